@@ -1,0 +1,83 @@
+# Build helpers shared by every folder.
+#
+# tarnel_library(<name> [SHARED] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   One library per folder: sources are the folder's src/*.cpp (and *.c),
+#   public headers live in include/.
+# tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>])
+#   The folder's tests/*.cpp become one GoogleTest executable <name>_tests.
+# tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
+# tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...>)
+#   With TARNEL_FUZZ (clang) a libFuzzer binary; otherwise a replay program
+#   that runs the corpus once as an ordinary test.
+
+set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
+
+function(tarnel_library name)
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${sources})
+    set_target_properties(${name} PROPERTIES C_VISIBILITY_PRESET hidden
+                          CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  else()
+    add_library(${name} STATIC ${sources})
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+function(tarnel_tests name)
+  if(NOT TARNEL_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENV;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  endif()
+  add_executable(${name}_tests ${sources})
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name}_tests PRIVATE
+    TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    TARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(env QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+  gtest_discover_tests(${name}_tests
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${TARNEL_TEST_TIMEOUT}
+               ENVIRONMENT "${env}")
+endfunction()
+
+function(tarnel_benchmark name)
+  if(NOT TARNEL_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+function(tarnel_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  if(TARNEL_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY TARNEL_FUZZERS "${name}|${ARG_CORPUS}")
+  elseif(TARNEL_TESTS)
+    add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    add_test(NAME ${name}.replay COMMAND ${name}_replay ${ARG_CORPUS})
+    set_tests_properties(${name}.replay PROPERTIES LABELS "fuzz" TIMEOUT ${TARNEL_TEST_TIMEOUT})
+  endif()
+endfunction()

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARNEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
+seconds=${TARNEL_FUZZ_SECONDS:-30}
+export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTARNEL_FUZZ=ON -DTARNEL_TESTS=OFF -DTARNEL_BENCHMARKS=OFF -DTARNEL_WERROR=OFF >/dev/null
+list="$build/fuzzers.txt"
+[ -f "$list" ] || { echo "fuzz: no targets"; exit 0; }
+mapfile -t targets < "$list"
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no targets"; exit 0; }
+names=()
+for t in "${targets[@]}"; do names+=("${t%%|*}"); done
+cmake --build "$build" -j "${TARNEL_JOBS:-$(nproc)}" --target "${names[@]}"
+for t in "${targets[@]}"; do
+  name=${t%%|*}; corpus=${t#*|}
+  work=$(mktemp -d)
+  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "fuzz: $name for ${seconds}s"
+  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1 \
+    || { tail -50 "$work.log"; echo "fuzz: $name failed"; exit 1; }
+  rm -rf "$work" "$work.log"
+done
