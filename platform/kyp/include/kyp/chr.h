@@ -1,0 +1,36 @@
+// Text conversions of the crypto library: UTF-8, UTF-16 and the system's
+// 8-bit code page (Windows-1250, character set number 1).
+//
+// Each converter takes the source and its length in source units (negative:
+// up to the terminating zero, which is then not converted), the output buffer
+// and the address of a size that holds the output's capacity in output units
+// on entry and the number of units written on return. No terminator is
+// written. Results: 0, KYP_ERR_INVALID_ARG, KYP_ERR_BUFFER_SMALL (nothing
+// useful written), KYP_ERR_CHARSET (invalid UTF-8 or UTF-16 in the source, or
+// an unknown character set).
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum { KYP_CHARSET_CP1250 = 1 };
+
+// 8-bit text of the character set to UTF-8.
+int kyp_chr_to_utf8(int charset, const char* src, int len, char* out, uint32_t* size);
+// UTF-8 to 8-bit text of the character set; characters the set cannot hold become '?'.
+int kyp_chr_from_utf8(int charset, const char* src, int len, char* out, uint32_t* size);
+// UTF-16 to UTF-8.
+int kyp_chr_unicode_to_utf8(const char16_t* src, int len, char* out, uint32_t* size);
+// UTF-8 to UTF-16.
+int kyp_chr_utf8_to_unicode(const char* src, int len, char16_t* out, uint32_t* size);
+// 8-bit text of the character set to UTF-16.
+int kyp_chr_to_unicode(int charset, const char* src, int len, char16_t* out, uint32_t* size);
+// UTF-16 to 8-bit text of the character set; characters the set cannot hold become '?'.
+int kyp_chr_from_unicode(int charset, const char16_t* src, int len, char* out, uint32_t* size);
+
+#ifdef __cplusplus
+}
+#endif
