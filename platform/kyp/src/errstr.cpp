@@ -40,14 +40,20 @@ constexpr ErrorText kTexts[] = {
     {KYP_ERR_PASSWORD, "Wrong password", "Nieprawidłowe hasło"},
     {KYP_ERR_MUTEX, "Mutex operation failed", "Błąd operacji na muteksie"},
     {KYP_ERR_MODULE, "Cannot load the PKCS#11 module", "Nie można załadować modułu PKCS#11"},
-    {KYP_ERR_TOKEN_ABSENT, "No such slot or token", "Brak takiego gniazda lub tokenu"},
-    {KYP_ERR_PIN_CANCELLED, "PIN entry cancelled", "Anulowano wprowadzanie kodu PIN"},
+    {KYP_ERR_SLOT, "No such slot", "Brak takiego gniazda"},
+    {KYP_ERR_SESSION, "No session is open on the token", "Brak otwartej sesji z tokenem"},
     {KYP_ERR_TLS, "TLS failure", "Błąd protokołu TLS"},
     {KYP_ERR_CONNECT, "Connection failed", "Nie można nawiązać połączenia"},
     {KYP_ERR_TIMEOUT, "Operation timed out", "Przekroczono czas oczekiwania"},
     {KYP_ERR_CLOSED, "The peer closed the connection", "Druga strona zamknęła połączenie"},
     {KYP_ERR_INTERNAL, "Internal error of the crypto library", "Błąd wewnętrzny biblioteki kryptograficznej"},
     {KYP_ERR_TOKEN, "Token fault", "Błąd tokenu"},
+    {KYP_ERR_NOT_FOUND, "No matching entry", "Brak pasującego elementu"},
+    {KYP_ERR_PIN_CANCELLED, "PIN or password entry cancelled", "Anulowano wprowadzanie kodu PIN lub hasła"},
+    {KYP_ERR_TOKEN_ABSENT, "No token in the slot", "Brak tokenu w gnieździe"},
+    {KYP_ERR_PIN_INCORRECT, "Incorrect PIN", "Niepoprawny kod PIN"},
+    {KYP_ERR_MECHANISM, "The token does not support the mechanism", "Token nie obsługuje mechanizmu"},
+    {KYP_ERR_OTHER_METHOD, "Another login method was requested", "Wybrano inną metodę logowania"},
 };
 
 constexpr ErrorText kUnknown = {-1, "Unknown error", "Nieznany błąd"};
