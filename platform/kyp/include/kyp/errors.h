@@ -41,6 +41,7 @@ enum {
     KYP_ERR_CLOSED = 9501,         // the peer closed the connection
     KYP_ERR_INTERNAL = 9502,       // an unexpected failure of the underlying library
     KYP_ERR_TOKEN = 9522,          // token fault; the high 16 bits carry the PKCS#11 code
+    KYP_ERR_CERT_DIFFERS = 9503,   // two certificates are not the same
 };
 
 // A token fault code carrying the module's CKR value in its high half.
