@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 
 using namespace kyp_pki;
 
@@ -53,8 +54,9 @@ CK_RV InjectedFor(const char* name)
 // ---- Modules ---------------------------------------------------------------
 
 // A loaded module, shared by every context on the same path. It is
-// finalised and unloaded when its last user goes, or at exit before
-// OpenSSL cleans up (modules built on OpenSSL crash when finalised later).
+// finalised when its last user goes, or at exit before the module's own
+// static objects and OpenSSL are torn down (finalising it after them
+// crashes).
 struct Module {
     std::string path;
     void* handle = nullptr;
@@ -67,7 +69,7 @@ struct Module {
 struct ModuleTable {
     std::mutex mu;
     std::map<std::string, Module*> loaded;
-    bool exit_hook = false;
+    std::set<std::string> exit_hooked; // paths loaded once: they stay mapped
 };
 
 ModuleTable& Modules()
@@ -124,19 +126,17 @@ int AcquireModule(const char* path, std::shared_ptr<Module>& out)
 {
     ModuleTable& t = Modules();
     std::lock_guard lock(t.mu);
-    if (!t.exit_hook) {
-        // OpenSSL registers its own exit cleanup when it starts; ours, added
-        // later, runs before it.
-        OPENSSL_init_crypto(0, nullptr);
-        if (std::atexit(FinalizeAllAtExit) != 0)
-            return KYP_ERR_INTERNAL;
-        t.exit_hook = true;
-    }
     Module* m = nullptr;
     if (auto it = t.loaded.find(path); it != t.loaded.end()) {
         m = it->second;
     } else {
-        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        // OpenSSL registers its exit cleanup when it starts, and the module
+        // its static destructors when it is first mapped; the exit hook is
+        // added after both so that it runs before them. The module stays
+        // mapped for the life of the process, so its destructors are
+        // registered only once.
+        OPENSSL_init_crypto(0, nullptr);
+        void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (!handle)
             return KYP_ERR_MODULE;
         auto get_list = reinterpret_cast<CK_C_GetFunctionList>(dlsym(handle, "C_GetFunctionList"));
@@ -157,6 +157,14 @@ int AcquireModule(const char* path, std::shared_ptr<Module>& out)
             return TokenError(rv);
         }
         fresh->initialized_here = rv == CKR_OK;
+        if (!t.exit_hooked.count(fresh->path)) {
+            if (std::atexit(FinalizeAllAtExit) != 0) {
+                P11(*fresh, C_Finalize, nullptr);
+                dlclose(handle);
+                return KYP_ERR_INTERNAL;
+            }
+            t.exit_hooked.insert(fresh->path);
+        }
         m = fresh.release();
         t.loaded[m->path] = m;
     }
@@ -207,6 +215,8 @@ namespace kyp_pki {
 struct TokenKey {
     std::shared_ptr<Core> core;
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
+    std::string id; // label or CKA_ID it was found by: handles of private
+                    // objects may go stale when the token logs out
 };
 } // namespace kyp_pki
 
@@ -437,7 +447,7 @@ BIGNUM* ToBignum(const SecureBytes& bytes)
     return BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
 }
 
-int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, const SecureBytes& n,
+int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, std::string id, const SecureBytes& n,
                  const SecureBytes& e, rsa_t** out)
 {
     std::unique_ptr<RSA, Deleter<RSA_free>> rsa(RSA_new());
@@ -450,7 +460,7 @@ int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, const 
         BN_free(be);
         return KYP_ERR_MEMORY;
     }
-    auto* key = new (std::nothrow) TokenKey{core, obj};
+    auto* key = new (std::nothrow) TokenKey{core, obj, std::move(id)};
     if (!key || !RSA_set_ex_data(rsa.get(), ExIndex(), key)) {
         delete key;
         return KYP_ERR_MEMORY;
@@ -521,8 +531,9 @@ int TokenPrivate(TokenKey* key, bool decrypt, bool raw, const unsigned char* in,
     Core& c = *key->core;
     Lock lock(c.mu);
     CK_MECHANISM mech{raw ? CKM_RSA_X_509 : CKM_RSA_PKCS, nullptr, 0};
+    const bool login = (c.flags & KYP_P11_LOGIN) != 0;
     CK_ULONG len = 0;
-    int rc = WithSession(c, (c.flags & KYP_P11_LOGIN) != 0, [&] {
+    auto run = [&] {
         len = *out_len;
         auto data = const_cast<unsigned char*>(in);
         if (decrypt) {
@@ -531,7 +542,13 @@ int TokenPrivate(TokenKey* key, bool decrypt, bool raw, const unsigned char* in,
         }
         CK_RV rv = P11(*c.mod, C_SignInit, c.session, &mech, key->object);
         return rv != CKR_OK ? rv : P11(*c.mod, C_Sign, c.session, data, in_len, out, &len);
-    });
+    };
+    int rc = WithSession(c, login, run);
+    if (rc == TokenError(CKR_KEY_HANDLE_INVALID) || rc == TokenError(CKR_OBJECT_HANDLE_INVALID)) {
+        rc = Find(c, login, CKO_PRIVATE_KEY, key->id.data(), static_cast<int>(key->id.size()), &key->object);
+        if (rc == KYP_OK)
+            rc = WithSession(c, login, run);
+    }
     if (rc == KYP_OK)
         *out_len = len;
     return rc;
@@ -729,7 +746,8 @@ extern "C" int pkcs11_get_rsa_key(pkcs11_t* ctx, const void* id, int id_len, rsa
             (rc = GetAttribute(*c, pub, CKA_PUBLIC_EXPONENT, e)) != KYP_OK)
             return rc;
     }
-    return MakeTokenRsa(ctx->core, obj, n, e, rsa);
+    const size_t len = id_len < 0 ? std::strlen(static_cast<const char*>(id)) : static_cast<size_t>(id_len);
+    return MakeTokenRsa(ctx->core, obj, std::string(static_cast<const char*>(id), len), n, e, rsa);
 }
 
 extern "C" int pkcs11_rand_bytes(pkcs11_t* ctx, unsigned char* out, uint32_t len)

@@ -69,8 +69,10 @@ BioPtr MemBio(const unsigned char* data, size_t len)
 int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& out)
 {
     out.clear();
-    if (!data || len == 0 || len > 0x7FFFFFFF)
-        return len == 0 ? KYP_ERR_DECODE : KYP_ERR_INVALID_ARG;
+    if (len == 0)
+        return KYP_ERR_DECODE;
+    if (!data || len > 0x7FFFFFFF)
+        return KYP_ERR_INVALID_ARG;
     if (LooksPem(data, len)) {
         BioPtr bio = MemBio(data, len);
         if (!bio)
@@ -123,8 +125,10 @@ int CertsFromFile(const char* path, std::vector<X509Ptr>& out)
 
 int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out)
 {
-    if (!data || len == 0 || len > 0x7FFFFFFF)
-        return len == 0 ? KYP_ERR_DECODE : KYP_ERR_INVALID_ARG;
+    if (len == 0)
+        return KYP_ERR_DECODE;
+    if (!data || len > 0x7FFFFFFF)
+        return KYP_ERR_INVALID_ARG;
     EVP_PKEY* key = nullptr;
     // An empty password callback: encrypted keys are refused, never prompted for.
     auto no_password = [](char*, int, int, void*) -> int { return -1; };
@@ -217,7 +221,7 @@ extern "C" int x509cert_new(x509cert_t** cert)
 
 extern "C" int x509cert_new_mem(x509cert_t** cert, int, const void* data, uint32_t len)
 {
-    if (!cert || !data)
+    if (!cert || (!data && len))
         return KYP_ERR_INVALID_ARG;
     *cert = nullptr;
     X509Ptr x;
