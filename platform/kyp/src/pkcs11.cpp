@@ -477,6 +477,17 @@ Core* CoreOf(pkcs11_t* ctx)
     return ctx && ctx->core ? ctx->core.get() : nullptr;
 }
 
+// Runs fn (Core&) under the context's lock; KYP_ERR_INVALID_ARG without a context.
+template <class Fn>
+int Locked(pkcs11_t* ctx, Fn fn)
+{
+    Core* c = CoreOf(ctx);
+    if (!c)
+        return KYP_ERR_INVALID_ARG;
+    Lock lock(c->mu);
+    return fn(*c);
+}
+
 int CopyText(const std::string& text, char* out, uint32_t size, uint32_t* len)
 {
     if (text.size() + 1 > size)
@@ -603,57 +614,47 @@ extern "C" int pkcs11_cleanup(pkcs11_t* ctx)
 
 extern "C" int pkcs11_set_pin_cb(pkcs11_t* ctx, pkcs11_pin_cb cb, void* arg)
 {
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    c->pin_cb = cb;
-    c->pin_arg = arg;
-    return KYP_OK;
+    return Locked(ctx, [&](Core& c) -> int {
+        c.pin_cb = cb;
+        c.pin_arg = arg;
+        return KYP_OK;
+    });
 }
 
 extern "C" int pkcs11_set_cache_pin_cb(pkcs11_t* ctx, pkcs11_cache_pin_cb cb, void* arg)
 {
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    c->cache_cb = cb;
-    c->cache_arg = arg;
-    return KYP_OK;
+    return Locked(ctx, [&](Core& c) -> int {
+        c.cache_cb = cb;
+        c.cache_arg = arg;
+        return KYP_OK;
+    });
 }
 
 extern "C" int pkcs11_get_slot_count(pkcs11_t* ctx, int* count)
 {
-    Core* c = CoreOf(ctx);
-    if (!c || !count)
+    if (!count)
         return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    CK_ULONG n = 0;
-    CK_RV rv = P11(*c->mod, C_GetSlotList, CK_FALSE, nullptr, &n);
-    if (rv != CKR_OK)
-        return TokenError(rv);
-    *count = static_cast<int>(n);
-    return KYP_OK;
+    return Locked(ctx, [&](Core& c) -> int {
+        CK_ULONG n = 0;
+        CK_RV rv = P11(*c.mod, C_GetSlotList, CK_FALSE, nullptr, &n);
+        *count = static_cast<int>(n);
+        return rv == CKR_OK ? KYP_OK : TokenError(rv);
+    });
 }
 
 extern "C" int pkcs11_set_slot(pkcs11_t* ctx, int slot)
 {
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    return SelectSlot(*c, slot);
+    return Locked(ctx, [&](Core& c) -> int { return SelectSlot(c, slot); });
 }
 
 extern "C" int pkcs11_get_slot(pkcs11_t* ctx, int* slot)
 {
-    Core* c = CoreOf(ctx);
-    if (!c || !slot)
+    if (!slot)
         return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    *slot = c->slot;
-    return KYP_OK;
+    return Locked(ctx, [&](Core& c) -> int {
+        *slot = c.slot;
+        return KYP_OK;
+    });
 }
 
 extern "C" int pkcs11_get_token_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len)
@@ -673,24 +674,18 @@ extern "C" int pkcs11_get_slot_info(pkcs11_t* ctx, char* out, uint32_t size, uin
 
 extern "C" int pkcs11_login(pkcs11_t* ctx)
 {
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    return Login(*c);
+    return Locked(ctx, [](Core& c) -> int { return Login(c); });
 }
 
 extern "C" int pkcs11_logout(pkcs11_t* ctx)
 {
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    if (c->session == CK_INVALID_HANDLE || !c->logged_in)
-        return KYP_OK;
-    CK_RV rv = P11(*c->mod, C_Logout, c->session);
-    c->logged_in = false;
-    return rv == CKR_OK || rv == CKR_USER_NOT_LOGGED_IN ? KYP_OK : TokenError(rv);
+    return Locked(ctx, [](Core& c) -> int {
+        if (c.session == CK_INVALID_HANDLE || !c.logged_in)
+            return KYP_OK;
+        CK_RV rv = P11(*c.mod, C_Logout, c.session);
+        c.logged_in = false;
+        return rv == CKR_OK || rv == CKR_USER_NOT_LOGGED_IN ? KYP_OK : TokenError(rv);
+    });
 }
 
 extern "C" int pkcs11_get_cert(pkcs11_t* ctx, const void* id, int id_len, x509cert_t* cert)
@@ -752,11 +747,11 @@ extern "C" int pkcs11_get_rsa_key(pkcs11_t* ctx, const void* id, int id_len, rsa
 
 extern "C" int pkcs11_rand_bytes(pkcs11_t* ctx, unsigned char* out, uint32_t len)
 {
-    Core* c = CoreOf(ctx);
-    if (!c || (!out && len))
+    if (!out && len)
         return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    return WithSession(*c, false, [&] { return P11(*c->mod, C_GenerateRandom, c->session, out, len); });
+    return Locked(ctx, [&](Core& c) -> int {
+        return WithSession(c, false, [&] { return P11(*c.mod, C_GenerateRandom, c.session, out, len); });
+    });
 }
 
 extern "C" void pkcs11_test_inject(const char* function, unsigned long ckr)

@@ -90,19 +90,12 @@ int ForEachNamedBag(const p12pfx_t* p12, const char* name, const char* password,
 
 extern "C" int p12pfx_new(p12pfx_t** p12)
 {
-    if (!p12)
-        return KYP_ERR_INVALID_ARG;
-    *p12 = new (std::nothrow) p12pfx_st;
-    return *p12 ? KYP_OK : KYP_ERR_MEMORY;
+    return NewObject(p12);
 }
 
 extern "C" void p12pfx_free(p12pfx_t** p12)
 {
-    if (!p12 || !*p12)
-        return;
-    PKCS12_free((*p12)->p12);
-    delete *p12;
-    *p12 = nullptr;
+    FreeObject(p12, [](p12pfx_st& p) { PKCS12_free(p.p12); });
 }
 
 extern "C" int p12pfx_read_mem(p12pfx_t* p12, int, const void* data, uint32_t len)

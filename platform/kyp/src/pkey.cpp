@@ -125,20 +125,15 @@ bool Usable(const rsa_t* rsa)
 
 extern "C" int pkey_new(pkey_t** key)
 {
-    if (!key)
-        return KYP_ERR_INVALID_ARG;
-    *key = new (std::nothrow) pkey_st;
-    return *key ? KYP_OK : KYP_ERR_MEMORY;
+    return NewObject(key);
 }
 
 extern "C" void pkey_free(pkey_t** key)
 {
-    if (!key || !*key)
-        return;
-    rsa_free(&(*key)->rsa);
-    EVP_PKEY_free((*key)->other);
-    delete *key;
-    *key = nullptr;
+    FreeObject(key, [](pkey_st& k) {
+        rsa_free(&k.rsa);
+        EVP_PKEY_free(k.other);
+    });
 }
 
 extern "C" int pkey_set_key(pkey_t* key, void* part, int kind)
@@ -195,19 +190,12 @@ extern "C" int pkey_read_file(pkey_t** key, int kind, int, const char* path)
 
 extern "C" int rsa_new(rsa_t** rsa)
 {
-    if (!rsa)
-        return KYP_ERR_INVALID_ARG;
-    *rsa = new (std::nothrow) rsa_st;
-    return *rsa ? KYP_OK : KYP_ERR_MEMORY;
+    return NewObject(rsa);
 }
 
 extern "C" void rsa_free(rsa_t** rsa)
 {
-    if (!rsa || !*rsa)
-        return;
-    EVP_PKEY_free((*rsa)->pkey);
-    delete *rsa;
-    *rsa = nullptr;
+    FreeObject(rsa, [](rsa_st& r) { EVP_PKEY_free(r.pkey); });
 }
 
 extern "C" int rsa_size(const rsa_t* rsa)
@@ -255,8 +243,12 @@ extern "C" int rsa_verify(rsa_t* rsa, int md, const unsigned char* digest, uint3
     return EvpOp(Op::Verify, rsa->pkey, type, digest, digest_len, nullptr, nullptr, sig, sig_len);
 }
 
-extern "C" int rsa_private_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t in_len,
-                                   unsigned char* out, uint32_t* out_len, int padding)
+namespace {
+
+// Private decryption or public recovery into a full block, then the part
+// that the caller has room for; codes negated.
+int RsaBlockOp(rsa_t* rsa, bool private_key, const unsigned char* in, uint32_t in_len, unsigned char* out,
+               uint32_t* out_len, int padding)
 {
     if (!Usable(rsa) || !in || !out || !out_len)
         return -KYP_ERR_INVALID_ARG;
@@ -264,38 +256,34 @@ extern "C" int rsa_private_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t
         return -KYP_ERR_UNSUPPORTED;
     // The padding is checked only after the whole block is out, so the room
     // must take a full block.
-    std::vector<unsigned char> block(static_cast<size_t>(rsa_size(rsa)));
+    SecureBytes block(static_cast<size_t>(rsa_size(rsa)));
     size_t len = block.size();
     int rc;
-    if (TokenKey* token = TokenKeyOf(rsa->pkey))
+    if (!private_key)
+        rc = EvpOp(Op::Recover, rsa->pkey, nullptr, in, in_len, block.data(), &len);
+    else if (TokenKey* token = TokenKeyOf(rsa->pkey))
         rc = TokenPrivate(token, true, false, in, in_len, block.data(), &len);
     else
         rc = EvpOp(Op::Decrypt, rsa->pkey, nullptr, in, in_len, block.data(), &len);
     if (rc == KYP_OK && len > *out_len)
         rc = KYP_ERR_BUFFER_SMALL;
-    if (rc == KYP_OK) {
-        std::copy(block.begin(), block.begin() + static_cast<long>(len), out);
-        *out_len = static_cast<uint32_t>(len);
-    }
-    OPENSSL_cleanse(block.data(), block.size());
-    return rc == KYP_OK ? KYP_OK : -rc;
+    if (rc != KYP_OK)
+        return -rc;
+    std::copy(block.begin(), block.begin() + static_cast<long>(len), out);
+    *out_len = static_cast<uint32_t>(len);
+    return KYP_OK;
+}
+
+} // namespace
+
+extern "C" int rsa_private_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t in_len,
+                                   unsigned char* out, uint32_t* out_len, int padding)
+{
+    return RsaBlockOp(rsa, true, in, in_len, out, out_len, padding);
 }
 
 extern "C" int rsa_public_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t in_len,
                                   unsigned char* out, uint32_t* out_len, int padding)
 {
-    if (!Usable(rsa) || !in || !out || !out_len)
-        return -KYP_ERR_INVALID_ARG;
-    if (padding != KYP_PAD_PKCS1)
-        return -KYP_ERR_UNSUPPORTED;
-    std::vector<unsigned char> block(static_cast<size_t>(rsa_size(rsa)));
-    size_t len = block.size();
-    int rc = EvpOp(Op::Recover, rsa->pkey, nullptr, in, in_len, block.data(), &len);
-    if (rc == KYP_OK && len > *out_len)
-        rc = KYP_ERR_BUFFER_SMALL;
-    if (rc == KYP_OK) {
-        std::copy(block.begin(), block.begin() + static_cast<long>(len), out);
-        *out_len = static_cast<uint32_t>(len);
-    }
-    return rc == KYP_OK ? KYP_OK : -rc;
+    return RsaBlockOp(rsa, false, in, in_len, out, out_len, padding);
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,34 @@ using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Deleter<EVP_PKEY_CTX_free>>;
+
+// x_new and x_free of the opaque objects: the handle's address, an empty
+// handle after freeing, an empty handle accepted.
+// init (T&) sets the new object up: 0, or a code after releasing what it made.
+template <class T, class Init = int (*)(T&)>
+int NewObject(T** out, Init init = [](T&) { return 0; })
+{
+    if (!out)
+        return KYP_ERR_INVALID_ARG;
+    *out = nullptr;
+    std::unique_ptr<T> made(new (std::nothrow) T);
+    if (!made)
+        return KYP_ERR_MEMORY;
+    if (int rc = init(*made); rc != KYP_OK)
+        return rc;
+    *out = made.release();
+    return KYP_OK;
+}
+
+template <class T, class Release>
+void FreeObject(T** handle, Release release)
+{
+    if (!handle || !*handle)
+        return;
+    release(**handle);
+    delete *handle;
+    *handle = nullptr;
+}
 
 // Bytes that are wiped when released.
 struct SecureBytes : std::vector<unsigned char> {

@@ -72,32 +72,22 @@ bool Valid(const ssl_ctx_t* ctx)
 
 extern "C" int ssl_ctx_new(ssl_ctx_t** ctx)
 {
-    if (!ctx)
-        return KYP_ERR_INVALID_ARG;
-    *ctx = nullptr;
-    auto* c = new (std::nothrow) ssl_ctx_st;
-    if (!c)
-        return KYP_ERR_MEMORY;
-    c->ctx = SSL_CTX_new(TLS_client_method());
-    if (!c->ctx || !SSL_CTX_set_min_proto_version(c->ctx, TLS1_2_VERSION)) {
-        SSL_CTX_free(c->ctx);
-        delete c;
-        ERR_clear_error();
-        return KYP_ERR_MEMORY;
-    }
-    SSL_CTX_set_verify(c->ctx, SSL_VERIFY_NONE, nullptr);
-    SSL_CTX_set_mode(c->ctx, SSL_MODE_AUTO_RETRY);
-    *ctx = c;
-    return KYP_OK;
+    return NewObject(ctx, [](ssl_ctx_st& c) -> int {
+        c.ctx = SSL_CTX_new(TLS_client_method());
+        if (!c.ctx || !SSL_CTX_set_min_proto_version(c.ctx, TLS1_2_VERSION)) {
+            SSL_CTX_free(c.ctx);
+            ERR_clear_error();
+            return KYP_ERR_MEMORY;
+        }
+        SSL_CTX_set_verify(c.ctx, SSL_VERIFY_NONE, nullptr);
+        SSL_CTX_set_mode(c.ctx, SSL_MODE_AUTO_RETRY);
+        return KYP_OK;
+    });
 }
 
 extern "C" void ssl_ctx_free(ssl_ctx_t** ctx)
 {
-    if (!ctx || !*ctx)
-        return;
-    SSL_CTX_free((*ctx)->ctx);
-    delete *ctx;
-    *ctx = nullptr;
+    FreeObject(ctx, [](ssl_ctx_st& c) { SSL_CTX_free(c.ctx); });
 }
 
 extern "C" int ssl_ctx_set_verify(ssl_ctx_t* ctx, int verify)
@@ -232,29 +222,18 @@ extern "C" int ssl_ctx_check_key(ssl_ctx_t* ctx)
 
 extern "C" int ssl_new(ssl_t** ssl, ssl_ctx_t* ctx)
 {
-    if (!ssl || !Valid(ctx))
+    if (!Valid(ctx))
         return KYP_ERR_INVALID_ARG;
-    *ssl = nullptr;
-    auto* s = new (std::nothrow) ssl_st;
-    if (!s)
-        return KYP_ERR_MEMORY;
-    s->ssl = SSL_new(ctx->ctx);
-    if (!s->ssl) {
-        delete s;
+    return NewObject(ssl, [ctx](ssl_st& s) -> int {
+        s.ssl = SSL_new(ctx->ctx);
         ERR_clear_error();
-        return KYP_ERR_MEMORY;
-    }
-    *ssl = s;
-    return KYP_OK;
+        return s.ssl ? KYP_OK : KYP_ERR_MEMORY;
+    });
 }
 
 extern "C" void ssl_free(ssl_t** ssl)
 {
-    if (!ssl || !*ssl)
-        return;
-    SSL_free((*ssl)->ssl);
-    delete *ssl;
-    *ssl = nullptr;
+    FreeObject(ssl, [](ssl_st& s) { SSL_free(s.ssl); });
 }
 
 extern "C" int ssl_connect(ssl_t* ssl, int sock)

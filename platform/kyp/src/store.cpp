@@ -9,31 +9,20 @@ using namespace kyp_pki;
 
 extern "C" int x509store_new(x509store_t** store, int)
 {
-    if (!store)
-        return KYP_ERR_INVALID_ARG;
-    *store = nullptr;
-    auto* s = new (std::nothrow) x509store_st;
-    if (!s)
-        return KYP_ERR_MEMORY;
-    s->store = X509_STORE_new();
-    if (!s->store) {
-        delete s;
-        return KYP_ERR_MEMORY;
-    }
-    // Any certificate put into the store is a trust anchor, also a sub-CA
-    // whose root is not there.
-    X509_STORE_set_flags(s->store, X509_V_FLAG_PARTIAL_CHAIN);
-    *store = s;
-    return KYP_OK;
+    return NewObject(store, [](x509store_st& s) -> int {
+        s.store = X509_STORE_new();
+        if (!s.store)
+            return KYP_ERR_MEMORY;
+        // Any certificate put into the store is a trust anchor, also a
+        // sub-CA whose root is not there.
+        X509_STORE_set_flags(s.store, X509_V_FLAG_PARTIAL_CHAIN);
+        return KYP_OK;
+    });
 }
 
 extern "C" void x509store_free(x509store_t** store)
 {
-    if (!store || !*store)
-        return;
-    X509_STORE_free((*store)->store);
-    delete *store;
-    *store = nullptr;
+    FreeObject(store, [](x509store_st& s) { X509_STORE_free(s.store); });
 }
 
 extern "C" int x509store_add_cert(x509store_t* store, const x509cert_t* cert)

@@ -201,11 +201,9 @@ int Encode(const X509* x, int format, SecureBytes& out)
 
 int StoreNewCert(x509cert_t** cert, X509Ptr x)
 {
-    auto* c = new (std::nothrow) x509cert_st;
-    if (!c)
-        return KYP_ERR_MEMORY;
-    c->x = x.release();
-    *cert = c;
+    if (int rc = NewObject(cert); rc != KYP_OK)
+        return rc;
+    (*cert)->x = x.release();
     return KYP_OK;
 }
 
@@ -213,10 +211,7 @@ int StoreNewCert(x509cert_t** cert, X509Ptr x)
 
 extern "C" int x509cert_new(x509cert_t** cert)
 {
-    if (!cert)
-        return KYP_ERR_INVALID_ARG;
-    *cert = new (std::nothrow) x509cert_st;
-    return *cert ? KYP_OK : KYP_ERR_MEMORY;
+    return NewObject(cert);
 }
 
 extern "C" int x509cert_new_mem(x509cert_t** cert, int, const void* data, uint32_t len)
@@ -243,11 +238,7 @@ extern "C" int x509cert_new_file(x509cert_t** cert, int format, const char* path
 
 extern "C" void x509cert_free(x509cert_t** cert)
 {
-    if (!cert || !*cert)
-        return;
-    X509_free((*cert)->x);
-    delete *cert;
-    *cert = nullptr;
+    FreeObject(cert, [](x509cert_st& c) { X509_free(c.x); });
 }
 
 extern "C" int x509cert_write_buf(const x509cert_t* cert, int format, buffer_t* buf)

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -66,7 +68,16 @@ struct Issued {
     CertPtr cert;
 };
 
-enum class Role { Ca, Server, Client };
+// The extensions a certificate of each role carries besides its key identifiers.
+using Role = std::vector<std::pair<int, const char*>>;
+const Role kCa = {{NID_basic_constraints, "critical,CA:TRUE"}, {NID_key_usage, "critical,keyCertSign,cRLSign"}};
+const Role kServer = {{NID_basic_constraints, "CA:FALSE"},
+                      {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
+                      {NID_ext_key_usage, "serverAuth"},
+                      {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}};
+const Role kClient = {{NID_basic_constraints, "CA:FALSE"},
+                      {NID_key_usage, "critical,digitalSignature,keyEncipherment,dataEncipherment"},
+                      {NID_ext_key_usage, "clientAuth"}};
 
 void AddExt(X509* cert, X509* issuer, int nid, const char* value)
 {
@@ -79,7 +90,7 @@ void AddExt(X509* cert, X509* issuer, int nid, const char* value)
 }
 
 // A certificate for a new key, signed by the issuer (self-signed without one).
-Issued Issue(const char* common_name, Role role, long serial, const Issued* issuer)
+Issued Issue(const char* common_name, const Role& role, long serial, const Issued* issuer)
 {
     Issued out{NewKey(), CertPtr(X509_new())};
     X509* c = out.cert.get();
@@ -95,23 +106,8 @@ Issued Issue(const char* common_name, Role role, long serial, const Issued* issu
     X509* issuer_cert = issuer ? issuer->cert.get() : c;
     AddExt(c, issuer_cert, NID_subject_key_identifier, "hash");
     AddExt(c, issuer_cert, NID_authority_key_identifier, "keyid:always");
-    switch (role) {
-    case Role::Ca:
-        AddExt(c, issuer_cert, NID_basic_constraints, "critical,CA:TRUE");
-        AddExt(c, issuer_cert, NID_key_usage, "critical,keyCertSign,cRLSign");
-        break;
-    case Role::Server:
-        AddExt(c, issuer_cert, NID_basic_constraints, "CA:FALSE");
-        AddExt(c, issuer_cert, NID_key_usage, "critical,digitalSignature,keyEncipherment");
-        AddExt(c, issuer_cert, NID_ext_key_usage, "serverAuth");
-        AddExt(c, issuer_cert, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
-        break;
-    case Role::Client:
-        AddExt(c, issuer_cert, NID_basic_constraints, "CA:FALSE");
-        AddExt(c, issuer_cert, NID_key_usage, "critical,digitalSignature,keyEncipherment,dataEncipherment");
-        AddExt(c, issuer_cert, NID_ext_key_usage, "clientAuth");
-        break;
-    }
+    for (const auto& [nid, value] : role)
+        AddExt(c, issuer_cert, nid, value);
     Check(X509_sign(c, issuer ? issuer->key.get() : out.key.get(), EVP_sha256()) > 0, "signing");
     return out;
 }
@@ -257,12 +253,12 @@ bool Make(const std::string& dir, std::string* error)
     try {
         fs::create_directories(dir);
         const Pki p = Describe(dir);
-        Issued ca = Issue("Tarnel Test CA", Role::Ca, 1, nullptr);
-        Issued server = Issue("localhost", Role::Server, 2, &ca);
-        Issued terminal = Issue("Tarnel Test Terminal", Role::Client, 3, &ca);
-        Issued account = Issue("Tarnel Test Operator", Role::Client, 4, &ca);
-        Issued other_ca = Issue("Other Test CA", Role::Ca, 1, nullptr);
-        Issued other_server = Issue("localhost", Role::Server, 2, &other_ca);
+        Issued ca = Issue("Tarnel Test CA", kCa, 1, nullptr);
+        Issued server = Issue("localhost", kServer, 2, &ca);
+        Issued terminal = Issue("Tarnel Test Terminal", kClient, 3, &ca);
+        Issued account = Issue("Tarnel Test Operator", kClient, 4, &ca);
+        Issued other_ca = Issue("Other Test CA", kCa, 1, nullptr);
+        Issued other_server = Issue("localhost", kServer, 2, &other_ca);
         WriteCert(ca.cert.get(), p.ca_cert, p.ca_cert_der);
         WriteKey(ca.key.get(), p.ca_key);
         WriteCert(server.cert.get(), p.server_cert);
