@@ -201,7 +201,7 @@ struct Core {
         }
         session = CK_INVALID_HANDLE;
         logged_in = false;
-        kept_pin.clear();
+        kept_pin.Wipe();
     }
 };
 
@@ -303,10 +303,12 @@ int Login(Core& c)
         if (rv == CKR_OK) {
             if (c.cache_cb)
                 c.cache_cb(reinterpret_cast<const char*>(pin.data()), pin_len, c.cache_arg);
-            if (c.flags & KYP_P11_CACHE_PIN)
+            if ((c.flags & KYP_P11_CACHE_PIN) && !kept) {
+                c.kept_pin.reserve(pin_len); // one block, wiped when it goes
                 c.kept_pin.assign(pin.begin(), pin.begin() + pin_len);
+            }
         } else if (kept) {
-            c.kept_pin.clear();
+            c.kept_pin.Wipe();
         }
     }
     if (rv != CKR_OK && rv != CKR_USER_ALREADY_LOGGED_IN)
@@ -361,17 +363,38 @@ CK_RV FindOne(Core& c, CK_OBJECT_CLASS cls, CK_ATTRIBUTE_TYPE by, const void* id
     return rv;
 }
 
-// The object of the class whose label, or else whose identifier, is id.
+// The bytes that hex text stands for; empty when it is not hex.
+std::string FromHex(const char* text, size_t len)
+{
+    std::string out;
+    if (len == 0 || len % 2)
+        return out;
+    for (size_t i = 0; i < len; i += 2) {
+        const char pair[3] = {text[i], text[i + 1], 0};
+        char* end = nullptr;
+        const long v = std::strtol(pair, &end, 16);
+        if (end != pair + 2 || pair[0] == '-' || pair[0] == '+' || pair[0] == ' ')
+            return {};
+        out.push_back(static_cast<char>(v));
+    }
+    return out;
+}
+
+// The object of the class whose label is id, else whose CKA_ID is id, else
+// whose CKA_ID is the bytes that id spells in hex.
 int Find(Core& c, bool need_login, CK_OBJECT_CLASS cls, const void* id, int id_len,
          CK_OBJECT_HANDLE* out)
 {
     if (!id)
         return KYP_ERR_INVALID_ARG;
     const size_t len = id_len < 0 ? std::strlen(static_cast<const char*>(id)) : static_cast<size_t>(id_len);
+    const std::string hex = FromHex(static_cast<const char*>(id), len);
     int rc = WithSession(c, need_login, [&] {
         CK_RV rv = FindOne(c, cls, CKA_LABEL, id, len, out);
         if (rv == CKR_OK && *out == CK_INVALID_HANDLE)
             rv = FindOne(c, cls, CKA_ID, id, len, out);
+        if (rv == CKR_OK && *out == CK_INVALID_HANDLE && !hex.empty())
+            rv = FindOne(c, cls, CKA_ID, hex.data(), hex.size(), out);
         return rv;
     });
     if (rc == KYP_OK && *out == CK_INVALID_HANDLE)

@@ -83,6 +83,8 @@ struct SecureBytes : std::vector<unsigned char> {
     SecureBytes(const SecureBytes&) = delete;
     SecureBytes& operator=(const SecureBytes&) = delete;
     ~SecureBytes();
+    // Wipes the bytes and empties the vector.
+    void Wipe();
 };
 
 const EVP_MD* DigestOf(int md);

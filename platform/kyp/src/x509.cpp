@@ -14,8 +14,14 @@ namespace kyp_pki {
 
 SecureBytes::~SecureBytes()
 {
+    Wipe();
+}
+
+void SecureBytes::Wipe()
+{
     if (!empty())
         OPENSSL_cleanse(data(), size());
+    clear();
 }
 
 const EVP_MD* DigestOf(int md)

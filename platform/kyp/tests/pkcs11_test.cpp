@@ -51,6 +51,7 @@ TEST(Pkcs11, CertificatesByLabelAndIdEqualTheFiles)
         {p.terminal_label, p.terminal_cert_der},
         {std::string("\x01", 1), p.operator_cert_der},
         {std::string("\x02", 1), p.terminal_cert_der},
+        {p.terminal_id, p.terminal_cert_der}, // hex text of the identifier
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.der_file);

@@ -63,8 +63,8 @@ int pkcs11_get_slot_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len)
 int pkcs11_login(pkcs11_t* ctx);
 int pkcs11_logout(pkcs11_t* ctx);
 
-// Objects are found by label first and then by identifier (CKA_ID); id_len
-// -1 takes id as a terminated text.
+// Objects are found by label first, then by identifier (CKA_ID) as given
+// and as hex text ("0A1B"); id_len -1 takes id as a terminated text.
 // Fills an existing certificate object (x509cert_new) from the token.
 int pkcs11_get_cert(pkcs11_t* ctx, const void* id, int id_len, x509cert_t* cert);
 // New RSA key whose private operations run on the token. *rsa is overwritten.
