@@ -49,6 +49,7 @@ constexpr ErrorText kTexts[] = {
     {KYP_ERR_INTERNAL, "Internal error of the crypto library", "Błąd wewnętrzny biblioteki kryptograficznej"},
     {KYP_ERR_TOKEN, "Token fault", "Błąd tokenu"},
     {KYP_ERR_NOT_FOUND, "No matching entry", "Brak pasującego elementu"},
+    {KYP_ERR_CERT_DIFFERS, "The certificates differ", "Certyfikaty są różne"},
     {KYP_ERR_PIN_CANCELLED, "PIN or password entry cancelled", "Anulowano wprowadzanie kodu PIN lub hasła"},
     {KYP_ERR_TOKEN_ABSENT, "No token in the slot", "Brak tokenu w gnieździe"},
     {KYP_ERR_PIN_INCORRECT, "Incorrect PIN", "Niepoprawny kod PIN"},
