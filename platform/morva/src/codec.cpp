@@ -92,7 +92,7 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
                     out[written++] = static_cast<unsigned char>(group >> (16 - 8 * b));
                 filled = 0;
                 group = 0;
-                padding = -4;  // nothing but white space may follow
+                padding = 0;  // a new group may follow, as coreutils reads it
             }
             continue;
         }

@@ -10,8 +10,8 @@ extern "C" {
 // NUL and its length goes to *out_len when that is not null.
 int ua_base64_encode(const void* data, long len, char* out, long* out_len);
 // Decodes len bytes of base64 text (len negative: up to the NUL). Line ends,
-// blanks and tabs are skipped; the rest must be whole groups of four with
-// "=" padding only at the end (UA_ERR_BASE64_FORMAT otherwise). The bytes go
+// blanks and tabs are skipped; the rest must be whole groups of four, "="
+// padding only closing a group (UA_ERR_BASE64_FORMAT otherwise). The bytes go
 // to out (size bytes; len / 4 * 3 always suffice) and their number to *out_len.
 int ua_base64_decode(const char* text, long len, unsigned char* out, long size, long* out_len);
 
