@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +34,43 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// Splits a log line at its first `fields` blanks; the message is the rest.
+std::vector<std::string> Fields(const std::string& line, std::size_t fields)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < fields; ++i) {
+        std::size_t blank = line.find(' ', start);
+        if (blank == std::string::npos)
+            break;
+        out.push_back(line.substr(start, blank - start));
+        start = blank + 1;
+    }
+    out.push_back(line.substr(start));
+    return out;
+}
+
+// True when text has the shape: '9' stands for a digit, '*' for one or more
+// digits at the end, anything else for itself.
+bool Shaped(const std::string& text, const std::string& shape)
+{
+    std::size_t i = 0;
+    for (char s : shape) {
+        if (s == '*') {
+            if (i == text.size())
+                return false;
+            for (; i < text.size(); ++i)
+                if (!std::isdigit(static_cast<unsigned char>(text[i])))
+                    return false;
+            return true;
+        }
+        if (i == text.size() || (s == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != s))
+            return false;
+        ++i;
+    }
+    return i == text.size();
+}
+
 } // namespace
 
 TEST(MorvaLog, ProgramFlagsGiveTimeAppPidThreadAndLevel)
@@ -49,10 +86,19 @@ TEST(MorvaLog, ProgramFlagsGiveTimeAppPidThreadAndLevel)
     EXPECT_EQ(ua_log_trace(p.log, "  m_bCode = %d", 255), UA_OK);
     std::vector<std::string> lines = Lines(ReadFile(dir.File("tarnel.log")));
     ASSERT_EQ(lines.size(), 3u);
-    const std::string prefix = R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} Tarnel pid:\d+ tid:\d+ )";
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(prefix + "L6 start$"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1], std::regex(prefix + R"(L2 code 28688 \(0x7010\)$)"))) << lines[1];
-    EXPECT_TRUE(std::regex_match(lines[2], std::regex(prefix + "T   m_bCode = 255$"))) << lines[2];
+    const char* levels[] = {"L6", "L2", "T"};
+    const char* messages[] = {"start", "code 28688 (0x7010)", "  m_bCode = 255"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::vector<std::string> f = Fields(lines[i], 6);
+        ASSERT_EQ(f.size(), 7u) << lines[i];
+        EXPECT_TRUE(Shaped(f[0], "9999-99-99")) << lines[i];
+        EXPECT_TRUE(Shaped(f[1], "99:99:99.999")) << lines[i];
+        EXPECT_EQ(f[2], "Tarnel");
+        EXPECT_TRUE(Shaped(f[3], "pid:*")) << lines[i];
+        EXPECT_TRUE(Shaped(f[4], "tid:*")) << lines[i];
+        EXPECT_EQ(f[5], levels[i]);
+        EXPECT_EQ(f[6], messages[i]);
+    }
 }
 
 TEST(MorvaLog, LevelsFlagsAndFile)
@@ -108,13 +154,16 @@ TEST(MorvaLog, ThreadsWriteWholeLines)
         th.join();
     std::vector<std::string> lines = Lines(ReadFile(dir.File("threads.log")));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
-    std::regex whole(R"(^\S+ \S+ tid:\d+ L4 thread (\d) line (\d+) #{300} end$)");
     std::map<int, int> next;
     for (const std::string& line : lines) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(line, m, whole)) << line;
-        int t = std::stoi(m[1]);
-        EXPECT_EQ(std::stoi(m[2]), next[t]++);
+        // date, time, thread id, level, then "thread T line N <payload> end"
+        std::vector<std::string> f = Fields(line, 9);
+        ASSERT_EQ(f.size(), 10u) << line;
+        ASSERT_TRUE(Shaped(f[2], "tid:*") && f[3] == "L4" && f[4] == "thread" && f[6] == "line") << line;
+        ASSERT_EQ(f[8], payload) << line;
+        ASSERT_EQ(f[9], "end") << line;
+        int t = std::stoi(f[5]);
+        EXPECT_EQ(std::stoi(f[7]), next[t]++);
     }
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(next[t], kLines);
