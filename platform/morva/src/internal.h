@@ -89,11 +89,23 @@ inline bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+// The same for a terminated text, without measuring it first.
+inline bool EqualNoCase(const char* text, std::string_view b)
+{
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (text[i] == '\0' || AsciiLower(text[i]) != AsciiLower(b[i]))
+            return false;
+    return text[b.size()] == '\0';
+}
+
 // Copy of n bytes with a NUL after them, in library memory; null when out of memory.
 char* CopyBytes(const char* bytes, std::size_t n);
 
 // Appends an entry (value null, or len bytes of it); false when memory runs out.
 bool KeyvalPut(ua_keyval_s* list, std::string_view key, const char* value, long len);
+
+// New empty key-value list with room for capacity entries, growing by 64.
+int NewKeyval(ua_keyval_s** out, int capacity);
 
 // Appends n bytes; false when memory runs out.
 bool BufferAppend(ua_buffer_s* buffer, const char* bytes, std::size_t n);

@@ -4,6 +4,8 @@
 #include "morva/ua_mem.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -47,18 +49,46 @@ bool KeyvalPut(ua_keyval_s* list, std::string_view key, const char* value, long 
         list->entries = grown;
         list->capacity = capacity;
     }
-    ua_keyval_entry e{};
-    e.key = CopyBytes(key.data(), key.size());
-    if (!e.key)
-        return false;
-    e.key_len = static_cast<long>(key.size());
-    if (value && len >= 0) {
-        e.value = CopyBytes(value, static_cast<std::size_t>(len));
-        if (e.value)
-            e.value_len = len;
+    // Key and value share one block: the key, its NUL, the value, its NUL.
+    bool has_value = value && len >= 0 && static_cast<std::size_t>(len) < PTRDIFF_MAX - key.size() - 2;
+    std::size_t size = key.size() + 1 + (has_value ? static_cast<std::size_t>(len) + 1 : 0);
+    auto* block = static_cast<char*>(std::malloc(size));
+    if (!block && has_value) {
+        // Without memory for the value the entry is stored without one.
+        has_value = false;
+        size = key.size() + 1;
+        block = static_cast<char*>(std::malloc(size));
     }
-    list->entries[list->count++] = e;
+    if (!block)
+        return false;
+    std::memcpy(block, key.data(), key.size());
+    block[key.size()] = '\0';
+    ua_keyval_entry& e = list->entries[list->count++];
+    e = ua_keyval_entry{block, static_cast<long>(key.size()), nullptr, 0};
+    if (has_value) {
+        e.value = block + key.size() + 1;
+        if (len > 0)
+            std::memcpy(e.value, value, static_cast<std::size_t>(len));
+        e.value[len] = '\0';
+        e.value_len = len;
+    }
     return true;
+}
+
+int NewKeyval(ua_keyval_s** out, int capacity)
+{
+    auto* list = static_cast<ua_keyval_s*>(std::calloc(1, sizeof(ua_keyval_s)));
+    auto* entries = static_cast<ua_keyval_entry*>(std::calloc(static_cast<std::size_t>(capacity), sizeof(ua_keyval_entry)));
+    if (!list || !entries) {
+        std::free(list);
+        std::free(entries);
+        return UA_ERR_MEMORY;
+    }
+    list->entries = entries;
+    list->capacity = capacity;
+    list->step = kStep;
+    *out = list;
+    return UA_OK;
 }
 
 } // namespace morva
@@ -69,17 +99,8 @@ extern "C" int ua_keyval_new_fl(ua_keyval_t** out, const char* file, int line)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
         return UA_REPORT("ua_keyval_new_fl", UA_ERR_PARAM);
-    auto* list = static_cast<ua_keyval_s*>(std::calloc(1, sizeof(ua_keyval_s)));
-    auto* entries = static_cast<ua_keyval_entry*>(std::calloc(kStep, sizeof(ua_keyval_entry)));
-    if (!list || !entries) {
-        std::free(list);
-        std::free(entries);
+    if (morva::NewKeyval(out, kStep) != UA_OK)
         return UA_REPORT("ua_keyval_new_fl", UA_ERR_MEMORY);
-    }
-    list->entries = entries;
-    list->capacity = kStep;
-    list->step = kStep;
-    *out = list;
     return UA_OK;
 }
 
@@ -143,10 +164,8 @@ extern "C" void ua_keyval_clear(ua_keyval_t* list)
 {
     if (!list)
         return;
-    for (int i = 0; i < list->count; ++i) {
-        ua_rel_free(list->entries[i].key);
-        ua_rel_free(list->entries[i].value);
-    }
+    for (int i = 0; i < list->count; ++i)
+        ua_rel_free(list->entries[i].key);  // the value shares the key's block
     list->count = 0;
 }
 

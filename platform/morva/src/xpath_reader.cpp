@@ -180,8 +180,9 @@ private:
             }
             if (!attr_name_.empty()) {
                 if (!attrs) {
+                    // Elements carry few attributes: a small first allocation.
                     ua_keyval_t* list = nullptr;
-                    if (ua_keyval_new_fl(&list, kSource, __LINE__) != UA_OK)
+                    if (morva::NewKeyval(&list, 16) != UA_OK)
                         return UA_ERR_MEMORY;
                     ua_keyval_set_flags(list, UA_KEYVAL_NOCASE);
                     attrs.reset(list);
