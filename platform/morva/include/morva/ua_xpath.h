@@ -85,8 +85,9 @@ int ua_xpath_contains_value(const ua_xpath_t* doc, const char* path);
 int ua_xpath_get_xml(const ua_xpath_t* doc, const char* path, char** xml);
 // Appends the document as XML text: its "<?...?>" declarations (an XML
 // declaration only in first place; "<!...>" markup is left out because it
-// was not kept whole), then the tree, one element a line, indented by tabs,
-// lines ended by LF. Texts and values are written as stored; only what could
+// was not kept whole), then the tree, one element a line, indented by one
+// tab a level (64 at the most), lines ended by LF. An element with both text
+// and children is written with both, which the reader reads back as siblings. Texts and values are written as stored; only what could
 // not have been read from well-formed XML is escaped ("<", a "&" that starts
 // no predefined or character reference, "]]>" in texts; "<", "&" and the
 // double quote in values), so a document read from well-formed XML is
