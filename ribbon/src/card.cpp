@@ -3,7 +3,10 @@
 #include "tintra/tintra.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
+#include <span>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -14,7 +17,7 @@ namespace tintra {
 namespace {
 
 constexpr std::size_t kHeaderSize = 14 + 40;
-constexpr int kRowBlock = 16; // rows read and split together
+constexpr int kRowBlock = 24; // rows read at a time: a multiple of 8 dividing 648
 
 std::uint32_t Le32(const std::uint8_t* p)
 {
@@ -48,62 +51,123 @@ struct Fd {
     }
 };
 
-// Colour values of a row's last pixel that was not pure black.
-struct LastColour {
-    std::uint8_t y = 0, m = 0, c = 0;
-};
-
-template <Split S>
-inline void SplitPixel(const std::uint8_t* px, LastColour& last, std::uint8_t* planes, std::size_t at)
+// Splits one file row into plane bytes in its reading order (left to right,
+// or right to left when Reversed). A pure black pixel repeats the colours of
+// the row's last pixel that was not pure black (none: white).
+template <Split S, bool Reversed>
+void SplitRow(const std::uint8_t* row, std::uint8_t* const out[PlaneCount])
 {
-    const unsigned b = px[0], g = px[1], r = px[2];
-    if constexpr (S == Split::GreyOnly) {
-        planes[Grey * kPlaneSize + at] = std::uint8_t((155 * g + 74 * r + 27 * b) >> 8);
-    } else {
-        std::uint8_t y, m, c, k;
-        if (b | g | r) {
-            y = last.y = std::uint8_t(255 - b);
-            m = last.m = std::uint8_t(255 - g);
-            c = last.c = std::uint8_t(255 - r);
-            k = 0;
-        } else if constexpr (S == Split::CompositeBlack) {
-            y = m = c = 255; // the colours OR-ed with the black byte
-            k = 255;
+    constexpr int width = Reversed ? kDots : kLines;
+    constexpr std::ptrdiff_t step = Reversed ? -3 : 3;
+    const std::uint8_t* px = Reversed ? row + (width - 1) * 3 : row;
+    unsigned lastB = 255, lastG = 255, lastR = 255;
+    for (int i = 0; i < width; ++i, px += step) {
+        unsigned b = px[0], g = px[1], r = px[2];
+        if constexpr (S == Split::GreyOnly) {
+            out[Grey][i] = std::uint8_t((155 * g + 74 * r + 27 * b) >> 8);
         } else {
-            y = last.y;
-            m = last.m;
-            c = last.c;
-            k = 255;
+            // Composite black needs nothing more: 255 - 0 is the 255 that
+            // the colours are OR-ed with.
+            if constexpr (S == Split::ColoursAndBlack) {
+                const bool black = (b | g | r) == 0;
+                out[Black][i] = std::uint8_t(-int(black));
+                lastB = b = black ? lastB : b;
+                lastG = g = black ? lastG : g;
+                lastR = r = black ? lastR : r;
+            }
+            out[Yellow][i] = std::uint8_t(255 - b);
+            out[Magenta][i] = std::uint8_t(255 - g);
+            out[Cyan][i] = std::uint8_t(255 - r);
         }
-        planes[Yellow * kPlaneSize + at] = y;
-        planes[Magenta * kPlaneSize + at] = m;
-        planes[Cyan * kPlaneSize + at] = c;
-        if constexpr (S == Split::ColoursAndBlack)
-            planes[Black * kPlaneSize + at] = k;
     }
 }
 
-// Splits `rows` file rows starting at file row `first`. Landscape: file row
-// r is dot r of every line, pixel x lies on line x. Portrait: file row r is
-// line r, read from its last pixel to its first.
-template <Split S>
-void SplitRows(const std::uint8_t* rows, int count, int first, bool portrait, std::uint8_t* planes)
+// Words are read and written as little-endian bytes.
+static_assert(std::endian::native == std::endian::little);
+
+// Swaps the `bits`-wide pieces of a and b that a transpose exchanges.
+template <int Bits, std::uint64_t Mask>
+inline void SwapPieces(std::uint64_t& a, std::uint64_t& b)
 {
-    LastColour last[kRowBlock];
+    const std::uint64_t t = ((a >> Bits) ^ b) & Mask;
+    b ^= t;
+    a ^= t << Bits;
+}
+
+// Transposes an 8 by 8 block of bytes held as eight words (byte j of word k
+// is element k, j): swaps bytes, then byte pairs, then halves.
+inline void Transpose8(std::uint64_t r[8])
+{
+    constexpr std::uint64_t k1 = 0x00FF00FF00FF00FFull, k2 = 0x0000FFFF0000FFFFull, k4 = 0x00000000FFFFFFFFull;
+    SwapPieces<8, k1>(r[0], r[1]);
+    SwapPieces<8, k1>(r[2], r[3]);
+    SwapPieces<8, k1>(r[4], r[5]);
+    SwapPieces<8, k1>(r[6], r[7]);
+    SwapPieces<16, k2>(r[0], r[2]);
+    SwapPieces<16, k2>(r[1], r[3]);
+    SwapPieces<16, k2>(r[4], r[6]);
+    SwapPieces<16, k2>(r[5], r[7]);
+    SwapPieces<32, k4>(r[0], r[4]);
+    SwapPieces<32, k4>(r[1], r[5]);
+    SwapPieces<32, k4>(r[2], r[6]);
+    SwapPieces<32, k4>(r[3], r[7]);
+}
+
+// Writes eight split rows of a landscape bitmap (dots first..first+7 of
+// every line) into a plane.
+void TransposeRows(const std::uint8_t* rows, std::uint8_t* plane, int first)
+{
+    for (int x = 0; x < kLines; x += 8) {
+        std::uint64_t block[8];
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(&block[k], rows + std::size_t(k) * kLines + x, 8);
+        Transpose8(block);
+        for (int i = 0; i < 8; ++i)
+            std::memcpy(plane + std::size_t(x + i) * kDots + first, &block[i], 8);
+    }
+}
+
+constexpr Plane kSplitPlanes[] = {Yellow, Magenta, Cyan, Black, Grey};
+
+// The planes a split fills.
+constexpr std::span<const Plane> PlanesOf(Split split)
+{
+    switch (split) {
+    case Split::ColoursAndBlack:
+        return std::span(kSplitPlanes).first(4);
+    case Split::CompositeBlack:
+        return std::span(kSplitPlanes).first(3);
+    case Split::GreyOnly:
+        break;
+    }
+    return std::span(kSplitPlanes).last(1);
+}
+
+template <Split S>
+void SplitBlock(const std::uint8_t* rows, int count, int first, bool portrait, std::uint8_t* planes,
+                std::uint8_t* scratch)
+{
+    const std::size_t rowBytes = std::size_t(portrait ? kDots : kLines) * 3;
+    std::uint8_t* out[PlaneCount];
     if (portrait) {
+        // A file row is a line, read from its last pixel.
         for (int k = 0; k < count; ++k) {
-            const std::uint8_t* row = rows + std::size_t(k) * kDots * 3;
-            const std::size_t line = std::size_t(first + k) * kDots;
-            for (int d = 0; d < kDots; ++d)
-                SplitPixel<S>(row + std::size_t(kDots - 1 - d) * 3, last[k], planes, line + d);
+            for (int p = 0; p < PlaneCount; ++p)
+                out[p] = planes + p * kPlaneSize + std::size_t(first + k) * kDots;
+            SplitRow<S, true>(rows + k * rowBytes, out);
         }
         return;
     }
-    const std::size_t stride = std::size_t(kLines) * 3;
-    for (int x = 0; x < kLines; ++x)
-        for (int k = 0; k < count; ++k)
-            SplitPixel<S>(rows + k * stride + std::size_t(x) * 3, last[k], planes,
-                          std::size_t(x) * kDots + std::size_t(first + k));
+    // A file row is one dot of every line: split eight rows, then turn them.
+    for (int k0 = 0; k0 < count; k0 += 8) {
+        for (int k = 0; k < 8; ++k) {
+            for (int p = 0; p < PlaneCount; ++p)
+                out[p] = scratch + (std::size_t(p) * 8 + k) * kLines;
+            SplitRow<S, false>(rows + (k0 + k) * rowBytes, out);
+        }
+        for (Plane p : PlanesOf(S))
+            TransposeRows(scratch + std::size_t(p) * 8 * kLines, planes + p * kPlaneSize, first + k0);
+    }
 }
 
 } // namespace
@@ -148,9 +212,12 @@ int Card::Load(const char* path, Split split)
     if (planeCount != 1)
         return TINTRA_UNREADABLE;
 
+    // Rows are read kRowBlock at a time; landscape rows are split eight at a
+    // time into the scratch rows and turned into the planes.
     const std::size_t rowBytes = std::size_t(width) * 3;
     std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[rowBytes * kRowBlock]);
-    if (!rows)
+    std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[std::size_t(PlaneCount) * 8 * kLines]);
+    if (!rows || !scratch)
         return TINTRA_NO_MEMORY;
     for (int first = 0; first < height; first += kRowBlock) {
         const int count = std::min(kRowBlock, height - first);
@@ -158,13 +225,13 @@ int Card::Load(const char* path, Split split)
             return TINTRA_UNREADABLE; // pixel data cut short
         switch (split) {
         case Split::ColoursAndBlack:
-            SplitRows<Split::ColoursAndBlack>(rows.get(), count, first, portrait, planes_.get());
+            SplitBlock<Split::ColoursAndBlack>(rows.get(), count, first, portrait, planes_.get(), scratch.get());
             break;
         case Split::CompositeBlack:
-            SplitRows<Split::CompositeBlack>(rows.get(), count, first, portrait, planes_.get());
+            SplitBlock<Split::CompositeBlack>(rows.get(), count, first, portrait, planes_.get(), scratch.get());
             break;
         case Split::GreyOnly:
-            SplitRows<Split::GreyOnly>(rows.get(), count, first, portrait, planes_.get());
+            SplitBlock<Split::GreyOnly>(rows.get(), count, first, portrait, planes_.get(), scratch.get());
             break;
         }
     }

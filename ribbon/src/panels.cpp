@@ -1,6 +1,7 @@
 #include "panels.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -45,6 +46,14 @@ public:
 
     void Run(std::uint8_t v, std::size_t length)
     {
+        if (length == 1) { // the common short runs first
+            *out_++ = v;
+            return;
+        }
+        if (length <= 255) {
+            Put(std::uint8_t(0x80 | v), std::uint8_t(length));
+            return;
+        }
         bool counted = false;
         if (v == 0) {
             for (; length > kZeroPiece; length -= kZeroPiece)
@@ -81,21 +90,40 @@ private:
     std::uint8_t* out_;
 };
 
-// Length of the run of values equal to v (top bits of the bytes) from p.
-std::size_t RunLength(const std::uint8_t* p, std::size_t left, int shift, std::uint8_t v)
+// Words are read and written as little-endian bytes.
+static_assert(std::endian::native == std::endian::little);
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+
+// High bit of each byte of w set where that byte is non-zero.
+inline std::uint64_t NonZeroBytes(std::uint64_t w)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const std::uint64_t mask = kOnes * std::uint8_t(0xFF << shift);
-    const std::uint64_t pattern = kOnes * std::uint8_t(v << shift);
-    std::size_t n = 1;
-    for (std::uint64_t word; n + 8 <= left; n += 8) {
-        std::memcpy(&word, p + n, 8);
-        if ((word & mask) != pattern)
-            break;
-    }
-    while (n < left && (p[n] >> shift) == v)
-        ++n;
-    return n;
+    constexpr std::uint64_t high = kOnes * 0x80;
+    return (((w & ~high) + kOnes * 0x7F) | w) & high;
+}
+
+// Gathers the high bits of the eight bytes into one byte, byte 0 to bit 0.
+inline unsigned HighBitsLowFirst(std::uint64_t highBits) { return unsigned((highBits >> 7) * 0x0102040810204080ull >> 56); }
+
+// The same, byte 0 to bit 7 (the dot order of a line).
+inline unsigned HighBitsHighFirst(std::uint64_t highBits) { return unsigned((highBits >> 7) * 0x8040201008040201ull >> 56); }
+
+inline std::uint64_t Load64(const std::uint8_t* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Bit i set where value p[i] differs from p[i - 1], for 64 values; the
+// values are the bytes under mask.
+inline std::uint64_t Changes(const std::uint8_t* p, std::uint64_t mask)
+{
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k)
+        bits |= std::uint64_t(HighBitsLowFirst(NonZeroBytes((Load64(p + 8 * k) ^ Load64(p + 8 * k - 1)) & mask)))
+                << (8 * k);
+    return bits;
 }
 
 // Appends a compressed panel: header with the data length patched in
@@ -119,22 +147,48 @@ void AppendCompressed(Bytes& out, const char* format, char letter, std::size_t m
 
 void Append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
+namespace {
+
+// Packs the top Bits bits of each plane byte, eight values into Bits bytes,
+// most significant bit first. Writes 8 - Bits bytes of slack past the end.
+template <int Bits>
+std::uint8_t* PackValues(const std::uint8_t* plane, std::uint8_t* o)
+{
+    for (std::size_t i = 0; i < kPlaneSize; i += 8) {
+        const std::uint64_t w = Load64(plane + i);
+        const auto value = [w](int j) { return w >> (8 * j + 8 - Bits) & ((1u << Bits) - 1); };
+        const std::uint64_t group = value(0) << 7 * Bits | value(1) << 6 * Bits | value(2) << 5 * Bits |
+                                    value(3) << 4 * Bits | value(4) << 3 * Bits | value(5) << 2 * Bits |
+                                    value(6) << Bits | value(7);
+        const std::uint64_t bigEndian = __builtin_bswap64(group << (64 - 8 * Bits));
+        std::memcpy(o, &bigEndian, 8);
+        o += Bits;
+    }
+    return o;
+}
+
+} // namespace
+
 void AppendColourPanel(Bytes& out, char letter, int bits, const std::uint8_t* plane)
 {
     char header[16];
     const int headerSize = std::snprintf(header, sizeof header, "\033Db;%c;%d;", letter, 1 << bits);
     Append(out, std::string_view(header, headerSize));
-    const std::size_t start = out.size();
-    out.resize(start + kPlaneSize / 8 * bits);
+    const std::size_t start = out.size(), size = kPlaneSize / 8 * bits;
+    out.resize(start + size + 8);
     std::uint8_t* o = out.data() + start;
-    const int shift = 8 - bits;
-    for (std::size_t i = 0; i < kPlaneSize; i += 8) {
-        std::uint64_t group = 0;
-        for (int j = 0; j < 8; ++j)
-            group = group << bits | plane[i + j] >> shift;
-        for (int k = bits - 1; k >= 0; --k)
-            *o++ = std::uint8_t(group >> (8 * k));
+    switch (bits) {
+    case 5:
+        PackValues<5>(plane, o);
+        break;
+    case 6:
+        PackValues<6>(plane, o);
+        break;
+    default:
+        PackValues<7>(plane, o);
+        break;
     }
+    out.resize(start + size);
     out.push_back('\r');
 }
 
@@ -146,12 +200,19 @@ void AppendCompressedColourPanel(Bytes& out, char letter, int bits, const std::u
     AppendCompressed(out, kFormats[bits - 5], letter, kPlaneSize + 2, [&](std::uint8_t* data) {
         RunWriter writer(code, data);
         const int shift = 8 - bits;
-        for (std::size_t i = 0; i < kPlaneSize;) {
-            const std::uint8_t v = plane[i] >> shift;
-            const std::size_t n = RunLength(plane + i, kPlaneSize - i, shift, v);
-            writer.Run(v, n);
-            i += n;
+        const std::uint64_t mask = kOnes * std::uint8_t(0xFF << shift);
+        static_assert(kPlaneSize % 64 == 0);
+        std::size_t start = 0; // of the current run
+        for (std::size_t base = 0; base < kPlaneSize; base += 64) {
+            // The first value has no predecessor: compare it with itself.
+            std::uint64_t changes = Changes(plane + base + (base == 0), mask) << (base == 0);
+            for (; changes != 0; changes &= changes - 1) {
+                const std::size_t at = base + std::countr_zero(changes);
+                writer.Run(plane[start] >> shift, at - start);
+                start = at;
+            }
         }
+        writer.Run(plane[start] >> shift, kPlaneSize - start);
         return writer.end();
     });
 }
@@ -191,82 +252,105 @@ void AppendCompressedDotPanel(Bytes& out, char letter, const DotPanel& dots)
 DotPanel DotsOf(const std::uint8_t* plane)
 {
     DotPanel dots(kDotPanelSize);
-    for (std::size_t i = 0; i < kDotPanelSize; ++i) {
-        unsigned byte = 0;
-        for (int j = 0; j < 8; ++j)
-            byte = byte << 1 | (plane[i * 8 + j] != 0);
-        dots[i] = std::uint8_t(byte);
-    }
+    for (std::size_t i = 0; i < kDotPanelSize; ++i)
+        dots[i] = std::uint8_t(HighBitsHighFirst(NonZeroBytes(Load64(plane + 8 * i))));
     return dots;
 }
 
 namespace {
 
-template <typename IsBlack>
-DotPanel DotsWhere(const std::uint8_t* grey, IsBlack isBlack)
+// High bit of each byte set where the byte of a is below the byte of b.
+inline std::uint64_t BytesBelow(std::uint64_t a, std::uint64_t b)
+{
+    constexpr std::uint64_t high = kOnes * 0x80;
+    const std::uint64_t lowAtLeast = (a | high) - (b & ~high); // low seven bits of a >= those of b
+    return ((~a & b) | (~(a ^ b) & ~lowAtLeast)) & high;
+}
+
+// Black where the grey byte is below the limit for its dot; limits[l % 8]
+// holds the limits of eight dots in a row, repeated along the line.
+DotPanel DotsBelow(const std::uint8_t* grey, const std::uint64_t limits[8])
 {
     DotPanel dots(kDotPanelSize);
-    for (int l = 0; l < kLines; ++l)
-        for (int b = 0; b < kLineBytes; ++b) {
-            const std::uint8_t* g = grey + std::size_t(l) * kDots + b * 8;
-            unsigned byte = 0;
-            for (int j = 0; j < 8; ++j)
-                byte = byte << 1 | isBlack(l, j, g[j]);
-            dots[std::size_t(l) * kLineBytes + b] = std::uint8_t(byte);
-        }
+    for (std::size_t i = 0; i < kDotPanelSize; ++i)
+        dots[i] = std::uint8_t(HighBitsHighFirst(BytesBelow(Load64(grey + 8 * i), limits[i / kLineBytes % 8])));
     return dots;
 }
 
-// Floyd and Steinberg, left to right on every line. The error rows carry one
-// spare entry on each side; shares that fall there are lost.
+// Floyd and Steinberg, left to right on every line. The share to the right
+// is carried in `right`, the shares to the next line gather in a window of
+// two terms and are stored once final; shares beyond the line are lost (the
+// next row has a spare slot before dot 0 for the share left of it).
 DotPanel Diffuse(const std::uint8_t* grey)
 {
     DotPanel dots(kDotPanelSize);
-    std::array<std::int32_t, kDots + 2> rowA{}, rowB{};
-    std::int32_t* current = rowA.data() + 1;
+    std::array<std::int32_t, kDots + 1> rowA{}, rowB{};
+    std::int32_t* current = rowA.data() + 1; // errors from the line above
     std::int32_t* next = rowB.data() + 1;
     for (int l = 0; l < kLines; ++l) {
         const std::uint8_t* g = grey + std::size_t(l) * kDots;
         std::uint8_t* line = dots.data() + std::size_t(l) * kLineBytes;
-        for (int d = 0; d < kDots; ++d) {
-            const std::int32_t v = g[d] + current[d];
-            const bool black = v < 128;
-            const std::int32_t e = black ? v : v - 255;
-            const std::int32_t right = 7 * e / 16, below = 5 * e / 16, left = 3 * e / 16;
-            current[d + 1] += right;
-            next[d - 1] += left;
-            next[d] += below;
-            next[d + 1] += e - right - below - left;
-            if (black)
-                line[d >> 3] |= std::uint8_t(0x80 >> (d & 7));
+        std::int32_t right = 0, belowLeft = 0, below = 0;
+        for (int b = 0; b < kLineBytes; ++b) {
+            unsigned byte = 0;
+            for (int d = 8 * b; d < 8 * b + 8; ++d) {
+                const std::int32_t v = g[d] + current[d] + right;
+                const bool black = v < 128;
+                const std::int32_t e = black ? v : v - 255;
+                right = 7 * e / 16;
+                const std::int32_t down = 5 * e / 16, left = 3 * e / 16;
+                next[d - 1] = belowLeft + left;
+                belowLeft = below + down;
+                below = e - right - down - left;
+                byte = byte << 1 | black;
+            }
+            line[b] = std::uint8_t(byte);
         }
+        next[kDots - 1] = belowLeft;
         std::swap(current, next);
-        std::fill(next - 1, next + kDots + 1, 0);
     }
     return dots;
+}
+
+constexpr std::uint64_t Repeat(std::uint8_t b) { return kOnes * b; }
+
+// Limits of the ordered dither: black where T < 255 - grey, so grey < 255 - T.
+constexpr std::array<std::uint64_t, 8> DitherLimits()
+{
+    std::array<std::uint64_t, 8> limits{};
+    for (int row = 0; row < 8; ++row)
+        for (int j = 0; j < 8; ++j)
+            limits[row] |= std::uint64_t(255 - kDither[row][j]) << (8 * j);
+    return limits;
 }
 
 } // namespace
 
 DotPanel BlackByMethod(const std::uint8_t* grey, int method)
 {
+    static constexpr std::uint64_t kThreshold[8] = {Repeat(127), Repeat(127), Repeat(127), Repeat(127),
+                                                    Repeat(127), Repeat(127), Repeat(127), Repeat(127)};
+    static constexpr std::array<std::uint64_t, 8> kDitherLimits = DitherLimits();
     switch (method) {
     case 0:
-        return DotsWhere(grey, [](int, int, std::uint8_t g) { return g < 127; });
+        return DotsBelow(grey, kThreshold);
     case 1:
         return Diffuse(grey);
     default:
-        return DotsWhere(grey, [](int l, int j, std::uint8_t g) { return kDither[l & 7][j] < 255 - g; });
+        return DotsBelow(grey, kDitherLimits.data());
     }
 }
 
 DotPanel Overlay(bool windowed)
 {
-    DotPanel dots(kDotPanelSize, 0xFF);
+    std::uint8_t line[kLineBytes];
+    std::memset(line, 0xFF, sizeof line);
     if (windowed)
-        for (int l = 0; l < kLines; ++l)
-            for (int d = 440; d <= 579; ++d)
-                dots[std::size_t(l) * kLineBytes + d / 8] &= std::uint8_t(~(0x80 >> (d % 8)));
+        for (int d = 440; d <= 579; ++d)
+            line[d / 8] &= std::uint8_t(~(0x80 >> (d % 8)));
+    DotPanel dots(kDotPanelSize);
+    for (int l = 0; l < kLines; ++l)
+        std::memcpy(dots.data() + std::size_t(l) * kLineBytes, line, kLineBytes);
     return dots;
 }
 

@@ -5,12 +5,33 @@
 #include "card.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <string_view>
 #include <vector>
 
 namespace tintra {
 
-using Bytes = std::vector<std::uint8_t>;
+// Bytes that resize() leaves unset: every panel writes all it adds.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using Bytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
 // One bit a dot, most significant bit first, 81 bytes a line.
 using DotPanel = std::vector<std::uint8_t>;
