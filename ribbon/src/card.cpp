@@ -6,9 +6,10 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <span>
-#include <fcntl.h>
 #include <new>
+#include <span>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

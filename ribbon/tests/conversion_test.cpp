@@ -203,7 +203,7 @@ TEST_F(TempDirTest, WhiteCardFilesHaveTheirFramingAndSize)
         {"K_Test", "Pr;k Ss k Pr;ymcko Ss Se", 82333},
     };
     ASSERT_EQ(std::size(cases), AllConversions().size());
-    const std::string bitmap = WriteBitmap(card_images::WhiteCard());
+    const std::string bitmap = WriteBitmap(card_images::WhiteCard(), "biała karta.bmp"); // paths are UTF-8
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const Bytes file = Convert(c.label, bitmap);
