@@ -23,7 +23,6 @@ constexpr std::size_t kZeroPiece = 648; // written as 0x80 0x00
 // of at most maxPiece values; a piece of one value is the value itself, a
 // longer one the first tier that holds it: (prefix | value), length - base.
 struct RunCode {
-    int bits;
     std::size_t maxPiece;
     struct Tier {
         std::size_t last;
@@ -31,13 +30,13 @@ struct RunCode {
         std::size_t base;
     };
     std::array<Tier, 3> tiers;
-    int tierCount;
 };
 
+// By depth code: 5, 6, 7 bits.
 constexpr RunCode kRunCodes[3] = {
-    {5, 767, {{{255, 0x80, 0}, {511, 0xA0, 256}, {767, 0xE0, 512}}}, 3},
-    {6, 511, {{{255, 0x80, 0}, {511, 0xC0, 256}, {}}}, 2},
-    {7, 255, {{{255, 0x80, 0}, {}, {}}}, 1},
+    {767, {{{255, 0x80, 0}, {511, 0xA0, 256}, {767, 0xE0, 512}}}},
+    {511, {{{255, 0x80, 0}, {511, 0xC0, 256}, {}}}},
+    {255, {{{255, 0x80, 0}, {}, {}}}},
 };
 
 class RunWriter {
