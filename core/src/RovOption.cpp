@@ -188,6 +188,8 @@ template <class... F>
 struct Visit : F... {
     using F::operator()...;
 };
+template <class... F>
+Visit(F...) -> Visit<F...>;
 
 } // namespace
 
