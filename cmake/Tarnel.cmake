@@ -3,8 +3,10 @@
 # tarnel_library(<name> [SHARED] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   One library per folder: sources are the folder's src/*.cpp (and *.c),
 #   public headers live in include/.
-# tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>])
-#   The folder's tests/*.cpp become one GoogleTest executable <name>_tests.
+# tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>]
+#              [FIXTURES <ctest fixtures...>])
+#   The folder's tests/*.cpp become one GoogleTest executable <name>_tests;
+#   FIXTURES names CTest fixtures (such as testpki) its tests require.
 # tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
 # tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...>)
 #   With TARNEL_FUZZ (clang) a libFuzzer binary; otherwise a replay program
@@ -39,7 +41,7 @@ function(tarnel_tests name)
   if(NOT TARNEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENV;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENV;SOURCES;FIXTURES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -54,7 +56,7 @@ function(tarnel_tests name)
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${TARNEL_TEST_TIMEOUT}
-               ENVIRONMENT "${env}")
+               ENVIRONMENT "${env}" FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
 
 function(tarnel_benchmark name)
@@ -73,7 +75,7 @@ function(tarnel_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    # tools/fuzz.sh runs the targets from the top of the build folder.
+    # tools/fuzz.sh runs the binaries from the top of the build tree.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     set_property(GLOBAL APPEND PROPERTY TARNEL_FUZZERS "${name}|${ARG_CORPUS}")
   elseif(TARNEL_TESTS)

@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
+  build-essential cmake ninja-build ccache pkg-config git python3 clang libclang-rt-14-dev
   # libraries
   libssl-dev openssl libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libpcre2-dev
-  libpcsclite-dev pcscd qt6-base-dev qt6-base-dev-tools libqt6svg6-dev fonts-dejavu-core
+  libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools libqt6svg6-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf libc-bin coreutils tzdata
 )

@@ -6,11 +6,20 @@
 // and the address of a size that holds the output's capacity in output units
 // on entry and the number of units written on return. No terminator is
 // written. Results: 0, KYP_ERR_INVALID_ARG, KYP_ERR_BUFFER_SMALL (nothing
-// useful written), KYP_ERR_CHARSET (invalid UTF-8 or UTF-16 in the source, or
-// an unknown character set).
+// useful written; the size then holds the number of units needed, so out may
+// be null with a size of 0 to measure), KYP_ERR_CHARSET (invalid UTF-8 or
+// UTF-16 in the source, or an unknown character set; the size is then 0).
+//
+// Invalid means: overlong UTF-8 forms, UTF-8 encoded surrogates, values past
+// U+10FFFF, stray or missing continuation bytes, and unpaired UTF-16
+// surrogates. The five bytes Windows-1250 leaves unassigned (0x81, 0x83,
+// 0x88, 0x90, 0x98) stand for the C1 controls of the same value.
 #pragma once
 
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
 
 #ifdef __cplusplus
 extern "C" {

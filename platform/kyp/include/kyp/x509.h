@@ -1,0 +1,52 @@
+// X.509 certificates and certificate stores.
+#pragma once
+
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/pkey.h"
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct x509cert_st x509cert_t;
+typedef struct x509store_st x509store_t;
+
+// Empty certificate object, to be filled by a reader such as pkcs11_get_cert.
+int x509cert_new(x509cert_t** cert);
+// Certificate from PEM or DER bytes. *cert is overwritten, not freed.
+int x509cert_new_mem(x509cert_t** cert, int format, const void* data, uint32_t len);
+// Certificate from a PEM or DER file. *cert is overwritten, not freed.
+int x509cert_new_file(x509cert_t** cert, int format, const char* path);
+void x509cert_free(x509cert_t** cert);
+
+// Replaces the buffer's contents with the encoded certificate (DER or PEM).
+int x509cert_write_buf(const x509cert_t* cert, int format, buffer_t* buf);
+int x509cert_write_file(const x509cert_t* cert, int format, const char* path);
+
+// Digest of the DER encoding as upper-case hex pairs joined by colons,
+// terminated; KYP_ERR_BUFFER_SMALL when size cannot hold it.
+int x509cert_get_fingerprint(const x509cert_t* cert, int md, char* out, uint32_t size);
+// 0 when both hold the same certificate, KYP_ERR_CERT_DIFFERS otherwise.
+int x509cert_cmp(const x509cert_t* a, const x509cert_t* b);
+// New key object (kind KYP_KEY_RSA for RSA) holding the certificate's public key.
+int x509cert_get_pubkey(const x509cert_t* cert, pkey_t** key);
+// Puts the certificate's RSA public key into an existing RSA object;
+// 0, or a negative code.
+int x509cert_get_rsa_pubkey(const x509cert_t* cert, rsa_t* rsa);
+
+// Empty store; mode 1 is the only mode.
+int x509store_new(x509store_t** store, int mode);
+void x509store_free(x509store_t** store);
+// Adds every certificate of a PEM or DER file as a trusted CA certificate.
+int x509store_add_ca_cert_file(x509store_t* store, int format, const char* path);
+int x509store_add_cert(x509store_t* store, const x509cert_t* cert);
+// 0 when the certificate chains to a certificate of the store and is valid
+// now; KYP_ERR_CERT_VERIFY otherwise.
+int x509store_verify_cert(x509store_t* store, const x509cert_t* cert);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,289 @@
+#include "pki_internal.h"
+
+#include <openssl/err.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+
+#include <new>
+
+namespace kyp_pki {
+
+int KindOf(const EVP_PKEY* key)
+{
+    switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA: return KYP_KEY_RSA;
+    case EVP_PKEY_DSA: return KYP_KEY_DSA;
+    case EVP_PKEY_EC: return KYP_KEY_EC;
+    default: return 0;
+    }
+}
+
+int NewRsa(PkeyPtr key, rsa_t** out)
+{
+    auto* r = new (std::nothrow) rsa_st;
+    if (!r)
+        return KYP_ERR_MEMORY;
+    r->pkey = key.release();
+    *out = r;
+    return KYP_OK;
+}
+
+int NewPkey(PkeyPtr key, pkey_t** out)
+{
+    const int kind = KindOf(key.get());
+    if (!kind)
+        return KYP_ERR_UNSUPPORTED;
+    pkey_t* k = nullptr;
+    if (int rc = pkey_new(&k); rc != KYP_OK)
+        return rc;
+    if (kind == KYP_KEY_RSA) {
+        if (int rc = NewRsa(std::move(key), &k->rsa); rc != KYP_OK) {
+            pkey_free(&k);
+            return rc;
+        }
+    } else {
+        k->other = key.release();
+    }
+    k->kind = kind;
+    *out = k;
+    return KYP_OK;
+}
+
+} // namespace kyp_pki
+
+using namespace kyp_pki;
+
+namespace {
+
+// DER DigestInfo of a digest: what a PKCS#1 v1.5 signature holds.
+int DigestInfo(const EVP_MD* md, const unsigned char* digest, uint32_t len, SecureBytes& out)
+{
+    std::unique_ptr<X509_SIG, Deleter<X509_SIG_free>> sig(X509_SIG_new());
+    if (!sig)
+        return KYP_ERR_MEMORY;
+    X509_ALGOR* alg = nullptr;
+    ASN1_OCTET_STRING* dig = nullptr;
+    X509_SIG_getm(sig.get(), &alg, &dig);
+    if (!X509_ALGOR_set0(alg, OBJ_nid2obj(EVP_MD_get_type(md)), V_ASN1_NULL, nullptr) ||
+        !ASN1_OCTET_STRING_set(dig, digest, static_cast<int>(len))) {
+        ERR_clear_error();
+        return KYP_ERR_ENCODE;
+    }
+    int n = i2d_X509_SIG(sig.get(), nullptr);
+    if (n <= 0)
+        return KYP_ERR_ENCODE;
+    out.resize(static_cast<size_t>(n));
+    unsigned char* p = out.data();
+    i2d_X509_SIG(sig.get(), &p);
+    return KYP_OK;
+}
+
+enum class Op { Sign, Verify, Decrypt, Recover };
+
+// One software RSA operation with PKCS#1 v1.5 padding.
+int EvpOp(Op op, EVP_PKEY* key, const EVP_MD* md, const unsigned char* in, size_t in_len,
+          unsigned char* out, size_t* out_len, const unsigned char* sig = nullptr, size_t sig_len = 0)
+{
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!ctx)
+        return KYP_ERR_MEMORY;
+    int ok = 0;
+    switch (op) {
+    case Op::Sign: ok = EVP_PKEY_sign_init(ctx.get()); break;
+    case Op::Verify: ok = EVP_PKEY_verify_init(ctx.get()); break;
+    case Op::Decrypt: ok = EVP_PKEY_decrypt_init(ctx.get()); break;
+    case Op::Recover: ok = EVP_PKEY_verify_recover_init(ctx.get()); break;
+    }
+    if (ok > 0)
+        ok = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
+    if (ok > 0 && md)
+        ok = EVP_PKEY_CTX_set_signature_md(ctx.get(), md);
+    if (ok > 0) {
+        switch (op) {
+        case Op::Sign: ok = EVP_PKEY_sign(ctx.get(), out, out_len, in, in_len); break;
+        case Op::Verify: ok = EVP_PKEY_verify(ctx.get(), sig, sig_len, in, in_len); break;
+        case Op::Decrypt: ok = EVP_PKEY_decrypt(ctx.get(), out, out_len, in, in_len); break;
+        case Op::Recover: ok = EVP_PKEY_verify_recover(ctx.get(), out, out_len, in, in_len); break;
+        }
+    }
+    ERR_clear_error();
+    if (ok > 0)
+        return KYP_OK;
+    switch (op) {
+    case Op::Sign: return KYP_ERR_SIGN;
+    case Op::Verify: return KYP_ERR_VERIFY;
+    default: return KYP_ERR_DECODE;
+    }
+}
+
+bool Usable(const rsa_t* rsa)
+{
+    return rsa && rsa->pkey;
+}
+
+} // namespace
+
+extern "C" int pkey_new(pkey_t** key)
+{
+    return NewObject(key);
+}
+
+extern "C" void pkey_free(pkey_t** key)
+{
+    FreeObject(key, [](pkey_st& k) {
+        rsa_free(&k.rsa);
+        EVP_PKEY_free(k.other);
+    });
+}
+
+extern "C" int pkey_set_key(pkey_t* key, void* part, int kind)
+{
+    if (!key)
+        return KYP_ERR_INVALID_ARG;
+    if (!part) {
+        key->rsa = nullptr;
+        key->other = nullptr;
+        key->kind = 0;
+        return KYP_OK;
+    }
+    if (kind != KYP_KEY_RSA)
+        return KYP_ERR_UNSUPPORTED;
+    rsa_free(&key->rsa);
+    EVP_PKEY_free(key->other);
+    key->other = nullptr;
+    key->rsa = static_cast<rsa_t*>(part);
+    key->kind = kind;
+    return KYP_OK;
+}
+
+extern "C" int pkey_get_kind(const pkey_t* key)
+{
+    return key ? key->kind : 0;
+}
+
+extern "C" rsa_t* pkey_get_rsa(const pkey_t* key)
+{
+    return key ? key->rsa : nullptr;
+}
+
+extern "C" int pkey_size(const pkey_t* key)
+{
+    if (!key)
+        return 0;
+    if (key->rsa)
+        return rsa_size(key->rsa);
+    return key->other ? EVP_PKEY_get_size(key->other) : 0;
+}
+
+extern "C" int pkey_read_file(pkey_t** key, int kind, int, const char* path)
+{
+    if (!key || !path)
+        return KYP_ERR_INVALID_ARG;
+    *key = nullptr;
+    PkeyPtr evp;
+    if (int rc = KeyFromFile(path, evp); rc != KYP_OK)
+        return rc;
+    if (KindOf(evp.get()) != kind)
+        return KYP_ERR_UNSUPPORTED;
+    return NewPkey(std::move(evp), key);
+}
+
+extern "C" int rsa_new(rsa_t** rsa)
+{
+    return NewObject(rsa);
+}
+
+extern "C" void rsa_free(rsa_t** rsa)
+{
+    FreeObject(rsa, [](rsa_st& r) { EVP_PKEY_free(r.pkey); });
+}
+
+extern "C" int rsa_size(const rsa_t* rsa)
+{
+    return Usable(rsa) ? EVP_PKEY_get_size(rsa->pkey) : 0;
+}
+
+extern "C" int rsa_sign(rsa_t* rsa, int md, const unsigned char* digest, uint32_t digest_len,
+                        unsigned char* sig, uint32_t* sig_len)
+{
+    if (!Usable(rsa) || !digest || !sig || !sig_len)
+        return KYP_ERR_INVALID_ARG;
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    if (digest_len != static_cast<uint32_t>(EVP_MD_get_size(type)))
+        return KYP_ERR_INVALID_ARG;
+    if (*sig_len < static_cast<uint32_t>(rsa_size(rsa)))
+        return KYP_ERR_BUFFER_SMALL;
+    size_t len = *sig_len;
+    int rc;
+    if (TokenKey* token = TokenKeyOf(rsa->pkey)) {
+        SecureBytes info;
+        rc = DigestInfo(type, digest, digest_len, info);
+        if (rc == KYP_OK)
+            rc = TokenPrivate(token, false, false, info.data(), info.size(), sig, &len);
+    } else {
+        rc = EvpOp(Op::Sign, rsa->pkey, type, digest, digest_len, sig, &len);
+    }
+    if (rc == KYP_OK)
+        *sig_len = static_cast<uint32_t>(len);
+    return rc;
+}
+
+extern "C" int rsa_verify(rsa_t* rsa, int md, const unsigned char* digest, uint32_t digest_len,
+                          const unsigned char* sig, uint32_t sig_len)
+{
+    if (!Usable(rsa) || !digest || !sig)
+        return KYP_ERR_INVALID_ARG;
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    if (digest_len != static_cast<uint32_t>(EVP_MD_get_size(type)))
+        return KYP_ERR_VERIFY;
+    return EvpOp(Op::Verify, rsa->pkey, type, digest, digest_len, nullptr, nullptr, sig, sig_len);
+}
+
+namespace {
+
+// Private decryption or public recovery into a full block, then the part
+// that the caller has room for; codes negated.
+int RsaBlockOp(rsa_t* rsa, bool private_key, const unsigned char* in, uint32_t in_len, unsigned char* out,
+               uint32_t* out_len, int padding)
+{
+    if (!Usable(rsa) || !in || !out || !out_len)
+        return -KYP_ERR_INVALID_ARG;
+    if (padding != KYP_PAD_PKCS1)
+        return -KYP_ERR_UNSUPPORTED;
+    // The padding is checked only after the whole block is out, so the room
+    // must take a full block.
+    SecureBytes block(static_cast<size_t>(rsa_size(rsa)));
+    size_t len = block.size();
+    int rc;
+    if (!private_key)
+        rc = EvpOp(Op::Recover, rsa->pkey, nullptr, in, in_len, block.data(), &len);
+    else if (TokenKey* token = TokenKeyOf(rsa->pkey))
+        rc = TokenPrivate(token, true, false, in, in_len, block.data(), &len);
+    else
+        rc = EvpOp(Op::Decrypt, rsa->pkey, nullptr, in, in_len, block.data(), &len);
+    if (rc == KYP_OK && len > *out_len)
+        rc = KYP_ERR_BUFFER_SMALL;
+    if (rc != KYP_OK)
+        return -rc;
+    std::copy(block.begin(), block.begin() + static_cast<long>(len), out);
+    *out_len = static_cast<uint32_t>(len);
+    return KYP_OK;
+}
+
+} // namespace
+
+extern "C" int rsa_private_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t in_len,
+                                   unsigned char* out, uint32_t* out_len, int padding)
+{
+    return RsaBlockOp(rsa, true, in, in_len, out, out_len, padding);
+}
+
+extern "C" int rsa_public_decrypt(rsa_t* rsa, const unsigned char* in, uint32_t in_len,
+                                  unsigned char* out, uint32_t* out_len, int padding)
+{
+    return RsaBlockOp(rsa, false, in, in_len, out, out_len, padding);
+}

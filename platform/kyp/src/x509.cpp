@@ -1,0 +1,328 @@
+#include "pki_internal.h"
+
+#include "kyp/errors.h"
+#include "kyp/md.h"
+#include "platform_base/files.h"
+
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+
+#include <cstring>
+#include <new>
+
+namespace kyp_pki {
+
+SecureBytes::~SecureBytes()
+{
+    Wipe();
+}
+
+void SecureBytes::Wipe()
+{
+    if (!empty())
+        OPENSSL_cleanse(data(), size());
+    clear();
+}
+
+const EVP_MD* DigestOf(int md)
+{
+    return md_evp(md);
+}
+
+int ReadFile(const char* path, SecureBytes& out)
+{
+    if (!path || !*path)
+        return KYP_ERR_INVALID_ARG;
+    std::vector<unsigned char> bytes;
+    auto rc = platform_base::ReadWholeFile(path, bytes);
+    out.assign(bytes.begin(), bytes.end());
+    if (!bytes.empty())
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+    switch (rc) {
+    case platform_base::FileResult::Ok: return KYP_OK;
+    case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
+    default: return KYP_ERR_FILE_READ;
+    }
+}
+
+namespace {
+
+bool LooksPem(const unsigned char* data, size_t len)
+{
+    static constexpr char kMark[] = "-----BEGIN ";
+    const size_t mark = sizeof(kMark) - 1;
+    for (size_t i = 0; i + mark <= len; ++i)
+        if (std::memcmp(data + i, kMark, mark) == 0)
+            return true;
+    return false;
+}
+
+BioPtr MemBio(const unsigned char* data, size_t len)
+{
+    return BioPtr(BIO_new_mem_buf(data, static_cast<int>(len)));
+}
+
+} // namespace
+
+int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& out)
+{
+    out.clear();
+    if (len == 0)
+        return KYP_ERR_DECODE;
+    if (!data || len > 0x7FFFFFFF)
+        return KYP_ERR_INVALID_ARG;
+    if (LooksPem(data, len)) {
+        BioPtr bio = MemBio(data, len);
+        if (!bio)
+            return KYP_ERR_MEMORY;
+        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
+            out.emplace_back(x);
+        // The loop ends on the first block that is not a certificate; a
+        // damaged block must not pass as the end of the text.
+        unsigned long err = ERR_peek_last_error();
+        bool clean_end = ERR_GET_LIB(err) == ERR_LIB_PEM && ERR_GET_REASON(err) == PEM_R_NO_START_LINE;
+        ERR_clear_error();
+        if (out.empty() || !clean_end) {
+            out.clear();
+            return KYP_ERR_DECODE;
+        }
+        return KYP_OK;
+    }
+    const unsigned char* p = data;
+    const unsigned char* end = data + len;
+    while (p < end) {
+        X509* x = d2i_X509(nullptr, &p, static_cast<long>(end - p));
+        if (!x) {
+            ERR_clear_error();
+            out.clear();
+            return KYP_ERR_DECODE;
+        }
+        out.emplace_back(x);
+    }
+    return KYP_OK;
+}
+
+int CertFromBytes(const unsigned char* data, size_t len, X509Ptr& out)
+{
+    std::vector<X509Ptr> certs;
+    int rc = CertsFromBytes(data, len, certs);
+    if (rc != KYP_OK)
+        return rc;
+    if (certs.size() != 1)
+        return KYP_ERR_DECODE;
+    out = std::move(certs.front());
+    return KYP_OK;
+}
+
+int CertsFromFile(const char* path, std::vector<X509Ptr>& out)
+{
+    SecureBytes bytes;
+    int rc = ReadFile(path, bytes);
+    return rc != KYP_OK ? rc : CertsFromBytes(bytes.data(), bytes.size(), out);
+}
+
+int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out)
+{
+    if (len == 0)
+        return KYP_ERR_DECODE;
+    if (!data || len > 0x7FFFFFFF)
+        return KYP_ERR_INVALID_ARG;
+    EVP_PKEY* key = nullptr;
+    // An empty password callback: encrypted keys are refused, never prompted for.
+    auto no_password = [](char*, int, int, void*) -> int { return -1; };
+    if (LooksPem(data, len)) {
+        BioPtr bio = MemBio(data, len);
+        key = PEM_read_bio_PrivateKey(bio.get(), nullptr, no_password, nullptr);
+        if (!key) {
+            bio = MemBio(data, len);
+            key = PEM_read_bio_PUBKEY(bio.get(), nullptr, no_password, nullptr);
+        }
+    } else {
+        const unsigned char* p = data;
+        key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(len));
+        if (key && p != data + len) {
+            EVP_PKEY_free(key);
+            key = nullptr;
+        }
+        if (!key) {
+            p = data;
+            key = d2i_PUBKEY(nullptr, &p, static_cast<long>(len));
+            if (key && p != data + len) {
+                EVP_PKEY_free(key);
+                key = nullptr;
+            }
+        }
+    }
+    ERR_clear_error();
+    if (!key)
+        return KYP_ERR_DECODE;
+    out.reset(key);
+    return KYP_OK;
+}
+
+int KeyFromFile(const char* path, PkeyPtr& out)
+{
+    SecureBytes bytes;
+    int rc = ReadFile(path, bytes);
+    return rc != KYP_OK ? rc : KeyFromBytes(bytes.data(), bytes.size(), out);
+}
+
+} // namespace kyp_pki
+
+using namespace kyp_pki;
+
+namespace {
+
+int Encode(const X509* x, int format, SecureBytes& out)
+{
+    if (format == KYP_FORMAT_PEM) {
+        BioPtr bio(BIO_new(BIO_s_mem()));
+        if (!bio || !PEM_write_bio_X509(bio.get(), const_cast<X509*>(x))) {
+            ERR_clear_error();
+            return KYP_ERR_ENCODE;
+        }
+        char* p = nullptr;
+        long n = BIO_get_mem_data(bio.get(), &p);
+        out.assign(p, p + n);
+        return KYP_OK;
+    }
+    if (format != KYP_FORMAT_DER && format != KYP_FORMAT_ANY)
+        return KYP_ERR_UNSUPPORTED;
+    int n = i2d_X509(x, nullptr);
+    if (n <= 0)
+        return KYP_ERR_ENCODE;
+    out.resize(static_cast<size_t>(n));
+    unsigned char* p = out.data();
+    i2d_X509(x, &p);
+    return KYP_OK;
+}
+
+int StoreNewCert(x509cert_t** cert, X509Ptr x)
+{
+    if (int rc = NewObject(cert); rc != KYP_OK)
+        return rc;
+    (*cert)->x = x.release();
+    return KYP_OK;
+}
+
+} // namespace
+
+extern "C" int x509cert_new(x509cert_t** cert)
+{
+    return NewObject(cert);
+}
+
+extern "C" int x509cert_new_mem(x509cert_t** cert, int, const void* data, uint32_t len)
+{
+    if (!cert || (!data && len))
+        return KYP_ERR_INVALID_ARG;
+    *cert = nullptr;
+    X509Ptr x;
+    int rc = CertFromBytes(static_cast<const unsigned char*>(data), len, x);
+    return rc != KYP_OK ? rc : StoreNewCert(cert, std::move(x));
+}
+
+extern "C" int x509cert_new_file(x509cert_t** cert, int format, const char* path)
+{
+    if (!cert || !path)
+        return KYP_ERR_INVALID_ARG;
+    *cert = nullptr;
+    SecureBytes bytes;
+    int rc = ReadFile(path, bytes);
+    if (rc != KYP_OK)
+        return rc;
+    return x509cert_new_mem(cert, format, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+extern "C" void x509cert_free(x509cert_t** cert)
+{
+    FreeObject(cert, [](x509cert_st& c) { X509_free(c.x); });
+}
+
+extern "C" int x509cert_write_buf(const x509cert_t* cert, int format, buffer_t* buf)
+{
+    if (!cert || !cert->x || !buf)
+        return KYP_ERR_INVALID_ARG;
+    SecureBytes bytes;
+    int rc = Encode(cert->x, format, bytes);
+    return rc != KYP_OK ? rc : buffer_set(buf, bytes.data(), bytes.size());
+}
+
+extern "C" int x509cert_write_file(const x509cert_t* cert, int format, const char* path)
+{
+    if (!cert || !cert->x || !path)
+        return KYP_ERR_INVALID_ARG;
+    SecureBytes bytes;
+    int rc = Encode(cert->x, format, bytes);
+    if (rc != KYP_OK)
+        return rc;
+    switch (platform_base::WriteFileAtomic(path, bytes.data(), bytes.size())) {
+    case platform_base::FileResult::Ok: return KYP_OK;
+    case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
+    default: return KYP_ERR_FILE_WRITE;
+    }
+}
+
+extern "C" int x509cert_get_fingerprint(const x509cert_t* cert, int md, char* out, uint32_t size)
+{
+    if (!cert || !cert->x || !out)
+        return KYP_ERR_INVALID_ARG;
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!X509_digest(cert->x, type, digest, &n) || n == 0) {
+        ERR_clear_error();
+        return KYP_ERR_DIGEST;
+    }
+    if (size < 3 * n)
+        return KYP_ERR_BUFFER_SMALL;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    char* p = out;
+    for (unsigned int i = 0; i < n; ++i) {
+        if (i)
+            *p++ = ':';
+        *p++ = kHex[digest[i] >> 4];
+        *p++ = kHex[digest[i] & 15];
+    }
+    *p = 0;
+    return KYP_OK;
+}
+
+extern "C" int x509cert_cmp(const x509cert_t* a, const x509cert_t* b)
+{
+    if (!a || !b || !a->x || !b->x)
+        return KYP_ERR_INVALID_ARG;
+    return X509_cmp(a->x, b->x) == 0 ? KYP_OK : KYP_ERR_CERT_DIFFERS;
+}
+
+extern "C" int x509cert_get_pubkey(const x509cert_t* cert, pkey_t** key)
+{
+    if (!cert || !cert->x || !key)
+        return KYP_ERR_INVALID_ARG;
+    *key = nullptr;
+    EVP_PKEY* pub = X509_get0_pubkey(cert->x);
+    if (!pub) {
+        ERR_clear_error();
+        return KYP_ERR_DECODE;
+    }
+    EVP_PKEY_up_ref(pub);
+    return NewPkey(PkeyPtr(pub), key);
+}
+
+extern "C" int x509cert_get_rsa_pubkey(const x509cert_t* cert, rsa_t* rsa)
+{
+    if (!cert || !cert->x || !rsa)
+        return -KYP_ERR_INVALID_ARG;
+    EVP_PKEY* pub = X509_get0_pubkey(cert->x);
+    if (!pub || KindOf(pub) != KYP_KEY_RSA) {
+        ERR_clear_error();
+        return -KYP_ERR_UNSUPPORTED;
+    }
+    EVP_PKEY_up_ref(pub);
+    EVP_PKEY_free(rsa->pkey);
+    rsa->pkey = pub;
+    return KYP_OK;
+}
