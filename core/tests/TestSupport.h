@@ -11,6 +11,7 @@
 #include <ostream>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,13 +28,20 @@ public:
     {
         char tmpl[] = "/tmp/core_registry_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        setenv("TARNEL_REGISTRY_USER", (dir_ / "user.db").c_str(), 1);
-        setenv("TARNEL_REGISTRY_MACHINE", (dir_ / "machine.db").c_str(), 1);
+        for (Var& v : vars_) {
+            const char* old = std::getenv(v.name);
+            v.old = old ? std::optional<std::string>(old) : std::nullopt;
+            setenv(v.name, (dir_ / v.file).c_str(), 1);
+        }
     }
     ~TempRegistry()
     {
-        unsetenv("TARNEL_REGISTRY_USER");
-        unsetenv("TARNEL_REGISTRY_MACHINE");
+        for (const Var& v : vars_) {
+            if (v.old)
+                setenv(v.name, v.old->c_str(), 1);
+            else
+                unsetenv(v.name);
+        }
         std::filesystem::remove_all(dir_);
     }
     TempRegistry(const TempRegistry&) = delete;
@@ -41,6 +49,12 @@ public:
     const std::filesystem::path& Dir() const { return dir_; }
 
 private:
+    struct Var {
+        const char* name;
+        const char* file;
+        std::optional<std::string> old;
+    };
+    Var vars_[2] = {{"TARNEL_REGISTRY_USER", "user.db", {}}, {"TARNEL_REGISTRY_MACHINE", "machine.db", {}}};
     std::filesystem::path dir_;
 };
 
