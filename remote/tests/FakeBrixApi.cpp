@@ -66,14 +66,15 @@ void* NewBlock(const void* data, size_t size, size_t room)
 template <class T>
 void Store(void* address, int64_t value)
 {
-    if (address)
-        *static_cast<T*>(address) = static_cast<T>(value);
+    *static_cast<T*>(address) = static_cast<T>(value);
 }
 
-// As the library fills an output.
+// As the library fills an output; a value of code 0 leaves it alone.
 void Write(const Value& out, const Value& v)
 {
     void* a = const_cast<void*>(out.address);
+    if (v.code == 0 || !a)
+        return;
     switch (out.code) {
     case 1:
         *static_cast<void**>(a) = v.bytes.empty() ? nullptr : NewBlock(v.bytes.data(), v.bytes.size(), v.bytes.size() + 2);
@@ -133,11 +134,11 @@ Call LastCall()
 
 } // namespace fake
 
-extern "C" int brixapi_run_functionW(brixapi_t*, uint32_t user_ctx, uint32_t sess_ctx, uint8_t prog_ver,
+extern "C" int brixapi_run_functionW(brixapi_t* api, uint32_t user_ctx, uint32_t sess_ctx, uint8_t prog_ver,
                                      uint8_t func_ver, const char16_t* name, int* result, ...)
 {
     using namespace fake;
-    Call call{.name = name, .userContext = user_ctx, .sessionContext = sess_ctx,
+    Call call{.connection = api, .name = name, .userContext = user_ctx, .sessionContext = sess_ctx,
               .programVersion = prog_ver, .functionVersion = func_ver};
     va_list ap;
     va_start(ap, result);

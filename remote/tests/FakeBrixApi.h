@@ -35,6 +35,7 @@ struct Value {
 };
 
 struct Call {
+    const void* connection = nullptr;
     std::u16string name{};
     uint32_t userContext = 0, sessionContext = 0;
     int programVersion = 0, functionVersion = 0;
@@ -43,12 +44,12 @@ struct Call {
 };
 
 // What the next calls get: the call's own result, the server's result, and
-// the outputs written (in order, as far as they go) when both are 0 or when
-// writeAlways is set.
+// the outputs written (in order, as far as they go; a Value{} or a null
+// address is passed over) when both are 0 or when writeAlways is set.
 struct Answer {
     int rc = 0;
     int result = 0;
-    std::vector<Value> outputs;
+    std::vector<Value> outputs{};
     bool writeAlways = false;
 };
 
