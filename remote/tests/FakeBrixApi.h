@@ -3,6 +3,8 @@
 // scripted result and outputs, filling them as the library does.
 #pragma once
 
+#include "TestSupport.h"
+
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -63,3 +65,19 @@ inline constexpr const char* kText37 = "no such function";
 inline constexpr const char* kText38 = "invalid parameter";
 
 } // namespace fake
+
+// Boxes recorded, the fake library reset, messages on, Polish texts.
+class RemoteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetResourceLanguage(kLangPolish);
+        SetBrixSilent(false);
+        fake::Reset();
+    }
+    void TearDown() override { SetBrixSilent(false); }
+
+    BoxRecorder boxes;
+    ScopedSeam<IMessageBox> boxSeam{boxes};
+};
+

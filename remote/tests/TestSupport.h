@@ -2,8 +2,6 @@
 // of any typed function with default arguments.
 #pragma once
 
-#include "FakeBrixApi.h"
-
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "remote/BrixStats.h"
@@ -35,21 +33,6 @@ public:
 private:
     std::mutex m_mutex;
     QStringList m_texts;
-};
-
-// Boxes recorded, the fake library reset, messages on, Polish texts.
-class RemoteTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SetResourceLanguage(kLangPolish);
-        SetBrixSilent(false);
-        fake::Reset();
-    }
-    void TearDown() override { SetBrixSilent(false); }
-
-    BoxRecorder boxes;
-    ScopedSeam<IMessageBox> boxSeam{boxes};
 };
 
 // The arguments of a typed function, value-initialised: a null connection,

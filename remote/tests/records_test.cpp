@@ -1,6 +1,6 @@
 // Server-object records load one object and map the outputs to their fields,
 // against the stand-in of the client library.
-#include "TestSupport.h"
+#include "FakeBrixApi.h"
 
 #include "core/RovException.h"
 #include "remote/BrixCatalogue.h"

@@ -1,6 +1,6 @@
 // The common pattern of the typed functions and the wrappers that do more,
 // against the stand-in of the client library.
-#include "TestSupport.h"
+#include "FakeBrixApi.h"
 
 #include "kyp/mem.h"
 #include "remote/BrixCatalogue.h"
