@@ -38,7 +38,7 @@ std::string DateToolUtc(const std::string& local)
     return out;
 }
 
-// A dialog date-time with these fields (the spec is not looked at; UTC has no gaps).
+// A dialog date-time with these fields (its time spec is not looked at; UTC has no gaps).
 QDateTime At(const char* text)
 {
     const QString s = QString::fromLatin1(text);
