@@ -1,18 +1,29 @@
 // Test gateway: the server side of the client protocol, for tests.
 //
-// It listens on a loopback port, runs TLS with the server certificate and
-// asks for the terminal's certificate, sends the 12-byte greeting, and then
-// reads requests and pings, acknowledges requests and answers them, in
-// blocking mode or, for sessions opened with a non-zero flag, in polling mode.
-// It runs the login exchange ("LoginUserBegin", "LoginUserEnd") against the
-// operator certificates it knows, keeps the user and session contexts of
-// each connection ("OpenSession", "CloseSession", "LogoutUser"), and runs
-// every other remote function from a table of handlers that tests fill.
-// Faults that a client must survive can be injected.
+// It listens on a loopback port, runs TLS (1.2 or later) with the server
+// certificate and demands a terminal certificate of its CA, sends the
+// 12-byte greeting, and then reads requests and pings, acknowledges
+// requests and answers them. It runs the login exchange ("LoginUserBegin",
+// "LoginUserEnd") against the operator certificates it knows, keeps the
+// user and session contexts of each connection ("OpenSession",
+// "CloseSession", "LogoutUser"; logging out or closing the connection ends
+// them), and runs every other remote function from a table of handlers
+// that tests fill. Faults that a client must survive can be injected.
+//
+// Modes: a connection answers at once (blocking) until an "OpenSession"
+// with a non-zero flag switches it to polling, where a call's response waits
+// until a ping with command 1 names its operation. The five exchanges of
+// the login and sessions are always answered at once.
 //
 // One thread accepts, one thread serves each connection, and a polled call
 // runs its handler on a thread of its own: handlers must be thread-safe.
 // Values of calls are never logged.
+//
+//   gateway::Gateway gw(gateway::ConfigFor(testpki::Shared()));
+//   gw.On("GetThing", [](const gateway::Call& call) {
+//       return gateway::Reply{0, {gateway::Value::WString("thing")}};
+//   });
+//   gw.Start();  // then connect to 127.0.0.1:gw.Port()
 #pragma once
 
 #include "testpki/testpki.h"
@@ -106,7 +117,11 @@ struct Signature {
     std::vector<Type> outputs;
 };
 
-// Server results the gateway gives itself.
+// Server results the gateway gives itself: contexts that are missing (15,
+// 17) or not open on the connection (14, 16), unknown functions or versions
+// other than 1 and 1 (37), inputs off the signature or not decodable (38),
+// handler outputs off the signature or a throwing handler (39), a random
+// block that is not 128 bytes (38), a failed login (51).
 enum Result : uint32_t {
     kOk = 0,
     kInvalidUserContext = 14,
@@ -117,7 +132,6 @@ enum Result : uint32_t {
     kUnknownFunction = 37,
     kInvalidInput = 38,
     kInvalidOutput = 39,
-    kInvalidChallenge = 48,
     kAuthenticationFailed = 51,
     kNoPermission = 54,
 };
