@@ -259,8 +259,10 @@ void Gateway::Impl::AcceptLoop()
     while (!stopping) {
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (stopping || (errno != EINTR && errno != ECONNABORTED))
+            if (stopping || errno == EBADF || errno == EINVAL)
                 break;
+            if (errno != EINTR && errno != ECONNABORTED) // out of descriptors or memory: try again soon
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
         std::lock_guard lock(conn_mutex);
