@@ -4,6 +4,7 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/rsa.h>
+#include <openssl/x509v3.h>
 
 #include <cstdio>
 
@@ -143,6 +144,13 @@ bool LoadIdentity(const std::string& cert_file, const std::string& key_file, con
         return fail("the key does not fit the certificate " + cert_file);
     if (!SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr))
         return fail("cannot read the CA file " + ca_file);
+    // OpenSSL caches a certificate's extensions on first use; doing it here,
+    // before connections verify against the CA certificates side by side,
+    // keeps that lazy write out of concurrent handshakes.
+    STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(SSL_CTX_get_cert_store(ctx));
+    for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+        if (X509* ca = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
+            X509_check_purpose(ca, -1, 0);
     if (STACK_OF(X509_NAME)* names = SSL_load_client_CA_file(ca_file.c_str()))
         SSL_CTX_set_client_CA_list(ctx, names);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
