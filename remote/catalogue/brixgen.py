@@ -85,7 +85,7 @@ def locals_of(fn, p):
     if is_date(fn, p) and p.direction == "in":
         return [(f"const auto {n}Record = remote::detail::DateToRecord({n});", n + "Record")]
     if is_date(fn, p):
-        return [(f"int32_t {n}Record[9] = {{}};", n + "Record"), (f"int {n}RecordLength = 0;", n + "RecordLength")]
+        return [(f"CalendarRecord {n}Record;", n + "Record"), (f"int {n}RecordLength = 0;", n + "RecordLength")]
     return []
 
 
@@ -95,8 +95,8 @@ def va_args(fn, p):
     n = p.name
     if is_date(fn, p):
         if p.direction == "in":
-            return f"{code}, 36, {n}Record.data()"
-        return f"{code}, {n}Record, &{n}RecordLength"
+            return f"{code}, static_cast<int>(sizeof {n}Record), &{n}Record"
+        return f"{code}, &{n}Record, &{n}RecordLength"
     if p.direction == "in":
         if p.type in ("bin", "rec"):
             return f"{code}, {n}Size, {n}"

@@ -5,8 +5,9 @@
 #include "core/ResString.h"
 #include "remote/BrixStats.h"
 
+#include "core/TextHelpers.h"
+
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -40,16 +41,6 @@ void Report(const BrixFunction& fn, int result)
         ShowError(LibraryText(37) + FormatText(u"\n %s (%d, %d)", fn.remoteNameW, 1, 1));
 }
 
-// Windows tells the zone's current state: unknown when it has no daylight
-// saving time.
-int32_t DaylightFlag()
-{
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    if (!zone.isValid() || !zone.hasDaylightTime())
-        return -1;
-    return zone.isDaylightTime(QDateTime::currentDateTimeUtc()) ? 1 : 0;
-}
-
 } // namespace
 
 void BeginCall()
@@ -64,25 +55,30 @@ int EndCall(const BrixFunction& fn, int rc, int result)
     return CountOutcome(rc, result);
 }
 
-std::array<int32_t, 9> DateToRecord(const QDateTime& date)
+CalendarRecord DateToRecord(const QDateTime& date)
 {
-    std::array<int32_t, 9> record{};
-    if (!date.isValid() || date.date().year() <= 1904)
-        return record;
-    const QDate d = date.date();
-    const QTime t = date.time();
-    record = {t.second(), t.minute(), t.hour(), d.day(), d.month() - 1, d.year() - 1900, d.dayOfWeek() % 7, 0,
-              DaylightFlag()};
+    SYSTEMTIME time;
+    if (date.isValid()) {
+        const QDate d = date.date();
+        const QTime t = date.time();
+        time = {static_cast<uint16_t>(d.year()), static_cast<uint16_t>(d.month()), static_cast<uint16_t>(d.dayOfWeek() % 7),
+                static_cast<uint16_t>(d.day()), static_cast<uint16_t>(t.hour()), static_cast<uint16_t>(t.minute()),
+                static_cast<uint16_t>(t.second()), static_cast<uint16_t>(t.msec())};
+    }
+    CalendarRecord record;
+    ::DateToRecord(time, record);
     return record;
 }
 
-void StoreDate(QDateTime* to, int rc, int result, const int32_t* record, int length)
+void StoreDate(QDateTime* to, int rc, int result, const CalendarRecord& record, int length)
 {
-    if (!to || rc != 0 || result != 0 || length != 36)
+    if (!to || rc != 0 || result != 0 || length != static_cast<int>(sizeof record))
         return;
-    const QDate date(record[5] + 1900, record[4] + 1, record[3]);
-    const QTime time(record[2], record[1], record[0]);
-    *to = record[3] != 0 && date.year() >= 1905 && date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    SYSTEMTIME time;
+    RecordToDate(record, time);
+    *to = IsDateSet(time) ? QDateTime(QDate(time.wYear, time.wMonth, time.wDay),
+                                      QTime(time.wHour, time.wMinute, time.wSecond))
+                          : QDateTime();
 }
 
 } // namespace remote::detail

@@ -3,13 +3,11 @@
 #pragma once
 
 #include "BrixApiDecl.h"
+#include "core/DateTime.h"
 #include "remote/BrixCatalogue.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-
-class QDateTime;
 
 namespace remote::detail {
 
@@ -46,11 +44,12 @@ inline void StoreFlag(int* to, int64_t value)
         *to = value != 0 ? 1 : 0;
 }
 
-// The calendar record of a local date and time: nine zeros for no date (an
+// The calendar record of a local date and time: all zeros for no date (an
 // invalid value or a year up to 1904).
-std::array<int32_t, 9> DateToRecord(const QDateTime& date);
+CalendarRecord DateToRecord(const QDateTime& date);
 // Hands a received record back as a date and time when the call succeeded
-// and exactly 36 bytes came (no date before 1905); else leaves *to alone.
-void StoreDate(QDateTime* to, int rc, int result, const int32_t* record, int length);
+// and exactly 36 bytes came (an empty value for no date); else leaves *to
+// alone.
+void StoreDate(QDateTime* to, int rc, int result, const CalendarRecord& record, int length);
 
 } // namespace remote::detail
