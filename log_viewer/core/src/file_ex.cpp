@@ -74,6 +74,7 @@ bool CTnFileEx::Open(const QString& path, uint32_t* cause)
     }
     size_ = static_cast<uint64_t>(st.st_size);
     offset_ = 0;
+    std::setvbuf(file_, nullptr, _IOFBF, kItemBufferSize);
     return true;
 }
 
@@ -115,7 +116,7 @@ bool CTnFileEx::ReadExact(uint8_t* to, uint32_t count)
 int32_t CTnFileEx::ReadItem(uint32_t expected)
 {
     try {
-        if (!file_ || !RefreshLength())
+        if (!file_)
             throw FileError();
         const uint64_t room = buffer_.size() - position_;
         if (room < 8)
@@ -129,6 +130,11 @@ int32_t CTnFileEx::ReadItem(uint32_t expected)
             return -1;
         const int32_t length = static_cast<int32_t>(BigEndian(at + 4));
         position_ += 8;
+        // The size is asked for again only when the length goes beyond the
+        // size last seen: a file that grows is followed, and the status call
+        // is not made for every item.
+        if (length >= 0 && static_cast<uint64_t>(length) > size_ && !RefreshLength())
+            throw FileError();
         if (length < 0 || static_cast<uint64_t>(length) > size_ || static_cast<uint64_t>(length) > room - 8)
             return -1;
         value_.resize(static_cast<size_t>(length) + 1);

@@ -272,7 +272,7 @@ int TnLog::Read(Mode mode, TnProgress* bar)
     int result = kLoadOk;
     size_t k = 0;
 
-    while (file.GetPosition() < file.GetLength()) {
+    while (file.HasMore()) {
         if (!check)
             Ui().PumpMessages();
         file.ResetBuffer();

@@ -95,12 +95,8 @@ bool CutTime(QStringView text, std::array<int32_t, kTimeParts>& parts)
     return count >= kLeastTimeParts;
 }
 
-int64_t MakeTime(const std::array<int32_t, kTimeParts>& p)
+int64_t SystemLocalTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
 {
-    const auto [year, month, day, hour, minute, second] = p;
-    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59 || second < 0 || second > 59)
-        return 0;
     std::tm tm{};
     tm.tm_year = year - 1900;
     tm.tm_mon = month - 1;
@@ -111,6 +107,45 @@ int64_t MakeTime(const std::array<int32_t, kTimeParts>& p)
     tm.tm_isdst = -1;
     const std::time_t t = std::mktime(&tm);
     return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
+}
+
+long UtcOffset(int64_t t)
+{
+    const std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    return localtime_r(&tt, &tm) ? tm.tm_gmtoff : LONG_MIN;
+}
+
+// The system's local-time conversion asks for the time zone again at every
+// call. A register's records fall in few hours, so each hour is converted
+// once and its minutes and seconds are added, unless the zone's offset
+// changes within that hour.
+int64_t LocalTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
+{
+    struct Hour {
+        std::array<int32_t, 4> key{-1, -1, -1, -1};
+        int64_t start = 0;
+        bool steady = false;
+    };
+    thread_local Hour hour_cache;
+    const std::array<int32_t, 4> key{year, month, day, hour};
+    if (hour_cache.key != key) {
+        hour_cache.key = key;
+        hour_cache.start = SystemLocalTime(year, month, day, hour, 0, 0);
+        hour_cache.steady = hour_cache.start != 0 && UtcOffset(hour_cache.start) == UtcOffset(hour_cache.start + 3599);
+    }
+    if (!hour_cache.steady)
+        return SystemLocalTime(year, month, day, hour, minute, second);
+    return hour_cache.start + minute * 60 + second;
+}
+
+int64_t MakeTime(const std::array<int32_t, kTimeParts>& p)
+{
+    const auto [year, month, day, hour, minute, second] = p;
+    if (year < 1970 || year > 3000 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 59)
+        return 0;
+    return LocalTime(year, month, day, hour, minute, second);
 }
 
 // A text that is a whole decimal integer, blanks around it allowed.

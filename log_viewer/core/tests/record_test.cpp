@@ -89,6 +89,36 @@ TEST(Record, ParseCutsFieldsAndTimes)
     EXPECT_EQ(shifted.text(kFieldHost), u"c");
 }
 
+// Times are made as the system's local-time conversion makes them, also in
+// the hours around the changes of daylight saving time (the hour that
+// happens twice is ambiguous and left out).
+TEST(Record, LocalTimesAroundDaylightSavingChanges)
+{
+    for (int day : {30, 31}) {
+        for (int month : {3, 10}) {
+            for (int hour = 0; hour < 24; ++hour) {
+                for (int minute : {0, 1, 29, 59}) {
+                    const int d = month == 10 ? day - 4 : day; // 26, 27 October; 30, 31 March
+                    if (month == 10 && d == 27 && hour == 2)
+                        continue;
+                    const QString text = QString::asprintf("2024.%02d.%02d %02d:%02d:17", month, d, hour, minute);
+                    std::tm tm{};
+                    tm.tm_year = 124;
+                    tm.tm_mon = month - 1;
+                    tm.tm_mday = d;
+                    tm.tm_hour = hour;
+                    tm.tm_min = minute;
+                    tm.tm_sec = 17;
+                    tm.tm_isdst = -1;
+                    TnLogRecord r;
+                    ASSERT_TRUE(r.Parse(Payload(text, text)));
+                    EXPECT_EQ(r.save_time(), static_cast<int64_t>(std::mktime(&tm))) << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(Record, FieldTextsByName)
 {
     TnLogRecord r(42);

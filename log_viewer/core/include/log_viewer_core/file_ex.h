@@ -49,6 +49,8 @@ public:
     uint64_t GetPosition() const { return offset_; }
     // Refreshes the size from the file's status; false when that fails.
     bool RefreshLength();
+    // True while bytes follow the position, the size refreshed at the end.
+    bool HasMore() { return offset_ < size_ || (RefreshLength() && offset_ < size_); }
 
     // Empties the accumulation buffer and the value copy.
     bool ResetBuffer();
