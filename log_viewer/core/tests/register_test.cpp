@@ -241,6 +241,25 @@ TEST(Register, LoadFailuresBeforeTheRecords)
     EXPECT_EQ(messages.icons[0], Icon::None);
 }
 
+TEST(Register, ForeignItemWhereARecordShouldStart)
+{
+    Bytes bytes = ReadBytes(Material().Log(Variant::Valid));
+    const std::vector<Item> items = Items(bytes);
+    std::fill_n(bytes.begin() + static_cast<long>(items.back().offset), 4, uint8_t{0x11});
+    Scratch scratch;
+    WriteBytes(scratch("foreign.log"), bytes);
+    Messages messages;
+    TnLog log(Q(scratch("foreign.log")), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    EXPECT_EQ(log.LoadRecordsVerified(), 0x11111111);
+    EXPECT_TRUE(messages.ids.empty());
+    EXPECT_EQ(log.all_records().GetSize(), 8);
+    EXPECT_EQ(log.file_state(), kStateFailed);
+    EXPECT_EQ(log.findings(), (std::vector<TnFinding>{{Kind::UnexpectedItem, 8, 0, 0x11111111}}));
+    SetUiLanguage(kLangEnglish);
+    EXPECT_EQ(log.findings()[0].Describe(), u"Reading stopped after 8 records: unexpected item 0x11111111.");
+}
+
 TEST(Register, WrongSessionKeyGivesUnreadableRecords)
 {
     Messages messages;
