@@ -37,12 +37,12 @@ const Register& Big()
             if (!testpki::IssueCertificate(testpki::Describe(d), "Benchmark Log Server", 9, true, d + "/server.pem",
                                            d + "/server.key.pem", error))
                 return false;
-            testregister::RegisterSpec spec;
-            spec.session = testregister::MaterialSession();
+            testregister::RegisterPlan plan;
+            plan.session = testregister::MaterialSession();
             for (int n = 1; n <= kRecords; ++n)
-                spec.payloads.push_back(testregister::Payload(n));
+                plan.payloads.push_back(testregister::Payload(n));
             const testregister::Signer signer(d + "/server.key.pem", d + "/server.pem");
-            const auto written = testregister::WriteRegister(spec, signer);
+            const auto written = testregister::WriteRegister(plan, signer);
             std::FILE* f = std::fopen((d + "/" + testregister::RegisterFileName(1)).c_str(), "wb");
             const bool ok = f && std::fwrite(written.bytes.data(), 1, written.bytes.size(), f) == written.bytes.size();
             if (f)

@@ -127,13 +127,13 @@ inline sevrin::TnCondition Condition(int field, int op, int number = 0, const QS
 inline std::string WriteRegister(const Scratch& scratch, const std::vector<std::string>& payloads, int32_t first = 1)
 {
     const auto& m = Material();
-    testregister::RegisterSpec spec;
-    spec.first_record = first;
-    spec.payloads = payloads;
-    spec.session = testregister::MaterialSession();
+    testregister::RegisterPlan plan;
+    plan.first_record = first;
+    plan.payloads = payloads;
+    plan.session = testregister::MaterialSession();
     const testregister::Signer signer(m.log_server_key, m.log_server_cert);
     const std::string path = scratch(testregister::RegisterFileName(1));
-    WriteBytes(path, testregister::WriteRegister(spec, signer).bytes);
+    WriteBytes(path, testregister::WriteRegister(plan, signer).bytes);
     return path;
 }
 

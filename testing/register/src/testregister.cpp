@@ -236,19 +236,19 @@ std::string Payload(int32_t n)
     return text;
 }
 
-Written WriteRegister(const RegisterSpec& spec, const Signer& signer)
+Written WriteRegister(const RegisterPlan& plan, const Signer& signer)
 {
     Written w;
     Bytes& out = w.bytes;
     const Bytes reserved(12, 0x5A);
     const Bytes previous =
-        spec.register_number == 1 ? Bytes{} : signer.Sign(spec.previous_running_digest);
+        plan.register_number == 1 ? Bytes{} : signer.Sign(plan.previous_running_digest);
     const std::pair<uint8_t, Bytes> header[] = {
-        {0x01, IntValue(1)},           {0x02, IntValue(spec.vspace)},
-        {0x03, IntValue(3)},           {0x04, Text(spec.name)},
-        {0x05, Text(spec.description)}, {0x06, IntValue(spec.register_number)},
+        {0x01, IntValue(1)},           {0x02, IntValue(plan.vspace)},
+        {0x03, IntValue(3)},           {0x04, Text(plan.name)},
+        {0x05, Text(plan.description)}, {0x06, IntValue(plan.register_number)},
         {0x07, reserved},              {0x08, previous},
-        {0x09, Text(spec.created)},    {0x0A, signer.certificate()},
+        {0x09, Text(plan.created)},    {0x0A, signer.certificate()},
     };
     for (const auto& [kind, value] : header)
         PutItem(out, 0x01010101u * kind, value);
@@ -257,17 +257,17 @@ Written WriteRegister(const RegisterSpec& spec, const Signer& signer)
     w.layout.header_end = out.size();
 
     // A link is the signature of the record before, made again.
-    Bytes link = spec.previous_last_digest.empty() ? Bytes{} : signer.Sign(spec.previous_last_digest);
-    w.last_record_digest = spec.previous_last_digest;
-    for (size_t i = 0; i < spec.payloads.size(); ++i) {
-        const int32_t number = spec.first_record + static_cast<int32_t>(i);
+    Bytes link = plan.previous_last_digest.empty() ? Bytes{} : signer.Sign(plan.previous_last_digest);
+    w.last_record_digest = plan.previous_last_digest;
+    for (size_t i = 0; i < plan.payloads.size(); ++i) {
+        const int32_t number = plan.first_record + static_cast<int32_t>(i);
         Layout::Record r{};
         r.number = out.size();
         PutItem(out, 0x0C0C0C0Cu, IntValue(number));
         r.link = out.size();
         PutItem(out, 0x0D0D0D0Du, number > 1 ? link : Bytes{});
         r.payload = out.size();
-        PutItem(out, 0x0E0E0E0Eu, Encipher(spec.session, spec.payloads[i]));
+        PutItem(out, 0x0E0E0E0Eu, Encipher(plan.session, plan.payloads[i]));
         r.signature = out.size();
         w.last_record_digest = Sha256(out.data() + r.number, out.size() - r.number);
         link = signer.Sign(w.last_record_digest);
@@ -370,8 +370,8 @@ bool Make(const std::string& dir, const std::string& pki_dir, std::string* error
         const SessionKey session = MaterialSession();
         const Bytes sealed = SealKeyBlock(KeyBlock(session), pki.operator_cert);
 
-        auto spec = [&](int32_t number, int32_t first, int count) {
-            RegisterSpec s;
+        auto plan_for = [&](int32_t number, int32_t first, int count) {
+            RegisterPlan s;
             s.register_number = number;
             s.first_record = first;
             s.session = session;
@@ -380,15 +380,15 @@ bool Make(const std::string& dir, const std::string& pki_dir, std::string* error
             return s;
         };
         const int n = m.records_per_register;
-        const Written first = WriteRegister(spec(1, 1, n), server);
-        RegisterSpec second_spec = spec(2, n + 1, n);
-        second_spec.previous_running_digest = first.running_digest;
-        second_spec.previous_last_digest = first.last_record_digest;
-        const Written second = WriteRegister(second_spec, server);
-        const Written untrusted_second = WriteRegister(second_spec, untrusted);
-        RegisterSpec empty_spec = second_spec;
-        empty_spec.payloads.clear();
-        const Written empty = WriteRegister(empty_spec, server);
+        const Written first = WriteRegister(plan_for(1, 1, n), server);
+        RegisterPlan second_plan = plan_for(2, n + 1, n);
+        second_plan.previous_running_digest = first.running_digest;
+        second_plan.previous_last_digest = first.last_record_digest;
+        const Written second = WriteRegister(second_plan, server);
+        const Written untrusted_second = WriteRegister(second_plan, untrusted);
+        RegisterPlan empty_plan = second_plan;
+        empty_plan.payloads.clear();
+        const Written empty = WriteRegister(empty_plan, server);
 
         WriteFile(m.first_log, first.bytes);
         WriteFile(m.second_log, second.bytes);

@@ -43,7 +43,7 @@ struct SessionKey {
 };
 
 // What a register is made of.
-struct RegisterSpec {
+struct RegisterPlan {
     int32_t register_number = 1;
     int32_t vspace = 7;
     std::string name = "Rejestr zdarzeń CA";  // UTF-8
@@ -76,7 +76,7 @@ struct Written {
     Bytes last_record_digest; // the digest inside the last record's signature
 };
 
-Written WriteRegister(const RegisterSpec& spec, const Signer& signer);
+Written WriteRegister(const RegisterPlan& plan, const Signer& signer);
 // The key file: IV and session key, encrypted with PKCS#1 v1.5 padding for
 // the public key of the certificate (PEM or DER file).
 Bytes SealKeyBlock(const Bytes& block, const std::string& recipient_cert);
