@@ -4,6 +4,7 @@
 #include "kyp/mem.h"
 #include "kyp/pkcs12.h"
 
+#include "morva/ua_errors.h"
 #include "ulv/ulv.h"
 
 #include <atomic>
@@ -273,6 +274,7 @@ extern "C" int brixapi_set_lang(int lang)
         return BRIXAPI_OK;
     g_lang.store(lang);
     kyp_set_lang(lang);
+    ua_set_lang(lang);
     ulv_set_lang(lang);
     return BRIXAPI_OK;
 }

@@ -1,6 +1,7 @@
 #include "internal.h"
 
 #include "kyp/errors.h"
+#include "morva/ua_errors.h"
 #include "ulv/ulv.h"
 
 #include <array>
@@ -288,6 +289,7 @@ extern "C" const char* brixapi_errstr(int code)
     const int detail = static_cast<int>(value >> 16);
     switch (low) {
     case BRIXAPI_ERR_KYP: return kyp_errstr(detail);
+    case BRIXAPI_ERR_MORVA: return ua_error(detail);
     case BRIXAPI_ERR_ULV: return ulv_errstr(detail);
     default: break;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "brixlink/brixapi.h"
+#include "brixlink/brixtrace.h"
 
 #include "kyp/errors.h"
 #include "kyp/mem.h"
@@ -202,6 +203,9 @@ int RunBlocking(brixapi_t* api, Call call, int* result);
 
 // Closes the connection; the caller holds the wire lock or owns the object alone.
 void CloseConnection(brixapi_t* api);
+
+// Trace lines of an acknowledgement (kept inside the library).
+void AckHdrDump(const ack_hdr_t* hdr, ua_log_t* log);
 
 // The language of the error texts: 1 English, 2 Polish.
 int Language();

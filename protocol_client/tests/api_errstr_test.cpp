@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include "kyp/errors.h"
+#include "morva/ua_errors.h"
 #include "ulv/ulv.h"
 
 #include <string>
@@ -18,6 +19,7 @@ struct Lang {
     {
         brixapi_set_lang(lang);
         kyp_set_lang(lang);
+        ua_set_lang(lang);
         ulv_set_lang(lang);
     }
 };
@@ -54,6 +56,7 @@ TEST(ErrorTexts, OtherLibrariesTextsInTheChosenLanguage)
         Lang l(lang);
         EXPECT_STREQ(brixapi_errstr(BRIXAPI_COMPOSITE(KYP_ERR_MEMORY, 52)), kyp_errstr(KYP_ERR_MEMORY));
         EXPECT_STREQ(brixapi_errstr(BRIXAPI_COMPOSITE(ULV_ERR_EMAIL, 110)), ulv_errstr(ULV_ERR_EMAIL));
+        EXPECT_STREQ(brixapi_errstr(BRIXAPI_COMPOSITE(UA_ERR_MEMORY, 106)), ua_error(UA_ERR_MEMORY));
         EXPECT_STRNE(brixapi_errstr(BRIXAPI_COMPOSITE(KYP_ERR_MEMORY, 52)), brixapi_errstr(52));
     }
     // The libraries' own texts change with the language too.
