@@ -196,6 +196,11 @@ int TlsChannel::Read(void* buf, int len)
     return api_->ssl ? brixapi_ssl_read(api_->ssl, buf, len) : 0;
 }
 
+int TlsChannel::ReadSome(void* buf, int len)
+{
+    return api_->ssl ? ssl_read(api_->ssl, buf, len) : 0;
+}
+
 bool TlsChannel::Write(const void* buf, int len)
 {
     return api_->ssl && ssl_write(api_->ssl, buf, len) == len;

@@ -55,6 +55,9 @@ public:
     // Reads up to len bytes, repeating until they came or a read failed;
     // the number read.
     virtual int Read(void* buf, int len) = 0;
+    // One read of what the channel has at hand, at most len bytes: the
+    // number read, 0 or less on failure.
+    virtual int ReadSome(void* buf, int len) = 0;
     // Writes all len bytes; false on failure.
     virtual bool Write(const void* buf, int len) = 0;
 };
@@ -65,6 +68,7 @@ class TlsChannel : public Channel {
 public:
     explicit TlsChannel(brixapi_t* api) : api_(api) {}
     int Read(void* buf, int len) override;
+    int ReadSome(void* buf, int len) override;
     bool Write(const void* buf, int len) override;
 
 private:

@@ -372,27 +372,60 @@ private:
 
 namespace {
 
+// The bytes of one message: the header first, then the packet behind it,
+// pulled from the channel in as few reads as the packet allows. Nothing
+// past the packet's end is kept.
 class PacketReader {
 public:
-    PacketReader(Channel& ch, uint64_t& unread) : ch_(ch), unread_(unread) {}
+    explicit PacketReader(Channel& ch) : ch_(ch) {}
+    ~PacketReader() { OPENSSL_cleanse(buf_, end_); }
+    PacketReader(const PacketReader&) = delete;
+    PacketReader& operator=(const PacketReader&) = delete;
+
+    // The header, from what the channel has at hand (at least its size).
+    bool Header(uint8_t out[kHeaderSize])
+    {
+        while (end_ < kHeaderSize) {
+            const int n = ch_.ReadSome(buf_ + end_, static_cast<int>(sizeof buf_ - end_));
+            if (n <= 0)
+                return false;
+            end_ += static_cast<size_t>(n);
+        }
+        std::memcpy(out, buf_, kHeaderSize);
+        pos_ = kHeaderSize;
+        return true;
+    }
+    // The packet holds body bytes after its header.
+    void Bound(uint64_t body)
+    {
+        const uint64_t held = end_ - pos_;
+        if (held > body)
+            end_ = pos_ + static_cast<size_t>(body);
+        on_channel_ = held > body ? 0 : body - held;
+    }
+    // What the channel still holds of the packet.
+    uint64_t& on_channel() { return on_channel_; }
 
     // Exactly len bytes of the packet; false when the packet or the channel
     // has fewer.
-    bool Take(void* buf, uint64_t len)
+    bool Take(void* out, uint64_t len)
     {
-        if (len > unread_)
+        if (len > unread())
             return false;
-        auto* p = static_cast<uint8_t*>(buf);
+        auto* p = static_cast<uint8_t*>(out);
         while (len > 0) {
-            const int want = static_cast<int>(std::min<uint64_t>(len, INT_MAX));
-            const int n = ch_.Read(p, want);
-            if (n > 0) {
-                unread_ -= static_cast<uint64_t>(n);
-                p += n;
-                len -= static_cast<uint64_t>(n);
+            if (pos_ == end_) {
+                // Large values go straight to their place.
+                if (len >= sizeof buf_)
+                    return Pull(p, len) == len;
+                if (!Fill())
+                    return false;
             }
-            if (n != want)
-                return false;
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(len, end_ - pos_));
+            std::memcpy(p, buf_ + pos_, n);
+            pos_ += n;
+            p += n;
+            len -= n;
         }
         return true;
     }
@@ -407,11 +440,39 @@ public:
         }
         return true;
     }
-    uint64_t unread() const { return unread_; }
+    uint64_t unread() const { return on_channel_ + (end_ - pos_); }
 
 private:
+    // Reads up to len bytes of the packet from the channel into p.
+    uint64_t Pull(uint8_t* p, uint64_t len)
+    {
+        uint64_t done = 0;
+        while (done < len) {
+            const int want = static_cast<int>(std::min<uint64_t>(len - done, INT_MAX));
+            const int n = ch_.Read(p + done, want);
+            if (n > 0) {
+                on_channel_ -= static_cast<uint64_t>(n);
+                done += static_cast<uint64_t>(n);
+            }
+            if (n != want)
+                break;
+        }
+        return done;
+    }
+    bool Fill()
+    {
+        OPENSSL_cleanse(buf_, end_);
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(on_channel_, sizeof buf_));
+        pos_ = 0;
+        end_ = static_cast<size_t>(Pull(buf_, want));
+        return want > 0 && end_ == want;
+    }
+
     Channel& ch_;
-    uint64_t& unread_;
+    uint64_t on_channel_ = 0;
+    uint8_t buf_[16384];
+    size_t pos_ = 0;
+    size_t end_ = 0;
 };
 
 // A value of len bytes in a new block of len + extra zero bytes.
@@ -541,15 +602,15 @@ bool ReadOutput(PacketReader& r, const Output& out, Response& resp)
 Response ReadResponse(Channel& ch, uint32_t operation_id, std::span<const Output> outputs)
 {
     Response resp;
+    PacketReader r(ch);
     uint8_t hdr[kHeaderSize];
-    if (ch.Read(hdr, sizeof hdr) != static_cast<int>(kHeaderSize))
+    if (!r.Header(hdr))
         return resp;
     resp.header = DecodeHeader(hdr);
-    uint64_t unread = resp.header.packet_length >= kHeaderSize ? resp.header.packet_length - kHeaderSize : 0;
-    CBadPacketReadToEnd discard(ch, unread);
+    r.Bound(resp.header.packet_length >= kHeaderSize ? resp.header.packet_length - kHeaderSize : 0);
+    CBadPacketReadToEnd discard(ch, r.on_channel());
     if (resp.header.packet_length < kHeaderSize || resp.header.operation_id != operation_id)
         return resp;
-    PacketReader r(ch, unread);
     uint8_t result[kResultBlockSize];
     if (!r.Take(result, sizeof result) || result[0] != kResultCode)
         return resp;

@@ -13,16 +13,32 @@ using namespace brixtest;
 
 namespace {
 
-// A channel over bytes: reads take from the script, writes are kept.
+// A channel over bytes: reads take from the script, writes are kept. The
+// script is a list of records as the server sent them; one read of what is
+// at hand gives no more than the rest of the current record.
 class MemChannel : public Channel {
 public:
-    explicit MemChannel(Bytes script = {}) : in_(std::move(script)) {}
+    explicit MemChannel(Bytes script = {}) : MemChannel(std::vector<Bytes>{std::move(script)}) {}
+    explicit MemChannel(const std::vector<Bytes>& records)
+    {
+        for (const Bytes& r : records) {
+            in_.insert(in_.end(), r.begin(), r.end());
+            ends_.push_back(in_.size());
+        }
+    }
     int Read(void* buf, int len) override
     {
         const size_t n = std::min(static_cast<size_t>(len), in_.size() - pos_);
         std::memcpy(buf, in_.data() + pos_, n);
         pos_ += n;
         return static_cast<int>(n);
+    }
+    int ReadSome(void* buf, int len) override
+    {
+        if (pos_ >= in_.size())
+            return 0;
+        const size_t record_end = *std::upper_bound(ends_.begin(), ends_.end(), pos_);
+        return Read(buf, static_cast<int>(std::min<size_t>(len, record_end - pos_)));
     }
     bool Write(const void* buf, int len) override
     {
@@ -38,6 +54,7 @@ public:
 
 private:
     Bytes in_;
+    std::vector<size_t> ends_{0};
     size_t pos_ = 0;
     Bytes out_;
 };
@@ -234,7 +251,7 @@ struct Read {
 
 Read ReadOne(const Bytes& response, const Output& out, uint32_t op = 7)
 {
-    MemChannel ch(Cat({response, kMarker}));
+    MemChannel ch(std::vector<Bytes>{response, kMarker});
     Read r;
     r.resp = ReadResponse(ch, op, {&out, 1});
     r.answered = OutcomeOf(r.resp, &r.result) == Outcome::kAnswered;
@@ -421,6 +438,25 @@ TEST(Wire, ResponsesThatFailAndTheirOutcome)
         // Whatever happened, the channel stands at the next message.
         EXPECT_EQ(ToHex(r.rest), ToHex(kMarker));
     }
+}
+
+TEST(Wire, ResponseRecordsAsTheyCome)
+{
+    const Bytes resp = ResponseBytes(std::string(kOk) + "02 06 00000004 00000005");
+    int32_t value = 0;
+    const Output out{6, &value, nullptr};
+    // A header split over records, and a value split from its block header.
+    MemChannel split({Bytes(resp.begin(), resp.begin() + 5), Bytes(resp.begin() + 5, resp.begin() + 30),
+                      Bytes(resp.begin() + 30, resp.end()), kMarker});
+    EXPECT_TRUE(ReadResponse(split, 7, {&out, 1}).complete);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(split.Rest(), kMarker);
+    // Bytes past the packet in the packet's own record are not taken for the next message.
+    value = 0;
+    MemChannel trailing({Cat({resp, Hex("ffff")}), kMarker});
+    EXPECT_TRUE(ReadResponse(trailing, 7, {&out, 1}).complete);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(trailing.Rest(), kMarker);
 }
 
 // Scripted server side of a whole exchange.
