@@ -48,7 +48,7 @@ int LoadTrust(brixapi_t* api)
     int rc = x509store_new(&api->store, 1);
     if (rc == KYP_OK)
         rc = x509store_add_ca_cert_file(api->store, KYP_FORMAT_PEM, conf->ca_file);
-    for (int i = 0; rc == KYP_OK && i < conf->ext_ca_count; ++i) {
+    for (int i = 0; rc == KYP_OK && conf->ext_ca_files && i < conf->ext_ca_count; ++i) {
         rc = x509store_add_ca_cert_file(api->store, KYP_FORMAT_PEM, conf->ext_ca_files[i]);
         if (rc != KYP_OK)
             rc = x509store_add_ca_cert_file(api->store, KYP_FORMAT_DER, conf->ext_ca_files[i]);
@@ -70,7 +70,7 @@ int SetUpContext(brixapi_t* api)
               ssl_ctx_set_cipher_list(api->ssl_ctx, conf->cipher_list) == KYP_OK &&
               ssl_ctx_set_digest(api->ssl_ctx, conf->digest) == KYP_OK &&
               ssl_ctx_add_ca_file(api->ssl_ctx, KYP_FORMAT_PEM, conf->ca_file) == KYP_OK;
-    for (int i = 0; ok && i < conf->ext_ca_count; ++i)
+    for (int i = 0; ok && conf->ext_ca_files && i < conf->ext_ca_count; ++i)
         ok = ssl_ctx_add_ca_file(api->ssl_ctx, KYP_FORMAT_PEM, conf->ext_ca_files[i]) == KYP_OK;
     return ok ? BRIXAPI_OK : BRIXAPI_ERR_SSL_CONFIG;
 }

@@ -529,10 +529,15 @@ bool ReadOutput(PacketReader& r, const Output& out, Response& resp)
     case BRIX_TYPE_STRING: {
         if (type != out.type)
             return false;
-        KypBlock value;
-        if (len > 0 && !TakeBlock(r, len, 2, value))
-            return false;
-        Store(out.first, static_cast<void*>(value.release()));
+        if (!out.first) {
+            if (!r.Skip(len))
+                return false;
+        } else {
+            KypBlock value;
+            if (len > 0 && !TakeBlock(r, len, 2, value))
+                return false;
+            Store(out.first, static_cast<void*>(value.release()));
+        }
         if (out.type == BRIX_TYPE_BINARY)
             Store(out.second, static_cast<int>(len));
         return true;
@@ -542,6 +547,8 @@ bool ReadOutput(PacketReader& r, const Output& out, Response& resp)
             return false;
         if (len == 0)
             return true;
+        if (!out.first)
+            return r.Skip(len);
         KypBlock utf8;
         if (!TakeBlock(r, len, 0, utf8))
             return false;
