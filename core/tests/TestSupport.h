@@ -2,12 +2,18 @@
 #pragma once
 
 #include "core/ExceptionHook.h"
+#include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/RovException.h"
 
+#include <QByteArray>
+#include <QProcess>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <ostream>
 #include <filesystem>
 #include <mutex>
@@ -56,6 +62,53 @@ private:
     };
     Var vars_[2] = {{"TARNEL_REGISTRY_USER", "user.db", {}}, {"TARNEL_REGISTRY_MACHINE", "machine.db", {}}};
     std::filesystem::path dir_;
+};
+
+// A list text written with "|" for U+001F and "#" for U+001E, so cases stay readable.
+inline QString ListTextOf(const char* s)
+{
+    QString t = QString::fromUtf8(s);
+    t.replace(u'|', QChar(kFieldSeparator));
+    t.replace(u'#', QChar(kRecordSeparator));
+    return t;
+}
+
+// What the iconv program makes of the bytes.
+inline QByteArray Iconv(const char* from, const char* to, const QByteArray& in)
+{
+    QProcess p;
+    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"),
+                                      QString::fromLatin1(to)});
+    p.write(in);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    EXPECT_EQ(p.exitCode(), 0) << from << " -> " << to;
+    return p.readAllStandardOutput();
+}
+
+// The process's time zone (TZ) for the life of the object.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone)
+    {
+        if (const char* old = std::getenv("TZ"))
+            old_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        if (old_)
+            setenv("TZ", old_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
 };
 
 // Records what reaches the exception hook.

@@ -6,25 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include <cstring>
 #include <string>
 
 namespace {
-
-// What the iconv program makes of the bytes.
-QByteArray Iconv(const char* from, const char* to, const QByteArray& in)
-{
-    QProcess p;
-    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QString::fromLatin1(from), QStringLiteral("-t"),
-                                      QString::fromLatin1(to)});
-    p.write(in);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    EXPECT_EQ(p.exitCode(), 0);
-    return p.readAllStandardOutput();
-}
 
 QString Wide(const char16_t* s)
 {
