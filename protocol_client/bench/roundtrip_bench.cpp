@@ -166,8 +166,8 @@ void RemoteCallRoundTrip(benchmark::State& state)
     brixapi_conf_free(&conf);
 }
 
-BENCHMARK(TlsEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
-BENCHMARK(RemoteCallRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(TlsEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(9);
+BENCHMARK(RemoteCallRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(9);
 
 // Console output, and the real time per iteration of each benchmark kept.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -202,8 +202,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Repetitions of the two run interleaved, so a busy moment of the machine
+    // weighs on both; a flag given on the command line wins.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
