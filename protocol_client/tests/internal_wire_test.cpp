@@ -518,3 +518,24 @@ TEST(Wire, BlockingAndPollingExchanges)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Wire, OneLockForTheProcess)
+{
+    kyp_mutex_t* lock = WireMutex();
+    ASSERT_NE(lock, nullptr);
+    brixapi_t* a = nullptr;
+    brixapi_t* b = nullptr;
+    ASSERT_EQ(brixapi_new(&a), BRIXAPI_OK);
+    ASSERT_EQ(brixapi_new(&b), BRIXAPI_OK);
+    EXPECT_EQ(brixapi_free(&a), BRIXAPI_OK);
+    // Freeing one connection leaves the lock to the others.
+    EXPECT_EQ(WireMutex(), lock);
+    EXPECT_EQ(kyp_mutex_lock(lock), KYP_OK);
+    EXPECT_EQ(kyp_mutex_unlock(lock), KYP_OK);
+    EXPECT_EQ(brixapi_free(&b), BRIXAPI_OK);
+    EXPECT_EQ(WireMutex(), lock);
+}
+
+} // namespace
