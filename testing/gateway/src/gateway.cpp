@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -265,6 +266,10 @@ void Gateway::Impl::AcceptLoop()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        // The acknowledgement and the response go out as two small writes;
+        // without this the second waits for the client's delayed ACK.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard lock(conn_mutex);
         for (auto it = connections.begin(); it != connections.end();) {
             if ((*it)->done) {
