@@ -1,8 +1,10 @@
 # Build helpers shared by every folder.
 #
-# tarnel_library(<name> [SHARED] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# tarnel_library(<name> [SHARED [EXPORT_ALL]] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   One library per folder: sources are the folder's src/*.cpp (and *.c),
-#   public headers live in include/.
+#   public headers live in include/. A SHARED library exports only what it
+#   marks; EXPORT_ALL exports everything (the platform libraries, which the
+#   program and brixlink must share as one instance in the process).
 # tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>]
 #              [FIXTURES <ctest fixtures...>])
 #   The folder's tests/*.cpp become one GoogleTest executable <name>_tests;
@@ -15,10 +17,12 @@
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 
 function(tarnel_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
-  if(ARG_SHARED)
+  if(ARG_SHARED AND ARG_EXPORT_ALL)
+    add_library(${name} SHARED ${sources})
+  elseif(ARG_SHARED)
     add_library(${name} SHARED ${sources})
     set_target_properties(${name} PROPERTIES C_VISIBILITY_PRESET hidden
                           CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
