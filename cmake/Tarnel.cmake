@@ -1,8 +1,10 @@
 # Build helpers shared by every folder.
 #
-# tarnel_library(<name> [SHARED] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# tarnel_library(<name> [SHARED [EXPORT_ALL]] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   One library per folder: sources are the folder's src/*.cpp (and *.c),
-#   public headers live in include/.
+#   public headers live in include/. A SHARED library exports only what it
+#   marks; EXPORT_ALL exports everything (the platform libraries, which the
+#   program and brixlink must share as one instance in the process).
 # tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>]
 #              [FIXTURES <ctest fixtures...>])
 #   The folder's tests/*.cpp become one GoogleTest executable <name>_tests;
@@ -15,10 +17,12 @@
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 
 function(tarnel_library name)
-  cmake_parse_arguments(ARG "SHARED" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
-  if(ARG_SHARED)
+  if(ARG_SHARED AND ARG_EXPORT_ALL)
+    add_library(${name} SHARED ${sources})
+  elseif(ARG_SHARED)
     add_library(${name} SHARED ${sources})
     set_target_properties(${name} PROPERTIES C_VISIBILITY_PRESET hidden
                           CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
@@ -41,7 +45,7 @@ function(tarnel_tests name)
   if(NOT TARNEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENV;SOURCES;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;SOURCES;FIXTURES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -52,11 +56,28 @@ function(tarnel_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(env QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+  # The discovery script flattens list-valued test properties, so the
+  # environment is set by the test program itself (an outer value wins), and a
+  # suite takes one fixture (a fixture's setup may require further fixtures).
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_env.cpp)
+  set(env_lines "#include <cstdlib>\nnamespace {\nstruct TestEnvironment {\n    TestEnvironment()\n    {\n")
+  foreach(entry QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} key)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${entry}" ${eq} -1 value)
+    string(APPEND env_lines "        ::setenv(R\"(${key})\", R\"(${value})\", 0);\n")
+  endforeach()
+  string(APPEND env_lines "    }\n} environment;\n}\n")
+  file(CONFIGURE OUTPUT ${env_source} CONTENT "${env_lines}")
+  target_sources(${name}_tests PRIVATE ${env_source})
+  list(LENGTH ARG_FIXTURES fixture_count)
+  if(fixture_count GREATER 1)
+    message(FATAL_ERROR "tarnel_tests(${name}): one fixture per suite")
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${TARNEL_TEST_TIMEOUT}
-               ENVIRONMENT "${env}" FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    PROPERTIES LABELS ${name} TIMEOUT ${TARNEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
 
 function(tarnel_benchmark name)

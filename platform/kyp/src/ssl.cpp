@@ -5,10 +5,10 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-#include <csignal>
-#include <ctime>
+#include <cerrno>
+#include <cstdint>
 #include <new>
-#include <pthread.h>
+#include <sys/socket.h>
 
 using namespace kyp_pki;
 
@@ -22,40 +22,77 @@ struct ssl_st {
 
 namespace {
 
-// Writing to a socket the peer has closed raises SIGPIPE, which would end
-// the process; the signal is held back for this thread while OpenSSL
-// writes, and a SIGPIPE raised meanwhile is taken off again.
-class SigpipeGuard {
-public:
-    SigpipeGuard()
-    {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
-    }
-    ~SigpipeGuard()
-    {
-        if (!was_pending_) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                timespec zero{};
-                sigtimedwait(&pipe_, nullptr, &zero);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+// The connection's socket BIO. It sends with MSG_NOSIGNAL: writing to a
+// socket the peer has closed must give an error, not a SIGPIPE that ends the
+// process, and this costs no extra system calls per read or write.
+int SocketOf(BIO* b)
+{
+    return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(b)));
+}
 
-private:
-    sigset_t pipe_{};
-    sigset_t old_{};
-    bool was_pending_ = false;
-};
+int SocketWrite(BIO* b, const char* data, int len)
+{
+    BIO_clear_retry_flags(b);
+    ssize_t n = ::send(SocketOf(b), data, static_cast<size_t>(len), MSG_NOSIGNAL);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        BIO_set_retry_write(b);
+    return static_cast<int>(n);
+}
+
+int SocketRead(BIO* b, char* data, int len)
+{
+    BIO_clear_retry_flags(b);
+    ssize_t n = ::recv(SocketOf(b), data, static_cast<size_t>(len), 0);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        BIO_set_retry_read(b);
+    return static_cast<int>(n);
+}
+
+long SocketCtrl(BIO* b, int cmd, long, void*)
+{
+    switch (cmd) {
+    case BIO_CTRL_FLUSH:
+        return 1;
+    case BIO_C_GET_FD:
+        return SocketOf(b);
+    default:
+        return 0;
+    }
+}
+
+int SocketCreate(BIO* b)
+{
+    BIO_set_init(b, 0);
+    return 1;
+}
+
+const BIO_METHOD* SocketMethod()
+{
+    static const BIO_METHOD* method = [] {
+        BIO_METHOD* m = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                     "kyp socket");
+        if (m) {
+            BIO_meth_set_write(m, SocketWrite);
+            BIO_meth_set_read(m, SocketRead);
+            BIO_meth_set_ctrl(m, SocketCtrl);
+            BIO_meth_set_create(m, SocketCreate);
+        }
+        return m;
+    }();
+    return method;
+}
+
+// A socket BIO that leaves the socket open when it goes (the caller owns it).
+BIO* NewSocketBio(int sock)
+{
+    const BIO_METHOD* method = SocketMethod();
+    BIO* b = method ? BIO_new(method) : nullptr;
+    if (b) {
+        BIO_set_data(b, reinterpret_cast<void*>(static_cast<intptr_t>(sock)));
+        BIO_set_init(b, 1);
+    }
+    return b;
+}
 
 int Tls(int ok)
 {
@@ -240,9 +277,10 @@ extern "C" int ssl_connect(ssl_t* ssl, int sock)
 {
     if (!ssl || !ssl->ssl || sock < 0)
         return KYP_ERR_INVALID_ARG;
-    SigpipeGuard guard;
-    if (!SSL_set_fd(ssl->ssl, sock))
-        return Tls(0);
+    BIO* bio = NewSocketBio(sock);
+    if (!bio)
+        return KYP_ERR_MEMORY;
+    SSL_set_bio(ssl->ssl, bio, bio);
     return Tls(SSL_connect(ssl->ssl));
 }
 
@@ -268,7 +306,6 @@ extern "C" int ssl_read(ssl_t* ssl, void* buf, int len)
         return -KYP_ERR_INVALID_ARG;
     if (len == 0)
         return 0;
-    SigpipeGuard guard;
     int n = SSL_read(ssl->ssl, buf, len);
     if (n > 0)
         return n;
@@ -283,7 +320,6 @@ extern "C" int ssl_write(ssl_t* ssl, const void* buf, int len)
         return -KYP_ERR_INVALID_ARG;
     if (len == 0)
         return 0;
-    SigpipeGuard guard;
     int n = SSL_write(ssl->ssl, buf, len);
     ERR_clear_error();
     return n == len ? n : -KYP_ERR_TLS;
@@ -293,7 +329,6 @@ extern "C" int ssl_shutdown(ssl_t* ssl)
 {
     if (!ssl || !ssl->ssl)
         return KYP_ERR_INVALID_ARG;
-    SigpipeGuard guard;
     int rc = SSL_shutdown(ssl->ssl);
     ERR_clear_error();
     return rc >= 0 ? KYP_OK : KYP_ERR_TLS;

@@ -2,6 +2,7 @@
 
 #include "kyp/ssl.h"
 
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -117,6 +118,24 @@ TEST_P(TlsClient, ConnectsWithTheTerminalIdentity)
     EXPECT_NE(reply.find("Tarnel Test Terminal"), std::string::npos) << "the server saw no client certificate";
     const std::string protocol = GetParam().version[6] == '2' ? "TLSv1.2" : "TLSv1.3";
     EXPECT_NE(reply.find(protocol), std::string::npos);
+}
+
+// Writing after the server has gone gives an error; it must not raise
+// SIGPIPE, whose default action would end the whole process.
+TEST(Tls, WritingToAClosedPeerFailsWithoutSignal)
+{
+    ASSERT_EQ(signal(SIGPIPE, SIG_DFL), SIG_DFL);
+    const auto& p = Pki();
+    auto server = std::make_unique<Server>(p.server_cert, p.server_key, std::vector<std::string>{"-tls1_2"});
+    ASSERT_TRUE(server->ready()) << server->output();
+    Credential terminal(Source::File, true);
+    Session s;
+    ASSERT_EQ(Connect(s, server->port(), terminal), KYP_OK) << server->output();
+    server.reset(); // the server process ends and its socket closes
+    int last = 0;
+    for (int i = 0; i < 20 && last >= 0; ++i)
+        last = ssl_write(s.ssl, "more", 4);
+    EXPECT_EQ(last, -KYP_ERR_TLS);
 }
 
 // A server with a certificate of another CA fails the handshake when the

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -265,6 +266,10 @@ void Gateway::Impl::AcceptLoop()
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
+        // The acknowledgement and the response go out as two small writes;
+        // without this the second waits for the client's delayed ACK.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         std::lock_guard lock(conn_mutex);
         for (auto it = connections.begin(); it != connections.end();) {
             if ((*it)->done) {
@@ -367,16 +372,26 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
         return c.Write(wire::Ack(0, kPacketFormat));
     }
-    if (!c.Write(wire::Ack(wire::kAckCode, kOk)))
-        return false;
-
+    // Without polling or a delay the acknowledgement and the response leave
+    // in one write, as a busy server's would.
     const auto delay = f.Delay();
+    Bytes ack = wire::Ack(wire::kAckCode, kOk);
+    const bool ack_with_response = !c.polling && delay.count() == 0;
+    if (!ack_with_response && !c.Write(ack))
+        return false;
+    const auto answer = [&](Bytes response) {
+        if (!ack_with_response)
+            return c.Write(response);
+        ack.insert(ack.end(), response.begin(), response.end());
+        return c.Write(ack);
+    };
+
     const bool versions_known = h.prog_ver == 1 && h.func_ver == 1;
     if (IsBuiltin(name)) {
         Answer a = versions_known ? RunBuiltin(c, h, name, inputs, typed) : Answer{kUnknownFunction, h.user, h.session, {}};
         Log(who + ": " + name + " op " + std::to_string(h.operation) + " result " + std::to_string(a.result));
         std::this_thread::sleep_for(delay);
-        return c.Write(wire::Response(h, a.user, a.session, a.result, a.outputs, f.Response()));
+        return answer(wire::Response(h, a.user, a.session, a.result, a.outputs, f.Response()));
     }
 
     Call call;
@@ -404,9 +419,9 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         return wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
     };
     if (!c.polling) {
-        const Bytes response = respond();
+        Bytes response = respond();
         std::this_thread::sleep_for(delay);
-        return c.Write(response);
+        return answer(std::move(response));
     }
     c.polled[h.operation] = {std::async(std::launch::async, std::move(respond)), Clock::now() + delay, h.session};
     return true;
