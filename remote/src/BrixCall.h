@@ -2,7 +2,7 @@
 // these around their brixapi_run_functionW).
 #pragma once
 
-#include "BrixApiDecl.h"
+#include "brixlink/brixapi.h"
 #include "core/DateTime.h"
 #include "remote/BrixCatalogue.h"
 
