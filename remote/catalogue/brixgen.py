@@ -9,6 +9,8 @@
     brixgen.py --strings <catalogue folder> <string table .tsv>
         puts the refusal texts into the string table under their numbers, in
         number order, replacing lines of the same number.
+    brixgen.py --check-strings <catalogue folder> <string table .tsv>
+        fails when the string table does not hold the refusal texts so.
 """
 import re
 import sys
@@ -263,23 +265,26 @@ def generate(folder, out_dir):
 TSV_LINE = re.compile(r"^(\d+)\t")
 
 
-def update_strings(folder, tsv):
+def updated_strings(folder, tsv):
     _, functions = brixcat.load(folder)
     texts = {f.refusal_id: (f.refusal_pl, f.refusal_en) for f in functions if f.refusal_id}
-    tsv = Path(tsv)
-    lines = tsv.read_text(encoding="utf-8").splitlines()
+    lines = Path(tsv).read_text(encoding="utf-8").splitlines()
     kept = [ln for ln in lines if not ((m := TSV_LINE.match(ln)) and int(m.group(1)) in texts)]
     for number, (pl, en) in sorted(texts.items()):
         new = f"{number}\t{pl}\t{en}"
         pos = next((i for i, ln in enumerate(kept) if (m := TSV_LINE.match(ln)) and int(m.group(1)) > number), len(kept))
         kept.insert(pos, new)
-    tsv.write_text("\n".join(kept) + "\n", encoding="utf-8")
+    return "\n".join(kept) + "\n"
 
 
 def main(argv):
     try:
         if len(argv) == 4 and argv[1] == "--strings":
-            update_strings(argv[2], argv[3])
+            Path(argv[3]).write_text(updated_strings(argv[2], argv[3]), encoding="utf-8")
+        elif len(argv) == 4 and argv[1] == "--check-strings":
+            if updated_strings(argv[2], argv[3]) != Path(argv[3]).read_text(encoding="utf-8"):
+                print(f"error: {argv[3]} does not hold the catalogue's refusal texts; run --strings", file=sys.stderr)
+                return 1
         elif len(argv) == 3:
             generate(argv[1], argv[2])
         else:

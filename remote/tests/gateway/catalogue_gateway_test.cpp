@@ -37,6 +37,18 @@ TEST_F(CatalogueGateway, TypedHandlerGetsCheckedInputs)
     EXPECT_TRUE(boxes.Take().isEmpty());
 }
 
+// A caller of CreateCert may give no place for its last output.
+TEST_F(CatalogueGateway, NullOutputAddress)
+{
+    AnswerSynthetic("CreateCert");
+    const uint8_t request[] = {0x30, 0x00};
+    void* reply = nullptr;
+    int length = 0;
+    ASSERT_EQ(brix_CreateCert(api, user, session, 1, request, 2, &reply, &length, nullptr), 0);
+    EXPECT_EQ(std::string(static_cast<const char*>(reply), static_cast<size_t>(length)), "bytes 1");
+    kyp_rel_free(reply);
+}
+
 TEST_F(CatalogueGateway, UnknownFunctionAndIllTypedInputs)
 {
     int exists = 0;
@@ -53,12 +65,10 @@ TEST_F(CatalogueGateway, UnknownFunctionAndIllTypedInputs)
                                     BRIX_TYPE_END, BRIX_TYPE_INT64, &wide, BRIX_TYPE_END),
               0);
     EXPECT_EQ(result, 38);
-    char16_t* lines = nullptr;
     ASSERT_EQ(brixapi_run_functionW(api, user, session, 1, 1, u"CheckRAName", &result, BRIX_TYPE_INT32, 5,
                                     BRIX_TYPE_INT32, 6, BRIX_TYPE_END, BRIX_TYPE_INT64, &wide, BRIX_TYPE_END),
               0);
     EXPECT_EQ(result, 38);
-    kyp_rel_free(lines);
 
     // Through the typed function the same name is answered.
     EXPECT_EQ(brix_CheckRAName(api, user, session, 5, u"RA", &exists), 0);
