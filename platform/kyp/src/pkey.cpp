@@ -198,6 +198,51 @@ extern "C" int pkey_size(const pkey_t* key)
     return evp ? EVP_PKEY_get_size(evp) : 0;
 }
 
+extern "C" int pkey_sign(pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len, unsigned char* sig,
+                         uint32_t* sig_len)
+{
+    EVP_PKEY* evp = EvpOf(key);
+    if (!evp || !digest || !sig || !sig_len)
+        return KYP_ERR_INVALID_ARG;
+    if (key->kind == KYP_KEY_RSA)
+        return rsa_sign(key->rsa, md, digest, digest_len, sig, sig_len);
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    if (digest_len != static_cast<uint32_t>(EVP_MD_get_size(type)))
+        return KYP_ERR_INVALID_ARG;
+    if (*sig_len < static_cast<uint32_t>(EVP_PKEY_get_size(evp)))
+        return KYP_ERR_BUFFER_SMALL;
+    size_t len = *sig_len;
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, evp, nullptr));
+    const bool ok = ctx && EVP_PKEY_sign_init(ctx.get()) > 0 && EVP_PKEY_CTX_set_signature_md(ctx.get(), type) > 0 &&
+                    EVP_PKEY_sign(ctx.get(), sig, &len, digest, digest_len) > 0;
+    ERR_clear_error();
+    if (!ok)
+        return KYP_ERR_SIGN;
+    *sig_len = static_cast<uint32_t>(len);
+    return KYP_OK;
+}
+
+extern "C" int pkey_verify(const pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len,
+                           const unsigned char* sig, uint32_t sig_len)
+{
+    EVP_PKEY* evp = EvpOf(key);
+    if (!evp || !digest || !sig)
+        return KYP_ERR_INVALID_ARG;
+    if (key->kind == KYP_KEY_RSA)
+        return rsa_verify(key->rsa, md, digest, digest_len, sig, sig_len);
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, evp, nullptr));
+    const bool ok = ctx && EVP_PKEY_verify_init(ctx.get()) > 0 &&
+                    EVP_PKEY_CTX_set_signature_md(ctx.get(), type) > 0 &&
+                    EVP_PKEY_verify(ctx.get(), sig, sig_len, digest, digest_len) == 1;
+    ERR_clear_error();
+    return ok ? KYP_OK : KYP_ERR_VERIFY;
+}
+
 extern "C" int pkey_read_file(pkey_t** key, int kind, int, const char* path)
 {
     if (!key || !path)

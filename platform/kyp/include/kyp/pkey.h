@@ -71,6 +71,14 @@ int pkey_size(const pkey_t* key);
 // file holds none, public key from a file. KYP_ERR_UNSUPPORTED when the key
 // is not of the kind asked for. *key is overwritten, not freed.
 int pkey_read_file(pkey_t** key, int kind, int format, const char* path);
+// Signs a digest (kyp/md.h) with the key: PKCS#1 v1.5 for RSA (also on a
+// token), DER ECDSA-Sig-Value or DSA-Sig-Value otherwise. *sig_len holds the
+// room on entry (at least pkey_size) and the length on return.
+int pkey_sign(pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len, unsigned char* sig,
+              uint32_t* sig_len);
+// 0 when sig is that signature of the digest, KYP_ERR_VERIFY otherwise.
+int pkey_verify(const pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len,
+                const unsigned char* sig, uint32_t sig_len);
 // Key from PEM or DER bytes (private key, or public key when they hold none).
 int pkey_new_mem(pkey_t** key, int format, const void* data, uint32_t len);
 // DER SubjectPublicKeyInfo of the key's public part, replacing the buffer's
