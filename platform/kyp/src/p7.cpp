@@ -23,6 +23,8 @@ namespace {
 
 using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo_free>>;
 using CertStack = std::unique_ptr<STACK_OF(X509), Deleter<[](STACK_OF(X509)* s) { sk_X509_pop_free(s, X509_free); }>>;
+// A list whose certificates it does not own.
+using CertList = std::unique_ptr<STACK_OF(X509), Deleter<[](STACK_OF(X509)* s) { sk_X509_free(s); }>>;
 
 struct Signer {
     X509Ptr cert;
@@ -429,7 +431,7 @@ extern "C" int p7signed_verify(const p7signed_t* sd, x509store_t* store)
     // The signatures first, then each signer's chain without a purpose.
     if (CMS_verify(sd->parsed, nullptr, store->store, nullptr, nullptr, CMS_BINARY | CMS_NO_SIGNER_CERT_VERIFY) != 1)
         return Fail(KYP_ERR_VERIFY);
-    CertStack signers(CMS_get0_signers(sd->parsed));
+    CertList signers(CMS_get0_signers(sd->parsed));
     CertStack carried(CMS_get1_certs(sd->parsed));
     bool ok = signers && sk_X509_num(signers.get()) > 0;
     for (int i = 0; ok && i < sk_X509_num(signers.get()); ++i) {
@@ -437,9 +439,6 @@ extern "C" int p7signed_verify(const p7signed_t* sd, x509store_t* store)
         ok = ctx && X509_STORE_CTX_init(ctx.get(), store->store, sk_X509_value(signers.get(), i), carried.get()) &&
              X509_verify_cert(ctx.get()) == 1;
     }
-    // The signer list holds no references of its own.
-    if (signers)
-        sk_X509_free(signers.release());
     return ok ? KYP_OK : Fail(KYP_ERR_VERIFY);
 }
 
