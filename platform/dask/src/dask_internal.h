@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,31 @@ extern const LinkKind kResponseLinks[];
 extern const size_t kResponseLinkCount;
 
 int CopyText(const std::string& text, char* out, uint32_t size, uint32_t* len);
+
+// x_new of a request or response of the type, and x_free.
+template <class T>
+int NewOfType(T** out, int type)
+{
+    if (!out)
+        return KYP_ERR_INVALID_ARG;
+    *out = nullptr;
+    if (type <= 0)
+        return KYP_ERR_INVALID_ARG;
+    *out = new (std::nothrow) T;
+    if (!*out)
+        return KYP_ERR_MEMORY;
+    (*out)->type = type;
+    return KYP_OK;
+}
+
+template <class T>
+void Free(T** obj)
+{
+    if (!obj || !*obj)
+        return;
+    delete *obj;
+    *obj = nullptr;
+}
 int BytesTo(buffer_t* buf, const std::string& bytes);
 
 } // namespace dask

@@ -79,24 +79,12 @@ int CurrentFields(const dask_req_t* req, Fields& out)
 
 extern "C" int dask_req_new(dask_req_t** req, int type)
 {
-    if (!req)
-        return KYP_ERR_INVALID_ARG;
-    *req = nullptr;
-    if (type <= 0)
-        return KYP_ERR_INVALID_ARG;
-    *req = new (std::nothrow) dask_req_st;
-    if (!*req)
-        return KYP_ERR_MEMORY;
-    (*req)->type = type;
-    return KYP_OK;
+    return NewOfType(req, type);
 }
 
 extern "C" void dask_req_free(dask_req_t** req)
 {
-    if (!req || !*req)
-        return;
-    delete *req;
-    *req = nullptr;
+    Free(req);
 }
 
 extern "C" int dask_req_set_account_id(dask_req_t* req, int32_t id) { return SetNumber(req, DASK_F_ACCOUNT_ID, id); }
@@ -368,10 +356,7 @@ extern "C" int dask_certid_new(dask_certid_t** certid)
 
 extern "C" void dask_certid_free(dask_certid_t** certid)
 {
-    if (!certid || !*certid)
-        return;
-    delete *certid;
-    *certid = nullptr;
+    Free(certid);
 }
 
 extern "C" int dask_certid_set_id(dask_certid_t* certid, int32_t id)

@@ -79,24 +79,12 @@ size_t Fit(const std::string& text, size_t max)
 
 extern "C" int dask_res_new(dask_res_t** res, int type)
 {
-    if (!res)
-        return KYP_ERR_INVALID_ARG;
-    *res = nullptr;
-    if (type <= 0)
-        return KYP_ERR_INVALID_ARG;
-    *res = new (std::nothrow) dask_res_st;
-    if (!*res)
-        return KYP_ERR_MEMORY;
-    (*res)->type = type;
-    return KYP_OK;
+    return NewOfType(res, type);
 }
 
 extern "C" void dask_res_free(dask_res_t** res)
 {
-    if (!res || !*res)
-        return;
-    delete *res;
-    *res = nullptr;
+    Free(res);
 }
 
 extern "C" int dask_res_new_mem(dask_res_t** res, const void* data, uint32_t len)

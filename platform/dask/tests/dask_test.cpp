@@ -6,38 +6,22 @@
 #include "kyp/mem.h"
 #include "kyp/oid.h"
 #include "testpki/process.h"
+#include "testpki/testkit.h"
 #include "testpki/testpki.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-template <class T, auto Free>
-struct Own {
-    T* p = nullptr;
-    Own() = default;
-    explicit Own(T* held) : p(held) {}
-    ~Own() { Free(&p); }
-    Own(const Own&) = delete;
-    T** operator&() { return &p; }
-    operator T*() const { return p; }
-    T* release()
-    {
-        T* q = p;
-        p = nullptr;
-        return q;
-    }
-};
+using testpki::Bytes;
+using testpki::Own;
+using testpki::ReadBytes;
+using testpki::Scratch;
+using testpki::WriteBytes;
 using Req = Own<dask_req_t, dask_req_free>;
 using Res = Own<dask_res_t, dask_res_free>;
 using Cinfo = Own<p7cinfo_t, p7cinfo_free>;
@@ -49,28 +33,6 @@ struct Buffer : Own<buffer_t, buffer_free> {
     Buffer() : Own(buffer_new()) {}
     Bytes bytes() const { return Bytes(buffer_data(p), buffer_data(p) + buffer_size(p)); }
 };
-
-struct Scratch {
-    std::string dir;
-    Scratch()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "dask-test-XXXXXX").string();
-        dir = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string operator()(const std::string& name) const { return dir + "/" + name; }
-};
-
-Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-void WriteBytes(const std::string& path, const Bytes& b)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
 
 const testpki::Pki& Pki()
 {
@@ -197,13 +159,13 @@ TEST(DaskRequest, SignedIssueRequestVerifiesWithOpensslAndReadsBack)
 
     Scratch scratch;
     WriteBytes(scratch("req.p7"), Sign(request.bytes(), op));
-    ASSERT_EQ(testpki::Run({"openssl", "cms", "-verify", "-inform", "DER", "-in", scratch("req.p7"), "-CAfile",
-                            Pki().ca_cert, "-purpose", "any", "-binary", "-out", scratch("content")}),
+    ASSERT_EQ(testpki::Openssl({"cms", "-verify", "-inform", "DER", "-in", scratch("req.p7"), "-CAfile", Pki().ca_cert,
+                                "-purpose", "any", "-binary", "-out", scratch("content")}),
               0);
     const Bytes content = ReadBytes(scratch("content"));
     ASSERT_EQ(content, request.bytes());
     std::string parsed;
-    ASSERT_EQ(testpki::Run({"openssl", "asn1parse", "-inform", "DER", "-i", "-in", scratch("content")}, &parsed), 0);
+    ASSERT_EQ(testpki::Openssl({"asn1parse", "-inform", "DER", "-i", "-in", scratch("content")}, &parsed), 0);
     size_t at = 0;
     for (const char* line : {"INTEGER           :01", "INTEGER           :03ED", "cont [ 7 ]",
                              "INTEGER           :1267", "cont [ 10 ]", "GENERALIZEDTIME   :20240101000000Z",

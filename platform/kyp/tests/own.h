@@ -1,32 +1,14 @@
-// Owning holders of library objects in tests, and the bytes of buffers.
+// Buffers in tests: holders and their bytes.
 #pragma once
 
 #include "kyp/buffer.h"
+#include "testpki/testkit.h"
 
 #include <vector>
 
 namespace kyptest {
 
-// Holds one library object and frees it with its x_free function.
-template <class T, auto Free>
-struct Own {
-    T* p = nullptr;
-    Own() = default;
-    explicit Own(T* held) : p(held) {}
-    ~Own() { Free(&p); }
-    Own(Own&& other) noexcept : p(other.release()) {}
-    Own(const Own&) = delete;
-    Own& operator=(const Own&) = delete;
-    T** operator&() { return &p; }
-    operator T*() const { return p; }
-    // Gives the object up (after a call took it over).
-    T* release()
-    {
-        T* q = p;
-        p = nullptr;
-        return q;
-    }
-};
+using testpki::Own;
 
 using Buffer = Own<buffer_t, buffer_free>;
 

@@ -4,57 +4,26 @@
 
 #include "kyp/buffer.h"
 #include "kyp/md.h"
-#include "testpki/process.h"
+#include "testpki/testkit.h"
 
 #include <gtest/gtest.h>
 
 #include <openssl/ecdsa.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-template <class T, auto Free>
-struct Own {
-    T* p = nullptr;
-    ~Own() { Free(&p); }
-    T** operator&() { return &p; }
-    operator T*() const { return p; }
-};
+using testpki::Bytes;
+using testpki::Openssl;
+using testpki::Own;
+using testpki::Scratch;
+using testpki::WriteBytes;
 using Cert = Own<cvcert_t, cvcert_free>;
 using Req = Own<cvreq_t, cvreq_free>;
 using Key = Own<pkey_t, pkey_free>;
 using Buffer = Own<buffer_t, buffer_free>;
-
-struct Scratch {
-    std::string dir;
-    Scratch()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "pexo-test-XXXXXX").string();
-        dir = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    std::string operator()(const std::string& name) const { return dir + "/" + name; }
-};
-
-void WriteBytes(const std::string& path, const Bytes& b)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
-}
-
-int Openssl(const std::vector<std::string>& args, std::string* out = nullptr)
-{
-    std::vector<std::string> argv{"openssl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testpki::Run(argv, out);
-}
 
 Key NewKey(int kind, int size)
 {
@@ -76,8 +45,7 @@ Key NewKey(int kind, int size)
 
 Bytes PublicDer(const pkey_t* key)
 {
-    Buffer b;
-    b.p = buffer_new();
+    Buffer b(buffer_new());
     EXPECT_EQ(pkey_write_pubkey_buf(key, b), KYP_OK);
     return Bytes(buffer_data(b), buffer_data(b) + buffer_size(b));
 }
@@ -85,8 +53,7 @@ Bytes PublicDer(const pkey_t* key)
 template <class T>
 Bytes Encoded(int (*write)(const T*, buffer_t*), const T* obj)
 {
-    Buffer b;
-    b.p = buffer_new();
+    Buffer b(buffer_new());
     EXPECT_EQ(write(obj, b), KYP_OK);
     return Bytes(buffer_data(b), buffer_data(b) + buffer_size(b));
 }
@@ -222,8 +189,7 @@ TEST(CvCert, ChainAndTampering)
     ASSERT_EQ(cvcert_write_file(dv, scratch("dv.cvcert").c_str()), KYP_OK);
     Cert file;
     ASSERT_EQ(cvcert_new_file(&file, scratch("dv.cvcert").c_str()), KYP_OK);
-    Buffer printed;
-    printed.p = buffer_new();
+    Buffer printed(buffer_new());
     ASSERT_EQ(cvcert_print_buf(file, printed, 0), KYP_OK);
     const std::string text(reinterpret_cast<char*>(buffer_data(printed)), buffer_size(printed));
     for (const char* line : {"CV certificate\n", "    Certification authority reference: PLCVCA00001\n",
@@ -276,8 +242,7 @@ TEST(Cv, MalformedInputIsRefused)
     ASSERT_EQ(cvreq_new(&req), KYP_OK);
     ASSERT_EQ(cvreq_set_chr(req, "PLX00001"), KYP_OK);
     ASSERT_EQ(cvreq_set_pubkey(req, key, KYP_MD_SHA256), KYP_OK);
-    Buffer unsigned_out;
-    unsigned_out.p = buffer_new();
+    Buffer unsigned_out(buffer_new());
     EXPECT_EQ(cvreq_write_buf(req, unsigned_out), KYP_ERR_ENCODE);
     ASSERT_EQ(cvreq_sign(req, key, KYP_MD_SHA256), KYP_OK);
     const Bytes good = Encoded(cvreq_write_buf, req.p);
