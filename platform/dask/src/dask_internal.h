@@ -6,6 +6,9 @@
 
 #include "dask_asn1.h"
 
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+
 #include <cstdint>
 #include <map>
 #include <new>
@@ -92,6 +95,30 @@ int NewOfType(T** out, int type)
         return KYP_ERR_MEMORY;
     (*out)->type = type;
     return KYP_OK;
+}
+
+// A 32-bit member of an object into *out.
+template <class T>
+int GetMember(const T* obj, int32_t T::*member, int32_t* out)
+{
+    if (!obj || !out)
+        return KYP_ERR_INVALID_ARG;
+    *out = obj->*member;
+    return KYP_OK;
+}
+
+// The DER of an ASN.1 structure into a buffer.
+template <class A>
+int DerToBuffer(int (*i2d)(const A*, unsigned char**), const A* asn1, buffer_t* buf)
+{
+    unsigned char* der = nullptr;
+    const int n = i2d(asn1, &der);
+    ERR_clear_error();
+    if (n <= 0)
+        return KYP_ERR_ENCODE;
+    const int rc = buffer_set(buf, der, static_cast<size_t>(n));
+    OPENSSL_free(der);
+    return rc;
 }
 
 template <class T>

@@ -10,7 +10,7 @@
 using namespace dask;
 
 struct dask_req_st {
-    int type = 0;
+    int32_t type = 0;
     Fields fields;
     std::vector<CertId> cert_ids;
     Links links{kRequestLinks, kRequestLinkCount};
@@ -244,14 +244,7 @@ extern "C" int dask_req_write_buf(const dask_req_t* req, buffer_t* buf)
         return KYP_ERR_MEMORY;
     if (int rc = Put(dask_request_fields, dask_request_field_count, fields, req->cert_ids, asn1.get()); rc != KYP_OK)
         return rc;
-    unsigned char* der = nullptr;
-    const int n = i2d_DASK_REQUEST(asn1.get(), &der);
-    ERR_clear_error();
-    if (n <= 0)
-        return KYP_ERR_ENCODE;
-    const int rc = buffer_set(buf, der, static_cast<size_t>(n));
-    OPENSSL_free(der);
-    return rc;
+    return DerToBuffer(i2d_DASK_REQUEST, static_cast<const DASK_REQUEST*>(asn1.get()), buf);
 }
 
 extern "C" int dask_req_new_mem(dask_req_t** req, const void* data, uint32_t len)
@@ -280,10 +273,7 @@ extern "C" int dask_req_new_mem(dask_req_t** req, const void* data, uint32_t len
 
 extern "C" int dask_req_get_type(const dask_req_t* req, int32_t* type)
 {
-    if (!req || !type)
-        return KYP_ERR_INVALID_ARG;
-    *type = req->type;
-    return KYP_OK;
+    return GetMember(req, &dask_req_st::type, type);
 }
 
 extern "C" int dask_req_get_int(const dask_req_t* req, int field, int32_t* value)

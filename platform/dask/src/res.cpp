@@ -121,18 +121,12 @@ extern "C" int dask_res_new_mem(dask_res_t** res, const void* data, uint32_t len
 
 extern "C" int dask_res_get_type(const dask_res_t* res, int32_t* type)
 {
-    if (!res || !type)
-        return KYP_ERR_INVALID_ARG;
-    *type = res->type;
-    return KYP_OK;
+    return GetMember(res, &dask_res_st::type, type);
 }
 
 extern "C" int dask_res_get_result(const dask_res_t* res, int32_t* result)
 {
-    if (!res || !result)
-        return KYP_ERR_INVALID_ARG;
-    *result = res->result;
-    return KYP_OK;
+    return GetMember(res, &dask_res_st::result, result);
 }
 
 extern "C" int dask_res_get_cert_id(const dask_res_t* res, int32_t* id) { return GetNumber(res, kCertId, id); }
@@ -214,12 +208,5 @@ extern "C" int dask_res_write_buf(const dask_res_t* res, buffer_t* buf)
         return KYP_ERR_MEMORY;
     if (int rc = Put(dask_response_fields, dask_response_field_count, fields, {}, asn1.get()); rc != KYP_OK)
         return rc;
-    unsigned char* der = nullptr;
-    const int n = i2d_DASK_RESPONSE(asn1.get(), &der);
-    ERR_clear_error();
-    if (n <= 0)
-        return KYP_ERR_ENCODE;
-    const int rc = buffer_set(buf, der, static_cast<size_t>(n));
-    OPENSSL_free(der);
-    return rc;
+    return DerToBuffer(i2d_DASK_RESPONSE, static_cast<const DASK_RESPONSE*>(asn1.get()), buf);
 }
