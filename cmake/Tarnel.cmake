@@ -41,7 +41,7 @@ function(tarnel_tests name)
   if(NOT TARNEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS;ENV;SOURCES;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;SOURCES;FIXTURES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -52,11 +52,28 @@ function(tarnel_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(env QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+  # The discovery script flattens list-valued test properties, so the
+  # environment is set by the test program itself (an outer value wins), and a
+  # suite takes one fixture (a fixture's setup may require further fixtures).
+  set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_env.cpp)
+  set(env_lines "#include <cstdlib>\nnamespace {\nstruct TestEnvironment {\n    TestEnvironment()\n    {\n")
+  foreach(entry QT_QPA_PLATFORM=offscreen ${ARG_ENV})
+    string(FIND "${entry}" "=" eq)
+    string(SUBSTRING "${entry}" 0 ${eq} key)
+    math(EXPR eq "${eq} + 1")
+    string(SUBSTRING "${entry}" ${eq} -1 value)
+    string(APPEND env_lines "        ::setenv(R\"(${key})\", R\"(${value})\", 0);\n")
+  endforeach()
+  string(APPEND env_lines "    }\n} environment;\n}\n")
+  file(CONFIGURE OUTPUT ${env_source} CONTENT "${env_lines}")
+  target_sources(${name}_tests PRIVATE ${env_source})
+  list(LENGTH ARG_FIXTURES fixture_count)
+  if(fixture_count GREATER 1)
+    message(FATAL_ERROR "tarnel_tests(${name}): one fixture per suite")
+  endif()
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${TARNEL_TEST_TIMEOUT}
-               ENVIRONMENT "${env}" FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    PROPERTIES LABELS ${name} TIMEOUT ${TARNEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
 
 function(tarnel_benchmark name)

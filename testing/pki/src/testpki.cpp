@@ -75,6 +75,7 @@ const Role kServer = {{NID_basic_constraints, "CA:FALSE"},
                       {NID_key_usage, "critical,digitalSignature,keyEncipherment"},
                       {NID_ext_key_usage, "serverAuth"},
                       {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}};
+const Role kSigner = {{NID_basic_constraints, "CA:FALSE"}, {NID_key_usage, "critical,digitalSignature"}};
 const Role kClient = {{NID_basic_constraints, "CA:FALSE"},
                       {NID_key_usage, "critical,digitalSignature,keyEncipherment,dataEncipherment"},
                       {NID_ext_key_usage, "clientAuth"}};
@@ -211,6 +212,15 @@ void MakeToken(const Pki& pki)
     }
 }
 
+template <class T, T* (*Read)(BIO*, T**, pem_password_cb*, void*)>
+T* ReadPem(const std::string& path)
+{
+    BioPtr bio(BIO_new_file(path.c_str(), "rb"));
+    T* out = bio ? Read(bio.get(), nullptr, nullptr, nullptr) : nullptr;
+    Check(out != nullptr, "reading " + path);
+    return out;
+}
+
 std::string DefaultDir()
 {
     if (const char* env = std::getenv("TARNEL_TESTPKI_DIR"); env && *env)
@@ -280,31 +290,56 @@ bool Make(const std::string& dir, std::string* error)
     }
 }
 
+bool IssueCertificate(const Pki& pki, const std::string& common_name, long serial, bool self_signed,
+                      const std::string& cert_path, const std::string& key_path, std::string* error)
+{
+    try {
+        Issued ca;
+        if (!self_signed) {
+            ca.cert.reset(ReadPem<X509, PEM_read_bio_X509>(pki.ca_cert));
+            ca.key.reset(ReadPem<EVP_PKEY, PEM_read_bio_PrivateKey>(pki.ca_key));
+        }
+        Issued out = Issue(common_name.c_str(), kSigner, serial, self_signed ? nullptr : &ca);
+        WriteCert(out.cert.get(), cert_path);
+        WriteKey(out.key.get(), key_path);
+        return true;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+}
+
+void MakeOnce(const std::string& dir, const char* what,
+              const std::function<bool(const std::string& dir, std::string* error)>& make)
+{
+    const std::string ready = dir + "/ready";
+    if (fs::exists(ready))
+        return;
+    fs::create_directories(fs::path(dir).parent_path());
+    int lock = open((dir + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    if (!fs::exists(ready)) {
+        fs::remove_all(dir);
+        std::string error;
+        if (!make(dir, &error)) {
+            std::fprintf(stderr, "%s: %s\n", what, error.c_str());
+            std::abort();
+        }
+        std::ofstream(ready) << "ok\n";
+    }
+    if (lock >= 0)
+        close(lock);
+}
+
 const Pki& Shared()
 {
     static std::once_flag once;
     static Pki pki;
     std::call_once(once, [] {
         const std::string dir = DefaultDir();
-        const std::string ready = dir + "/ready";
-        if (!fs::exists(ready)) {
-            // Several test processes may start at once: one makes it.
-            fs::create_directories(fs::path(dir).parent_path());
-            int lock = open((dir + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-            if (lock >= 0)
-                flock(lock, LOCK_EX);
-            if (!fs::exists(ready)) {
-                fs::remove_all(dir);
-                std::string error;
-                if (!Make(dir, &error)) {
-                    std::fprintf(stderr, "testpki: %s\n", error.c_str());
-                    std::abort();
-                }
-                std::ofstream(ready) << "ok\n";
-            }
-            if (lock >= 0)
-                close(lock);
-        }
+        MakeOnce(dir, "testpki", [](const std::string& d, std::string* error) { return Make(d, error); });
         pki = Describe(dir);
     });
     return pki;

@@ -8,6 +8,7 @@
 // (TokenCopy), since SoftHSM2 writes to its token files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace testpki {
@@ -43,6 +44,16 @@ struct Pki {
 Pki Describe(const std::string& dir);
 // Makes the whole material in dir. false with a reason on failure.
 bool Make(const std::string& dir, std::string* error);
+// A new RSA-2048 key and a certificate for it (digital signatures only):
+// issued by the material's CA, or self-signed with self_signed. Both are
+// written as PEM. false with a reason on failure.
+bool IssueCertificate(const Pki& pki, const std::string& common_name, long serial, bool self_signed,
+                      const std::string& cert_path, const std::string& key_path, std::string* error);
+// Makes material in dir with make unless it is there ("ready" marker);
+// several test processes may ask at once, one makes it (under a lock).
+// Aborts with the reason when making fails.
+void MakeOnce(const std::string& dir, const char* what,
+              const std::function<bool(const std::string& dir, std::string* error)>& make);
 // The build's material: $TARNEL_TESTPKI_DIR or the build directory's
 // testpki folder, made there first (under a lock) when it is missing.
 const Pki& Shared();

@@ -1,0 +1,184 @@
+#include "core/StatusLineParam.h"
+
+#include "core/Archive.h"
+#include "core/Format.h"
+#include "core/Registry.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const QString kSubkey = QStringLiteral("Statuses");
+
+QString ValueName(int32_t statusId)
+{
+    return FormatText(u"Status_%d", statusId);
+}
+
+} // namespace
+
+QString CStatusLineParam::ToText() const
+{
+    return FormatText(u"%d,%d,0x%02X%02x%02x", m_bold ? 1 : 0, m_italic ? 1 : 0, m_color & 0xFF, (m_color >> 8) & 0xFF,
+                      (m_color >> 16) & 0xFF);
+}
+
+bool CStatusLineParam::FromText(const QString& text)
+{
+    int bold = 0, italic = 0;
+    unsigned red = 0, green = 0, blue = 0;
+    if (std::sscanf(text.toLatin1().constData(), "%d,%d,0x%02X%02x%02x", &bold, &italic, &red, &green, &blue) != 5)
+        return false;
+    m_bold = bold == 1;
+    m_italic = italic == 1;
+    m_color = red + green * 256 + blue * 65536;
+    return true;
+}
+
+void CStatusLineParam::Load(const CRegistry& registry)
+{
+    FromText(registry.ReadString(kSubkey, ValueName(m_statusId), QString()));
+}
+
+void CStatusLineParam::Save(CRegistry& registry) const
+{
+    registry.WriteString(kSubkey, ValueName(m_statusId), ToText());
+}
+
+void CStatusLineParam::Write(CArchive& ar) const
+{
+    ar.WriteI32(m_statusId);
+    ar.WriteByte(m_bold ? 1 : 0);
+    ar.WriteByte(m_italic ? 1 : 0);
+    ar.WriteU32(m_color);
+}
+
+void CStatusLineParam::Read(CArchive& ar)
+{
+    m_statusId = ar.ReadI32();
+    // Anything but 0 or 1 in a flag is not an archive of ours.
+    uint8_t bold = ar.ReadByte();
+    uint8_t italic = ar.ReadByte();
+    if (bold > 1 || italic > 1)
+        throw CArchiveException(CArchiveException::badSchema);
+    m_bold = bold == 1;
+    m_italic = italic == 1;
+    m_color = ar.ReadU32();
+}
+
+CStatusLineList& CStatusLineList::operator=(const CStatusLineList& other)
+{
+    if (this != &other)
+        Swap(other.Snapshot());
+    return *this;
+}
+
+std::shared_ptr<const CStatusLineList::Table> CStatusLineList::Snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_table;
+}
+
+void CStatusLineList::Swap(std::shared_ptr<const Table> table)
+{
+    std::lock_guard lock(m_mutex);
+    m_table = std::move(table);
+}
+
+std::shared_ptr<const CStatusLineParam> CStatusLineList::FindStatusLine(int32_t statusId) const
+{
+    auto table = Snapshot();
+    auto it = std::find_if(table->begin(), table->end(),
+                           [&](const CStatusLineParam& e) { return e.GetStatusId() == statusId; });
+    if (it == table->end())
+        return nullptr;
+    return {table, &*it};  // shares the table's ownership
+}
+
+bool CStatusLineList::Update(const CStatusLineParam& entry)
+{
+    std::lock_guard lock(m_mutex);
+    auto table = std::make_shared<Table>(*m_table);
+    auto it = std::find_if(table->begin(), table->end(),
+                           [&](const CStatusLineParam& e) { return e.GetStatusId() == entry.GetStatusId(); });
+    if (it == table->end())
+        return false;
+    *it = entry;
+    m_table = std::move(table);
+    return true;
+}
+
+void CStatusLineList::Reload(bool rebuild, std::span<const uint32_t> statusIds)
+{
+    if (rebuild) {
+        CRegistry registry;
+        registry.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options"));
+        registry.SetRoot(win::HKEY_CURRENT_USER);
+        auto table = std::make_shared<Table>();
+        table->reserve(statusIds.size());
+        for (uint32_t id : statusIds) {
+            table->emplace_back(static_cast<int32_t>(id));
+            table->back().Load(registry);
+        }
+        Swap(std::move(table));
+    }
+    std::lock_guard lock(m_listenerMutex);
+    for (IStatusLineListener* listener : m_listeners)
+        listener->OnStatusLinesChanged(rebuild);
+}
+
+void CStatusLineList::AddListener(IStatusLineListener* listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CStatusLineList::RemoveListener(IStatusLineListener* listener)
+{
+    std::lock_guard lock(m_listenerMutex);
+    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (it != m_listeners.end())
+        m_listeners.erase(it);
+}
+
+void CStatusLineList::Exchange(CArchive& ar)
+{
+    if (ar.IsStoring())
+        Write(ar);
+    else
+        Read(ar);
+}
+
+void CStatusLineList::Write(CArchive& ar) const
+{
+    auto table = Snapshot();
+    ar.WriteI32(static_cast<int32_t>(table->size()));
+    for (const CStatusLineParam& e : *table)
+        e.Write(ar);
+}
+
+void CStatusLineList::Read(CArchive& ar)
+{
+    int32_t count = ar.ReadI32();
+    if (count < 0)
+        throw CArchiveException(CArchiveException::badSchema);
+    // Read whole before the list changes; a short archive ends the read here.
+    Table read;
+    for (int32_t i = 0; i < count; ++i) {
+        read.emplace_back();
+        read.back().Read(ar);
+    }
+    std::lock_guard lock(m_mutex);
+    auto table = std::make_shared<Table>(*m_table);
+    for (const CStatusLineParam& e : read) {
+        auto it = std::find_if(table->begin(), table->end(),
+                               [&](const CStatusLineParam& t) { return t.GetStatusId() == e.GetStatusId(); });
+        if (it != table->end())
+            *it = e;
+        else
+            table->push_back(e);
+    }
+    m_table = std::move(table);
+}

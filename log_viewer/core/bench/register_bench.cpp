@@ -1,0 +1,100 @@
+// Loading and verifying a register of 100,000 records: goal under 3 s on one
+// core, with the reader's heap under three times the file's size.
+//
+// The register is made once per build directory (signing 100,000 records
+// takes about half a minute) with a log-server key of its own; the session
+// key is given directly, so no token is needed.
+#include "log_viewer_core/log.h"
+
+#include "testpki/testpki.h"
+#include "testregister/testregister.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace sevrin;
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+struct Register {
+    std::string path;
+    uint64_t size = 0;
+};
+
+const Register& Big()
+{
+    static const Register reg = [] {
+        const std::string dir = std::string(TARNEL_BINARY_DIR) + "/log_viewer_bench";
+        testpki::MakeOnce(dir, "register benchmark", [](const std::string& d, std::string* error) {
+            std::filesystem::create_directories(d);
+            if (!testpki::IssueCertificate(testpki::Describe(d), "Benchmark Log Server", 9, true, d + "/server.pem",
+                                           d + "/server.key.pem", error))
+                return false;
+            testregister::RegisterPlan plan;
+            plan.session = testregister::MaterialSession();
+            for (int n = 1; n <= kRecords; ++n)
+                plan.payloads.push_back(testregister::Payload(n));
+            const testregister::Signer signer(d + "/server.key.pem", d + "/server.pem");
+            const auto written = testregister::WriteRegister(plan, signer);
+            std::FILE* f = std::fopen((d + "/" + testregister::RegisterFileName(1)).c_str(), "wb");
+            const bool ok = f && std::fwrite(written.bytes.data(), 1, written.bytes.size(), f) == written.bytes.size();
+            if (f)
+                std::fclose(f);
+            return ok;
+        });
+        Register r;
+        r.path = dir + "/" + testregister::RegisterFileName(1);
+        r.size = std::filesystem::file_size(r.path);
+        return r;
+    }();
+    return reg;
+}
+
+size_t HeapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void LoadRecordsVerified(benchmark::State& state)
+{
+    const Register& reg = Big();
+    const testregister::Bytes block = testregister::KeyBlock(testregister::MaterialSession());
+    double ratio = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        auto log = std::make_unique<TnLog>(QString::fromStdString(reg.path), QString());
+        log->SetKeyBlock(block);
+        const int result = log->LoadRecordsVerified();
+        ratio = static_cast<double>(HeapInUse() - before) / static_cast<double>(reg.size);
+        if (result != 0 || log->file_state() != kStatePassed || log->all_records().GetSize() != kRecords)
+            state.SkipWithError("the register did not verify");
+        state.PauseTiming(); // deleting the records is not part of the load
+        log.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = static_cast<double>(reg.size) / 1e6;
+    state.counters["heap_per_file_byte"] = ratio;
+}
+BENCHMARK(LoadRecordsVerified)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void CheckIntegrity(benchmark::State& state)
+{
+    const Register& reg = Big();
+    TnLog log(QString::fromStdString(reg.path), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    if (log.LoadRecords() != 0)
+        state.SkipWithError("the register did not load");
+    for (auto _ : state)
+        if (log.CheckIntegrity(nullptr) != 0 || log.file_state() != kStatePassed)
+            state.SkipWithError("the register did not verify");
+}
+BENCHMARK(CheckIntegrity)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace

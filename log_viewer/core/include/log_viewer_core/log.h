@@ -1,0 +1,135 @@
+// One opened register: its paths, the session key while it is needed, the
+// header, all records and the filtered list, the verification states, the
+// digests the integrity checks need and what the checks found.
+#pragma once
+
+#include "log_viewer_core/digest.h"
+#include "log_viewer_core/header.h"
+#include "log_viewer_core/query.h"
+#include "log_viewer_core/record.h"
+#include "log_viewer_core/ui.h"
+
+#include "kyp/pkcs11.h"
+
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sevrin {
+
+// Load results besides a positive tag (an item that stood where a record
+// item was expected).
+enum TnLoadResult : int { kLoadOk = 0, kLoadWithErrors = -1, kLoadFailed = -2 };
+
+// Size of the session key and of the initialisation vector in a key block.
+constexpr size_t kSessionKeySize = 32;
+constexpr size_t kIvSize = 16;
+// The token's key label when the settings name none.
+inline constexpr char kDefaultKeyLabel[] = "TARNEL_ACCOUNT";
+
+// Something a verifying read found wrong, named so the user can see what.
+struct TnFinding {
+    enum class Kind {
+        HeaderSignature, // the header signature does not match the header
+        RecordSignature, // a record's own signature does not match it
+        BrokenLink,      // a record's link does not match the record before it
+        MissingRecords,  // record numbers number .. other are absent
+        OutOfOrder,      // record number stands after record other
+        ChainMissing,    // the register ends without its chain signature
+        ChainMismatch,   // the chain signature does not match the bytes read
+        ReadStopped,     // the file is truncated or malformed after index records
+        UnexpectedItem,  // an item with tag other stood where a record should start
+    };
+    Kind kind;
+    int index = -1;     // position of the record in the file, from 0
+    int32_t number = 0; // its record number
+    int32_t other = 0;
+    bool operator==(const TnFinding&) const = default;
+    QString Describe() const;
+};
+
+class TnLog {
+public:
+    TnLog(const QString& log_path, const QString& key_path);
+    ~TnLog();
+    TnLog(const TnLog&) = delete;
+    TnLog& operator=(const TnLog&) = delete;
+
+    // Opens the key file with the token's private key of the label.
+    // 0, or -1 after a message (none when the PIN was cancelled).
+    int LoadSessionKey(pkcs11_t* token, const std::string& key_label);
+    // Keeps the session key of an opened key block (IV, then key); -1 with
+    // a message when the block is shorter than 48 bytes.
+    int SetKeyBlock(std::span<const uint8_t> block);
+
+    // 0 read to the end or to the chain signature, -1 read with errors,
+    // -2 not read, or the tag of a foreign item where a record should start.
+    int LoadRecords();
+    int LoadRecordsVerified();
+    // Verifies the loaded register again; for the background worker.
+    int CheckIntegrity(TnProgress* bar);
+
+    // Deciphers one payload; out holds length + 1 bytes. The plaintext length.
+    static uint32_t Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, const uint8_t* iv,
+                            uint8_t* out);
+
+    // Filters the list of all records with the active query: the number of
+    // records taken, or -1 when the query has no conditions.
+    int ApplyFilter();
+    // Ends the filter: the list of all records is current again.
+    void RemoveFilter();
+    int FindRecord(TnCondition& condition, int start, bool backwards);
+    TnLogRecordsArray& GetCurrentRecords() { return filtered_on_ ? filtered_ : all_; }
+    int GetVisibleCount() const { return (filtered_on_ ? filtered_ : all_).GetSize(); }
+    // The RTF table of the current list with a column per set flag.
+    QString BuildRtfTable(const std::array<bool, kNamedFields>& flags) const;
+
+    const QString& log_path() const { return log_path_; }
+    const QString& key_path() const { return key_path_; }
+    const TnLogHeader* header() const { return header_.get(); }
+    TnLogRecordsArray& all_records() { return all_; }
+    bool filtered() const { return filtered_on_; }
+    TnQuery& active_query() { return query_; }
+    bool has_key() const { return has_key_; }
+
+    int file_state() const { return file_state_; }
+    void set_file_state(int state) { file_state_ = state; }
+    int records_state() const { return records_state_; }
+    const TnDigest& running_digest() const { return running_; }
+    const TnDigest& link_digest() const { return link_; }
+    const TnDigest& record_signature_digest() const { return record_signature_; }
+    // What the last verifying read found.
+    std::vector<TnFinding> findings() const;
+
+private:
+    enum class Mode { Plain, Verified, Check };
+    int Read(Mode mode, TnProgress* bar);
+    void ForgetKey();
+
+    QString log_path_, key_path_;
+    std::array<uint8_t, kIvSize> iv_{};
+    std::array<uint8_t, kSessionKeySize> key_{};
+    bool has_key_ = false;
+    uint32_t file_size_ = 0;
+    std::unique_ptr<TnLogHeader> header_;
+    bool filtered_on_ = false;
+    std::deque<TnLogRecord> records_; // in file order; owns the records
+    TnLogRecordsArray all_;
+    TnLogRecordsArray filtered_;
+    TnQuery query_;
+    std::atomic<int> file_state_{kStateNotChecked};
+    std::atomic<int> records_state_{kStateNotChecked};
+    TnDigest running_, link_, record_signature_;
+    mutable std::mutex findings_mutex_;
+    std::vector<TnFinding> findings_;
+};
+
+} // namespace sevrin

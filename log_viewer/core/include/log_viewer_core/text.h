@@ -1,0 +1,17 @@
+// Texts of register items: UTF-8 and the system's 8-bit code page, each up
+// to the value's end or its first zero byte.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+namespace sevrin {
+
+QString Utf8Text(const uint8_t* bytes, uint32_t length);
+QString AnsiText(const uint8_t* bytes, uint32_t length);
+// A text in the system's 8-bit code page, cut to at most max_bytes.
+std::string ToAnsi(const QString& text, size_t max_bytes);
+
+} // namespace sevrin

@@ -1,0 +1,132 @@
+#include "log_viewer_core/check.h"
+
+#include "log_viewer_core/strings.h"
+#include "log_viewer_core/text.h"
+#include "log_viewer_core/ui.h"
+
+#include "kyp/errors.h"
+#include "kyp/formats.h"
+#include "kyp/x509.h"
+
+#include <QFile>
+
+namespace sevrin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kMsgNoToken = 204;
+constexpr size_t kKeyLabelBytes = 255;
+
+} // namespace
+
+QString KeyFilePath(const QString& log_path)
+{
+    const qsizetype slash = log_path.lastIndexOf(u'/');
+    const qsizetype dot = log_path.lastIndexOf(u'.');
+    return (dot > slash ? log_path.left(dot) : log_path) + u".key"_s;
+}
+
+QString PreviousRegisterPath(const QString& log_path, int32_t register_number)
+{
+    const QString folder = log_path.left(log_path.lastIndexOf(u'/') + 1);
+    return folder + u"%1.log"_s.arg(int64_t{register_number} - 1, 10, 10, QChar(u'0'));
+}
+
+std::string KeyLabel(const QString& setting)
+{
+    return setting.isEmpty() ? std::string(kDefaultKeyLabel) : ToAnsi(setting, kKeyLabelBytes);
+}
+
+pkcs11_t* OpenToken(const QString& module_path, int slot, pkcs11_pin_cb pin_callback, void* arg)
+{
+    pkcs11_t* ctx = nullptr;
+    if (pkcs11_new(&ctx, KYP_P11_LOGIN | KYP_P11_CACHE_PIN, QFile::encodeName(module_path).constData(),
+                   slot < 0 ? 0 : slot) != KYP_OK ||
+        pkcs11_set_pin_cb(ctx, pin_callback, arg) != KYP_OK) {
+        pkcs11_free(&ctx);
+        ShowMessage(kMsgNoToken);
+        return nullptr;
+    }
+    return ctx;
+}
+
+CertCheck CheckHeaderCertificate(const TnLogHeader& header, const QString& ca_path, const QString& server_path)
+{
+    CertCheck result = CertCheck::Passed;
+    x509store_t* store = nullptr;
+    x509cert_t* server = nullptr;
+    if (x509store_new(&store, 1) != KYP_OK) {
+        result = CertCheck::StoreFailed;
+    } else if (ca_path.isEmpty() ||
+               x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, QFile::encodeName(ca_path).constData()) != KYP_OK) {
+        result = CertCheck::NoCaCertificate;
+    } else {
+        if (!header.certificate || x509store_verify_cert(store, header.certificate) != KYP_OK)
+            result = CertCheck::NotTrusted;
+        if (server_path.isEmpty() ||
+            x509cert_new_file(&server, KYP_FORMAT_PEM, QFile::encodeName(server_path).constData()) != KYP_OK)
+            result = CertCheck::NoServerCertificate;
+        else if (!header.certificate || x509cert_cmp(server, header.certificate) != KYP_OK)
+            result = CertCheck::NotTrusted;
+    }
+    x509cert_free(&server);
+    x509store_free(&store);
+    return result;
+}
+
+QString CertCheckText(CertCheck result)
+{
+    switch (result) {
+    case CertCheck::Passed: return LoadText(168);
+    case CertCheck::StoreFailed: return LoadText(171);
+    case CertCheck::NoCaCertificate: return LoadText(172);
+    case CertCheck::NoServerCertificate: return LoadText(173);
+    case CertCheck::NotTrusted: return LoadText(kTextSignerNotTrusted);
+    }
+    return {};
+}
+
+PreviousCheck CheckWithPrevious(TnLog& current, TnLog& previous)
+{
+    const TnLogHeader* header = current.header();
+    if (!header || header->previous_signature.empty() || previous.LoadRecordsVerified() != kLoadOk)
+        return PreviousCheck::NotVerified;
+    TnDigest signed_digest;
+    if (signed_digest.FromSignature(header->previous_signature.data(),
+                                    static_cast<uint32_t>(header->previous_signature.size()), header->key) != 0)
+        return PreviousCheck::NotVerified;
+    return signed_digest == previous.running_digest() && previous.record_signature_digest() == current.link_digest()
+               ? PreviousCheck::Passed
+               : PreviousCheck::Failed;
+}
+
+QString StateText(int state)
+{
+    return LoadText(state == kStatePassed ? 168 : state == kStateFailed ? 169 : 170);
+}
+
+TnVerdict MakeVerdict(const TnLog& log, CertCheck certificate)
+{
+    TnVerdict v{TnVerdict::Outcome::Trusted, {}, {}};
+    const TnLogHeader* header = log.header();
+    const bool failed = !header || header->state != kStatePassed || log.file_state() == kStateFailed ||
+                        log.records_state() == kStateFailed;
+    if (certificate != CertCheck::Passed) {
+        v.outcome = TnVerdict::Outcome::NotTrusted;
+        v.reasons.append(CertCheckText(certificate));
+    } else if (failed) {
+        v.outcome = TnVerdict::Outcome::Failed;
+    } else if (log.file_state() != kStatePassed || log.records_state() != kStatePassed) {
+        v.outcome = TnVerdict::Outcome::NotChecked;
+    }
+    for (const TnFinding& f : log.findings())
+        v.reasons.append(f.Describe());
+    static constexpr int kSummary[] = {kTextVerdictTrusted, kTextVerdictFailed, kTextVerdictNotChecked,
+                                       kTextVerdictNotTrusted};
+    v.summary = LoadText(kSummary[static_cast<int>(v.outcome)]);
+    return v;
+}
+
+} // namespace sevrin

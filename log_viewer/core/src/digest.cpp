@@ -1,0 +1,104 @@
+#include "log_viewer_core/digest.h"
+
+#include "log_viewer_core/ui.h"
+
+#include "kyp/errors.h"
+#include "kyp/formats.h"
+
+#include <cstring>
+#include <vector>
+
+namespace sevrin {
+
+namespace {
+
+enum : int {
+    kMsgHashFailed = 139,
+    kMsgPublicDecrypt = 140,
+    kMsgDigestInfo = 141,
+    kMsgUnknownHash = 143,
+};
+
+} // namespace
+
+TnDigest::TnDigest(const TnDigest& other) : digest_(other.digest_), length_(other.length_), alg_(other.alg_) {}
+
+TnDigest& TnDigest::operator=(const TnDigest& other)
+{
+    if (this != &other) {
+        digest_ = other.digest_;
+        length_ = other.length_;
+        alg_ = other.alg_;
+    }
+    return *this;
+}
+
+TnDigest::~TnDigest()
+{
+    md_free(&ctx_);
+}
+
+void TnDigest::Clear()
+{
+    length_ = 0;
+    alg_ = 0;
+}
+
+int TnDigest::Compute(const void* data, size_t length, int alg)
+{
+    if (Init(alg) != 0)
+        return -1;
+    if (Update(data, length) != 0)
+        return -1;
+    return Final();
+}
+
+int TnDigest::Init(int alg)
+{
+    alg_ = alg;
+    return md_init(&ctx_, alg) == KYP_OK ? 0 : Fail(kMsgHashFailed);
+}
+
+int TnDigest::Update(const void* data, size_t length)
+{
+    return md_update(&ctx_, data, length) == KYP_OK ? 0 : Fail(kMsgHashFailed);
+}
+
+int TnDigest::Final()
+{
+    uint32_t n = 0;
+    std::array<uint8_t, KYP_MD_MAX_SIZE> out{};
+    if (md_final(&ctx_, out.data(), &n) != KYP_OK)
+        return Fail(kMsgHashFailed);
+    digest_ = out;
+    length_ = static_cast<int32_t>(n);
+    return 0;
+}
+
+int TnDigest::FromSignature(const uint8_t* block, uint32_t length, rsa_t* key)
+{
+    std::vector<uint8_t> area(kSignatureAreaSize);
+    uint32_t opened = kSignatureAreaSize;
+    if (rsa_public_decrypt(key, block, length, area.data(), &opened, KYP_PAD_PKCS1) != KYP_OK)
+        return Fail(kMsgPublicDecrypt);
+    int alg = 0;
+    std::array<uint8_t, KYP_MD_MAX_SIZE> digest{};
+    uint32_t digest_length = 0;
+    const int rc = md_diginfo_decode(area.data(), opened, &alg, digest.data(), &digest_length);
+    if (rc == KYP_ERR_UNSUPPORTED)
+        return Fail(kMsgUnknownHash);
+    if (rc != KYP_OK)
+        return Fail(kMsgDigestInfo);
+    alg_ = alg;
+    digest_ = digest;
+    length_ = static_cast<int32_t>(digest_length);
+    return 0;
+}
+
+bool TnDigest::operator==(const TnDigest& other) const
+{
+    return length_ == other.length_ &&
+           std::memcmp(digest_.data(), other.digest_.data(), static_cast<size_t>(length_)) == 0;
+}
+
+} // namespace sevrin

@@ -1,0 +1,167 @@
+#include "log_viewer_core/file_ex.h"
+
+#include "log_viewer_core/ui.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace sevrin {
+
+namespace {
+
+// A failed read or status call: the class library raises a file exception.
+struct FileError : std::runtime_error {
+    FileError() : std::runtime_error("file") {}
+};
+
+uint32_t BigEndian(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+} // namespace
+
+uint32_t FileOpenCause(int error)
+{
+    switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return 5;
+    case EBUSY:
+    case ETXTBSY: return 11;
+    case EIO: return 10;
+    case ENOSPC: return 13;
+    default: return 1;
+    }
+}
+
+CTnFileEx::CTnFileEx(uint32_t buffer_size) : buffer_(buffer_size), value_(1, 0) {}
+
+CTnFileEx::~CTnFileEx()
+{
+    Close();
+}
+
+bool CTnFileEx::Open(const QString& path, uint32_t* cause)
+{
+    Close();
+    const QByteArray name = QFile::encodeName(path);
+    file_ = std::fopen(name.constData(), "rb");
+    if (!file_) {
+        if (cause)
+            *cause = FileOpenCause(errno);
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (cause)
+            *cause = S_ISDIR(st.st_mode) ? 5 : 6;
+        Close();
+        return false;
+    }
+    size_ = static_cast<uint64_t>(st.st_size);
+    offset_ = 0;
+    std::setvbuf(file_, nullptr, _IOFBF, kItemBufferSize);
+    return true;
+}
+
+void CTnFileEx::Close()
+{
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+bool CTnFileEx::RefreshLength()
+{
+    struct stat st {};
+    if (!file_ || fstat(fileno(file_), &st) != 0)
+        return false;
+    size_ = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool CTnFileEx::ResetBuffer()
+{
+    position_ = 0;
+    value_length_ = 0;
+    value_.assign(1, 0);
+    return true;
+}
+
+bool CTnFileEx::ReadExact(uint8_t* to, uint32_t count)
+{
+    const size_t got = std::fread(to, 1, count, file_);
+    offset_ += got;
+    if (got == count)
+        return true;
+    if (std::ferror(file_))
+        throw FileError();
+    return false;
+}
+
+int32_t CTnFileEx::ReadItem(uint32_t expected)
+{
+    try {
+        if (!file_)
+            throw FileError();
+        const uint64_t room = buffer_.size() - position_;
+        if (room < 8)
+            return -1;
+        uint8_t* at = buffer_.data() + position_;
+        if (!ReadExact(at, 4))
+            return -1;
+        const uint32_t tag = BigEndian(at);
+        const int32_t result = tag == expected ? 0 : static_cast<int32_t>(tag);
+        if (!ReadExact(at + 4, 4))
+            return -1;
+        const int32_t length = static_cast<int32_t>(BigEndian(at + 4));
+        position_ += 8;
+        // The size is asked for again only when the length goes beyond the
+        // size last seen: a file that grows is followed, and the status call
+        // is not made for every item.
+        if (length >= 0 && static_cast<uint64_t>(length) > size_ && !RefreshLength())
+            throw FileError();
+        if (length < 0 || static_cast<uint64_t>(length) > size_ || static_cast<uint64_t>(length) > room - 8)
+            return -1;
+        value_.resize(static_cast<size_t>(length) + 1);
+        uint8_t* value = buffer_.data() + position_;
+        if (!ReadExact(value, static_cast<uint32_t>(length)))
+            return -1;
+        std::memcpy(value_.data(), value, static_cast<size_t>(length));
+        value_[static_cast<size_t>(length)] = 0;
+        value_length_ = static_cast<uint32_t>(length);
+        position_ += static_cast<uint32_t>(length);
+        return result;
+    } catch (const std::exception&) {
+        ShowMessage(167);
+        return -1;
+    }
+}
+
+int32_t CTnFileEx::GetValueInt() const
+{
+    uint8_t bytes[4] = {};
+    std::memcpy(bytes, value_.data(), std::min<size_t>(4, value_length_));
+    return static_cast<int32_t>(BigEndian(bytes));
+}
+
+const uint8_t* CTnFileEx::GetBufferAt(uint32_t offset) const
+{
+    return offset <= position_ ? buffer_.data() + offset : nullptr;
+}
+
+} // namespace sevrin

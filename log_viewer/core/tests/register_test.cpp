@@ -1,0 +1,274 @@
+// Verifying loads and background checks over the register fixtures: each
+// variant gets the result, states and findings it deserves.
+#include "support.h"
+
+#include "log_viewer_core/check.h"
+#include "log_viewer_core/strings.h"
+#include "log_viewer_core/log.h"
+
+#include "testpki/testpki.h"
+
+#include <QTimeZone>
+
+using namespace sevrin;
+using namespace lvtest;
+using namespace Qt::StringLiterals;
+using testregister::Variant;
+using Kind = TnFinding::Kind;
+
+namespace {
+
+std::unique_ptr<TnLog> Open(Variant v)
+{
+    const auto& m = Material();
+    auto log = std::make_unique<TnLog>(Q(m.Log(v)), Q(m.Key(v)));
+    const Bytes block = testregister::KeyBlock(testregister::MaterialSession());
+    EXPECT_EQ(log->SetKeyBlock(block), 0);
+    return log;
+}
+
+std::vector<int> States(TnLog& log)
+{
+    std::vector<int> states;
+    for (int i = 0; i < log.all_records().GetSize(); ++i)
+        states.push_back(log.all_records().GetAt(i)->state());
+    return states;
+}
+
+std::vector<int32_t> Numbers(TnLog& log)
+{
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < log.all_records().GetSize(); ++i)
+        numbers.push_back(log.all_records().GetAt(i)->number());
+    return numbers;
+}
+
+struct Expected {
+    Variant variant;
+    int result;
+    int header, records, file;
+    std::vector<int32_t> numbers;
+    std::vector<int> states;
+    std::vector<TnFinding> findings;
+    std::vector<int> messages;
+};
+
+// Register 2 holds records 9 to 16; positions count from 0.
+const std::vector<int32_t> kAll = {9, 10, 11, 12, 13, 14, 15, 16};
+const std::vector<int> kAllPassed(8, kStatePassed);
+
+const Expected kCases[] = {
+    {Variant::Valid, 0, 1, 1, 1, kAll, kAllPassed, {}, {}},
+    // The link from record 12 still vouches for record 11: its own signature decides.
+    {Variant::FlippedPayload, 0, 1, 0, 0, kAll, {1, 1, 0, 1, 1, 1, 1, 1},
+     {{Kind::RecordSignature, 2, 11}, {Kind::ChainMismatch}}, {}},
+    {Variant::FlippedSignature, 0, 1, 0, 0, kAll, {1, 1, 0, 1, 1, 1, 1, 1},
+     {{Kind::RecordSignature, 2, 11}, {Kind::BrokenLink, 3, 12}, {Kind::ChainMismatch}}, {140}},
+    {Variant::MissingChain, 0, 1, 1, 0, kAll, kAllPassed, {{Kind::ChainMissing, 8}}, {}},
+    {Variant::RecordGap, 0, 1, 0, 0, {9, 10, 11, 13, 14, 15, 16}, {1, 1, 0, 1, 1, 1, 1},
+     {{Kind::BrokenLink, 3, 13}, {Kind::ChainMismatch}, {Kind::MissingRecords, -1, 12, 12}}, {}},
+    {Variant::RecordMoved, 0, 1, 0, 0, {9, 10, 12, 11, 13, 14, 15, 16}, {1, 0, 0, 0, 1, 1, 1, 1},
+     {{Kind::BrokenLink, 2, 12},
+      {Kind::BrokenLink, 3, 11},
+      {Kind::OutOfOrder, 3, 11, 12},
+      {Kind::BrokenLink, 4, 13},
+      {Kind::ChainMismatch}},
+     {}},
+    {Variant::Truncated, -1, 1, 1, 0, {9, 10, 11, 12}, {1, 1, 1, 1}, {{Kind::ReadStopped, 4}}, {}},
+    // Whole and consistent: only the certificate check can tell.
+    {Variant::Untrusted, 0, 1, 1, 1, kAll, kAllPassed, {}, {}},
+    {Variant::OversizedLength, -1, 1, 1, 0, {9}, {1}, {{Kind::ReadStopped, 1}}, {}},
+    {Variant::HeaderForeign, -2, 0, 2, 2, {}, {}, {}, {177}},
+    // No records: the records state stays "not checked", so the file cannot pass.
+    {Variant::Empty, 0, 1, 2, 0, {}, {}, {}, {}},
+};
+
+const char* Name(Variant v)
+{
+    for (size_t i = 0; i < testregister::kVariantCount; ++i)
+        if (testregister::kVariants[i].variant == v)
+            return testregister::kVariants[i].name;
+    return "?";
+}
+
+TEST(Register, VerifyingLoadNamesWhatIsWrong)
+{
+    for (const Expected& c : kCases) {
+        SCOPED_TRACE(Name(c.variant));
+        Messages messages;
+        auto log = Open(c.variant);
+        log->set_file_state(kStatePassed); // as the document does before a verifying load
+        EXPECT_EQ(log->LoadRecordsVerified(), c.result);
+        EXPECT_EQ(messages.ids, c.messages);
+        EXPECT_EQ(log->header() ? log->header()->state : -1, c.header);
+        EXPECT_EQ(log->records_state(), c.records);
+        if (c.result == 0 || c.result == -1) {
+            EXPECT_EQ(log->file_state(), c.file);
+        }
+        EXPECT_EQ(Numbers(*log), c.numbers);
+        EXPECT_EQ(States(*log), c.states);
+        EXPECT_EQ(log->findings(), c.findings);
+        EXPECT_FALSE(log->has_key());
+    }
+}
+
+TEST(Register, BackgroundCheckAgreesWithVerifyingLoad)
+{
+    for (const Expected& c : kCases) {
+        if (c.result == -2)
+            continue;
+        SCOPED_TRACE(Name(c.variant));
+        Messages messages;
+        auto log = Open(c.variant);
+        EXPECT_EQ(log->LoadRecords(), c.result);
+        EXPECT_EQ(log->file_state(), kStateNotChecked);
+        EXPECT_EQ(log->records_state(), kStateNotChecked);
+        EXPECT_EQ(States(*log), std::vector<int>(c.numbers.size(), kStateNotChecked));
+        EXPECT_EQ(log->header()->state, c.header);
+        // Sorting the list must not mix up whose state is whose.
+        log->all_records().Sort(CompareDescending, kFieldNumber);
+        struct Bar : TnProgress {
+            void SetRange(int32_t lo, int32_t hi) override { range = {lo, hi}; }
+            void SetPos(int32_t p) override { last = p; }
+            std::pair<int32_t, int32_t> range;
+            int32_t last = -1;
+        } bar;
+        // A file that holds more than was loaded has no list entry for the rest.
+        const bool beyond = c.result == -1;
+        EXPECT_EQ(log->CheckIntegrity(&bar), beyond ? -2 : c.result);
+        EXPECT_EQ(messages.ids, beyond ? std::vector<int>{285} : c.messages);
+        EXPECT_EQ(bar.range, std::make_pair(0, static_cast<int32_t>(c.numbers.size())));
+        EXPECT_EQ(bar.last, static_cast<int32_t>(c.numbers.size()));
+        log->all_records().Sort(CompareAscending, kFieldNumber);
+        std::vector<std::pair<int32_t, int>> by_number, expected;
+        for (size_t i = 0; i < c.numbers.size(); ++i)
+            expected.emplace_back(c.numbers[i], c.states[i]);
+        std::sort(expected.begin(), expected.end());
+        for (int i = 0; i < log->all_records().GetSize(); ++i)
+            by_number.emplace_back(log->all_records().GetAt(i)->number(), log->all_records().GetAt(i)->state());
+        EXPECT_EQ(by_number, expected);
+        EXPECT_EQ(log->records_state(), c.records);
+        EXPECT_EQ(log->file_state(), c.file);
+        EXPECT_EQ(log->findings(), c.findings);
+    }
+}
+
+TEST(Register, VerdictSaysWhoSignedAndWhatFailed)
+{
+    const auto& m = Material();
+    const auto& pki = testpki::Shared();
+    const struct {
+        Variant variant;
+        TnVerdict::Outcome outcome;
+        int reasons;
+    } cases[] = {
+        {Variant::Valid, TnVerdict::Outcome::Trusted, 0},
+        {Variant::Untrusted, TnVerdict::Outcome::NotTrusted, 1},
+        {Variant::FlippedPayload, TnVerdict::Outcome::Failed, 2},
+        {Variant::MissingChain, TnVerdict::Outcome::Failed, 1},
+    };
+    SetUiLanguage(kLangPolish);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Name(c.variant));
+        Messages messages;
+        auto log = Open(c.variant);
+        ASSERT_EQ(log->LoadRecordsVerified(), 0);
+        const CertCheck cert = CheckHeaderCertificate(*log->header(), Q(pki.ca_cert), Q(m.log_server_cert));
+        const TnVerdict v = MakeVerdict(*log, cert);
+        EXPECT_EQ(v.outcome, c.outcome);
+        EXPECT_EQ(v.reasons.size(), c.reasons);
+        if (c.outcome == TnVerdict::Outcome::NotTrusted) {
+            EXPECT_EQ(v.summary, u"Rejestr nie jest podpisany przez zaufany serwer logów.");
+            EXPECT_EQ(v.reasons.value(0), u"Podpisujący rejestr nie jest zaufany");
+        }
+    }
+    SetUiLanguage(kLangEnglish);
+}
+
+TEST(Register, RecordsCarryTheirFields)
+{
+    Messages messages;
+    auto log = Open(Variant::Valid);
+    ASSERT_EQ(log->LoadRecords(), 0);
+    const TnLogHeader& h = *log->header();
+    EXPECT_EQ(h.register_number, 2);
+    EXPECT_EQ(h.vspace, 7);
+    EXPECT_EQ(h.name, u"Rejestr zdarzeń CA");
+    EXPECT_EQ(h.created, u"2024.03.01 10:00:00");
+    EXPECT_FALSE(h.previous_signature.empty());
+    const TnLogRecord& r = *log->all_records().GetAt(3);
+    EXPECT_EQ(r.number(), 12);
+    // "2024.03.01 10:00:12" in Warsaw.
+    EXPECT_EQ(r.save_time(), QDateTime(QDate(2024, 3, 1), QTime(10, 0, 12), QTimeZone("Europe/Warsaw")).toSecsSinceEpoch());
+    EXPECT_EQ(r.event_time(), r.save_time());
+    EXPECT_EQ(r.text(kFieldAppId), u"APP-00");
+    EXPECT_EQ(r.text(kFieldIdentity), u"operator 2");
+    EXPECT_EQ(r.text(kFieldType), u"0");
+    EXPECT_TRUE(r.text(kFieldDetails).startsWith(u"Zażółć gęślą jaźń: record 12"));
+    EXPECT_EQ(messages.dialogs, 1);
+    EXPECT_GE(messages.pumps, 8);
+}
+
+TEST(Register, LoadFailuresBeforeTheRecords)
+{
+    Scratch scratch;
+    WriteBytes(scratch("empty.log"), {});
+    const struct {
+        const char* name;
+        QString path;
+        bool refuse_dialog;
+        std::vector<int> messages;
+    } cases[] = {
+        {"no path", QString(), false, {174}},
+        {"missing file", Q(scratch("none.log")), false, {175}},
+        {"a folder", Q(scratch.dir()), false, {175}},
+        {"empty file", Q(scratch("empty.log")), false, {176}},
+        {"no progress dialog", Q(Material().Log(Variant::Valid)), true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        messages.refuse_dialog = c.refuse_dialog;
+        TnLog log(c.path, QString());
+        EXPECT_EQ(log.LoadRecords(), -2);
+        EXPECT_EQ(messages.ids, c.messages);
+    }
+    Messages messages;
+    TnLog log(Q(scratch("none.log")), QString());
+    EXPECT_EQ(log.LoadRecordsVerified(), -2);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], u"Failed to open file "_s + Q(scratch("none.log")) + u". Error code: 2."_s);
+    EXPECT_EQ(messages.icons[0], Icon::None);
+}
+
+TEST(Register, ForeignItemWhereARecordShouldStart)
+{
+    Bytes bytes = ReadBytes(Material().Log(Variant::Valid));
+    const std::vector<Item> items = Items(bytes);
+    std::fill_n(bytes.begin() + static_cast<long>(items.back().offset), 4, uint8_t{0x11});
+    Scratch scratch;
+    WriteBytes(scratch("foreign.log"), bytes);
+    Messages messages;
+    TnLog log(Q(scratch("foreign.log")), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    EXPECT_EQ(log.LoadRecordsVerified(), 0x11111111);
+    EXPECT_TRUE(messages.ids.empty());
+    EXPECT_EQ(log.all_records().GetSize(), 8);
+    EXPECT_EQ(log.file_state(), kStateFailed);
+    EXPECT_EQ(log.findings(), (std::vector<TnFinding>{{Kind::UnexpectedItem, 8, 0, 0x11111111}}));
+    SetUiLanguage(kLangEnglish);
+    EXPECT_EQ(log.findings()[0].Describe(), u"Reading stopped after 8 records: unexpected item 0x11111111.");
+}
+
+TEST(Register, WrongSessionKeyGivesUnreadableRecords)
+{
+    Messages messages;
+    auto log = Open(Variant::Valid);
+    Bytes other(48, 0x11);
+    ASSERT_EQ(log->SetKeyBlock(other), 0);
+    EXPECT_EQ(log->LoadRecordsVerified(), -1);
+    EXPECT_EQ(messages.ids, std::vector<int>{179});
+    EXPECT_EQ(log->all_records().GetSize(), 0);
+}
+
+} // namespace

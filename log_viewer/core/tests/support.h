@@ -1,0 +1,164 @@
+// Helpers of the log viewer core tests: a recorder of the messages the
+// reader shows, scratch folders, file bytes and the register items.
+#pragma once
+
+#include "log_viewer_core/query.h"
+#include "log_viewer_core/ui.h"
+#include "testregister/testregister.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace lvtest {
+
+// The tests' times are local times in Warsaw, whatever the machine's zone.
+inline const bool kWarsawTime = [] {
+    setenv("TZ", "Europe/Warsaw", 1);
+    tzset();
+    return true;
+}();
+
+using Bytes = std::vector<uint8_t>;
+
+// Installed while it lives: records the identifiers of the messages shown
+// and counts the progress dialogs.
+class Messages : public sevrin::TnUi {
+public:
+    Messages() { sevrin::InstallUi(this); }
+    ~Messages() override { sevrin::InstallUi(nullptr); }
+    void ShowMessage(int id, const QString& text, sevrin::Icon icon) override
+    {
+        ids.push_back(id);
+        texts.push_back(text);
+        icons.push_back(icon);
+    }
+    std::unique_ptr<sevrin::TnProgress> OpenProgressDialog() override
+    {
+        ++dialogs;
+        if (refuse_dialog)
+            return nullptr;
+        struct Bar : sevrin::TnProgress {
+            void SetRange(int32_t, int32_t) override {}
+            void SetPos(int32_t) override {}
+        };
+        return std::make_unique<Bar>();
+    }
+    void PumpMessages() override { ++pumps; }
+
+    std::vector<int> ids;
+    std::vector<QString> texts;
+    std::vector<sevrin::Icon> icons;
+    int dialogs = 0, pumps = 0;
+    bool refuse_dialog = false;
+};
+
+inline const testregister::Material& Material()
+{
+    return testregister::Shared();
+}
+
+inline QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+inline Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+inline void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A folder of its own for one test, removed afterwards.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "sevrin-test-XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~Scratch()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string operator()(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+// A condition of the field with the operator and its comparison values.
+inline sevrin::TnCondition Condition(int field, int op, int number = 0, const QString& text = {}, int64_t time = 0,
+                                     int kind = sevrin::kTimeAbsolute)
+{
+    sevrin::TnCondition c;
+    c.field = field;
+    c.op = op;
+    c.number = number;
+    c.text = text;
+    c.time = time;
+    c.time_kind = kind;
+    return c;
+}
+
+// A register of the payloads (records numbered from first), signed by the
+// material's log server, with its key file; returns the register's path.
+inline std::string WriteRegister(const Scratch& scratch, const std::vector<std::string>& payloads, int32_t first = 1)
+{
+    const auto& m = Material();
+    testregister::RegisterPlan plan;
+    plan.first_record = first;
+    plan.payloads = payloads;
+    plan.session = testregister::MaterialSession();
+    const testregister::Signer signer(m.log_server_key, m.log_server_cert);
+    const std::string path = scratch(testregister::RegisterFileName(1));
+    WriteBytes(path, testregister::WriteRegister(plan, signer).bytes);
+    return path;
+}
+
+// One item of a register file as stored.
+struct Item {
+    uint32_t tag;
+    size_t offset; // of its tag
+    Bytes value;
+};
+
+inline std::vector<Item> Items(const Bytes& file)
+{
+    std::vector<Item> items;
+    for (size_t at = 0; at + 8 <= file.size();) {
+        auto be = [&](size_t p) {
+            return (uint32_t{file[p]} << 24) | (uint32_t{file[p + 1]} << 16) | (uint32_t{file[p + 2]} << 8) | file[p + 3];
+        };
+        const uint32_t length = be(at + 4);
+        if (length > file.size() - at - 8)
+            break;
+        items.push_back({be(at), at, Bytes(file.begin() + static_cast<long>(at + 8),
+                                           file.begin() + static_cast<long>(at + 8 + length))});
+        at += 8 + length;
+    }
+    return items;
+}
+
+} // namespace lvtest

@@ -1,0 +1,253 @@
+#include "win/registry.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace win;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points both roots at databases in a fresh folder.
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/win_registry_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        setenv("TARNEL_REGISTRY_USER", (dir_ / "user.db").c_str(), 1);
+        setenv("TARNEL_REGISTRY_MACHINE", (dir_ / "machine.db").c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static std::span<const uint8_t> Bytes(const std::u16string& s)
+    {
+        return {reinterpret_cast<const uint8_t*>(s.data()), s.size() * 2};
+    }
+    static std::span<const uint8_t> Bytes(const uint32_t& v) { return {reinterpret_cast<const uint8_t*>(&v), 4}; }
+
+    static uint32_t Dword(RegRoot root, std::u16string_view path, std::u16string_view name)
+    {
+        RegValue v;
+        if (RegGetValue(root, path, name, v) != ERROR_SUCCESS || v.type != REG_DWORD || v.data.size() != 4)
+            return 0xDEADBEEF;
+        return v.data[0] | v.data[1] << 8 | v.data[2] << 16 | static_cast<uint32_t>(v.data[3]) << 24;
+    }
+    static std::vector<std::u16string> SubKeys(RegRoot root, std::u16string_view path)
+    {
+        std::vector<std::u16string> names;
+        RegKey key;
+        if (RegOpenKeyEx(root, path, key) != ERROR_SUCCESS)
+            return names;
+        std::u16string name;
+        for (uint32_t i = 0; RegEnumKeyEx(key, i, name) == ERROR_SUCCESS; ++i)
+            names.push_back(name);
+        return names;
+    }
+
+    static std::u16string Name(const std::string& prefix, uint32_t i)
+    {
+        std::string n = prefix + std::to_string(i);
+        return {n.begin(), n.end()};
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Registry, NamesIgnoreCaseAndKeepTheirSpelling)
+{
+    uint32_t seven = 7;
+    ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"Software\\Połączenie", u"Wartość", REG_DWORD, Bytes(seven)),
+              ERROR_SUCCESS);
+    struct Case {
+        std::u16string path, name;
+    } cases[] = {
+        {u"software\\połączenie", u"wartość"},
+        {u"SOFTWARE\\POŁĄCZENIE", u"WARTOŚĆ"},
+        {u"\\Software\\\\Połączenie\\", u"Wartość"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Dword(HKEY_CURRENT_USER, c.path, c.name), 7u);
+    EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"SOFTWARE"), std::vector<std::u16string>{u"Połączenie"});
+    RegValue v;
+    ASSERT_EQ(RegGetValue(HKEY_CURRENT_USER, u"Software\\Połączenie", u"WARTOŚĆ", v), ERROR_SUCCESS);
+    EXPECT_EQ(v.name, u"Wartość");
+}
+
+TEST_F(Registry, TypedValuesRoundTripAndReplace)
+{
+    const std::u16string text = u"zażółć";
+    const std::u16string multi(u"a\0bc\0\0", 6);
+    const std::vector<uint8_t> blob{0, 1, 2, 0xFF};
+    struct Case {
+        uint32_t type;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {REG_SZ, {Bytes(text).begin(), Bytes(text).end()}},
+        {REG_MULTI_SZ, {Bytes(multi).begin(), Bytes(multi).end()}},
+        {REG_BINARY, blob},
+        {REG_BINARY, {}},
+        {REG_DWORD, {4, 3, 2, 1}},
+    };
+    // Each case replaces the value of the case before, whatever its type.
+    for (const Case& c : cases) {
+        ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"K", u"V", c.type, c.data), ERROR_SUCCESS);
+        RegValue v;
+        ASSERT_EQ(RegGetValue(HKEY_CURRENT_USER, u"K", u"v", v), ERROR_SUCCESS);
+        EXPECT_EQ(v.type, c.type);
+        EXPECT_EQ(v.data, c.data);
+    }
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"K", u"V"), 0x01020304u);
+}
+
+TEST_F(Registry, MissingThingsAndTheRootsAreSeparate)
+{
+    RegKey key;
+    RegValue v;
+    // Reading a root that was never written finds nothing and creates nothing.
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, u"A", key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegGetValue(HKEY_LOCAL_MACHINE, u"A", u"x", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(fs::exists(dir_ / "machine.db"));
+
+    uint32_t one = 1;
+    ASSERT_EQ(RegSetKeyValue(HKEY_LOCAL_MACHINE, u"A", u"x", REG_DWORD, Bytes(one)), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetValue(HKEY_CURRENT_USER, u"A", u"x", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegGetValue(HKEY_LOCAL_MACHINE, u"A", u"y", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyValue(HKEY_LOCAL_MACHINE, u"A", u"y"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteKeyValue(HKEY_LOCAL_MACHINE, u"A", u"X"), ERROR_SUCCESS);
+    EXPECT_EQ(RegGetValue(HKEY_LOCAL_MACHINE, u"A", u"x", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueEx(key, u"x", v), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, u""), ERROR_ACCESS_DENIED);
+}
+
+TEST_F(Registry, EnumeratesSubkeysInNameOrderAndValuesInSetOrder)
+{
+    for (const char16_t* name : {u"b", u"C", u"a"}) {
+        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, std::u16string(u"P\\") + name), ERROR_SUCCESS);
+        ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"P", name, REG_BINARY, {}), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"P"), (std::vector<std::u16string>{u"a", u"b", u"C"}));
+    RegKey key;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"p", key), ERROR_SUCCESS);
+    std::vector<std::u16string> values;
+    RegValue v;
+    for (uint32_t i = 0; RegEnumValue(key, i, v) == ERROR_SUCCESS; ++i)
+        values.push_back(v.name);
+    EXPECT_EQ(values, (std::vector<std::u16string>{u"b", u"C", u"a"}));
+    std::u16string name;
+    EXPECT_EQ(RegEnumKeyEx(key, 3, name), ERROR_NO_MORE_ITEMS);
+}
+
+TEST_F(Registry, DeleteTreeRemovesSubkeysAndInvalidatesOpenKeys)
+{
+    uint32_t one = 1;
+    ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"T\\X\\Y\\Z", u"v", REG_DWORD, Bytes(one)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"T\\Keep", u"v", REG_DWORD, Bytes(one)), ERROR_SUCCESS);
+    RegKey deep;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"T\\X\\Y", deep), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTree(HKEY_CURRENT_USER, u"t\\x"), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"T"), std::vector<std::u16string>{u"Keep"});
+    std::u16string name;
+    EXPECT_EQ(RegEnumKeyEx(deep, 0, name), ERROR_KEY_DELETED);
+    // Recreating the path gives a new, empty key.
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"T\\X\\Y\\Z"), ERROR_SUCCESS);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"T\\X\\Y\\Z", u"v"), 0xDEADBEEFu);
+    EXPECT_EQ(RegDeleteTree(HKEY_CURRENT_USER, u"T\\Nothing"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, CopyTreeBetweenRootsMergesIntoTheTarget)
+{
+    uint32_t one = 1, two = 2, three = 3;
+    ASSERT_EQ(RegSetKeyValue(HKEY_LOCAL_MACHINE, u"Cfg\\Prof", u"a", REG_DWORD, Bytes(one)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValue(HKEY_LOCAL_MACHINE, u"Cfg\\Prof\\SSL", u"b", REG_DWORD, Bytes(two)), ERROR_SUCCESS);
+    std::vector<uint8_t> big(5000, 0x5A);
+    ASSERT_EQ(RegSetKeyValue(HKEY_LOCAL_MACHINE, u"Cfg\\Prof\\SSL", u"cert", REG_BINARY, big), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"Cfg\\Prof", u"a", REG_DWORD, Bytes(three)), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"Cfg\\Prof", u"own", REG_DWORD, Bytes(three)), ERROR_SUCCESS);
+
+    ASSERT_EQ(RegCopyTree(HKEY_LOCAL_MACHINE, u"Cfg\\Prof", HKEY_CURRENT_USER, u"cfg\\prof"), ERROR_SUCCESS);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"Cfg\\Prof", u"a"), 1u);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"Cfg\\Prof", u"own"), 3u);
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"Cfg\\Prof\\SSL", u"b"), 2u);
+    RegValue v;
+    ASSERT_EQ(RegGetValue(HKEY_CURRENT_USER, u"Cfg\\Prof\\SSL", u"cert", v), ERROR_SUCCESS);
+    EXPECT_EQ(v.data, big);
+    EXPECT_EQ(RegCopyTree(HKEY_LOCAL_MACHINE, u"Cfg\\None", HKEY_CURRENT_USER, u"X"), ERROR_FILE_NOT_FOUND);
+
+    // A key copied beneath itself is copied as it was before the copy began.
+    ASSERT_EQ(RegCopyTree(HKEY_CURRENT_USER, u"Cfg", HKEY_CURRENT_USER, u"Cfg\\Copy"), ERROR_SUCCESS);
+    EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"Cfg\\Copy"), std::vector<std::u16string>{u"Prof"});
+    EXPECT_EQ(Dword(HKEY_CURRENT_USER, u"Cfg\\Copy\\Prof\\SSL", u"b"), 2u);
+}
+
+TEST_F(Registry, CopyThatFailsPartWayWritesNothing)
+{
+    uint32_t one = 1;
+    for (const char16_t* name : {u"a", u"poison", u"z"})
+        ASSERT_EQ(RegSetKeyValue(HKEY_LOCAL_MACHINE, std::u16string(u"Src\\") + name, u"v", REG_DWORD, Bytes(one)),
+                  ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Dst"), ERROR_SUCCESS);
+    // The target database refuses the second key of the copy.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "user.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON keys WHEN NEW.name = 'poison'"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    EXPECT_EQ(RegCopyTree(HKEY_LOCAL_MACHINE, u"Src", HKEY_CURRENT_USER, u"Dst\\Copy"), ERROR_REGISTRY_IO_FAILED);
+    EXPECT_TRUE(SubKeys(HKEY_CURRENT_USER, u"Dst").empty());
+}
+
+TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kCount = 300;
+    const std::string count = std::to_string(kCount);
+    std::vector<pid_t> pids;
+    for (const char* prefix : {"first", "second"}) {
+        std::vector<std::string> args{REGISTRY_WRITER, "Shared\\Key", prefix, count};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, REGISTRY_WRITER, nullptr, nullptr, argv.data(), environ), 0);
+        pids.push_back(pid);
+    }
+    // This process writes the same key meanwhile.
+    for (uint32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(RegSetKeyValue(HKEY_CURRENT_USER, u"shared\\key", Name("third", i), REG_DWORD, Bytes(i)),
+                  ERROR_SUCCESS);
+    for (pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char* prefix : {"first", "second"}) {
+        for (uint32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(Dword(HKEY_CURRENT_USER, u"Shared\\Key", Name(prefix, i)), i) << prefix << i;
+    }
+    RegKey key;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, u"Shared\\Key", key), ERROR_SUCCESS);
+    RegValue v;
+    uint32_t values = 0;
+    while (RegEnumValue(key, values, v) == ERROR_SUCCESS)
+        ++values;
+    EXPECT_EQ(values, 3u * kCount);
+    EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"Shared\\Key").size(), 2u * kCount);
+}
+
+} // namespace

@@ -1,0 +1,220 @@
+// Test gateway: the server side of the client protocol, for tests.
+//
+// It listens on a loopback port, runs TLS (1.2 or later) with the server
+// certificate and demands a terminal certificate of its CA, sends the
+// 12-byte greeting, and then reads requests and pings, acknowledges
+// requests and answers them. It runs the login exchange ("LoginUserBegin",
+// "LoginUserEnd") against the operator certificates it knows, keeps the
+// user and session contexts of each connection ("OpenSession",
+// "CloseSession", "LogoutUser"; logging out or closing the connection ends
+// them), and runs every other remote function from a table of handlers
+// that tests fill. Faults that a client must survive can be injected.
+//
+// Modes: a connection answers at once (blocking) until an "OpenSession"
+// with a non-zero flag switches it to polling, where a call's response waits
+// until a ping with command 1 names its operation. The five exchanges of
+// the login and sessions are always answered at once.
+//
+// One thread accepts, one thread serves each connection, and a polled call
+// runs its handler on a thread of its own: handlers must be thread-safe.
+// Values of calls are never logged.
+//
+//   gateway::Gateway gw(gateway::ConfigFor(testpki::Shared()));
+//   gw.On("GetThing", [](const gateway::Call& call) {
+//       return gateway::Reply{0, {gateway::Value::WString("thing")}};
+//   });
+//   gw.Start();  // then connect to 127.0.0.1:gw.Port()
+#pragma once
+
+#include "testpki/testpki.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gateway {
+
+// Parameter type codes. A wide string travels as a string (code 2), in UTF-8.
+enum class Type : uint8_t {
+    Binary = 1,
+    String = 2,
+    WString = 3,
+    U8 = 4,
+    U16 = 5,
+    I32 = 6,
+    I64 = 7,
+    File = 8,
+    UserContext = 9,
+    SessionContext = 10,
+    Record = 11,
+};
+
+// The code a type travels under.
+uint8_t WireType(Type type);
+
+// One parameter value: its type and its value bytes as they travel
+// (numbers and record words big-endian). Inputs arrive with the type code
+// of their block, so a wide string arrives as Type::String.
+struct Value {
+    Type type = Type::Binary;
+    std::vector<uint8_t> bytes;
+
+    static Value Binary(std::span<const uint8_t> data);
+    static Value Binary(std::string_view data);
+    static Value String(std::string_view text);
+    static Value WString(std::string_view utf8);
+    static Value U8(uint8_t v);
+    static Value U16(uint16_t v);
+    static Value I32(int32_t v);
+    static Value I64(int64_t v);
+    static Value File(std::string_view content);
+    static Value Record(const std::array<int32_t, 9>& words);
+
+    std::string Text() const { return {bytes.begin(), bytes.end()}; }
+    // The number held by a U8, U16, I32 or I64 value (I32 and I64 sign-extended).
+    int64_t Number() const;
+    // The nine words of a 36-byte record.
+    std::array<int32_t, 9> Words() const;
+
+    bool operator==(const Value&) const = default;
+};
+
+// What a handler gets: the decoded call with its contexts.
+struct Call {
+    std::string name;
+    std::vector<Value> inputs;
+    uint32_t operation = 0;
+    uint32_t user_context = 0;
+    uint32_t session_context = 0;
+    std::string operator_fingerprint; // of the operator logged in under the user context
+    std::string terminal_fingerprint; // of the TLS client certificate
+    uint64_t connection = 0;          // 1 for the first connection accepted, and so on
+};
+
+// What a handler returns: the server's result and the outputs in order
+// (outputs go out only with result 0).
+struct Reply {
+    uint32_t result = 0;
+    std::vector<Value> outputs;
+};
+
+using Handler = std::function<Reply(const Call&)>;
+
+// Answers with its inputs as outputs.
+Reply Echo(const Call& call);
+
+// A remote function's parameter types: inputs are checked before its handler
+// runs (result 38 when they do not match), outputs after (result 39).
+struct Signature {
+    std::string name;
+    std::vector<Type> inputs;
+    std::vector<Type> outputs;
+};
+
+// Server results the gateway gives itself: contexts that are missing (15,
+// 17) or not open on the connection (14, 16), unknown functions or versions
+// other than 1 and 1 (37), inputs off the signature or not decodable (38),
+// handler outputs off the signature or a throwing handler (39), a random
+// block that is not 128 bytes (38), a failed login (51).
+enum Result : uint32_t {
+    kOk = 0,
+    kInvalidUserContext = 14,
+    kNoUserContext = 15,
+    kInvalidSession = 16,
+    kNoSession = 17,
+    kPacketFormat = 34, // in a refusing acknowledgement
+    kUnknownFunction = 37,
+    kInvalidInput = 38,
+    kInvalidOutput = 39,
+    kAuthenticationFailed = 51,
+    kNoPermission = 54,
+};
+
+// Faults, each used once. Connection faults hit the next connection,
+// login faults the next login exchange, call faults the next call of the
+// named function (or, with no name, of any function but the five of the
+// login exchange and sessions).
+enum class Fault {
+    // connection
+    ShortGreeting,    // param bytes of the greeting (default 8), then the connection is closed
+    ServerFlag40,     // greeting flags with bit 0x40
+    OldVersion,       // greeting version param (default 0x40000)
+    OtherCertificate, // the server certificate of another CA is served
+    // login
+    FingerprintMismatch, // "LoginUserEnd" names another server fingerprint than "LoginUserBegin"
+    BadServerSignature,  // the server signs another digest than the client's
+    WrongChallengeSize,  // a challenge of param bytes (default 127)
+    // call
+    DelayedResult,     // result not ready for param ms (default 200); blocking: sent that late
+    DropMidRequest,    // the request is read, then the connection is closed without acknowledgement
+    WrongPacketLength, // packetLength announces 4 bytes more than the blocks; 4 filler bytes follow
+    WrongOperation,    // the response carries another operation number
+    WrongOutputType,   // every output block carries another type code
+    WrongOutputWidth,  // number blocks twice their width, record blocks 40 bytes
+    InvalidUtf8,       // string outputs end in a byte that is not UTF-8
+};
+
+std::string_view FaultName(Fault fault);
+std::optional<Fault> FaultByName(std::string_view name);
+
+struct Config {
+    std::string cert_file, key_file;                 // the server's identity (PEM)
+    std::string ca_file;                             // trusted issuers of terminal certificates
+    std::vector<std::string> operator_certs;         // certificates whose keys may log in
+    std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
+    int port = 0;                                    // on 127.0.0.1; 0 picks a free one
+    uint32_t version = 0x50000;                      // greeting words
+    uint32_t flags = 0;
+    uint32_t third_word = 0;
+    uint32_t max_packet = 64u << 20;                 // larger requests close the connection
+    std::function<void(const std::string&)> log;     // event lines (names and results, never values)
+};
+
+// The shared test PKI's server, CA and other server; its operator and
+// terminal may log in.
+Config ConfigFor(const testpki::Pki& pki);
+
+class Gateway {
+public:
+    explicit Gateway(Config config);
+    ~Gateway();
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+    // Loads the identities and starts listening; false with a reason on failure.
+    bool Start(std::string* error = nullptr);
+    int Port() const;
+    // Closes every connection and waits for the threads.
+    void Stop();
+
+    // The handler of a remote function (replaces an earlier one).
+    void On(const std::string& name, Handler handler);
+    // The types a remote function takes and gives.
+    void Expect(const Signature& signature);
+
+    void Inject(Fault fault, const std::string& function = {}, int param = 0);
+    void ClearFaults();
+    // Faults injected and not used yet.
+    size_t PendingFaults() const;
+
+    // Calls received per remote name (answered or not), with their last inputs.
+    int Calls(const std::string& name) const;
+    std::vector<Value> LastInputs(const std::string& name) const;
+    int Connections() const; // accepted so far
+    int Users() const;       // logged in now, over all connections
+    int Sessions() const;    // open now, over all connections
+    // Login fingerprint text of the server certificate.
+    std::string Fingerprint() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace gateway

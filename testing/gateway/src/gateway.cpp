@@ -1,0 +1,749 @@
+#include "gateway/gateway.h"
+
+#include "crypto.h"
+#include "wire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <list>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace gateway {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using wire::Bytes;
+
+constexpr size_t kLoginRandomSize = 128;
+constexpr int kDefaultShortGreeting = 8;
+constexpr uint32_t kDefaultOldVersion = 0x40000;
+constexpr uint32_t kFlagRefused = 0x40;
+constexpr int kDefaultChallengeSize = 127;
+constexpr int kDefaultDelayMs = 200;
+
+constexpr std::string_view kLoginUserBegin = "LoginUserBegin";
+constexpr std::string_view kLoginUserEnd = "LoginUserEnd";
+constexpr std::string_view kOpenSession = "OpenSession";
+constexpr std::string_view kCloseSession = "CloseSession";
+constexpr std::string_view kLogoutUser = "LogoutUser";
+
+bool IsBuiltin(std::string_view name)
+{
+    return name == kLoginUserBegin || name == kLoginUserEnd || name == kOpenSession || name == kCloseSession ||
+           name == kLogoutUser;
+}
+
+bool IsConnectionFault(Fault f)
+{
+    return f <= Fault::OtherCertificate;
+}
+
+bool IsLoginFault(Fault f)
+{
+    return f >= Fault::FingerprintMismatch && f <= Fault::WrongChallengeSize;
+}
+
+struct PendingFault {
+    Fault fault;
+    std::string function;
+    int param;
+};
+
+// The faults taken for one connection, login message or call.
+struct Faults {
+    std::vector<PendingFault> list;
+
+    const PendingFault* Find(Fault f) const
+    {
+        auto it = std::find_if(list.begin(), list.end(), [f](const PendingFault& p) { return p.fault == f; });
+        return it == list.end() ? nullptr : &*it;
+    }
+    bool Has(Fault f) const { return Find(f) != nullptr; }
+    int Param(Fault f, int fallback) const
+    {
+        const PendingFault* p = Find(f);
+        return p && p->param ? p->param : fallback;
+    }
+    wire::ResponseFaults Response() const
+    {
+        return {Has(Fault::WrongPacketLength), Has(Fault::WrongOperation), Has(Fault::WrongOutputType),
+                Has(Fault::WrongOutputWidth), Has(Fault::InvalidUtf8)};
+    }
+    std::chrono::milliseconds Delay() const
+    {
+        return std::chrono::milliseconds(Has(Fault::DelayedResult) ? Param(Fault::DelayedResult, kDefaultDelayMs) : 0);
+    }
+};
+
+// Keeps SIGPIPE away from the gateway's threads: a write to a closed
+// socket fails instead of ending the process.
+void BlockSigpipe()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+bool SameTypes(const std::vector<Value>& values, const std::vector<Type>& types)
+{
+    return values.size() == types.size() &&
+           std::equal(values.begin(), values.end(), types.begin(),
+                      [](const Value& v, Type t) { return WireType(v.type) == WireType(t); });
+}
+
+struct Connection {
+    uint64_t id = 0;
+    int fd = -1; // closed under the gateway's connection lock
+    crypto::SslPtr ssl;
+    std::thread thread;
+    std::atomic<bool> done{false};
+    bool dropped = false;
+
+    const crypto::Identity* identity = nullptr;
+    std::string terminal_fingerprint;
+    Bytes challenge; // of the login in progress, empty when none
+    bool polling = false;
+
+    struct User {
+        std::string fingerprint;
+        std::vector<uint32_t> sessions;
+    };
+    std::map<uint32_t, User> users;
+
+    struct Polled {
+        std::future<Bytes> response;
+        Clock::time_point ready_at;
+        uint32_t session = 0;
+    };
+    std::map<uint32_t, Polled> polled;
+
+    bool Read(void* buf, size_t n)
+    {
+        auto* p = static_cast<uint8_t*>(buf);
+        for (size_t got = 0; got < n;) {
+            const int r = SSL_read(ssl.get(), p + got, static_cast<int>(std::min<size_t>(n - got, 1 << 30)));
+            if (r <= 0)
+                return false;
+            got += static_cast<size_t>(r);
+        }
+        return true;
+    }
+    bool Write(std::span<const uint8_t> bytes)
+    {
+        return bytes.empty() || SSL_write(ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+    }
+    // A context value not in use on this connection.
+    uint32_t NewContext() const
+    {
+        for (;;) {
+            const Bytes r = crypto::Random(4);
+            const uint32_t v = r.size() == 4 ? static_cast<uint32_t>(wire::GetBE(r.data(), 4)) : 0;
+            bool used = v == 0 || users.count(v);
+            for (const auto& [u, user] : users)
+                used = used || std::find(user.sessions.begin(), user.sessions.end(), v) != user.sessions.end();
+            if (!used)
+                return v;
+        }
+    }
+};
+
+// An answer built on the connection's thread: result, contexts and outputs.
+struct Answer {
+    uint32_t result = kOk;
+    uint32_t user = 0;
+    uint32_t session = 0;
+    std::vector<Value> outputs;
+};
+
+} // namespace
+
+struct Gateway::Impl {
+    Config config;
+    crypto::Identity main, other;
+    std::map<std::string, crypto::KeyPtr> operators; // by fingerprint
+    int listen_fd = -1;
+    int port = 0;
+    std::thread acceptor;
+    std::atomic<bool> stopping{false};
+
+    std::mutex conn_mutex;
+    std::list<std::unique_ptr<Connection>> connections;
+
+    mutable std::mutex mutex; // handlers, signatures, faults, counters
+    std::map<std::string, Handler, std::less<>> handlers;
+    std::map<std::string, Signature, std::less<>> signatures;
+    std::vector<PendingFault> faults;
+    struct Seen {
+        int calls = 0;
+        std::vector<Value> last_inputs;
+    };
+    std::map<std::string, Seen, std::less<>> seen;
+
+    std::atomic<int> accepted{0}, users{0}, sessions{0};
+
+    void Log(const std::string& line) const
+    {
+        if (config.log)
+            config.log(line);
+    }
+
+    template <class Pred>
+    Faults Take(Pred pred)
+    {
+        std::lock_guard lock(mutex);
+        Faults taken;
+        for (auto it = faults.begin(); it != faults.end();) {
+            if (pred(*it)) {
+                taken.list.push_back(*it);
+                it = faults.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return taken;
+    }
+
+    Faults TakeCallFaults(const std::string& name)
+    {
+        return Take([&](const PendingFault& p) {
+            return !IsConnectionFault(p.fault) && !IsLoginFault(p.fault) &&
+                   (p.function.empty() ? !IsBuiltin(name) : p.function == name);
+        });
+    }
+
+    Faults TakeLoginFaults(std::initializer_list<Fault> kinds)
+    {
+        return Take([&](const PendingFault& p) { return std::find(kinds.begin(), kinds.end(), p.fault) != kinds.end(); });
+    }
+
+    void CountCall(const std::string& name, const std::vector<Value>& inputs)
+    {
+        std::lock_guard lock(mutex);
+        Seen& s = seen[name];
+        ++s.calls;
+        s.last_inputs = inputs;
+    }
+
+    void AcceptLoop();
+    void Serve(Connection& c);
+    bool Greet(Connection& c);
+    bool HandleRequest(Connection& c, const wire::Header& h);
+    bool HandlePing(Connection& c, const wire::Ping& ping);
+    Answer RunBuiltin(Connection& c, const wire::Header& h, const std::string& name, const std::vector<Value>& inputs,
+                      bool typed);
+    Answer LoginUserEnd(Connection& c, const std::vector<Value>& inputs);
+    uint32_t CheckUser(const Connection& c, uint32_t user) const;
+    Reply Dispatch(const Call& call, bool typed);
+    void EndConnection(Connection& c);
+};
+
+void Gateway::Impl::AcceptLoop()
+{
+    BlockSigpipe();
+    while (!stopping) {
+        const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (stopping || errno == EBADF || errno == EINVAL)
+                break;
+            if (errno != EINTR && errno != ECONNABORTED) // out of descriptors or memory: try again soon
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        // The acknowledgement and the response go out as two small writes;
+        // without this the second waits for the client's delayed ACK.
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard lock(conn_mutex);
+        for (auto it = connections.begin(); it != connections.end();) {
+            if ((*it)->done) {
+                (*it)->thread.join();
+                it = connections.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        auto c = std::make_unique<Connection>();
+        c->id = static_cast<uint64_t>(++accepted);
+        c->fd = fd;
+        Connection* raw = c.get();
+        connections.push_back(std::move(c));
+        raw->thread = std::thread([this, raw] { Serve(*raw); });
+    }
+}
+
+void Gateway::Impl::Serve(Connection& c)
+{
+    BlockSigpipe();
+    if (Greet(c)) {
+        for (uint8_t code = 0; c.Read(&code, 1);) {
+            uint8_t rest[wire::kHeaderSize];
+            rest[0] = code;
+            bool go_on = false;
+            if (code == wire::kPingCode && c.Read(rest + 1, wire::kPingSize - 1))
+                go_on = HandlePing(c, wire::ParsePing(rest));
+            else if (code == wire::kRequestCode && c.Read(rest + 1, wire::kHeaderSize - 1))
+                go_on = HandleRequest(c, wire::ParseHeader(rest));
+            else if (code != wire::kPingCode && code != wire::kRequestCode)
+                Log("connection " + std::to_string(c.id) + ": unknown message code " + std::to_string(code));
+            if (!go_on)
+                break;
+        }
+    }
+    EndConnection(c);
+}
+
+bool Gateway::Impl::Greet(Connection& c)
+{
+    const Faults f = Take([](const PendingFault& p) { return IsConnectionFault(p.fault); });
+    c.identity = f.Has(Fault::OtherCertificate) && other.ctx ? &other : &main;
+    c.ssl.reset(SSL_new(c.identity->ctx.get()));
+    const std::string who = "connection " + std::to_string(c.id);
+    if (!c.ssl || !SSL_set_fd(c.ssl.get(), c.fd) || SSL_accept(c.ssl.get()) != 1) {
+        Log(who + ": TLS handshake failed: " + crypto::LastError());
+        c.dropped = true;
+        return false;
+    }
+    if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
+        c.terminal_fingerprint = crypto::Fingerprint(peer);
+    Log(who + ": accepted");
+
+    uint32_t version = config.version, flags = config.flags;
+    if (f.Has(Fault::OldVersion))
+        version = static_cast<uint32_t>(f.Param(Fault::OldVersion, kDefaultOldVersion));
+    if (f.Has(Fault::ServerFlag40))
+        flags |= kFlagRefused;
+    Bytes greeting = wire::Greeting(version, flags, config.third_word);
+    if (f.Has(Fault::ShortGreeting)) {
+        const int n = f.Param(Fault::ShortGreeting, kDefaultShortGreeting);
+        greeting.resize(static_cast<size_t>(std::clamp(n, 0, static_cast<int>(wire::kGreetingSize) - 1)));
+        c.Write(greeting);
+        c.dropped = true;
+        return false;
+    }
+    return c.Write(greeting);
+}
+
+bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
+{
+    const std::string who = "connection " + std::to_string(c.id);
+    if (h.length < wire::kHeaderSize + wire::kBlockHeaderSize || h.length > config.max_packet) {
+        Log(who + ": request length " + std::to_string(h.length) + " refused");
+        c.Write(wire::Ack(0, kPacketFormat));
+        return false;
+    }
+    Bytes body(h.length - wire::kHeaderSize);
+    if (!c.Read(body.data(), body.size()))
+        return false;
+    std::string name;
+    std::vector<wire::Block> blocks;
+    if (!wire::ParseBody(h, body, &name, &blocks)) {
+        Log(who + ": malformed request refused");
+        return c.Write(wire::Ack(0, kPacketFormat));
+    }
+    body.clear();
+    std::vector<Value> inputs;
+    const bool typed = wire::DecodeInputs(blocks, &inputs);
+    blocks.clear();
+    CountCall(name, inputs);
+    const Faults f = TakeCallFaults(name);
+    if (f.Has(Fault::DropMidRequest)) {
+        Log(who + ": " + name + " dropped");
+        c.dropped = true;
+        return false;
+    }
+    if (c.polling && !IsBuiltin(name) && c.polled.count(h.operation)) {
+        Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
+        return c.Write(wire::Ack(0, kPacketFormat));
+    }
+    if (!c.Write(wire::Ack(wire::kAckCode, kOk)))
+        return false;
+
+    const auto delay = f.Delay();
+    const bool versions_known = h.prog_ver == 1 && h.func_ver == 1;
+    if (IsBuiltin(name)) {
+        Answer a = versions_known ? RunBuiltin(c, h, name, inputs, typed) : Answer{kUnknownFunction, h.user, h.session, {}};
+        Log(who + ": " + name + " op " + std::to_string(h.operation) + " result " + std::to_string(a.result));
+        std::this_thread::sleep_for(delay);
+        return c.Write(wire::Response(h, a.user, a.session, a.result, a.outputs, f.Response()));
+    }
+
+    Call call;
+    call.name = name;
+    call.inputs = std::move(inputs);
+    call.operation = h.operation;
+    call.user_context = h.user;
+    call.session_context = h.session;
+    call.terminal_fingerprint = c.terminal_fingerprint;
+    call.connection = c.id;
+    uint32_t refused = CheckUser(c, h.user);
+    if (!refused) {
+        const Connection::User& user = c.users.at(h.user);
+        call.operator_fingerprint = user.fingerprint;
+        if (h.session == 0)
+            refused = kNoSession;
+        else if (std::find(user.sessions.begin(), user.sessions.end(), h.session) == user.sessions.end())
+            refused = kInvalidSession;
+    }
+    if (!refused && !versions_known)
+        refused = kUnknownFunction;
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who]() {
+        const Reply r = refused ? Reply{refused, {}} : Dispatch(call, typed);
+        Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
+        return wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
+    };
+    if (!c.polling) {
+        const Bytes response = respond();
+        std::this_thread::sleep_for(delay);
+        return c.Write(response);
+    }
+    c.polled[h.operation] = {std::async(std::launch::async, std::move(respond)), Clock::now() + delay, h.session};
+    return true;
+}
+
+bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
+{
+    if (ping.length != wire::kPingSize)
+        return false;
+    auto it = c.polled.find(ping.operation);
+    const bool known = it != c.polled.end() && it->second.session == ping.session;
+    if (ping.command == wire::kPingIsReady) {
+        const bool ready = known && Clock::now() >= it->second.ready_at &&
+                           it->second.response.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return c.Write(wire::Ack(wire::kAckCode, ready ? 1 : 0));
+    }
+    if (ping.command != wire::kPingSend || !known) {
+        Log("connection " + std::to_string(c.id) + ": ping for an operation that is not pending");
+        return false;
+    }
+    std::this_thread::sleep_until(it->second.ready_at);
+    const Bytes response = it->second.response.get();
+    c.polled.erase(it);
+    return c.Write(response);
+}
+
+uint32_t Gateway::Impl::CheckUser(const Connection& c, uint32_t user) const
+{
+    if (user == 0)
+        return kNoUserContext;
+    return c.users.count(user) ? kOk : kInvalidUserContext;
+}
+
+Answer Gateway::Impl::RunBuiltin(Connection& c, const wire::Header& h, const std::string& name,
+                                 const std::vector<Value>& inputs, bool typed)
+{
+    Answer a{kOk, h.user, h.session, {}};
+    auto refuse = [&](uint32_t result) {
+        a.result = result;
+        return a;
+    };
+    if (name == kLoginUserBegin) {
+        if (!inputs.empty())
+            return refuse(kInvalidInput);
+        const Faults f = TakeLoginFaults({Fault::WrongChallengeSize});
+        const int size = f.Has(Fault::WrongChallengeSize)
+                             ? f.Param(Fault::WrongChallengeSize, kDefaultChallengeSize)
+                             : static_cast<int>(kLoginRandomSize);
+        c.challenge = crypto::Random(static_cast<size_t>(std::max(size, 0)));
+        a.outputs = {Value::String(c.identity->fingerprint), Value::Binary(c.challenge)};
+        return a;
+    }
+    if (name == kLoginUserEnd) {
+        Answer end = LoginUserEnd(c, inputs);
+        if (!typed)
+            end.result = kInvalidInput;
+        return end;
+    }
+    if (const uint32_t refused = CheckUser(c, h.user))
+        return refuse(refused);
+    Connection::User& user = c.users.at(h.user);
+    if (name == kOpenSession) {
+        if (!typed || !SameTypes(inputs, {Type::U8}))
+            return refuse(kInvalidInput);
+        a.session = c.NewContext();
+        user.sessions.push_back(a.session);
+        c.polling = inputs[0].Number() != 0;
+        ++sessions;
+        return a;
+    }
+    if (!inputs.empty())
+        return refuse(kInvalidInput);
+    if (name == kCloseSession) {
+        auto it = std::find(user.sessions.begin(), user.sessions.end(), h.session);
+        if (h.session == 0)
+            return refuse(kNoSession);
+        if (it == user.sessions.end())
+            return refuse(kInvalidSession);
+        user.sessions.erase(it);
+        --sessions;
+        return a;
+    }
+    // LogoutUser: the user's sessions end with it.
+    sessions -= static_cast<int>(user.sessions.size());
+    c.users.erase(h.user);
+    --users;
+    return a;
+}
+
+Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inputs)
+{
+    Answer a{kOk, 0, 0, {}};
+    const Bytes challenge = std::exchange(c.challenge, {});
+    const Faults f = TakeLoginFaults({Fault::FingerprintMismatch, Fault::BadServerSignature});
+    if (!SameTypes(inputs, {Type::String, Type::Binary, Type::Binary}) ||
+        inputs[1].bytes.size() != kLoginRandomSize) {
+        a.result = kInvalidInput;
+        return a;
+    }
+    const std::string fingerprint = inputs[0].Text();
+    auto op = operators.find(fingerprint);
+    const Bytes digest = crypto::LoginDigest(inputs[1].bytes, challenge);
+    if (challenge.size() != kLoginRandomSize || op == operators.end() || digest.empty() ||
+        !crypto::Verify(op->second.get(), digest, inputs[2].bytes)) {
+        a.result = kAuthenticationFailed;
+        return a;
+    }
+    Bytes signed_digest = digest;
+    if (f.Has(Fault::BadServerSignature))
+        signed_digest.back() ^= 0xFF;
+    Bytes signature;
+    if (!crypto::Sign(c.identity->key.get(), signed_digest, &signature)) {
+        Log("connection " + std::to_string(c.id) + ": signing failed: " + crypto::LastError());
+        a.result = kAuthenticationFailed;
+        return a;
+    }
+    std::string server_fingerprint = c.identity->fingerprint;
+    if (f.Has(Fault::FingerprintMismatch))
+        server_fingerprint.back() = server_fingerprint.back() == '0' ? '1' : '0';
+    a.user = c.NewContext();
+    c.users[a.user] = {fingerprint, {}};
+    ++users;
+    a.outputs = {Value::String(server_fingerprint), Value::Binary(signature)};
+    return a;
+}
+
+Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
+{
+    Handler handler;
+    std::optional<Signature> signature;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = handlers.find(call.name); it != handlers.end())
+            handler = it->second;
+        if (auto it = signatures.find(call.name); it != signatures.end())
+            signature = it->second;
+    }
+    if (!handler)
+        return {kUnknownFunction, {}};
+    if (!typed || (signature && !SameTypes(call.inputs, signature->inputs)))
+        return {kInvalidInput, {}};
+    Reply r;
+    try {
+        r = handler(call);
+    } catch (const std::exception& e) {
+        Log(call.name + ": handler failed: " + e.what());
+        return {kInvalidOutput, {}};
+    }
+    const bool outputs_ok =
+        std::none_of(r.outputs.begin(), r.outputs.end(),
+                     [](const Value& v) { return v.type == Type::UserContext || v.type == Type::SessionContext; }) &&
+        (!signature || r.result != kOk || SameTypes(r.outputs, signature->outputs));
+    if (!outputs_ok) {
+        Log(call.name + ": handler outputs do not fit the function");
+        return {kInvalidOutput, {}};
+    }
+    return r;
+}
+
+void Gateway::Impl::EndConnection(Connection& c)
+{
+    c.polled.clear(); // waits for polled handlers still running
+    users -= static_cast<int>(c.users.size());
+    for (const auto& [u, user] : c.users)
+        sessions -= static_cast<int>(user.sessions.size());
+    c.users.clear();
+    if (c.ssl && !c.dropped)
+        SSL_shutdown(c.ssl.get());
+    {
+        std::lock_guard lock(conn_mutex);
+        close(c.fd);
+        c.fd = -1;
+    }
+    Log("connection " + std::to_string(c.id) + ": closed");
+    c.done = true;
+}
+
+Config ConfigFor(const testpki::Pki& pki)
+{
+    Config config;
+    config.cert_file = pki.server_cert;
+    config.key_file = pki.server_key;
+    config.ca_file = pki.ca_cert;
+    config.operator_certs = {pki.operator_cert, pki.terminal_cert};
+    config.other_cert_file = pki.other_server_cert;
+    config.other_key_file = pki.other_server_key;
+    return config;
+}
+
+Gateway::Gateway(Config config) : impl_(std::make_unique<Impl>())
+{
+    impl_->config = std::move(config);
+}
+
+Gateway::~Gateway()
+{
+    Stop();
+}
+
+bool Gateway::Start(std::string* error)
+{
+    std::string reason;
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = why;
+        Stop();
+        return false;
+    };
+    Impl& d = *impl_;
+    if (d.listen_fd >= 0)
+        return fail("already started");
+    if (!crypto::LoadIdentity(d.config.cert_file, d.config.key_file, d.config.ca_file, &d.main, &reason))
+        return fail(reason);
+    if (!d.config.other_cert_file.empty() &&
+        !crypto::LoadIdentity(d.config.other_cert_file, d.config.other_key_file, d.config.ca_file, &d.other, &reason))
+        return fail(reason);
+    for (const std::string& path : d.config.operator_certs) {
+        crypto::CertPtr cert = crypto::ReadCert(path);
+        crypto::KeyPtr key(cert ? X509_get_pubkey(cert.get()) : nullptr);
+        if (!key)
+            return fail("cannot read the operator certificate " + path);
+        d.operators[crypto::Fingerprint(cert.get())] = std::move(key);
+    }
+
+    d.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(d.listen_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(d.config.port));
+    socklen_t len = sizeof addr;
+    if (d.listen_fd < 0 || bind(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(d.listen_fd, 64) != 0 || getsockname(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return fail("cannot listen on 127.0.0.1:" + std::to_string(d.config.port) + ": " + strerror(errno));
+    d.port = ntohs(addr.sin_port);
+    d.stopping = false;
+    d.acceptor = std::thread([&d] { d.AcceptLoop(); });
+    d.Log("listening on 127.0.0.1:" + std::to_string(d.port));
+    return true;
+}
+
+int Gateway::Port() const
+{
+    return impl_->port;
+}
+
+void Gateway::Stop()
+{
+    Impl& d = *impl_;
+    d.stopping = true;
+    if (d.listen_fd >= 0) {
+        shutdown(d.listen_fd, SHUT_RDWR);
+        if (d.acceptor.joinable())
+            d.acceptor.join();
+        close(d.listen_fd);
+        d.listen_fd = -1;
+    }
+    std::list<std::unique_ptr<Connection>> connections;
+    {
+        std::lock_guard lock(d.conn_mutex);
+        for (auto& c : d.connections)
+            if (c->fd >= 0)
+                shutdown(c->fd, SHUT_RDWR);
+        connections.swap(d.connections);
+    }
+    for (auto& c : connections)
+        c->thread.join();
+}
+
+void Gateway::On(const std::string& name, Handler handler)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->handlers[name] = std::move(handler);
+}
+
+void Gateway::Expect(const Signature& signature)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->signatures[signature.name] = signature;
+}
+
+void Gateway::Inject(Fault fault, const std::string& function, int param)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.push_back({fault, function, param});
+}
+
+void Gateway::ClearFaults()
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->faults.clear();
+}
+
+size_t Gateway::PendingFaults() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->faults.size();
+}
+
+int Gateway::Calls(const std::string& name) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->seen.find(name);
+    return it == impl_->seen.end() ? 0 : it->second.calls;
+}
+
+std::vector<Value> Gateway::LastInputs(const std::string& name) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->seen.find(name);
+    return it == impl_->seen.end() ? std::vector<Value>{} : it->second.last_inputs;
+}
+
+int Gateway::Connections() const
+{
+    return impl_->accepted;
+}
+
+int Gateway::Users() const
+{
+    return impl_->users;
+}
+
+int Gateway::Sessions() const
+{
+    return impl_->sessions;
+}
+
+std::string Gateway::Fingerprint() const
+{
+    return impl_->main.fingerprint;
+}
+
+} // namespace gateway

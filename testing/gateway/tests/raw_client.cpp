@@ -1,0 +1,366 @@
+#include "raw_client.h"
+
+#include "kyp/md.h"
+#include "kyp/pkey.h"
+#include "kyp/rand.h"
+#include "kyp/x509.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace raw {
+
+namespace {
+
+// A peer that closes while a test writes must not end the test program.
+const bool kSigpipeIgnored = signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+
+void PutBlock(Bytes& out, uint8_t code, uint8_t type, const Bytes& value)
+{
+    out.push_back(code);
+    out.push_back(type);
+    PutBE(out, value.size(), 4);
+    out.insert(out.end(), value.begin(), value.end());
+}
+
+Block Number(uint8_t type, uint64_t v, int width)
+{
+    Block b{type, {}};
+    PutBE(b.value, v, width);
+    return b;
+}
+
+} // namespace
+
+const testpki::Pki& Pki()
+{
+    return testpki::Shared();
+}
+
+std::unique_ptr<gateway::Gateway> StartGateway(gateway::Config config)
+{
+    const gateway::Config pki = gateway::ConfigFor(Pki());
+    if (config.cert_file.empty()) {
+        config.cert_file = pki.cert_file;
+        config.key_file = pki.key_file;
+        config.ca_file = pki.ca_file;
+        config.operator_certs = pki.operator_certs;
+        config.other_cert_file = pki.other_cert_file;
+        config.other_key_file = pki.other_key_file;
+    }
+    auto gw = std::make_unique<gateway::Gateway>(config);
+    gw->On("Echo", gateway::Echo);
+    std::string error;
+    EXPECT_TRUE(gw->Start(&error)) << error;
+    EXPECT_TRUE(kSigpipeIgnored);
+    return gw;
+}
+
+void PutBE(Bytes& out, uint64_t v, int width)
+{
+    for (int i = width; i-- > 0;)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint64_t GetBE(const Bytes& b, size_t offset, int width)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < width && offset + i < b.size(); ++i)
+        v = (v << 8) | b[offset + i];
+    return v;
+}
+
+Bytes B(std::string_view s)
+{
+    return {s.begin(), s.end()};
+}
+
+Bytes Encode(const Request& r)
+{
+    Bytes body;
+    PutBlock(body, 1, 0, B(r.name));
+    for (const Block& b : r.inputs)
+        PutBlock(body, 2, b.type, b.value);
+    Bytes out{15, 0, 0, 0, static_cast<uint8_t>(r.inputs.size()), r.prog_ver, r.func_ver};
+    PutBE(out, 23 + body.size(), 4);
+    PutBE(out, r.operation, 4);
+    PutBE(out, r.user, 4);
+    PutBE(out, r.session, 4);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes EncodePing(uint32_t operation, uint32_t session, uint16_t command)
+{
+    Bytes out{0, 12};
+    PutBE(out, operation, 4);
+    PutBE(out, session, 4);
+    PutBE(out, command, 2);
+    return out;
+}
+
+Bytes AckAccepted()
+{
+    return {255, 0, 0, 0, 9, 0, 0, 0, 0};
+}
+
+Client::~Client()
+{
+    if (ssl_)
+        SSL_free(ssl_);
+    if (ctx_)
+        SSL_CTX_free(ctx_);
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+bool Client::Connect(int port, bool verify, const std::string& cert, const std::string& key)
+{
+    ctx_ = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_min_proto_version(ctx_, TLS1_2_VERSION);
+    const std::string& c = cert.empty() ? Pki().terminal_cert : cert;
+    const std::string& k = key.empty() ? Pki().terminal_key : key;
+    if (c != kNoCertificate && (!SSL_CTX_use_certificate_file(ctx_, c.c_str(), SSL_FILETYPE_PEM) ||
+                                !SSL_CTX_use_PrivateKey_file(ctx_, k.c_str(), SSL_FILETYPE_PEM)))
+        return false;
+    if (!SSL_CTX_load_verify_locations(ctx_, Pki().ca_cert.c_str(), nullptr))
+        return false;
+    SSL_CTX_set_verify(ctx_, verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return false;
+    ssl_ = SSL_new(ctx_);
+    SSL_set_fd(ssl_, fd_);
+    const bool ok = SSL_connect(ssl_) == 1;
+    ERR_clear_error();
+    return ok;
+}
+
+std::string Client::PeerFingerprint() const
+{
+    X509* peer = SSL_get0_peer_certificate(ssl_);
+    unsigned char* der = nullptr;
+    const int len = peer ? i2d_X509(peer, &der) : 0;
+    x509cert_t* cert = nullptr;
+    char text[129] = "";
+    if (len > 0 && x509cert_new_mem(&cert, KYP_FORMAT_DER, der, static_cast<uint32_t>(len)) == 0)
+        x509cert_get_fingerprint(cert, KYP_MD_SHA256, text, sizeof text);
+    x509cert_free(&cert);
+    OPENSSL_free(der);
+    return text;
+}
+
+Bytes Client::Read(size_t n)
+{
+    Bytes out(n);
+    size_t got = 0;
+    while (got < n) {
+        const int r = SSL_read(ssl_, out.data() + got, static_cast<int>(n - got));
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    ERR_clear_error();
+    out.resize(got);
+    return out;
+}
+
+bool Client::Write(const Bytes& bytes)
+{
+    const bool ok = SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    ERR_clear_error();
+    return ok;
+}
+
+Response Client::ReadResponse()
+{
+    Response r;
+    r.raw = Read(23);
+    if (r.raw.size() < 23)
+        return r;
+    r.code = r.raw[0];
+    r.params = r.raw[4];
+    r.prog_ver = r.raw[5];
+    r.func_ver = r.raw[6];
+    r.length = static_cast<uint32_t>(GetBE(r.raw, 7, 4));
+    r.operation = static_cast<uint32_t>(GetBE(r.raw, 11, 4));
+    r.user = static_cast<uint32_t>(GetBE(r.raw, 15, 4));
+    r.session = static_cast<uint32_t>(GetBE(r.raw, 19, 4));
+    if (r.length < 23 + 10 || r.length > (16u << 20))
+        return r;
+    const Bytes body = Read(r.length - 23);
+    r.raw.insert(r.raw.end(), body.begin(), body.end());
+    if (body.size() != r.length - 23)
+        return r;
+    r.result_block.assign(body.begin(), body.begin() + 10);
+    r.result = static_cast<uint32_t>(GetBE(body, 6, 4));
+    size_t pos = static_cast<size_t>(GetBE(body, 2, 4)); // the result block's own length
+    for (int i = 0; i < r.params; ++i) {
+        if (body.size() < pos + 6)
+            return r;
+        const size_t len = static_cast<size_t>(GetBE(body, pos + 2, 4));
+        if (body.size() - pos - 6 < len)
+            return r;
+        r.outputs.push_back({body[pos + 1], Bytes(body.begin() + static_cast<long>(pos + 6),
+                                                  body.begin() + static_cast<long>(pos + 6 + len))});
+        pos += 6 + len;
+    }
+    r.complete = pos == body.size();
+    return r;
+}
+
+Response Client::Call(Request r)
+{
+    if (r.operation == 0)
+        r.operation = NextOperation();
+    if (!Write(Encode(r)))
+        return {};
+    const Bytes ack = Read(9);
+    EXPECT_EQ(ack, AckAccepted()) << r.name;
+    if (ack != AckAccepted())
+        return {};
+    return ReadResponse();
+}
+
+Response Client::Call(const std::string& name, std::vector<Block> inputs, uint32_t user_ctx, uint32_t session_ctx)
+{
+    return Call(Request{name, std::move(inputs), 0, user_ctx, session_ctx});
+}
+
+uint32_t Client::Login(const std::string& cert, const std::string& key)
+{
+    const std::string& c = cert.empty() ? Pki().operator_cert : cert;
+    const std::string& k = key.empty() ? Pki().operator_key : key;
+    begin = Call("LoginUserBegin", {}, 0, 0);
+    if (begin.result != 0 || begin.outputs.size() != 2)
+        return 0;
+    random.assign(128, 0);
+    EXPECT_EQ(rand_bytes(random.data(), random.size()), 0);
+    const Bytes signature = SignDigest(k, LoginDigest(random, begin.outputs[1].value));
+    end = Call("LoginUserEnd", {Str(FingerprintOf(c)), Bin(random), Bin(signature)}, 0, 0);
+    return end.result == 0 ? end.user : 0;
+}
+
+uint32_t Client::OpenSession(uint32_t user_ctx, uint8_t flag)
+{
+    const Response r = Call("OpenSession", {U8(flag)}, user_ctx, 0);
+    return r.result == 0 ? r.session : 0;
+}
+
+bool Client::Ready(int port, uint8_t flag)
+{
+    if (!Connect(port) || Greeting().size() != 12)
+        return false;
+    user = Login();
+    session = user ? OpenSession(user, flag) : 0;
+    return session != 0;
+}
+
+Bytes LoginDigest(const Bytes& random, const Bytes& challenge)
+{
+    md_ctx_t ctx = {};
+    unsigned char digest[KYP_MD_MAX_SIZE];
+    uint32_t len = 0;
+    if (md_init(&ctx, KYP_MD_SHA1) != 0 || md_update(&ctx, random.data(), random.size()) != 0 ||
+        md_update(&ctx, challenge.data(), challenge.size()) != 0 || md_final(&ctx, digest, &len) != 0)
+        return {};
+    return Bytes(digest, digest + len);
+}
+
+Bytes SignDigest(const std::string& key_file, const Bytes& digest)
+{
+    pkey_t* key = nullptr;
+    Bytes sig;
+    if (pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, key_file.c_str()) == 0) {
+        sig.resize(static_cast<size_t>(pkey_size(key)));
+        uint32_t len = static_cast<uint32_t>(sig.size());
+        if (rsa_sign(pkey_get_rsa(key), KYP_MD_SHA1, digest.data(), static_cast<uint32_t>(digest.size()), sig.data(),
+                     &len) == 0)
+            sig.resize(len);
+        else
+            sig.clear();
+    }
+    pkey_free(&key);
+    return sig;
+}
+
+bool VerifyWithCert(const std::string& cert_file, const Bytes& digest, const Bytes& signature)
+{
+    x509cert_t* cert = nullptr;
+    pkey_t* key = nullptr;
+    bool ok = x509cert_new_file(&cert, KYP_FORMAT_PEM, cert_file.c_str()) == 0 && x509cert_get_pubkey(cert, &key) == 0 &&
+              rsa_verify(pkey_get_rsa(key), KYP_MD_SHA1, digest.data(), static_cast<uint32_t>(digest.size()),
+                         signature.data(), static_cast<uint32_t>(signature.size())) == 0;
+    pkey_free(&key);
+    x509cert_free(&cert);
+    return ok;
+}
+
+std::string FingerprintOf(const std::string& cert_file)
+{
+    x509cert_t* cert = nullptr;
+    char text[129] = "";
+    if (x509cert_new_file(&cert, KYP_FORMAT_PEM, cert_file.c_str()) == 0)
+        x509cert_get_fingerprint(cert, KYP_MD_SHA256, text, sizeof text);
+    x509cert_free(&cert);
+    return text;
+}
+
+Block Bin(std::string_view v)
+{
+    return {1, B(v)};
+}
+
+Block Bin(const Bytes& v)
+{
+    return {1, v};
+}
+
+Block Str(std::string_view v)
+{
+    return {2, B(v)};
+}
+
+Block U8(uint8_t v)
+{
+    return Number(4, v, 1);
+}
+
+Block U16(uint16_t v)
+{
+    return Number(5, v, 2);
+}
+
+Block I32(int32_t v)
+{
+    return Number(6, static_cast<uint32_t>(v), 4);
+}
+
+Block I64(int64_t v)
+{
+    return Number(7, static_cast<uint64_t>(v), 8);
+}
+
+Block File(std::string_view v)
+{
+    return {8, B(v)};
+}
+
+Block Rec(const std::array<int32_t, 9>& words)
+{
+    Block b{11, {}};
+    for (int32_t w : words)
+        PutBE(b.value, static_cast<uint32_t>(w), 4);
+    return b;
+}
+
+} // namespace raw

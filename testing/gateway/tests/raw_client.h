@@ -1,0 +1,122 @@
+// A minimal client of the protocol for the gateway's tests: TLS through
+// OpenSSL, every message built and read byte by byte here, login crypto
+// through kyp (the library the real client uses).
+#pragma once
+
+#include "gateway/gateway.h"
+#include "testpki/testpki.h"
+
+#include <openssl/ssl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace raw {
+
+using Bytes = std::vector<uint8_t>;
+
+const testpki::Pki& Pki();
+// A started gateway on the test PKI with "Echo" registered.
+std::unique_ptr<gateway::Gateway> StartGateway(gateway::Config config = {});
+
+void PutBE(Bytes& out, uint64_t v, int width);
+uint64_t GetBE(const Bytes& b, size_t offset, int width);
+Bytes B(std::string_view s);
+
+// One parameter block: type code and value bytes.
+struct Block {
+    uint8_t type = 0;
+    Bytes value;
+    bool operator==(const Block&) const = default;
+};
+
+struct Request {
+    std::string name;
+    std::vector<Block> inputs;
+    uint32_t operation = 0;
+    uint32_t user = 0;
+    uint32_t session = 0;
+    uint8_t prog_ver = 1;
+    uint8_t func_ver = 1;
+};
+Bytes Encode(const Request& r);
+Bytes EncodePing(uint32_t operation, uint32_t session, uint16_t command);
+
+// The standard acknowledgement of an accepted request.
+Bytes AckAccepted();
+
+struct Response {
+    Bytes raw; // everything read
+    uint8_t code = 0, params = 0, prog_ver = 0, func_ver = 0;
+    uint32_t length = 0, operation = 0, user = 0, session = 0;
+    Bytes result_block;
+    uint32_t result = 0;
+    std::vector<Block> outputs;
+    bool complete = false; // header, result block and params blocks fill packetLength exactly
+};
+
+inline const std::string kNoCertificate = "-";
+
+class Client {
+public:
+    Client() = default;
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // TLS to the port with the terminal's (or the given) identity; verify:
+    // the server must chain to the test CA.
+    // cert kNoCertificate: no client identity.
+    bool Connect(int port, bool verify = true, const std::string& cert = {}, const std::string& key = {});
+    SSL* ssl() const { return ssl_; }
+    // The server certificate's fingerprint as kyp gives it.
+    std::string PeerFingerprint() const;
+
+    // Up to n bytes; fewer when the connection ends.
+    Bytes Read(size_t n);
+    bool Write(const Bytes& bytes);
+
+    Bytes Greeting() { return Read(12); }
+    Response ReadResponse();
+    // Request, acknowledgement (must be the accepted one) and response.
+    Response Call(Request r);
+    Response Call(const std::string& name, std::vector<Block> inputs, uint32_t user, uint32_t session);
+    uint32_t NextOperation() { return next_op_++; }
+
+    // Logs in with a certificate and key (default: the test operator);
+    // the user context, 0 on failure. Keeps the two login responses.
+    uint32_t Login(const std::string& cert = {}, const std::string& key = {});
+    Response begin, end;
+    Bytes random; // of the last login
+    uint32_t OpenSession(uint32_t user, uint8_t flag = 0);
+    // Connect, greeting, login and session.
+    bool Ready(int port, uint8_t flag = 0);
+    uint32_t user = 0, session = 0;
+
+private:
+    SSL_CTX* ctx_ = nullptr;
+    SSL* ssl_ = nullptr;
+    int fd_ = -1;
+    uint32_t next_op_ = 1;
+};
+
+// Login crypto through kyp: SHA-1 of random || challenge, PKCS#1 v1.5 signature.
+Bytes LoginDigest(const Bytes& random, const Bytes& challenge);
+Bytes SignDigest(const std::string& key_file, const Bytes& digest);
+bool VerifyWithCert(const std::string& cert_file, const Bytes& digest, const Bytes& signature);
+std::string FingerprintOf(const std::string& cert_file);
+
+// Blocks of each parameter type and how the gateway decodes them.
+Block Bin(std::string_view v);
+Block Bin(const Bytes& v);
+Block Str(std::string_view v);
+Block U8(uint8_t v);
+Block U16(uint16_t v);
+Block I32(int32_t v);
+Block I64(int64_t v);
+Block File(std::string_view v);
+Block Rec(const std::array<int32_t, 9>& words);
+
+} // namespace raw
