@@ -1,5 +1,6 @@
 #include "asn1_internal.h"
 
+#include "kyp/cipher.h"
 #include "kyp/mem.h"
 #include "kyp/oid.h"
 #include "kyp/p7.h"
@@ -51,17 +52,6 @@ struct p7env_st {
 };
 
 namespace {
-
-const EVP_CIPHER* CipherOf(int cipher)
-{
-    switch (cipher) {
-    case KYP_CIPHER_DES_EDE3_CBC: return EVP_des_ede3_cbc();
-    case KYP_CIPHER_AES128_CBC: return EVP_aes_128_cbc();
-    case KYP_CIPHER_AES192_CBC: return EVP_aes_192_cbc();
-    case KYP_CIPHER_AES256_CBC: return EVP_aes_256_cbc();
-    default: return nullptr;
-    }
-}
 
 int EncodeCms(const CMS_ContentInfo* cms, Bytes& out)
 {

@@ -108,6 +108,8 @@ struct SecureBytes : std::vector<unsigned char> {
 };
 
 const EVP_MD* DigestOf(int md);
+// The OpenSSL cipher of a cipher code (KYP_CIPHER_*), null when unknown.
+const EVP_CIPHER* CipherOf(int code);
 
 // Encoders and decoders of one kind of OpenSSL object in DER and PEM.
 template <class T>

@@ -7,6 +7,7 @@
 // other number names a public identifier.
 #pragma once
 
+#include "kyp/cipher.h"
 #include "kyp/md.h"
 
 #include <stdint.h>
@@ -38,11 +39,7 @@ enum {
     KYP_OID_ECDSA_WITH_SHA384 = 65,
     KYP_OID_ECDSA_WITH_SHA512 = 66,
 
-    // Content-encryption ciphers (CBC mode).
-    KYP_CIPHER_DES_EDE3_CBC = 91,
-    KYP_CIPHER_AES128_CBC = 92,
-    KYP_CIPHER_AES192_CBC = 93,
-    KYP_CIPHER_AES256_CBC = 94,
+    // Content-encryption ciphers: KYP_CIPHER_* (91 to 94) of kyp/cipher.h.
 
     // Name attributes: 100 + their place in the list of name attributes.
     KYP_OID_COMMON_NAME = 101,

@@ -81,7 +81,7 @@ int p7signed_get_signer_cert(const p7signed_t* sd, x509cert_t** cert);
 int p7env_new(p7env_t** env);
 void p7env_free(p7env_t** env);
 // Encrypts the bytes for the recipient's certificate (RSA key transport)
-// with the content cipher (KYP_CIPHER_* of kyp/oid.h); replaces what the
+// with the content cipher (KYP_CIPHER_* of kyp/cipher.h); replaces what the
 // object held.
 int p7env_encrypt_data(p7env_t* env, const x509cert_t* recipient, int cipher, const void* data, uint32_t len);
 // Decrypts for the recipient with its private key (a token key decrypts on
