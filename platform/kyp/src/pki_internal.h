@@ -6,6 +6,7 @@
 #include "kyp/pkcs11.h"
 #include "kyp/pkey.h"
 #include "kyp/x509.h"
+#include "platform_base/unique.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -51,10 +52,7 @@ struct pkey_st {
 namespace kyp_pki {
 
 template <auto Fn>
-struct Deleter {
-    template <class T>
-    void operator()(T* p) const { Fn(p); }
-};
+using Deleter = platform_base::FreeWith<Fn>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;

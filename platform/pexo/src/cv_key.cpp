@@ -3,6 +3,7 @@
 
 #include "kyp/errors.h"
 #include "kyp/md.h"
+#include "platform_base/unique.h"
 
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -20,10 +21,7 @@ namespace pexo {
 namespace {
 
 template <auto Fn>
-struct Deleter {
-    template <class T>
-    void operator()(T* p) const { Fn(p); }
-};
+using Deleter = platform_base::FreeWith<Fn>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_free>>;
 using GroupPtr = std::unique_ptr<EC_GROUP, Deleter<EC_GROUP_free>>;
