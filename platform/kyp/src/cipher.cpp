@@ -1,5 +1,6 @@
-#include "kyp/cipher.h"
+#include "pki_internal.h"
 
+#include "kyp/cipher.h"
 #include "kyp/errors.h"
 
 #include <openssl/crypto.h>
@@ -20,16 +21,32 @@ struct Cipher {
 };
 
 constexpr Cipher kCiphers[] = {
+    {KYP_CIPHER_DES_EDE3_CBC, EVP_des_ede3_cbc},
+    {KYP_CIPHER_AES128_CBC, EVP_aes_128_cbc},
+    {KYP_CIPHER_AES192_CBC, EVP_aes_192_cbc},
     {KYP_CIPHER_AES256_CBC, EVP_aes_256_cbc},
 };
 
 const EVP_CIPHER* Find(int code)
+{
+    return kyp_pki::CipherOf(code);
+}
+
+} // namespace
+
+namespace kyp_pki {
+
+const EVP_CIPHER* CipherOf(int code)
 {
     for (const Cipher& c : kCiphers)
         if (c.code == code)
             return c.evp();
     return nullptr;
 }
+
+} // namespace kyp_pki
+
+namespace {
 
 // The OpenSSL context and the byte counts that bound what the next step can
 // write: deciphering never gives out more than was put in.

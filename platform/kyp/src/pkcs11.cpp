@@ -4,7 +4,7 @@
 // provider.
 #define OPENSSL_SUPPRESS_DEPRECATED
 
-#include "pki_internal.h"
+#include "pkcs11_internal.h"
 
 #include <p11-kit/pkcs11.h>
 
@@ -24,8 +24,9 @@
 #include <set>
 
 using namespace kyp_pki;
+using namespace kyp_p11;
 
-namespace {
+namespace kyp_p11 {
 
 // ---- Failures injected by tests -------------------------------------------
 
@@ -53,18 +54,6 @@ CK_RV InjectedFor(const char* name)
 
 // ---- Modules ---------------------------------------------------------------
 
-// A loaded module, shared by every context on the same path. It is
-// finalised when its last user goes, or at exit before the module's own
-// static objects and OpenSSL are torn down (finalising it after them
-// crashes).
-struct Module {
-    std::string path;
-    void* handle = nullptr;
-    CK_FUNCTION_LIST_PTR f = nullptr;
-    bool initialized_here = false;
-    int users = 0;
-    std::atomic<bool> finalized{false};
-};
 
 struct ModuleTable {
     std::mutex mu;
@@ -78,21 +67,6 @@ ModuleTable& Modules()
     return *table;
 }
 
-template <class F>
-CK_RV Invoke(const Module& m, const char* name, F call)
-{
-    if (m.finalized.load())
-        return CKR_CRYPTOKI_NOT_INITIALIZED;
-    CK_RV injected = InjectedFor(name);
-    return injected != CKR_OK ? injected : call();
-}
-
-#define P11(mod, fn, ...) Invoke((mod), #fn, [&] { return (mod).f->fn(__VA_ARGS__); })
-
-int TokenError(CK_RV rv)
-{
-    return KYP_TOKEN_ERROR(rv);
-}
 
 void Finalize(Module& m)
 {
@@ -173,56 +147,18 @@ int AcquireModule(const char* path, std::shared_ptr<Module>& out)
     return KYP_OK;
 }
 
-// ---- Contexts --------------------------------------------------------------
-
-struct Core {
-    std::shared_ptr<Module> mod;
-    int flags = 0;
-    int slot = -1;
-    CK_SLOT_ID slot_id = 0;
-    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
-    bool logged_in = false;
-    pkcs11_pin_cb pin_cb = nullptr;
-    void* pin_arg = nullptr;
-    pkcs11_cache_pin_cb cache_cb = nullptr;
-    void* cache_arg = nullptr;
-    SecureBytes kept_pin;
-    pkcs11_t* handle = nullptr; // handed to the PIN callback; null once freed
-    std::recursive_mutex mu;
-
-    ~Core() { Close(); }
-
-    void Close()
-    {
-        if (session != CK_INVALID_HANDLE) {
-            if (logged_in)
-                P11(*mod, C_Logout, session);
-            P11(*mod, C_CloseSession, session);
-        }
-        session = CK_INVALID_HANDLE;
-        logged_in = false;
-        kept_pin.Wipe();
-    }
-};
-
-} // namespace
-
-struct pkcs11_st {
-    std::shared_ptr<Core> core;
-};
+} // namespace kyp_p11
 
 namespace kyp_pki {
 struct TokenKey {
-    std::shared_ptr<Core> core;
+    std::shared_ptr<kyp_p11::Core> core;
     CK_OBJECT_HANDLE object = CK_INVALID_HANDLE;
     std::string id; // label or CKA_ID it was found by: handles of private
                     // objects may go stale when the token logs out
 };
 } // namespace kyp_pki
 
-namespace {
-
-using Lock = std::lock_guard<std::recursive_mutex>;
+namespace kyp_p11 {
 
 int SelectSlot(Core& c, int slot)
 {
@@ -248,7 +184,12 @@ int OpenSession(Core& c)
 {
     if (c.session != CK_INVALID_HANDLE)
         return KYP_OK;
-    CK_RV rv = P11(*c.mod, C_OpenSession, c.slot_id, CKF_SERIAL_SESSION, nullptr, nullptr, &c.session);
+    // Read-write where the token allows it: keys are generated and stored
+    // in the same session.
+    CK_RV rv = P11(*c.mod, C_OpenSession, c.slot_id, CKF_SERIAL_SESSION | CKF_RW_SESSION, nullptr, nullptr,
+                   &c.session);
+    if (rv == CKR_TOKEN_WRITE_PROTECTED)
+        rv = P11(*c.mod, C_OpenSession, c.slot_id, CKF_SERIAL_SESSION, nullptr, nullptr, &c.session);
     if (rv != CKR_OK) {
         c.session = CK_INVALID_HANDLE;
         return rv == CKR_TOKEN_NOT_PRESENT ? KYP_ERR_TOKEN_ABSENT : TokenError(rv);
@@ -319,32 +260,6 @@ int Login(Core& c)
     return KYP_OK;
 }
 
-// Runs op; when the token has dropped the session or the login meanwhile
-// (another context logged out, the token was reinserted), sets them up
-// again once and runs op a second time.
-template <class Op>
-int WithSession(Core& c, bool need_login, Op op)
-{
-    for (int attempt = 0;; ++attempt) {
-        int rc = need_login ? Login(c) : OpenSession(c);
-        if (rc != KYP_OK)
-            return rc;
-        CK_RV rv = op();
-        if (rv == CKR_OK)
-            return KYP_OK;
-        if (attempt == 0 && (rv == CKR_SESSION_HANDLE_INVALID || rv == CKR_SESSION_CLOSED)) {
-            c.session = CK_INVALID_HANDLE;
-            c.logged_in = false;
-            continue;
-        }
-        if (attempt == 0 && rv == CKR_USER_NOT_LOGGED_IN && (c.flags & KYP_P11_LOGIN)) {
-            c.logged_in = false;
-            need_login = true;
-            continue;
-        }
-        return TokenError(rv);
-    }
-}
 
 CK_RV FindOne(Core& c, CK_OBJECT_CLASS cls, CK_ATTRIBUTE_TYPE by, const void* id, size_t len,
               CK_OBJECT_HANDLE* out)
@@ -497,21 +412,6 @@ int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, std::s
     return NewRsa(std::move(pkey), out);
 }
 
-Core* CoreOf(pkcs11_t* ctx)
-{
-    return ctx && ctx->core ? ctx->core.get() : nullptr;
-}
-
-// Runs fn (Core&) under the context's lock; KYP_ERR_INVALID_ARG without a context.
-template <class Fn>
-int Locked(pkcs11_t* ctx, Fn fn)
-{
-    Core* c = CoreOf(ctx);
-    if (!c)
-        return KYP_ERR_INVALID_ARG;
-    Lock lock(c->mu);
-    return fn(*c);
-}
 
 int CopyText(const std::string& text, char* out, uint32_t size, uint32_t* len)
 {
@@ -550,7 +450,7 @@ int GetText(pkcs11_t* ctx, Text which, char* out, uint32_t size, uint32_t* len)
     return CopyText(text, out, size, len);
 }
 
-} // namespace
+} // namespace kyp_p11
 
 namespace kyp_pki {
 

@@ -20,12 +20,7 @@ int KindOf(const EVP_PKEY* key)
 
 int NewRsa(PkeyPtr key, rsa_t** out)
 {
-    auto* r = new (std::nothrow) rsa_st;
-    if (!r)
-        return KYP_ERR_MEMORY;
-    r->pkey = key.release();
-    *out = r;
-    return KYP_OK;
+    return NewPart(std::move(key), out);
 }
 
 int NewPkey(PkeyPtr key, pkey_t** out)
@@ -36,17 +31,31 @@ int NewPkey(PkeyPtr key, pkey_t** out)
     pkey_t* k = nullptr;
     if (int rc = pkey_new(&k); rc != KYP_OK)
         return rc;
-    if (kind == KYP_KEY_RSA) {
-        if (int rc = NewRsa(std::move(key), &k->rsa); rc != KYP_OK) {
-            pkey_free(&k);
-            return rc;
-        }
-    } else {
-        k->other = key.release();
+    int rc = KYP_OK;
+    switch (kind) {
+    case KYP_KEY_RSA: rc = NewRsa(std::move(key), &k->rsa); break;
+    case KYP_KEY_DSA: rc = NewPart(std::move(key), &k->dsa); break;
+    default: rc = NewPart(std::move(key), &k->ecc); break;
+    }
+    if (rc != KYP_OK) {
+        pkey_free(&k);
+        return rc;
     }
     k->kind = kind;
     *out = k;
     return KYP_OK;
+}
+
+EVP_PKEY* EvpOf(const pkey_t* key)
+{
+    if (!key)
+        return nullptr;
+    switch (key->kind) {
+    case KYP_KEY_RSA: return key->rsa ? key->rsa->pkey : nullptr;
+    case KYP_KEY_DSA: return key->dsa ? key->dsa->pkey : nullptr;
+    case KYP_KEY_EC: return key->ecc ? key->ecc->pkey : nullptr;
+    default: return nullptr;
+    }
 }
 
 } // namespace kyp_pki
@@ -132,7 +141,8 @@ extern "C" void pkey_free(pkey_t** key)
 {
     FreeObject(key, [](pkey_st& k) {
         rsa_free(&k.rsa);
-        EVP_PKEY_free(k.other);
+        dsa_free(&k.dsa);
+        ecc_free(&k.ecc);
     });
 }
 
@@ -140,18 +150,24 @@ extern "C" int pkey_set_key(pkey_t* key, void* part, int kind)
 {
     if (!key)
         return KYP_ERR_INVALID_ARG;
+    const bool known = kind == KYP_KEY_RSA || kind == KYP_KEY_DSA || kind == KYP_KEY_EC;
     if (!part) {
         key->rsa = nullptr;
-        key->other = nullptr;
-        key->kind = 0;
+        key->dsa = nullptr;
+        key->ecc = nullptr;
+        key->kind = known ? kind : 0;
         return KYP_OK;
     }
-    if (kind != KYP_KEY_RSA)
+    if (!known)
         return KYP_ERR_UNSUPPORTED;
-    rsa_free(&key->rsa);
-    EVP_PKEY_free(key->other);
-    key->other = nullptr;
-    key->rsa = static_cast<rsa_t*>(part);
+    if (part != key->rsa && part != key->dsa && part != key->ecc) {
+        rsa_free(&key->rsa);
+        dsa_free(&key->dsa);
+        ecc_free(&key->ecc);
+    }
+    key->rsa = kind == KYP_KEY_RSA ? static_cast<rsa_t*>(part) : nullptr;
+    key->dsa = kind == KYP_KEY_DSA ? static_cast<dsa_t*>(part) : nullptr;
+    key->ecc = kind == KYP_KEY_EC ? static_cast<ecc_t*>(part) : nullptr;
     key->kind = kind;
     return KYP_OK;
 }
@@ -166,13 +182,65 @@ extern "C" rsa_t* pkey_get_rsa(const pkey_t* key)
     return key ? key->rsa : nullptr;
 }
 
+extern "C" dsa_t* pkey_get_dsa(const pkey_t* key)
+{
+    return key ? key->dsa : nullptr;
+}
+
+extern "C" ecc_t* pkey_get_ecc(const pkey_t* key)
+{
+    return key ? key->ecc : nullptr;
+}
+
 extern "C" int pkey_size(const pkey_t* key)
 {
-    if (!key)
-        return 0;
-    if (key->rsa)
-        return rsa_size(key->rsa);
-    return key->other ? EVP_PKEY_get_size(key->other) : 0;
+    const EVP_PKEY* evp = EvpOf(key);
+    return evp ? EVP_PKEY_get_size(evp) : 0;
+}
+
+extern "C" int pkey_sign(pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len, unsigned char* sig,
+                         uint32_t* sig_len)
+{
+    EVP_PKEY* evp = EvpOf(key);
+    if (!evp || !digest || !sig || !sig_len)
+        return KYP_ERR_INVALID_ARG;
+    if (key->kind == KYP_KEY_RSA)
+        return rsa_sign(key->rsa, md, digest, digest_len, sig, sig_len);
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    if (digest_len != static_cast<uint32_t>(EVP_MD_get_size(type)))
+        return KYP_ERR_INVALID_ARG;
+    if (*sig_len < static_cast<uint32_t>(EVP_PKEY_get_size(evp)))
+        return KYP_ERR_BUFFER_SMALL;
+    size_t len = *sig_len;
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, evp, nullptr));
+    const bool ok = ctx && EVP_PKEY_sign_init(ctx.get()) > 0 && EVP_PKEY_CTX_set_signature_md(ctx.get(), type) > 0 &&
+                    EVP_PKEY_sign(ctx.get(), sig, &len, digest, digest_len) > 0;
+    ERR_clear_error();
+    if (!ok)
+        return KYP_ERR_SIGN;
+    *sig_len = static_cast<uint32_t>(len);
+    return KYP_OK;
+}
+
+extern "C" int pkey_verify(const pkey_t* key, int md, const unsigned char* digest, uint32_t digest_len,
+                           const unsigned char* sig, uint32_t sig_len)
+{
+    EVP_PKEY* evp = EvpOf(key);
+    if (!evp || !digest || !sig)
+        return KYP_ERR_INVALID_ARG;
+    if (key->kind == KYP_KEY_RSA)
+        return rsa_verify(key->rsa, md, digest, digest_len, sig, sig_len);
+    const EVP_MD* type = DigestOf(md);
+    if (!type)
+        return KYP_ERR_UNSUPPORTED;
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, evp, nullptr));
+    const bool ok = ctx && EVP_PKEY_verify_init(ctx.get()) > 0 &&
+                    EVP_PKEY_CTX_set_signature_md(ctx.get(), type) > 0 &&
+                    EVP_PKEY_verify(ctx.get(), sig, sig_len, digest, digest_len) == 1;
+    ERR_clear_error();
+    return ok ? KYP_OK : KYP_ERR_VERIFY;
 }
 
 extern "C" int pkey_read_file(pkey_t** key, int kind, int, const char* path)

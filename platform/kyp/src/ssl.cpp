@@ -231,11 +231,10 @@ extern "C" int ssl_ctx_use_pkey(ssl_ctx_t* ctx, pkey_t* key)
 {
     if (!Valid(ctx) || !key)
         return KYP_ERR_INVALID_ARG;
-    if (key->rsa)
-        return ssl_ctx_use_rsa_key(ctx, key->rsa);
-    if (!key->other)
+    EVP_PKEY* evp = EvpOf(key);
+    if (!evp)
         return KYP_ERR_INVALID_ARG;
-    return Tls(SSL_CTX_use_PrivateKey(ctx->ctx, key->other));
+    return Tls(SSL_CTX_use_PrivateKey(ctx->ctx, evp));
 }
 
 extern "C" int ssl_ctx_use_key_file(ssl_ctx_t* ctx, int, const char* path)

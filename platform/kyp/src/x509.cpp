@@ -1,4 +1,4 @@
-#include "pki_internal.h"
+#include "asn1_internal.h"
 
 #include "kyp/errors.h"
 #include "kyp/md.h"
@@ -46,8 +46,6 @@ int ReadFile(const char* path, SecureBytes& out)
     }
 }
 
-namespace {
-
 bool LooksPem(const unsigned char* data, size_t len)
 {
     static constexpr char kMark[] = "-----BEGIN ";
@@ -57,6 +55,24 @@ bool LooksPem(const unsigned char* data, size_t len)
             return true;
     return false;
 }
+
+int WriteFileBytes(const char* path, const SecureBytes& bytes)
+{
+    switch (platform_base::WriteFileAtomic(path, bytes.data(), bytes.size())) {
+    case platform_base::FileResult::Ok: return KYP_OK;
+    case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
+    default: return KYP_ERR_FILE_WRITE;
+    }
+}
+
+int PrintBio(buffer_t* buf, BIO* bio)
+{
+    char* text = nullptr;
+    const long n = BIO_get_mem_data(bio, &text);
+    return buffer_set(buf, text, static_cast<size_t>(n));
+}
+
+namespace {
 
 BioPtr MemBio(const unsigned char* data, size_t len)
 {
@@ -122,7 +138,7 @@ int CertsFromFile(const char* path, std::vector<X509Ptr>& out)
     return rc != KYP_OK ? rc : CertsFromBytes(bytes.data(), bytes.size(), out);
 }
 
-int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out)
+int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out, bool allow_public)
 {
     if (len == 0)
         return KYP_ERR_DECODE;
@@ -134,7 +150,7 @@ int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out)
     if (LooksPem(data, len)) {
         BioPtr bio = MemBio(data, len);
         key = PEM_read_bio_PrivateKey(bio.get(), nullptr, no_password, nullptr);
-        if (!key) {
+        if (!key && allow_public) {
             bio = MemBio(data, len);
             key = PEM_read_bio_PUBKEY(bio.get(), nullptr, no_password, nullptr);
         }
@@ -145,7 +161,7 @@ int KeyFromBytes(const unsigned char* data, size_t len, PkeyPtr& out)
             EVP_PKEY_free(key);
             key = nullptr;
         }
-        if (!key) {
+        if (!key && allow_public) {
             p = data;
             key = d2i_PUBKEY(nullptr, &p, static_cast<long>(len));
             if (key && p != data + len) {
@@ -174,28 +190,13 @@ using namespace kyp_pki;
 
 namespace {
 
+const Codec<X509> kCertCodec = {d2i_X509, i2d_X509, PEM_read_bio_X509, PEM_write_bio_X509, X509_free};
+
 int Encode(const X509* x, int format, SecureBytes& out)
 {
-    if (format == KYP_FORMAT_PEM) {
-        BioPtr bio(BIO_new(BIO_s_mem()));
-        if (!bio || !PEM_write_bio_X509(bio.get(), const_cast<X509*>(x))) {
-            ERR_clear_error();
-            return KYP_ERR_ENCODE;
-        }
-        char* p = nullptr;
-        long n = BIO_get_mem_data(bio.get(), &p);
-        out.assign(p, p + n);
-        return KYP_OK;
-    }
-    if (format != KYP_FORMAT_DER && format != KYP_FORMAT_ANY)
+    if (format != KYP_FORMAT_DER && format != KYP_FORMAT_ANY && format != KYP_FORMAT_PEM)
         return KYP_ERR_UNSUPPORTED;
-    int n = i2d_X509(x, nullptr);
-    if (n <= 0)
-        return KYP_ERR_ENCODE;
-    out.resize(static_cast<size_t>(n));
-    unsigned char* p = out.data();
-    i2d_X509(x, &p);
-    return KYP_OK;
+    return EncodeAs(kCertCodec, x, format, out);
 }
 
 int StoreNewCert(x509cert_t** cert, X509Ptr x)
@@ -255,13 +256,55 @@ extern "C" int x509cert_write_file(const x509cert_t* cert, int format, const cha
         return KYP_ERR_INVALID_ARG;
     SecureBytes bytes;
     int rc = Encode(cert->x, format, bytes);
-    if (rc != KYP_OK)
-        return rc;
-    switch (platform_base::WriteFileAtomic(path, bytes.data(), bytes.size())) {
-    case platform_base::FileResult::Ok: return KYP_OK;
-    case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
-    default: return KYP_ERR_FILE_WRITE;
-    }
+    return rc != KYP_OK ? rc : WriteFileBytes(path, bytes);
+}
+
+extern "C" int x509cert_write_mem(const x509cert_t* cert, int format, unsigned char* out, uint32_t* len)
+{
+    if (!cert || !cert->x || !len)
+        return KYP_ERR_INVALID_ARG;
+    SecureBytes bytes;
+    int rc = Encode(cert->x, format, bytes);
+    return rc != KYP_OK ? rc : CopyOut(bytes, out, len);
+}
+
+namespace {
+
+int TimeOf(const ASN1_TIME* t, asn1_str_t** out)
+{
+    if (!out)
+        return KYP_ERR_INVALID_ARG;
+    *out = nullptr;
+    if (!t)
+        return KYP_ERR_ABSENT;
+    kyp_asn1::TypePtr value(ASN1_TYPE_new());
+    ASN1_STRING* copy = value ? ASN1_STRING_dup(t) : nullptr;
+    if (!copy)
+        return kyp_asn1::Fail(KYP_ERR_MEMORY);
+    ASN1_TYPE_set(value.get(), ASN1_STRING_type(copy), copy);
+    return NewObject(out, [&](asn1_str_st& s) {
+        s.value = value.release();
+        return KYP_OK;
+    });
+}
+
+} // namespace
+
+extern "C" int x509cert_get_not_before(const x509cert_t* cert, asn1_str_t** time)
+{
+    return cert && cert->x ? TimeOf(X509_get0_notBefore(cert->x), time) : KYP_ERR_INVALID_ARG;
+}
+
+extern "C" int x509cert_get_not_after(const x509cert_t* cert, asn1_str_t** time)
+{
+    return cert && cert->x ? TimeOf(X509_get0_notAfter(cert->x), time) : KYP_ERR_INVALID_ARG;
+}
+
+extern "C" int x509cert_print_buf(const x509cert_t* cert, buffer_t* buf, int)
+{
+    if (!cert || !cert->x || !buf)
+        return KYP_ERR_INVALID_ARG;
+    return PrintTo(buf, [&](BIO* bio) { return X509_print_ex(bio, cert->x, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB, 0); });
 }
 
 extern "C" int x509cert_get_fingerprint(const x509cert_t* cert, int md, char* out, uint32_t size)

@@ -8,6 +8,7 @@
 #include "kyp/pkey.h"
 #include "kyp/x509.h"
 #include "testpki/process.h"
+#include "testpki/testkit.h"
 #include "testpki/testpki.h"
 
 #include <gtest/gtest.h>
@@ -22,59 +23,20 @@
 
 namespace pkitest {
 
-using Bytes = std::vector<unsigned char>;
+using testpki::Bytes;
+using testpki::Openssl;
+using testpki::ReadBytes;
+using testpki::Scratch;
+using testpki::WriteBytes;
 
 inline const testpki::Pki& Pki()
 {
     return testpki::Shared();
 }
 
-inline Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 inline std::string Text(const Bytes& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
-}
-
-// A folder of its own for one test, removed afterwards.
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kyp-test-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string operator()(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
-
-// Runs the openssl command line; exit code and output.
-inline int Openssl(const std::vector<std::string>& args, std::string* out = nullptr)
-{
-    std::vector<std::string> argv{"openssl"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::string err;
-    int rc = testpki::Run(argv, out, &err);
-    if (rc != 0)
-        std::cerr << "openssl " << args[0] << ": " << err;
-    return rc;
 }
 
 // The PIN callback of the tests: answers with the PIN given as its argument

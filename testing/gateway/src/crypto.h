@@ -1,6 +1,8 @@
 // Certificates, keys, signatures and TLS contexts of the gateway (OpenSSL).
 #pragma once
 
+#include "platform_base/unique.h"
+
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -15,10 +17,7 @@ namespace gateway::crypto {
 using Bytes = std::vector<uint8_t>;
 
 template <auto Fn>
-struct Deleter {
-    template <class T>
-    void operator()(T* p) const { Fn(p); }
-};
+using Deleter = platform_base::FreeWith<Fn>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
 using SslCtxPtr = std::unique_ptr<SSL_CTX, Deleter<SSL_CTX_free>>;

@@ -3,6 +3,7 @@
 #include "testpki/process.h"
 
 #include "kyp/pkcs11.h"
+#include "platform_base/unique.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -34,10 +35,7 @@ namespace testpki {
 namespace {
 
 template <auto Fn>
-struct Deleter {
-    template <class T>
-    void operator()(T* p) const { Fn(p); }
-};
+using Deleter = platform_base::FreeWith<Fn>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;

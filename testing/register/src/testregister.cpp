@@ -1,6 +1,7 @@
 #include "testregister/testregister.h"
 
 #include "testpki/testpki.h"
+#include "platform_base/unique.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -24,10 +25,7 @@ namespace testregister {
 namespace {
 
 template <auto Fn>
-struct Deleter {
-    template <class T>
-    void operator()(T* p) const { Fn(p); }
-};
+using Deleter = platform_base::FreeWith<Fn>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using CertPtr = std::unique_ptr<X509, Deleter<X509_free>>;
 using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;

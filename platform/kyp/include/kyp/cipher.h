@@ -12,9 +12,15 @@
 extern "C" {
 #endif
 
-// Cipher codes. 1: AES-256 in CBC mode with PKCS#7 padding, a 32-byte key
-// and a 16-byte initialisation vector.
-enum { KYP_CIPHER_AES256_CBC = 1 };
+// Cipher codes: the numbers of the ciphers' object identifiers (kyp/oid.h).
+// All are CBC mode with PKCS#7 padding; AES-256-CBC has a 32-byte key and a
+// 16-byte initialisation vector.
+enum {
+    KYP_CIPHER_DES_EDE3_CBC = 91,
+    KYP_CIPHER_AES128_CBC = 92,
+    KYP_CIPHER_AES192_CBC = 93,
+    KYP_CIPHER_AES256_CBC = 94,
+};
 
 typedef struct cipher_ctx_st {
     void* impl; // owned by the library

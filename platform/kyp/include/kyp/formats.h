@@ -18,6 +18,19 @@ enum { KYP_KEY_RSA = 3, KYP_KEY_DSA = 4, KYP_KEY_EC = 5 };
 // RSA padding: PKCS#1 v1.5 (block type 1 for signatures, 2 for encryption).
 enum { KYP_PAD_PKCS1 = 2 };
 
+// Key usages: bit n is bit n of the X.509 KeyUsage.
+enum {
+    KYP_KU_DIGITAL_SIGNATURE = 0x001,
+    KYP_KU_NON_REPUDIATION = 0x002,
+    KYP_KU_KEY_ENCIPHERMENT = 0x004,
+    KYP_KU_DATA_ENCIPHERMENT = 0x008,
+    KYP_KU_KEY_AGREEMENT = 0x010,
+    KYP_KU_KEY_CERT_SIGN = 0x020,
+    KYP_KU_CRL_SIGN = 0x040,
+    KYP_KU_ENCIPHER_ONLY = 0x080,
+    KYP_KU_DECIPHER_ONLY = 0x100,
+};
+
 #ifdef __cplusplus
 }
 #endif

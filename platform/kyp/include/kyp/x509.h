@@ -1,6 +1,7 @@
 // X.509 certificates and certificate stores.
 #pragma once
 
+#include "kyp/asn1.h"
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
 #include "kyp/pkey.h"
@@ -25,6 +26,18 @@ void x509cert_free(x509cert_t** cert);
 // Replaces the buffer's contents with the encoded certificate (DER or PEM).
 int x509cert_write_buf(const x509cert_t* cert, int format, buffer_t* buf);
 int x509cert_write_file(const x509cert_t* cert, int format, const char* path);
+// Writes the encoding into out; *len holds the room on entry and the length
+// on return. With too little room (or no out) nothing is written, the result
+// is KYP_ERR_BUFFER_SMALL and *len the length needed, so a caller sizes its
+// buffer from the certificate.
+int x509cert_write_mem(const x509cert_t* cert, int format, unsigned char* out, uint32_t* len);
+// New time objects holding the validity's start and end;
+// KYP_ERR_ABSENT when the certificate has none.
+int x509cert_get_not_before(const x509cert_t* cert, asn1_str_t** time);
+int x509cert_get_not_after(const x509cert_t* cert, asn1_str_t** time);
+// Text form of the certificate (UTF-8; each level of detail indented by
+// four more blanks), replacing the buffer's contents. flags: 0.
+int x509cert_print_buf(const x509cert_t* cert, buffer_t* buf, int flags);
 
 // Digest of the DER encoding as upper-case hex pairs joined by colons,
 // terminated; KYP_ERR_BUFFER_SMALL when size cannot hold it.
