@@ -7,7 +7,9 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 TYPES = {"bin": 1, "str": 2, "wstr": 3, "u8": 4, "u16": 5, "i32": 6, "i64": 7,
-         "file": 8, "rec": 11, "i64>i32": 7}
+         "file": 8, "rec": 11, "i64>i32": 7, "i64>flag": 7}
+# int64 outputs handed to the caller through a 32-bit int.
+NARROWED = {"i64>i32", "i64>flag"}
 SPECIALS = {"cert_export", "date_in", "date_out"}
 NAME_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -23,6 +25,7 @@ class Param:
 class Function:
     name: str
     remote: str
+    refusal_id: int | None
     refusal_pl: str | None
     refusal_en: str | None
     special: str | None
@@ -76,7 +79,7 @@ def _params(path, body, shapes, owner):
                 raise CatalogueError(f"{where}: expected '{tokens[0]} <type> <name>'")
             if tokens[1] not in TYPES:
                 raise CatalogueError(f"{where}: unknown type {tokens[1]}")
-            if tokens[1] == "i64>i32" and tokens[0] != "out":
+            if tokens[1] in NARROWED and tokens[0] != "out":
                 raise CatalogueError(f"{where}: only an output can be narrowed")
             if not NAME_RE.match(tokens[2]):
                 raise CatalogueError(f"{where}: bad parameter name {tokens[2]}")
@@ -113,25 +116,30 @@ def load(folder):
             where = f"{path}:{start}"
             if header[0] != "fn" or len(header) < 2 or not NAME_RE.match(header[1]):
                 raise CatalogueError(f"{where}: expected 'fn <Name> ...'")
-            name, remote, ref_pl, ref_en, special = header[1], header[1], None, None, None
+            name, remote, special = header[1], header[1], None
+            ref_id, ref_pl, ref_en = None, None, None
             rest = header[2:]
             while rest:
                 key = rest.pop(0)
                 if key == "remote" and rest:
                     remote = rest.pop(0)
-                elif key == "refusal" and len(rest) >= 2:
-                    ref_pl, ref_en = rest.pop(0), rest.pop(0)
+                elif key == "refusal" and len(rest) >= 3 and rest[0].isdigit():
+                    ref_id, ref_pl, ref_en = int(rest.pop(0)), rest.pop(0), rest.pop(0)
                 elif key == "special" and rest and rest[0] in SPECIALS:
                     special = rest.pop(0)
                 else:
                     raise CatalogueError(f"{where}: bad option '{key}'")
-            fn = Function(name, remote, ref_pl, ref_en, special,
+            fn = Function(name, remote, ref_id, ref_pl, ref_en, special,
                           _params(path, body, shapes, name), path.name)
             functions.append(fn)
     names = [f.name for f in functions]
     dup = sorted({n for n in names if names.count(n) > 1})
     if dup:
         raise CatalogueError(f"repeated functions: {dup}")
+    texts = {}
+    for f in functions:
+        if f.refusal_id is not None and texts.setdefault(f.refusal_id, (f.refusal_pl, f.refusal_en)) != (f.refusal_pl, f.refusal_en):
+            raise CatalogueError(f"{f.name}: refusal {f.refusal_id} has other texts elsewhere")
     return shapes, functions
 
 
@@ -149,8 +157,10 @@ def main(argv):
         print(f"{name}: {count}")
     print(f"functions: {len(functions)}")
     print(f"refusal texts: {sum(1 for f in functions if f.refusal_pl)}")
-    print(f"narrowed outputs: {sum(1 for f in functions for p in f.outputs if p.type == 'i64>i32')}")
-    print(f"functions with a narrowed output: {sum(1 for f in functions if any(p.type == 'i64>i32' for p in f.outputs))}")
+    print(f"refusal strings: {len({f.refusal_id for f in functions if f.refusal_pl})}")
+    print(f"narrowed outputs: {sum(1 for f in functions for p in f.outputs if p.type in NARROWED)}")
+    print(f"narrowed flags: {sum(1 for f in functions for p in f.outputs if p.type == 'i64>flag')}")
+    print(f"functions with a narrowed output: {sum(1 for f in functions if any(p.type in NARROWED for p in f.outputs))}")
     print(f"renamed: {[(f.name, f.remote) for f in functions if f.name != f.remote]}")
     return 0
 

@@ -1,0 +1,68 @@
+// The token request record: loads a request with its attribute values,
+// decides which status actions the operator may take on it and sends the
+// chosen status change.
+#pragma once
+
+#include "core/Seam.h"
+#include "remote/UlvRecord.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// Asks the operator for the text sent with a change to status 226; nothing
+// when the operator cancels. The default cancels.
+class IRequestStatusText {
+public:
+    virtual ~IRequestStatusText() = default;
+    virtual std::optional<QString> Ask() = 0;
+};
+
+template <>
+IRequestStatusText& Seam<IRequestStatusText>::Default();
+
+class CUlvRequest : public remote::CUlvRecord<brixfn::GetTokenRequestByID> {
+public:
+    // The actions in the order of the commands 1490 to 1496 of the request list.
+    enum Action { Accept, Reject, Hold, Resume, AcceptIntoProduction, ReleaseAfterProduction, Cancel, kActionCount };
+
+    explicit CUlvRequest(IBrixDocument& document);
+    // For the actions and the status change of a request that is not loaded.
+    CUlvRequest(IBrixDocument& document, int status, int id, int requestType);
+
+    int GetVspaceId() const { return Out<1>(); }
+    int GetRequestType() const { return Out<2>(); }
+    int GetTokenPolicyId() const { return Out<3>(); }
+    int GetTokenModelId() const { return Out<4>(); }
+    // 0 while no token is bound.
+    int GetTokenId() const { return Out<5>(); }
+    int GetClientId() const { return Out<6>(); }
+    int GetClientProfileId() const { return Out<7>(); }
+    int64_t GetCreated() const { return Out<8>(); }
+    const char16_t* GetValueText() const { return Text<9>(); }
+    // Column 101 to 105; null for another column.
+    const CDynBuff* GetBinary(int column) const { return BytesAt<10, 5>(column - 101); }
+    int GetStatus() const { return Out<17>(); }
+
+    // The new status of each action from the request type, the status and the
+    // operator's privileges; 0 for an action not offered.
+    void UpdateActions();
+    int GetActionStatus(Action action) const { return m_actions[action]; }
+    int GetAcceptStatus() const { return m_actions[Accept]; }
+    int GetRejectStatus() const { return m_actions[Reject]; }
+    int GetHoldStatus() const { return m_actions[Hold]; }
+    int GetResumeStatus() const { return m_actions[Resume]; }
+    int GetAcceptIntoProductionStatus() const { return m_actions[AcceptIntoProduction]; }
+    int GetReleaseAfterProductionStatus() const { return m_actions[ReleaseAfterProduction]; }
+    int GetCancelStatus() const { return m_actions[Cancel]; }
+
+    void SetNewStatus(int status) { m_newStatus = status; }
+    // 0 when the server changed the status (which becomes the record's), 1
+    // when nothing was sent, else the wrapper's result.
+    int ChangeStatus();
+
+private:
+    int m_newStatus = 0;
+    std::array<int, kActionCount> m_actions{};
+};

@@ -1,0 +1,38 @@
+// A session of the client library with the test gateway, through a tap that
+// keeps the requests: the gateway knows every catalogue signature.
+#pragma once
+
+#include "TlsTap.h"
+
+#include "../TestSupport.h"
+
+#include "brixlink/brixapi.h"
+#include "kyp/mem.h"
+#include "gateway/gateway.h"
+#include "remote/BrixCatalogue.h"
+#include "remote_gateway/CatalogueGateway.h"
+#include "testpki/testpki.h"
+
+#include <memory>
+
+// What a synthetic answer gives output k (counted from 1) of a type.
+gateway::Value SyntheticValue(remote::BrixType type, int k);
+
+class GatewaySession : public ::testing::Test {
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Answers the function with the result and, for 0, synthetic outputs.
+    void AnswerSynthetic(const char* name, uint32_t result = 0);
+    // The one request the client sent for the remote function.
+    Bytes RequestOf(const std::string& remoteName) const;
+
+    BoxRecorder boxes;
+    ScopedSeam<IMessageBox> boxSeam{boxes};
+    std::unique_ptr<gateway::Gateway> gw;
+    std::unique_ptr<TlsTap> tap;
+    brixapi_conf_t* conf = nullptr;
+    brixapi_t* api = nullptr;
+    uint32_t user = 0, session = 0;
+};
