@@ -21,6 +21,18 @@ int main(int argc, char** argv)
         return 1;
     }
     std::ofstream(dir + "/ready") << "ok\n";
-    std::printf("%s\n", dir.c_str());
+    // What a person needs to log in with this material (test values only).
+    const testpki::Pki p = testpki::Describe(dir);
+    std::printf("%s\n"
+                "  CA certificate        %s\n"
+                "  server certificate    %s\n"
+                "  operator key/cert     %s %s\n"
+                "  terminal key/cert     %s %s\n"
+                "  PKCS#12               %s (password %s)\n"
+                "  SoftHSM2 token        label %s, user PIN %s, module %s, SOFTHSM2_CONF=%s\n",
+                dir.c_str(), p.ca_cert.c_str(), p.server_cert.c_str(), p.operator_key.c_str(),
+                p.operator_cert.c_str(), p.terminal_key.c_str(), p.terminal_cert.c_str(), p.p12.c_str(),
+                p.p12_password.c_str(), p.token_label.c_str(), p.user_pin.c_str(), p.module.c_str(),
+                p.softhsm_conf.c_str());
     return 0;
 }
