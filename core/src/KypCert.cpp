@@ -1,5 +1,7 @@
 #include "core/KypCert.h"
 
+#include "KypRun.h"
+
 #include "core/KypDask.h"
 #include "core/RovException.h"
 

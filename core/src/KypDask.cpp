@@ -1,5 +1,7 @@
 #include "core/KypDask.h"
 
+#include "KypRun.h"
+
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypHolders.h"

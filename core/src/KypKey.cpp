@@ -1,5 +1,7 @@
 #include "core/KypKey.h"
 
+#include "KypRun.h"
+
 #include "core/Format.h"
 #include "core/KeyArchive.h"
 #include "core/KypHolders.h"

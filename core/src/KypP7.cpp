@@ -1,5 +1,7 @@
 #include "core/KypP7.h"
 
+#include "KypRun.h"
+
 #include "core/KypCert.h"
 #include "core/KypDask.h"
 #include "core/KypHolders.h"

@@ -210,9 +210,3 @@ private:
     uint8_t m_notOwned = 0;
     uint8_t m_keep = 0;
 };
-
-// A wrapper operation that calls the library function of the same name:
-// KYP_RUN(status text, function, arguments...) inside a wrapper's member.
-#define KYP_RUN(statusId, function, ...) Run(statusId, #function, [&] { return ::function(__VA_ARGS__); })
-#define KYP_RUN_CREATING(statusId, function, ...) \
-    Run(statusId, #function, [&] { return ::function(__VA_ARGS__); }, true)
