@@ -5,6 +5,7 @@
 #include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/RovException.h"
+#include "core/StatusText.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -144,4 +145,11 @@ public:
 
 private:
     int answer_;
+};
+
+// Keeps the status-bar texts shown.
+class RecordingStatus : public IStatusTextSink {
+public:
+    void SetStatusText(const QString& text) override { texts.push_back(text); }
+    std::vector<QString> texts;
 };

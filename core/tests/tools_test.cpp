@@ -18,12 +18,6 @@
 
 namespace {
 
-class RecordingStatus : public IStatusTextSink {
-public:
-    void SetStatusText(const QString& text) override { texts.push_back(text); }
-    std::vector<QString> texts;
-};
-
 const QRegularExpression kGuidText(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
 
 } // namespace

@@ -369,3 +369,31 @@ extern "C" int x509cert_get_rsa_pubkey(const x509cert_t* cert, rsa_t* rsa)
     rsa->pkey = pub;
     return KYP_OK;
 }
+
+extern "C" int x509cert_get_key_usage(const x509cert_t* cert, int* usage)
+{
+    if (!cert || !cert->x || !usage)
+        return KYP_ERR_INVALID_ARG;
+    *usage = 0;
+    // Also decodes the extensions; a malformed one marks the certificate invalid.
+    const uint32_t flags = X509_get_extension_flags(cert->x);
+    if (flags & EXFLAG_INVALID)
+        return KYP_ERR_DECODE;
+    if (!(flags & EXFLAG_KUSAGE))
+        return KYP_ERR_ABSENT;
+    static constexpr struct {
+        uint32_t openssl;
+        int kyp;
+    } kUsages[] = {
+        {KU_DIGITAL_SIGNATURE, KYP_KU_DIGITAL_SIGNATURE}, {KU_NON_REPUDIATION, KYP_KU_NON_REPUDIATION},
+        {KU_KEY_ENCIPHERMENT, KYP_KU_KEY_ENCIPHERMENT},   {KU_DATA_ENCIPHERMENT, KYP_KU_DATA_ENCIPHERMENT},
+        {KU_KEY_AGREEMENT, KYP_KU_KEY_AGREEMENT},         {KU_KEY_CERT_SIGN, KYP_KU_KEY_CERT_SIGN},
+        {KU_CRL_SIGN, KYP_KU_CRL_SIGN},                   {KU_ENCIPHER_ONLY, KYP_KU_ENCIPHER_ONLY},
+        {KU_DECIPHER_ONLY, KYP_KU_DECIPHER_ONLY},
+    };
+    const uint32_t bits = X509_get_key_usage(cert->x);
+    for (const auto& u : kUsages)
+        if (bits & u.openssl)
+            *usage |= u.kyp;
+    return KYP_OK;
+}

@@ -7,9 +7,6 @@
 
 #include <p11-kit/pkcs11.h>
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 using namespace pkitest;
 using namespace kyptest;
 
@@ -59,15 +56,7 @@ std::string KeyId(const pkey_t* key)
 {
     Buffer der(buffer_new());
     EXPECT_EQ(pkey_write_pubkey_buf(key, der), KYP_OK);
-    const unsigned char* p = buffer_data(der);
-    X509_PUBKEY* pub = d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(der)));
-    const unsigned char* bits = nullptr;
-    int n = 0;
-    X509_PUBKEY_get0_param(nullptr, &bits, &n, nullptr, pub);
-    unsigned char sha1[20];
-    EVP_Digest(bits, static_cast<size_t>(n), sha1, nullptr, EVP_sha1(), nullptr);
-    X509_PUBKEY_free(pub);
-    return Hex(sha1, sizeof sha1);
+    return testpki::KeyIdentifierHex(buffer_data(der), buffer_size(der));
 }
 
 struct Generated {

@@ -155,6 +155,37 @@ TEST(X509Cert, PublicKeyOfCertificate)
     rsa_free(&rsa);
 }
 
+TEST(X509Cert, KeyUsagesAsTheCommandLineMadeThem)
+{
+    const auto& p = Pki();
+    Scratch scratch;
+    // openssl req with an empty configuration writes no keyUsage extension.
+    const std::string bare = scratch("bare.pem"), conf = scratch("empty.cnf");
+    WriteBytes(conf, Bytes());
+    ASSERT_EQ(Openssl({"req", "-x509", "-config", conf, "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                       "-nodes", "-subj", "/CN=bare", "-keyout", scratch("bare.key"), "-out", bare}),
+              0);
+    const struct {
+        std::string path;
+        int rc, usage;
+    } cases[] = {
+        {p.ca_cert, KYP_OK, KYP_KU_KEY_CERT_SIGN | KYP_KU_CRL_SIGN},
+        {p.server_cert, KYP_OK, KYP_KU_DIGITAL_SIGNATURE | KYP_KU_KEY_ENCIPHERMENT},
+        {p.operator_cert, KYP_OK, KYP_KU_DIGITAL_SIGNATURE | KYP_KU_KEY_ENCIPHERMENT | KYP_KU_DATA_ENCIPHERMENT},
+        {bare, KYP_ERR_ABSENT, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CertHolder cert;
+        ASSERT_EQ(x509cert_new_file(&cert.cert, KYP_FORMAT_PEM, c.path.c_str()), KYP_OK);
+        int usage = -1;
+        EXPECT_EQ(x509cert_get_key_usage(cert.cert, &usage), c.rc);
+        EXPECT_EQ(usage, c.usage);
+    }
+    int usage = 0;
+    EXPECT_EQ(x509cert_get_key_usage(nullptr, &usage), KYP_ERR_INVALID_ARG);
+}
+
 TEST(X509Store, VerifiesAgainstItsCaFiles)
 {
     const auto& p = Pki();

@@ -11,6 +11,7 @@
 #include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <openssl/sha.h>
 #include <openssl/x509v3.h>
 
 #include <sys/file.h>
@@ -385,6 +386,24 @@ int FindSlot(const std::string& module, const std::string& token_label)
     }
     pkcs11_free(&ctx);
     return found;
+}
+
+
+std::string KeyIdentifierHex(const unsigned char* spki, size_t length)
+{
+    const unsigned char* p = spki;
+    std::unique_ptr<X509_PUBKEY, Deleter<X509_PUBKEY_free>> pub(d2i_X509_PUBKEY(nullptr, &p, static_cast<long>(length)));
+    const unsigned char* bits = nullptr;
+    int n = 0;
+    unsigned char sha1[SHA_DIGEST_LENGTH];
+    if (!pub || !X509_PUBKEY_get0_param(nullptr, &bits, &n, nullptr, pub.get()) ||
+        !EVP_Digest(bits, static_cast<size_t>(n), sha1, nullptr, EVP_sha1(), nullptr))
+        return {};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char b : sha1)
+        hex += {kDigits[b >> 4], kDigits[b & 15]};
+    return hex;
 }
 
 } // namespace testpki

@@ -49,6 +49,9 @@ int x509cert_get_pubkey(const x509cert_t* cert, pkey_t** key);
 // Puts the certificate's RSA public key into an existing RSA object;
 // 0, or a negative code.
 int x509cert_get_rsa_pubkey(const x509cert_t* cert, rsa_t* rsa);
+// The key usages (KYP_KU_* of kyp/formats.h) of the keyUsage extension;
+// KYP_ERR_ABSENT when the certificate has none (its key may serve any use).
+int x509cert_get_key_usage(const x509cert_t* cert, int* usage);
 
 // Empty store; mode 1 is the only mode.
 int x509store_new(x509store_t** store, int mode);

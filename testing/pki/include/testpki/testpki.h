@@ -75,6 +75,10 @@ private:
     bool had_conf_ = false;
 };
 
+// The RFC 5280 key identifier of a DER SubjectPublicKeyInfo: the SHA-1 of
+// its public key bits, in lower-case hex (empty for bad DER).
+std::string KeyIdentifierHex(const unsigned char* spki, size_t length);
+
 // Position of the token with the label in the module's slot list, or -1.
 int FindSlot(const std::string& module, const std::string& token_label);
 
