@@ -68,7 +68,7 @@ TEST(Gateway, EveryLoginMethodOpensAndClosesSessions)
 void EchoEveryType(Client& c, gateway::Gateway& gw)
 {
     Scratch scratch;
-    const std::string in_path = scratch.Path("in.bin"), out_path = scratch.Path("out.bin");
+    const std::string in_path = scratch("in.bin"), out_path = scratch("out.bin");
     std::string content(5000, '\0'); // more than two pieces of a file
     for (size_t i = 0; i < content.size(); ++i)
         content[i] = static_cast<char>(i * 7);
@@ -251,7 +251,7 @@ TEST(Gateway, ConnectionFaults)
 {
     Scratch scratch;
     // The other CA's certificate in DER, to be taken after PEM fails.
-    const std::string other_ca_der = scratch.Path("other-ca.der");
+    const std::string other_ca_der = scratch("other-ca.der");
     ASSERT_EQ(testpki::Run({"openssl", "x509", "-in", Pki().other_ca_cert, "-outform", "DER", "-out", other_ca_der}),
               0);
     const struct {

@@ -32,7 +32,7 @@ public:
 
 private:
     Scratch scratch_;
-    std::string path_ = scratch_.Path("trace.log");
+    std::string path_ = scratch_("trace.log");
     ua_log_t* log_ = nullptr;
 };
 
@@ -98,8 +98,8 @@ TEST(Trace, DumpsWriteTheFieldsAsTheyLieInMemory)
 TEST(Trace, LibraryLogComesAndGoes)
 {
     Scratch scratch;
-    EXPECT_EQ(brix_init_log(scratch.Path("brix.log").c_str(), "test", 9, 0), BRIXAPI_OK);
-    EXPECT_EQ(brix_init_log(scratch.Path("brix2.log").c_str(), "test", 5, 0), BRIXAPI_OK);
+    EXPECT_EQ(brix_init_log(scratch("brix.log").c_str(), "test", 9, 0), BRIXAPI_OK);
+    EXPECT_EQ(brix_init_log(scratch("brix2.log").c_str(), "test", 5, 0), BRIXAPI_OK);
     EXPECT_EQ(brix_done_log(), BRIXAPI_OK);
     EXPECT_EQ(brix_done_log(), BRIXAPI_OK);
 }

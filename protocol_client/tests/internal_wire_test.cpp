@@ -99,7 +99,7 @@ const Bytes kMarker = Hex("5a5a5a");           // the next message on the channe
 TEST(Wire, RequestOfEveryInputType)
 {
     Scratch scratch;
-    const std::string file = scratch.Path("in.bin");
+    const std::string file = scratch("in.bin");
     std::ofstream(file) << "xyz";
     const int fd = open(file.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
@@ -183,7 +183,7 @@ TEST(Wire, SendFailsWhenTheChannelOrTheFileFails)
 
     // A file that shrank after it was measured gives fewer bytes than announced.
     Scratch scratch;
-    const std::string path = scratch.Path("f");
+    const std::string path = scratch("f");
     std::ofstream(path) << "abcdef";
     const int fd = open(path.c_str(), O_RDWR);
     Input file;
@@ -372,7 +372,7 @@ TEST(Wire, RecordFileAndContextOutputs)
 
     Scratch scratch;
     for (const char* block : {"02 08 00000004 61626364", "02 08 00000000"}) {
-        const std::string path = scratch.Path("out.bin");
+        const std::string path = scratch("out.bin");
         std::ofstream(path) << "old contents";
         r = ReadOne(ResponseBytes(std::string(kOk) + block), {8, const_cast<char*>(path.c_str()), nullptr});
         EXPECT_TRUE(r.answered) << block;

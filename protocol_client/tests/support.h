@@ -2,6 +2,7 @@
 #pragma once
 
 #include "brixlink/brixapi.h"
+#include "testpki/testkit.h"
 
 #include "kyp/errors.h"
 #include "kyp/mem.h"
@@ -18,7 +19,7 @@
 
 namespace brixtest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = testpki::Bytes;
 
 // Bytes of hex text; blanks are ignored.
 inline Bytes Hex(const std::string& text)
@@ -45,32 +46,8 @@ inline std::string ToHex(const Bytes& bytes)
     return out;
 }
 
-inline Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-// A folder of its own for one test, removed afterwards.
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "brixlink-test-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
+using testpki::ReadBytes;
+using testpki::Scratch;
 
 // A buffer of the crypto library freed at the end of the scope.
 template <class T>

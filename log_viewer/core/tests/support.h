@@ -2,6 +2,8 @@
 // reader shows, scratch folders, file bytes and the register items.
 #pragma once
 
+#include "testpki/testkit.h"
+
 #include "log_viewer_core/query.h"
 #include "log_viewer_core/ui.h"
 #include "testregister/testregister.h"
@@ -32,7 +34,7 @@ inline const bool kWarsawTime = [] {
     return true;
 }();
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = testpki::Bytes;
 
 // Installed while it lives: records the identifiers of the messages shown
 // and counts the progress dialogs.
@@ -76,37 +78,9 @@ inline QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-inline Bytes ReadBytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
-inline void WriteBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A folder of its own for one test, removed afterwards.
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "sevrin-test-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    std::string operator()(const std::string& name) const { return dir_ + "/" + name; }
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string dir_;
-};
+using testpki::ReadBytes;
+using testpki::Scratch;
+using testpki::WriteBytes;
 
 // A condition of the field with the operator and its comparison values.
 inline sevrin::TnCondition Condition(int field, int op, int number = 0, const QString& text = {}, int64_t time = 0,

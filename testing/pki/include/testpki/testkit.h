@@ -45,6 +45,7 @@ public:
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
     std::string operator()(const std::string& name) const { return dir_ + "/" + name; }
+    const std::string& dir() const { return dir_; }
 
 private:
     std::string dir_;
