@@ -58,6 +58,33 @@ std::optional<int> DaylightState(const QDate& date, const QTime& time)
     return -1;
 }
 
+// The wall-clock reading of a moment as seconds of a calendar without zones.
+std::optional<int64_t> WallClock(time_t t)
+{
+    std::tm tm{};
+    if (!localtime_r(&t, &tm))
+        return std::nullopt;
+    return static_cast<int64_t>(timegm(&tm));
+}
+
+// The first moment whose wall clock has passed a reading skipped by a clock
+// change. Zones are at most 14 hours off UTC, so the moment lies within 15
+// hours of the reading taken as UTC.
+std::optional<time_t> FirstTimeAfterGap(std::tm skipped)
+{
+    const int64_t reading = timegm(&skipped);
+    int64_t lo = reading - 15 * 3600;  // its wall clock is before the reading
+    int64_t hi = reading + 15 * 3600;  // and this one's after it
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        const std::optional<int64_t> wall = WallClock(static_cast<time_t>(mid));
+        if (!wall)
+            return std::nullopt;
+        (*wall > reading ? hi : lo) = mid;
+    }
+    return static_cast<time_t>(hi);
+}
+
 } // namespace
 
 const QString& FormatDateTime(int64_t time, QString& cache, const QString& unsetText)
@@ -84,13 +111,19 @@ bool LocalTimeToUtc(const QDateTime& local, QDateTime& utc)
     std::tm tm = ToTm(date, time);
     const std::tm asked = tm;
     std::optional<time_t> t = MakeLocal(tm);
-    // mktime moves a time skipped by a clock change; such a time does not exist.
-    if (!t || tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_mday != asked.tm_mday)
+    if (!t)
         return false;
+    int msec = time.msec();
+    // mktime moves a time skipped by a clock change; such a time becomes
+    // the first one after the change.
+    if (tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_mday != asked.tm_mday) {
+        t = FirstTimeAfterGap(asked);
+        msec = 0;
+    }
     std::tm out{};
-    if (!gmtime_r(&*t, &out))
+    if (!t || !gmtime_r(&*t, &out))
         return false;
-    utc = FromTm(out, time.msec(), Qt::UTC);
+    utc = FromTm(out, msec, Qt::UTC);
     return true;
 }
 

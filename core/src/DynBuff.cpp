@@ -60,8 +60,17 @@ bool CDynBuff::LoadFile(const QString& path)
     return true;
 }
 
+size_t CDynBuff::GetReadableSize() const
+{
+    if (!m_data)
+        return 0;
+    return m_size >= 0 ? static_cast<size_t>(m_size) : kyp_rel_size(m_data);
+}
+
 bool CDynBuff::SaveFile(const QString& path) const
 {
+    if (m_data && m_size == -1)
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

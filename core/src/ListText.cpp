@@ -32,7 +32,8 @@ QStringView ListTextView(const CDynBuff& buffer)
     const char16_t* data = buffer.GetData();
     if (!data)
         return {};
-    const qsizetype units = buffer.GetSize() / 2;
+    // A text output has no recorded size: the allocation bounds it.
+    const auto units = static_cast<qsizetype>(buffer.GetReadableSize() / 2);
     qsizetype n = 0;
     while (n < units && data[n] != 0)
         ++n;

@@ -11,6 +11,10 @@ namespace {
 const QString kOptionsKey = QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options");
 const QString kAppPathsKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\");
 constexpr uint32_t kTextBytes = 510;  // texts are read back to 255 characters
+// Named certificate files an archive may bring: far more than the options
+// page lists, few enough that their texts cannot take memory out of
+// proportion to the file.
+constexpr int32_t kMaxCertificates = 0xFFFF;
 
 // What a text missing under the root becomes at load.
 enum class Fallback : uint8_t { Empty, Template, Temp, Reports, Current };
@@ -301,8 +305,12 @@ void CRovOption::Read(CArchive& ar)
     int index = 0;
     for (QStringList* list : {&m_certNames, &m_certPaths}) {
         int32_t count = counts[index++] = ar.ReadI32();
-        if (count < 0)
+        if (count < 0 || count > kMaxCertificates)
             throw CArchiveException(CArchiveException::badSchema);
+        // Each text takes at least one byte: refused before anything is allocated.
+        if (count > ar.Remaining())
+            throw CArchiveException(CArchiveException::endOfFile);
+        list->reserve(list->size() + count);
         for (int32_t i = 0; i < count; ++i)
             list->append(ar.ReadString());
     }

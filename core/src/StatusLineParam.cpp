@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -123,9 +124,34 @@ void CStatusLineList::Reload(bool rebuild, std::span<const uint32_t> statusIds)
         }
         Swap(std::move(table));
     }
-    std::lock_guard lock(m_listenerMutex);
-    for (IStatusLineListener* listener : m_listeners)
+    Notify(rebuild);
+}
+
+void CStatusLineList::Notify(bool rebuild)
+{
+    std::unique_lock lock(m_listenerMutex);
+    const std::vector<IStatusLineListener*> listeners = m_listeners;
+    const auto self = std::this_thread::get_id();
+    for (IStatusLineListener* listener : listeners) {
+        // One removed by an earlier listener of this notice is left out.
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+            continue;
+        m_inNotice.emplace_back(listener, self);
+        lock.unlock();
+        // Taken off the notices again however the call ends.
+        struct Done {
+            CStatusLineList& list;
+            std::unique_lock<std::mutex>& lock;
+            std::pair<IStatusLineListener*, std::thread::id> notice;
+            ~Done()
+            {
+                lock.lock();
+                list.m_inNotice.erase(std::find(list.m_inNotice.begin(), list.m_inNotice.end(), notice));
+                list.m_noticeDone.notify_all();
+            }
+        } done{*this, lock, {listener, self}};
         listener->OnStatusLinesChanged(rebuild);
+    }
 }
 
 void CStatusLineList::AddListener(IStatusLineListener* listener)
@@ -137,10 +163,15 @@ void CStatusLineList::AddListener(IStatusLineListener* listener)
 
 void CStatusLineList::RemoveListener(IStatusLineListener* listener)
 {
-    std::lock_guard lock(m_listenerMutex);
+    std::unique_lock lock(m_listenerMutex);
     auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
     if (it != m_listeners.end())
         m_listeners.erase(it);
+    const auto self = std::this_thread::get_id();
+    m_noticeDone.wait(lock, [&] {
+        return std::none_of(m_inNotice.begin(), m_inNotice.end(),
+                            [&](const auto& n) { return n.first == listener && n.second != self; });
+    });
 }
 
 void CStatusLineList::Exchange(CArchive& ar)
@@ -161,24 +192,31 @@ void CStatusLineList::Write(CArchive& ar) const
 
 void CStatusLineList::Read(CArchive& ar)
 {
+    constexpr qsizetype kEntryBytes = 10;  // id, two flags, colour
     int32_t count = ar.ReadI32();
     if (count < 0)
         throw CArchiveException(CArchiveException::badSchema);
-    // Read whole before the list changes; a short archive ends the read here.
-    Table read;
-    for (int32_t i = 0; i < count; ++i) {
-        read.emplace_back();
-        read.back().Read(ar);
-    }
+    // More entries than bytes left for them: a short archive, refused before anything is allocated.
+    if (count > ar.Remaining() / kEntryBytes)
+        throw CArchiveException(CArchiveException::endOfFile);
+    // Read whole before the list changes.
+    Table read(static_cast<size_t>(count));
+    for (CStatusLineParam& e : read)
+        e.Read(ar);
     std::lock_guard lock(m_mutex);
     auto table = std::make_shared<Table>(*m_table);
+    table->reserve(table->size() + read.size());
+    // Position of the first entry of each id, so that the merge is linear.
+    std::unordered_map<int32_t, size_t> positions;
+    positions.reserve(table->size() + read.size());
+    for (size_t i = 0; i < table->size(); ++i)
+        positions.try_emplace((*table)[i].GetStatusId(), i);
     for (const CStatusLineParam& e : read) {
-        auto it = std::find_if(table->begin(), table->end(),
-                               [&](const CStatusLineParam& t) { return t.GetStatusId() == e.GetStatusId(); });
-        if (it != table->end())
-            *it = e;
-        else
+        auto [it, added] = positions.try_emplace(e.GetStatusId(), table->size());
+        if (added)
             table->push_back(e);
+        else
+            (*table)[it->second] = e;
     }
     m_table = std::move(table);
 }

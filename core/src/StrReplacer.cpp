@@ -8,7 +8,6 @@
 #include "morva/ua_keyval.h"
 #include "win/guid.h"
 
-#include <QSet>
 
 CStrReplacer::~CStrReplacer()
 {
@@ -62,12 +61,10 @@ void CStrReplacer::ReplaceAllTags(QString& text, const QStringList& listed) cons
     if (!text.contains(kAllTags))
         return;
     QString listing;
-    QSet<QString> done;
     for (size_t i = 0; i < m_placeholders.size(); ++i) {
         const QString& p = m_placeholders[i];
-        if (!listed.contains(p) || IsUnlistedSecretTag(p) || done.contains(p))
+        if (!listed.contains(p) || IsUnlistedSecretTag(p))
             continue;
-        done.insert(p);
         listing += p + u'=' + m_values[i] + u'\n';
     }
     const tag_replace::Pair pair{kAllTags, listing};

@@ -1,5 +1,6 @@
 #include "core/VersionObj.h"
 
+#include <algorithm>
 #include <chrono>
 
 CVersionObj::~CVersionObj()
@@ -30,7 +31,10 @@ void CVersionObj::StartWorker()
             if (m_period == 0) {
                 m_wake.wait(lock, [this] { return m_stop; });
             } else {
+                // Periods missed during a long tick make one tick at once;
+                // the worker then goes on at its period from there.
                 next += std::chrono::milliseconds(m_period);
+                next = std::max(next, std::chrono::steady_clock::now());
                 m_wake.wait_until(lock, next, [this] { return m_stop; });
             }
         }

@@ -96,23 +96,35 @@ TEST(DateTime, FormatKeepsItsCacheAndShowsTheUnsetText)
 TEST(DateTime, LocalAndUtcConversionsFollowTheRulesOfTheDate)
 {
     ScopedTimeZone zone(kWarsaw);
-    const char* locals[] = {
-        "2024-01-15 12:00:00", "2024-07-01 12:00:00", "2024-03-31 01:59:59", "2024-03-31 03:00:00",
-        "2024-03-31 02:30:00",  // skipped by the spring change
-        "2024-10-27 03:00:00", "2024-10-27 01:59:59", "1999-12-31 23:59:59",
+    struct Case {
+        const char* local;
+        const char* validLocal;  // the time it stands for: itself, or the first after a spring change
+    } cases[] = {
+        {"2024-01-15 12:00:00", "2024-01-15 12:00:00"},
+        {"2024-07-01 12:00:00", "2024-07-01 12:00:00"},
+        {"2024-03-31 01:59:59", "2024-03-31 01:59:59"},
+        {"2024-03-31 03:00:00", "2024-03-31 03:00:00"},
+        {"2024-10-27 03:00:00", "2024-10-27 03:00:00"},
+        {"2024-10-27 01:59:59", "2024-10-27 01:59:59"},
+        {"1999-12-31 23:59:59", "1999-12-31 23:59:59"},
+        // Skipped by the spring change.
+        {"2024-03-31 02:00:00", "2024-03-31 03:00:00"},
+        {"2024-03-31 02:30:00", "2024-03-31 03:00:00"},
+        {"2024-03-31 02:59:59", "2024-03-31 03:00:00"},
+        {"2026-03-29 02:30:00", "2026-03-29 03:00:00"},
     };
-    for (const char* local : locals) {
-        SCOPED_TRACE(local);
-        const std::string expected = DateToolUtc(local);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.local);
+        const bool skipped = std::string(c.local) != c.validLocal;
+        EXPECT_EQ(DateToolUtc(c.local).empty(), skipped);  // date(1) refuses a skipped time
+        const std::string expected = DateToolUtc(c.validLocal);
+        ASSERT_FALSE(expected.empty());
         QDateTime utc = At("2000-01-01 00:00:00");
-        const bool ok = LocalTimeToUtc(At(local), utc);
-        EXPECT_EQ(ok, !expected.empty());
-        EXPECT_EQ(Text(utc).toStdString(), ok ? expected : "2000-01-01 00:00:00");
-        if (!ok)
-            continue;
+        ASSERT_TRUE(LocalTimeToUtc(At(c.local), utc));
+        EXPECT_EQ(Text(utc).toStdString(), expected);
         QDateTime back;
         ASSERT_TRUE(UtcTimeToLocal(utc, back));
-        EXPECT_EQ(Text(back), QString::fromLatin1(local));
+        EXPECT_EQ(Text(back), QString::fromLatin1(c.validLocal));
     }
     QDateTime untouched = At("2000-01-01 00:00:00");
     EXPECT_FALSE(LocalTimeToUtc(QDateTime(), untouched));

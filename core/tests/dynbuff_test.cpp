@@ -76,3 +76,29 @@ TEST(DynBuff, ImpossibleSizeIsReportedAsOutOfMemory)
     EXPECT_EQ(hook.entries[0].kind, "CMemoryException");
     EXPECT_EQ(b.GetBytes(), nullptr);
 }
+
+TEST(DynBuff, SavingAnUnsizedBufferFailsAndLeavesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.txt"));
+    CDynBuff old;
+    ASSERT_TRUE(old.Alloc(3));
+    std::memcpy(old.GetBytes(), "old", 3);
+    ASSERT_TRUE(old.SaveFile(path));
+
+    // A text output: data, but no size was ever recorded.
+    CDynBuff text;
+    *text.GetDataRef() = kyp_rel_strdup("new text");
+    EXPECT_FALSE(text.SaveFile(path));
+    CDynBuff in;
+    ASSERT_TRUE(in.LoadFile(path));
+    ASSERT_EQ(in.GetSize(), 3);
+    EXPECT_EQ(std::memcmp(in.GetBytes(), "old", 3), 0);
+
+    // Once the caller records the size, the bytes are written.
+    text.SetSizeIfUnset(8);
+    ASSERT_TRUE(text.SaveFile(path));
+    ASSERT_TRUE(in.LoadFile(path));
+    ASSERT_EQ(in.GetSize(), 8);
+    EXPECT_EQ(std::memcmp(in.GetBytes(), "new text", 8), 0);
+}

@@ -2,10 +2,15 @@
 
 #include "core/DynBuff.h"
 #include "core/ListText.h"
+#include "core/TextHelpers.h"
+
+#include "kyp/mem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 TEST(ListText, IdentifierReadsLikeTheDecimalConversion)
 {
@@ -109,4 +114,45 @@ TEST(ListText, BufferViewStopsAtItsSizeOrTerminator)
     }
     CDynBuff empty;
     EXPECT_TRUE(ListTextView(empty).isEmpty());
+}
+
+TEST(ListText, TextOutputWithoutASizeReadsToItsTerminatorWithinTheBlock)
+{
+    // A wide-text output of a remote call: a zero-filled block of 4 * n + 2
+    // bytes for n bytes on the wire, the text at its start, and no size.
+    struct Case {
+        const char16_t* units;
+        size_t block;  // bytes allocated
+        const char16_t* seen;
+    } cases[] = {
+        {u"5\x1F" u"Alpha\x1E" u"7\x1F" u"Beta", 4 * 13 + 2, u"5\x1F" u"Alpha\x1E" u"7\x1F" u"Beta"},
+        {u"5\x1F" u"A\0lpha", 4 * 8 + 2, u"5\x1F" u"A"},
+        {u"5\x1F" u"Alpha", 15, u"5\x1F" u"Alpha"},  // full block, no terminator: the block ends it
+        {u"", 2, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.seen).toStdString());
+        CDynBuff buffer;
+        auto* block = static_cast<char16_t*>(kyp_rel_new_mem(c.block));
+        ASSERT_NE(block, nullptr);
+        std::memcpy(block, c.units, std::min(c.block, std::char_traits<char16_t>::length(c.units) * 2 + 2) & ~size_t{1});
+        *buffer.GetDataRef() = block;
+        ASSERT_EQ(buffer.GetSize(), 0);
+        EXPECT_EQ(ListTextView(buffer).toString(), QString::fromUtf16(c.seen));
+    }
+
+    // A dictionary read from such a buffer.
+    CDynBuff buffer;
+    const char16_t text[] = u"3\x1F" u"Wydany\x1E" u"4\x1F" u"Zawieszony\x1E";
+    auto* block = static_cast<char16_t*>(kyp_rel_new_mem(4 * std::size(text) + 2));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, text, sizeof text);
+    *buffer.GetDataRef() = block;
+    IdNameMap names;
+    IdOrderMap order;
+    EXPECT_EQ(ParseDictionary2(names, order, ListTextView(buffer)), 1);
+    EXPECT_EQ(names, (IdNameMap{{3, QStringLiteral("Wydany")}, {4, QStringLiteral("Zawieszony")}}));
+    EXPECT_EQ(order, (IdOrderMap{{0, 3}, {1, 4}}));
+    QString tabs;
+    EXPECT_EQ(FieldsToTabs(tabs, buffer), QStringLiteral("3\tWydany\x1E" "4\tZawieszony\x1E"));
 }

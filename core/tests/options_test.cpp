@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "core/Archive.h"
+#include "core/Format.h"
 #include "core/Registry.h"
 #include "core/RovOption.h"
 
@@ -8,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,232 @@ QByteArray HandArchive()
     h.I(1).S(QStringLiteral("p"));                // certificate paths
     h.I(1).I(7).B(1).B(0).I(0x0000C0);            // status list
     return h.d;
+}
+
+// Every archived option in archive order, as the options table lists
+// them: subkey, value name, kind and, for a flag, its value that is not
+// the default.
+enum class Kind { Text, Flag, Int32, Word, Dword };
+struct OptionRow {
+    const char16_t* subkey;
+    const char16_t* name;
+    Kind kind;
+    int flag = 0;
+};
+const OptionRow kOptionRows[] = {
+    {u"", u"sevrin", Kind::Text},
+    {u"", u"AppWindow", Kind::Int32},
+    {u"", u"ChildWindow", Kind::Int32},
+    {u"", u"ConnectAtStartup", Kind::Flag, 0},
+    {u"", u"MultiSession", Kind::Flag, 1},
+    {u"", u"ShowToolTips", Kind::Flag, 0},
+    {u"", u"UpdateAfterAdd", Kind::Flag, 0},
+    {u"", u"UpdateAfterSortOrder", Kind::Flag, 0},
+    {u"", u"ShowListGrid", Kind::Flag, 0},
+    {u"", u"ShowListCheckBox", Kind::Flag, 0},
+    {u"", u"UserCache", Kind::Int32},
+    {u"", u"PersCache", Kind::Int32},
+    {u"", u"UserCacheValue", Kind::Int32},
+    {u"", u"PersCacheValue", Kind::Int32},
+    {u"Templates", u"Doc", Kind::Text},
+    {u"Templates", u"Label", Kind::Text},
+    {u"Templates", u"Card", Kind::Text},
+    {u"Templates", u"Pin", Kind::Text},
+    {u"Templates", u"Pass", Kind::Text},
+    {u"Templates", u"Xml", Kind::Text},
+    {u"ManualPcSc", u"Reader", Kind::Text},
+    {u"ManualPcSc", u"Vendor", Kind::Text},
+    {u"ManualPcSc", u"Type", Kind::Text},
+    {u"ManualPcSc", u"Serial", Kind::Text},
+    {u"ManualPcSc", u"DeviceName", Kind::Text},
+    {u"ManualPcSc", u"MifareReader", Kind::Text},
+    {u"ManualPcSc", u"MifareVendor", Kind::Text},
+    {u"ManualPcSc", u"MifareType", Kind::Text},
+    {u"ManualPcSc", u"MifareSerial", Kind::Text},
+    {u"ManualPcSc", u"MifareDeviceName", Kind::Text},
+    {u"AutoPcSc", u"Reader", Kind::Text},
+    {u"AutoPcSc", u"Vendor", Kind::Text},
+    {u"AutoPcSc", u"Type", Kind::Text},
+    {u"AutoPcSc", u"Serial", Kind::Text},
+    {u"AutoPcSc", u"DeviceName", Kind::Text},
+    {u"AutoPcSc", u"MifareReader", Kind::Text},
+    {u"AutoPcSc", u"MifareVendor", Kind::Text},
+    {u"AutoPcSc", u"MifareType", Kind::Text},
+    {u"AutoPcSc", u"MifareSerial", Kind::Text},
+    {u"AutoPcSc", u"MifareDeviceName", Kind::Text},
+    {u"AutoPcSc", u"FargoPrintOnlyOptimize", Kind::Flag, 0},
+    {u"PcscParam", u"Timeout", Kind::Int32},
+    {u"DocPrinter", u"Name", Kind::Text},
+    {u"DocPrinter", u"TmpDir", Kind::Text},
+    {u"DocPrinter", u"FileName", Kind::Text},
+    {u"DocPrinter", u"PrintProg", Kind::Text},
+    {u"LabelPrinter", u"Name", Kind::Text},
+    {u"LabelPrinter", u"TmpDir", Kind::Text},
+    {u"LabelPrinter", u"FileName", Kind::Text},
+    {u"LabelPrinter", u"PrintProg", Kind::Text},
+    {u"PinPrinter", u"Name", Kind::Text},
+    {u"PinPrinter", u"TmpDir", Kind::Text},
+    {u"PinPrinter", u"FileName", Kind::Text},
+    {u"PinPrinter", u"PrintProg", Kind::Text},
+    {u"PassPrinter", u"Name", Kind::Text},
+    {u"PassPrinter", u"TmpDir", Kind::Text},
+    {u"PassPrinter", u"FileName", Kind::Text},
+    {u"PassPrinter", u"PrintProg", Kind::Text},
+    {u"CardPrinter", u"Name", Kind::Text},
+    {u"CardPrinter", u"Dll", Kind::Text},
+    {u"CardPrinter", u"Type", Kind::Text},
+    {u"CardPrinter", u"Index", Kind::Int32},
+    {u"Personalization", u"MsgAutoFill", Kind::Flag, 0},
+    {u"Personalization", u"DoAutoFill", Kind::Flag, 0},
+    {u"Personalization", u"IgnoreUnlockPin", Kind::Flag, 1},
+    {u"Personalization", u"DoLoginOnly", Kind::Flag, 1},
+    {u"Personalization", u"ChangeAllPolicyDate", Kind::Flag, 1},
+    {u"Personalization", u"IgnoreKeyLabelError", Kind::Flag, 1},
+    {u"Personalization", u"RepeatKeyLabelOper", Kind::Flag, 1},
+    {u"Personalization", u"IgnoreCertLabelError", Kind::Flag, 1},
+    {u"Personalization", u"RepeatCertLabelOper", Kind::Flag, 1},
+    {u"Personalization", u"ShowAdvancedPersOpt", Kind::Flag, 1},
+    {u"Personalization", u"SaveDefLastDir", Kind::Int32},
+    {u"Personalization", u"SaveDefDir", Kind::Text},
+    {u"Preview", u"TmpDirPreview", Kind::Text},
+    {u"Preview", u"TmpDirDelWait", Kind::Int32},
+    {u"Preview", u"TmpDirTimeout", Kind::Text},
+    {u"Preview", u"DefCertPreview", Kind::Flag, 0},
+    {u"Preview", u"PathCertPreview", Kind::Text},
+    {u"Preview", u"DefCrlPreview", Kind::Flag, 0},
+    {u"Preview", u"PathCrlPreview", Kind::Text},
+    {u"Preview", u"DefRtfPreview", Kind::Flag, 0},
+    {u"Preview", u"PathRtfPreview", Kind::Text},
+    {u"Batch", u"BatchMaxCommand", Kind::Int32},
+    {u"Batch", u"BatchSaveCommand", Kind::Int32},
+    {u"Batch", u"BatchMaxErrors", Kind::Int32},
+    {u"Batch", u"BatchSaveErrors", Kind::Int32},
+    {u"Batch", u"BatchConversion", Kind::Int32},
+    {u"Batch", u"Reports", Kind::Text},
+    {u"Batch", u"RepFormat", Kind::Text},
+    {u"Batch", u"ManualRep", Kind::Int32},
+    {u"Batch", u"FirstPrnCheck", Kind::Int32},
+    {u"Batch", u"NextPrnCheck", Kind::Int32},
+    {u"Batch", u"MaxPrnCheck", Kind::Int32},
+    {u"CardPrinter", u"CardLamination", Kind::Flag, 1},
+    {u"CardPrinter", u"CardLamAwers", Kind::Flag, 1},
+    {u"CardPrinter", u"CardLamRewers", Kind::Flag, 1},
+    {u"CardPrinter", u"CardPrintNew", Kind::Flag, 0},
+    {u"CardPrinter", u"CardPrint", Kind::Flag, 0},
+    {u"CardPrinter", u"CardPrintAwers", Kind::Flag, 1},
+    {u"CardPrinter", u"CardPrintRewers", Kind::Flag, 0},
+    {u"CardPrinter", u"CardRibbonAwers", Kind::Int32},
+    {u"CardPrinter", u"CardRibbonRewers", Kind::Int32},
+    {u"CardPrinter", u"CardPreview", Kind::Flag, 1},
+    {u"CardPrinter", u"EvolisGotoReader", Kind::Flag, 1},
+    {u"CardPrinter", u"EvolisStartSeq", Kind::Flag, 1},
+    {u"CardPrinter", u"CardPrintLaser", Kind::Flag, 1},
+    {u"Subscriber", u"AutoGenerClientPin", Kind::Flag, 1},
+    {u"Subscriber", u"ClientPinType", Kind::Int32},
+    {u"Subscriber", u"ClientPinLength", Kind::Int32},
+    {u"Subscriber", u"AutoFill", Kind::Flag, 1},
+    {u"Personalization", u"P12KeyGenType", Kind::Int32},
+    {u"Ukryte", u"ShowPinPuk", Kind::Flag, 1},
+    {u"Lists", u"ListLengthDef", Kind::Flag, 0},
+    {u"Lists", u"ListLength", Kind::Int32},
+    {u"Lists", u"RowColor", Kind::Flag, 1},
+    {u"Lists", u"RowColorEven", Kind::Dword},
+    {u"Lists", u"RowColorOdd", Kind::Dword},
+    {u"Lists", u"EnableStatuses", Kind::Flag, 1},
+    {u"Lists", u"InfoStatusColor", Kind::Dword},
+    {u"Lists", u"InfoOkColor", Kind::Dword},
+    {u"Lists", u"InfoFailedColor", Kind::Dword},
+    {u"Lists", u"InfoRunColor", Kind::Dword},
+    {u"Notification", u"LoginCertNotificationTimeout", Kind::Int32},
+    {u"Notification", u"LoginCertNotification", Kind::Text},
+    {u"", u"LangId", Kind::Word},
+    {u"", u"AppLook", Kind::Dword},
+    {u"AutoPcSc\\Matica", u"MaticaRetransfer", Kind::Flag, 1},
+    {u"AutoPcSc\\Matica", u"MaticaLaser", Kind::Flag, 1},
+    {u"AutoPcSc\\Matica", u"MaticaLaminator", Kind::Flag, 1},
+    {u"AutoPcSc\\Matica", u"RetransferHardware", Kind::Text},
+    {u"AutoPcSc\\Matica", u"RetransferPort", Kind::Text},
+    {u"AutoPcSc\\Matica", u"RetransferAddress", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaserHardware", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaserPort", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaserAddress", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaminatorHardware", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaminatorPort", Kind::Text},
+    {u"AutoPcSc\\Matica", u"LaminatorAddress", Kind::Text},
+};
+
+// The values of row i: distinct from every other row's and from the defaults.
+QString TextOf(size_t i)
+{
+    return QStringLiteral("wartość %1").arg(i);
+}
+uint32_t NumberOf(size_t i)
+{
+    const OptionRow& r = kOptionRows[i];
+    return r.kind == Kind::Flag ? uint32_t(r.flag) : r.kind == Kind::Word ? uint32_t(0x0400 + i) : uint32_t(10000 + 37 * i);
+}
+
+// PINs in the clear are read from the machine root only.
+OptionsKey KeyOf(const OptionRow& r)
+{
+    return OptionsKey(std::u16string_view(r.name) == u"ShowPinPuk" ? win::HKEY_LOCAL_MACHINE : win::HKEY_CURRENT_USER);
+}
+
+void WriteRow(size_t i)
+{
+    const OptionRow& r = kOptionRows[i];
+    OptionsKey key = KeyOf(r);
+    if (r.kind == Kind::Text)
+        ASSERT_TRUE(key.WriteString(r.subkey, r.name, TextOf(i)));
+    else
+        ASSERT_TRUE(key.WriteDword(r.subkey, r.name, NumberOf(i)));
+}
+
+// The archive of the rows' values, two certificate files and two statuses;
+// where each row's bytes start.
+QByteArray DistinctArchive(std::vector<qsizetype>* starts = nullptr)
+{
+    Hand h;
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        if (starts)
+            starts->push_back(h.d.size());
+        switch (kOptionRows[i].kind) {
+        case Kind::Text: h.S(TextOf(i)); break;
+        case Kind::Flag: h.B(kOptionRows[i].flag); break;
+        case Kind::Int32:
+        case Kind::Dword: h.I(NumberOf(i)); break;
+        case Kind::Word: h.W(static_cast<uint16_t>(NumberOf(i))); break;
+        }
+    }
+    if (starts)
+        starts->push_back(h.d.size());
+    h.I(2).S(QStringLiteral("Główny")).S(QStringLiteral("Zapasowy"));
+    h.I(2).S(QStringLiteral("/etc/ca/glowny.cer")).S(QStringLiteral("/etc/ca/zapasowy.cer"));
+    h.I(2).I(9).B(0).B(1).I(0x563412).I(7).B(1).B(0).I(0x0000C0);
+    return h.d;
+}
+
+// The registry that DistinctArchive describes, loaded as at start.
+CRovOption LoadDistinct()
+{
+    CRovOption o = LoadBoth();
+    const uint32_t ids[] = {9, 7};
+    o.GetStatusLines().Reload(true, ids);
+    return o;
+}
+
+void WriteDistinctRegistry()
+{
+    for (size_t i = 0; i < std::size(kOptionRows); ++i)
+        WriteRow(i);
+    OptionsKey user(win::HKEY_CURRENT_USER);
+    const char16_t* certs[][2] = {{u"Główny", u"/etc/ca/glowny.cer"}, {u"Zapasowy", u"/etc/ca/zapasowy.cer"}};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(user.WriteString(u"Certificates", FormatText(u"Name%d", i), QString::fromUtf16(certs[i][0])));
+        ASSERT_TRUE(user.WriteString(u"Certificates", FormatText(u"Path%d", i), QString::fromUtf16(certs[i][1])));
+    }
+    ASSERT_TRUE(user.WriteString(u"Statuses", u"Status_9", QStringLiteral("0,1,0x123456")));
+    ASSERT_TRUE(user.WriteString(u"Statuses", u"Status_7", QStringLiteral("1,0,0xC00000")));
 }
 
 } // namespace
@@ -328,6 +557,12 @@ TEST(RovOption, ForeignArchivesAreRefusedAndChangeNothing)
     badFlag[connectAtStartup] = 2;
     // One name and no path: the paths (count and "p") and the status list replaced.
     QByteArray unpaired = hand.left(hand.size() - 10 - 14) + Hand().I(0).I(1).I(7).B(1).B(0).I(0xC0).d;
+    // 70,000 empty names and paths (one byte each): more files than the options hold.
+    const QByteArray values = hand.left(hand.size() - 34);
+    QByteArray manyFiles = values + Hand().I(70000).B(0, 70000).I(70000).B(0, 70000).I(0).d;
+    // Counts that the bytes left cannot hold.
+    QByteArray namesBeyondEnd = values + Hand().I(1000).S("n").d;
+    QByteArray statusesBeyondEnd = hand.left(hand.size() - 14) + Hand().I(0x7FFFFFFF).I(7).B(1).B(0).I(0xC0).d;
     // Another build: one more number after the window states.
     QByteArray added = hand.left(connectAtStartup) + Hand().I(5).d + hand.mid(connectAtStartup);
     using Cause = std::optional<CArchiveException::Cause>;
@@ -345,6 +580,9 @@ TEST(RovOption, ForeignArchivesAreRefusedAndChangeNothing)
          QStringLiteral("Plik opcji pochodzi z innej wersji programu. Opcje nie zostały zmienione.")},
         {"a flag that is not 0 or 1", badFlag, CArchiveException::badSchema, {}},
         {"names without paths", unpaired, CArchiveException::badSchema, {}},
+        {"more certificate files than the options hold", manyFiles, CArchiveException::badSchema, {}},
+        {"more names than bytes left", namesBeyondEnd, CArchiveException::endOfFile, {}},
+        {"more statuses than bytes left", statusesBeyondEnd, CArchiveException::endOfFile, {}},
         {"a field missing", hand.left(34) + hand.mid(38), std::nullopt, {}},
         {"a field added", added, std::nullopt, {}},
     };
@@ -367,5 +605,48 @@ TEST(RovOption, ForeignArchivesAreRefusedAndChangeNothing)
             }
         }
         EXPECT_TRUE(o == before);
+    }
+}
+
+TEST(RovOption, ArchiveOfDistinctValuesFollowsTheOptionsTable)
+{
+    TempRegistry temp;
+    WriteDistinctRegistry();
+    CRovOption loaded = LoadDistinct();
+    const QByteArray want = DistinctArchive();
+    CArchive out;
+    ASSERT_TRUE(loaded.Exchange(out));
+    EXPECT_EQ(out.GetBytes().toHex().toStdString(), want.toHex().toStdString());
+
+    // Read back, every value lands where it came from.
+    CRovOption read;
+    CArchive in(want);
+    ASSERT_TRUE(read.Exchange(in));
+    CRovOption expected = loaded;
+    expected.SetShowPinPuk(false);  // never switched on by an archive
+    EXPECT_TRUE(read == expected);
+}
+
+TEST(RovOption, EachRegistryValueMovesOnlyItsOwnArchiveBytes)
+{
+    // Without one value, only that option's bytes change: a misspelt or
+    // swapped value name, or two options out of order, change others.
+    TempRegistry temp;
+    WriteDistinctRegistry();
+    std::vector<qsizetype> starts;
+    const QByteArray all = DistinctArchive(&starts);
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        const OptionRow& r = kOptionRows[i];
+        SCOPED_TRACE(QString::fromUtf16(r.subkey).toStdString() + "\\" + QString::fromUtf16(r.name).toStdString());
+        ASSERT_TRUE(KeyOf(r).DeleteValue(r.subkey, r.name));
+        CArchive out;
+        LoadDistinct().Exchange(out);
+        const QByteArray& got = out.GetBytes();
+        const qsizetype before = starts[i], after = all.size() - starts[i + 1];
+        ASSERT_GE(got.size(), before + after);
+        EXPECT_EQ(got.left(before).toHex().toStdString(), all.left(before).toHex().toStdString());
+        EXPECT_EQ(got.right(after).toHex().toStdString(), all.right(after).toHex().toStdString());
+        EXPECT_NE(got.mid(before, got.size() - before - after), all.mid(before, starts[i + 1] - before));
+        WriteRow(i);
     }
 }

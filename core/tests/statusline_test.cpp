@@ -7,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace {
@@ -22,6 +27,39 @@ public:
     void OnStatusLinesChanged(bool rebuilt) override { heard.push_back(rebuilt); }
     std::vector<bool> heard;
 };
+
+// A listener that does something to the list while it hears a notice.
+class ActingListener : public IStatusLineListener {
+public:
+    void OnStatusLinesChanged(bool rebuilt) override
+    {
+        heard.push_back(rebuilt);
+        if (act) {
+            auto once = std::move(act);
+            act = nullptr;
+            once();
+        }
+    }
+    std::function<void()> act;
+    std::vector<bool> heard;
+};
+
+// Runs the call on a thread of its own and waits for it at most 10 s; a
+// call still blocked then is a deadlock, and the test program stops.
+void ReturnsInTime(const char* what, const std::function<void()>& call)
+{
+    std::promise<void> done;
+    std::future<void> returned = done.get_future();
+    std::thread t([&] {
+        call();
+        done.set_value();
+    });
+    if (returned.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        std::fprintf(stderr, "%s: still blocked after 10 s\n", what);
+        std::abort();
+    }
+    t.join();
+}
 
 } // namespace
 
@@ -160,4 +198,57 @@ TEST(StatusLineList, ArchiveUpdatesKnownIdsAndAppendsOthers)
     CStatusLineList untouched;
     EXPECT_THROW(untouched.Exchange(shortIn), CArchiveException);
     EXPECT_TRUE(untouched.Snapshot()->empty());
+}
+
+TEST(StatusLineList, ListenersMayChangeTheListWhileTheyHearANotice)
+{
+    CStatusLineList list;
+    ActingListener self, adder, reloader, after;
+    Listener added;
+    self.act = [&] { list.RemoveListener(&self); };
+    adder.act = [&] { list.AddListener(&added); };
+    reloader.act = [&] { list.Reload(true); };
+    for (IStatusLineListener* l : std::initializer_list<IStatusLineListener*>{&self, &adder, &reloader, &after})
+        list.AddListener(l);
+
+    ReturnsInTime("first notice", [&] { list.Reload(false); });
+    ReturnsInTime("second notice", [&] { list.Reload(false); });
+    EXPECT_EQ(self.heard, (std::vector<bool>{false}));  // removed itself
+    // The one added during the first notice hears the nested one and the second.
+    EXPECT_EQ(added.heard, (std::vector<bool>{true, false}));
+    // The reload inside the first notice reaches everyone still listed.
+    EXPECT_EQ(adder.heard, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(reloader.heard, (std::vector<bool>{false, true, false}));
+    EXPECT_EQ(after.heard, (std::vector<bool>{true, false, false}));
+}
+
+TEST(StatusLineList, RemovingAListenerWaitsForTheNoticeItIsHearing)
+{
+    CStatusLineList list;
+    std::promise<void> entered, release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> finished = false;
+    ActingListener slow;
+    slow.act = [&] {
+        entered.set_value();
+        released.wait_for(std::chrono::seconds(10));
+        finished = true;
+    };
+    list.AddListener(&slow);
+    std::thread notice([&] { list.Reload(false); });
+    entered.get_future().wait();
+
+    std::atomic<bool> removed = false;
+    std::thread remover([&] {
+        list.RemoveListener(&slow);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(removed);  // still in its notice
+    release.set_value();
+    remover.join();
+    notice.join();
+    EXPECT_TRUE(finished);
+    list.Reload(false);
+    EXPECT_EQ(slow.heard.size(), 1u);
 }

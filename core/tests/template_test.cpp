@@ -105,7 +105,7 @@ TEST(StrReplacer, AllTagsListsOnlyWhatTheCallerListedAndNoUnlockSecrets)
         QStringList listed;
         QString result;
     } cases[] = {
-        {"Kody:\n$(AllTags)--", listed, "Kody:\n$(PIN)=1234\n$(ClientName)=Jan $(AllTags)\n--"},
+        {"Kody:\n$(AllTags)--", listed, "Kody:\n$(PIN)=1234\n$(ClientName)=Jan $(AllTags)\n$(PIN)=9999\n--"},
         {"$(AllTags)|$(AllTags)", {"$(TokenSn)"}, "$(TokenSn)=42\n|$(TokenSn)=42\n"},
         {"[$(AllTags)]", {}, "[]"},
         {"no listing", listed, "no listing"},

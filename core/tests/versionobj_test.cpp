@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,14 +28,27 @@ public:
         std::lock_guard lock(mutex);
         return flags;
     }
+    std::vector<std::chrono::steady_clock::time_point> Starts()
+    {
+        std::lock_guard lock(mutex);
+        return starts;
+    }
     uint32_t period = 1000;
+    std::chrono::milliseconds firstTickTakes{0};
+    std::chrono::steady_clock::time_point firstTickEnd;
 
 protected:
     void PrepareWorker() override { m_period = period; }
     void OnTick(int flag, uint32_t, uint32_t) override
     {
+        const auto start = std::chrono::steady_clock::now();
+        if (starts.empty() && firstTickTakes.count()) {
+            std::this_thread::sleep_for(firstTickTakes);
+            firstTickEnd = std::chrono::steady_clock::now();
+        }
         std::lock_guard lock(mutex);
         flags.push_back(flag);
+        starts.push_back(start);
         ticked.notify_all();
     }
 
@@ -41,6 +56,7 @@ private:
     std::mutex mutex;
     std::condition_variable ticked;
     std::vector<int> flags;
+    std::vector<std::chrono::steady_clock::time_point> starts;
 };
 
 } // namespace
@@ -78,4 +94,21 @@ TEST(VersionObj, WorkerTicksAtOnceThenEachPeriodAndStopsCleanly)
     ASSERT_TRUE(once.WaitTicks(1));
     once.StopWorker();
     EXPECT_EQ(once.Flags(), (std::vector<int>{1, 0}));
+}
+
+TEST(VersionObj, ALongTickIsFollowedByOneTickNotOnePerPeriodMissed)
+{
+    using namespace std::chrono_literals;
+    CDlgSample slow;
+    slow.period = 50;
+    slow.firstTickTakes = 275ms;  // five periods and a half
+    slow.StartWorker();
+    ASSERT_TRUE(slow.WaitTicks(3));
+    slow.StopWorker();
+    const auto starts = slow.Starts();
+    ASSERT_GE(starts.size(), 3u);
+    // The second tick makes up for the periods missed; the third keeps the
+    // period from there instead of following straight on.
+    EXPECT_GE(starts[1], slow.firstTickEnd);
+    EXPECT_GE(starts[2] - slow.firstTickEnd, 50ms);
 }

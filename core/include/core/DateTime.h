@@ -51,8 +51,9 @@ static_assert(sizeof(CalendarRecord) == 36);
 const QString& FormatDateTime(int64_t time, QString& cache, const QString& unsetText);
 
 // Local wall-clock time to UTC and back, with the rules of the time zone
-// for that date. False, leaving the result untouched, for an invalid value
-// or a local time that does not exist (skipped by a clock change).
+// for that date. A local time skipped by a clock change gives the first
+// time after the change (02:30 on the spring change in Warsaw: 03:00).
+// False, leaving the result untouched, for an invalid value.
 bool LocalTimeToUtc(const QDateTime& local, QDateTime& utc);
 bool UtcTimeToLocal(const QDateTime& utc, QDateTime& local);
 

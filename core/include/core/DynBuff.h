@@ -3,11 +3,13 @@
 //
 // A call that allocates into the buffer gets the address of its data
 // pointer (GetDataRef) while the buffer is empty; the caller then records
-// the byte count with SetSizeIfUnset. Size -1 means no size is known yet.
+// the byte count with SetSizeIfUnset. Size -1 means no size is known yet;
+// a text output is never given one, so its readers go by the allocation.
 #pragma once
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 class CDynBuff {
@@ -43,6 +45,11 @@ public:
     const uint8_t* GetBytes() const { return static_cast<const uint8_t*>(m_data); }
     // The size when data is held and its size is known, else 0.
     int32_t GetSize() const { return m_data && m_size > 0 ? m_size : 0; }
+    // True once a size was recorded (Alloc, LoadFile, SetSizeIfUnset).
+    bool IsSizeSet() const { return m_size != -1; }
+    // The bytes that may be read: the size when it is set, else the whole
+    // block as the allocator handed it out (0 without data).
+    size_t GetReadableSize() const;
 
     // A new block of the size (out of memory is reported and leaves the buffer empty).
     bool Alloc(int32_t size);
@@ -50,7 +57,9 @@ public:
     void* Detach();
     // The whole file; false (and an empty buffer) when it cannot be read in full.
     bool LoadFile(const QString& path);
-    // Writes the bytes (none while the size is unknown); false when not all were written.
+    // Writes the bytes; false when not all were written, and false without
+    // touching the file while data is held but its size is unknown (the
+    // buffer cannot tell a wide text from an 8-bit one).
     bool SaveFile(const QString& path) const;
 
 private:

@@ -34,7 +34,8 @@ using IdOrderMap = QHash<int32_t, int32_t>;
 int32_t ListTextId(QStringView field);
 
 // The wide text held by a buffer that received a list text: bounded by the
-// buffer's size and ended by the first zero unit, if any.
+// buffer's size (by its allocation while no size is set) and ended by the
+// first zero unit, if any.
 QStringView ListTextView(const CDynBuff& buffer);
 
 // Walks the records of a list text.

@@ -62,7 +62,9 @@ public:
     // reads the whole archive before it changes anything: an archive that
     // ends early (CArchiveException endOfFile, string 15900) or does not
     // have the layout of this version (badSchema, string 15901) leaves the
-    // object as it was. A loaded archive never switches ShowPinPuk on.
+    // object as it was. A count larger than the bytes left could hold, or
+    // more than 65535 certificate files, is refused before anything is
+    // allocated. A loaded archive never switches ShowPinPuk on.
     bool Exchange(CArchive& ar);
 
     CStatusLineList& GetStatusLines() { return m_statusLines; }

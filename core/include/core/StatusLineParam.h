@@ -10,10 +10,13 @@
 
 #include <QString>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -60,8 +63,9 @@ private:
 };
 
 // A list view that wants to hear when the attributes change. Called on the
-// thread that changed them, while the listener is registered: it must not
-// block (a window posts the news to its own thread and redraws there).
+// thread that changed them, with no lock of the list held, so it may add or
+// remove listeners or reload; it must not block (a window posts the news to
+// its own thread and redraws there).
 class IStatusLineListener {
 public:
     virtual ~IStatusLineListener() = default;
@@ -90,7 +94,11 @@ public:
     // replaces the old one. In any case the listeners hear of it.
     void Reload(bool rebuild, std::span<const uint32_t> statusIds = {});
 
+    // A listener added during a notice hears the next one.
     void AddListener(IStatusLineListener* listener);
+    // Once this returns the listener is not called again: a notice that
+    // another thread is giving it is waited for (its own notice, when it
+    // removes itself, is not).
     void RemoveListener(IStatusLineListener* listener);
 
     // Writes the count and the entries, or reads them (whole, before the
@@ -107,6 +115,11 @@ private:
 
     mutable std::mutex m_mutex;  // guards the table pointer
     std::shared_ptr<const Table> m_table;
-    std::mutex m_listenerMutex;
+    void Notify(bool rebuild);
+
+    std::mutex m_listenerMutex;  // guards the two lists below
+    std::condition_variable m_noticeDone;
     std::vector<IStatusLineListener*> m_listeners;
+    // The notices being given: to whom, on which thread.
+    std::vector<std::pair<IStatusLineListener*, std::thread::id>> m_inNotice;
 };

@@ -31,9 +31,9 @@ public:
     // (CleanPathValue) before it is inserted; the pattern's own separators stay.
     int ReplaceInPath(QString& text) const;
     // Replaces every "$(AllTags)" by one "placeholder=value\n" line per pair
-    // whose placeholder is listed, in the order the pairs were added (the
-    // first pair of a placeholder only). SO-PINs and unlock codes are never
-    // listed, whatever the list says.
+    // whose placeholder is listed, in the order the pairs were added (every
+    // pair of a placeholder added more than once). SO-PINs and unlock codes
+    // are never listed, whatever the list says.
     void ReplaceAllTags(QString& text, const QStringList& listed) const;
     // Replaces every "$(GUID)" by one new GUID text; nothing when there is
     // none or no GUID can be made.

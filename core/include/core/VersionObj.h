@@ -21,7 +21,9 @@ public:
     virtual const char16_t* GetVersionText() const = 0;
 
     // Prepares the period, then starts the worker: it ticks at once and then
-    // every period (a period of 0: only the first tick) until stopped.
+    // every period (a period of 0: only the first tick) until stopped. A
+    // tick that outlasts periods is followed by one tick at once, not one
+    // per period missed.
     virtual void StartWorker();
     // Stops the worker, waits for its thread and calls AfterStop.
     virtual void StopWorker();
