@@ -104,6 +104,24 @@ void CheckIntegrity(benchmark::State& state)
 }
 BENCHMARK(CheckIntegrity)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// Parsing 100,000 deciphered payloads: their two local times each.
+void ParseRecords(benchmark::State& state)
+{
+    std::vector<QString> payloads;
+    for (int n = 1; n <= kRecords; ++n)
+        payloads.push_back(QString::fromStdString(testregister::Payload(n)));
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const QString& p : payloads) {
+            TnLogRecord r;
+            r.Parse(p);
+            sum += r.save_time();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(ParseRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Sorting 100,000 records by a field, shuffled distinct keys (arg 0) or one
 // key for all (arg 1): goal under 100 ms whatever the keys.
 void SortRecords(benchmark::State& state)
