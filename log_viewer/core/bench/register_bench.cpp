@@ -13,11 +13,18 @@
 
 #include <malloc.h>
 
+#include <QDateTime>
+
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace sevrin;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,5 +103,57 @@ void CheckIntegrity(benchmark::State& state)
             state.SkipWithError("the register did not verify");
 }
 BENCHMARK(CheckIntegrity)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Parsing 100,000 deciphered payloads: their two local times each.
+void ParseRecords(benchmark::State& state)
+{
+    std::vector<QString> payloads;
+    for (int n = 1; n <= kRecords; ++n)
+        payloads.push_back(QString::fromStdString(testregister::Payload(n)));
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (const QString& p : payloads) {
+            TnLogRecord r;
+            r.Parse(p);
+            sum += r.save_time();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(ParseRecords)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Sorting 100,000 records by a field, shuffled distinct keys (arg 0) or one
+// key for all (arg 1): goal under 100 ms whatever the keys.
+void SortRecords(benchmark::State& state)
+{
+    const bool equal = state.range(0) != 0;
+    const int field = static_cast<int>(state.range(1));
+    const bool ascending = state.range(2) != 0;
+    std::vector<int> keys(kRecords);
+    for (int i = 0; i < kRecords; ++i)
+        keys[static_cast<size_t>(i)] = equal ? 0 : i;
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    std::deque<TnLogRecord> records;
+    TnLogRecordsArray unsorted;
+    for (int key : keys) {
+        TnLogRecord& r = records.emplace_back(key);
+        const QDateTime t = QDateTime(QDate(2024, 3, 1), QTime(0, 0)).addSecs(key);
+        const QString time = t.toString(u"yyyy.MM.dd HH:mm:ss"_s);
+        r.Parse(u"x|"_s + time + u"|app|id|"_s + time + u"|host-%1|s|who|dom|sub|el|3|C1|det"_s.arg(key));
+        unsorted.Add(&r);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TnLogRecordsArray list = unsorted;
+        state.ResumeTiming();
+        list.Sort(ascending ? &CompareAscending : &CompareDescending, field);
+        benchmark::DoNotOptimize(list.GetAt(0));
+    }
+}
+BENCHMARK(SortRecords)
+    ->ArgNames({"equal", "field", "ascending"})
+    ->ArgsProduct({{0, 1}, {kFieldNumber, kFieldSaveTime, kFieldHost}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

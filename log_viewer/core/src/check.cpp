@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace sevrin {
 
 using namespace Qt::StringLiterals;
@@ -17,6 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kMsgNoToken = 204;
+constexpr int kMsgHeaderUnread = 177;
 constexpr size_t kKeyLabelBytes = 255;
 
 } // namespace
@@ -121,8 +124,19 @@ TnVerdict MakeVerdict(const TnLog& log, CertCheck certificate)
     } else if (log.file_state() != kStatePassed || log.records_state() != kStatePassed) {
         v.outcome = TnVerdict::Outcome::NotChecked;
     }
-    for (const TnFinding& f : log.findings())
+    const std::vector<TnFinding> findings = log.findings();
+    for (const TnFinding& f : findings)
         v.reasons.append(f.Describe());
+    // Every load checks the header signature, a verifying one or not.
+    const bool header_named = std::any_of(findings.begin(), findings.end(), [](const TnFinding& f) {
+        return f.kind == TnFinding::Kind::HeaderSignature;
+    });
+    if (failed && !header_named && (!header || header->state != kStatePassed))
+        v.reasons.prepend(header && header->certificate ? TnFinding{TnFinding::Kind::HeaderSignature}.Describe()
+                                                        : LoadText(kMsgHeaderUnread));
+    // A failed verdict always says why, even when the load stopped before a finding.
+    if (failed && v.reasons.isEmpty())
+        v.reasons.append(TnFinding{TnFinding::Kind::ReadStopped, log.RecordCount()}.Describe());
     static constexpr int kSummary[] = {kTextVerdictTrusted, kTextVerdictFailed, kTextVerdictNotChecked,
                                        kTextVerdictNotTrusted};
     v.summary = LoadText(kSummary[static_cast<int>(v.outcome)]);

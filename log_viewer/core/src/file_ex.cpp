@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,24 +57,43 @@ CTnFileEx::~CTnFileEx()
     Close();
 }
 
+std::FILE* OpenRegularFile(const QString& path, uint32_t* cause)
+{
+    uint32_t ignored = 0;
+    uint32_t& why = cause ? *cause : ignored;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = FileOpenCause(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? 5 : kCauseNotAFile;
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    std::FILE* file = flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        why = FileOpenCause(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 bool CTnFileEx::Open(const QString& path, uint32_t* cause)
 {
     Close();
-    const QByteArray name = QFile::encodeName(path);
-    file_ = std::fopen(name.constData(), "rb");
-    if (!file_) {
+    file_ = OpenRegularFile(path, cause);
+    if (!file_)
+        return false;
+    if (!RefreshLength()) {
         if (cause)
             *cause = FileOpenCause(errno);
-        return false;
-    }
-    struct stat st {};
-    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (cause)
-            *cause = S_ISDIR(st.st_mode) ? 5 : 6;
         Close();
         return false;
     }
-    size_ = static_cast<uint64_t>(st.st_size);
     offset_ = 0;
     std::setvbuf(file_, nullptr, _IOFBF, kItemBufferSize);
     return true;
@@ -125,7 +146,8 @@ int32_t CTnFileEx::ReadItem(uint32_t expected)
         if (!ReadExact(at, 4))
             return -1;
         const uint32_t tag = BigEndian(at);
-        const int32_t result = tag == expected ? 0 : static_cast<int32_t>(tag);
+        const int32_t foreign = static_cast<int32_t>(tag);
+        const int32_t result = tag == expected ? 0 : foreign > 0 ? foreign : kForeignItem;
         if (!ReadExact(at + 4, 4))
             return -1;
         const int32_t length = static_cast<int32_t>(BigEndian(at + 4));
@@ -145,6 +167,7 @@ int32_t CTnFileEx::ReadItem(uint32_t expected)
         value_[static_cast<size_t>(length)] = 0;
         value_length_ = static_cast<uint32_t>(length);
         position_ += static_cast<uint32_t>(length);
+        tag_ = tag;
         return result;
     } catch (const std::exception&) {
         ShowMessage(167);

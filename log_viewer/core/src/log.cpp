@@ -55,10 +55,14 @@ struct FileCloser {
 // Reads a whole key file; -1 after a message.
 int ReadKeyFile(const QString& path, std::vector<uint8_t>& bytes)
 {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(QFile::encodeName(path).constData(), "rb"));
+    uint32_t cause = 0;
+    std::unique_ptr<std::FILE, FileCloser> f(OpenRegularFile(path, &cause));
     struct stat st {};
-    if (!f || fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-        const uint32_t cause = f ? 5 : FileOpenCause(errno);
+    if (f && fstat(fileno(f.get()), &st) != 0) {
+        cause = FileOpenCause(errno);
+        f.reset();
+    }
+    if (!f) {
         ShowMessage(kMsgKeyOpen, Icon::Error, {path, QString::number(cause)});
         return -1;
     }
@@ -73,6 +77,11 @@ int ReadKeyFile(const QString& path, std::vector<uint8_t>& bytes)
         return -1;
     }
     return 0;
+}
+
+QString TagText(uint32_t tag)
+{
+    return u"0x"_s + u"%1"_s.arg(tag, 8, 16, QChar(u'0')).toUpper();
 }
 
 } // namespace
@@ -90,8 +99,11 @@ QString TnFinding::Describe() const
     case Kind::ChainMismatch: return LoadText(kTextFindingChainMismatch);
     case Kind::ReadStopped: return FormatText(kTextFindingReadStopped, {i});
     case Kind::UnexpectedItem:
-        return FormatText(kTextFindingUnexpectedItem,
-                          {i, u"0x"_s + QString::number(static_cast<uint32_t>(other), 16).toUpper()});
+        if (expected == 0)
+            return FormatText(kTextFindingUnexpectedItem, {i, TagText(static_cast<uint32_t>(other))});
+        return FormatText(kTextFindingForeignInRecord, {n, TagText(static_cast<uint32_t>(other)), TagText(expected)});
+    case Kind::TrailingBytes: return FormatText(kTextFindingTrailingBytes, {o});
+    case Kind::NoRecords: return LoadText(kTextFindingNoRecords);
     }
     return {};
 }
@@ -271,6 +283,19 @@ int TnLog::Read(Mode mode, TnProgress* bar)
     std::vector<uint8_t> plain;
     int result = kLoadOk;
     size_t k = 0;
+    // A foreign item where a known one must stand ends the read: the
+    // finding names it, the item expected (0 where a record should start)
+    // and the record. The result is the tag, or "read with errors" for a
+    // tag that would read as another result.
+    bool foreign = false;
+    auto stop = [&](int32_t r, uint32_t expected, int32_t number) {
+        if (r != kForeignItem && r <= 0)
+            return r;
+        foreign = true;
+        found.push_back({TnFinding::Kind::UnexpectedItem, static_cast<int>(k), number,
+                         static_cast<int32_t>(file.GetTag()), expected});
+        return r > 0 ? r : static_cast<int>(kLoadWithErrors);
+    };
 
     while (file.HasMore()) {
         if (!check)
@@ -293,12 +318,20 @@ int TnLog::Read(Mode mode, TnProgress* bar)
                     found.push_back({TnFinding::Kind::ChainMismatch});
                 else if (records_state_ == kStatePassed)
                     file_state_ = kStatePassed;
+                if (k == 0)
+                    found.push_back({TnFinding::Kind::NoRecords});
+                // The chain item ends the register: nothing after it is signed.
+                if (file.HasMore()) {
+                    file_state_ = kStateFailed;
+                    found.push_back({TnFinding::Kind::TrailingBytes, static_cast<int>(k), 0,
+                                     Clamp32(file.GetLength() - file.GetPosition())});
+                }
             }
             result = kLoadOk;
             break;
         }
         if (r != 0) {
-            result = r;
+            result = stop(r, 0, 0);
             break;
         }
         if (file.GetValueLength() < 4) {
@@ -312,7 +345,7 @@ int TnLog::Read(Mode mode, TnProgress* bar)
             break;
         }
         if ((r = file.ReadItem(kTagRecordLink)) != 0) {
-            result = r;
+            result = stop(r, kTagRecordLink, number);
             break;
         }
         bool link_opened = false;
@@ -329,7 +362,7 @@ int TnLog::Read(Mode mode, TnProgress* bar)
             }
         }
         if ((r = file.ReadItem(kTagRecordPayload)) != 0) {
-            result = r;
+            result = stop(r, kTagRecordPayload, number);
             break;
         }
         const uint32_t covered = file.GetBufferedLength();
@@ -352,7 +385,7 @@ int TnLog::Read(Mode mode, TnProgress* bar)
         if ((r = file.ReadItem(kTagRecordSignature)) != 0) {
             if (!check)
                 records_.pop_back();
-            result = r;
+            result = stop(r, kTagRecordSignature, number);
             break;
         }
         record->set_state(kStateNotChecked);
@@ -410,11 +443,9 @@ int TnLog::Read(Mode mode, TnProgress* bar)
     if (verify) {
         // A register cut short, malformed or holding more records than were
         // loaded cannot be vouched for.
-        if (result == kLoadWithErrors || result > 0 || (check && result == kLoadFailed)) {
+        if (foreign || result == kLoadWithErrors || result > 0 || (check && result == kLoadFailed)) {
             file_state_ = kStateFailed;
-            if (result > 0)
-                found.push_back({TnFinding::Kind::UnexpectedItem, static_cast<int>(k), 0, result});
-            else
+            if (!foreign)
                 found.push_back({TnFinding::Kind::ReadStopped, static_cast<int>(k)});
         } else if (result == kLoadOk && !chain_seen) {
             file_state_ = kStateFailed;

@@ -2,8 +2,11 @@
 
 #include "log_viewer_core/strings.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
 
 namespace sevrin {
@@ -119,18 +122,24 @@ long UtcOffset(int64_t t)
 // The system's local-time conversion asks for the time zone again at every
 // call. A register's records fall in few hours, so each hour is converted
 // once and its minutes and seconds are added, unless the zone's offset
-// changes within that hour.
+// changes within that hour. The system takes the zone from TZ (the zone
+// file when it is unset), so the hour is converted again when TZ changes.
 int64_t LocalTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second)
 {
     struct Hour {
         std::array<int32_t, 4> key{-1, -1, -1, -1};
+        bool zone_set = false;
+        std::string zone;
         int64_t start = 0;
         bool steady = false;
     };
     thread_local Hour hour_cache;
     const std::array<int32_t, 4> key{year, month, day, hour};
-    if (hour_cache.key != key) {
+    const char* zone = std::getenv("TZ");
+    if (hour_cache.key != key || hour_cache.zone_set != (zone != nullptr) || (zone && hour_cache.zone != zone)) {
         hour_cache.key = key;
+        hour_cache.zone_set = zone != nullptr;
+        hour_cache.zone = zone ? zone : "";
         hour_cache.start = SystemLocalTime(year, month, day, hour, 0, 0);
         hour_cache.steady = hour_cache.start != 0 && UtcOffset(hour_cache.start) == UtcOffset(hour_cache.start + 3599);
     }
@@ -277,23 +286,40 @@ int CompareDescending(const TnLogRecord& a, const TnLogRecord& b, int field)
 
 void TnLogRecordsArray::Sort(Compare compare, int field)
 {
-    const size_t n = items_.size();
-    size_t h = 1;
-    while (h <= n)
-        h = 3 * h + 1;
-    while (h > 2) {
-        h /= 3;
-        if (h >= n)
-            continue;
-        for (size_t i = 0; i + h < n; ++i) {
-            for (size_t j = i; compare(*items_[j + h], *items_[j], field) < 0;) {
-                std::swap(items_[j], items_[j + h]);
-                if (j < h)
-                    break;
-                j -= h;
-            }
-        }
+    const bool known = compare == &CompareAscending || compare == &CompareDescending;
+    if (known && (field < kFieldNumber || field >= kFieldState))
+        return; // no order: every pair compares the same both ways
+    if (known && (field == kFieldNumber || field == kFieldSaveTime || field == kFieldEventTime)) {
+        // Keys taken out once: the sort then reads no record.
+        std::vector<std::pair<int64_t, TnLogRecord*>> keyed;
+        keyed.reserve(items_.size());
+        for (TnLogRecord* r : items_)
+            keyed.emplace_back(field == kFieldNumber     ? r->number()
+                               : field == kFieldSaveTime ? r->save_time()
+                                                         : r->event_time(),
+                               r);
+        if (compare == &CompareAscending)
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        else
+            std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            items_[i] = keyed[i].second;
+        return;
     }
+    if (known && TextSlot(field) >= 0) {
+        // The text comparison is antisymmetric: one call decides.
+        const int sign = compare == &CompareAscending ? 1 : -1;
+        std::stable_sort(items_.begin(), items_.end(), [&](const TnLogRecord* a, const TnLogRecord* b) {
+            return sign * QString::localeAwareCompare(a->text(field), b->text(field)) < 0;
+        });
+        return;
+    }
+    // A record goes before another when the comparison puts it first and
+    // does not put the other first as well; records it cannot tell apart
+    // (equal numbers or times) keep their order.
+    std::stable_sort(items_.begin(), items_.end(), [&](const TnLogRecord* a, const TnLogRecord* b) {
+        return compare(*a, *b, field) < 0 && compare(*b, *a, field) >= 0;
+    });
 }
 
 } // namespace sevrin

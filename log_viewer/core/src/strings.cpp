@@ -113,6 +113,10 @@ constexpr Entry kTable[] = {
      "Reading stopped after %d records: the file is truncated or damaged."},
     {kTextFindingUnexpectedItem, "Odczyt przerwany po %d rekordach: nieoczekiwany element %s.",
      "Reading stopped after %d records: unexpected item %s."},
+    {kTextFindingForeignInRecord, "Rekord %d: element %s stoi w miejscu elementu %s; odczyt przerwany.",
+     "Record %d: item %s stands where item %s should; reading stopped."},
+    {kTextFindingTrailingBytes, "Po podpisie łańcucha stoi jeszcze %d bajtów, których nie obejmuje żaden podpis.",
+     "%d bytes follow the chain signature; no signature covers them."},
     {kTextVerdictTrusted, "Rejestr jest nienaruszony i podpisany przez zaufany serwer logów.",
      "The register is intact and signed by the trusted log server."},
     {kTextVerdictFailed, "Rejestr nie przeszedł weryfikacji integralności.",
@@ -120,6 +124,8 @@ constexpr Entry kTable[] = {
     {kTextVerdictNotChecked, "Integralność rejestru nie była sprawdzana.", "The register's integrity was not checked."},
     {kTextVerdictNotTrusted, "Rejestr nie jest podpisany przez zaufany serwer logów.",
      "The register is not signed by the trusted log server."},
+    {kTextFindingNoRecords, "Rejestr nie zawiera żadnego rekordu, więc jego rekordy nie mogły przejść weryfikacji.",
+     "The register holds no records, so no record could pass the check."},
 };
 
 static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),

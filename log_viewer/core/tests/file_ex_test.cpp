@@ -3,8 +3,11 @@
 
 #include "log_viewer_core/file_ex.h"
 
+#include <sys/stat.h>
+
 using namespace sevrin;
 using namespace lvtest;
+using namespace Qt::StringLiterals;
 using testregister::IntValue;
 using testregister::PutItem;
 
@@ -96,6 +99,35 @@ TEST(FileEx, AccumulatesUntilReset)
     EXPECT_EQ(cause, 2u);
     EXPECT_FALSE(f.Open(Q(scratch.dir()), &cause));
     EXPECT_EQ(cause, 5u);
+    // Opening a pipe for reading would wait for a writer for ever.
+    ASSERT_EQ(mkfifo(scratch("pipe").c_str(), 0600), 0);
+    EXPECT_FALSE(f.Open(Q(scratch("pipe")), &cause));
+    EXPECT_EQ(cause, kCauseNotAFile);
+    EXPECT_FALSE(f.Open(u"/dev/zero"_s, &cause));
+    EXPECT_EQ(cause, kCauseNotAFile);
+}
+
+// Tags that read as 0 or as a negative number are foreign all the same.
+TEST(FileEx, ForeignTagsNeverPassForOtherResults)
+{
+    const uint32_t kTag = ItemTag(0x0D);
+    const struct {
+        uint32_t tag;
+        int32_t result;
+    } cases[] = {
+        {0x00000000u, kForeignItem}, {0xFFFFFFFFu, kForeignItem}, {0xFFFFFFFEu, kForeignItem},
+        {0x80000000u, kForeignItem}, {0x0C0C0C0Cu, 0x0C0C0C0C},   {0x7FFFFFFFu, 0x7FFFFFFF},
+    };
+    Scratch scratch;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        WriteBytes(scratch("f"), Item(c.tag, {1, 2}));
+        CTnFileEx f;
+        ASSERT_TRUE(f.Open(Q(scratch("f")), nullptr));
+        EXPECT_EQ(f.ReadItem(kTag), c.result);
+        EXPECT_EQ(f.GetTag(), c.tag);
+        EXPECT_EQ(f.GetValueLength(), 2u);
+    }
 }
 
 } // namespace

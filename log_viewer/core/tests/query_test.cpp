@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <ctime>
+#include <deque>
+
 using namespace sevrin;
 using namespace lvtest;
 using namespace Qt::StringLiterals;
@@ -218,6 +221,48 @@ TEST(Filter, AndOrAndSearch)
     EXPECT_EQ(log.FindRecord(find, 9, true), 9);
     EXPECT_EQ(log.FindRecord(find, 8, true), -1);
     EXPECT_EQ(log.FindRecord(find, -1, false), -1);
+}
+
+// A relative time condition sets its time when it is evaluated: that
+// shows which conditions ran. AND stops at the first that does not hold,
+// OR evaluates every one.
+TEST(Filter, AndStopsAtTheFirstFailureOrEvaluatesAll)
+{
+    std::deque<TnLogRecord> records;
+    TnLog log{QString(), QString()};
+    for (int32_t n : {1, 2, 3}) {
+        TnLogRecord& r = records.emplace_back(n);
+        ASSERT_TRUE(r.Parse(u"x|2024.03.01 10:00:05|app|id|2024.03.01 10:00:05|h"_s));
+        log.all_records().Add(&r);
+    }
+    TnCondition relative = Condition(kFieldSaveTime, kOpGreaterEqual, 0, {}, 0, kTimeRelative);
+    relative.relative_sign = kRelativeMinus;
+    relative.days = 1;
+    const int64_t limit = std::time(nullptr) - 86400;
+    const struct {
+        const char* name;
+        int32_t mode;
+        TnCondition first;
+        int taken;
+        bool second_ran;
+    } cases[] = {
+        {"AND, first fails", kModeAnd, Condition(kFieldNumber, kOpGreater, 5), 0, false},
+        {"AND, first holds", kModeAnd, Condition(kFieldNumber, kOpLess, 5), 0, true},
+        {"OR, first holds", kModeOr, Condition(kFieldNumber, kOpLess, 5), 3, true},
+        {"OR, first fails", kModeOr, Condition(kFieldNumber, kOpGreater, 5), 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TnQuery& q = log.active_query();
+        q.mode = c.mode;
+        q.conditions = {c.first, relative};
+        EXPECT_EQ(log.ApplyFilter(), c.taken);
+        if (c.second_ran)
+            EXPECT_NEAR(static_cast<double>(q.conditions[1].time), static_cast<double>(limit), 5);
+        else
+            EXPECT_EQ(q.conditions[1].time, 0);
+        log.RemoveFilter();
+    }
 }
 
 } // namespace

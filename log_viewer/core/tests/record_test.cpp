@@ -242,6 +242,93 @@ TEST(Record, ShellSortOrdersAnyCount)
     }
 }
 
+// Records whose keys compare equal keep the order they had; the others
+// follow their keys. Each record's number is its place in the first order.
+TEST(Record, SortKeepsTheOrderOfEqualKeys)
+{
+    std::deque<TnLogRecord> records;
+    TnLogRecordsArray list;
+    std::vector<int> keys;
+    for (int i = 0; i < 60; ++i) {
+        const int key = (i * 7) % 5; // 0 2 4 1 3 0 2 ...
+        keys.push_back(key);
+        TnLogRecord& r = records.emplace_back(i);
+        const QString time = u"2024.03.01 10:00:%1"_s.arg(key, 2, 10, QChar(u'0'));
+        ASSERT_TRUE(r.Parse(Payload(time, time, u"|host-%1|s|who|dom|sub|el|3|C1|det"_s.arg(key))));
+        list.Add(&r);
+    }
+    // The numbers in the order of their keys, equal keys in the first order.
+    auto expected = [&](bool ascending) {
+        std::vector<int32_t> order(keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return ascending ? keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]
+                             : keys[static_cast<size_t>(a)] > keys[static_cast<size_t>(b)];
+        });
+        return order;
+    };
+    auto numbers = [&](const TnLogRecordsArray& l) {
+        std::vector<int32_t> out;
+        for (int i = 0; i < l.GetSize(); ++i)
+            out.push_back(l.GetAt(i)->number());
+        return out;
+    };
+    for (int field : {kFieldSaveTime, kFieldEventTime, kFieldHost}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE(testing::Message() << field << (ascending ? " ascending" : " descending"));
+            TnLogRecordsArray copy = list;
+            copy.Sort(ascending ? &CompareAscending : &CompareDescending, field);
+            EXPECT_EQ(numbers(copy), expected(ascending));
+        }
+    }
+    // Equal record numbers as well: ids 0..59 with the numbers cut to their keys.
+    std::deque<TnLogRecord> numbered;
+    TnLogRecordsArray by_number;
+    for (size_t i = 0; i < keys.size(); ++i)
+        by_number.Add(&numbered.emplace_back(keys[i]));
+    for (bool ascending : {true, false}) {
+        TnLogRecordsArray copy = by_number;
+        copy.Sort(ascending ? &CompareAscending : &CompareDescending, kFieldNumber);
+        std::vector<size_t> places;
+        for (int i = 0; i < copy.GetSize(); ++i)
+            for (size_t j = 0; j < numbered.size(); ++j)
+                if (copy.GetAt(i) == &numbered[j])
+                    places.push_back(j);
+        const std::vector<int32_t> order = expected(ascending);
+        EXPECT_EQ(places, std::vector<size_t>(order.begin(), order.end()));
+    }
+    // The state has no order: the list stays as it is.
+    TnLogRecordsArray copy = list;
+    records[3].set_state(kStatePassed);
+    copy.Sort(&CompareAscending, kFieldState);
+    EXPECT_EQ(numbers(copy), numbers(list));
+}
+
+// The zone is the one in force when a record is read, also when it changes
+// while the program runs.
+TEST(Record, TimesFollowAChangeOfZone)
+{
+    struct Restore {
+        ~Restore()
+        {
+            setenv("TZ", "Europe/Warsaw", 1);
+            tzset();
+        }
+    } restore;
+    for (const char* zone : {"UTC", "Europe/Warsaw", "America/New_York", "Asia/Tokyo", "UTC"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        TnLogRecord r;
+        // Every record in the same hour, the hour a conversion kept for the zone before would be.
+        ASSERT_TRUE(r.Parse(Payload(u"2024.03.01 10:20:30"_s, u"2024.03.01 10:59:59"_s)));
+        const QTimeZone tz(zone);
+        EXPECT_EQ(r.save_time(), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30), tz).toSecsSinceEpoch());
+        EXPECT_EQ(r.event_time(), QDateTime(QDate(2024, 3, 1), QTime(10, 59, 59), tz).toSecsSinceEpoch());
+        EXPECT_EQ(r.FieldText(kFieldSaveTime), u"2024.03.01 10:20:30");
+    }
+}
+
 TEST(Record, RtfTableOfTheCurrentList)
 {
     TnLog log{QString(), QString()};

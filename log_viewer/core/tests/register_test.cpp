@@ -10,6 +10,8 @@
 
 #include <QTimeZone>
 
+#include <sys/stat.h>
+
 using namespace sevrin;
 using namespace lvtest;
 using namespace Qt::StringLiterals;
@@ -56,6 +58,8 @@ struct Expected {
 // Register 2 holds records 9 to 16; positions count from 0.
 const std::vector<int32_t> kAll = {9, 10, 11, 12, 13, 14, 15, 16};
 const std::vector<int> kAllPassed(8, kStatePassed);
+// Stands for the number of bytes after the chain item, read from the file.
+constexpr int32_t kTrailing = -1;
 
 const Expected kCases[] = {
     {Variant::Valid, 0, 1, 1, 1, kAll, kAllPassed, {}, {}},
@@ -79,9 +83,34 @@ const Expected kCases[] = {
     {Variant::Untrusted, 0, 1, 1, 1, kAll, kAllPassed, {}, {}},
     {Variant::OversizedLength, -1, 1, 1, 0, {9}, {1}, {{Kind::ReadStopped, 1}}, {}},
     {Variant::HeaderForeign, -2, 0, 2, 2, {}, {}, {}, {177}},
-    // No records: the records state stays "not checked", so the file cannot pass.
-    {Variant::Empty, 0, 1, 2, 0, {}, {}, {}, {}},
+    // No records: the records state stays "not checked", so the file cannot pass, and says so.
+    {Variant::Empty, 0, 1, 2, 0, {}, {}, {{Kind::NoRecords}}, {}},
+    // A whole record appended after the chain signature: whatever stands there is signed by nothing.
+    {Variant::TrailingBytes, 0, 1, 1, 0, kAll, kAllPassed, {{Kind::TrailingBytes, 8, 0, kTrailing}}, {}},
+    // A zero tag is foreign wherever a known item must stand; it reads as no other result.
+    {Variant::ZeroTagRecord, -1, 1, 1, 0, {9, 10}, {1, 1}, {{Kind::UnexpectedItem, 2, 0, 0, 0}}, {}},
+    {Variant::ZeroTagItem, -1, 1, 1, 0, {9, 10}, {1, 1}, {{Kind::UnexpectedItem, 2, 11, 0, 0x0E0E0E0Eu}}, {}},
 };
+
+// The bytes after the chain item of the material's register.
+int32_t TrailingCount(Variant v)
+{
+    const Bytes bytes = ReadBytes(Material().Log(v));
+    for (const Item& item : Items(bytes))
+        if (item.tag == 0x10101010u)
+            return static_cast<int32_t>(bytes.size() - item.offset - 8 - item.value.size());
+    return -1;
+}
+
+// The findings of the case, the trailing byte count filled in from the file.
+std::vector<TnFinding> Findings(const Expected& c)
+{
+    std::vector<TnFinding> found = c.findings;
+    for (TnFinding& f : found)
+        if (f.kind == Kind::TrailingBytes)
+            f.other = TrailingCount(c.variant);
+    return found;
+}
 
 const char* Name(Variant v)
 {
@@ -107,7 +136,7 @@ TEST(Register, VerifyingLoadNamesWhatIsWrong)
         }
         EXPECT_EQ(Numbers(*log), c.numbers);
         EXPECT_EQ(States(*log), c.states);
-        EXPECT_EQ(log->findings(), c.findings);
+        EXPECT_EQ(log->findings(), Findings(c));
         EXPECT_FALSE(log->has_key());
     }
 }
@@ -133,8 +162,11 @@ TEST(Register, BackgroundCheckAgreesWithVerifyingLoad)
             std::pair<int32_t, int32_t> range;
             int32_t last = -1;
         } bar;
-        // A file that holds more than was loaded has no list entry for the rest.
-        const bool beyond = c.result == -1;
+        // A load that stopped inside a record left no list entry for it:
+        // the check stops there for want of one.
+        const TnFinding* last = c.findings.empty() ? nullptr : &c.findings.back();
+        const bool beyond = c.result == -1 && last &&
+                            (last->kind == Kind::ReadStopped || (last->kind == Kind::UnexpectedItem && last->expected));
         EXPECT_EQ(log->CheckIntegrity(&bar), beyond ? -2 : c.result);
         EXPECT_EQ(messages.ids, beyond ? std::vector<int>{285} : c.messages);
         EXPECT_EQ(bar.range, std::make_pair(0, static_cast<int32_t>(c.numbers.size())));
@@ -149,7 +181,8 @@ TEST(Register, BackgroundCheckAgreesWithVerifyingLoad)
         EXPECT_EQ(by_number, expected);
         EXPECT_EQ(log->records_state(), c.records);
         EXPECT_EQ(log->file_state(), c.file);
-        EXPECT_EQ(log->findings(), c.findings);
+        const std::vector<TnFinding> stopped{{Kind::ReadStopped, beyond ? last->index : -1}};
+        EXPECT_EQ(log->findings(), beyond ? stopped : Findings(c));
     }
 }
 
@@ -166,6 +199,8 @@ TEST(Register, VerdictSaysWhoSignedAndWhatFailed)
         {Variant::Untrusted, TnVerdict::Outcome::NotTrusted, 1},
         {Variant::FlippedPayload, TnVerdict::Outcome::Failed, 2},
         {Variant::MissingChain, TnVerdict::Outcome::Failed, 1},
+        {Variant::Empty, TnVerdict::Outcome::Failed, 1},
+        {Variant::TrailingBytes, TnVerdict::Outcome::Failed, 1},
     };
     SetUiLanguage(kLangPolish);
     for (const auto& c : cases) {
@@ -258,6 +293,86 @@ TEST(Register, ForeignItemWhereARecordShouldStart)
     EXPECT_EQ(log.findings(), (std::vector<TnFinding>{{Kind::UnexpectedItem, 8, 0, 0x11111111}}));
     SetUiLanguage(kLangEnglish);
     EXPECT_EQ(log.findings()[0].Describe(), u"Reading stopped after 8 records: unexpected item 0x11111111.");
+}
+
+TEST(Register, FindingTextsNameWhatAndWhere)
+{
+    const struct {
+        TnFinding finding;
+        const char16_t* pl;
+        const char16_t* en;
+    } cases[] = {
+        {{Kind::UnexpectedItem, 2, 11, 0, 0x0E0E0E0Eu},
+         u"Rekord 11: element 0x00000000 stoi w miejscu elementu 0x0E0E0E0E; odczyt przerwany.",
+         u"Record 11: item 0x00000000 stands where item 0x0E0E0E0E should; reading stopped."},
+        {{Kind::UnexpectedItem, 2, 0, 0},
+         u"Odczyt przerwany po 2 rekordach: nieoczekiwany element 0x00000000.",
+         u"Reading stopped after 2 records: unexpected item 0x00000000."},
+        {{Kind::TrailingBytes, 8, 0, 300},
+         u"Po podpisie łańcucha stoi jeszcze 300 bajtów, których nie obejmuje żaden podpis.",
+         u"300 bytes follow the chain signature; no signature covers them."},
+        {{Kind::NoRecords}, u"Rejestr nie zawiera żadnego rekordu, więc jego rekordy nie mogły przejść weryfikacji.",
+         u"The register holds no records, so no record could pass the check."},
+    };
+    for (const auto& c : cases) {
+        SetUiLanguage(kLangPolish);
+        EXPECT_EQ(c.finding.Describe(), QString::fromUtf16(c.pl));
+        SetUiLanguage(kLangEnglish);
+        EXPECT_EQ(c.finding.Describe(), QString::fromUtf16(c.en));
+    }
+}
+
+// Whatever stopped the load before a finding could be made, a failed
+// verdict gives a reason.
+TEST(Register, FailedVerdictAlwaysSaysWhy)
+{
+    Messages messages;
+    TnLog unread(Q(Material().Log(Variant::Valid)), QString());
+    unread.set_file_state(kStateFailed);
+    TnVerdict v = MakeVerdict(unread, CertCheck::Passed);
+    EXPECT_EQ(v.outcome, TnVerdict::Outcome::Failed);
+    EXPECT_EQ(v.reasons, QStringList{u"Failed to read registry header."_s});
+
+    // A plain load checks the header signature but makes no findings.
+    Bytes bytes = ReadBytes(Material().Log(Variant::Valid));
+    const std::vector<Item> items = Items(bytes);
+    bytes[items[3].offset + 8] ^= 0x20; // the register's name
+    Scratch scratch;
+    WriteBytes(scratch("header.log"), bytes);
+    TnLog plain(Q(scratch("header.log")), QString());
+    plain.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    ASSERT_EQ(plain.LoadRecords(), 0);
+    v = MakeVerdict(plain, CertCheck::Passed);
+    EXPECT_EQ(v.outcome, TnVerdict::Outcome::Failed);
+    EXPECT_EQ(v.reasons, QStringList{u"The header signature does not match the header."_s});
+}
+
+TEST(Register, RefusesWhatIsNoRegularFile)
+{
+    Scratch scratch;
+    const std::string fifo = scratch("pipe.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string log, key;
+        int result;
+        std::vector<int> messages;
+        QString text;
+    } cases[] = {
+        {"register on a named pipe", fifo, "", -2, {175}, u"Failed to open file "_s + Q(fifo) + u". Error code: 6."_s},
+        {"register on a device", "/dev/null", "", -2, {175}, u"Failed to open file /dev/null. Error code: 6."_s},
+        {"key file on a named pipe", Material().Log(Variant::Valid), fifo, -1, {183},
+         u"Failed to open file "_s + Q(fifo) + u". Error code: 6."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages messages;
+        TnLog log(Q(c.log), Q(c.key));
+        EXPECT_EQ(c.key.empty() ? log.LoadRecords() : log.LoadSessionKey(nullptr, kDefaultKeyLabel), c.result);
+        EXPECT_EQ(messages.ids, c.messages);
+        ASSERT_EQ(messages.texts.size(), 1u);
+        EXPECT_EQ(messages.texts[0], c.text);
+    }
 }
 
 TEST(Register, WrongSessionKeyGivesUnreadableRecords)

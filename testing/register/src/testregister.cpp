@@ -145,6 +145,13 @@ Bytes MakeVariant(Variant v, const Written& valid, const Written& untrusted)
         break;
     }
     case Variant::Empty: break;
+    case Variant::TrailingBytes: {
+        const Bytes last = RecordBytes(valid, rec.size() - 1);
+        b.insert(b.end(), last.begin(), last.end());
+        break;
+    }
+    case Variant::ZeroTagRecord: std::fill_n(b.begin() + static_cast<long>(rec[2].number), 4, uint8_t{0}); break;
+    case Variant::ZeroTagItem: std::fill_n(b.begin() + static_cast<long>(rec[2].payload), 4, uint8_t{0}); break;
     }
     return b;
 }
@@ -170,6 +177,9 @@ const VariantInfo kVariants[] = {
     {Variant::OversizedLength, "oversized-length"},
     {Variant::HeaderForeign, "header-foreign"},
     {Variant::Empty, "empty"},
+    {Variant::TrailingBytes, "trailing-bytes"},
+    {Variant::ZeroTagRecord, "zero-tag-record"},
+    {Variant::ZeroTagItem, "zero-tag-item"},
 };
 const size_t kVariantCount = std::size(kVariants);
 
@@ -402,7 +412,8 @@ bool Make(const std::string& dir, const std::string& pki_dir, std::string* error
         // Fuzz inputs: the key block, then a register.
         const Bytes key = KeyBlock(session);
         for (Variant v : {Variant::Valid, Variant::FlippedPayload, Variant::MissingChain, Variant::RecordMoved,
-                          Variant::Truncated, Variant::OversizedLength}) {
+                          Variant::Truncated, Variant::OversizedLength, Variant::TrailingBytes,
+                          Variant::ZeroTagItem}) {
             Bytes input = key;
             const Bytes reg = MakeVariant(v, second, untrusted_second);
             input.insert(input.end(), reg.begin(), reg.end());

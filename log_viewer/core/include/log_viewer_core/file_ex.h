@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -32,6 +33,17 @@ constexpr uint32_t kItemBufferSize = 65536;
 // The cause code of a failed open, as the file exceptions of the class
 // library number them (2 not found, 3 bad path, 5 access denied...).
 uint32_t FileOpenCause(int error);
+// Cause code of a path that names no regular file (a pipe, a device...).
+constexpr uint32_t kCauseNotAFile = 6;
+
+// Opens a regular file for reading without blocking on a pipe or a device;
+// null with *cause set (5 for a folder, kCauseNotAFile for anything else
+// that is no regular file).
+std::FILE* OpenRegularFile(const QString& path, uint32_t* cause);
+
+// ReadItem's result for a foreign tag that reads as 0 or as a negative
+// number (its own value would pass for success or failure); GetTag() holds it.
+constexpr int32_t kForeignItem = INT32_MIN;
 
 class CTnFileEx {
 public:
@@ -55,9 +67,12 @@ public:
     // Empties the accumulation buffer and the value copy.
     bool ResetBuffer();
     // 0 when the item read has the expected tag, the tag read when it has
-    // another one (the item is consumed either way), -1 when no whole item
-    // could be read or it does not fit in the accumulation buffer.
+    // another one (kForeignItem for a tag that is not positive as a signed
+    // number; the item is consumed either way), -1 when no whole item could
+    // be read or it does not fit in the accumulation buffer.
     int32_t ReadItem(uint32_t expected);
+    // The tag of the last item read whole.
+    uint32_t GetTag() const { return tag_; }
 
     // The last value, followed by one zero byte.
     const uint8_t* GetValue() const { return value_.data(); }
@@ -78,6 +93,7 @@ private:
     std::vector<uint8_t> value_;
     uint32_t position_ = 0;
     uint32_t value_length_ = 0;
+    uint32_t tag_ = 0;
     uint64_t size_ = 0;
     uint64_t offset_ = 0;
 };

@@ -46,12 +46,17 @@ struct TnFinding {
         ChainMissing,    // the register ends without its chain signature
         ChainMismatch,   // the chain signature does not match the bytes read
         ReadStopped,     // the file is truncated or malformed after index records
-        UnexpectedItem,  // an item with tag other stood where a record should start
+        // An item with tag other stood where item expected of record number
+        // should (expected 0: where a record should start).
+        UnexpectedItem,
+        TrailingBytes,   // other bytes follow the chain signature
+        NoRecords,       // the register holds no record
     };
     Kind kind;
     int index = -1;     // position of the record in the file, from 0
     int32_t number = 0; // its record number
     int32_t other = 0;
+    uint32_t expected = 0;
     bool operator==(const TnFinding&) const = default;
     QString Describe() const;
 };
@@ -71,7 +76,8 @@ public:
     int SetKeyBlock(std::span<const uint8_t> block);
 
     // 0 read to the end or to the chain signature, -1 read with errors,
-    // -2 not read, or the tag of a foreign item where a record should start.
+    // -2 not read, or the tag of a foreign item where a record or one of its
+    // items should stand (-1 for a foreign tag that is not positive).
     int LoadRecords();
     int LoadRecordsVerified();
     // Verifies the loaded register again; for the background worker.
@@ -96,6 +102,7 @@ public:
     const QString& key_path() const { return key_path_; }
     const TnLogHeader* header() const { return header_.get(); }
     TnLogRecordsArray& all_records() { return all_; }
+    int RecordCount() const { return all_.GetSize(); }
     bool filtered() const { return filtered_on_; }
     TnQuery& active_query() { return query_; }
     bool has_key() const { return has_key_; }

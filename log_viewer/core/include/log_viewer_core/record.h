@@ -75,8 +75,10 @@ private:
     std::atomic<int> state_{0};
 };
 
-// Order of two records by one field; called with the later record of a
-// pair first. They are not strict weak orders: use them with Sort only.
+// Order of two records by one field: negative when the first goes before
+// the second. Equal numbers or times compare the same both ways (-1
+// ascending, 1 descending), and so do states: they are no strict weak
+// orders, so use them with Sort only.
 int CompareAscending(const TnLogRecord& a, const TnLogRecord& b, int field);
 int CompareDescending(const TnLogRecord& a, const TnLogRecord& b, int field);
 
@@ -88,7 +90,8 @@ public:
     TnLogRecord* GetAt(int index) const { return items_[static_cast<size_t>(index)]; }
     void Add(TnLogRecord* record) { items_.push_back(record); }
     void RemoveAll() { items_.clear(); }
-    // Shell sort with the gaps ..., 40, 13, 4, 1.
+    // Sorts by the field with one of the comparisons above; records that
+    // compare equal keep their order (a stable sort, n log n).
     void Sort(Compare compare, int field);
 
 private:

@@ -33,10 +33,13 @@ enum TextId : int {
     kTextFindingChainMismatch = 915,
     kTextFindingReadStopped = 916,
     kTextFindingUnexpectedItem = 917,
+    kTextFindingForeignInRecord = 918,
+    kTextFindingTrailingBytes = 919,
     kTextVerdictTrusted = 920,
     kTextVerdictFailed = 921,
     kTextVerdictNotChecked = 922,
     kTextVerdictNotTrusted = 923,
+    kTextFindingNoRecords = 924,
 };
 
 } // namespace sevrin

@@ -63,6 +63,18 @@ int x509store_add_cert(x509store_t* store, const x509cert_t* cert);
 // now; KYP_ERR_CERT_VERIFY otherwise.
 int x509store_verify_cert(x509store_t* store, const x509cert_t* cert);
 
+// Texts of a certificate as `openssl x509 -noout -subject -serial` prints
+// them after "subject=" and "serial=", in the system's 8-bit code page
+// (Windows-1250; characters it cannot hold become '?'). The subject keeps
+// the letters that openssl would escape as UTF-8 bytes. The text is
+// terminated; *len (may be null) gets its length. KYP_ERR_BUFFER_SMALL when
+// size cannot hold the text and its terminator: nothing is written then
+// and *len holds the length needed.
+int x509cert_get_subject_str(const x509cert_t* cert, char* out, uint32_t size, uint32_t* len);
+// Serial number formats: upper-case hex pairs, a "-" before a negative one.
+enum { KYP_SERIAL_HEX = 8 };
+int x509cert_get_serial_str(const x509cert_t* cert, int format, char* out, uint32_t size, uint32_t* len);
+
 #ifdef __cplusplus
 }
 #endif

@@ -105,6 +105,9 @@ enum class Variant {
     OversizedLength,  // record 2's payload length beyond the file
     HeaderForeign,    // a foreign item inside the header
     Empty,            // no records, only the chain signature
+    TrailingBytes,    // a copy of the last record appended after the chain signature
+    ZeroTagRecord,    // record 3's number item with the tag 00000000
+    ZeroTagItem,      // record 3's payload item with the tag 00000000
 };
 struct VariantInfo {
     Variant variant;
