@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using morva_test::ReadFile;
 using morva_test::TempDir;
@@ -290,9 +295,13 @@ TEST(MorvaBuffer, ToFileReplacesWholeOrNotAtAll)
     BufferPtr p;
     std::string target = dir.File("layout.xml");
     WriteFile(target, "old content that is longer");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     ua_buffer_write_string(p.b, "new");
     EXPECT_EQ(ua_buffer_to_file(p.b, target.c_str()), UA_OK);
     EXPECT_EQ(ReadFile(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file keeps its mode";
 
     BufferPtr empty;
     EXPECT_EQ(ua_buffer_to_file(empty.b, dir.File("empty").c_str()), UA_OK);
@@ -342,6 +351,52 @@ TEST(MorvaFiles, ReadWholeFile)
         ua_rel_free(data);
     }
     EXPECT_EQ(ua_file_read(nullptr, nullptr, nullptr), UA_ERR_PARAM);
+}
+
+// Every reader of a named file refuses a named pipe at once instead of
+// waiting for a writer.
+TEST(MorvaFiles, ReadersRefuseANamedPipe)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        int (*read)(const char* path);
+    };
+    const Case cases[] = {
+        {"ua_file_read",
+         [](const char* path) {
+             char* data = nullptr;
+             long len = 0;
+             int rc = ua_file_read(path, &data, &len);
+             ua_rel_free(data);
+             return rc;
+         }},
+        {"ua_buffer_new_file_fl",
+         [](const char* path) {
+             ua_buffer_t* b = nullptr;
+             int rc = ua_buffer_new_file_fl(&b, path, "f", 1);
+             ua_buffer_free(&b);
+             return rc;
+         }},
+        {"ua_xpath_new_file_fl",
+         [](const char* path) {
+             ua_xpath_t* doc = nullptr;
+             int rc = ua_xpath_new_file_fl(&doc, path, "f", 1);
+             ua_xpath_free(&doc);
+             return rc;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto result = std::async(std::launch::async, c.read, fifo.c_str());
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Let the blocked reader go before failing.
+            ::close(::open(fifo.c_str(), O_WRONLY));
+            ADD_FAILURE() << c.name << " waits for a writer";
+        }
+        EXPECT_EQ(result.get(), UA_ERR_FILE_READ) << c.name;
+    }
 }
 
 TEST(MorvaTabstr, SplitKeepsInnerEmptyPiecesAndDropsAnEmptyLastOne)
