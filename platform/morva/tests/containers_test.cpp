@@ -134,6 +134,25 @@ TEST(MorvaBuffer, GrowsByItsStepAndKeepsANul)
     EXPECT_EQ(Bytes(p.b), "abc" + big + "abc" + big);
 }
 
+// Appending byte by byte reallocates (copies and wipes) the block a
+// logarithmic number of times, not once every step.
+TEST(MorvaBuffer, GrowsGeometrically)
+{
+    BufferPtr p;
+    int growths = 0;
+    long capacity = 0;
+    for (long i = 0; i < (1L << 20); ++i) {
+        ASSERT_EQ(ua_buffer_write_char(p.b, static_cast<int>('a' + i % 26)), 1);
+        if (p.b->capacity != capacity) {
+            ++growths;
+            capacity = p.b->capacity;
+        }
+    }
+    EXPECT_LE(growths, 12);
+    EXPECT_EQ(ua_buffer_size(p.b), 1L << 20);
+    EXPECT_EQ(ua_buffer_data(p.b)[(1L << 20) - 1], static_cast<char>('a' + ((1L << 20) - 1) % 26));
+}
+
 TEST(MorvaBuffer, WriteResults)
 {
     BufferPtr p;
