@@ -160,6 +160,22 @@ TEST_F(FilesTest, ModesOfNewAndExistingFiles)
     }
 }
 
+TEST_F(FilesTest, ExistingFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process may give a file to another user";
+    const fs::path path = dir / "owned";
+    { std::ofstream(path) << "old"; }
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(platform_base::WriteFileAtomic(path.string(), "new", 3), FileResult::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST_F(FilesTest, WritesThroughSymbolicLinks)
 {
     fs::create_directories(dir / "real");
