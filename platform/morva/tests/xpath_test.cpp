@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +220,34 @@ TEST(MorvaXmlReader, RefusesDeepDocuments)
     wide += "</r>";
     Doc doc = Parse(wide);
     EXPECT_EQ(Query(doc.get(), "/r/a[1000]/b/c").code, UA_OK);
+}
+
+// The tree of a document keeps its heap within a multiple of the input:
+// attributes take lists of their own size, not of a fixed one.
+TEST(MorvaXmlReader, HeapStaysWithinAMultipleOfTheInput)
+{
+    struct Case {
+        const char* unit;
+        double bound;  // heap bytes per input byte
+    };
+    const Case cases[] = {
+        {"\t<text id=\"Object 1\" x=\"10\" y=\"20\" width=\"100\" height=\"30\" fontName=\"Arial\">Value 1</text>\r\n", 8},
+        {"<e k=\"v\"/>", 30},
+        {"<e a=\"1\" b=\"2\" c=\"3\"/>", 20},
+    };
+    for (const Case& c : cases) {
+        std::string xml = "<r>";
+        while (xml.size() < (1u << 20))
+            xml += c.unit;
+        xml += "</r>";
+        const long before = static_cast<long>(mallinfo2().uordblks);
+        Doc doc = Parse(xml);
+        const long used = static_cast<long>(mallinfo2().uordblks) - before;
+        // Under a sanitizer's allocator the C library counts nothing.
+        if (used > 0) {
+            EXPECT_LE(static_cast<double>(used) / static_cast<double>(xml.size()), c.bound) << c.unit;
+        }
+    }
 }
 
 TEST(MorvaXmlReader, DocumentRecords)
