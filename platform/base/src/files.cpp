@@ -1,8 +1,14 @@
 #include "platform_base/files.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,41 +31,159 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t size)
     return true;
 }
 
+// Follows symbolic links to the file they finally name (which need not exist).
+bool ResolveLinks(std::string& path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
+            return false;
+        link.resize(static_cast<std::size_t>(n));
+        if (link[0] == '/') {
+            path = link;
+        } else {
+            std::size_t slash = path.rfind('/');
+            path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + link;
+        }
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Temporaries are named ".<name>.<writer's pid>.<random>.tmp" in the
+// target's folder.
+struct TempName {
+    std::string folder;  // with its trailing slash, or empty
+    std::string prefix;  // ".<name>."
+};
+
+TempName TempNameOf(const std::string& target)
+{
+    std::size_t slash = target.rfind('/');
+    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return {target.substr(0, start), "." + target.substr(start) + "."};
+}
+
+// The pid of a writer's temporary of this target, or 0 when the entry is none.
+pid_t WriterOf(std::string_view entry, const TempName& name)
+{
+    constexpr std::string_view kSuffix = ".tmp";
+    if (entry.size() <= name.prefix.size() + kSuffix.size() || entry.substr(0, name.prefix.size()) != name.prefix ||
+        entry.substr(entry.size() - kSuffix.size()) != kSuffix)
+        return 0;
+    std::string_view rest = entry.substr(name.prefix.size(), entry.size() - name.prefix.size() - kSuffix.size());
+    long pid = 0;
+    std::size_t i = 0;
+    for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < INT_MAX / 10; ++i)
+        pid = pid * 10 + (rest[i] - '0');
+    if (i == 0 || i + 7 != rest.size() || rest[i] != '.')
+        return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the temporaries of this target whose writer no longer runs.
+void RemoveDeadTemporaries(const TempName& name)
+{
+    DIR* d = ::opendir(name.folder.empty() ? "." : name.folder.c_str());
+    if (!d)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* e = ::readdir(d)) {
+        pid_t pid = WriterOf(e->d_name, name);
+        if (pid > 0 && pid != self && ::kill(pid, 0) != 0 && errno == ESRCH)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// Creates a new temporary with the given mode (less the umask) and stores its name.
+int CreateTemporary(const TempName& name, mode_t mode, std::string& tmp)
+{
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[6];
+        if (::getentropy(random, sizeof random) != 0)
+            return -1;
+        tmp = name.folder + name.prefix + std::to_string(::getpid()) + ".";
+        for (unsigned char r : random)
+            tmp += kChars[r % (sizeof kChars - 1)];
+        tmp += ".tmp";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
 
-FileResult WriteFileAtomic(const std::string& path, const void* data, std::size_t size)
+FileResult WriteFileAtomic(const std::string& path, const void* data, std::size_t size, NewFileAccess access)
 {
     if (path.empty())
         return FileResult::OpenFailed;
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    std::string target = path;
+    if (!ResolveLinks(target))
+        return FileResult::OpenFailed;
+    const TempName name = TempNameOf(target);
+    RemoveDeadTemporaries(name);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string tmp;
+    // A new file gets its mode from open(), so the umask applies without being read or changed.
+    int fd = CreateTemporary(name, access == NewFileAccess::OwnerOnly ? 0600 : 0666, tmp);
     if (fd < 0)
         return FileResult::OpenFailed;
-    // mkstemp creates 0600; give the file the usual mode of a new file.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && ::fsync(fd) == 0;
+    bool ok = true;
+    if (exists) {
+        // Owner first: a change of owner may clear the set-id bits that the mode then restores.
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid))
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && WriteAll(fd, static_cast<const unsigned char*>(data), size) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return FileResult::WriteFailed;
     }
     return FileResult::Ok;
 }
 
-FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
+int OpenRegularFile(const std::string& path)
 {
-    out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a named pipe without a writer does not wait.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return FileResult::OpenFailed;
+        return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return FileResult::OpenFailed;
+        errno = EINVAL;
+        return -1;
     }
-    out.reserve(static_cast<std::size_t>(st.st_size));
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& out)
+{
+    out.clear();
+    int fd = OpenRegularFile(path);
+    if (fd < 0)
+        return FileResult::OpenFailed;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0)
+        out.reserve(static_cast<std::size_t>(st.st_size));
     unsigned char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -67,6 +191,7 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
             if (errno == EINTR)
                 continue;
             ::close(fd);
+            explicit_bzero(chunk, sizeof chunk);
             return FileResult::ReadFailed;
         }
         if (n == 0)
@@ -74,6 +199,8 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
         out.insert(out.end(), chunk, chunk + n);
     }
     ::close(fd);
+    // The file may hold a key: no copy of it stays on the stack.
+    explicit_bzero(chunk, sizeof chunk);
     return FileResult::Ok;
 }
 

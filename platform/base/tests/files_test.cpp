@@ -3,10 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <csignal>
 #include <fstream>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using platform_base::FileResult;
+using platform_base::NewFileAccess;
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -55,4 +65,188 @@ TEST_F(FilesTest, ReadingMissingOrDirectoryFails)
     std::vector<unsigned char> back;
     EXPECT_EQ(platform_base::ReadWholeFile((dir / "nope").string(), back), FileResult::OpenFailed);
     EXPECT_EQ(platform_base::ReadWholeFile(dir.string(), back), FileResult::OpenFailed);
+}
+
+namespace {
+
+mode_t ModeOf(const fs::path& p)
+{
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+std::string Content(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Sets the umask for the life of the object.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+} // namespace
+
+// Files that other threads create while atomic writes run get the mode the
+// umask gives them, every one of them.
+TEST_F(FilesTest, OtherThreadsKeepTheUmask)
+{
+    // tmpfs keeps the writes fast, so the creations overlap many of them.
+    fs::path area = fs::exists("/dev/shm") ? fs::path("/dev/shm") : dir;
+    area /= "pb_umask_" + std::to_string(::getpid());
+    fs::create_directories(area);
+    const mode_t old = ::umask(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> creators;
+    for (int t = 0; t < 3; ++t) {
+        creators.emplace_back([&, t] {
+            const std::string name = (area / ("c" + std::to_string(t))).string();
+            while (!done) {
+                int fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+                if (fd < 0)
+                    continue;
+                struct stat st {};
+                if (::fstat(fd, &st) == 0 && (st.st_mode & 0777) != 0644)
+                    ++wrong;
+                ::close(fd);
+                ::unlink(name.c_str());
+            }
+        });
+    }
+    const std::string target = (area / "w").string();
+    for (int i = 0; i < 5000 && wrong == 0; ++i)
+        ASSERT_EQ(platform_base::WriteFileAtomic(target, "x", 1), FileResult::Ok);
+    done = true;
+    for (auto& t : creators)
+        t.join();
+    ::umask(old);
+    fs::remove_all(area);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(FilesTest, ModesOfNewAndExistingFiles)
+{
+    ScopedUmask mask(027);
+    struct Case {
+        const char* name;
+        int existing;  // mode of the file before the write, -1: none
+        NewFileAccess access;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new, default", -1, NewFileAccess::Default, 0640},
+        {"new, owner only", -1, NewFileAccess::OwnerOnly, 0600},
+        {"private file stays private", 0600, NewFileAccess::Default, 0600},
+        {"shared file stays shared", 0664, NewFileAccess::OwnerOnly, 0664},
+        {"executable stays executable", 0750, NewFileAccess::Default, 0750},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir / c.name;
+        if (c.existing >= 0) {
+            { std::ofstream(path) << "old"; }
+            ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing)), 0);
+        }
+        ASSERT_EQ(platform_base::WriteFileAtomic(path.string(), "new", 3, c.access), FileResult::Ok);
+        EXPECT_EQ(ModeOf(path), c.expected);
+        EXPECT_EQ(Content(path), "new");
+    }
+}
+
+TEST_F(FilesTest, ExistingFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only a privileged process may give a file to another user";
+    const fs::path path = dir / "owned";
+    { std::ofstream(path) << "old"; }
+    ASSERT_EQ(::chown(path.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_EQ(platform_base::WriteFileAtomic(path.string(), "new", 3), FileResult::Ok);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(FilesTest, WritesThroughSymbolicLinks)
+{
+    fs::create_directories(dir / "real");
+    { std::ofstream(dir / "real" / "key.pem") << "old"; }
+    ASSERT_EQ(::chmod((dir / "real" / "key.pem").c_str(), 0600), 0);
+    fs::create_symlink("real/key.pem", dir / "relative");
+    fs::create_symlink(dir / "relative", dir / "chain");
+    fs::create_symlink("real/new.pem", dir / "dangling");
+
+    ASSERT_EQ(platform_base::WriteFileAtomic((dir / "chain").string(), "via chain", 9), FileResult::Ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "chain")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "relative")));
+    EXPECT_EQ(Content(dir / "real" / "key.pem"), "via chain");
+    EXPECT_EQ(ModeOf(dir / "real" / "key.pem"), 0600);
+
+    ASSERT_EQ(platform_base::WriteFileAtomic((dir / "dangling").string(), "made", 4), FileResult::Ok);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dangling")));
+    EXPECT_EQ(Content(dir / "real" / "new.pem"), "made");
+
+    fs::create_symlink("loop", dir / "loop");
+    EXPECT_EQ(platform_base::WriteFileAtomic((dir / "loop").string(), "x", 1), FileResult::OpenFailed);
+}
+
+// A writer killed in the middle of a write leaves its temporary; the next
+// write of the same file removes it, and leaves other files alone.
+TEST_F(FilesTest, NextWriteRemovesTheTemporaryOfAKilledWriter)
+{
+    const fs::path target = dir / "big.bin";
+    { std::ofstream(dir / ".big.bin.backup") << "keep"; }
+    // Entries beside the target and the unrelated file.
+    auto count = [&] {
+        int n = 0;
+        for (auto& e : fs::directory_iterator(dir))
+            n += e.path() != target ? 1 : 0;
+        return n;
+    };
+    const std::vector<unsigned char> bytes(16 << 20, 'x');
+    for (int attempt = 0; attempt < 20 && count() < 2; ++attempt) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                platform_base::WriteFileAtomic(target.string(), bytes.data(), bytes.size());
+        }
+        while (count() < 2 && ::waitpid(child, nullptr, WNOHANG) == 0)
+            std::this_thread::yield();
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ASSERT_EQ(count(), 2) << "no temporary was left behind";
+    ASSERT_EQ(platform_base::WriteFileAtomic(target.string(), "done", 4), FileResult::Ok);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(Content(dir / ".big.bin.backup"), "keep");
+    EXPECT_EQ(Content(target), "done");
+}
+
+// Readers refuse a named pipe at once instead of waiting for a writer.
+TEST_F(FilesTest, ReadingANamedPipeFailsAtOnce)
+{
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] {
+        std::vector<unsigned char> back;
+        return platform_base::ReadWholeFile(fifo.string(), back);
+    });
+    if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        // Let the blocked reader go before failing.
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        ::close(fd);
+        FAIL() << "the reader waits for a writer";
+    }
+    EXPECT_EQ(read.get(), FileResult::OpenFailed);
+    EXPECT_EQ(platform_base::OpenRegularFile(fifo.string()), -1);
 }

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -98,5 +100,29 @@ void BM_ParseAndQueries(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ParseAndQueries)->Unit(benchmark::kMillisecond);
+
+// Heap that a 10 MB document keeps while it is read, per byte of input, for
+// layout-like lines, attributes alone, and empty elements (the costliest).
+void BM_ParseMemory(benchmark::State& state)
+{
+    static const char* const kUnits[] = {
+        "\t<text id=\"Object 1\" x=\"10\" y=\"20\" width=\"100\" height=\"30\" fontName=\"Arial\">Value 1</text>\r\n",
+        "<e k=\"v\"/>", "<a/>"};
+    std::string doc = "<r>";
+    while (doc.size() < (10u << 20))
+        doc += kUnits[state.range(0)];
+    doc += "</r>";
+    double ratio = 0;
+    for (auto _ : state) {
+        std::size_t before = mallinfo2().uordblks;
+        ua_xpath_t* x = nullptr;
+        if (ua_xpath_new_mem_fl(&x, doc.data(), static_cast<long>(doc.size()), __FILE__, __LINE__) != 0)
+            std::abort();
+        ratio = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(doc.size());
+        ua_xpath_free(&x);
+    }
+    state.counters["heap_per_input_byte"] = ratio;
+}
+BENCHMARK(BM_ParseMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -39,7 +39,9 @@ void Empty(ua_buffer_s* b)
     Adopt(b, nullptr, 0, 0);
 }
 
-// Makes room for n bytes at the write position and the NUL after them.
+// Makes room for n bytes at the write position and the NUL after them. The
+// block at least doubles, so appending byte by byte copies each byte a few
+// times only.
 bool Reserve(ua_buffer_s* b, long n)
 {
     if (b->data && b->capacity - b->pos > n)
@@ -50,6 +52,8 @@ bool Reserve(ua_buffer_s* b, long n)
         return false;
     }
     long capacity = base + b->step + n + 1;
+    if (b->data && b->capacity < LONG_MAX / 2 && capacity < 2 * b->capacity)
+        capacity = 2 * b->capacity;
     auto* block = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (!block) {
         Empty(b);

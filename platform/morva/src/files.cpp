@@ -1,11 +1,12 @@
 #include "morva/ua_files.h"
 
 #include "internal.h"
+#include "platform_base/files.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,10 +26,14 @@ extern "C" int ua_file_read(const char* path, char** data, long* len)
         *len = 0;
     if (!path || !data || !len)
         return UA_REPORT("ua_file_read", UA_ERR_PARAM);
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path, "rb"));
-    struct stat st {};
-    if (!f || ::fstat(::fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    // Only a regular file: a named pipe would block the caller for good.
+    int fd = platform_base::OpenRegularFile(path);
+    std::unique_ptr<std::FILE, FileCloser> f(fd >= 0 ? ::fdopen(fd, "rb") : nullptr);
+    if (!f) {
+        if (fd >= 0)
+            ::close(fd);
         return UA_REPORT("ua_file_read", UA_ERR_FILE_READ);
+    }
     if (std::fseek(f.get(), 0, SEEK_END) != 0)
         return UA_REPORT("ua_file_read", UA_ERR_FILE_READ);
     long size = std::ftell(f.get());

@@ -17,7 +17,7 @@ ua_tree_s* NewNode()
 bool AppendChild(ua_tree_s* parent, ua_tree_s* child)
 {
     if (parent->count == parent->capacity) {
-        int capacity = parent->capacity ? parent->capacity * 2 : 4;
+        int capacity = parent->capacity ? parent->capacity * 2 : 2;
         auto* grown = static_cast<ua_tree_s**>(
             std::realloc(parent->children, static_cast<std::size_t>(capacity) * sizeof(ua_tree_s*)));
         if (!grown)

@@ -12,54 +12,32 @@ namespace {
 constexpr char kSource[] = "ua_xpath";
 constexpr std::size_t kMaxIndent = 64;
 
-bool IsHex(char c)
+bool IsBlank(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool IsXmlChar(unsigned long c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
-// True when s starts with a reference that an XML reader resolves without a
-// document type: a predefined entity or a character reference.
-bool StartsWithReference(std::string_view s)
-{
-    for (std::string_view e : {"&lt;", "&gt;", "&amp;", "&quot;", "&apos;"})
-        if (s.substr(0, e.size()) == e)
-            return true;
-    if (s.size() < 4 || s[1] != '#')
-        return false;
-    bool hex = s[2] == 'x';
-    unsigned long code = 0;
-    std::size_t i = hex ? 3 : 2;
-    std::size_t first = i;
-    for (; i < s.size() && (hex ? IsHex(s[i]) : (s[i] >= '0' && s[i] <= '9')); ++i) {
-        if (code > 0x10FFFF)
-            return false;
-        char c = s[i];
-        int d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
-    }
-    return i > first && i < s.size() && s[i] == ';' && IsXmlChar(code);
-}
-
-// Writes a stored text or value, escaping only what well-formed XML could not
-// have held there.
+// Writes a stored text or value so that an XML reader, ours included, reads
+// it back as it is: markup characters become references, and so do the
+// blanks that a reader would drop or normalise (line breaks and tabs in
+// values, carriage returns, and leading blanks of a text, which our reader
+// skips).
 void AppendEscaped(std::string_view s, bool attribute, std::string& out)
 {
+    bool leading = !attribute;
     for (std::size_t i = 0; i < s.size(); ++i) {
         char c = s[i];
+        leading = leading && IsBlank(c);
         if (c == '<')
             out += "&lt;";
-        else if (c == '&' && !StartsWithReference(s.substr(i)))
+        else if (c == '&')
             out += "&amp;";
         else if (c == '"' && attribute)
             out += "&quot;";
         else if (c == '>' && !attribute && i >= 2 && s[i - 1] == ']' && s[i - 2] == ']')
             out += "&gt;";
+        else if (IsBlank(c) && (leading || c == '\r' || (attribute && c != ' ')))
+            out += c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;";
         else
             out += c;
     }

@@ -203,13 +203,13 @@ int Evaluate(const ua_xpath_t* doc, const char* path, Evaluation& out)
                 out.value = Elem(cur)->name;
                 return UA_OK;
             }
-        } else if (step.name[0] == '@' && step.name.size() > 1) {
+        } else if (step.name.size() > 1 && step.name[0] == '@') {
             const ua_keyval_entry* a = FindAttr(e, step.name.substr(1));
             if (!a)
                 return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
             out.value = a->value;
             return UA_OK;
-        } else if (step.name[0] == '@') {
+        } else if (step.name == "@") {
             int count = e->attrs ? e->attrs->count : 0;
             if (!step.has_index || step.index < 1 || step.index > count)
                 return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);

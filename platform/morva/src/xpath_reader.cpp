@@ -12,11 +12,16 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr char kSource[] = "ua_xpath";
 constexpr char kParseXml[] = "_ua_xpath_parse_xml";
+// Deeper documents are refused: ours are a few levels deep, and every level
+// costs memory that a hostile document could multiply.
+constexpr int kMaxDepth = 256;
 
 constexpr std::array<bool, 256> MakeNameChars()
 {
@@ -36,6 +41,90 @@ bool IsNameChar(char c)
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsXmlChar(unsigned long c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void AppendUtf8(unsigned long c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Resolves the reference at the start of s ("&..."): a predefined entity or a
+// decimal or hexadecimal character reference. Appends what it stands for and
+// returns its length, or 0 when s starts no reference.
+std::size_t AppendReference(std::string_view s, std::string& out)
+{
+    static constexpr struct {
+        std::string_view name;
+        char c;
+    } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (const auto& e : kEntities) {
+        if (s.substr(0, e.name.size()) == e.name) {
+            out += e.c;
+            return e.name.size();
+        }
+    }
+    if (s.size() < 4 || s[1] != '#')
+        return 0;
+    const bool hex = s[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    const std::size_t first = i;
+    unsigned long code = 0;
+    for (; i < s.size() && code <= 0x10FFFF; ++i) {
+        char c = s[i];
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'))
+            d = (c | 0x20) - 'a' + 10;
+        else
+            break;
+        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+    }
+    if (i == first || i >= s.size() || s[i] != ';' || !IsXmlChar(code))
+        return 0;
+    AppendUtf8(code, out);
+    return i + 1;
+}
+
+// The text with its references resolved; a "&" that starts none stays as it
+// is. Returns raw itself when it holds no "&", else a view of scratch.
+std::string_view Decode(std::string_view raw, std::string& scratch)
+{
+    std::size_t amp = raw.find('&');
+    if (amp == std::string_view::npos)
+        return raw;
+    scratch.assign(raw.data(), amp);
+    while (amp != std::string_view::npos) {
+        std::size_t used = AppendReference(raw.substr(amp), scratch);
+        if (used == 0) {
+            scratch += '&';
+            used = 1;
+        }
+        std::size_t next = raw.find('&', amp + used);
+        scratch.append(raw.substr(amp + used, next == std::string_view::npos ? next : next - amp - used));
+        amp = next;
+    }
+    return scratch;
 }
 
 void FreeElem(void** data, void*)
@@ -136,6 +225,7 @@ private:
                 i = k == n_ ? n_ : k + 1;
                 if (text_empty_ && parent_) {
                     parent_ = ua_tree_get_parent(parent_);
+                    --depth_;
                     if (!parent_)
                         return UA_OK;  // the root is closed: the rest is not read
                 }
@@ -154,7 +244,7 @@ private:
         while (j < n_ && IsNameChar(p_[j]))
             ++j;
         std::string_view name(p_ + i + 1, j - i - 1);
-        KeyvalPtr attrs;
+        attr_count_ = 0;
         attr_name_.clear();
         char end = 0;  // '/', '>' or 0 at the end of the input
         while (j < n_) {
@@ -179,17 +269,11 @@ private:
                 break;
             }
             if (!attr_name_.empty()) {
-                if (!attrs) {
-                    // Elements carry few attributes: a small first allocation.
-                    ua_keyval_t* list = nullptr;
-                    if (morva::NewKeyval(&list, 16) != UA_OK)
-                        return UA_ERR_MEMORY;
-                    ua_keyval_set_flags(list, UA_KEYVAL_NOCASE);
-                    attrs.reset(list);
-                }
-                std::size_t len = close - open - 1;
-                if (!morva::KeyvalPut(attrs.get(), attr_name_, len ? p_ + open + 1 : nullptr, static_cast<long>(len)))
-                    return UA_ERR_MEMORY;
+                if (attr_count_ == attrs_.size())
+                    attrs_.emplace_back();
+                auto& [key, value] = attrs_[attr_count_++];
+                key = attr_name_;
+                value = Decode(std::string_view(p_ + open + 1, close - open - 1), scratch_);
             }
             attr_name_.clear();
             j = close + 1;
@@ -214,11 +298,34 @@ private:
         text_empty_ = text.empty();
         if (name.empty())
             return UA_OK;
-        return AddElement(name, std::move(attrs), text, end == '/');
+        return AddElement(name, Decode(text, scratch_), end == '/');
     }
 
-    int AddElement(std::string_view name, KeyvalPtr attrs, std::string_view text, bool self_closing)
+    // The attributes of the last start tag in a list of just their number.
+    int TakeAttributes(KeyvalPtr& attrs)
     {
+        if (attr_count_ == 0)
+            return UA_OK;
+        ua_keyval_t* list = nullptr;
+        if (morva::NewKeyval(&list, static_cast<int>(attr_count_)) != UA_OK)
+            return UA_ERR_MEMORY;
+        ua_keyval_set_flags(list, UA_KEYVAL_NOCASE);
+        attrs.reset(list);
+        for (std::size_t k = 0; k < attr_count_; ++k) {
+            const auto& [key, value] = attrs_[k];
+            if (!morva::KeyvalPut(list, key, value.empty() ? nullptr : value.data(), static_cast<long>(value.size())))
+                return UA_ERR_MEMORY;
+        }
+        return UA_OK;
+    }
+
+    int AddElement(std::string_view name, std::string_view text, bool self_closing)
+    {
+        if (root_ && depth_ >= kMaxDepth)
+            return UA_ERR_STRING_FORMAT;
+        KeyvalPtr attrs;
+        if (int rc = TakeAttributes(attrs))
+            return rc;
         auto* e = static_cast<ua_xpath_elem_t*>(ua_rel_new_mem(sizeof(ua_xpath_elem_t)));
         if (!e)
             return UA_ERR_MEMORY;
@@ -238,6 +345,7 @@ private:
             }
             ua_tree_set_free_func(root_, FreeElem, nullptr);
             parent_ = root_;
+            depth_ = 1;
             return UA_OK;
         }
         ua_tree_t* child = ua_tree_add_child(parent_, e);
@@ -245,8 +353,10 @@ private:
             FreeElem(&data, nullptr);
             return UA_ERR_MEMORY;
         }
-        if (text.empty() && !self_closing)
+        if (text.empty() && !self_closing) {
             parent_ = child;
+            ++depth_;
+        }
         return UA_OK;
     }
 
@@ -255,8 +365,12 @@ private:
     ua_tabstr_t* decls_;
     ua_tree_t* root_ = nullptr;
     ua_tree_t* parent_ = nullptr;
+    int depth_ = 0;           // levels from the root down to parent_
     bool text_empty_ = true;  // the text of the last start tag was empty
     std::string attr_name_;
+    std::vector<std::pair<std::string, std::string>> attrs_;  // reused from tag to tag
+    std::size_t attr_count_ = 0;
+    std::string scratch_;
     std::string decl_;
 };
 

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using morva_test::ReadFile;
 using morva_test::TempDir;
@@ -127,6 +132,25 @@ TEST(MorvaBuffer, GrowsByItsStepAndKeepsANul)
     long size = ua_buffer_size(p.b);
     EXPECT_EQ(ua_buffer_write(p.b, ua_buffer_data(p.b), 1, size), size);
     EXPECT_EQ(Bytes(p.b), "abc" + big + "abc" + big);
+}
+
+// Appending byte by byte reallocates (copies and wipes) the block a
+// logarithmic number of times, not once every step.
+TEST(MorvaBuffer, GrowsGeometrically)
+{
+    BufferPtr p;
+    int growths = 0;
+    long capacity = 0;
+    for (long i = 0; i < (1L << 20); ++i) {
+        ASSERT_EQ(ua_buffer_write_char(p.b, static_cast<int>('a' + i % 26)), 1);
+        if (p.b->capacity != capacity) {
+            ++growths;
+            capacity = p.b->capacity;
+        }
+    }
+    EXPECT_LE(growths, 12);
+    EXPECT_EQ(ua_buffer_size(p.b), 1L << 20);
+    EXPECT_EQ(ua_buffer_data(p.b)[(1L << 20) - 1], static_cast<char>('a' + ((1L << 20) - 1) % 26));
 }
 
 TEST(MorvaBuffer, WriteResults)
@@ -290,9 +314,13 @@ TEST(MorvaBuffer, ToFileReplacesWholeOrNotAtAll)
     BufferPtr p;
     std::string target = dir.File("layout.xml");
     WriteFile(target, "old content that is longer");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     ua_buffer_write_string(p.b, "new");
     EXPECT_EQ(ua_buffer_to_file(p.b, target.c_str()), UA_OK);
     EXPECT_EQ(ReadFile(target), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << "the file keeps its mode";
 
     BufferPtr empty;
     EXPECT_EQ(ua_buffer_to_file(empty.b, dir.File("empty").c_str()), UA_OK);
@@ -342,6 +370,52 @@ TEST(MorvaFiles, ReadWholeFile)
         ua_rel_free(data);
     }
     EXPECT_EQ(ua_file_read(nullptr, nullptr, nullptr), UA_ERR_PARAM);
+}
+
+// Every reader of a named file refuses a named pipe at once instead of
+// waiting for a writer.
+TEST(MorvaFiles, ReadersRefuseANamedPipe)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        int (*read)(const char* path);
+    };
+    const Case cases[] = {
+        {"ua_file_read",
+         [](const char* path) {
+             char* data = nullptr;
+             long len = 0;
+             int rc = ua_file_read(path, &data, &len);
+             ua_rel_free(data);
+             return rc;
+         }},
+        {"ua_buffer_new_file_fl",
+         [](const char* path) {
+             ua_buffer_t* b = nullptr;
+             int rc = ua_buffer_new_file_fl(&b, path, "f", 1);
+             ua_buffer_free(&b);
+             return rc;
+         }},
+        {"ua_xpath_new_file_fl",
+         [](const char* path) {
+             ua_xpath_t* doc = nullptr;
+             int rc = ua_xpath_new_file_fl(&doc, path, "f", 1);
+             ua_xpath_free(&doc);
+             return rc;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto result = std::async(std::launch::async, c.read, fifo.c_str());
+        if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            // Let the blocked reader go before failing.
+            ::close(::open(fifo.c_str(), O_WRONLY));
+            ADD_FAILURE() << c.name << " waits for a writer";
+        }
+        EXPECT_EQ(result.get(), UA_ERR_FILE_READ) << c.name;
+    }
 }
 
 TEST(MorvaTabstr, SplitKeepsInnerEmptyPiecesAndDropsAnEmptyLastOne)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,10 +81,10 @@ TEST(MorvaXmlReader, ReadsByItsOwnRules)
         {"its end tag closes the root", "<r><x>text<y/></x><z/></r>", "/r/z", UA_ERR_NOT_FOUND, kNone},
         {"single quotes: value from the next double quote", "<r a='1' b=\"2\" c='3'/>", "/r/@a", UA_OK, "2"},
         {"single quotes: b is gone", "<r a='1' b=\"2\" c='3'/>", "/r/@b", UA_ERR_NOT_FOUND, kNone},
-        {"references kept in texts", "<r><t>a &amp; b &#x41;</t><u v=\"&lt;x&gt;\"/></r>", "/r/t", UA_OK,
-         "a &amp; b &#x41;"},
-        {"references kept in values", "<r><t>a &amp; b &#x41;</t><u v=\"&lt;x&gt;\"/></r>", "/r/u/@v", UA_OK,
-         "&lt;x&gt;"},
+        {"references decoded in texts", "<r><t>a &amp; b &#x41;</t><u v=\"&lt;x&gt;\"/></r>", "/r/t", UA_OK,
+         "a & b A"},
+        {"references decoded in values", "<r><t>a &amp; b &#x41;</t><u v=\"&lt;x&gt;\"/></r>", "/r/u/@v", UA_OK,
+         "<x>"},
         {"names without regard to case", "<r><t>a</t><u V=\"w\"/></r>", "/R/U/@v", UA_OK, "w"},
         {"predicate names without regard to case", "<r><u V=\"w\">1</u></r>", "/r/u[@v='w']", UA_OK, "1"},
         {"predicate values with case", "<r><u V=\"w\">1</u></r>", "/r/u[@v='W']", UA_ERR_NOT_FOUND, kNone},
@@ -163,6 +164,90 @@ TEST(MorvaXmlReader, PathFormsAndTheirErrors)
     Doc doc = Parse(xml);
     EXPECT_EQ(Query(doc.get(), nullptr).code, UA_ERR_PARAM);
     EXPECT_EQ(Query(nullptr, "/r").code, UA_ERR_PARAM);
+}
+
+TEST(MorvaXmlReader, DecodesReferencesAndKeepsABareAmpersand)
+{
+    struct Ref {
+        const char* written;
+        const char* read;
+    };
+    const Ref refs[] = {
+        {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+        {"Kowalski & Syn", "Kowalski & Syn"},
+        {"Kowalski &amp; Syn", "Kowalski & Syn"},
+        {"&amp;amp;", "&amp;"},
+        {"a&b;c &nbsp; &", "a&b;c &nbsp; &"},
+        {"&#65;&#x41;&#x4a;&#x4A;", "AAJJ"},
+        {"&#x142;&#322;&#x1F600;", "\u0142\u0142\U0001F600"},
+        {"Zażółć gęślą jaźń", "Zażółć gęślą jaźń"},
+        {"&#X41; &#; &#x; &#65 &#0; &#xD800; &#x110000; &#99999999999999999999;",
+         "&#X41; &#; &#x; &#65 &#0; &#xD800; &#x110000; &#99999999999999999999;"},
+        {"&lt", "&lt"},
+        {"&#10;&#9;x", "\n\tx"},
+    };
+    for (const Ref& r : refs) {
+        Doc doc = Parse(std::string("<r v=\"") + r.written + "\">" + r.written + "</r>");
+        EXPECT_EQ(Query(doc.get(), "/r").text, std::optional<std::string>(r.read)) << r.written;
+        EXPECT_EQ(Query(doc.get(), "/r/@v").text, std::optional<std::string>(r.read)) << r.written;
+    }
+}
+
+// Documents deeper than 256 levels are refused before they use much memory.
+TEST(MorvaXmlReader, RefusesDeepDocuments)
+{
+    struct Case {
+        int levels;
+        bool self_closing_leaf;
+        int code;
+    };
+    const Case cases[] = {{256, false, UA_OK}, {256, true, UA_OK}, {257, false, UA_ERR_STRING_FORMAT},
+                          {257, true, UA_ERR_STRING_FORMAT}, {1000000, false, UA_ERR_STRING_FORMAT}};
+    for (const Case& c : cases) {
+        std::string xml;
+        for (int i = 1; i < c.levels; ++i)
+            xml += "<a>";
+        xml += c.self_closing_leaf ? "<b/>" : "<b>";
+        ua_xpath_t* doc = nullptr;
+        EXPECT_EQ(ua_xpath_new_mem_fl(&doc, xml.data(), static_cast<long>(xml.size()), "f", 1), c.code) << c.levels;
+        EXPECT_EQ(doc != nullptr, c.code == UA_OK);
+        ua_xpath_free(&doc);
+    }
+    // Closed elements give their level back: many shallow siblings are fine.
+    std::string wide = "<r>";
+    for (int i = 0; i < 1000; ++i)
+        wide += "<a><b><c/></b></a><d>t</d>";
+    wide += "</r>";
+    Doc doc = Parse(wide);
+    EXPECT_EQ(Query(doc.get(), "/r/a[1000]/b/c").code, UA_OK);
+}
+
+// The tree of a document keeps its heap within a multiple of the input:
+// attributes take lists of their own size, not of a fixed one.
+TEST(MorvaXmlReader, HeapStaysWithinAMultipleOfTheInput)
+{
+    struct Case {
+        const char* unit;
+        double bound;  // heap bytes per input byte
+    };
+    const Case cases[] = {
+        {"\t<text id=\"Object 1\" x=\"10\" y=\"20\" width=\"100\" height=\"30\" fontName=\"Arial\">Value 1</text>\r\n", 8},
+        {"<e k=\"v\"/>", 30},
+        {"<e a=\"1\" b=\"2\" c=\"3\"/>", 20},
+    };
+    for (const Case& c : cases) {
+        std::string xml = "<r>";
+        while (xml.size() < (1u << 20))
+            xml += c.unit;
+        xml += "</r>";
+        const long before = static_cast<long>(mallinfo2().uordblks);
+        Doc doc = Parse(xml);
+        const long used = static_cast<long>(mallinfo2().uordblks) - before;
+        // Under a sanitizer's allocator the C library counts nothing.
+        if (used > 0) {
+            EXPECT_LE(static_cast<double>(used) / static_cast<double>(xml.size()), c.bound) << c.unit;
+        }
+    }
 }
 
 TEST(MorvaXmlReader, DocumentRecords)

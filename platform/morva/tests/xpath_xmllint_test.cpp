@@ -171,7 +171,7 @@ TEST(MorvaXmlXmllint, LayoutQueries)
     CompareFileAndPrint("layout.xml", kLayoutRows);
 }
 
-TEST(MorvaXmlXmllint, PrintEscapesWhatWellFormedXmlCannotHold)
+TEST(MorvaXmlXmllint, PrintEscapesMarkupAndReferences)
 {
     ua_xpath_t* doc = nullptr;
     ASSERT_EQ(ua_xpath_new_mem_fl(&doc, "<r a=\"x\"><t>v</t></r>", -1, __FILE__, __LINE__), UA_OK);
@@ -185,13 +185,89 @@ TEST(MorvaXmlXmllint, PrintEscapesWhatWellFormedXmlCannotHold)
 
     char* xml = nullptr;
     ASSERT_EQ(ua_xpath_get_xml(doc, "/r", &xml), UA_OK);
-    EXPECT_STREQ(xml, "<r q=\"say &quot;&lt;hi>&quot; &amp; &lt;\">\n"
-                      "\t<t>1 &lt; 2 &amp; 3 ]]&gt; &amp; &#65; &amp;#0; &amp;nbsp;</t>\n"
+    EXPECT_STREQ(xml, "<r q=\"say &quot;&lt;hi>&quot; &amp; &amp;lt;\">\n"
+                      "\t<t>1 &lt; 2 &amp; 3 ]]&gt; &amp;amp; &amp;#65; &amp;#0; &amp;nbsp;</t>\n"
                       "</r>\n");
     morva_test::TempDir dir;
     morva_test::WriteFile(dir.File("escaped.xml"), xml);
-    EXPECT_EQ(Xmllint(dir.File("escaped.xml"), "string(/r/t)"), "1 < 2 & 3 ]]> & A &#0; &nbsp;");
-    EXPECT_EQ(Xmllint(dir.File("escaped.xml"), "string(/r/@q)"), "say \"<hi>\" & <");
+    EXPECT_EQ(Xmllint(dir.File("escaped.xml"), "string(/r/t)"), "1 < 2 & 3 ]]> &amp; &#65; &#0; &nbsp;");
+    EXPECT_EQ(Xmllint(dir.File("escaped.xml"), "string(/r/@q)"), "say \"<hi>\" & &lt;");
     ua_rel_free(xml);
+    ua_xpath_free(&doc);
+}
+
+// Whatever our writers write, our reader and xmllint read back as it was.
+TEST(MorvaXmlXmllint, EveryWriterRoundTripsTextsAndValues)
+{
+    const std::vector<std::string> values = {
+        "Kowalski & Syn",
+        "Times <New>",
+        "say \"hi\" and 'bye'",
+        "Zażółć gęślą jaźń ŁÓDŹ",
+        "&amp; &lt; &#65; &nbsp; &",
+        "a ]]> b > c",
+        "  two leading blanks",
+        "line\nbreak\tand tab\r\nend",
+        "\n\tindented",
+    };
+    std::string xml = "<r>";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        xml += "<t v=\"x\">x</t>";
+    xml += "</r>";
+    ua_xpath_t* doc = nullptr;
+    ASSERT_EQ(ua_xpath_new_mem_fl(&doc, xml.c_str(), -1, __FILE__, __LINE__), UA_OK);
+    ua_tree_t* root = ua_xpath_get_root(doc);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        auto* t = static_cast<ua_xpath_elem_t*>(ua_tree_get_data(ua_tree_get_child(root, static_cast<int>(i))));
+        ua_rel_free(t->text);
+        t->text = ua_rel_strdup(values[i].c_str());
+        ua_keyval_free(&t->attrs);
+        ua_keyval_new_fl(&t->attrs, __FILE__, __LINE__);
+        ua_keyval_put_str(t->attrs, "v", values[i].c_str());
+    }
+
+    struct Writer {
+        const char* name;
+        std::string (*write)(const ua_xpath_t* doc);
+    };
+    const Writer writers[] = {
+        {"ua_xpath_print",
+         [](const ua_xpath_t* d) {
+             ua_buffer_t* out = nullptr;
+             ua_buffer_new_fl(&out, __FILE__, __LINE__);
+             EXPECT_EQ(ua_xpath_print(d, out), UA_OK);
+             std::string text(ua_buffer_data(out), static_cast<std::size_t>(ua_buffer_size(out)));
+             ua_buffer_free(&out);
+             return text;
+         }},
+        {"ua_xpath_get_xml",
+         [](const ua_xpath_t* d) {
+             char* out = nullptr;
+             EXPECT_EQ(ua_xpath_get_xml(d, "/r", &out), UA_OK);
+             std::string text = out ? out : "";
+             ua_rel_free(out);
+             return text;
+         }},
+    };
+    morva_test::TempDir dir;
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        const std::string written = w.write(doc);
+        ua_xpath_t* back = nullptr;
+        ASSERT_EQ(ua_xpath_new_mem_fl(&back, written.c_str(), -1, __FILE__, __LINE__), UA_OK);
+        const std::string file = dir.File("written.xml");
+        morva_test::WriteFile(file, written);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            for (const std::string& path : {"/r/t[" + n + "]", "/r/t[" + n + "]/@v"}) {
+                char* value = nullptr;
+                EXPECT_EQ(ua_xpath_get_string_ext(back, path.c_str(), 0, &value), UA_OK) << path;
+                EXPECT_STREQ(value, values[i].c_str()) << path;
+                ua_rel_free(value);
+                EXPECT_EQ(Xmllint(file, "string(" + path + ")"), values[i]) << path;
+            }
+        }
+        ua_xpath_free(&back);
+    }
     ua_xpath_free(&doc);
 }

@@ -9,12 +9,30 @@ namespace platform_base {
 
 enum class FileResult { Ok, OpenFailed, ReadFailed, WriteFailed };
 
+// Who may read a file that a write creates.
+enum class NewFileAccess {
+    Default,    // what the umask leaves of 0666
+    OwnerOnly,  // 0600: keys, PINs and other secrets
+};
+
 // Writes the bytes to a temporary file beside the target, flushes it and
 // renames it over the target: a reader never sees a half-written file and a
-// failure leaves the old file (or none) in place.
-FileResult WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+// failure leaves the old file (or none) in place. A symbolic link is written
+// through to its target. An existing file keeps its mode and, where the
+// process may set it, its owner; a new one is created as access says. The
+// umask of the process is never changed. Temporaries that a killed writer
+// left beside the target are removed.
+FileResult WriteFileAtomic(const std::string& path, const void* data, std::size_t size,
+                           NewFileAccess access = NewFileAccess::Default);
 
-// Reads a whole regular file. On ReadFailed the bytes read so far are kept.
+// Reads a whole regular file; anything else (a folder, a named pipe, a
+// device) gives OpenFailed without waiting. On ReadFailed the bytes read so
+// far are kept.
 FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
+
+// Opens a regular file for reading (O_CLOEXEC) without blocking on a named
+// pipe or a device; -1 with errno set otherwise (EINVAL when the path names
+// something other than a regular file).
+int OpenRegularFile(const std::string& path);
 
 } // namespace platform_base

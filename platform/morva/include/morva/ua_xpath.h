@@ -3,18 +3,22 @@
 // The reader is not a validating or namespace-aware parser. It reads element
 // names, attributes in double quotes and element text byte by byte, keeps
 // "<?...?>" and "<!...>" markup (comments excepted) as raw declarations, and
-// never fails on malformed input. Its rules are a contract that callers rely
-// on:
+// fails on malformed input only when it is nested too deep. Its rules are a
+// contract that callers rely on:
 // - an element's text starts after its start tag with leading white space
 //   skipped and runs up to the next "<" (trailing white space kept); an
 //   element with text is always a leaf: children written after the text
 //   become its following siblings;
-// - texts and values are kept exactly as written: no entity or character
-//   reference is decoded and no encoding is converted;
+// - in texts and values the predefined entities (&lt; &gt; &amp; &quot;
+//   &apos;) and decimal and hexadecimal character references are decoded
+//   (to UTF-8); a "&" that starts no such reference is kept as it is, and no
+//   encoding is converted;
 // - attribute values are only recognised in double quotes; an empty value is
 //   stored as null;
 // - the end tag that closes the root ends reading; unclosed elements are
-//   accepted; a text without any element gives a document without root.
+//   accepted; a text without any element gives a document without root;
+// - a document nested deeper than 256 elements is refused with
+//   UA_ERR_STRING_FORMAT.
 //
 // Paths: "/root/child/child[n]/child(n)/[n]/(n)/name[@attr='value']/@attr".
 // Element and attribute names compare without regard to ASCII case (a
@@ -87,11 +91,11 @@ int ua_xpath_get_xml(const ua_xpath_t* doc, const char* path, char** xml);
 // declaration only in first place; "<!...>" markup is left out because it
 // was not kept whole), then the tree, one element a line, indented by one
 // tab a level (64 at the most), lines ended by LF. An element with both text
-// and children is written with both, which the reader reads back as siblings. Texts and values are written as stored; only what could
-// not have been read from well-formed XML is escaped ("<", a "&" that starts
-// no predefined or character reference, "]]>" in texts; "<", "&" and the
-// double quote in values), so a document read from well-formed XML is
-// written back byte for byte in its texts and values.
+// and children is written with both, which the reader reads back as
+// siblings. Texts and values are escaped so that they read back as stored:
+// "<" and "&" everywhere, the double quote in values and ">" after "]]" in
+// texts become references, and so do tabs and line breaks in values,
+// carriage returns, and the leading blanks of a text.
 int ua_xpath_print(const ua_xpath_t* doc, ua_buffer_t* out);
 
 #ifdef __cplusplus
