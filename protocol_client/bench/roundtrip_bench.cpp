@@ -1,6 +1,11 @@
 // Round trip of a small remote call through the library to the test gateway
 // on loopback, beside a plain TLS echo of the same bytes on the same
-// machine; prints how much the protocol adds.
+// machine; prints how much the protocol adds. Calls run blocking and
+// polling, against a gateway that sends the acknowledgement and the
+// response in one write and against one that sends them in two with
+// Nagle's algorithm on. A polled call is three exchanges (request, ping
+// asking whether it is ready, ping fetching it): it is set beside an echo
+// of three messages of those sizes.
 #include "brixlink/brixapi.h"
 
 #include "gateway/gateway.h"
@@ -28,6 +33,7 @@ namespace {
 
 // The request of Echo with one int32: header, function block, one block.
 constexpr int kRequestSize = 23 + 6 + 4 + 6 + 4;
+constexpr int kPingSize = 12;
 
 const testpki::Pki& Pki()
 {
@@ -92,8 +98,12 @@ private:
     std::thread thread_;
 };
 
+// Echoes of one message (a blocking call's request) or three (a polled
+// call's request and two pings).
 void TlsEchoRoundTrip(benchmark::State& state)
 {
+    const std::vector<int> sizes = state.range(0) == 1 ? std::vector<int>{kRequestSize}
+                                                       : std::vector<int>{kRequestSize, kPingSize, kPingSize};
     TlsEcho server;
     ssl_ctx_t* ctx = nullptr;
     ssl_t* ssl = nullptr;
@@ -104,15 +114,19 @@ void TlsEchoRoundTrip(benchmark::State& state)
         return;
     }
     unsigned char out[kRequestSize] = {15}, in[kRequestSize];
+    bool ok = true;
     for (auto _ : state) {
-        ssl_write(ssl, out, sizeof out);
-        for (int got = 0; got < kRequestSize;) {
-            const int n = ssl_read(ssl, in + got, kRequestSize - got);
-            if (n <= 0) {
-                state.SkipWithError("echo failed");
-                break;
+        for (int size : sizes) {
+            ssl_write(ssl, out, size);
+            for (int got = 0; ok && got < size;) {
+                const int n = ssl_read(ssl, in + got, size - got);
+                ok = n > 0;
+                got += ok ? n : 0;
             }
-            got += n;
+        }
+        if (!ok) {
+            state.SkipWithError("echo failed");
+            break;
         }
     }
     ssl_free(&ssl);
@@ -120,14 +134,18 @@ void TlsEchoRoundTrip(benchmark::State& state)
     tcp_close(&sock);
 }
 
+// Arguments: polling (0 or 1), split writes with Nagle on (0 or 1).
 void RemoteCallRoundTrip(benchmark::State& state)
 {
+    const bool polling = state.range(0) != 0;
     gateway::Gateway gw(gateway::ConfigFor(Pki()));
     gw.On("Echo", gateway::Echo);
     if (!gw.Start()) {
         state.SkipWithError("gateway did not start");
         return;
     }
+    if (state.range(1))
+        gw.Inject(gateway::Fault::SplitWrites);
     brixapi_conf_t* conf = nullptr;
     brixapi_conf_new(&conf);
     conf->host = kyp_rel_strdup("127.0.0.1");
@@ -141,10 +159,11 @@ void RemoteCallRoundTrip(benchmark::State& state)
     conf->account.cert_id = kyp_rel_strdup(Pki().operator_cert.c_str());
     conf->terminal.key_id = kyp_rel_strdup(Pki().terminal_key.c_str());
     conf->terminal.cert_id = kyp_rel_strdup(Pki().terminal_cert.c_str());
+    conf->mode = polling ? BRIXAPI_MODE_POLLING : BRIXAPI_MODE_BLOCKING;
     brixapi_t* api = nullptr;
     uint32_t user = 0, sess = 0;
     if (brixapi_new_conf(&api, conf, 0) != BRIXAPI_OK || brixapi_connect(api) != BRIXAPI_OK ||
-        brixapi_login_user(api, &user) != BRIXAPI_OK || brixapi_open_session(api, user, 0, &sess) != BRIXAPI_OK) {
+        brixapi_login_user(api, &user) != BRIXAPI_OK || brixapi_open_session(api, user, polling ? 1 : 0, &sess) != BRIXAPI_OK) {
         state.SkipWithError("cannot log in to the gateway");
     } else {
         int32_t i = 0;
@@ -166,8 +185,14 @@ void RemoteCallRoundTrip(benchmark::State& state)
     brixapi_conf_free(&conf);
 }
 
-BENCHMARK(TlsEchoRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(9);
-BENCHMARK(RemoteCallRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(9);
+BENCHMARK(TlsEchoRoundTrip)->ArgName("messages")->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9);
+BENCHMARK(RemoteCallRoundTrip)
+    ->ArgNames({"polling", "split"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9);
 
 // Console output, and the real time per iteration of each benchmark kept.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -179,19 +204,27 @@ public:
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (!run.error_occurred && (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times_[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatio() const
+    void PrintRatios() const
     {
-        const auto call = times_.find("RemoteCallRoundTrip");
-        const auto echo = times_.find("TlsEchoRoundTrip");
-        if (call == times_.end() || echo == times_.end() || echo->second <= 0)
-            return;
-        const double ratio = call->second / echo->second;
-        std::printf("remote call / TLS echo round trip: %.2f (the protocol adds %.0f%%; goal: under 30%%)\n", ratio,
-                    (ratio - 1) * 100);
+        for (int polling : {0, 1}) {
+            for (int split : {0, 1}) {
+                const auto call = times_.find("RemoteCallRoundTrip/polling:" + std::to_string(polling) +
+                                              "/split:" + std::to_string(split));
+                const auto echo = times_.find(std::string("TlsEchoRoundTrip/messages:") + (polling ? "3" : "1"));
+                if (call == times_.end() || echo == times_.end() || echo->second <= 0)
+                    continue;
+                const double ratio = call->second / echo->second;
+                std::printf("%s, %s: remote call / TLS echo round trip: %.2f (the protocol adds %.0f%%; goal: "
+                            "under 30%%)\n",
+                            polling ? "polling" : "blocking",
+                            split ? "acknowledgement and response in two writes, Nagle on" : "one write", ratio,
+                            (ratio - 1) * 100);
+            }
+        }
     }
 
 private:
@@ -213,7 +246,7 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    reporter.PrintRatios();
     benchmark::Shutdown();
     return 0;
 }

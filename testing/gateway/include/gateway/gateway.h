@@ -146,6 +146,10 @@ enum class Fault {
     ServerFlag40,     // greeting flags with bit 0x40
     OldVersion,       // greeting version param (default 0x40000)
     OtherCertificate, // the server certificate of another CA is served
+    SilentAccept,     // TCP is accepted, then nothing is sent or answered until the client closes
+    NoGreeting,       // the handshake completes, then nothing is sent or answered until the client closes
+    SplitWrites,      // for the whole connection: Nagle's algorithm stays on and every acknowledgement
+                      // leaves in a write of its own, the response in a second one
     // login
     FingerprintMismatch, // "LoginUserEnd" names another server fingerprint than "LoginUserBegin"
     BadServerSignature,  // the server signs another digest than the client's
@@ -158,6 +162,8 @@ enum class Fault {
     WrongOutputType,   // every output block carries another type code
     WrongOutputWidth,  // number blocks twice their width, record blocks 40 bytes
     InvalidUtf8,       // string outputs end in a byte that is not UTF-8
+    NoAnswer,          // the request is acknowledged and never answered: the connection stays silent
+                       // until the client closes
 };
 
 std::string_view FaultName(Fault fault);
