@@ -34,16 +34,19 @@ namespace {
 // The request of Echo with one int32: header, function block, one block.
 constexpr int kRequestSize = 23 + 6 + 4 + 6 + 4;
 constexpr int kPingSize = 12;
+constexpr int kAckSize = 9;
 
 const testpki::Pki& Pki()
 {
     return testpki::Shared();
 }
 
-// A TLS server on loopback that sends back whatever it reads, for one client.
+// A TLS server on loopback that sends back whatever it reads, for one
+// client. Split: Nagle's algorithm on, and the first 9 bytes of each answer
+// in a write of their own, as the two-write gateway sends its answers.
 class TlsEcho {
 public:
-    TlsEcho()
+    explicit TlsEcho(bool split) : split_(split)
     {
         ctx_ = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate_chain_file(ctx_, Pki().server_cert.c_str());
@@ -77,14 +80,16 @@ private:
         if (fd < 0)
             return;
         int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (!split_)
+            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         SSL* ssl = SSL_new(ctx_);
         SSL_set_fd(ssl, fd);
         if (SSL_accept(ssl) == 1) {
             char buf[4096];
             int n;
             while ((n = SSL_read(ssl, buf, sizeof buf)) > 0) {
-                if (SSL_write(ssl, buf, n) != n)
+                const int first = split_ && n > kAckSize ? kAckSize : n;
+                if (SSL_write(ssl, buf, first) != first || (first < n && SSL_write(ssl, buf + first, n - first) != n - first))
                     break;
             }
         }
@@ -92,6 +97,7 @@ private:
         close(fd);
     }
 
+    bool split_;
     SSL_CTX* ctx_ = nullptr;
     int listen_ = -1;
     int port_ = 0;
@@ -99,12 +105,14 @@ private:
 };
 
 // Echoes of one message (a blocking call's request) or three (a polled
-// call's request and two pings).
+// call's request and two pings), from a server that answers in one write or
+// (split 1) in two with Nagle on. The client acknowledges every read at once,
+// as the library does.
 void TlsEchoRoundTrip(benchmark::State& state)
 {
     const std::vector<int> sizes = state.range(0) == 1 ? std::vector<int>{kRequestSize}
                                                        : std::vector<int>{kRequestSize, kPingSize, kPingSize};
-    TlsEcho server;
+    TlsEcho server(state.range(1) != 0);
     ssl_ctx_t* ctx = nullptr;
     ssl_t* ssl = nullptr;
     int sock = -1;
@@ -120,6 +128,8 @@ void TlsEchoRoundTrip(benchmark::State& state)
             ssl_write(ssl, out, size);
             for (int got = 0; ok && got < size;) {
                 const int n = ssl_read(ssl, in + got, size - got);
+                const int one = 1;
+                setsockopt(sock, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
                 ok = n > 0;
                 got += ok ? n : 0;
             }
@@ -138,7 +148,9 @@ void TlsEchoRoundTrip(benchmark::State& state)
 void RemoteCallRoundTrip(benchmark::State& state)
 {
     const bool polling = state.range(0) != 0;
-    gateway::Gateway gw(gateway::ConfigFor(Pki()));
+    gateway::Config config = gateway::ConfigFor(Pki());
+    config.polled_at_once = true; // an echo is ready by the first ping, as a server's would be
+    gateway::Gateway gw(config);
     gw.On("Echo", gateway::Echo);
     if (!gw.Start()) {
         state.SkipWithError("gateway did not start");
@@ -185,7 +197,11 @@ void RemoteCallRoundTrip(benchmark::State& state)
     brixapi_conf_free(&conf);
 }
 
-BENCHMARK(TlsEchoRoundTrip)->ArgName("messages")->Arg(1)->Arg(3)->UseRealTime()->Unit(benchmark::kMicrosecond)
+BENCHMARK(TlsEchoRoundTrip)
+    ->ArgNames({"messages", "split"})
+    ->ArgsProduct({{1, 3}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9);
 BENCHMARK(RemoteCallRoundTrip)
     ->ArgNames({"polling", "split"})
@@ -208,22 +224,29 @@ public:
         }
         ConsoleReporter::ReportRuns(runs);
     }
+    // Each call beside the echo of the same number of messages from a server
+    // that answers in one write; and what two writes cost a bare echo.
     void PrintRatios() const
     {
+        auto time = [this](const std::string& name) {
+            const auto it = times_.find(name);
+            return it == times_.end() ? 0.0 : it->second;
+        };
         for (int polling : {0, 1}) {
+            const std::string echo = std::string("TlsEchoRoundTrip/messages:") + (polling ? "3" : "1") + "/split:";
+            const double plain = time(echo + "0");
             for (int split : {0, 1}) {
-                const auto call = times_.find("RemoteCallRoundTrip/polling:" + std::to_string(polling) +
-                                              "/split:" + std::to_string(split));
-                const auto echo = times_.find(std::string("TlsEchoRoundTrip/messages:") + (polling ? "3" : "1"));
-                if (call == times_.end() || echo == times_.end() || echo->second <= 0)
-                    continue;
-                const double ratio = call->second / echo->second;
-                std::printf("%s, %s: remote call / TLS echo round trip: %.2f (the protocol adds %.0f%%; goal: "
-                            "under 30%%)\n",
-                            polling ? "polling" : "blocking",
-                            split ? "acknowledgement and response in two writes, Nagle on" : "one write", ratio,
-                            (ratio - 1) * 100);
+                const double call = time("RemoteCallRoundTrip/polling:" + std::to_string(polling) +
+                                         "/split:" + std::to_string(split));
+                if (call > 0 && plain > 0)
+                    std::printf("%s, %s: remote call / TLS echo round trip: %.2f (goal: under 1.30)\n",
+                                polling ? "polling" : "blocking",
+                                split ? "acknowledgement and response in two writes, Nagle on" : "one write",
+                                call / plain);
             }
+            if (const double split_echo = time(echo + "1"); split_echo > 0 && plain > 0)
+                std::printf("(a bare echo answering in two writes, Nagle on: %.2f of the one-write echo)\n",
+                            split_echo / plain);
         }
     }
 

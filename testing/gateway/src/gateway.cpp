@@ -36,7 +36,6 @@ constexpr uint32_t kDefaultOldVersion = 0x40000;
 constexpr uint32_t kFlagRefused = 0x40;
 constexpr int kDefaultChallengeSize = 127;
 constexpr int kDefaultDelayMs = 200;
-constexpr auto kReadyWait = std::chrono::milliseconds(2);
 
 constexpr std::string_view kLoginUserBegin = "LoginUserBegin";
 constexpr std::string_view kLoginUserEnd = "LoginUserEnd";
@@ -455,7 +454,15 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
-    c.polled[h.operation] = {std::async(std::launch::async, std::move(respond)), Clock::now() + delay, h.session};
+    std::future<Bytes> response;
+    if (config.polled_at_once) {
+        std::promise<Bytes> done;
+        done.set_value(respond());
+        response = done.get_future();
+    } else {
+        response = std::async(std::launch::async, std::move(respond));
+    }
+    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
     return true;
 }
 
@@ -466,10 +473,8 @@ bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
     auto it = c.polled.find(ping.operation);
     const bool known = it != c.polled.end() && it->second.session == ping.session;
     if (ping.command == wire::kPingIsReady) {
-        // A result that is due is waited for a moment: a quick function has
-        // run by the time a server reads the first ping.
         const bool ready = known && Clock::now() >= it->second.ready_at &&
-                           it->second.response.wait_for(kReadyWait) == std::future_status::ready;
+                           it->second.response.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         return c.Write(wire::Ack(wire::kAckCode, ready ? 1 : 0));
     }
     if (ping.command != wire::kPingSend || !known) {

@@ -16,7 +16,8 @@
 // the login and sessions are always answered at once.
 //
 // One thread accepts, one thread serves each connection, and a polled call
-// runs its handler on a thread of its own: handlers must be thread-safe.
+// runs its handler on a thread of its own (unless Config::polled_at_once):
+// handlers must be thread-safe.
 // Values of calls are never logged.
 //
 //   gateway::Gateway gw(gateway::ConfigFor(testpki::Shared()));
@@ -179,6 +180,9 @@ struct Config {
     uint32_t flags = 0;
     uint32_t third_word = 0;
     uint32_t max_packet = 64u << 20;                 // larger requests close the connection
+    bool polled_at_once = false;                     // a polled call's handler runs on the connection's
+                                                     // thread as the request comes (benchmarks: no
+                                                     // thread start in the figure)
     std::function<void(const std::string&)> log;     // event lines (names and results, never values)
 };
 
