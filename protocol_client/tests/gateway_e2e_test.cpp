@@ -5,6 +5,8 @@
 #include "testpki/process.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
@@ -434,6 +436,25 @@ TEST(Gateway, SilentServerFailsAfterTheTimeOut)
         EXPECT_EQ(client.api->user_ctx, 0u);
         ASSERT_EQ(client.Up(), BRIXAPI_OK);
         EXPECT_EQ(echo(), BRIXAPI_OK);
+    }
+}
+
+// The socket's reads and writes wait as long as the time-out says, 30 s when
+// it says nothing.
+TEST(Gateway, SocketWaitsFollowTheTimeOut)
+{
+    Server server;
+    for (const auto& [timeout, seconds] : {std::pair{0, 30}, {-1, 30}, {7, 7}}) {
+        SCOPED_TRACE(timeout);
+        Client client(server.gw.Port());
+        client.conf->timeout = timeout;
+        ASSERT_EQ(client.Connect(), BRIXAPI_OK);
+        for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+            timeval limit{};
+            socklen_t len = sizeof limit;
+            ASSERT_EQ(getsockopt(client.api->sock, SOL_SOCKET, option, &limit, &len), 0);
+            EXPECT_EQ(limit.tv_sec, seconds);
+        }
     }
 }
 
