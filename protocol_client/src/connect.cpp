@@ -6,7 +6,13 @@
 
 #include <openssl/crypto.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace brix {
@@ -136,13 +142,23 @@ int UseTerminalIdentity(brixapi_t* api)
     }
 }
 
+// Every wait of the socket (handshake, greeting, reads and writes of the
+// calls) ends after seconds: a silent server fails the step.
+bool SetWaitLimit(int sock, int seconds)
+{
+    const timeval limit{seconds, 0};
+    return setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0 &&
+           setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
+}
+
 // TCP, the handshake, the pinned certificate and the greeting.
 int OpenChannel(brixapi_t* api)
 {
     const brixapi_conf_t* conf = api->conf;
     if (ssl_new(&api->ssl, api->ssl_ctx) != KYP_OK)
         return BRIXAPI_ERR_MEMORY;
-    if (tcp_connect(conf->host, conf->port, conf->timeout, &api->sock) != KYP_OK)
+    const int timeout = TimeoutSeconds(conf);
+    if (tcp_connect(conf->host, conf->port, timeout, &api->sock) != KYP_OK || !SetWaitLimit(api->sock, timeout))
         return BRIXAPI_ERR_CONNECT;
     Cert peer;
     if (ssl_connect(api->ssl, api->sock) != KYP_OK || ssl_get_peer_cert(api->ssl, peer.out()) != KYP_OK)
@@ -193,17 +209,62 @@ int Connect(brixapi_t* api)
 
 int TlsChannel::Read(void* buf, int len)
 {
-    return api_->ssl ? brixapi_ssl_read(api_->ssl, buf, len) : 0;
+    auto* p = static_cast<unsigned char*>(buf);
+    int done = 0;
+    while (done < len) {
+        const int n = ReadOnce(p + done, len - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
 }
 
 int TlsChannel::ReadSome(void* buf, int len)
 {
-    return api_->ssl ? ssl_read(api_->ssl, buf, len) : 0;
+    return ReadOnce(buf, len);
+}
+
+int TlsChannel::ReadOnce(void* buf, int len)
+{
+    if (!api_->ssl || len <= 0)
+        return 0;
+    int n;
+    do {
+        errno = 0;
+        n = ssl_read(api_->ssl, buf, len);
+    } while (n < 0 && errno == EINTR); // a signal, not the time-out
+    if (n <= 0) {
+        CloseConnection(api_);
+        return 0;
+    }
+    // Acknowledge at once what came: a server that sends the acknowledgement
+    // and the response in two writes with Nagle's algorithm on holds the
+    // second until the first is acknowledged, and a delayed acknowledgement
+    // would hold that for tens of milliseconds.
+    const int one = 1;
+    setsockopt(api_->sock, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    return n;
 }
 
 bool TlsChannel::Write(const void* buf, int len)
 {
-    return api_->ssl && ssl_write(api_->ssl, buf, len) == len;
+    if (!api_->ssl)
+        return false;
+    int n;
+    do {
+        errno = 0;
+        n = ssl_write(api_->ssl, buf, len);
+    } while (n < 0 && errno == EINTR);
+    if (n == len)
+        return true;
+    CloseConnection(api_);
+    return false;
+}
+
+int TimeoutSeconds(const brixapi_conf_t* conf)
+{
+    return conf && conf->timeout > 0 ? conf->timeout : kDefaultTimeout;
 }
 
 void CloseConnection(brixapi_t* api)

@@ -63,7 +63,11 @@ public:
 };
 
 // The TLS session of a connection object, looked up at every read and
-// write, so a connection closed meanwhile fails the exchange.
+// write, so a connection closed meanwhile fails the exchange. A read or
+// write that fails (the peer closed, the time-out ran out, a TLS error)
+// leaves the stream at an unknown point: it closes the connection, so the
+// caller sees it not connected and reconnects. Used under the wire lock
+// (or by the connect, which owns the object).
 class TlsChannel : public Channel {
 public:
     explicit TlsChannel(brixapi_t* api) : api_(api) {}
@@ -72,8 +76,15 @@ public:
     bool Write(const void* buf, int len) override;
 
 private:
+    int ReadOnce(void* buf, int len);
+
     brixapi_t* api_;
 };
+
+// Seconds the connect, the handshake and every read or write may wait:
+// the configuration's time-out, or kDefaultTimeout when it gives none.
+constexpr int kDefaultTimeout = 30;
+int TimeoutSeconds(const brixapi_conf_t* conf);
 
 // ---- Messages ---------------------------------------------------------------
 

@@ -146,8 +146,32 @@ TEST(Credentials, EveryMethodHandsOutBothPairs)
     }
 }
 
+// The operator's key file of method 2 replaced by another file.
+std::function<void(brixapi_conf_t*)> KeyFile(const std::string& path)
+{
+    return [path](brixapi_conf_t* c) {
+        kyp_rel_free(c->account.key_id);
+        c->account.key_id = Dup(path);
+    };
+}
+
 TEST(Credentials, Failures)
 {
+    // Key files that are there but hold no usable key.
+    Scratch scratch;
+    const Bytes good = ReadBytes(Pki().operator_key);
+    const std::string truncated = scratch("truncated.key"), garbled = scratch("garbled.key"),
+                      empty = scratch("empty.key"), noise = scratch("noise.key");
+    std::ofstream(truncated, std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
+                                                     static_cast<std::streamsize>(good.size() / 2));
+    Bytes spoiled = good;
+    for (size_t i = 40; i < spoiled.size() - 40; i += 7)
+        spoiled[i] = spoiled[i] == 'A' ? 'B' : 'A';
+    std::ofstream(garbled, std::ios::binary).write(reinterpret_cast<const char*>(spoiled.data()),
+                                                   static_cast<std::streamsize>(spoiled.size()));
+    std::ofstream(empty, std::ios::binary).flush();
+    std::ofstream(noise, std::ios::binary) << std::string(600, '\x5a');
+
     struct Case {
         const char* name;
         int method;
@@ -167,6 +191,15 @@ TEST(Credentials, Failures)
              c->account.cert_id = Dup("/nonexistent/cert.pem");
          },
          BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52), BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52)},
+        {"key file cut in half", BRIXAPI_LOGIN_FILES, KeyFile(truncated), BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52),
+         BRIXAPI_OK},
+        {"key file with spoiled bytes", BRIXAPI_LOGIN_FILES, KeyFile(garbled),
+         BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52), BRIXAPI_OK},
+        {"empty key file", BRIXAPI_LOGIN_FILES, KeyFile(empty), BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52), BRIXAPI_OK},
+        {"key file of no format", BRIXAPI_LOGIN_FILES, KeyFile(noise), BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52),
+         BRIXAPI_OK},
+        {"a certificate as the key file", BRIXAPI_LOGIN_FILES, KeyFile(Pki().operator_cert),
+         BRIXAPI_COMPOSITE(KYP_ERR_FILE_OPEN, 52), BRIXAPI_OK},
         {"no such token object", BRIXAPI_LOGIN_PKCS11,
          [](brixapi_conf_t* c) {
              kyp_rel_free(c->account.key_id);
@@ -190,6 +223,11 @@ TEST(Credentials, Failures)
         EXPECT_EQ(brixapi_get_user_key(api.get(), &key), c.key_rc);
         EXPECT_EQ(brixapi_get_user_cert(api.get(), &cert), c.cert_rc);
         EXPECT_EQ(key, nullptr);
+        if (c.method == BRIXAPI_LOGIN_FILES && c.cert_rc == BRIXAPI_OK) {
+            ASSERT_NE(cert, nullptr) << "the certificate file is still good";
+            ExpectSameCert(cert, Pki().operator_cert);
+            x509cert_free(&cert);
+        }
         EXPECT_EQ(cert, nullptr);
     }
     ConfPtr conf = MakeConf(BRIXAPI_LOGIN_FILES);

@@ -4,49 +4,57 @@
 #include "morva/ua_errors.h"
 #include "ulv/ulv.h"
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace brixtest;
 
 namespace {
 
-// Sets the language of the library and of this program's own copies of the
-// crypto and validation libraries; English again afterwards.
+// Sets the language through the library alone: it hands the language on to
+// the crypto, XML and validation libraries. English again afterwards.
 struct Lang {
-    explicit Lang(int lang) { Set(lang); }
-    ~Lang() { Set(1); }
-    static void Set(int lang)
-    {
-        brixapi_set_lang(lang);
-        kyp_set_lang(lang);
-        ua_set_lang(lang);
-        ulv_set_lang(lang);
-    }
+    explicit Lang(int lang) { brixapi_set_lang(lang); }
+    ~Lang() { brixapi_set_lang(1); }
 };
 
-TEST(ErrorTexts, TablesInBothLanguages)
+struct TextRow {
+    int result;
+    std::string en, pl;
+};
+
+// The rows of data/error_texts.tsv: result, English text, Polish text.
+std::vector<TextRow> TextRows()
 {
-    const struct {
-        int code;
-        const char* en;
-        const char* pl;
-    } cases[] = {
-        {0, "OK", "OK"},
-        {1, "Invalid input parameter of function", "Nieprawidłowy parametr funkcji, brak parametru lub brak wartości"},
-        {24, "Failed to receive data from the peer", "Błąd funkcji pobierajacej dane z serwera przez socket"},
-        {51, "Authentication failed", "Autoryzacja użytkownika nie powiodła się"},
-        {117, "Card PIN is expired. PIN code needs to be changed.", "PIN na tej karcie wygasł. Wymagana zmiana kodu PIN"},
-        {122, "Invalid version of Rov-GATEWAY server", "Nieprawidłowa wersja serwera Rov-GATEWAY"},
-        {122 + 65536, "Invalid version of Rov-GATEWAY server", "Nieprawidłowa wersja serwera Rov-GATEWAY"},
-        {77, "Inny nieznany błąd", "Inny nieznany błąd"},    // no row of its own
-        {123, "Inny nieznany błąd", "Inny nieznany błąd"},
-        {65535, "Inny nieznany błąd", "Inny nieznany błąd"},
-        {-1, "Inny nieznany błąd", "Inny nieznany błąd"},
-    };
+    std::ifstream in(std::string(TARNEL_TEST_DATA) + "/error_texts.tsv");
+    std::vector<TextRow> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a == std::string::npos || b == std::string::npos) {
+            ADD_FAILURE() << "not a row: " << line;
+            continue;
+        }
+        rows.push_back({static_cast<int>(std::stoll(line.substr(0, a), nullptr, 0)), line.substr(a + 1, b - a - 1),
+                        line.substr(b + 1)});
+    }
+    return rows;
+}
+
+TEST(ErrorTexts, EveryCodeInBothLanguages)
+{
+    const std::vector<TextRow> rows = TextRows();
+    // The table starts with every code from 0 to 123 in order.
+    ASSERT_GT(rows.size(), 124u);
+    for (int code = 0; code <= 123; ++code)
+        ASSERT_EQ(rows[static_cast<size_t>(code)].result, code);
     for (int lang : {1, 2}) {
         Lang l(lang);
-        for (const auto& c : cases)
-            EXPECT_STREQ(brixapi_errstr(c.code), lang == 1 ? c.en : c.pl) << c.code;
+        for (const TextRow& row : rows)
+            EXPECT_EQ(brixapi_errstr(row.result), lang == 1 ? row.en : row.pl)
+                << "result " << row.result << ", language " << lang;
     }
 }
 

@@ -5,10 +5,14 @@
 #include "testpki/process.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
 using namespace brixtest;
@@ -131,14 +135,21 @@ void EchoEveryType(Client& c, gateway::Gateway& gw)
     EXPECT_EQ(in[8].Words(), (std::array<int32_t, 9>{5, 4, 3, 2, 1, 124, 3, 0, -1}));
 }
 
+// Also against a server that sends the acknowledgement and the response in
+// two writes.
 TEST(Gateway, EveryParameterTypeInBothModes)
 {
     Server server;
-    for (int mode : {BRIXAPI_MODE_BLOCKING, BRIXAPI_MODE_POLLING}) {
-        SCOPED_TRACE(mode);
-        Client c(server.gw.Port(), BRIXAPI_LOGIN_FILES, mode);
-        ASSERT_EQ(c.Up(), BRIXAPI_OK);
-        EchoEveryType(c, server.gw);
+    for (bool split : {false, true}) {
+        for (int mode : {BRIXAPI_MODE_BLOCKING, BRIXAPI_MODE_POLLING}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (split ? ", split writes" : ""));
+            if (split)
+                server.gw.Inject(Fault::SplitWrites);
+            Client c(server.gw.Port(), BRIXAPI_LOGIN_FILES, mode);
+            ASSERT_EQ(c.Up(), BRIXAPI_OK);
+            EXPECT_EQ(server.gw.PendingFaults(), 0u);
+            EchoEveryType(c, server.gw);
+        }
     }
 }
 
@@ -328,6 +339,37 @@ TEST(Gateway, LoginFaultsHandOutNoContext)
     }
 }
 
+// Method 2 with an operator key file that cannot sign for his certificate:
+// no context is handed out.
+TEST(Gateway, LoginWithABadKeyFile)
+{
+    Scratch scratch;
+    const std::string cut = scratch("cut.key");
+    const Bytes key = ReadBytes(Pki().operator_key);
+    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(key.data()),
+                                               static_cast<std::streamsize>(key.size() / 2));
+    const struct {
+        const char* name;
+        std::string key_file;
+        int rc;
+    } cases[] = {
+        {"key file cut in half", cut, BRIXAPI_ERR_RSA_KEY},
+        {"the terminal's key beside the operator's certificate", Pki().terminal_key, BRIXAPI_ERR_AUTH},
+    };
+    Server server;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Client client(server.gw.Port());
+        kyp_rel_free(client.conf->account.key_id);
+        client.conf->account.key_id = Dup(c.key_file);
+        ASSERT_EQ(client.Connect(), BRIXAPI_OK);
+        EXPECT_EQ(client.Login(), c.rc);
+        EXPECT_EQ(client.user, 0u);
+        EXPECT_EQ(client.api->user_ctx, 0u);
+        EXPECT_EQ(server.gw.Users(), 0);
+    }
+}
+
 TEST(Gateway, ReconnectAfterTheChannelDropped)
 {
     Server server;
@@ -348,6 +390,72 @@ TEST(Gateway, ReconnectAfterTheChannelDropped)
     EXPECT_EQ(brixapi_run_functionW(c.api.get(), c.user, c.sess, 1, 1, u"Echo", &result, BRIX_TYPE_END,
                                     BRIX_TYPE_END),
               BRIXAPI_OK);
+}
+
+// A server gone silent fails the step after the time-out with the code of
+// the step, and leaves the connection closed: the next connect works.
+TEST(Gateway, SilentServerFailsAfterTheTimeOut)
+{
+    const struct {
+        const char* name;
+        Fault fault;
+        const char* function;
+        int mode;
+        int rc;
+    } cases[] = {
+        {"TCP accepted, no handshake", Fault::SilentAccept, "", BRIXAPI_MODE_BLOCKING, BRIXAPI_ERR_SSL_CONNECT},
+        {"handshake, no greeting", Fault::NoGreeting, "", BRIXAPI_MODE_BLOCKING, BRIXAPI_ERR_SSL_READ},
+        {"login never answered", Fault::NoAnswer, "LoginUserBegin", BRIXAPI_MODE_BLOCKING, BRIXAPI_ERR_RECV},
+        {"blocking call never answered", Fault::NoAnswer, "Echo", BRIXAPI_MODE_BLOCKING, BRIXAPI_ERR_RECV},
+        {"polled call never answered", Fault::NoAnswer, "Echo", BRIXAPI_MODE_POLLING, BRIXAPI_ERR_RECV},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server server;
+        Client client(server.gw.Port(), BRIXAPI_LOGIN_FILES, c.mode);
+        client.conf->timeout = 1;
+        server.gw.Inject(c.fault, c.function);
+        auto echo = [&] {
+            int result = -1;
+            return brixapi_run_functionW(client.api.get(), client.user, client.sess, 1, 1, u"Echo", &result,
+                                         BRIX_TYPE_END, BRIX_TYPE_END);
+        };
+        auto step = std::async(std::launch::async, [&] {
+            const int rc = client.Up();
+            return rc == BRIXAPI_OK ? echo() : rc;
+        });
+        // The bound only keeps a failing run from hanging: the gateway's
+        // stop ends any read still waiting.
+        if (step.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+            ADD_FAILURE() << "still waiting for the server";
+            server.gw.Stop();
+        }
+        EXPECT_EQ(step.get(), c.rc);
+        EXPECT_EQ(client.api->connected, 0);
+        EXPECT_EQ(client.api->sock, -1);
+        EXPECT_EQ(client.api->user_ctx, 0u);
+        ASSERT_EQ(client.Up(), BRIXAPI_OK);
+        EXPECT_EQ(echo(), BRIXAPI_OK);
+    }
+}
+
+// The socket's reads and writes wait as long as the time-out says, 30 s when
+// it says nothing.
+TEST(Gateway, SocketWaitsFollowTheTimeOut)
+{
+    Server server;
+    for (const auto& [timeout, seconds] : {std::pair{0, 30}, {-1, 30}, {7, 7}}) {
+        SCOPED_TRACE(timeout);
+        Client client(server.gw.Port());
+        client.conf->timeout = timeout;
+        ASSERT_EQ(client.Connect(), BRIXAPI_OK);
+        for (int option : {SO_RCVTIMEO, SO_SNDTIMEO}) {
+            timeval limit{};
+            socklen_t len = sizeof limit;
+            ASSERT_EQ(getsockopt(client.api->sock, SOL_SOCKET, option, &limit, &len), 0);
+            EXPECT_EQ(limit.tv_sec, seconds);
+        }
+    }
 }
 
 // Threads sharing one connection each get the answers to their own calls.

@@ -140,7 +140,8 @@ typedef struct brixapi_token_conf_st {
 struct brixapi_conf_st {
     char* host;
     int port;
-    int timeout;             // seconds: TCP connect, and the wait of a polled call
+    int timeout;             // seconds: TCP connect, handshake, each read and write (30 when 0),
+                             // and the wait of a polled call
     char* ca_file;           // trusted CA certificate
     char** ext_ca_files;     // further CA certificate files
     int ext_ca_count;

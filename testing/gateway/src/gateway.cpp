@@ -51,7 +51,7 @@ bool IsBuiltin(std::string_view name)
 
 bool IsConnectionFault(Fault f)
 {
-    return f <= Fault::OtherCertificate;
+    return f <= Fault::SplitWrites;
 }
 
 bool IsLoginFault(Fault f)
@@ -115,6 +115,7 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     bool dropped = false;
+    bool split_writes = false; // Fault::SplitWrites
 
     const crypto::Identity* identity = nullptr;
     std::string terminal_fingerprint;
@@ -148,6 +149,15 @@ struct Connection {
     bool Write(std::span<const uint8_t> bytes)
     {
         return bytes.empty() || SSL_write(ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+    }
+    // Reads and drops whatever comes until the client closes or the gateway
+    // stops: a server gone silent.
+    void Silent()
+    {
+        uint8_t sink[256];
+        while (ssl ? SSL_read(ssl.get(), sink, sizeof sink) > 0 : recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        dropped = true;
     }
     // A context value not in use on this connection.
     uint32_t NewContext() const
@@ -313,8 +323,18 @@ bool Gateway::Impl::Greet(Connection& c)
 {
     const Faults f = Take([](const PendingFault& p) { return IsConnectionFault(p.fault); });
     c.identity = f.Has(Fault::OtherCertificate) && other.ctx ? &other : &main;
-    c.ssl.reset(SSL_new(c.identity->ctx.get()));
     const std::string who = "connection " + std::to_string(c.id);
+    if (f.Has(Fault::SilentAccept)) {
+        Log(who + ": silent");
+        c.Silent();
+        return false;
+    }
+    if (f.Has(Fault::SplitWrites)) {
+        const int zero = 0;
+        setsockopt(c.fd, IPPROTO_TCP, TCP_NODELAY, &zero, sizeof zero);
+        c.split_writes = true;
+    }
+    c.ssl.reset(SSL_new(c.identity->ctx.get()));
     if (!c.ssl || !SSL_set_fd(c.ssl.get(), c.fd) || SSL_accept(c.ssl.get()) != 1) {
         Log(who + ": TLS handshake failed: " + crypto::LastError());
         c.dropped = true;
@@ -323,6 +343,11 @@ bool Gateway::Impl::Greet(Connection& c)
     if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
         c.terminal_fingerprint = crypto::Fingerprint(peer);
     Log(who + ": accepted");
+    if (f.Has(Fault::NoGreeting)) {
+        Log(who + ": no greeting");
+        c.Silent();
+        return false;
+    }
 
     uint32_t version = config.version, flags = config.flags;
     if (f.Has(Fault::OldVersion))
@@ -372,13 +397,19 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
         return c.Write(wire::Ack(0, kPacketFormat));
     }
-    // Without polling or a delay the acknowledgement and the response leave
-    // in one write, as a busy server's would.
+    // Without polling, a delay or split writes the acknowledgement and the
+    // response leave in one write, as a busy server's would.
     const auto delay = f.Delay();
     Bytes ack = wire::Ack(wire::kAckCode, kOk);
-    const bool ack_with_response = !c.polling && delay.count() == 0;
+    const bool ack_with_response =
+        !c.polling && delay.count() == 0 && !c.split_writes && !f.Has(Fault::NoAnswer);
     if (!ack_with_response && !c.Write(ack))
         return false;
+    if (f.Has(Fault::NoAnswer)) {
+        Log(who + ": " + name + " never answered");
+        c.Silent();
+        return false;
+    }
     const auto answer = [&](Bytes response) {
         if (!ack_with_response)
             return c.Write(response);
@@ -423,7 +454,15 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
-    c.polled[h.operation] = {std::async(std::launch::async, std::move(respond)), Clock::now() + delay, h.session};
+    std::future<Bytes> response;
+    if (config.polled_at_once) {
+        std::promise<Bytes> done;
+        done.set_value(respond());
+        response = done.get_future();
+    } else {
+        response = std::async(std::launch::async, std::move(respond));
+    }
+    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
     return true;
 }
 

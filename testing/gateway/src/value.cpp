@@ -21,11 +21,14 @@ Value Encoded(Type type, uint64_t v, size_t width)
     return value;
 }
 
-constexpr std::array<std::pair<Fault, std::string_view>, 14> kFaultNames{{
+constexpr std::array<std::pair<Fault, std::string_view>, 18> kFaultNames{{
     {Fault::ShortGreeting, "short-greeting"},
     {Fault::ServerFlag40, "flag-0x40"},
     {Fault::OldVersion, "old-version"},
     {Fault::OtherCertificate, "other-certificate"},
+    {Fault::SilentAccept, "silent-accept"},
+    {Fault::NoGreeting, "no-greeting"},
+    {Fault::SplitWrites, "split-writes"},
     {Fault::FingerprintMismatch, "fingerprint-mismatch"},
     {Fault::BadServerSignature, "bad-server-signature"},
     {Fault::WrongChallengeSize, "wrong-challenge-size"},
@@ -36,6 +39,7 @@ constexpr std::array<std::pair<Fault, std::string_view>, 14> kFaultNames{{
     {Fault::WrongOutputType, "wrong-output-type"},
     {Fault::WrongOutputWidth, "wrong-output-width"},
     {Fault::InvalidUtf8, "invalid-utf8"},
+    {Fault::NoAnswer, "no-answer"},
 }};
 
 } // namespace

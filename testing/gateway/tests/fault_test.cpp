@@ -79,6 +79,35 @@ const FaultCase kFaults[] = {
          Client strict;
          EXPECT_TRUE(!strict.Connect(gw.Port()) || strict.Greeting().empty());
      }},
+    {Fault::SilentAccept, 0,
+     [](gateway::Gateway& gw, Client& c) {
+         c.wait_limit = 1;
+         EXPECT_FALSE(c.Connect(gw.Port())) << "no handshake";
+         EXPECT_EQ(gw.Connections(), 1);
+     }},
+    {Fault::NoGreeting, 0,
+     [](gateway::Gateway& gw, Client& c) {
+         c.wait_limit = 1;
+         ASSERT_TRUE(c.Connect(gw.Port()));
+         EXPECT_TRUE(c.Greeting().empty());
+     }},
+    {Fault::SplitWrites, 0,
+     [](gateway::Gateway& gw, Client& c) {
+         ASSERT_TRUE(c.Ready(gw.Port()));
+         // For every call of the connection the acknowledgement is a TLS
+         // record of its own: nothing of the response is behind it.
+         for (int i = 0; i < 2; ++i) {
+             ASSERT_TRUE(c.Write(Encode({"All", {}, c.NextOperation(), c.user, c.session})));
+             ASSERT_EQ(c.Read(9), AckAccepted());
+             EXPECT_EQ(SSL_pending(c.ssl()), 0);
+             EXPECT_EQ(c.ReadResponse().outputs, kAllBlocks);
+         }
+         Client next;
+         ASSERT_TRUE(next.Ready(gw.Port()));
+         ASSERT_TRUE(next.Write(Encode({"All", {}, next.NextOperation(), next.user, next.session})));
+         ASSERT_EQ(next.Read(9), AckAccepted());
+         EXPECT_GT(SSL_pending(next.ssl()), 0) << "the next connection sends both in one write";
+     }},
     {Fault::FingerprintMismatch, 0,
      [](gateway::Gateway& gw, Client& c) {
          ASSERT_EQ(Connected(gw, c).Greeting().size(), 12u);
@@ -117,6 +146,15 @@ const FaultCase kFaults[] = {
          ASSERT_TRUE(c.Ready(gw.Port()));
          ASSERT_TRUE(c.Write(Encode({"All", {Bin("x")}, c.NextOperation(), c.user, c.session})));
          EXPECT_TRUE(c.Read(9).empty()) << "no acknowledgement";
+         EXPECT_EQ(gw.Calls("All"), 1);
+     }},
+    {Fault::NoAnswer, 0,
+     [](gateway::Gateway& gw, Client& c) {
+         c.wait_limit = 1;
+         ASSERT_TRUE(c.Ready(gw.Port()));
+         ASSERT_TRUE(c.Write(Encode({"All", {}, c.NextOperation(), c.user, c.session})));
+         EXPECT_EQ(c.Read(9), AckAccepted());
+         EXPECT_TRUE(c.Read(1).empty()) << "no response";
          EXPECT_EQ(gw.Calls("All"), 1);
      }},
     {Fault::WrongPacketLength, 0,

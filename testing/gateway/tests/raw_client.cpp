@@ -11,6 +11,7 @@
 #include <openssl/err.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace raw {
@@ -138,6 +139,10 @@ bool Client::Connect(int port, bool verify, const std::string& cert, const std::
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
         return false;
+    if (wait_limit > 0) {
+        const timeval limit{wait_limit, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
     ssl_ = SSL_new(ctx_);
     SSL_set_fd(ssl_, fd_);
     const bool ok = SSL_connect(ssl_) == 1;

@@ -71,6 +71,8 @@ public:
     // cert kNoCertificate: no client identity.
     bool Connect(int port, bool verify = true, const std::string& cert = {}, const std::string& key = {});
     SSL* ssl() const { return ssl_; }
+    // Seconds the handshake and each read may wait, set before Connect (0: no limit).
+    int wait_limit = 0;
     // The server certificate's fingerprint as kyp gives it.
     std::string PeerFingerprint() const;
 

@@ -16,7 +16,8 @@
 // the login and sessions are always answered at once.
 //
 // One thread accepts, one thread serves each connection, and a polled call
-// runs its handler on a thread of its own: handlers must be thread-safe.
+// runs its handler on a thread of its own (unless Config::polled_at_once):
+// handlers must be thread-safe.
 // Values of calls are never logged.
 //
 //   gateway::Gateway gw(gateway::ConfigFor(testpki::Shared()));
@@ -146,6 +147,10 @@ enum class Fault {
     ServerFlag40,     // greeting flags with bit 0x40
     OldVersion,       // greeting version param (default 0x40000)
     OtherCertificate, // the server certificate of another CA is served
+    SilentAccept,     // TCP is accepted, then nothing is sent or answered until the client closes
+    NoGreeting,       // the handshake completes, then nothing is sent or answered until the client closes
+    SplitWrites,      // for the whole connection: Nagle's algorithm stays on and every acknowledgement
+                      // leaves in a write of its own, the response in a second one
     // login
     FingerprintMismatch, // "LoginUserEnd" names another server fingerprint than "LoginUserBegin"
     BadServerSignature,  // the server signs another digest than the client's
@@ -158,6 +163,8 @@ enum class Fault {
     WrongOutputType,   // every output block carries another type code
     WrongOutputWidth,  // number blocks twice their width, record blocks 40 bytes
     InvalidUtf8,       // string outputs end in a byte that is not UTF-8
+    NoAnswer,          // the request is acknowledged and never answered: the connection stays silent
+                       // until the client closes
 };
 
 std::string_view FaultName(Fault fault);
@@ -173,6 +180,9 @@ struct Config {
     uint32_t flags = 0;
     uint32_t third_word = 0;
     uint32_t max_packet = 64u << 20;                 // larger requests close the connection
+    bool polled_at_once = false;                     // a polled call's handler runs on the connection's
+                                                     // thread as the request comes (benchmarks: no
+                                                     // thread start in the figure)
     std::function<void(const std::string&)> log;     // event lines (names and results, never values)
 };
 
