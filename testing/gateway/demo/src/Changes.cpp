@@ -1,0 +1,76 @@
+// Changes of objects: the status changes of every list kind.
+#include "Handlers.h"
+
+#include <cctype>
+#include <string_view>
+
+namespace gateway_demo {
+
+namespace {
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The list kind of "Change<Object>Status"; empty when none is stored.
+std::string KindOf(Context& ctx, std::string_view object)
+{
+    if (object == "X509Prof")
+        object = "Prof";
+    for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
+        const std::string_view name = f.name;
+        constexpr std::string_view tail = "ListHeader";
+        if (name.size() > tail.size() && name.substr(name.size() - tail.size()) == tail) {
+            const std::string kind(name.substr(0, name.size() - tail.size()));
+            if (SameText(kind, object) && ctx.store.Header(kind))
+                return kind;
+        }
+    }
+    return {};
+}
+
+// The status's name, empty when the status dictionary does not hold it.
+std::string StatusName(Context& ctx, int32_t status)
+{
+    for (const std::string& record : Split(ctx.store.Dictionary("StatusList").value_or(""), kRecordSep[0])) {
+        const auto fields = Split(record, kFieldSep[0]);
+        if (fields.size() >= 2 && fields[0] == std::to_string(status))
+            return fields[1];
+    }
+    return {};
+}
+
+} // namespace
+
+void InstallChanges(Context& ctx)
+{
+    for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
+        const std::string_view name = f.name;
+        if (!name.starts_with("Change") || !name.ends_with("Status") || f.inputs.size() != 2 || !f.outputs.empty())
+            continue;
+        const std::string kind = KindOf(ctx, name.substr(6, name.size() - 12));
+        if (kind.empty())
+            continue;
+        ctx.OnChange(f, [&ctx, kind](const gateway::Call& call) {
+            const auto id = static_cast<int32_t>(call.inputs[0].Number());
+            const auto status = static_cast<int32_t>(call.inputs[1].Number());
+            const std::string status_name = StatusName(ctx, status);
+            auto object = ctx.store.Get(kind, id);
+            if (!object || status_name.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            object->status = status;
+            // The status column shows the status's name.
+            const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
+            const auto column = std::find(names.begin(), names.end(), "Status") - names.begin();
+            if (static_cast<size_t>(column) < object->cells.size())
+                object->cells[static_cast<size_t>(column)] = status_name;
+            ctx.store.Put(*object);
+            return gateway::Reply{0, {}};
+        });
+    }
+}
+
+} // namespace gateway_demo
