@@ -101,6 +101,7 @@ int main(int argc, char** argv)
                   << "  PKCS#12 file:       " << pki.p12 << " (password: " << pki.p12_password << ")\n"
                   << "  token:              " << pki.module << ", label " << pki.token_label << ", user PIN "
                   << pki.user_pin << " (SOFTHSM2_CONF=" << pki.softhsm_conf << ")\n"
+                  << "  The token and the PKCS#12 file hold the operator's and the terminal's credentials.\n"
                   << "Accounts (certificate / key):\n";
         for (const auto& c : demo.Credentials())
             std::cout << "  " << c.name << " (account " << c.account << ", type " << c.account_type << "): " << c.cert

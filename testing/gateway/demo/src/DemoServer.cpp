@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 
@@ -54,7 +55,6 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
     d.pki = pki;
     if (d.options.data.empty())
         d.options.data = DefaultDataFile();
-    mkdir(d.options.credentials.c_str(), 0700);
     const DemoData data = ReadDemoData(d.options.data);
 
     // The test PKI's operator and terminal, and a demo credential of the
@@ -76,6 +76,10 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
         d.credentials.push_back(std::move(c));
     }
     testpki::MakeOnce(d.options.credentials, "demo credentials", [&](const std::string& dir, std::string* error) {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            *error = "cannot make " + dir;
+            return false;
+        }
         long serial = 9000;
         for (const std::string& name : made)
             if (!testpki::IssueCertificate(pki, "Tarnel Demo " + name, ++serial, false, dir + "/" + name + ".pem",

@@ -91,6 +91,15 @@ protected:
     std::unique_ptr<gateway::Gateway> gw;
 };
 
+// A parameterised case's name from its description.
+inline std::string CaseName(std::string what)
+{
+    for (char& ch : what)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return what;
+}
+
 inline std::string Text(const raw::Block& b)
 {
     return {b.value.begin(), b.value.end()};

@@ -209,13 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    41},
         BadRequest{"another request type", "operator", "CreateCert", [] { return CrlRequest(); }, 41},
         BadRequest{"unknown certificate", "operator", "RevokeCert", [] { return RevokeRequest(4040, 1); }, 41}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_P(DemoCaRefusals, AreRefusedWithTheServersResult)
 {

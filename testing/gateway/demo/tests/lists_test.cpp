@@ -160,13 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"past the end", With([](PageArgs& a) { a.first = 10; }), 0, {}, 4},
         PageCase{"negative start", With([](PageArgs& a) { a.first = -1; }), 41, {}, 0},
         PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return n;
-    });
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_P(DemoPages, ClientListPages)
 {
