@@ -104,16 +104,6 @@ int32_t IntField(const dask_req_t* req, int field, int32_t fallback)
     return dask_req_get_int(req, field, &v) == KYP_OK ? v : fallback;
 }
 
-std::string Date(int64_t t)
-{
-    char text[16];
-    const time_t tt = static_cast<time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    strftime(text, sizeof text, "%Y-%m-%d", &tm);
-    return text;
-}
-
 std::string SubjectText(const std::string& subject_der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(subject_der.data());
@@ -147,7 +137,7 @@ Answer CreateCert(Context& ctx, const dask_req_t* req)
     Answer a;
     ctx.store.Batch([&] {
         Object row{"Cert", 0, 1, 0, 53, 0, 0, 0, now, {}};
-        row.cells = {"", "Ważny", SubjectText(subject), "", "", Date(now), Date(now + kDefaultDays * 86400LL), ""};
+        row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(now), DateText(now + kDefaultDays * 86400LL), ""};
         a.cert_id = ctx.store.Put(row);
         const int64_t serial = kFirstSerial + a.cert_id;
         a.cert_der = ctx.ca.Issue(subject, spki, serial, kDefaultDays);
@@ -195,7 +185,7 @@ Answer CreateCrl(Context& ctx)
             revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2))});
         const int64_t now = time(nullptr);
         Object row{"Crl", 0, 1, 0, 61, 0, 0, 0, now, {}};
-        row.cells = {"", "Aktualna", "Demo CA", "", Date(now), Date(now + 86400)};
+        row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
         a.crl_id = ctx.store.Put(row);
         const std::string der = ctx.ca.Crl(revoked, a.crl_id);
         if (der.empty())

@@ -15,7 +15,19 @@ bool SameText(std::string_view a, std::string_view b)
            });
 }
 
-// The list kind of "Change<Object>Status"; empty when none is stored.
+// The status's name, empty when the status dictionary does not hold it.
+std::string StatusName(Context& ctx, int32_t status)
+{
+    for (const std::string& record : Split(ctx.store.Dictionary("StatusList").value_or(""), kRecordSep[0])) {
+        const auto fields = Split(record, kFieldSep[0]);
+        if (fields.size() >= 2 && fields[0] == std::to_string(status))
+            return fields[1];
+    }
+    return {};
+}
+
+} // namespace
+
 std::string KindOf(Context& ctx, std::string_view object)
 {
     if (object == "X509Prof")
@@ -31,19 +43,6 @@ std::string KindOf(Context& ctx, std::string_view object)
     }
     return {};
 }
-
-// The status's name, empty when the status dictionary does not hold it.
-std::string StatusName(Context& ctx, int32_t status)
-{
-    for (const std::string& record : Split(ctx.store.Dictionary("StatusList").value_or(""), kRecordSep[0])) {
-        const auto fields = Split(record, kFieldSep[0]);
-        if (fields.size() >= 2 && fields[0] == std::to_string(status))
-            return fields[1];
-    }
-    return {};
-}
-
-} // namespace
 
 void InstallChanges(Context& ctx)
 {

@@ -53,6 +53,15 @@ int32_t Int(const std::string& text, const std::string& where)
     throw std::runtime_error(where + ": not a number: " + text);
 }
 
+// The separators of the wire texts, written as the symbols that show them.
+std::string Separators(std::string text)
+{
+    for (const auto& [symbol, sep] : {std::pair{std::string("\u241F"), kFieldSep}, {std::string("\u241E"), kRecordSep}})
+        for (size_t at; (at = text.find(symbol)) != std::string::npos;)
+            text.replace(at, symbol.size(), sep);
+    return text;
+}
+
 } // namespace
 
 int64_t ParseDate(const std::string& text)
@@ -151,6 +160,15 @@ DemoData ReadDemoData(const std::string& path)
             o.cells.push_back(std::to_string(o.id));
             o.cells.insert(o.cells.end(), cells.begin(), cells.end());
             data.objects.push_back(std::move(o));
+        } else if (what == "load" && head.size() == 3) {
+            DemoData::Load l{head[1], Int(head[2], where), {}};
+            for (const std::string& cell : cells) {
+                const size_t eq = cell.find('=');
+                if (eq == std::string::npos)
+                    throw std::runtime_error(where + ": expected name=value: " + cell);
+                l.fields[Trim(cell.substr(0, eq))] = Separators(Trim(cell.substr(eq + 1)));
+            }
+            data.loads.push_back(std::move(l));
         } else if (what == "login" && head.size() >= 2) {
             LoginEntry e;
             e.credential = head[1];
@@ -190,6 +208,8 @@ void Seed(Store& store, const DemoData& data, const std::function<std::string(co
             store.SetColumns(k.name, k.columns, k.privilege);
         for (const auto& o : data.objects)
             store.Put(o);
+        for (const auto& l : data.loads)
+            store.SetLoad(l.function, l.id, l.fields);
         for (const auto& d : data.dictionaries)
             for (const auto& e : d.entries)
                 store.AddDictionaryEntry(d.key, Int(e.at(0), d.key), e.size() > 1 ? e[1] : std::string(),

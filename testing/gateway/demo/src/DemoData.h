@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ struct DemoData {
         std::vector<int32_t> ids;
     };
     std::vector<Kind> kinds;
+    struct Load {
+        std::string function;
+        int32_t id = 0;
+        std::map<std::string, std::string> fields;
+    };
     std::vector<Object> objects;
+    std::vector<Load> loads;
     std::vector<Dictionary> dictionaries;
     std::vector<LoginEntry> logins;
     std::vector<Privileges> privileges;

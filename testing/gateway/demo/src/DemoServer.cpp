@@ -125,6 +125,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     Context& ctx = *d.context;
     InstallSession(ctx);
     InstallLists(ctx);
+    InstallLoads(ctx);
     InstallChanges(ctx);
     InstallCaExchange(ctx);
     // Everything else is visibly missing.

@@ -27,6 +27,9 @@ bool OperatorRole(int32_t account_type);
 // The parts of a text between separators (one part for a text without any).
 std::vector<std::string> Split(std::string_view text, char sep);
 
+// "YYYY-MM-DD" of a time (seconds since 1970, UTC).
+std::string DateText(int64_t time);
+
 // The named input of a catalogue function in a call; null when it has none.
 const gateway::Value* Input(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name);
 
@@ -49,7 +52,12 @@ struct Context {
     void OnChange(const remote::BrixFunction& f, gateway::Handler handler);
 };
 
+// The stored list kind named by an object's word in a function name
+// ("Client", "VSpace", "X509Prof"); empty when none.
+std::string KindOf(Context& ctx, std::string_view object);
+
 void InstallSession(Context& ctx);
+void InstallLoads(Context& ctx);
 void InstallLists(Context& ctx);
 void InstallChanges(Context& ctx);
 void InstallCaExchange(Context& ctx);

@@ -23,6 +23,9 @@ CREATE INDEX IF NOT EXISTS cells_by_value ON cells(kind, col, value, id);
 CREATE TABLE IF NOT EXISTS dictionaries(
   key TEXT NOT NULL, position INTEGER NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, second TEXT NOT NULL,
   PRIMARY KEY(key, position));
+CREATE TABLE IF NOT EXISTS loads(
+  function TEXT NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY(function, id, name)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS logins(
   fingerprint TEXT PRIMARY KEY, account INTEGER NOT NULL, type INTEGER NOT NULL, vspace INTEGER NOT NULL,
   ra INTEGER NOT NULL, ident TEXT NOT NULL, name TEXT NOT NULL, vspace_name TEXT NOT NULL, ra_name TEXT NOT NULL);
@@ -255,6 +258,38 @@ Page Store::List(const PageQuery& q)
         ++page.rows;
     }
     return page;
+}
+
+void Store::SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "DELETE FROM loads WHERE function = ? AND id = ?").Run({function, int64_t{id}});
+    sql::Statement add(db_.handle(), "INSERT INTO loads VALUES(?, ?, ?, ?)");
+    for (const auto& [name, value] : fields)
+        add.Run({function, int64_t{id}, name, value});
+}
+
+std::optional<std::map<std::string, std::string>> Store::Load(const std::string& function, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT name, value FROM loads WHERE function = ? AND id = ?");
+    std::optional<std::map<std::string, std::string>> fields;
+    for (s.Bind({function, int64_t{id}}); s.Step();) {
+        if (!fields)
+            fields.emplace();
+        (*fields)[s.Text(0)] = s.Text(1);
+    }
+    return fields;
+}
+
+std::vector<std::string> Store::LoadFunctions()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    sql::Statement s(db_.handle(), "SELECT DISTINCT function FROM loads");
+    for (s.Bind({}); s.Step();)
+        names.push_back(s.Text(0));
+    return names;
 }
 
 void Store::AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second)

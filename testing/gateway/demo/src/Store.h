@@ -7,6 +7,7 @@
 #include "Sql.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +82,12 @@ public:
     std::optional<Object> Get(const std::string& kind, int32_t id);
     bool SetStatus(const std::string& kind, int32_t id, int32_t status);
     Page List(const PageQuery& query);
+
+    // The outputs of an object load (by output name), replacing earlier ones
+    // (in a batch when it goes with other changes).
+    void SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields);
+    std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
+    std::vector<std::string> LoadFunctions();
 
     void AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second);
     // The dictionary text: "id U+001F name [U+001F second]" records joined by U+001E.
