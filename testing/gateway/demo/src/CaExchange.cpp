@@ -260,6 +260,33 @@ std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
 
 } // namespace
 
+void IssueListedCertificates(Store& store, DemoCa& ca)
+{
+    store.Batch([&] {
+        std::vector<int64_t> ids;
+        sql::Statement s(store.db().handle(), "SELECT id FROM objects WHERE kind = 'Cert' AND id NOT IN "
+                                              "(SELECT cert_id FROM issued) ORDER BY id");
+        for (s.Bind({}); s.Step();)
+            ids.push_back(s.Int(0));
+        for (int64_t id : ids) {
+            auto row = store.Get("Cert", static_cast<int32_t>(id));
+            const int64_t serial = kFirstSerial + id;
+            const std::string der = row && row->cells.size() > 3 ? ca.IssueNew(row->cells[2], serial, kDefaultDays)
+                                                                  : std::string();
+            if (der.empty())
+                throw std::runtime_error("demo CA: cannot issue the listed certificate " + std::to_string(id));
+            const bool revoked = row->status == 56 || row->status == 57;
+            sql::Statement(store.db().handle(), "INSERT INTO issued VALUES(?, ?, ?, ?, ?)")
+                .Run({id, serial, sql::Blob{der}, revoked ? sql::Param(row->created) : sql::Param(nullptr),
+                      revoked ? sql::Param(int64_t{row->status == 57 ? kReasonHold : 1}) : sql::Param(nullptr)});
+            char hex[32];
+            snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(serial));
+            row->cells[3] = hex;
+            store.Put(*row);
+        }
+    });
+}
+
 void InstallCaExchange(Context& ctx)
 {
     OnExchange(ctx, "CreateCert", DASK_REQ_CREATE_CERT);

@@ -150,6 +150,28 @@ std::string DemoCa::Issue(const std::string& subject_der, const std::string& spk
     return Der<X509, i2d_X509>(c);
 }
 
+std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int days) const
+{
+    NamePtr name(X509_NAME_new());
+    size_t start = 0;
+    for (;;) {
+        const size_t end = subject.find(',', start);
+        const std::string part = subject.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos ||
+            !X509_NAME_add_entry_by_txt(name.get(), part.substr(0, eq).c_str(), MBSTRING_UTF8,
+                                        reinterpret_cast<const unsigned char*>(part.c_str() + eq + 1), -1, -1, 0))
+            return {};
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    KeyPtr key(EVP_EC_gen("P-256"));
+    if (!key)
+        return {};
+    return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial, days);
+}
+
 std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number) const
 {
     CrlPtr crl(X509_CRL_new());

@@ -30,6 +30,8 @@ public:
     // A certificate for the subject (DER Name) and public key (DER
     // SubjectPublicKeyInfo); empty when either does not parse.
     std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days) const;
+    // The same for a subject written "CN=...,O=...,C=..." and a key made for it.
+    std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
     // A CRL listing the revoked serials.
     std::string Crl(const std::vector<Revoked>& revoked, int64_t number) const;
 

@@ -103,6 +103,7 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
                     return FingerprintOf(c.cert);
             return std::string();
         });
+        IssueListedCertificates(*d.store, *d.ca);
     }
 }
 

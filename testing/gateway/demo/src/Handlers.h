@@ -56,6 +56,10 @@ struct Context {
 // ("Client", "VSpace", "X509Prof"); empty when none.
 std::string KindOf(Context& ctx, std::string_view object);
 
+// Certificates for the listed certificates of the demo data that have none,
+// issued by the demo CA (and revoked as their status says).
+void IssueListedCertificates(Store& store, DemoCa& ca);
+
 void InstallSession(Context& ctx);
 void InstallLoads(Context& ctx);
 void InstallLists(Context& ctx);

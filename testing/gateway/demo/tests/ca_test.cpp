@@ -184,6 +184,28 @@ TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
     EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 56);
 }
 
+// The certificates of the demo data were issued by the demo CA, and the
+// revoked and suspended ones are in its next CRL.
+TEST_F(DemoCa, ListedCertificatesAreIssuedAndTheRevokedOnesListed)
+{
+    auto op = As("operator");
+    const raw::Response exported = op->Call("CertExport", {raw::I32(1)}, op->user, op->session);
+    ASSERT_EQ(exported.result, 0u);
+    testpki::WriteBytes(scratch("listed.der"), exported.outputs.at(1).value);
+    ASSERT_EQ(Openssl({"x509", "-inform", "DER", "-in", scratch("listed.der"), "-out", scratch("listed.pem")}), 0);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", demo->CaCertFile(), scratch("listed.pem")}), 0);
+    const raw::Response info = op->Call("CertInfo", {raw::I32(1)}, op->user, op->session);
+    EXPECT_NE(Text(info.outputs.at(2)).find("1001"), std::string::npos); // its serial, 0x1001
+
+    CreateCrl(*op, scratch("crl.pem"));
+    std::string text;
+    ASSERT_EQ(Openssl({"crl", "-in", scratch("crl.pem"), "-noout", "-text"}, &text), 0);
+    EXPECT_EQ(text.find("Serial Number: 1001"), std::string::npos) << text;
+    EXPECT_NE(text.find("Serial Number: 1002"), std::string::npos) << text;
+    EXPECT_NE(text.find("Serial Number: 1003"), std::string::npos) << text;
+    EXPECT_NE(text.find("Certificate Hold"), std::string::npos) << text;
+}
+
 struct BadRequest {
     const char* what;
     const char* credential; // who logs in

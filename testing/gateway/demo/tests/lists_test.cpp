@@ -240,6 +240,18 @@ TEST_F(Demo, AFunctionWithoutHandlerIsUnknownAndLogged)
     EXPECT_EQ(c->Call("ClientInfo", {raw::Str("1")}, c->user, c->session).result, 38u);
 }
 
+// Faults are still injected into the demo server's answers.
+TEST_F(Demo, FaultsStayAvailable)
+{
+    auto c = As("operator");
+    gw->Inject(gateway::Fault::WrongOperation, "StatusList");
+    raw::Request r{"StatusList", {}, c->NextOperation(), c->user, c->session};
+    const raw::Response wrong = c->Call(r);
+    EXPECT_NE(wrong.operation, r.operation);
+    EXPECT_EQ(gw->PendingFaults(), 0u);
+    EXPECT_EQ(c->Call("StatusList", {}, c->user, c->session).result, 0u);
+}
+
 // The store keeps its data over a restart unless a fresh start is asked for.
 TEST_F(Demo, DataSurviveARestartUnlessFresh)
 {
