@@ -15,17 +15,6 @@ bool SameText(std::string_view a, std::string_view b)
            });
 }
 
-// The status's name, empty when the status dictionary does not hold it.
-std::string StatusName(Context& ctx, int32_t status)
-{
-    for (const std::string& record : Split(ctx.store.Dictionary("StatusList").value_or(""), kRecordSep[0])) {
-        const auto fields = Split(record, kFieldSep[0]);
-        if (fields.size() >= 2 && fields[0] == std::to_string(status))
-            return fields[1];
-    }
-    return {};
-}
-
 } // namespace
 
 std::string KindOf(Context& ctx, std::string_view object)
@@ -48,7 +37,10 @@ void InstallChanges(Context& ctx)
 {
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string_view name = f.name;
-        if (!name.starts_with("Change") || !name.ends_with("Status") || f.inputs.size() != 2 || !f.outputs.empty())
+        // Object and status first; a reason after them is not kept.
+        if (!name.starts_with("Change") || !name.ends_with("Status") || f.inputs.size() < 2 ||
+            f.inputs[0].type != remote::BrixType::I32 || f.inputs[1].type != remote::BrixType::I32 ||
+            !f.outputs.empty())
             continue;
         const std::string kind = KindOf(ctx, name.substr(6, name.size() - 12));
         if (kind.empty())
@@ -56,7 +48,7 @@ void InstallChanges(Context& ctx)
         ctx.OnChange(f, [&ctx, kind](const gateway::Call& call) {
             const auto id = static_cast<int32_t>(call.inputs[0].Number());
             const auto status = static_cast<int32_t>(call.inputs[1].Number());
-            const std::string status_name = StatusName(ctx, status);
+            const std::string status_name = EntryName(ctx, "StatusList", status);
             auto object = ctx.store.Get(kind, id);
             if (!object || status_name.empty())
                 return gateway::Reply{kInvalidValue, {}};

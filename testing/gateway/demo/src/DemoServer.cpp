@@ -127,6 +127,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallSession(ctx);
     InstallLists(ctx);
     InstallLoads(ctx);
+    InstallTokens(ctx);
     InstallChanges(ctx);
     InstallCaExchange(ctx);
     // Everything else is visibly missing.

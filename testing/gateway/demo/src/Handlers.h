@@ -9,6 +9,7 @@
 #include "remote/BrixCatalogue.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +53,9 @@ struct Context {
     void OnChange(const remote::BrixFunction& f, gateway::Handler handler);
 };
 
+// The name of an entry of a stored dictionary; empty when it has none.
+std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id);
+
 // The stored list kind named by an object's word in a function name
 // ("Client", "VSpace", "X509Prof"); empty when none.
 std::string KindOf(Context& ctx, std::string_view object);
@@ -62,6 +66,7 @@ void IssueListedCertificates(Store& store, DemoCa& ca);
 
 void InstallSession(Context& ctx);
 void InstallLoads(Context& ctx);
+void InstallTokens(Context& ctx);
 void InstallLists(Context& ctx);
 void InstallChanges(Context& ctx);
 void InstallCaExchange(Context& ctx);

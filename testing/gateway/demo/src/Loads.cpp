@@ -172,12 +172,7 @@ void InstallLoads(Context& ctx)
             const auto ra = static_cast<int32_t>(Input(*f, call, "raId")->Number());
             const std::string name = Input(*f, call, "accountName")->Text();
             const std::string ident = Input(*f, call, "accountIdText")->Text();
-            std::string type_name;
-            for (const std::string& record : Split(ctx.store.Dictionary("AccountTypesList").value_or(""), kRecordSep[0])) {
-                const auto fields = Split(record, kFieldSep[0]);
-                if (fields.size() >= 2 && fields[0] == std::to_string(type))
-                    type_name = fields[1];
-            }
+            const std::string type_name = EntryName(ctx, "AccountTypesList", type);
             const auto ra_row = ra ? ctx.store.Get("RA", ra) : std::nullopt;
             if (!ctx.store.Get("Vspace", vspace) || type_name.empty() || (ra && !ra_row) || name.empty() ||
                 ident.empty())

@@ -39,6 +39,16 @@ const gateway::Value* Input(const remote::BrixFunction& f, const gateway::Call& 
     return nullptr;
 }
 
+std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id)
+{
+    for (const std::string& record : Split(ctx.store.Dictionary(dictionary).value_or(""), kRecordSep[0])) {
+        const auto fields = Split(record, kFieldSep[0]);
+        if (fields.size() >= 2 && fields[0] == std::to_string(id))
+            return fields[1];
+    }
+    return {};
+}
+
 void Context::OnChange(const remote::BrixFunction& f, gateway::Handler handler)
 {
     On(f, [this, handler = std::move(handler)](const gateway::Call& call) {

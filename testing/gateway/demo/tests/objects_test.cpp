@@ -135,4 +135,57 @@ TEST_F(Demo, AccountsAreMadeByAdministrators)
               std::string::npos);
 }
 
+// Tokens and token requests are made for subscribers; a request's status
+// changes; the structure tree shows the subscribers under their nodes.
+TEST_F(Demo, TokensRequestsAndTheStructureTree)
+{
+    const auto add_token = [](raw::Client& c, int32_t model) {
+        return c.Call("AddTokenUnique",
+                      {raw::I32(1), raw::I32(1), raw::I32(model), raw::I32(1), raw::I32(2), raw::I32(0), raw::I64(0),
+                       raw::I64(0)},
+                      c.user, c.session);
+    };
+    auto auditor = As("auditor");
+    EXPECT_EQ(add_token(*auditor, 1).result, 54u);
+    auto op = As("operator");
+    EXPECT_EQ(add_token(*op, 99).result, 41u);
+    const raw::Response token = add_token(*op, 1);
+    ASSERT_EQ(token.result, 0u);
+    const int32_t token_id = static_cast<int32_t>(Number(token.outputs.at(0)));
+    const raw::Response token_info = op->Call("TokenUniqueInfo", {raw::I32(token_id)}, op->user, op->session);
+    ASSERT_EQ(token_info.result, 0u);
+    EXPECT_EQ(Number(token_info.outputs[0]), 71);
+    EXPECT_NE(Text(token_info.outputs[2]).find(std::string("Numer karty") + kField + "CHIP-0002"), std::string::npos);
+
+    const auto add_request = [&](int32_t client, int32_t status) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(1), raw::I32(1), raw::I32(0), raw::I32(client), raw::Str("")};
+        for (int i = 0; i < 5; ++i)
+            in.push_back(raw::Bin(""));
+        in.push_back(raw::Str(""));
+        in.push_back(raw::I32(status));
+        return op->Call("AddTokenRequest", in, op->user, op->session);
+    };
+    EXPECT_EQ(add_request(4040, 81).result, 41u);
+    EXPECT_EQ(add_request(4, 9999).result, 41u);
+    const raw::Response request = add_request(4, 81);
+    ASSERT_EQ(request.result, 0u);
+    const int32_t request_id = static_cast<int32_t>(Number(request.outputs.at(0)));
+    ASSERT_EQ(op->Call("ChangeTokenRequestStatus", {raw::I32(request_id), raw::I32(84), raw::Str("wydano")}, op->user,
+                       op->session)
+                  .result,
+              0u);
+    const raw::Response request_info = op->Call("TokenRequestInfo", {raw::I32(request_id)}, op->user, op->session);
+    ASSERT_EQ(request_info.result, 0u);
+    EXPECT_EQ(Number(request_info.outputs[0]), 84);
+    EXPECT_EQ(Number(request_info.outputs[2]), 1); // the request type
+    EXPECT_NE(Text(request_info.outputs[3]).find(std::string("Subskrybent") + kField + "Zofia Wójcik"),
+              std::string::npos);
+
+    const raw::Response top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    ASSERT_EQ(top.result, 0u);
+    EXPECT_EQ(Text(top.outputs.at(0)), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala");
+    const raw::Response under = op->Call("GetClientTree", {raw::I32(5)}, op->user, op->session);
+    EXPECT_EQ(Split(Text(under.outputs.at(0)), kRecord).size(), 4u);
+}
+
 } // namespace
