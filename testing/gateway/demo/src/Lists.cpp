@@ -10,6 +10,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int32_t kMaxPageRows = 10000;
+constexpr size_t kMaxCriteria = 30;
 
 bool EndsWith(std::string_view s, std::string_view tail)
 {
@@ -37,6 +38,31 @@ bool ParseColumns(const std::string& text, std::vector<int>* columns)
             return true;
         start = end + 1;
     }
+}
+
+// "name U+001F value U+001F ...": the extended criteria by column name (the
+// predefined element "_preDEF" names no column and filters nothing); false
+// for a name that is no column of the list.
+bool ParseCriteria(Context& ctx, const std::string& kind, const std::string& text,
+                   std::vector<std::pair<int, std::string>>* criteria)
+{
+    if (text.empty())
+        return true;
+    const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
+    auto parts = Split(text, kFieldSep[0]);
+    if (parts.size() % 2 == 1 && parts.back().empty())
+        parts.pop_back();
+    if (parts.size() % 2 == 1 || parts.size() > 2 * kMaxCriteria)
+        return false;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        if (parts[i] == "_preDEF")
+            continue;
+        const auto column = std::find(names.begin(), names.end(), parts[i]);
+        if (column == names.end())
+            return false;
+        criteria->emplace_back(static_cast<int>(column - names.begin()), parts[i + 1]);
+    }
+    return true;
 }
 
 // An operator reads a list only with its privilege.
@@ -79,6 +105,9 @@ gateway::Reply PageOf(Context& ctx, const remote::BrixFunction& f, const gateway
     q.sort = static_cast<int32_t>(NumberOr(Input(f, call, "sortColumn"), 0));
     q.ascending = NumberOr(Input(f, call, "sortOrder"), 1) != 0;
     const gateway::Value* columns = Input(f, call, "columns");
+    const gateway::Value* criteria = Input(f, call, "criteria");
+    if (criteria && !ParseCriteria(ctx, kind, criteria->Text(), &q.criteria))
+        return {kInvalidValue, {}};
     if (q.first < 0 || q.count < 0 || q.count > kMaxPageRows || q.sort < 0 ||
         (columns && !ParseColumns(columns->Text(), &q.columns)))
         return {kInvalidValue, {}};

@@ -188,26 +188,32 @@ bool Store::SetStatus(const std::string& kind, int32_t id, int32_t status)
 
 Page Store::List(const PageQuery& q)
 {
-    // Filters shared by the count and the page; every value is bound.
-    static constexpr char kWhere[] =
+    // Filters shared by the count and the page; every value is bound, the
+    // criteria as ?12 and on.
+    std::string where =
         " WHERE o.kind = ?1 AND (?2 <= 0 OR o.vspace IN (0, ?2)) AND (?3 <= 0 OR o.profile = ?3)"
         " AND (?4 <> 1 OR o.created BETWEEN ?5 AND ?6)"
         " AND (?4 <> 2 OR ?8 = '%' OR EXISTS(SELECT 1 FROM cells k WHERE k.kind = o.kind AND k.id = o.id"
         " AND k.col = ?7 AND k.value LIKE ?8 ESCAPE '\\'))";
-    static const std::string kCount = std::string("SELECT count(*) FROM objects o") + kWhere;
-    // Sorted by the column's text (column 0: the identifier), then by identifier.
-    static const std::string kById[2] = {
-        std::string("SELECT o.id, o.status FROM objects o") + kWhere + " ORDER BY o.id DESC LIMIT ?9 OFFSET ?10",
-        std::string("SELECT o.id, o.status FROM objects o") + kWhere + " ORDER BY o.id ASC LIMIT ?9 OFFSET ?10"};
-    // Driven by the index of the sort column's cells, so a page reads only its rows.
-    static const std::string kByCell[2] = {
-        std::string("SELECT o.id, o.status FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id") +
-            kWhere + " AND s.kind = ?1 AND s.col = ?11 ORDER BY s.value DESC, s.id DESC LIMIT ?9 OFFSET ?10",
-        std::string("SELECT o.id, o.status FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id") +
-            kWhere + " AND s.kind = ?1 AND s.col = ?11 ORDER BY s.value ASC, s.id ASC LIMIT ?9 OFFSET ?10"};
+    for (size_t i = 0; i < q.criteria.size(); ++i)
+        where += " AND EXISTS(SELECT 1 FROM cells c WHERE c.kind = o.kind AND c.id = o.id AND c.col = ?" +
+                 std::to_string(12 + 2 * i) + " AND c.value LIKE ?" + std::to_string(13 + 2 * i) + " ESCAPE '\\')";
+    const std::string count_sql = "SELECT count(*) FROM objects o" + where;
+    // Sorted by the column's text (column 0: the identifier), then by
+    // identifier; a sort by a cell is driven by the index of the column's
+    // cells, so a page reads only its rows.
+    const char* direction = q.ascending ? " ASC" : " DESC";
+    const std::string by_id =
+        "SELECT o.id, o.status FROM objects o" + where + " ORDER BY o.id" + direction + " LIMIT ?9 OFFSET ?10";
+    const std::string by_cell = "SELECT o.id, o.status FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" +
+                                where + " AND s.kind = ?1 AND s.col = ?11 ORDER BY s.value" + direction + ", s.id" +
+                                direction + " LIMIT ?9 OFFSET ?10";
 
     std::lock_guard lock(mutex_);
     const std::string pattern = q.value.empty() ? std::string("%") : LikePattern(q.value);
+    std::vector<std::string> patterns;
+    for (const auto& c : q.criteria)
+        patterns.push_back(LikePattern(c.second));
     std::vector<sql::Param> params{q.kind,
                                    int64_t{q.vspace},
                                    int64_t{q.profile},
@@ -215,20 +221,22 @@ Page Store::List(const PageQuery& q)
                                    q.from,
                                    q.to,
                                    int64_t{q.key},
-                                   std::string_view(pattern)};
+                                   std::string_view(pattern),
+                                   int64_t{q.count},
+                                   int64_t{q.first},
+                                   int64_t{q.sort}};
+    for (size_t i = 0; i < q.criteria.size(); ++i) {
+        params.push_back(int64_t{q.criteria[i].first});
+        params.push_back(std::string_view(patterns[i]));
+    }
     Page page;
-    sql::Statement count(db_.handle(), kCount);
+    sql::Statement count(db_.handle(), count_sql);
     if (count.Bind(params).Step())
         page.total = static_cast<int32_t>(count.Int(0));
     if (q.count <= 0 || q.first < 0)
         return page;
 
-    params.push_back(int64_t{q.count});
-    params.push_back(int64_t{q.first});
-    const bool by_id = q.sort <= 0;
-    if (!by_id)
-        params.push_back(int64_t{q.sort});
-    sql::Statement rows(db_.handle(), by_id ? kById[q.ascending] : kByCell[q.ascending]);
+    sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
     sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
     std::vector<std::string> values;
     for (rows.Bind(params); rows.Step();) {

@@ -46,6 +46,8 @@ struct PageQuery {
     int32_t sort = 0;
     bool ascending = true;
     std::vector<int> columns; // visible columns in display order; empty: all
+    // Extended criteria: every one must match (column, value with wildcards).
+    std::vector<std::pair<int, std::string>> criteria;
 };
 
 struct Page {

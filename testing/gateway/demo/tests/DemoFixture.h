@@ -137,6 +137,7 @@ struct PageArgs {
     int32_t first = 0, count = 50, sort = 0;
     uint8_t ascending = 1;
     std::string columns;
+    std::string criteria;
 };
 
 inline std::vector<raw::Block> PageInputs(const remote::BrixFunction& f, const PageArgs& a)
@@ -157,7 +158,7 @@ inline std::vector<raw::Block> PageInputs(const remote::BrixFunction& f, const P
         else if (n == "searchValue")
             in.push_back(raw::Str(a.value));
         else if (n == "criteria")
-            in.push_back(raw::Str("<criteria/>"));
+            in.push_back(raw::Str(a.criteria));
         else if (n == "firstRow")
             in.push_back(raw::I32(a.first));
         else if (n == "rowCount")

@@ -123,6 +123,7 @@ struct PageCase {
     uint32_t result;
     std::vector<std::string> surnames; // column 4 of the rows in order
     int32_t total;
+    bool extended = false; // through the list function of the extended search
 };
 
 void PrintTo(const PageCase& c, std::ostream* os)
@@ -162,10 +163,27 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
+PageArgs Criteria(const std::string& text)
+{
+    return With([&](PageArgs& a) { a.sort = 4, a.criteria = text; });
+}
+
+// The extended search: every switched-on element must match.
+INSTANTIATE_TEST_SUITE_P(
+    Extended, DemoPages,
+    ::testing::Values(
+        PageCase{"no criteria", Criteria(""), 0, {"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}, 4, true},
+        PageCase{"one element", Criteria("Nazwisko\x1FW*\x1F"), 0, {"Wiśniewski", "Wójcik"}, 2, true},
+        PageCase{"two elements", Criteria("Nazwisko\x1FW*\x1FPESEL\x1F" "75*\x1F"), 0, {"Wójcik"}, 1, true},
+        PageCase{"a predefined element", Criteria("_preDEF\x1F" "3\x1FImię\x1F" "Anna\x1F"), 0, {"Nowak"}, 1, true},
+        PageCase{"no such column", Criteria("Nope\x1Fx\x1F"), 41, {}, 0, true},
+        PageCase{"a name without value", Criteria("Nazwisko"), 41, {}, 0, true}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
 TEST_P(DemoPages, ClientListPages)
 {
     auto c = As("operator");
-    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    const remote::BrixFunction* f = remote::FindBrixFunction(GetParam().extended ? "ClientListXml" : "ClientList");
     const raw::Response p = c->Call(f->remoteName, PageInputs(*f, GetParam().args), c->user, c->session);
     ASSERT_EQ(p.result, GetParam().result);
     if (p.result)
