@@ -4,6 +4,7 @@
 #include <climits>
 #include <fstream>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -60,6 +61,19 @@ std::string Separators(std::string text)
         for (size_t at; (at = text.find(symbol)) != std::string::npos;)
             text.replace(at, symbol.size(), sep);
     return text;
+}
+
+// A file of the data set's folder (a document kept whole, such as profile XML).
+std::string Included(const std::string& data_path, const std::string& name, const std::string& where)
+{
+    if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
+        throw std::runtime_error(where + ": not a file of the data set: " + name);
+    const size_t slash = data_path.rfind('/');
+    const std::string path = (slash == std::string::npos ? std::string() : data_path.substr(0, slash + 1)) + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(where + ": cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace
@@ -166,7 +180,9 @@ DemoData ReadDemoData(const std::string& path)
                 const size_t eq = cell.find('=');
                 if (eq == std::string::npos)
                     throw std::runtime_error(where + ": expected name=value: " + cell);
-                l.fields[Trim(cell.substr(0, eq))] = Separators(Trim(cell.substr(eq + 1)));
+                const std::string value = Trim(cell.substr(eq + 1));
+                l.fields[Trim(cell.substr(0, eq))] =
+                    value.starts_with("@") ? Included(path, value.substr(1), where) : Separators(value);
             }
             data.loads.push_back(std::move(l));
         } else if (what == "login" && head.size() >= 2) {

@@ -2,6 +2,8 @@
 // changed through the server.
 #include "DemoFixture.h"
 
+#include <tuple>
+
 using namespace demotest;
 
 namespace {
@@ -69,6 +71,28 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
         uint32_t result = 0;
         Output(*c, lc.function, 4040, lc.output, &result);
         EXPECT_EQ(result, 41u);
+    }
+}
+
+// The profiles' XML is well-formed and names the profile in its header.
+TEST_F(Demo, ProfilesCarryTheirXml)
+{
+    auto c = As("admin");
+    for (const auto& [function, id, name] : {std::tuple{"GetX509ProfXml", 1, "Certyfikat osobisty"},
+                                             std::tuple{"GetX509ProfByID", 2, "Certyfikat serwera TLS"},
+                                             std::tuple{"GetCertPolicyProfileXml", 3, "Certyfikat osobisty"}}) {
+        SCOPED_TRACE(function);
+        const remote::BrixFunction* f = remote::FindBrixFunction(function);
+        const raw::Response r = c->Call(f->remoteName, LoadInputs(*f, id), c->user, c->session);
+        ASSERT_EQ(r.result, 0u);
+        size_t at = 0;
+        while (std::string(f->outputs[at].name) != "profileXml")
+            ++at;
+        testpki::WriteBytes(scratch("profile.xml"), r.outputs.at(at).value);
+        std::string out;
+        ASSERT_EQ(testpki::Run({"xmllint", "--xpath", "string(/x509Profile/header/name)", scratch("profile.xml")}, &out),
+                  0);
+        EXPECT_EQ(out, std::string(name) + "\n");
     }
 }
 
