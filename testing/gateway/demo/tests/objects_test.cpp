@@ -64,6 +64,15 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
          "1\x1FJan\x1E" "2\x1FKowalski\x1E" "3\x1F" "80010112345\x1E" "4\x1Fjan.kowalski@example.pl"},
         {"GetClientByID", 3, "clientStatus", "102"},
         {"GetClientByID", 2, "raId", "1"},
+        {"GetClientProfileByID", 2, "attributes",
+         "5\x1F" "1\x1F" "2\x1FNazwa\x1FNazwa jednostki\x1F$(Nazwa)\x1Forganization\x1Fo\x1F\x1F\x1F" "1\x1F" "1\x1F" "1\x1F"
+         "0\x1E" "6\x1F" "1\x1F" "4\x1F" "E-mail\x1F" "Adres poczty\x1F$(Email)\x1Forganization\x1Fmail\x1F" "EMAIL\x1F\x1F"
+         "0\x1F" "1\x1F" "1\x1F" "1"},
+        {"GetClientProfileByID", 1, "profileStatus", "21"},
+        {"GetCertPolicyByID", 2, "x509ProfileId", "2"},
+        {"GetTokenModelByID", 1, "pkcs11Library", "/usr/lib/softhsm/libsofthsm2.so"},
+        {"GetTokenPolicyByID", 1, "tokenIdPattern", "LEG-$(PESEL)"},
+        {"GetTokenRequestByID", 2, "status", "84"},
     };
     for (const LoadCase& lc : cases) {
         SCOPED_TRACE(std::string(lc.function) + " " + lc.output);
