@@ -65,7 +65,7 @@ bool ParseCriteria(Context& ctx, const std::string& kind, const std::string& tex
     return true;
 }
 
-// An operator reads a list only with its privilege.
+// An operator reads only the lists of his role, each with its privilege.
 bool MayRead(Context& ctx, const gateway::Call& call, const std::string& kind)
 {
     const auto who = ctx.Who(call);
@@ -75,7 +75,7 @@ bool MayRead(Context& ctx, const gateway::Call& call, const std::string& kind)
         return true;
     const int32_t needed = ctx.store.ListPrivilege(kind);
     if (needed == 0)
-        return true;
+        return false;
     const auto held = ctx.store.Privileges(who->id);
     return std::find(held.begin(), held.end(), needed) != held.end();
 }

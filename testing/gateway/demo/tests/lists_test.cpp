@@ -238,6 +238,10 @@ TEST_F(Demo, PrivilegesAreChecked)
     EXPECT_EQ(ra->Call(crls->remoteName, PageInputs(*crls, {}), ra->user, ra->session).result, 54u);
 
     auto op = As("operator");
+    const remote::BrixFunction* accounts = remote::FindBrixFunction("AccountList");
+    EXPECT_EQ(op->Call(accounts->remoteName, PageInputs(*accounts, {}), op->user, op->session).result, 54u);
+    const remote::BrixFunction* ca_certs = remote::FindBrixFunction("CACertList");
+    EXPECT_EQ(op->Call(ca_certs->remoteName, PageInputs(*ca_certs, {}), op->user, op->session).result, 0u);
     EXPECT_EQ(op->Call("ChangeClientStatus", {raw::I32(1), raw::I32(9999)}, op->user, op->session).result, 41u);
     EXPECT_EQ(op->Call("ChangeClientStatus", {raw::I32(404), raw::I32(102)}, op->user, op->session).result, 41u);
     ASSERT_EQ(op->Call("ChangeClientStatus", {raw::I32(1), raw::I32(102)}, op->user, op->session).result, 0u);
