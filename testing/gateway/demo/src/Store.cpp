@@ -10,6 +10,8 @@ namespace {
 const char kSchema[] = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA cache_size = -65536;
+PRAGMA mmap_size = 268435456;
 CREATE TABLE IF NOT EXISTS kinds(
   kind TEXT PRIMARY KEY, columns TEXT NOT NULL, privilege INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS objects(
