@@ -251,8 +251,8 @@ void OnExchange(Context& ctx, const char* name, int type)
 // The stored DER of an issued certificate or a CRL.
 std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
 {
-    sql::Statement s(ctx.store.db().handle(), query);
     std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(), query);
     if (!s.Bind({id}).Step())
         return std::nullopt;
     return s.Text(0);
