@@ -1,0 +1,70 @@
+// The test gateway as a small CA management server: a store in SQLite,
+// seeded from the demo data set, behind handlers for the session, the
+// dictionaries, every object list, status changes and the demo CA. A
+// catalogue function with no handler answers "unknown function" and is
+// logged.
+//
+//   gateway_demo::DemoServer demo({.database = dir + "/demo.db", .credentials = dir}, pki);
+//   gateway::Config config = gateway::ConfigFor(pki);
+//   demo.Configure(config);     // the demo accounts' certificates may log in
+//   gateway::Gateway gw(config);
+//   demo.Install(gw);
+//   gw.Start();
+#pragma once
+
+#include "gateway/gateway.h"
+#include "testpki/testpki.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gateway_demo {
+
+class Store;
+
+struct Options {
+    std::string database;    // the store's file
+    std::string credentials; // folder of the demo credentials and the demo CA
+    std::string data;        // demo data set; empty: the repository's
+    bool fresh = false;      // start from the demo data even if the store exists
+    std::function<void(const std::string&)> log;
+};
+
+// A credential that logs in to a demo account.
+struct Credential {
+    std::string name; // as the demo data name it ("operator", "admin", ...)
+    std::string cert, key;
+    int account = 0;
+    int account_type = 0;
+};
+
+class DemoServer {
+public:
+    // Opens the store (made and seeded when new or fresh), the credentials
+    // and the demo CA; throws std::runtime_error with the reason on failure.
+    DemoServer(Options options, const testpki::Pki& pki);
+    ~DemoServer();
+    DemoServer(const DemoServer&) = delete;
+    DemoServer& operator=(const DemoServer&) = delete;
+
+    // Adds the demo credentials to the certificates that may log in.
+    void Configure(gateway::Config& config) const;
+    // Registers every catalogue signature and the handlers.
+    void Install(gateway::Gateway& gw);
+
+    const std::vector<Credential>& Credentials() const;
+    // The demo CA's certificate (PEM file).
+    const std::string& CaCertFile() const;
+    Store& store();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The repository's demo data set.
+std::string DefaultDataFile();
+
+} // namespace gateway_demo

@@ -1,0 +1,311 @@
+// CA-management requests: a signed request of the operator is checked,
+// carried out by the demo CA and answered; issued certificates and CRLs are
+// kept in the store and exported from it.
+#include "Handlers.h"
+
+#include "crypto.h"
+
+#include "dask/dask.h"
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/x509.h"
+
+#include <openssl/bio.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+#include <ctime>
+#include <memory>
+
+namespace gateway_demo {
+
+namespace {
+
+constexpr int kDefaultDays = 365;
+constexpr int64_t kFirstSerial = 0x1000;
+constexpr int kReasonHold = 6;
+
+struct Pkcs7Free {
+    void operator()(PKCS7* p) const { PKCS7_free(p); }
+};
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free(b); }
+};
+struct ReqFree {
+    void operator()(dask_req_t* r) const { dask_req_free(&r); }
+};
+struct ResFree {
+    void operator()(dask_res_t* r) const { dask_res_free(&r); }
+};
+struct BufFree {
+    void operator()(buffer_t* b) const { buffer_free(&b); }
+};
+using ReqPtr = std::unique_ptr<dask_req_t, ReqFree>;
+using BufPtr = std::unique_ptr<buffer_t, BufFree>;
+
+// The request inside signed data whose signature holds and whose signer is
+// the logged-in operator; null otherwise.
+ReqPtr Unwrap(const gateway::Call& call, const gateway::Value& request, uint32_t* refusal)
+{
+    *refusal = kInvalidValue;
+    const auto* p = request.bytes.data();
+    std::unique_ptr<PKCS7, Pkcs7Free> p7(d2i_PKCS7(nullptr, &p, static_cast<long>(request.bytes.size())));
+    if (!p7 || !PKCS7_type_is_signed(p7.get()))
+        return nullptr;
+    std::unique_ptr<BIO, BioFree> out(BIO_new(BIO_s_mem()));
+    if (PKCS7_verify(p7.get(), nullptr, nullptr, nullptr, out.get(), PKCS7_NOVERIFY) != 1)
+        return nullptr;
+    STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
+    const bool by_operator = signers && sk_X509_num(signers) == 1 &&
+                             gateway::crypto::Fingerprint(sk_X509_value(signers, 0)) == call.operator_fingerprint;
+    sk_X509_free(signers);
+    if (!by_operator) {
+        *refusal = gateway::kNoPermission;
+        return nullptr;
+    }
+    char* data = nullptr;
+    const long len = BIO_get_mem_data(out.get(), &data);
+    dask_req_t* req = nullptr;
+    if (len <= 0 || dask_req_new_mem(&req, data, static_cast<uint32_t>(len)) != KYP_OK)
+        return nullptr;
+    return ReqPtr(req);
+}
+
+// The response's DER as the data of a content-info.
+std::string Wrap(dask_res_t* res)
+{
+    BufPtr der(buffer_new());
+    if (!der || dask_res_write_buf(res, der.get()) != KYP_OK)
+        return {};
+    std::unique_ptr<PKCS7, Pkcs7Free> ci(PKCS7_new());
+    if (!ci || !PKCS7_set_type(ci.get(), NID_pkcs7_data) ||
+        !ASN1_OCTET_STRING_set(ci->d.data, buffer_data(der.get()), static_cast<int>(buffer_size(der.get()))))
+        return {};
+    unsigned char* p = nullptr;
+    const int n = i2d_PKCS7(ci.get(), &p);
+    if (n <= 0)
+        return {};
+    std::string bytes(reinterpret_cast<char*>(p), static_cast<size_t>(n));
+    OPENSSL_free(p);
+    return bytes;
+}
+
+std::string Der(const dask_req_t* req, int field)
+{
+    BufPtr buf(buffer_new());
+    if (!buf || dask_req_get_der(req, field, buf.get()) != KYP_OK)
+        return {};
+    return {reinterpret_cast<const char*>(buffer_data(buf.get())), buffer_size(buf.get())};
+}
+
+int32_t IntField(const dask_req_t* req, int field, int32_t fallback)
+{
+    int32_t v = 0;
+    return dask_req_get_int(req, field, &v) == KYP_OK ? v : fallback;
+}
+
+std::string SubjectText(const std::string& subject_der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(subject_der.data());
+    X509_NAME* name = d2i_X509_NAME(nullptr, &p, static_cast<long>(subject_der.size()));
+    std::string text;
+    if (BIO* bio = BIO_new(BIO_s_mem())) {
+        if (name && X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
+            char* data = nullptr;
+            const long n = BIO_get_mem_data(bio, &data);
+            text.assign(data, static_cast<size_t>(n));
+        }
+        BIO_free(bio);
+    }
+    X509_NAME_free(name);
+    return text;
+}
+
+struct Answer {
+    uint32_t result = 0;
+    int32_t cert_id = 0, crl_id = 0;
+    std::string cert_der;
+};
+
+Answer CreateCert(Context& ctx, const dask_req_t* req)
+{
+    const std::string subject = Der(req, DASK_F_SUBJECT);
+    std::string spki = Der(req, DASK_F_PUBLIC_KEY);
+    if (subject.empty() || spki.empty())
+        return {kInvalidValue, 0, 0, {}};
+    int64_t now = time(nullptr);
+    Answer a;
+    ctx.store.Batch([&] {
+        Object row{"Cert", 0, 1, 0, 53, 0, 0, 0, now, {}};
+        row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(now), DateText(now + kDefaultDays * 86400LL), ""};
+        a.cert_id = ctx.store.Put(row);
+        const int64_t serial = kFirstSerial + a.cert_id;
+        a.cert_der = ctx.ca.Issue(subject, spki, serial, kDefaultDays);
+        if (a.cert_der.empty())
+            throw std::runtime_error("the demo CA cannot sign the certificate");
+        char hex[32];
+        snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(serial));
+        row.id = a.cert_id;
+        row.cells[0] = std::to_string(a.cert_id);
+        row.cells[3] = hex;
+        ctx.store.Put(row);
+        sql::Statement(ctx.store.db().handle(), "INSERT INTO issued(cert_id, serial, der) VALUES(?, ?, ?)")
+            .Run({int64_t{a.cert_id}, serial, sql::Blob{a.cert_der}});
+    });
+    return a;
+}
+
+Answer RevokeCert(Context& ctx, const dask_req_t* req)
+{
+    const int32_t cert_id = IntField(req, DASK_F_CERT_ID, 0);
+    const int32_t reason = IntField(req, DASK_F_REASON_CODE, 0);
+    auto row = ctx.store.Get("Cert", cert_id);
+    if (!row || row->status == 56 || reason < 0 || reason > 10)
+        return {kInvalidValue, 0, 0, {}};
+    ctx.store.Batch([&] {
+        sql::Statement(ctx.store.db().handle(),
+                       "UPDATE issued SET revoked = ?, reason = ? WHERE cert_id = ? AND revoked IS NULL")
+            .Run({int64_t{time(nullptr)}, int64_t{reason}, int64_t{cert_id}});
+        row->status = reason == kReasonHold ? 57 : 56;
+        if (row->cells.size() > 1)
+            row->cells[1] = reason == kReasonHold ? "Zawieszony" : "Unieważniony";
+        ctx.store.Put(*row);
+    });
+    return {0, cert_id, 0, {}};
+}
+
+Answer CreateCrl(Context& ctx)
+{
+    Answer a;
+    ctx.store.Batch([&] {
+        std::vector<Revoked> revoked;
+        sql::Statement s(ctx.store.db().handle(),
+                         "SELECT serial, revoked, reason FROM issued WHERE revoked IS NOT NULL ORDER BY serial");
+        for (s.Bind({}); s.Step();)
+            revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2))});
+        const int64_t now = time(nullptr);
+        Object row{"Crl", 0, 1, 0, 61, 0, 0, 0, now, {}};
+        row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
+        a.crl_id = ctx.store.Put(row);
+        const std::string der = ctx.ca.Crl(revoked, a.crl_id);
+        if (der.empty())
+            throw std::runtime_error("the demo CA cannot sign the CRL");
+        row.id = a.crl_id;
+        row.cells[0] = row.cells[3] = std::to_string(a.crl_id);
+        ctx.store.Put(row);
+        sql::Statement(ctx.store.db().handle(), "INSERT INTO crls(crl_id, der) VALUES(?, ?)")
+            .Run({int64_t{a.crl_id}, sql::Blob{der}});
+    });
+    return a;
+}
+
+// Runs a request of the type the function sends and puts the answer in its outputs.
+void OnExchange(Context& ctx, const char* name, int type)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    if (!f)
+        return;
+    ctx.OnChange(*f, [&ctx, f, type](const gateway::Call& call) {
+        const gateway::Value* request = Input(*f, call, "request");
+        uint32_t refusal = 0;
+        ReqPtr req = request ? Unwrap(call, *request, &refusal) : nullptr;
+        int32_t req_type = 0;
+        if (!req || dask_req_get_type(req.get(), &req_type) != KYP_OK || req_type != type)
+            return gateway::Reply{req ? kInvalidValue : refusal, {}};
+        Answer a;
+        try {
+            a = type == DASK_REQ_CREATE_CERT   ? CreateCert(ctx, req.get())
+                : type == DASK_REQ_REVOKE_CERT ? RevokeCert(ctx, req.get())
+                                               : CreateCrl(ctx);
+        } catch (const std::exception& e) {
+            if (ctx.log)
+                ctx.log(call.name + ": " + e.what());
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        }
+        if (a.result)
+            return gateway::Reply{a.result, {}};
+        dask_res_t* raw = nullptr;
+        if (dask_res_new(&raw, type) != KYP_OK)
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        std::unique_ptr<dask_res_t, ResFree> res(raw);
+        dask_res_set_result(raw, 0);
+        if (a.cert_id)
+            dask_res_set_cert_id(raw, a.cert_id);
+        if (a.crl_id)
+            dask_res_set_crl_id(raw, a.crl_id);
+        x509cert_t* cert = nullptr;
+        if (!a.cert_der.empty() && (x509cert_new_mem(&cert, KYP_FORMAT_DER, a.cert_der.data(),
+                                                     static_cast<uint32_t>(a.cert_der.size())) != KYP_OK ||
+                                    dask_res_set_cert(raw, cert) != KYP_OK)) {
+            x509cert_free(&cert);
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        }
+        gateway::Reply r{0, {}};
+        for (const auto& p : f->outputs)
+            r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(Wrap(raw))
+                                                                   : gateway::Value::I32(a.cert_id ? a.cert_id : a.crl_id));
+        return r;
+    });
+}
+
+// The stored DER of an issued certificate or a CRL.
+std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
+{
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(), query);
+    if (!s.Bind({id}).Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
+} // namespace
+
+void IssueListedCertificates(Store& store, DemoCa& ca)
+{
+    store.Batch([&] {
+        std::vector<int64_t> ids;
+        sql::Statement s(store.db().handle(), "SELECT id FROM objects WHERE kind = 'Cert' AND id NOT IN "
+                                              "(SELECT cert_id FROM issued) ORDER BY id");
+        for (s.Bind({}); s.Step();)
+            ids.push_back(s.Int(0));
+        for (int64_t id : ids) {
+            auto row = store.Get("Cert", static_cast<int32_t>(id));
+            const int64_t serial = kFirstSerial + id;
+            const std::string der = row && row->cells.size() > 3 ? ca.IssueNew(row->cells[2], serial, kDefaultDays)
+                                                                  : std::string();
+            if (der.empty())
+                throw std::runtime_error("demo CA: cannot issue the listed certificate " + std::to_string(id));
+            const bool revoked = row->status == 56 || row->status == 57;
+            sql::Statement(store.db().handle(), "INSERT INTO issued VALUES(?, ?, ?, ?, ?)")
+                .Run({id, serial, sql::Blob{der}, revoked ? sql::Param(row->created) : sql::Param(nullptr),
+                      revoked ? sql::Param(int64_t{row->status == 57 ? kReasonHold : 1}) : sql::Param(nullptr)});
+            char hex[32];
+            snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(serial));
+            row->cells[3] = hex;
+            store.Put(*row);
+        }
+    });
+}
+
+void InstallCaExchange(Context& ctx)
+{
+    OnExchange(ctx, "CreateCert", DASK_REQ_CREATE_CERT);
+    OnExchange(ctx, "RevokeCert", DASK_REQ_REVOKE_CERT);
+    OnExchange(ctx, "CreateCrl", DASK_REQ_CREATE_CRL);
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CertExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto der = Stored(ctx, "SELECT der FROM issued WHERE cert_id = ?", call.inputs[0].Number());
+            if (!der)
+                return gateway::Reply{kInvalidValue, {}};
+            return gateway::Reply{0, {gateway::Value::I32(1), gateway::Value::File(*der)}};
+        });
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CrlExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto der = Stored(ctx, "SELECT der FROM crls WHERE crl_id = ?", call.inputs[0].Number());
+            if (!der)
+                return gateway::Reply{kInvalidValue, {}};
+            return gateway::Reply{0, {gateway::Value::File(*der)}};
+        });
+}
+
+} // namespace gateway_demo

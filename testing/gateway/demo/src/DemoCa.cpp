@@ -1,0 +1,214 @@
+#include "DemoCa.h"
+
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace gateway_demo {
+
+namespace {
+
+template <class T, void (*F)(T*)>
+struct Deleter {
+    void operator()(T* p) const { F(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using CrlPtr = std::unique_ptr<X509_CRL, Deleter<X509_CRL, X509_CRL_free>>;
+using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME, X509_NAME_free>>;
+using IntPtr = std::unique_ptr<ASN1_INTEGER, Deleter<ASN1_INTEGER, ASN1_INTEGER_free>>;
+using TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME, ASN1_TIME_free>>;
+
+void FileClose(FILE* f)
+{
+    fclose(f);
+}
+using FilePtr = std::unique_ptr<FILE, Deleter<FILE, FileClose>>;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error("demo CA: " + what);
+}
+
+bool AddExt(X509* cert, X509* issuer, int nid, const char* value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    const bool ok = ext && X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+    return ok;
+}
+
+template <class T, int (*I2D)(const T*, unsigned char**)>
+std::string Der(const T* object)
+{
+    unsigned char* p = nullptr;
+    const int n = I2D(object, &p);
+    if (n <= 0)
+        return {};
+    std::string out(reinterpret_cast<char*>(p), static_cast<size_t>(n));
+    OPENSSL_free(p);
+    return out;
+}
+
+} // namespace
+
+struct DemoCa::Keys {
+    KeyPtr key;
+    CertPtr cert;
+};
+
+DemoCa::DemoCa(const std::string& folder) : keys_(new Keys), cert_file_(folder + "/demo-ca.pem")
+{
+    std::unique_ptr<Keys> keys(keys_);
+    const std::string key_file = folder + "/demo-ca-key.pem";
+    FilePtr kf(fopen(key_file.c_str(), "r")), cf(fopen(cert_file_.c_str(), "r"));
+    if (kf && cf) {
+        keys->key.reset(PEM_read_PrivateKey(kf.get(), nullptr, nullptr, nullptr));
+        keys->cert.reset(PEM_read_X509(cf.get(), nullptr, nullptr, nullptr));
+        if (!keys->key || !keys->cert)
+            Fail("cannot read " + key_file);
+        keys_ = keys.release();
+        return;
+    }
+    keys->key.reset(EVP_EC_gen("P-256"));
+    keys->cert.reset(X509_new());
+    X509* c = keys->cert.get();
+    X509_NAME* name = X509_get_subject_name(c);
+    const auto add = [name](const char* field, const char* text) {
+        X509_NAME_add_entry_by_txt(name, field, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(text), -1, -1,
+                                   0);
+    };
+    add("C", "PL");
+    add("O", "Tarnel Demo");
+    add("CN", "Tarnel Demo CA");
+    if (!keys->key || !X509_set_version(c, 2) || !ASN1_INTEGER_set(X509_get_serialNumber(c), 1) ||
+        !X509_set_issuer_name(c, name) || !X509_gmtime_adj(X509_getm_notBefore(c), -3600) ||
+        !X509_gmtime_adj(X509_getm_notAfter(c), 3650L * 24 * 3600) || !X509_set_pubkey(c, keys->key.get()) ||
+        !AddExt(c, c, NID_basic_constraints, "critical,CA:TRUE") ||
+        !AddExt(c, c, NID_key_usage, "critical,keyCertSign,cRLSign") ||
+        !AddExt(c, c, NID_subject_key_identifier, "hash") || !X509_sign(c, keys->key.get(), EVP_sha256()))
+        Fail("cannot make the CA certificate");
+    // The key file is made readable by its owner only before the key goes in.
+    const std::string tmp = key_file + ".tmp";
+    const mode_t old = umask(077);
+    FilePtr out(fopen(tmp.c_str(), "w"));
+    umask(old);
+    if (!out || !PEM_write_PrivateKey(out.get(), keys->key.get(), nullptr, nullptr, 0, nullptr, nullptr))
+        Fail("cannot write " + tmp);
+    out.reset();
+    FilePtr cert_out(fopen(cert_file_.c_str(), "w"));
+    if (!cert_out || !PEM_write_X509(cert_out.get(), c))
+        Fail("cannot write " + cert_file_);
+    cert_out.reset();
+    if (std::rename(tmp.c_str(), key_file.c_str()) != 0)
+        Fail("cannot write " + key_file);
+    keys_ = keys.release();
+}
+
+DemoCa::~DemoCa()
+{
+    delete keys_;
+}
+
+std::string DemoCa::CertDer() const
+{
+    return Der<X509, i2d_X509>(keys_->cert.get());
+}
+
+std::string DemoCa::Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days) const
+{
+    const auto* sp = reinterpret_cast<const unsigned char*>(subject_der.data());
+    NamePtr subject(d2i_X509_NAME(nullptr, &sp, static_cast<long>(subject_der.size())));
+    const auto* kp = reinterpret_cast<const unsigned char*>(spki_der.data());
+    KeyPtr key(d2i_PUBKEY(nullptr, &kp, static_cast<long>(spki_der.size())));
+    if (!subject || !key || days <= 0)
+        return {};
+    CertPtr cert(X509_new());
+    X509* c = cert.get();
+    X509* ca = keys_->cert.get();
+    if (!X509_set_version(c, 2) || !ASN1_INTEGER_set_int64(X509_get_serialNumber(c), serial) ||
+        !X509_set_issuer_name(c, X509_get_subject_name(ca)) || !X509_set_subject_name(c, subject.get()) ||
+        !X509_gmtime_adj(X509_getm_notBefore(c), -60) ||
+        !X509_gmtime_adj(X509_getm_notAfter(c), static_cast<long>(days) * 24 * 3600) ||
+        !X509_set_pubkey(c, key.get()) || !AddExt(c, ca, NID_basic_constraints, "critical,CA:FALSE") ||
+        !AddExt(c, ca, NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
+        !AddExt(c, ca, NID_subject_key_identifier, "hash") ||
+        !AddExt(c, ca, NID_authority_key_identifier, "keyid:always") ||
+        !X509_sign(c, keys_->key.get(), EVP_sha256()))
+        return {};
+    return Der<X509, i2d_X509>(c);
+}
+
+std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int days) const
+{
+    NamePtr name(X509_NAME_new());
+    size_t start = 0;
+    for (;;) {
+        const size_t end = subject.find(',', start);
+        const std::string part = subject.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const size_t eq = part.find('=');
+        if (eq == std::string::npos ||
+            !X509_NAME_add_entry_by_txt(name.get(), part.substr(0, eq).c_str(), MBSTRING_UTF8,
+                                        reinterpret_cast<const unsigned char*>(part.c_str() + eq + 1), -1, -1, 0))
+            return {};
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    KeyPtr key(EVP_EC_gen("P-256"));
+    if (!key)
+        return {};
+    return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial, days);
+}
+
+std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number) const
+{
+    CrlPtr crl(X509_CRL_new());
+    X509_CRL* l = crl.get();
+    X509* ca = keys_->cert.get();
+    TimePtr now(X509_gmtime_adj(nullptr, 0)), next(X509_gmtime_adj(nullptr, 24 * 3600));
+    IntPtr crl_number(ASN1_INTEGER_new());
+    if (!X509_CRL_set_version(l, 1) || !X509_CRL_set_issuer_name(l, X509_get_subject_name(ca)) || !now || !next ||
+        !X509_CRL_set1_lastUpdate(l, now.get()) || !X509_CRL_set1_nextUpdate(l, next.get()) || !crl_number ||
+        !ASN1_INTEGER_set_int64(crl_number.get(), number) ||
+        !X509_CRL_add1_ext_i2d(l, NID_crl_number, crl_number.get(), 0, 0))
+        return {};
+    for (const Revoked& r : revoked) {
+        X509_REVOKED* entry = X509_REVOKED_new();
+        IntPtr serial(ASN1_INTEGER_new());
+        TimePtr when(ASN1_TIME_set(nullptr, static_cast<time_t>(r.when)));
+        ASN1_ENUMERATED* reason = ASN1_ENUMERATED_new();
+        const bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
+                        X509_REVOKED_set_serialNumber(entry, serial.get()) &&
+                        X509_REVOKED_set_revocationDate(entry, when.get()) && ASN1_ENUMERATED_set(reason, r.reason) &&
+                        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason, 0, 0) &&
+                        X509_CRL_add0_revoked(l, entry);
+        ASN1_ENUMERATED_free(reason);
+        if (!ok) {
+            X509_REVOKED_free(entry);
+            return {};
+        }
+    }
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, ca, nullptr, nullptr, l, 0);
+    X509_EXTENSION* aki = X509V3_EXT_conf_nid(nullptr, &ctx, NID_authority_key_identifier, "keyid:always");
+    const bool aki_ok = aki && X509_CRL_add_ext(l, aki, -1);
+    X509_EXTENSION_free(aki);
+    if (!aki_ok || !X509_CRL_sort(l) || !X509_CRL_sign(l, keys_->key.get(), EVP_sha256()))
+        return {};
+    return Der<X509_CRL, i2d_X509_CRL>(l);
+}
+
+} // namespace gateway_demo

@@ -1,0 +1,44 @@
+// The demo CA: an EC P-256 key and a self-signed certificate kept in a
+// folder (the key file readable by its owner only), which signs end-entity
+// certificates and CRLs with OpenSSL.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace gateway_demo {
+
+struct Revoked {
+    int64_t serial = 0;
+    int64_t when = 0; // seconds since 1970, UTC
+    int reason = 0;   // CRL reason code
+};
+
+class DemoCa {
+public:
+    // Loads the CA from the folder, making it there first when missing.
+    // Throws std::runtime_error on failure.
+    explicit DemoCa(const std::string& folder);
+    ~DemoCa();
+    DemoCa(const DemoCa&) = delete;
+    DemoCa& operator=(const DemoCa&) = delete;
+
+    const std::string& CertFile() const { return cert_file_; }
+    std::string CertDer() const;
+    // A certificate for the subject (DER Name) and public key (DER
+    // SubjectPublicKeyInfo); empty when either does not parse.
+    std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days) const;
+    // The same for a subject written "CN=...,O=...,C=..." and a key made for it.
+    std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
+    // A CRL listing the revoked serials.
+    std::string Crl(const std::vector<Revoked>& revoked, int64_t number) const;
+
+private:
+    struct Keys;
+    Keys* keys_ = nullptr;
+    std::string cert_file_;
+};
+
+} // namespace gateway_demo

@@ -1,0 +1,161 @@
+#include "gateway_demo/DemoServer.h"
+
+#include "DemoData.h"
+#include "Handlers.h"
+
+#include "crypto.h"
+#include "remote_gateway/CatalogueGateway.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace gateway_demo {
+
+namespace {
+
+// The login fingerprint of a certificate file.
+std::string FingerprintOf(const std::string& cert_file)
+{
+    const gateway::crypto::CertPtr cert = gateway::crypto::ReadCert(cert_file);
+    if (!cert)
+        throw std::runtime_error("cannot read the certificate " + cert_file);
+    return gateway::crypto::Fingerprint(cert.get());
+}
+
+bool IsBuiltin(std::string_view name)
+{
+    return name == "LoginUserBegin" || name == "LoginUserEnd" || name == "OpenSession" || name == "CloseSession" ||
+           name == "LogoutUser";
+}
+
+} // namespace
+
+std::string DefaultDataFile()
+{
+    return TARNEL_DEMO_DATA;
+}
+
+struct DemoServer::Impl {
+    Options options;
+    testpki::Pki pki;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<DemoCa> ca;
+    std::vector<Credential> credentials;
+    std::unique_ptr<Context> context;
+};
+
+DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::make_unique<Impl>())
+{
+    Impl& d = *impl_;
+    d.options = std::move(options);
+    d.pki = pki;
+    if (d.options.data.empty())
+        d.options.data = DefaultDataFile();
+    const DemoData data = ReadDemoData(d.options.data);
+
+    // The test PKI's operator and terminal, and a demo credential of the
+    // test CA for every other name.
+    std::vector<std::string> made;
+    for (const LoginEntry& l : data.logins) {
+        Credential c{l.credential, {}, {}, l.account.id, l.account.type};
+        if (l.credential == "operator") {
+            c.cert = pki.operator_cert;
+            c.key = pki.operator_key;
+        } else if (l.credential == "terminal") {
+            c.cert = pki.terminal_cert;
+            c.key = pki.terminal_key;
+        } else {
+            c.cert = d.options.credentials + "/" + l.credential + ".pem";
+            c.key = d.options.credentials + "/" + l.credential + "-key.pem";
+            made.push_back(l.credential);
+        }
+        d.credentials.push_back(std::move(c));
+    }
+    testpki::MakeOnce(d.options.credentials, "demo credentials", [&](const std::string& dir, std::string* error) {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            *error = "cannot make " + dir;
+            return false;
+        }
+        long serial = 9000;
+        for (const std::string& name : made)
+            if (!testpki::IssueCertificate(pki, "Tarnel Demo " + name, ++serial, false, dir + "/" + name + ".pem",
+                                           dir + "/" + name + "-key.pem", error))
+                return false;
+        try {
+            DemoCa made_here(dir);
+        } catch (const std::exception& e) {
+            *error = e.what();
+            return false;
+        }
+        return true;
+    });
+    d.ca = std::make_unique<DemoCa>(d.options.credentials);
+
+    d.store = std::make_unique<Store>(d.options.database, d.options.fresh);
+    if (d.store->Empty()) {
+        Seed(*d.store, data, [&](const std::string& credential) {
+            for (const Credential& c : d.credentials)
+                if (c.name == credential)
+                    return FingerprintOf(c.cert);
+            return std::string();
+        });
+        IssueListedCertificates(*d.store, *d.ca);
+    }
+}
+
+DemoServer::~DemoServer() = default;
+
+void DemoServer::Configure(gateway::Config& config) const
+{
+    for (const Credential& c : impl_->credentials)
+        if (std::find(config.operator_certs.begin(), config.operator_certs.end(), c.cert) ==
+            config.operator_certs.end())
+            config.operator_certs.push_back(c.cert);
+}
+
+void DemoServer::Install(gateway::Gateway& gw)
+{
+    Impl& d = *impl_;
+    remote_gateway::ExpectCatalogue(gw);
+    auto log = d.options.log;
+    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}});
+    Context& ctx = *d.context;
+    InstallSession(ctx);
+    InstallLists(ctx);
+    InstallLoads(ctx);
+    InstallTokens(ctx);
+    InstallChanges(ctx);
+    InstallCaExchange(ctx);
+    // Everything else is visibly missing.
+    for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
+        const std::string name = f.remoteName;
+        if (IsBuiltin(name) || ctx.handled.count(name))
+            continue;
+        gw.On(name, [name, log](const gateway::Call&) {
+            if (log)
+                log(name + ": no handler, answered as an unknown function");
+            return gateway::Reply{gateway::kUnknownFunction, {}};
+        });
+    }
+}
+
+const std::vector<Credential>& DemoServer::Credentials() const
+{
+    return impl_->credentials;
+}
+
+const std::string& DemoServer::CaCertFile() const
+{
+    return impl_->ca->CertFile();
+}
+
+Store& DemoServer::store()
+{
+    return *impl_->store;
+}
+
+} // namespace gateway_demo

@@ -1,0 +1,174 @@
+// Every object list of the catalogue from the store: for a list kind K the
+// functions KListHeader, KList, KListV2, KListXml and KInfo, read by the
+// names of their parameters.
+#include "Handlers.h"
+
+#include <string_view>
+
+namespace gateway_demo {
+
+namespace {
+
+constexpr int32_t kMaxPageRows = 10000;
+constexpr size_t kMaxCriteria = 30;
+
+bool EndsWith(std::string_view s, std::string_view tail)
+{
+    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+int64_t NumberOr(const gateway::Value* v, int64_t fallback)
+{
+    return v ? v->Number() : fallback;
+}
+
+// "0 U+001F 3 U+001F 1": the visible columns; false for text that is not that.
+bool ParseColumns(const std::string& text, std::vector<int>* columns)
+{
+    if (text.empty())
+        return true;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(kFieldSep[0], start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        columns->push_back(std::stoi(part));
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// "name U+001F value U+001F ...": the extended criteria by column name (the
+// predefined element "_preDEF" names no column and filters nothing); false
+// for a name that is no column of the list.
+bool ParseCriteria(Context& ctx, const std::string& kind, const std::string& text,
+                   std::vector<std::pair<int, std::string>>* criteria)
+{
+    if (text.empty())
+        return true;
+    const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
+    auto parts = Split(text, kFieldSep[0]);
+    if (parts.size() % 2 == 1 && parts.back().empty())
+        parts.pop_back();
+    if (parts.size() % 2 == 1 || parts.size() > 2 * kMaxCriteria)
+        return false;
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        if (parts[i] == "_preDEF")
+            continue;
+        const auto column = std::find(names.begin(), names.end(), parts[i]);
+        if (column == names.end())
+            return false;
+        criteria->emplace_back(static_cast<int>(column - names.begin()), parts[i + 1]);
+    }
+    return true;
+}
+
+// An operator reads only the lists of his role, each with its privilege.
+bool MayRead(Context& ctx, const gateway::Call& call, const std::string& kind)
+{
+    const auto who = ctx.Who(call);
+    if (!who)
+        return false;
+    if (!OperatorRole(who->type))
+        return true;
+    const int32_t needed = ctx.store.ListPrivilege(kind);
+    if (needed == 0)
+        return false;
+    const auto held = ctx.store.Privileges(who->id);
+    return std::find(held.begin(), held.end(), needed) != held.end();
+}
+
+gateway::Reply Header(Context& ctx, const std::string& kind)
+{
+    const auto columns = ctx.store.Header(kind);
+    return {0, {gateway::Value::WString(columns.value_or(""))}};
+}
+
+gateway::Reply PageOf(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call, const std::string& kind)
+{
+    if (!MayRead(ctx, call, kind))
+        return {gateway::kNoPermission, {}};
+    PageQuery q;
+    q.kind = kind;
+    q.vspace = static_cast<int32_t>(NumberOr(Input(f, call, "vspaceId"), 0));
+    q.profile = static_cast<int32_t>(NumberOr(Input(f, call, "profileId"), 0));
+    q.select_mode = static_cast<int>(NumberOr(Input(f, call, "selectMode"), 0));
+    q.from = NumberOr(Input(f, call, "dateFrom"), 0);
+    q.to = NumberOr(Input(f, call, "dateTo"), 0);
+    q.key = static_cast<int32_t>(NumberOr(Input(f, call, "searchKey"), -1));
+    if (const gateway::Value* v = Input(f, call, "searchValue"))
+        q.value = v->Text();
+    q.first = static_cast<int32_t>(NumberOr(Input(f, call, "firstRow"), 0));
+    q.count = static_cast<int32_t>(NumberOr(Input(f, call, "rowCount"), 0));
+    q.sort = static_cast<int32_t>(NumberOr(Input(f, call, "sortColumn"), 0));
+    q.ascending = NumberOr(Input(f, call, "sortOrder"), 1) != 0;
+    const gateway::Value* columns = Input(f, call, "columns");
+    const gateway::Value* criteria = Input(f, call, "criteria");
+    if (criteria && !ParseCriteria(ctx, kind, criteria->Text(), &q.criteria))
+        return {kInvalidValue, {}};
+    if (q.first < 0 || q.count < 0 || q.count > kMaxPageRows || q.sort < 0 ||
+        (columns && !ParseColumns(columns->Text(), &q.columns)))
+        return {kInvalidValue, {}};
+    const Page page = ctx.store.List(q);
+    return {0, {gateway::Value::WString(page.text), gateway::Value::I32(page.rows), gateway::Value::I32(page.total)}};
+}
+
+// The information of one object: the protected flag (u8 outputs named so),
+// the status (i32 outputs named after it), the kind's second and third
+// values (the other numbers, in order) and the properties (name U+001F value
+// records joined by U+001E).
+gateway::Reply InfoOf(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call, const std::string& kind)
+{
+    const auto o = ctx.store.Get(kind, static_cast<int32_t>(call.inputs.at(0).Number()));
+    if (!o)
+        return {kInvalidValue, {}};
+    const std::vector<std::string> names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
+    std::string properties;
+    for (size_t i = 0; i < o->cells.size(); ++i) {
+        if (i)
+            properties += kRecordSep;
+        properties += (i < names.size() ? names[i] : "") + kFieldSep + o->cells[i];
+    }
+    gateway::Reply r;
+    const int32_t others[] = {o->second, o->third};
+    size_t next_other = 0;
+    for (const auto& p : f.outputs) {
+        const std::string_view name = p.name;
+        const bool is_status = name.find("Status") != std::string_view::npos || name == "status";
+        const bool is_flag = name == "isProtected" || name == "protection" || name == "builtIn";
+        if (p.type == remote::BrixType::WString)
+            r.outputs.push_back(gateway::Value::WString(properties));
+        else if (p.type == remote::BrixType::U8)
+            r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(
+                is_flag ? o->locked : o->third)));
+        else if (is_status && name != "distStatus")
+            r.outputs.push_back(gateway::Value::I32(o->status));
+        else
+            r.outputs.push_back(gateway::Value::I32(next_other < 2 ? others[next_other++] : 0));
+    }
+    return r;
+}
+
+} // namespace
+
+void InstallLists(Context& ctx)
+{
+    for (const remote::BrixFunction& header : remote::BrixCatalogue()) {
+        const std::string_view name = header.name;
+        if (!EndsWith(name, "ListHeader"))
+            continue;
+        const std::string kind(name.substr(0, name.size() - std::string_view("ListHeader").size()));
+        if (!ctx.store.Header(kind))
+            continue;
+        ctx.On(header, [&ctx, kind](const gateway::Call&) { return Header(ctx, kind); });
+        for (const char* suffix : {"List", "ListV2", "ListXml"})
+            if (const remote::BrixFunction* f = remote::FindBrixFunction(kind + suffix))
+                ctx.On(*f, [&ctx, f, kind](const gateway::Call& call) { return PageOf(ctx, *f, call, kind); });
+        if (const remote::BrixFunction* f = remote::FindBrixFunction(kind + "Info"))
+            ctx.On(*f, [&ctx, f, kind](const gateway::Call& call) { return InfoOf(ctx, *f, call, kind); });
+    }
+}
+
+} // namespace gateway_demo

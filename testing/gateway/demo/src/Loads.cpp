@@ -1,0 +1,196 @@
+// Object loads ("Get<Object>ByID") from the stored records, and the
+// creation and modification of subscribers and accounts.
+#include "Handlers.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace gateway_demo {
+
+namespace {
+
+// List columns of a subscriber that its attributes fill (by storage column).
+struct ClientColumn {
+    int attribute;
+    size_t column;
+};
+constexpr ClientColumn kClientColumns[] = {{1, 3}, {2, 4}, {3, 5}, {4, 6}};
+constexpr size_t kClientName = 2;
+constexpr int32_t kClientActive = 101;
+constexpr int32_t kAccountActive = 11;
+
+int64_t ToNumber(const std::string& text)
+{
+    try {
+        return text.empty() ? 0 : std::stoll(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// The load's outputs by their names; a status follows the listed object.
+gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::string& kind, const gateway::Call& call)
+{
+    const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
+    const auto fields = ctx.store.Load(f.remoteName, id);
+    if (!fields)
+        return {kInvalidValue, {}};
+    const auto object = kind.empty() ? std::nullopt : ctx.store.Get(kind, id);
+    gateway::Reply r;
+    for (const auto& p : f.outputs) {
+        const std::string_view name = p.name;
+        auto it = fields->find(p.name);
+        std::string value = it == fields->end() ? std::string() : it->second;
+        if (object && (name == "status" || name.ends_with("Status")))
+            value = std::to_string(object->status);
+        switch (p.type) {
+        case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
+        case remote::BrixType::String: r.outputs.push_back(gateway::Value::String(value)); break;
+        case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;
+        case remote::BrixType::File: r.outputs.push_back(gateway::Value::File(value)); break;
+        case remote::BrixType::U8: r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(ToNumber(value)))); break;
+        case remote::BrixType::U16:
+            r.outputs.push_back(gateway::Value::U16(static_cast<uint16_t>(ToNumber(value))));
+            break;
+        case remote::BrixType::I32: r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(ToNumber(value)))); break;
+        case remote::BrixType::I64: r.outputs.push_back(gateway::Value::I64(ToNumber(value))); break;
+        case remote::BrixType::Record: r.outputs.push_back(gateway::Value::Record({})); break;
+        }
+    }
+    return r;
+}
+
+// "column U+001F value" records; false for text that is not that.
+bool ParseAttributes(const std::string& text, std::map<int, std::string>* values)
+{
+    if (text.empty())
+        return true;
+    for (const std::string& record : Split(text, kRecordSep[0])) {
+        if (record.empty())
+            continue;
+        const auto fields = Split(record, kFieldSep[0]);
+        if (fields.size() != 2 || fields[0].empty() || fields[0].size() > 4 ||
+            fields[0].find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        (*values)[std::stoi(fields[0])] = fields[1];
+    }
+    return true;
+}
+
+// Writes the subscriber's list row and load from its attributes; its id.
+int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs)
+{
+    row.cells.resize(std::max<size_t>(row.cells.size(), 9));
+    for (const ClientColumn& c : kClientColumns) {
+        auto it = attrs.find(c.attribute);
+        row.cells[c.column] = it == attrs.end() ? std::string() : it->second;
+    }
+    const std::string& first = row.cells[kClientColumns[0].column];
+    const std::string& last = row.cells[kClientColumns[1].column];
+    row.cells[kClientName] = first.empty() ? last : last.empty() ? first : first + " " + last;
+    std::string text;
+    for (const auto& [column, value] : attrs)
+        text += (text.empty() ? "" : kRecordSep) + std::to_string(column) + kFieldSep + value;
+    ctx.store.Batch([&] {
+        row.id = ctx.store.Put(row);
+        load["displayName"] = row.cells[kClientName];
+        load["attrValues"] = text;
+        load["profileId"] = std::to_string(row.profile);
+        load["vspaceId"] = std::to_string(row.vspace);
+        ctx.store.SetLoad("GetClientByID", row.id, load);
+    });
+    return row.id;
+}
+
+} // namespace
+
+std::string DateText(int64_t now)
+{
+    char date[16];
+    const time_t t = static_cast<time_t>(now);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    strftime(date, sizeof date, "%Y-%m-%d", &tm);
+    return date;
+}
+
+void InstallLoads(Context& ctx)
+{
+    for (const std::string& name : ctx.store.LoadFunctions()) {
+        const remote::BrixFunction* f = remote::FindBrixRemoteFunction(name);
+        if (!f || f->inputs.empty() || f->inputs[0].type != remote::BrixType::I32)
+            continue;
+        std::string_view object = name;
+        if (object.starts_with("Get"))
+            object.remove_prefix(3);
+        if (object.ends_with("ByID"))
+            object.remove_suffix(4);
+        const std::string kind = KindOf(ctx, object);
+        ctx.On(*f, [&ctx, f, kind](const gateway::Call& call) { return LoadOf(ctx, *f, kind, call); });
+    }
+
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateClient"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
+            const auto parent = static_cast<int32_t>(Input(*f, call, "parentId")->Number());
+            const auto profile = static_cast<int32_t>(Input(*f, call, "profileId")->Number());
+            std::map<int, std::string> attrs;
+            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("ClientProfile", profile) ||
+                (parent != 0 && !ctx.store.Get("Client", parent)) ||
+                !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs) || attrs.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            const int64_t now = time(nullptr);
+            Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
+            row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
+            const int32_t id =
+                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs);
+            return gateway::Reply{0, {gateway::Value::I32(id)}};
+        });
+
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyClient"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const auto id = static_cast<int32_t>(Input(*f, call, "clientId")->Number());
+            auto row = ctx.store.Get("Client", id);
+            auto load = ctx.store.Load("GetClientByID", id);
+            std::map<int, std::string> attrs;
+            if (!row || !load || !ParseAttributes((*load)["attrValues"], &attrs) ||
+                !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs))
+                return gateway::Reply{kInvalidValue, {}};
+            PutClient(ctx, *row, *load, attrs);
+            return gateway::Reply{0, {}};
+        });
+
+    // Accounts are made by administrators.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateAccount"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (who->type != 1 && who->type != 3 && who->type != 5)
+                return gateway::Reply{gateway::kNoPermission, {}};
+            const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
+            const auto type = static_cast<int32_t>(Input(*f, call, "accountType")->Number());
+            const auto ra = static_cast<int32_t>(Input(*f, call, "raId")->Number());
+            const std::string name = Input(*f, call, "accountName")->Text();
+            const std::string ident = Input(*f, call, "accountIdText")->Text();
+            const std::string type_name = EntryName(ctx, "AccountTypesList", type);
+            const auto ra_row = ra ? ctx.store.Get("RA", ra) : std::nullopt;
+            if (!ctx.store.Get("Vspace", vspace) || type_name.empty() || (ra && !ra_row) || name.empty() ||
+                ident.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            const int64_t now = time(nullptr);
+            Object row{"Account", 0, vspace, 0, kAccountActive, 0, 0, 0, now, {}};
+            row.cells = {"", "Aktywne", ident, name, type_name, ra_row && ra_row->cells.size() > 2 ? ra_row->cells[2] : ""};
+            int32_t id = 0;
+            ctx.store.Batch([&] {
+                id = ctx.store.Put(row);
+                ctx.store.SetLoad("GetAccountByID", id,
+                                  {{"accountType", std::to_string(type)},
+                                   {"vspaceId", std::to_string(vspace)},
+                                   {"raId", std::to_string(ra)},
+                                   {"accountName", name}});
+            });
+            return gateway::Reply{0, {gateway::Value::I32(id)}};
+        });
+}
+
+} // namespace gateway_demo

@@ -1,0 +1,161 @@
+// The session's first calls: connection identifiers, privileges and the
+// dictionaries.
+#include "Handlers.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <map>
+
+namespace gateway_demo {
+
+bool ReadOnlyRole(int32_t account_type)
+{
+    return account_type == 2 || account_type == 4 || account_type == 6 || account_type == 21;
+}
+
+bool OperatorRole(int32_t account_type)
+{
+    return account_type == 7 || account_type == 8;
+}
+
+std::vector<std::string> Split(std::string_view text, char sep)
+{
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(sep, start);
+        parts.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+const gateway::Value* Input(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
+{
+    for (size_t i = 0; i < f.inputs.size() && i < call.inputs.size(); ++i)
+        if (name == f.inputs[i].name)
+            return &call.inputs[i];
+    return nullptr;
+}
+
+std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id)
+{
+    for (const std::string& record : Split(ctx.store.Dictionary(dictionary).value_or(""), kRecordSep[0])) {
+        const auto fields = Split(record, kFieldSep[0]);
+        if (fields.size() >= 2 && fields[0] == std::to_string(id))
+            return fields[1];
+    }
+    return {};
+}
+
+void Context::OnChange(const remote::BrixFunction& f, gateway::Handler handler)
+{
+    On(f, [this, handler = std::move(handler)](const gateway::Call& call) {
+        const auto who = Who(call);
+        if (!who || ReadOnlyRole(who->type)) {
+            if (log)
+                log(call.name + ": refused to account type " + std::to_string(who ? who->type : 0));
+            return gateway::Reply{gateway::kNoPermission, {}};
+        }
+        return handler(call);
+    });
+}
+
+namespace {
+
+// The records of a list text and their number, in the function's outputs.
+gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count)
+{
+    gateway::Reply r;
+    for (const auto& p : f.outputs) {
+        if (p.type == remote::BrixType::WString)
+            r.outputs.push_back(gateway::Value::WString(text));
+        else if (p.type == remote::BrixType::I64)
+            r.outputs.push_back(gateway::Value::I64(count));
+        else
+            r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(count)));
+    }
+    return r;
+}
+
+int64_t Records(const std::string& text)
+{
+    return text.empty() ? 0 : 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), kRecordSep[0]));
+}
+
+const remote::BrixFunction& Function(const char* name)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    if (!f)
+        throw std::logic_error(std::string("not in the catalogue: ") + name);
+    return *f;
+}
+
+} // namespace
+
+void InstallSession(Context& ctx)
+{
+    ctx.On(Function("GetConnectionID"), [&ctx](const gateway::Call& call) {
+        const auto who = ctx.Who(call);
+        if (!who)
+            return gateway::Reply{gateway::kNoPermission, {}};
+        const auto terminal = ctx.store.Login(call.terminal_fingerprint);
+        const int32_t words[9] = {who->id,     who->type, terminal ? terminal->id : 0, terminal ? terminal->type : 0,
+                                  who->vspace, who->ra,   0,                           0,
+                                  0};
+        std::string ids;
+        for (int32_t w : words) {
+            const uint32_t be = htonl(static_cast<uint32_t>(w));
+            ids.append(reinterpret_cast<const char*>(&be), 4);
+        }
+        return gateway::Reply{0,
+                              {gateway::Value::Binary(ids), gateway::Value::WString(who->ident),
+                               gateway::Value::WString(who->name), gateway::Value::WString(""),
+                               gateway::Value::WString(who->vspace_name), gateway::Value::WString(who->ra_name)}};
+    });
+
+    const remote::BrixFunction& priv_list = Function("AccountPrivList");
+    ctx.On(priv_list, [&ctx, &priv_list](const gateway::Call& call) {
+        const auto who = ctx.Who(call);
+        const int32_t account = static_cast<int32_t>(call.inputs[0].Number());
+        // An operator reads his own privileges; the administrators any account's.
+        if (!who || (who->id != account && (ReadOnlyRole(who->type) || OperatorRole(who->type))))
+            return gateway::Reply{gateway::kNoPermission, {}};
+        std::map<int32_t, std::string> names;
+        for (const char* key : {"PrivList 0 0", "PrivList 1 1", "PrivList 1 0"}) {
+            const std::string text = ctx.store.Dictionary(key).value_or("");
+            if (text.empty())
+                continue;
+            for (const std::string& record : Split(text, kRecordSep[0])) {
+                const auto fields = Split(record, kFieldSep[0]);
+                if (fields.size() >= 2)
+                    names[std::stoi(fields[0])] = fields[1];
+            }
+        }
+        std::string text;
+        const auto ids = ctx.store.Privileges(account);
+        for (int32_t id : ids)
+            text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + names[id];
+        return TextAndCount(priv_list, text, static_cast<int64_t>(ids.size()));
+    });
+
+    // Dictionaries: the store's entries under the function's name and inputs.
+    std::set<std::string> names;
+    for (const std::string& key : ctx.store.DictionaryKeys())
+        names.insert(key.substr(0, key.find(' ')));
+    for (const std::string& name : names) {
+        const remote::BrixFunction* f = remote::FindBrixRemoteFunction(name);
+        if (!f)
+            continue;
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            std::string key = f->remoteName;
+            for (const gateway::Value& v : call.inputs)
+                key += " " + std::to_string(v.Number());
+            const std::string text = ctx.store.Dictionary(key).value_or("");
+            return TextAndCount(*f, text, Records(text));
+        });
+    }
+}
+
+} // namespace gateway_demo

@@ -1,0 +1,108 @@
+#include "Sql.h"
+
+namespace gateway_demo::sql {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, std::string_view what)
+{
+    throw Error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, std::string_view text) : db_(db)
+{
+    if (sqlite3_prepare_v2(db, text.data(), static_cast<int>(text.size()), &stmt_, nullptr) != SQLITE_OK)
+        Fail(db, "prepare");
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::Bind(const std::vector<Param>& params)
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    int i = 0;
+    const int slots = sqlite3_bind_parameter_count(stmt_);
+    for (const Param& p : params) {
+        if (++i > slots)
+            break; // values a shorter form of a statement does not take
+        int rc = SQLITE_OK;
+        if (const auto* n = std::get_if<int64_t>(&p))
+            rc = sqlite3_bind_int64(stmt_, i, *n);
+        else if (const auto* t = std::get_if<std::string_view>(&p))
+            rc = sqlite3_bind_text(stmt_, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+        else if (const auto* b = std::get_if<Blob>(&p))
+            rc = sqlite3_bind_blob(stmt_, i, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
+        else
+            rc = sqlite3_bind_null(stmt_, i);
+        if (rc != SQLITE_OK)
+            Fail(db_, "bind");
+    }
+    return *this;
+}
+
+bool Statement::Step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        Fail(db_, "step");
+    return false;
+}
+
+void Statement::Run(const std::vector<Param>& params)
+{
+    Bind(params);
+    while (Step()) {
+    }
+}
+
+int64_t Statement::Int(int col) const
+{
+    return sqlite3_column_int64(stmt_, col);
+}
+
+std::string Statement::Text(int col) const
+{
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+}
+
+bool Statement::IsNull(int col) const
+{
+    return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+
+Database::Database(const std::string& path)
+{
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        throw Error("cannot open " + path + ": " + why);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+}
+
+Database::~Database()
+{
+    sqlite3_close(db_);
+}
+
+void Database::Exec(const char* text)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db_, text, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string why = message ? message : "failed";
+        sqlite3_free(message);
+        throw Error(why);
+    }
+}
+
+} // namespace gateway_demo::sql

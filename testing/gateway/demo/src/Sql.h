@@ -1,0 +1,78 @@
+// A thin layer over SQLite: one connection, prepared statements with bound
+// parameters only (no value ever enters a statement's text).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace gateway_demo::sql {
+
+struct Error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Blob {
+    std::string_view bytes;
+};
+using Param = std::variant<std::nullptr_t, int64_t, std::string_view, Blob>;
+
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view text);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds the parameters in order (after a reset).
+    Statement& Bind(const std::vector<Param>& params);
+    // Next row: true while there is one.
+    bool Step();
+    // Runs to the end.
+    void Run(const std::vector<Param>& params = {});
+    int64_t Int(int col) const;
+    std::string Text(int col) const;
+    bool IsNull(int col) const;
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Database {
+public:
+    explicit Database(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    // Runs statements that take no values (schema, transactions).
+    void Exec(const char* text);
+    int64_t LastId() const { return sqlite3_last_insert_rowid(db_); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Runs the body inside a transaction: committed when it returns, rolled
+// back when it throws.
+template <class Body>
+void Transaction(Database& db, Body&& body)
+{
+    db.Exec("BEGIN IMMEDIATE");
+    try {
+        body();
+    } catch (...) {
+        db.Exec("ROLLBACK");
+        throw;
+    }
+    db.Exec("COMMIT");
+}
+
+} // namespace gateway_demo::sql

@@ -1,0 +1,377 @@
+#include "Store.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gateway_demo {
+
+namespace {
+
+const char kSchema[] = R"(
+PRAGMA journal_mode = WAL;
+PRAGMA synchronous = NORMAL;
+PRAGMA cache_size = -65536;
+PRAGMA mmap_size = 268435456;
+CREATE TABLE IF NOT EXISTS kinds(
+  kind TEXT PRIMARY KEY, columns TEXT NOT NULL, privilege INTEGER NOT NULL DEFAULT 0);
+CREATE TABLE IF NOT EXISTS objects(
+  kind TEXT NOT NULL, id INTEGER NOT NULL, vspace INTEGER NOT NULL, profile INTEGER NOT NULL,
+  status INTEGER NOT NULL, locked INTEGER NOT NULL, second INTEGER NOT NULL, third INTEGER NOT NULL,
+  created INTEGER NOT NULL, PRIMARY KEY(kind, id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS cells(
+  kind TEXT NOT NULL, id INTEGER NOT NULL, col INTEGER NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY(kind, id, col)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS cells_by_value ON cells(kind, col, value, id);
+CREATE TABLE IF NOT EXISTS dictionaries(
+  key TEXT NOT NULL, position INTEGER NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, second TEXT NOT NULL,
+  PRIMARY KEY(key, position));
+CREATE TABLE IF NOT EXISTS loads(
+  function TEXT NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
+  PRIMARY KEY(function, id, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS logins(
+  fingerprint TEXT PRIMARY KEY, account INTEGER NOT NULL, type INTEGER NOT NULL, vspace INTEGER NOT NULL,
+  ra INTEGER NOT NULL, ident TEXT NOT NULL, name TEXT NOT NULL, vspace_name TEXT NOT NULL, ra_name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS privileges(
+  account INTEGER NOT NULL, privilege INTEGER NOT NULL, PRIMARY KEY(account, privilege));
+CREATE TABLE IF NOT EXISTS issued(
+  cert_id INTEGER PRIMARY KEY, serial INTEGER NOT NULL UNIQUE, der BLOB NOT NULL,
+  revoked INTEGER, reason INTEGER);
+CREATE TABLE IF NOT EXISTS crls(
+  crl_id INTEGER PRIMARY KEY, der BLOB NOT NULL);
+)";
+
+// A cell keeps no separator of the wire texts.
+std::string Clean(std::string text)
+{
+    for (char& c : text)
+        if (c == kFieldSep[0] || c == kRecordSep[0])
+            c = ' ';
+    return text;
+}
+
+// A LIKE pattern of a search value: "*" any text, "?" one character, the
+// rest literal.
+std::string LikePattern(const std::string& value)
+{
+    std::string p;
+    for (char c : value) {
+        if (c == '*')
+            p += '%';
+        else if (c == '?')
+            p += '_';
+        else {
+            if (c == '%' || c == '_' || c == '\\')
+                p += '\\';
+            p += c;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+Store::Store(const std::string& path, bool fresh)
+    : db_((fresh ? (std::remove(path.c_str()), std::remove((path + "-wal").c_str()),
+                   std::remove((path + "-shm").c_str()), path)
+                 : path))
+{
+    db_.Exec(kSchema);
+}
+
+bool Store::Empty()
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT count(*) FROM kinds");
+    return s.Step() && s.Int(0) == 0;
+}
+
+void Store::SetColumns(const std::string& kind, const std::string& columns, int32_t privilege)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO kinds(kind, columns, privilege) VALUES(?, ?, ?)")
+        .Run({kind, columns, int64_t{privilege}});
+}
+
+std::optional<std::string> Store::Header(const std::string& kind)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT columns FROM kinds WHERE kind = ?");
+    if (!s.Bind({kind}).Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
+int32_t Store::ListPrivilege(const std::string& kind)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT privilege FROM kinds WHERE kind = ?");
+    return s.Bind({kind}).Step() ? static_cast<int32_t>(s.Int(0)) : 0;
+}
+
+int32_t Store::Put(Object o)
+{
+    std::lock_guard lock(mutex_);
+    if (o.id == 0) {
+        sql::Statement next(db_.handle(), "SELECT coalesce(max(id), 0) + 1 FROM objects WHERE kind = ?");
+        next.Bind({o.kind}).Step();
+        o.id = static_cast<int32_t>(next.Int(0));
+        if (!o.cells.empty())
+            o.cells[0] = std::to_string(o.id);
+    }
+    if (o.cells.empty())
+        o.cells.push_back(std::to_string(o.id));
+    // Every column has a cell, so sorting by any column finds every object.
+    sql::Statement header(db_.handle(), "SELECT columns FROM kinds WHERE kind = ?");
+    if (header.Bind({o.kind}).Step()) {
+        const std::string columns = header.Text(0);
+        const size_t count = 1 + static_cast<size_t>(std::count(columns.begin(), columns.end(), kFieldSep[0]));
+        if (o.cells.size() < count)
+            o.cells.resize(count);
+    }
+    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .Run({o.kind, int64_t{o.id}, int64_t{o.vspace}, int64_t{o.profile}, int64_t{o.status}, int64_t{o.locked},
+              int64_t{o.second}, int64_t{o.third}, o.created});
+    sql::Statement(db_.handle(), "DELETE FROM cells WHERE kind = ? AND id = ?").Run({o.kind, int64_t{o.id}});
+    sql::Statement cell(db_.handle(), "INSERT INTO cells VALUES(?, ?, ?, ?)");
+    for (size_t i = 0; i < o.cells.size(); ++i) {
+        const std::string text = Clean(o.cells[i]);
+        cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), text});
+    }
+    return o.id;
+}
+
+void Store::PutMany(const std::vector<Object>& objects)
+{
+    Batch([&] {
+        sql::Statement object(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        sql::Statement cell(db_.handle(), "INSERT OR REPLACE INTO cells VALUES(?, ?, ?, ?)");
+        for (const Object& o : objects) {
+            object.Run({o.kind, int64_t{o.id}, int64_t{o.vspace}, int64_t{o.profile}, int64_t{o.status},
+                        int64_t{o.locked}, int64_t{o.second}, int64_t{o.third}, o.created});
+            for (size_t i = 0; i < o.cells.size(); ++i) {
+                const std::string text = Clean(o.cells[i]);
+                cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), text});
+            }
+        }
+    });
+}
+
+std::optional<Object> Store::Get(const std::string& kind, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(),
+                     "SELECT vspace, profile, status, locked, second, third, created FROM objects "
+                     "WHERE kind = ? AND id = ?");
+    if (!s.Bind({kind, int64_t{id}}).Step())
+        return std::nullopt;
+    Object o{kind,
+             id,
+             static_cast<int32_t>(s.Int(0)),
+             static_cast<int32_t>(s.Int(1)),
+             static_cast<int32_t>(s.Int(2)),
+             static_cast<int32_t>(s.Int(3)),
+             static_cast<int32_t>(s.Int(4)),
+             static_cast<int32_t>(s.Int(5)),
+             s.Int(6),
+             {}};
+    sql::Statement c(db_.handle(), "SELECT value FROM cells WHERE kind = ? AND id = ? ORDER BY col");
+    for (c.Bind({kind, int64_t{id}}); c.Step();)
+        o.cells.push_back(c.Text(0));
+    return o;
+}
+
+bool Store::SetStatus(const std::string& kind, int32_t id, int32_t status)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "UPDATE objects SET status = ? WHERE kind = ? AND id = ?")
+        .Run({int64_t{status}, kind, int64_t{id}});
+    return sqlite3_changes(db_.handle()) > 0;
+}
+
+Page Store::List(const PageQuery& q)
+{
+    // Filters shared by the count and the page; every value is bound, the
+    // criteria as ?12 and on.
+    std::string where =
+        " WHERE o.kind = ?1 AND (?2 <= 0 OR o.vspace IN (0, ?2)) AND (?3 <= 0 OR o.profile = ?3)"
+        " AND (?4 <> 1 OR o.created BETWEEN ?5 AND ?6)"
+        " AND (?4 <> 2 OR ?8 = '%' OR EXISTS(SELECT 1 FROM cells k WHERE k.kind = o.kind AND k.id = o.id"
+        " AND k.col = ?7 AND k.value LIKE ?8 ESCAPE '\\'))";
+    for (size_t i = 0; i < q.criteria.size(); ++i)
+        where += " AND EXISTS(SELECT 1 FROM cells c WHERE c.kind = o.kind AND c.id = o.id AND c.col = ?" +
+                 std::to_string(12 + 2 * i) + " AND c.value LIKE ?" + std::to_string(13 + 2 * i) + " ESCAPE '\\')";
+    const std::string count_sql = "SELECT count(*) FROM objects o" + where;
+    // Sorted by the column's text (column 0: the identifier), then by
+    // identifier; a sort by a cell is driven by the index of the column's
+    // cells, so a page reads only its rows.
+    const char* direction = q.ascending ? " ASC" : " DESC";
+    const std::string by_id =
+        "SELECT o.id, o.status FROM objects o" + where + " ORDER BY o.id" + direction + " LIMIT ?9 OFFSET ?10";
+    const std::string by_cell = "SELECT o.id, o.status FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" +
+                                where + " AND s.kind = ?1 AND s.col = ?11 ORDER BY s.value" + direction + ", s.id" +
+                                direction + " LIMIT ?9 OFFSET ?10";
+
+    std::lock_guard lock(mutex_);
+    const std::string pattern = q.value.empty() ? std::string("%") : LikePattern(q.value);
+    std::vector<std::string> patterns;
+    for (const auto& c : q.criteria)
+        patterns.push_back(LikePattern(c.second));
+    std::vector<sql::Param> params{q.kind,
+                                   int64_t{q.vspace},
+                                   int64_t{q.profile},
+                                   int64_t{q.select_mode},
+                                   q.from,
+                                   q.to,
+                                   int64_t{q.key},
+                                   std::string_view(pattern),
+                                   int64_t{q.count},
+                                   int64_t{q.first},
+                                   int64_t{q.sort}};
+    for (size_t i = 0; i < q.criteria.size(); ++i) {
+        params.push_back(int64_t{q.criteria[i].first});
+        params.push_back(std::string_view(patterns[i]));
+    }
+    Page page;
+    sql::Statement count(db_.handle(), count_sql);
+    if (count.Bind(params).Step())
+        page.total = static_cast<int32_t>(count.Int(0));
+    if (q.count <= 0 || q.first < 0)
+        return page;
+
+    sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
+    sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
+    std::vector<std::string> values;
+    for (rows.Bind(params); rows.Step();) {
+        const int64_t id = rows.Int(0);
+        values.clear();
+        for (cells.Bind({q.kind, id}); cells.Step();) {
+            const auto col = static_cast<size_t>(cells.Int(0));
+            if (col >= values.size())
+                values.resize(col + 1);
+            values[col] = cells.Text(1);
+        }
+        if (page.rows > 0)
+            page.text += kRecordSep;
+        page.text += std::to_string(id) + kFieldSep + std::to_string(rows.Int(1));
+        std::vector<int> columns = q.columns;
+        if (columns.empty())
+            for (size_t c = 0; c < values.size(); ++c)
+                columns.push_back(static_cast<int>(c));
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i == 0 && columns[0] == 0)
+                continue; // the identifier field stands for column 0
+            const int c = columns[i];
+            page.text += kFieldSep;
+            if (c >= 0 && static_cast<size_t>(c) < values.size())
+                page.text += values[static_cast<size_t>(c)];
+        }
+        ++page.rows;
+    }
+    return page;
+}
+
+void Store::SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "DELETE FROM loads WHERE function = ? AND id = ?").Run({function, int64_t{id}});
+    sql::Statement add(db_.handle(), "INSERT INTO loads VALUES(?, ?, ?, ?)");
+    for (const auto& [name, value] : fields)
+        add.Run({function, int64_t{id}, name, value});
+}
+
+std::optional<std::map<std::string, std::string>> Store::Load(const std::string& function, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT name, value FROM loads WHERE function = ? AND id = ?");
+    std::optional<std::map<std::string, std::string>> fields;
+    for (s.Bind({function, int64_t{id}}); s.Step();) {
+        if (!fields)
+            fields.emplace();
+        (*fields)[s.Text(0)] = s.Text(1);
+    }
+    return fields;
+}
+
+std::vector<std::string> Store::LoadFunctions()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    sql::Statement s(db_.handle(), "SELECT DISTINCT function FROM loads");
+    for (s.Bind({}); s.Step();)
+        names.push_back(s.Text(0));
+    return names;
+}
+
+void Store::AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(),
+                   "INSERT INTO dictionaries VALUES(?1, (SELECT count(*) FROM dictionaries WHERE key = ?1), ?2, ?3, ?4)")
+        .Run({key, int64_t{id}, Clean(name), Clean(second)});
+}
+
+std::optional<std::string> Store::Dictionary(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT id, name, second FROM dictionaries WHERE key = ? ORDER BY position");
+    std::optional<std::string> text;
+    for (s.Bind({key}); s.Step();) {
+        if (text)
+            *text += kRecordSep;
+        else
+            text.emplace();
+        *text += std::to_string(s.Int(0)) + kFieldSep + s.Text(1);
+        if (!s.Text(2).empty())
+            *text += kFieldSep + s.Text(2);
+    }
+    return text;
+}
+
+std::vector<std::string> Store::DictionaryKeys()
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    sql::Statement s(db_.handle(), "SELECT DISTINCT key FROM dictionaries");
+    for (s.Bind({}); s.Step();)
+        keys.push_back(s.Text(0));
+    return keys;
+}
+
+void Store::AddLogin(const std::string& fingerprint, const Account& a)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO logins VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .Run({fingerprint, int64_t{a.id}, int64_t{a.type}, int64_t{a.vspace}, int64_t{a.ra}, a.ident, a.name,
+              a.vspace_name, a.ra_name});
+}
+
+std::optional<Account> Store::Login(const std::string& fingerprint)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(),
+                     "SELECT account, type, vspace, ra, ident, name, vspace_name, ra_name FROM logins "
+                     "WHERE fingerprint = ?");
+    if (!s.Bind({fingerprint}).Step())
+        return std::nullopt;
+    return Account{static_cast<int32_t>(s.Int(0)), static_cast<int32_t>(s.Int(1)), static_cast<int32_t>(s.Int(2)),
+                   static_cast<int32_t>(s.Int(3)), s.Text(4), s.Text(5), s.Text(6), s.Text(7)};
+}
+
+void Store::AddPrivilege(int32_t account, int32_t privilege)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "INSERT OR IGNORE INTO privileges VALUES(?, ?)")
+        .Run({int64_t{account}, int64_t{privilege}});
+}
+
+std::vector<int32_t> Store::Privileges(int32_t account)
+{
+    std::lock_guard lock(mutex_);
+    std::vector<int32_t> out;
+    sql::Statement s(db_.handle(), "SELECT privilege FROM privileges WHERE account = ? ORDER BY privilege");
+    for (s.Bind({int64_t{account}}); s.Step();)
+        out.push_back(static_cast<int32_t>(s.Int(0)));
+    return out;
+}
+
+} // namespace gateway_demo

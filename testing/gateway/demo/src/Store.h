@@ -1,0 +1,119 @@
+// The demo server's store: one SQLite file holding the objects of every
+// list (their cells in column order), the dictionaries, the accounts that
+// may log in with their privileges, and the demo CA's certificates and CRLs.
+// The schema is made when the file is new; every call is thread-safe.
+#pragma once
+
+#include "Sql.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gateway_demo {
+
+inline constexpr char kFieldSep[] = "\x1F";  // U+001F
+inline constexpr char kRecordSep[] = "\x1E"; // U+001E
+
+// One object of a list kind ("Client", "Cert", ...: the prefix of its
+// remote list functions).
+struct Object {
+    std::string kind;
+    int32_t id = 0;
+    int32_t vspace = 0;  // 0: in every space
+    int32_t profile = 0; // subscriber profile, 0: none
+    int32_t status = 0;
+    int32_t locked = 0;  // the protected flag of its information
+    int32_t second = 0;  // kind-specific values of its information
+    int32_t third = 0;
+    int64_t created = 0; // seconds since 1970, UTC
+    std::vector<std::string> cells; // in column order; cell 0 is the identifier
+};
+
+// The inputs of a list page.
+struct PageQuery {
+    std::string kind;
+    int32_t vspace = 0;  // 0 or less: all spaces
+    int32_t profile = 0; // 0 or less: all profiles
+    int select_mode = 0; // 1 by date, 2 by a column's value
+    int64_t from = 0, to = 0;
+    int32_t key = -1;
+    std::string value;   // "*" and "?" are wildcards; "*" alone matches all
+    int32_t first = 0, count = 0;
+    int32_t sort = 0;
+    bool ascending = true;
+    std::vector<int> columns; // visible columns in display order; empty: all
+    // Extended criteria: every one must match (column, value with wildcards).
+    std::vector<std::pair<int, std::string>> criteria;
+};
+
+struct Page {
+    std::string text;
+    int32_t rows = 0;
+    int32_t total = 0;
+};
+
+// An account that logs in with a certificate.
+struct Account {
+    int32_t id = 0;
+    int32_t type = 0;
+    int32_t vspace = 0;
+    int32_t ra = 0;
+    std::string ident, name, vspace_name, ra_name;
+};
+
+class Store {
+public:
+    // Opens the file, making the schema when it is new; fresh empties it first.
+    Store(const std::string& path, bool fresh);
+
+    // True until data have been added.
+    bool Empty();
+
+    void SetColumns(const std::string& kind, const std::string& columns, int32_t privilege);
+    std::optional<std::string> Header(const std::string& kind);
+    // The privilege an operator needs to read the kind's list, 0 for none.
+    int32_t ListPrivilege(const std::string& kind);
+    // Adds or replaces an object; id 0 takes the next free one. Its id.
+    int32_t Put(Object object);
+    // Adds many objects with their ids given, in one transaction.
+    void PutMany(const std::vector<Object>& objects);
+    std::optional<Object> Get(const std::string& kind, int32_t id);
+    bool SetStatus(const std::string& kind, int32_t id, int32_t status);
+    Page List(const PageQuery& query);
+
+    // The outputs of an object load (by output name), replacing earlier ones
+    // (in a batch when it goes with other changes).
+    void SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields);
+    std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
+    std::vector<std::string> LoadFunctions();
+
+    void AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second);
+    // The dictionary text: "id U+001F name [U+001F second]" records joined by U+001E.
+    std::optional<std::string> Dictionary(const std::string& key);
+    std::vector<std::string> DictionaryKeys();
+
+    void AddLogin(const std::string& fingerprint, const Account& account);
+    std::optional<Account> Login(const std::string& fingerprint);
+    void AddPrivilege(int32_t account, int32_t privilege);
+    std::vector<int32_t> Privileges(int32_t account);
+
+    // Runs the body in one transaction under the store's lock.
+    template <class Body>
+    void Batch(Body&& body)
+    {
+        std::lock_guard lock(mutex_);
+        sql::Transaction(db_, body);
+    }
+    std::recursive_mutex& mutex() { return mutex_; }
+    sql::Database& db() { return db_; }
+
+private:
+    std::recursive_mutex mutex_;
+    sql::Database db_;
+};
+
+} // namespace gateway_demo

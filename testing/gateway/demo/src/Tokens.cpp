@@ -1,0 +1,91 @@
+// Tokens and token requests made for subscribers, and the subscribers'
+// structure tree.
+#include "Handlers.h"
+
+#include <ctime>
+
+namespace gateway_demo {
+
+namespace {
+
+constexpr int32_t kTokenNew = 71;
+constexpr size_t kNameColumn = 2; // the name column of subscribers, models and cards
+
+// The name cell of a stored object; empty when it is not stored.
+std::optional<std::string> NameOf(Context& ctx, const std::string& kind, int32_t id)
+{
+    const auto o = ctx.store.Get(kind, id);
+    if (!o)
+        return std::nullopt;
+    return o->cells.size() > kNameColumn ? o->cells[kNameColumn] : std::string();
+}
+
+int32_t In(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
+{
+    const gateway::Value* v = Input(f, call, name);
+    return v ? static_cast<int32_t>(v->Number()) : 0;
+}
+
+} // namespace
+
+void InstallTokens(Context& ctx)
+{
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenUnique"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const int32_t vspace = In(*f, call, "vspaceId"), chip = In(*f, call, "chipTokenId");
+            const auto model = NameOf(ctx, "TokenModel", In(*f, call, "tokenModelId"));
+            const auto client = NameOf(ctx, "Client", In(*f, call, "clientId"));
+            const auto card = chip ? NameOf(ctx, "Token", chip) : std::optional<std::string>("");
+            const auto mifare = In(*f, call, "mifareTokenId");
+            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
+                !model || !client || !card || (mifare && !ctx.store.Get("TokenMifare", mifare)))
+                return gateway::Reply{kInvalidValue, {}};
+            Object row{"TokenUnique", 0, vspace, 0, kTokenNew, 0, 1, 0, time(nullptr), {}};
+            row.cells = {"", EntryName(ctx, "StatusList", kTokenNew), *card, *model, *client};
+            return gateway::Reply{0, {gateway::Value::I32(ctx.store.Put(row))}};
+        });
+
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenRequest"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const int32_t vspace = In(*f, call, "vspaceId"), type = In(*f, call, "requestType");
+            const int32_t status = In(*f, call, "status");
+            const auto client = ctx.store.Get("Client", In(*f, call, "clientId"));
+            const std::string type_name = EntryName(ctx, "TokenRequestTypesList", type);
+            const std::string status_name = EntryName(ctx, "StatusList", status);
+            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
+                !client || type_name.empty() || status_name.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            const int64_t now = time(nullptr);
+            Object row{"TokenRequest", 0, vspace, client->profile, status, 0, 0, type, now, {}};
+            row.cells = {"", status_name, type_name,
+                         client->cells.size() > kNameColumn ? client->cells[kNameColumn] : "", DateText(now)};
+            return gateway::Reply{0, {gateway::Value::I32(ctx.store.Put(row))}};
+        });
+
+    // The children of a node: records of their number of children, name,
+    // subscriber identifier and the text shown.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetClientTree"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const std::string root = std::to_string(call.inputs.at(0).Number());
+            std::map<std::string, std::vector<std::pair<int64_t, std::string>>> children;
+            sql::Statement s(ctx.store.db().handle(),
+                             "SELECT p.id, p.value, n.value FROM loads p JOIN loads n ON n.function = p.function "
+                             "AND n.id = p.id AND n.name = 'displayName' "
+                             "WHERE p.function = 'GetClientByID' AND p.name = 'parentId' ORDER BY p.id");
+            {
+                std::lock_guard lock(ctx.store.mutex());
+                for (s.Bind({}); s.Step();)
+                    children[s.Text(1)].emplace_back(s.Int(0), s.Text(2));
+            }
+            std::string text;
+            for (const auto& [id, name] : children[root]) {
+                const auto grand = children.find(std::to_string(id));
+                const size_t count = grand == children.end() ? 0 : grand->second.size();
+                text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep + name + kFieldSep +
+                        std::to_string(id) + kFieldSep + name;
+            }
+            return gateway::Reply{0, {gateway::Value::WString(text)}};
+        });
+}
+
+} // namespace gateway_demo

@@ -1,0 +1,178 @@
+// The demo server on a fresh store, started in-process, and raw clients
+// that log in with its credentials.
+#pragma once
+
+#include "raw_client.h"
+
+#include "gateway_demo/DemoServer.h"
+#include "remote/BrixCatalogue.h"
+#include "testpki/testkit.h"
+#include "testpki/testpki.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace demotest {
+
+// Where the demo credentials of the shared test PKI are made once.
+inline std::string CredentialsDir()
+{
+    return testpki::Shared().dir + "/demo-credentials";
+}
+
+class Demo : public ::testing::Test {
+protected:
+    void SetUp() override { Start(true); }
+
+    void Start(bool fresh)
+    {
+        gw.reset();
+        demo.reset();
+        demo = std::make_unique<gateway_demo::DemoServer>(
+            gateway_demo::Options{.database = scratch("demo.db"),
+                                  .credentials = CredentialsDir(),
+                                  .data = {},
+                                  .fresh = fresh,
+                                  .log = [this](const std::string& line) { Log(line); }},
+            testpki::Shared());
+        gateway::Config config = gateway::ConfigFor(testpki::Shared());
+        config.log = [this](const std::string& line) { Log(line); };
+        demo->Configure(config);
+        gw = std::make_unique<gateway::Gateway>(config);
+        demo->Install(*gw);
+        std::string error;
+        ASSERT_TRUE(gw->Start(&error)) << error;
+    }
+
+    void Log(const std::string& line)
+    {
+        std::lock_guard lock(log_mutex);
+        log.push_back(line);
+    }
+    bool Logged(const std::string& text)
+    {
+        std::lock_guard lock(log_mutex);
+        for (const std::string& line : log)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    const gateway_demo::Credential& Cred(const std::string& name) const
+    {
+        for (const auto& c : demo->Credentials())
+            if (c.name == name)
+                return c;
+        throw std::runtime_error("no credential " + name);
+    }
+
+    // A client logged in with the credential, with a session.
+    std::unique_ptr<raw::Client> As(const std::string& name)
+    {
+        auto c = std::make_unique<raw::Client>();
+        const auto& cred = Cred(name);
+        EXPECT_TRUE(c->Connect(gw->Port()));
+        EXPECT_EQ(c->Greeting().size(), 12u);
+        c->user = c->Login(cred.cert, cred.key);
+        EXPECT_NE(c->user, 0u) << name;
+        c->session = c->OpenSession(c->user);
+        return c;
+    }
+
+    // The log outlives the gateway, which logs until it has stopped.
+    std::mutex log_mutex;
+    std::vector<std::string> log;
+    testpki::Scratch scratch;
+    std::unique_ptr<gateway_demo::DemoServer> demo;
+    std::unique_ptr<gateway::Gateway> gw;
+};
+
+// A parameterised case's name from its description.
+inline std::string CaseName(std::string what)
+{
+    for (char& ch : what)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return what;
+}
+
+inline std::string Text(const raw::Block& b)
+{
+    return {b.value.begin(), b.value.end()};
+}
+
+inline int64_t Number(const raw::Block& b)
+{
+    int64_t v = 0;
+    for (uint8_t byte : b.value)
+        v = (v << 8) | byte;
+    if (b.value.size() == 4)
+        v = static_cast<int32_t>(v);
+    return v;
+}
+
+inline std::vector<std::string> Split(const std::string& text, char sep)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(sep, start);
+        parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// The inputs of a list page function, by the names of its parameters.
+struct PageArgs {
+    int32_t vspace = 1, profile = -1;
+    uint8_t mode = 0;
+    int32_t key = -1;
+    std::string value = "*";
+    int32_t first = 0, count = 50, sort = 0;
+    uint8_t ascending = 1;
+    std::string columns;
+    std::string criteria;
+};
+
+inline std::vector<raw::Block> PageInputs(const remote::BrixFunction& f, const PageArgs& a)
+{
+    std::vector<raw::Block> in;
+    for (const auto& p : f.inputs) {
+        const std::string n = p.name;
+        if (n == "vspaceId")
+            in.push_back(raw::I32(a.vspace));
+        else if (n == "profileId")
+            in.push_back(raw::I32(a.profile));
+        else if (n == "selectMode")
+            in.push_back(raw::U8(a.mode));
+        else if (n == "dateFrom" || n == "dateTo")
+            in.push_back(raw::I64(0));
+        else if (n == "searchKey")
+            in.push_back(raw::I32(a.key));
+        else if (n == "searchValue")
+            in.push_back(raw::Str(a.value));
+        else if (n == "criteria")
+            in.push_back(raw::Str(a.criteria));
+        else if (n == "firstRow")
+            in.push_back(raw::I32(a.first));
+        else if (n == "rowCount")
+            in.push_back(raw::I32(a.count));
+        else if (n == "sortColumn")
+            in.push_back(raw::I32(a.sort));
+        else if (n == "sortOrder")
+            in.push_back(raw::U8(a.ascending));
+        else if (n == "columns")
+            in.push_back(raw::Str(a.columns));
+        else
+            ADD_FAILURE() << f.name << ": input " << n;
+    }
+    return in;
+}
+
+} // namespace demotest

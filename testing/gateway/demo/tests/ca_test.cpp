@@ -1,0 +1,242 @@
+// CA-management requests built with dask and signed by the operator: the
+// demo CA issues, revokes and lists, and OpenSSL checks what it signed.
+#include "DemoFixture.h"
+
+#include "dask/dask.h"
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/name.h"
+#include "kyp/p7.h"
+#include "kyp/pkey.h"
+#include "kyp/x509.h"
+
+#include <openssl/bio.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs7.h>
+#include <openssl/x509.h>
+
+using namespace demotest;
+using testpki::Openssl;
+
+namespace {
+
+using Req = testpki::Own<dask_req_t, dask_req_free>;
+using Res = testpki::Own<dask_res_t, dask_res_free>;
+using Buf = testpki::Own<buffer_t, buffer_free>;
+
+std::string BufText(buffer_t* b)
+{
+    return {reinterpret_cast<const char*>(buffer_data(b)), buffer_size(b)};
+}
+
+// The request's DER as the signed data of the credential.
+std::string Signed(dask_req_t* req, const std::string& cert_file, const std::string& key_file)
+{
+    Buf der(buffer_new());
+    EXPECT_EQ(dask_req_write_buf(req, der), KYP_OK);
+    FILE* cf = fopen(cert_file.c_str(), "r");
+    FILE* kf = fopen(key_file.c_str(), "r");
+    X509* cert = cf ? PEM_read_X509(cf, nullptr, nullptr, nullptr) : nullptr;
+    EVP_PKEY* key = kf ? PEM_read_PrivateKey(kf, nullptr, nullptr, nullptr) : nullptr;
+    if (cf)
+        fclose(cf);
+    if (kf)
+        fclose(kf);
+    BIO* content = BIO_new_mem_buf(buffer_data(der), static_cast<int>(buffer_size(der)));
+    PKCS7* p7 = cert && key ? PKCS7_sign(cert, key, nullptr, content, PKCS7_BINARY) : nullptr;
+    unsigned char* out = nullptr;
+    const int n = p7 ? i2d_PKCS7(p7, &out) : 0;
+    std::string bytes = n > 0 ? std::string(reinterpret_cast<char*>(out), static_cast<size_t>(n)) : std::string();
+    OPENSSL_free(out);
+    PKCS7_free(p7);
+    BIO_free(content);
+    EVP_PKEY_free(key);
+    X509_free(cert);
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
+}
+
+std::string CreateCertRequest(const std::string& common_name)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
+    EXPECT_EQ(dask_req_set_client_id(req, 1), KYP_OK);
+    X509_NAME* name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("PL"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common_name.c_str()),
+                               -1, -1, 0);
+    unsigned char* der = nullptr;
+    const int n = i2d_X509_NAME(name, &der);
+    X509_NAME_free(name);
+    Buf name_der(buffer_new_mem(der, static_cast<size_t>(n)));
+    OPENSSL_free(der);
+    distname_t* dn = nullptr;
+    EXPECT_EQ(distname_new_buf(&dn, name_der), KYP_OK);
+    EXPECT_EQ(dask_req_set_subject(req, dn), KYP_OK);
+    pkey_t* key = nullptr;
+    EXPECT_EQ(pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, testpki::Shared().terminal_key.c_str()), KYP_OK);
+    EXPECT_EQ(dask_req_set_pubkey(req, key), KYP_OK);
+    const auto& pki = testpki::Shared();
+    return Signed(req, pki.operator_cert, pki.operator_key);
+}
+
+std::string RevokeRequest(int32_t cert_id, int32_t reason)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, DASK_REQ_REVOKE_CERT), KYP_OK);
+    EXPECT_EQ(dask_req_set_cert_id(req, cert_id), KYP_OK);
+    EXPECT_EQ(dask_req_set_reason_code(req, reason), KYP_OK);
+    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+}
+
+std::string CrlRequest()
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CRL), KYP_OK);
+    EXPECT_EQ(dask_req_set_ca_id(req, 1), KYP_OK);
+    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+}
+
+// The response inside the reply's content-info.
+void ReadReply(const raw::Block& reply, Res& res)
+{
+    testpki::Own<p7cinfo_t, p7cinfo_free> ci;
+    ASSERT_EQ(p7cinfo_new_mem(&ci, KYP_FORMAT_DER, reply.value.data(), static_cast<uint32_t>(reply.value.size())),
+              KYP_OK);
+    ASSERT_EQ(dask_res_new_mem(&res, p7cinfo_get_data_str(ci), p7cinfo_get_data_length(ci)), KYP_OK);
+    int32_t result = -1;
+    ASSERT_EQ(dask_res_get_result(res, &result), KYP_OK);
+    EXPECT_EQ(result, 0);
+}
+
+class DemoCa : public Demo {
+protected:
+    raw::Response Exchange(raw::Client& c, const char* name, const std::string& request)
+    {
+        std::vector<raw::Block> in;
+        if (std::string(name) == "CreateCert")
+            in.push_back(raw::U8(1));
+        in.push_back(raw::Bin(request));
+        return c.Call(name, in, c.user, c.session);
+    }
+
+    // A new CRL written as PEM; its id.
+    int32_t CreateCrl(raw::Client& c, const std::string& pem)
+    {
+        const raw::Response r = Exchange(c, "CreateCrl", CrlRequest());
+        EXPECT_EQ(r.result, 0u);
+        Res res;
+        ReadReply(r.outputs.at(0), res);
+        int32_t crl_id = 0;
+        EXPECT_EQ(dask_res_get_crl_id(res, &crl_id), KYP_OK);
+        const raw::Response exported = c.Call("CrlExport", {raw::I32(crl_id)}, c.user, c.session);
+        EXPECT_EQ(exported.result, 0u);
+        testpki::WriteBytes(scratch("crl.der"), exported.outputs.at(0).value);
+        EXPECT_EQ(Openssl({"crl", "-inform", "DER", "-in", scratch("crl.der"), "-out", pem}), 0);
+        return crl_id;
+    }
+};
+
+TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
+{
+    auto op = As("operator");
+    const raw::Response issued = Exchange(*op, "CreateCert", CreateCertRequest("Jan Kowalski"));
+    ASSERT_EQ(issued.result, 0u);
+    ASSERT_EQ(issued.outputs.size(), 2u);
+    Res res;
+    ReadReply(issued.outputs[0], res);
+    int32_t cert_id = 0;
+    ASSERT_EQ(dask_res_get_cert_id(res, &cert_id), KYP_OK);
+    EXPECT_EQ(Number(issued.outputs[1]), cert_id);
+    x509cert_t* cert = nullptr;
+    ASSERT_EQ(dask_res_get_cert(res, &cert), KYP_OK);
+    Buf pem(buffer_new());
+    ASSERT_EQ(x509cert_write_buf(cert, KYP_FORMAT_PEM, pem), KYP_OK);
+    const std::string cert_pem = scratch("cert.pem");
+    const std::string text = BufText(pem);
+    testpki::WriteBytes(cert_pem, testpki::Bytes(text.begin(), text.end()));
+    const std::string ca = demo->CaCertFile();
+    EXPECT_EQ(Openssl({"verify", "-CAfile", ca, cert_pem}), 0);
+
+    // The certificate is in the list with its subject, and exported as issued.
+    const raw::Response info = op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_EQ(Number(info.outputs[0]), 53);
+    EXPECT_NE(Text(info.outputs[2]).find("CN=Jan Kowalski"), std::string::npos);
+    const raw::Response exported = op->Call("CertExport", {raw::I32(cert_id)}, op->user, op->session);
+    ASSERT_EQ(exported.result, 0u);
+    Buf der(buffer_new());
+    ASSERT_EQ(x509cert_write_buf(cert, KYP_FORMAT_DER, der), KYP_OK);
+    EXPECT_EQ(Text(exported.outputs.at(1)), BufText(der));
+
+    const std::string crl = scratch("crl.pem");
+    CreateCrl(*op, crl);
+    EXPECT_EQ(Openssl({"verify", "-crl_check", "-CAfile", ca, "-CRLfile", crl, cert_pem}), 0);
+
+    const raw::Response revoked = Exchange(*op, "RevokeCert", RevokeRequest(cert_id, 1));
+    ASSERT_EQ(revoked.result, 0u);
+    EXPECT_EQ(Exchange(*op, "RevokeCert", RevokeRequest(cert_id, 1)).result, 41u); // once only
+    CreateCrl(*op, crl);
+    std::string out, err;
+    EXPECT_NE(testpki::Run({"openssl", "verify", "-crl_check", "-CAfile", ca, "-CRLfile", crl, cert_pem}, &out, &err),
+              0);
+    EXPECT_NE((out + err).find("certificate revoked"), std::string::npos) << out << err;
+    EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 56);
+}
+
+// The certificates of the demo data were issued by the demo CA, and the
+// revoked and suspended ones are in its next CRL.
+TEST_F(DemoCa, ListedCertificatesAreIssuedAndTheRevokedOnesListed)
+{
+    auto op = As("operator");
+    const raw::Response exported = op->Call("CertExport", {raw::I32(1)}, op->user, op->session);
+    ASSERT_EQ(exported.result, 0u);
+    testpki::WriteBytes(scratch("listed.der"), exported.outputs.at(1).value);
+    ASSERT_EQ(Openssl({"x509", "-inform", "DER", "-in", scratch("listed.der"), "-out", scratch("listed.pem")}), 0);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", demo->CaCertFile(), scratch("listed.pem")}), 0);
+    const raw::Response info = op->Call("CertInfo", {raw::I32(1)}, op->user, op->session);
+    EXPECT_NE(Text(info.outputs.at(2)).find("1001"), std::string::npos); // its serial, 0x1001
+
+    CreateCrl(*op, scratch("crl.pem"));
+    std::string text;
+    ASSERT_EQ(Openssl({"crl", "-in", scratch("crl.pem"), "-noout", "-text"}, &text), 0);
+    EXPECT_EQ(text.find("Serial Number: 1001"), std::string::npos) << text;
+    EXPECT_NE(text.find("Serial Number: 1002"), std::string::npos) << text;
+    EXPECT_NE(text.find("Serial Number: 1003"), std::string::npos) << text;
+    EXPECT_NE(text.find("Certificate Hold"), std::string::npos) << text;
+}
+
+struct BadRequest {
+    const char* what;
+    const char* credential; // who logs in
+    const char* function;
+    std::function<std::string()> request;
+    uint32_t result;
+};
+
+void PrintTo(const BadRequest& b, std::ostream* os)
+{
+    *os << b.what;
+}
+
+class DemoCaRefusals : public DemoCa, public ::testing::WithParamInterface<BadRequest> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoCaRefusals,
+    ::testing::Values(
+        BadRequest{"auditor", "auditor", "CreateCert", [] { return CreateCertRequest("X"); }, 54},
+        BadRequest{"signed by another than the operator", "admin", "CreateCert",
+                   [] { return CreateCertRequest("X"); }, 54},
+        BadRequest{"not signed data", "operator", "CreateCert", [] { return std::string("\x30\x03\x02\x01\x01"); },
+                   41},
+        BadRequest{"another request type", "operator", "CreateCert", [] { return CrlRequest(); }, 41},
+        BadRequest{"unknown certificate", "operator", "RevokeCert", [] { return RevokeRequest(4040, 1); }, 41}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_P(DemoCaRefusals, AreRefusedWithTheServersResult)
+{
+    auto c = As(GetParam().credential);
+    EXPECT_EQ(Exchange(*c, GetParam().function, GetParam().request()).result, GetParam().result);
+}
+
+} // namespace

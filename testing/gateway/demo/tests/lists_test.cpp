@@ -1,0 +1,293 @@
+// The session's first calls and every object list of the catalogue, from
+// the demo store.
+#include "DemoFixture.h"
+
+#include <arpa/inet.h>
+
+#include <set>
+
+using namespace demotest;
+
+namespace {
+
+constexpr char kField = '\x1F';
+constexpr char kRecord = '\x1E';
+
+struct Role {
+    const char* credential;
+    int32_t account_type;
+    const char* first_list; // the page function of the role's first list kind
+};
+
+void PrintTo(const Role& r, std::ostream* os)
+{
+    *os << r.credential;
+}
+
+class DemoRoles : public Demo, public ::testing::WithParamInterface<Role> {};
+
+INSTANTIATE_TEST_SUITE_P(EachRole, DemoRoles,
+                         ::testing::Values(Role{"admin", 1, "AccountList"}, Role{"auditor", 2, "VspaceList"},
+                                           Role{"operator", 7, "ClientList"}, Role{"raoperator", 8, "ClientList"},
+                                           Role{"secoff", 21, "CACertList"}),
+                         [](const auto& info) { return std::string(info.param.credential); });
+
+// Each account's certificate logs in to its account and role, whose first
+// list has rows.
+TEST_P(DemoRoles, LoginReachesTheRolesFirstListWithRows)
+{
+    auto c = As(GetParam().credential);
+    const raw::Response ids = c->Call("GetConnectionID", {}, c->user, c->session);
+    ASSERT_EQ(ids.result, 0u);
+    ASSERT_EQ(ids.outputs.size(), 6u);
+    ASSERT_EQ(ids.outputs[0].value.size(), 36u);
+    const auto word = [&](int i) { return static_cast<int32_t>(raw::GetBE(ids.outputs[0].value, 4 * i, 4)); };
+    EXPECT_EQ(word(0), Cred(GetParam().credential).account);
+    EXPECT_EQ(word(1), GetParam().account_type);
+    EXPECT_EQ(word(2), 90); // the terminal's account
+    EXPECT_EQ(word(3), 9);
+    EXPECT_EQ(word(4), 1);
+    EXPECT_EQ(Text(ids.outputs[4]), "Przestrzeń demonstracyjna");
+
+    const remote::BrixFunction* f = remote::FindBrixFunction(GetParam().first_list);
+    ASSERT_NE(f, nullptr);
+    const raw::Response page = c->Call(f->remoteName, PageInputs(*f, {}), c->user, c->session);
+    ASSERT_EQ(page.result, 0u);
+    EXPECT_GT(Number(page.outputs[1]), 0);
+}
+
+// Every list kind of the catalogue answers its header, a page in the
+// requested columns and the information of its first object.
+TEST_F(Demo, EveryListKindAnswersHeaderPageAndInfo)
+{
+    auto c = As("admin");
+    int kinds = 0;
+    for (const remote::BrixFunction& header : remote::BrixCatalogue()) {
+        const std::string name = header.name;
+        if (name.size() <= 10 || name.substr(name.size() - 10) != "ListHeader")
+            continue;
+        const std::string kind = name.substr(0, name.size() - 10);
+        SCOPED_TRACE(kind);
+        ++kinds;
+        std::vector<raw::Block> header_in;
+        if (!header.inputs.empty())
+            header_in.push_back(raw::I32(-1));
+        const raw::Response h = c->Call(header.remoteName, header_in, c->user, c->session);
+        ASSERT_EQ(h.result, 0u);
+        const auto columns = Split(Text(h.outputs.at(0)), kField);
+        ASSERT_GE(columns.size(), 3u);
+        EXPECT_EQ(columns[0], "ID");
+
+        // Column 0 shown first: the identifier field stands for it. Then
+        // column 0 hidden: identifier and status come first.
+        for (const auto& [shown, extra] : {std::pair{std::string("0\x1F") + "2\x1F" "1", 1u},
+                                          std::pair{std::string("2\x1F") + "1", 2u}}) {
+            const remote::BrixFunction* list = remote::FindBrixFunction(kind + "List");
+            ASSERT_NE(list, nullptr);
+            PageArgs args;
+            args.columns = shown;
+            const raw::Response p = c->Call(list->remoteName, PageInputs(*list, args), c->user, c->session);
+            ASSERT_EQ(p.result, 0u);
+            ASSERT_EQ(p.outputs.size(), 3u);
+            const int64_t rows = Number(p.outputs[1]);
+            EXPECT_GT(rows, 0);
+            EXPECT_EQ(rows, Number(p.outputs[2])); // every object on one page
+            const auto records = Split(Text(p.outputs[0]), kRecord);
+            ASSERT_EQ(static_cast<int64_t>(records.size()), rows);
+            const size_t visible = Split(shown, kField).size();
+            for (const std::string& r : records) {
+                const auto fields = Split(r, kField);
+                ASSERT_EQ(fields.size(), visible + extra) << r;
+                EXPECT_GT(std::stoi(fields[0]), 0);
+                EXPECT_GT(std::stoi(fields[1]), 0) << "status";
+            }
+            if (extra == 2u)
+                continue;
+            const int32_t id = std::stoi(Split(records[0], kField)[0]);
+            const remote::BrixFunction* info = remote::FindBrixFunction(kind + "Info");
+            ASSERT_NE(info, nullptr);
+            const raw::Response i = c->Call(info->remoteName, {raw::I32(id)}, c->user, c->session);
+            ASSERT_EQ(i.result, 0u);
+            ASSERT_EQ(i.outputs.size(), info->outputs.size());
+            const std::string properties = Text(i.outputs.back());
+            EXPECT_EQ(Split(Split(properties, kRecord)[0], kField), (std::vector<std::string>{"ID", std::to_string(id)}));
+            EXPECT_EQ(c->Call(info->remoteName, {raw::I32(987654)}, c->user, c->session).result, 41u);
+        }
+    }
+    EXPECT_EQ(kinds, 27); // every list kind of the catalogue
+}
+
+struct PageCase {
+    const char* what;
+    PageArgs args;
+    uint32_t result;
+    std::vector<std::string> surnames; // column 4 of the rows in order
+    int32_t total;
+    bool extended = false; // through the list function of the extended search
+};
+
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DemoPages : public Demo, public ::testing::WithParamInterface<PageCase> {};
+
+PageArgs With(std::function<void(PageArgs&)> set)
+{
+    PageArgs a;
+    a.profile = 1;
+    a.columns = std::string("0\x1F") + "4";
+    set(a);
+    return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoPages,
+    ::testing::Values(
+        PageCase{"by surname ascending", With([](PageArgs& a) { a.sort = 4; }), 0,
+                 {"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}, 4},
+        PageCase{"by surname descending", With([](PageArgs& a) { a.sort = 4, a.ascending = 0; }), 0,
+                 {"Wójcik", "Wiśniewski", "Nowak", "Kowalski"}, 4},
+        PageCase{"second page of two", With([](PageArgs& a) { a.sort = 4, a.first = 2, a.count = 2; }), 0,
+                 {"Wiśniewski", "Wójcik"}, 4},
+        PageCase{"by identifier descending", With([](PageArgs& a) { a.ascending = 0; }), 0,
+                 {"Wójcik", "Wiśniewski", "Nowak", "Kowalski"}, 4},
+        PageCase{"search with a wildcard", With([](PageArgs& a) { a.mode = 2, a.key = 4, a.value = "W*"; }), 0,
+                 {"Wiśniewski", "Wójcik"}, 2},
+        PageCase{"search is literal but for the wildcards",
+                 With([](PageArgs& a) { a.mode = 2, a.key = 4, a.value = "%' OR 1=1 --"; }), 0, {}, 0},
+        PageCase{"another profile", With([](PageArgs& a) { a.profile = 2; }), 0, {""}, 1},
+        PageCase{"past the end", With([](PageArgs& a) { a.first = 10; }), 0, {}, 4},
+        PageCase{"negative start", With([](PageArgs& a) { a.first = -1; }), 41, {}, 0},
+        PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+PageArgs Criteria(const std::string& text)
+{
+    return With([&](PageArgs& a) { a.sort = 4, a.criteria = text; });
+}
+
+// The extended search: every switched-on element must match.
+INSTANTIATE_TEST_SUITE_P(
+    Extended, DemoPages,
+    ::testing::Values(
+        PageCase{"no criteria", Criteria(""), 0, {"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}, 4, true},
+        PageCase{"one element", Criteria("Nazwisko\x1FW*\x1F"), 0, {"Wiśniewski", "Wójcik"}, 2, true},
+        PageCase{"two elements", Criteria("Nazwisko\x1FW*\x1FPESEL\x1F" "75*\x1F"), 0, {"Wójcik"}, 1, true},
+        PageCase{"a predefined element", Criteria("_preDEF\x1F" "3\x1FImię\x1F" "Anna\x1F"), 0, {"Nowak"}, 1, true},
+        PageCase{"no such column", Criteria("Nope\x1Fx\x1F"), 41, {}, 0, true},
+        PageCase{"a name without value", Criteria("Nazwisko"), 41, {}, 0, true}),
+    [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_P(DemoPages, ClientListPages)
+{
+    auto c = As("operator");
+    const remote::BrixFunction* f = remote::FindBrixFunction(GetParam().extended ? "ClientListXml" : "ClientList");
+    const raw::Response p = c->Call(f->remoteName, PageInputs(*f, GetParam().args), c->user, c->session);
+    ASSERT_EQ(p.result, GetParam().result);
+    if (p.result)
+        return;
+    std::vector<std::string> surnames;
+    const std::string text = Text(p.outputs[0]);
+    if (!text.empty())
+        for (const std::string& r : Split(text, kRecord))
+            surnames.push_back(Split(r, kField).at(2));
+    EXPECT_EQ(surnames, GetParam().surnames);
+    EXPECT_EQ(Number(p.outputs[1]), static_cast<int64_t>(surnames.size()));
+    EXPECT_EQ(Number(p.outputs[2]), GetParam().total);
+}
+
+// The dictionaries the session loads answer in server order; one with
+// inputs answers for them.
+TEST_F(Demo, DictionariesAndPrivileges)
+{
+    auto c = As("operator");
+    const raw::Response types = c->Call("AccountTypesList", {}, c->user, c->session);
+    ASSERT_EQ(types.result, 0u);
+    const auto records = Split(Text(types.outputs[0]), kRecord);
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_EQ(records[6], std::string("7") + kField + "Operator");
+    const raw::Response status = c->Call("StatusList", {}, c->user, c->session);
+    EXPECT_EQ(Split(Split(Text(status.outputs[0]), kRecord)[0], kField),
+              (std::vector<std::string>{"1", "Aktywna", "Aktywna przestrzeń"}));
+    const raw::Response ra = c->Call("PrivList", {raw::U8(1), raw::U8(1)}, c->user, c->session);
+    EXPECT_EQ(Split(Text(ra.outputs[0]), kRecord).size(), 5u);
+
+    const raw::Response mine = c->Call("AccountPrivList", {raw::I32(4)}, c->user, c->session);
+    ASSERT_EQ(mine.result, 0u);
+    EXPECT_EQ(Number(mine.outputs[1]), 17);
+    EXPECT_EQ(Split(Text(mine.outputs[0]), kRecord)[0], std::string("48") + kField + "Rejestracja wniosku");
+    EXPECT_EQ(c->Call("AccountPrivList", {raw::I32(1)}, c->user, c->session).result, 54u);
+}
+
+// Roles that only read are refused changes; an operator reads only the
+// lists his privileges open; the change itself lands in the store.
+TEST_F(Demo, PrivilegesAreChecked)
+{
+    auto auditor = As("auditor");
+    EXPECT_EQ(auditor->Call("ChangeClientStatus", {raw::I32(1), raw::I32(102)}, auditor->user, auditor->session).result,
+              54u);
+    auto inspector = As("secoff");
+    EXPECT_EQ(
+        inspector->Call("ChangeClientStatus", {raw::I32(1), raw::I32(102)}, inspector->user, inspector->session).result,
+        54u);
+
+    auto ra = As("raoperator");
+    const remote::BrixFunction* crls = remote::FindBrixFunction("CrlList");
+    EXPECT_EQ(ra->Call(crls->remoteName, PageInputs(*crls, {}), ra->user, ra->session).result, 54u);
+
+    auto op = As("operator");
+    const remote::BrixFunction* accounts = remote::FindBrixFunction("AccountList");
+    EXPECT_EQ(op->Call(accounts->remoteName, PageInputs(*accounts, {}), op->user, op->session).result, 54u);
+    const remote::BrixFunction* ca_certs = remote::FindBrixFunction("CACertList");
+    EXPECT_EQ(op->Call(ca_certs->remoteName, PageInputs(*ca_certs, {}), op->user, op->session).result, 0u);
+    EXPECT_EQ(op->Call("ChangeClientStatus", {raw::I32(1), raw::I32(9999)}, op->user, op->session).result, 41u);
+    EXPECT_EQ(op->Call("ChangeClientStatus", {raw::I32(404), raw::I32(102)}, op->user, op->session).result, 41u);
+    ASSERT_EQ(op->Call("ChangeClientStatus", {raw::I32(1), raw::I32(102)}, op->user, op->session).result, 0u);
+    const raw::Response info = op->Call("ClientInfo", {raw::I32(1)}, op->user, op->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_EQ(Number(info.outputs[1]), 102);
+    EXPECT_NE(Text(info.outputs[2]).find(std::string("Status") + kField + "Zablokowany"), std::string::npos);
+}
+
+// A catalogue function without a handler is unknown, and the gateway says so.
+TEST_F(Demo, AFunctionWithoutHandlerIsUnknownAndLogged)
+{
+    auto c = As("admin");
+    const raw::Response r = c->Call("LogListRegtypes", {raw::I32(1)}, c->user, c->session);
+    EXPECT_EQ(r.result, 37u);
+    EXPECT_TRUE(Logged("LogListRegtypes: no handler"));
+    // Inputs off the signature are refused before any handler.
+    EXPECT_EQ(c->Call("ClientInfo", {raw::Str("1")}, c->user, c->session).result, 38u);
+}
+
+// Faults are still injected into the demo server's answers.
+TEST_F(Demo, FaultsStayAvailable)
+{
+    auto c = As("operator");
+    gw->Inject(gateway::Fault::WrongOperation, "StatusList");
+    raw::Request r{"StatusList", {}, c->NextOperation(), c->user, c->session};
+    const raw::Response wrong = c->Call(r);
+    EXPECT_NE(wrong.operation, r.operation);
+    EXPECT_EQ(gw->PendingFaults(), 0u);
+    EXPECT_EQ(c->Call("StatusList", {}, c->user, c->session).result, 0u);
+}
+
+// The store keeps its data over a restart unless a fresh start is asked for.
+TEST_F(Demo, DataSurviveARestartUnlessFresh)
+{
+    {
+        auto op = As("operator");
+        ASSERT_EQ(op->Call("ChangeClientStatus", {raw::I32(2), raw::I32(102)}, op->user, op->session).result, 0u);
+    }
+    for (const auto& [fresh, status] : {std::pair{false, 102}, std::pair{true, 101}}) {
+        Start(fresh);
+        auto op = As("operator");
+        const raw::Response info = op->Call("ClientInfo", {raw::I32(2)}, op->user, op->session);
+        ASSERT_EQ(info.result, 0u);
+        EXPECT_EQ(Number(info.outputs[1]), status) << fresh;
+    }
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+// Object loads from the demo store, and subscribers and accounts made and
+// changed through the server.
+#include "DemoFixture.h"
+
+#include <tuple>
+
+using namespace demotest;
+
+namespace {
+
+constexpr char kField = '\x1F';
+constexpr char kRecord = '\x1E';
+
+// The inputs of a load: the id, then zeros.
+std::vector<raw::Block> LoadInputs(const remote::BrixFunction& f, int32_t id)
+{
+    std::vector<raw::Block> in{raw::I32(id)};
+    for (size_t i = 1; i < f.inputs.size(); ++i)
+        in.push_back(f.inputs[i].type == remote::BrixType::U8 ? raw::U8(0) : raw::I32(0));
+    return in;
+}
+
+// The named output of a load, as text.
+std::string Output(raw::Client& c, const char* function, int32_t id, const char* output, uint32_t* result = nullptr)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(function);
+    EXPECT_NE(f, nullptr) << function;
+    const raw::Response r = c.Call(f->remoteName, LoadInputs(*f, id), c.user, c.session);
+    if (result)
+        *result = r.result;
+    if (r.result != 0)
+        return {};
+    for (size_t i = 0; i < f->outputs.size(); ++i)
+        if (std::string(f->outputs[i].name) == output)
+            return f->outputs[i].type == remote::BrixType::WString ? Text(r.outputs.at(i))
+                                                                   : std::to_string(Number(r.outputs.at(i)));
+    ADD_FAILURE() << function << " has no output " << output;
+    return {};
+}
+
+struct LoadCase {
+    const char* function;
+    int32_t id;
+    const char* output;
+    const char* value;
+};
+
+TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
+{
+    auto c = As("admin");
+    const LoadCase cases[] = {
+        {"GetAccountByID", 4, "accountType", "7"},
+        {"GetAccountByID", 6, "raId", "1"},
+        {"GetAccountByID", 4, "accountName", "Olga Operator"},
+        {"GetAccountTypeByID", 21, "name", "Inspektor bezpieczeństwa"},
+        {"GetAccountAttrTypeByID", 2, "occurrence", "4"},
+        {"GetCaByID", 1, "name", "Demo CA"},
+        {"GetCrlPolicyByID", 2, "deltaValidity", "1"},
+        {"GetRAByID", 1, "regLocality", "Warszawa"},
+        {"GetVspaceByID", 1, "builtIn", "1"},
+        {"GetVspaceByID", 2, "status", "1"},
+        {"GetX509ProfTypeByID", 2, "name", "Profil CVC"},
+        {"GetClientByID", 1, "attrValues",
+         "1\x1FJan\x1E" "2\x1FKowalski\x1E" "3\x1F" "80010112345\x1E" "4\x1Fjan.kowalski@example.pl"},
+        {"GetClientByID", 3, "clientStatus", "102"},
+        {"GetClientByID", 2, "raId", "1"},
+        {"GetClientProfileByID", 2, "attributes",
+         "5\x1F" "1\x1F" "2\x1FNazwa\x1FNazwa jednostki\x1F$(Nazwa)\x1Forganization\x1Fo\x1F\x1F\x1F" "1\x1F" "1\x1F" "1\x1F"
+         "0\x1E" "6\x1F" "1\x1F" "4\x1F" "E-mail\x1F" "Adres poczty\x1F$(Email)\x1Forganization\x1Fmail\x1F" "EMAIL\x1F\x1F"
+         "0\x1F" "1\x1F" "1\x1F" "1"},
+        {"GetClientProfileByID", 1, "profileStatus", "21"},
+        {"GetCertPolicyByID", 2, "x509ProfileId", "2"},
+        {"GetTokenModelByID", 1, "pkcs11Library", "/usr/lib/softhsm/libsofthsm2.so"},
+        {"GetTokenPolicyByID", 1, "tokenIdPattern", "LEG-$(PESEL)"},
+        {"GetTokenRequestByID", 2, "status", "84"},
+    };
+    for (const LoadCase& lc : cases) {
+        SCOPED_TRACE(std::string(lc.function) + " " + lc.output);
+        EXPECT_EQ(Output(*c, lc.function, lc.id, lc.output), lc.value);
+        uint32_t result = 0;
+        Output(*c, lc.function, 4040, lc.output, &result);
+        EXPECT_EQ(result, 41u);
+    }
+}
+
+// The profiles' XML is well-formed and names the profile in its header.
+TEST_F(Demo, ProfilesCarryTheirXml)
+{
+    auto c = As("admin");
+    for (const auto& [function, id, name] : {std::tuple{"GetX509ProfXml", 1, "Certyfikat osobisty"},
+                                             std::tuple{"GetX509ProfByID", 2, "Certyfikat serwera TLS"},
+                                             std::tuple{"GetCertPolicyProfileXml", 3, "Certyfikat osobisty"}}) {
+        SCOPED_TRACE(function);
+        const remote::BrixFunction* f = remote::FindBrixFunction(function);
+        const raw::Response r = c->Call(f->remoteName, LoadInputs(*f, id), c->user, c->session);
+        ASSERT_EQ(r.result, 0u);
+        size_t at = 0;
+        while (std::string(f->outputs[at].name) != "profileXml")
+            ++at;
+        testpki::WriteBytes(scratch("profile.xml"), r.outputs.at(at).value);
+        std::string out;
+        ASSERT_EQ(testpki::Run({"xmllint", "--xpath", "string(/x509Profile/header/name)", scratch("profile.xml")}, &out),
+                  0);
+        EXPECT_EQ(out, std::string(name) + "\n");
+    }
+}
+
+// A subscriber made by the operator is listed and loads as made; a change
+// of his attributes reaches both; the auditor may do neither.
+TEST_F(Demo, SubscribersAreMadeAndChanged)
+{
+    const std::vector<raw::Block> empty(5, raw::Bin(""));
+    const auto create = [&](raw::Client& c, int32_t profile, const std::string& attrs) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(5), raw::I32(profile), raw::Str(attrs)};
+        in.insert(in.end(), empty.begin(), empty.end());
+        return c.Call("CreateClient", in, c.user, c.session);
+    };
+    const std::string attrs = std::string("1\x1FMaria\x1E") + "2\x1F" "Zając\x1E" "4\x1Fmaria@example.pl";
+
+    auto auditor = As("auditor");
+    EXPECT_EQ(create(*auditor, 1, attrs).result, 54u);
+
+    auto op = As("operator");
+    EXPECT_EQ(create(*op, 99, attrs).result, 41u);
+    EXPECT_EQ(create(*op, 1, "x").result, 41u);
+    EXPECT_EQ(create(*op, 1, "").result, 41u);
+    const raw::Response made = create(*op, 1, attrs);
+    ASSERT_EQ(made.result, 0u);
+    const int32_t id = static_cast<int32_t>(Number(made.outputs.at(0)));
+    EXPECT_EQ(id, 6);
+    EXPECT_EQ(Output(*op, "GetClientByID", id, "attrValues"), attrs);
+    EXPECT_EQ(Output(*op, "GetClientByID", id, "displayName"), "Maria Zając");
+    EXPECT_EQ(Output(*op, "GetClientByID", id, "clientStatus"), "101");
+
+    std::vector<raw::Block> modify{raw::I32(id), raw::Str(std::string("2\x1FKowalczyk"))};
+    modify.insert(modify.end(), empty.begin(), empty.end());
+    ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
+    EXPECT_EQ(Output(*op, "GetClientByID", id, "displayName"), "Maria Kowalczyk");
+    const raw::Response info = op->Call("ClientInfo", {raw::I32(id)}, op->user, op->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_NE(Text(info.outputs[2]).find(std::string("Nazwisko") + kField + "Kowalczyk" + kRecord),
+              std::string::npos);
+    modify[0] = raw::I32(4040);
+    EXPECT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 41u);
+    modify[0] = raw::I32(id);
+    EXPECT_EQ(auditor->Call("ModifyClient", modify, auditor->user, auditor->session).result, 54u);
+}
+
+TEST_F(Demo, AccountsAreMadeByAdministrators)
+{
+    const auto create = [](raw::Client& c, int32_t type, int32_t ra) {
+        return c.Call("CreateAccount", {raw::I32(1), raw::I32(type), raw::I32(ra), raw::Str("Ewa Operator"),
+                                        raw::Str("OPR-0010")},
+                      c.user, c.session);
+    };
+    auto op = As("operator");
+    EXPECT_EQ(create(*op, 7, 1).result, 54u);
+    auto admin = As("admin");
+    EXPECT_EQ(create(*admin, 77, 1).result, 41u);
+    EXPECT_EQ(create(*admin, 7, 404).result, 41u);
+    const raw::Response made = create(*admin, 7, 1);
+    ASSERT_EQ(made.result, 0u);
+    const int32_t id = static_cast<int32_t>(Number(made.outputs.at(0)));
+    EXPECT_EQ(Output(*admin, "GetAccountByID", id, "accountType"), "7");
+    const raw::Response info = admin->Call("AccountInfo", {raw::I32(id)}, admin->user, admin->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_NE(Text(info.outputs[2]).find(std::string("Punkt rejestracji") + kField + "Punkt rejestracji Centrum"),
+              std::string::npos);
+}
+
+// Tokens and token requests are made for subscribers; a request's status
+// changes; the structure tree shows the subscribers under their nodes.
+TEST_F(Demo, TokensRequestsAndTheStructureTree)
+{
+    const auto add_token = [](raw::Client& c, int32_t model) {
+        return c.Call("AddTokenUnique",
+                      {raw::I32(1), raw::I32(1), raw::I32(model), raw::I32(1), raw::I32(2), raw::I32(0), raw::I64(0),
+                       raw::I64(0)},
+                      c.user, c.session);
+    };
+    auto auditor = As("auditor");
+    EXPECT_EQ(add_token(*auditor, 1).result, 54u);
+    auto op = As("operator");
+    EXPECT_EQ(add_token(*op, 99).result, 41u);
+    const raw::Response token = add_token(*op, 1);
+    ASSERT_EQ(token.result, 0u);
+    const int32_t token_id = static_cast<int32_t>(Number(token.outputs.at(0)));
+    const raw::Response token_info = op->Call("TokenUniqueInfo", {raw::I32(token_id)}, op->user, op->session);
+    ASSERT_EQ(token_info.result, 0u);
+    EXPECT_EQ(Number(token_info.outputs[0]), 71);
+    EXPECT_NE(Text(token_info.outputs[2]).find(std::string("Numer karty") + kField + "CHIP-0002"), std::string::npos);
+
+    const auto add_request = [&](int32_t client, int32_t status) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(1), raw::I32(1), raw::I32(0), raw::I32(client), raw::Str("")};
+        for (int i = 0; i < 5; ++i)
+            in.push_back(raw::Bin(""));
+        in.push_back(raw::Str(""));
+        in.push_back(raw::I32(status));
+        return op->Call("AddTokenRequest", in, op->user, op->session);
+    };
+    EXPECT_EQ(add_request(4040, 81).result, 41u);
+    EXPECT_EQ(add_request(4, 9999).result, 41u);
+    const raw::Response request = add_request(4, 81);
+    ASSERT_EQ(request.result, 0u);
+    const int32_t request_id = static_cast<int32_t>(Number(request.outputs.at(0)));
+    ASSERT_EQ(op->Call("ChangeTokenRequestStatus", {raw::I32(request_id), raw::I32(84), raw::Str("wydano")}, op->user,
+                       op->session)
+                  .result,
+              0u);
+    const raw::Response request_info = op->Call("TokenRequestInfo", {raw::I32(request_id)}, op->user, op->session);
+    ASSERT_EQ(request_info.result, 0u);
+    EXPECT_EQ(Number(request_info.outputs[0]), 84);
+    EXPECT_EQ(Number(request_info.outputs[2]), 1); // the request type
+    EXPECT_NE(Text(request_info.outputs[3]).find(std::string("Subskrybent") + kField + "Zofia Wójcik"),
+              std::string::npos);
+
+    const raw::Response top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    ASSERT_EQ(top.result, 0u);
+    EXPECT_EQ(Text(top.outputs.at(0)), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala");
+    const raw::Response under = op->Call("GetClientTree", {raw::I32(5)}, op->user, op->session);
+    EXPECT_EQ(Split(Text(under.outputs.at(0)), kRecord).size(), 4u);
+}
+
+} // namespace
