@@ -61,17 +61,22 @@ bool CRegistry::WriteDword(QStringView subkey, QStringView name, uint32_t value,
 QString CRegistry::ReadString(QStringView subkey, QStringView name, const std::optional<QString>& def,
                               uint32_t maxBytes) const
 {
-    QString text;
-    if (auto v = Read(subkey, name, win::REG_SZ)) {
-        size_t chars = std::min<size_t>(v->data.size(), maxBytes) / 2;
-        text.resize(static_cast<qsizetype>(chars));
-        std::memcpy(text.data(), v->data.data(), chars * 2);
-        qsizetype end = text.indexOf(QChar(0));
-        if (end >= 0)
-            text.truncate(end);
-    }
-    if (!text.isEmpty() || !def)
+    // The stored length decides: a value of "" stored with its terminator is
+    // the empty text, not a missing value.
+    auto v = Read(subkey, name, win::REG_SZ);
+    size_t bytes = v ? std::min<size_t>(v->data.size(), maxBytes) : 0;
+    if (bytes > 0) {
+        QString text;
+        if (size_t chars = bytes / 2) {
+            text.resize(static_cast<qsizetype>(chars));
+            std::memcpy(text.data(), v->data.data(), chars * 2);
+            if (qsizetype end = text.indexOf(QChar(0)); end >= 0)
+                text.truncate(end);
+        }
         return text;
+    }
+    if (!def)
+        return {};
     qsizetype room = maxBytes / 2 > 0 ? maxBytes / 2 - 1 : 0;
     return def->left(room);
 }

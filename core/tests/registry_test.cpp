@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -89,6 +90,27 @@ TEST_F(RegistryObject, StringsAreCutToTheBufferAndDefaultsLeaveRoomForATerminato
                                   std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(withZero), 10)),
               win::ERROR_SUCCESS);
     EXPECT_EQ(reg.ReadString(u"S", u"Z"), QStringLiteral("ab"));
+}
+
+TEST_F(RegistryObject, TheStoredLengthDecidesBetweenEmptyTextAndDefault)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        QString text;
+    } cases[] = {
+        {"only a terminator", {0, 0}, QString()},
+        {"starts with a zero", {0, 0, 'a', 0}, QString()},
+        {"a single byte", {'a'}, QString()},
+        {"no bytes", {}, QStringLiteral("def")},
+        {"text", {'a', 0, 0, 0}, QStringLiteral("a")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(win::RegSetKeyValue(win::HKEY_CURRENT_USER, u"Software\\Halvor\\Tarnel\\E", u"V", win::REG_SZ,
+                                      std::span<const uint8_t>(c.data)),
+                  win::ERROR_SUCCESS);
+        EXPECT_EQ(reg.ReadString(u"E", u"V", QStringLiteral("def")), c.text) << c.what;
+    }
 }
 
 TEST_F(RegistryObject, KeyPathsJoinBaseAndSubkey)

@@ -36,9 +36,10 @@ public:
     bool WriteDword(QStringView subkey, QStringView name, uint32_t value, int32_t* error = nullptr);
 
     // A REG_SZ value cut to maxBytes / 2 characters (a terminator stored with
-    // the text ends it). When the value is missing, of another type or empty:
-    // the default cut to leave room for a terminator in maxBytes, or the
-    // empty text without a default.
+    // the text ends it, so data that starts with a zero reads as ""). When the
+    // value is missing, of another type or stored with no bytes: the default cut
+    // to leave room for a terminator in maxBytes, or the empty text without a
+    // default.
     QString ReadString(QStringView subkey, QStringView name, const std::optional<QString>& def = std::nullopt,
                        uint32_t maxBytes = 510) const;
     // Sets a REG_SZ value of the text's characters without a terminator.
