@@ -52,6 +52,7 @@ TEST(KypHandOver, ContentInfosAndKeyParts)
              kept.SetKeep(true);
              outer.p7cinfo_set_content(kept);
              EXPECT_TRUE(outer.IsContentShared());
+             outer.UnlinkContent();
              Cp7signed given;
              given.Create();
              outer.p7cinfo_set_content(given);
