@@ -116,6 +116,17 @@ TEST(X509Cert, PemGivesItsFirstCertificate)
         ASSERT_EQ(x509cert_new_file(&file.cert, KYP_FORMAT_PEM, scratch("case.pem").c_str()), KYP_OK);
         EXPECT_EQ(Der(file.cert), expected);
     }
+    // A store takes the trusted form of a CA certificate as well.
+    const std::string trustedCa = scratch("trusted-ca.pem");
+    ASSERT_EQ(Openssl({"x509", "-in", p.ca_cert, "-trustout", "-out", trustedCa}), 0);
+    ASSERT_NE(Text(ReadBytes(trustedCa)).find("BEGIN TRUSTED CERTIFICATE"), std::string::npos);
+    x509store_t* store = nullptr;
+    ASSERT_EQ(x509store_new(&store, 0), KYP_OK);
+    EXPECT_EQ(x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, trustedCa.c_str()), KYP_OK);
+    CertHolder terminalCert;
+    ASSERT_EQ(x509cert_new_file(&terminalCert.cert, KYP_FORMAT_PEM, p.terminal_cert.c_str()), KYP_OK);
+    EXPECT_EQ(x509store_verify_cert(store, terminalCert.cert), KYP_OK);
+    x509store_free(&store);
 }
 
 TEST(X509Cert, FingerprintIsWhatOpensslPrints)
