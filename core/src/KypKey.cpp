@@ -121,9 +121,23 @@ bool Cpkey::CopyTo(Cpkey& target) const
     return pkey_set_key(target.GetHandle(), copy, kind) == KYP_OK;
 }
 
+void Cpkey::SetEmptyPart(int kind)
+{
+    // The library forgets a held part for an empty one, it does not free it.
+    if (IsSet() && pkey_get_kind(GetHandle()) != 0)
+        Release();
+    if (!IsSet())
+        Create();
+    pkey_set_key(GetHandle(), nullptr, kind);
+}
+
 template <class Part>
 Cpkey& Cpkey::SetPart(Part& part, int kind)
 {
+    if (!part.IsSet()) {
+        SetEmptyPart(kind);
+        return *this;
+    }
     if (!IsSet())
         Create();
     pkey_set_key(GetHandle(), part.GetHandle(), kind);
@@ -197,12 +211,7 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
     if (p.place == kKeyGenCa) {
         static constexpr int kKinds[] = {0, KYP_KEY_RSA, KYP_KEY_DSA, KYP_KEY_EC};
         const int kind = p.algorithm >= kKeyAlgRsa && p.algorithm <= kKeyAlgEcdsa ? kKinds[p.algorithm] : 0;
-        // A part held from before would be forgotten, not freed.
-        if (IsSet() && pkey_get_kind(GetHandle()) != 0)
-            Release();
-        if (!IsSet())
-            Create();
-        pkey_set_key(GetHandle(), nullptr, kind);
+        SetEmptyPart(kind);
         return true;
     }
 

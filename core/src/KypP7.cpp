@@ -21,9 +21,24 @@ Cp7cinfo::~Cp7cinfo()
 
 void Cp7cinfo::Release()
 {
+    // Another owner's content-info is never freed here.
+    if (IsNotOwned())
+        return;
     if (m_contentShared)
         UnlinkContent();
     ::p7cinfo_free(GetHandleRef());
+    m_contentShared = 0;
+}
+
+void Cp7cinfo::ReleaseForNew()
+{
+    if (IsNotOwned()) {
+        // The other owner's object is forgotten; what comes next is ours.
+        *GetHandleRef() = nullptr;
+        SetNotOwned(false);
+    }
+    Release();
+    m_contentShared = 0;
 }
 
 void Cp7cinfo::FreeBuffer()
@@ -34,15 +49,13 @@ void Cp7cinfo::FreeBuffer()
 
 void Cp7cinfo::p7cinfo_new(int type)
 {
-    Release();
-    m_contentShared = 0;
+    ReleaseForNew();
     KYP_RUN_CREATING(12621, p7cinfo_new, GetHandleRef(), type);
 }
 
 void Cp7cinfo::p7cinfo_new_mem(int format, const void* data, uint32_t length)
 {
-    Release();
-    m_contentShared = 0;
+    ReleaseForNew();
     KYP_RUN_CREATING(12621, p7cinfo_new_mem, GetHandleRef(), format, data, length);
 }
 
@@ -67,9 +80,14 @@ void Cp7cinfo::p7cinfo_set_data(const Cbuffer& buffer)
 template <class Content>
 void Cp7cinfo::SetContent(int type, Content& content)
 {
+    // A shared content held from before stays with its wrapper: the library
+    // frees the content it replaces.
+    void* held = nullptr;
+    if (m_contentShared && IsSet() && ::p7cinfo_get_content(GetHandle(), &held) == KYP_OK &&
+        held != content.GetHandle())
+        UnlinkContent();
     KYP_RUN(12622, p7cinfo_set_content, GetHandle(), type, content.GetHandle());
-    if (content.IsKept())
-        m_contentShared = 1;
+    m_contentShared = content.IsKept() ? 1 : 0;
     content.Detach();
 }
 
@@ -140,7 +158,15 @@ void Cp7env::TakeContent(Cp7cinfo& source)
 {
     TakeFrom(
         source, 0, "p7cinfo_get_content",
-        [](p7cinfo_t* cinfo, p7env_t** env) { return ::p7cinfo_get_content(cinfo, reinterpret_cast<void**>(env)); },
+        [](p7cinfo_t* cinfo, p7env_t** env) {
+            // Content of another type is no enveloped data: never taken.
+            int type = 0;
+            if (const int result = ::p7cinfo_get_type_id(cinfo, &type); result != KYP_OK)
+                return result;
+            if (type != KYP_OID_ENVELOPED_DATA)
+                return static_cast<int>(KYP_ERR_UNSUPPORTED);
+            return ::p7cinfo_get_content(cinfo, reinterpret_cast<void**>(env));
+        },
         &Cp7cinfo::UnlinkContent);
 }
 

@@ -61,7 +61,8 @@ public:
     // The target gets this key's kind and a copy of each of its parts;
     // false when a copy cannot be made.
     bool CopyTo(Cpkey& target) const;
-    // The key (created when none is held) takes the part over.
+    // The key (created when none is held) takes the part over; an empty
+    // part leaves the key with the kind alone, the held part freed.
     Cpkey& SetRsa(Crsa& rsa);
     Cpkey& SetDsa(Cdsa& dsa);
     Cpkey& SetEcc(Cecc& ecc);
@@ -82,6 +83,8 @@ public:
     rsa_t* GetRsa() const;
 
 private:
+    // The key holds no part, only the kind; a part held before is freed.
+    void SetEmptyPart(int kind);
     template <class Part>
     Cpkey& SetPart(Part& part, int kind);
 };

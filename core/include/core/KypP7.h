@@ -28,14 +28,14 @@ class Cp7signed;
 class Cpkey;
 class Cx509cert;
 
-// A content-info. Its content-shared flag is set when the content it got
-// stays with its own wrapper too (that wrapper's keep flag was set); the
-// content is then unlinked before the content-info is freed.
+// A content-info. Its content-shared flag is set while the content it got
+// last stays with its own wrapper too (that wrapper's keep flag was set); the
+// content is then unlinked before the content-info is freed or given another.
 class Cp7cinfo : public KypDynCreateTemplate<kKypP7cinfo, p7cinfo_t> {
 public:
     // Clears the link to a shared content.
     ~Cp7cinfo() override;
-    // Unlinks a shared content, then frees.
+    // Unlinks a shared content, then frees; nothing when not owned.
     void Release() override;
 
     void SetContentShared(bool shared) { m_contentShared = shared ? 1 : 0; }
@@ -62,6 +62,10 @@ protected:
     void SetContent(int type, Content& content);
 
 private:
+    // Before creating or reading into the wrapper: frees the held object, or
+    // forgets it when it belongs to another owner (the new one is ours).
+    void ReleaseForNew();
+
     uint8_t m_contentShared = 0;
 };
 
@@ -91,7 +95,9 @@ public:
 
 class Cp7env : public KypDynCreateTemplate<kKypP7env, p7env_t> {
 public:
-    // Takes the content out of the content-info, in place of a held one.
+    // Takes the content out of the content-info, in place of a held one;
+    // content that is no enveloped data raises "p7cinfo_get_content" with
+    // KYP_ERR_UNSUPPORTED and stays with the content-info.
     void TakeContent(Cp7cinfo& source);
 };
 

@@ -1,6 +1,7 @@
 #include "kyp/buffer.h"
 
 #include "kyp/errors.h"
+#include "pki_internal.h"
 #include "platform_base/files.h"
 
 #include <openssl/crypto.h>
@@ -78,12 +79,10 @@ extern "C" buffer_t* buffer_new_file(const char* path)
 {
     if (!path)
         return nullptr;
-    std::vector<unsigned char> bytes;
-    if (platform_base::ReadWholeFile(path, bytes) != platform_base::FileResult::Ok)
+    kyp_pki::SecureBytes bytes;
+    if (kyp_pki::ReadFile(path, bytes) != KYP_OK)
         return nullptr;
-    buffer_t* b = buffer_new_mem(bytes.data(), bytes.size());
-    OPENSSL_cleanse(bytes.data(), bytes.size());
-    return b;
+    return buffer_new_mem(bytes.data(), bytes.size());
 }
 
 extern "C" unsigned char* buffer_data(const buffer_t* buf)

@@ -5,6 +5,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 
 #include <cstring>
 #include <new>
@@ -24,6 +25,36 @@ using BagsPtr = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), Deleter<[](STACK_OF(PK
 using SafesPtr = std::unique_ptr<STACK_OF(PKCS7), Deleter<[](STACK_OF(PKCS7)* s) {
     sk_PKCS7_pop_free(s, PKCS7_free);
 }>>;
+
+// Files of the older encryption (RC2, 3DES) need the legacy provider; it is
+// loaded beside the default one in a context of its own, so the rest of the
+// process (TLS above all) never sees the legacy algorithms.
+OSSL_LIB_CTX* DecryptContext()
+{
+    static OSSL_LIB_CTX* const ctx = [] {
+        OSSL_LIB_CTX* c = OSSL_LIB_CTX_new();
+        if (c && !OSSL_PROVIDER_load(c, "default")) {
+            OSSL_LIB_CTX_free(c);
+            c = nullptr;
+        }
+        // Without the legacy module only files of today's encryption read.
+        if (c)
+            OSSL_PROVIDER_load(c, "legacy");
+        ERR_clear_error();
+        return c;
+    }();
+    return ctx;
+}
+
+STACK_OF(PKCS12_SAFEBAG)* DecryptBags(const PKCS7* p7, const char* password, int pass_len)
+{
+    const PKCS7_ENCRYPT* encrypted = p7->d.encrypted;
+    if (!encrypted || !encrypted->enc_data || !encrypted->enc_data->enc_data)
+        return nullptr;
+    return static_cast<STACK_OF(PKCS12_SAFEBAG)*>(PKCS12_item_decrypt_d2i_ex(
+        encrypted->enc_data->algorithm, ASN1_ITEM_rptr(PKCS12_SAFEBAGS), password, pass_len,
+        encrypted->enc_data->enc_data, 1, DecryptContext(), nullptr));
+}
 
 // The password as PKCS#12 takes it; an empty one may also be stored as none.
 int CheckMac(PKCS12* p12, const char* password)
@@ -46,8 +77,11 @@ bool NameIs(const PKCS12_SAFEBAG* bag, const char* name)
     return same;
 }
 
-// Calls fn with each bag whose friendly name is the name; fn returns true
-// when it is done. KYP_ERR_ABSENT when no bag satisfied it.
+// Calls fn with each bag whose friendly name is the name; fn returns
+// KYP_ERR_ABSENT to go on. A safe that cannot be opened is passed over: the
+// bag may lie in another one. When no bag satisfied fn, KYP_ERR_PASSWORD if a
+// safe could not be opened (KYP_ERR_UNSUPPORTED when the MAC proved the password),
+// KYP_ERR_ABSENT otherwise.
 template <class Fn>
 int ForEachNamedBag(const p12pfx_t* p12, const char* name, const char* password, Fn fn)
 {
@@ -55,6 +89,7 @@ int ForEachNamedBag(const p12pfx_t* p12, const char* name, const char* password,
         return KYP_ERR_INVALID_ARG;
     if (int rc = CheckMac(p12->p12, password); rc != KYP_OK)
         return rc;
+    int unopened = KYP_ERR_ABSENT;
     SafesPtr safes(PKCS12_unpack_authsafes(p12->p12));
     if (!safes) {
         ERR_clear_error();
@@ -66,12 +101,13 @@ int ForEachNamedBag(const p12pfx_t* p12, const char* name, const char* password,
         BagsPtr bags;
         switch (OBJ_obj2nid(p7->type)) {
         case NID_pkcs7_data: bags.reset(PKCS12_unpack_p7data(p7)); break;
-        case NID_pkcs7_encrypted: bags.reset(PKCS12_unpack_p7encdata(p7, password, pass_len)); break;
+        case NID_pkcs7_encrypted: bags.reset(DecryptBags(p7, password, pass_len)); break;
         default: continue;
         }
         if (!bags) {
             ERR_clear_error();
-            return KYP_ERR_PASSWORD;
+            unopened = PKCS12_mac_present(p12->p12) ? KYP_ERR_UNSUPPORTED : KYP_ERR_PASSWORD;
+            continue;
         }
         for (int j = 0; j < sk_PKCS12_SAFEBAG_num(bags.get()); ++j) {
             const PKCS12_SAFEBAG* bag = sk_PKCS12_SAFEBAG_value(bags.get(), j);
@@ -83,7 +119,7 @@ int ForEachNamedBag(const p12pfx_t* p12, const char* name, const char* password,
         }
     }
     ERR_clear_error();
-    return KYP_ERR_ABSENT;
+    return unopened;
 }
 
 } // namespace
@@ -160,7 +196,8 @@ extern "C" int p12pfx_get_key(const p12pfx_t* p12, const char* name, const char*
             info = PKCS12_SAFEBAG_get0_p8inf(bag);
             break;
         case NID_pkcs8ShroudedKeyBag:
-            decrypted.reset(PKCS8_decrypt(PKCS12_SAFEBAG_get0_pkcs8(bag), password, pass_len));
+            decrypted.reset(PKCS8_decrypt_ex(PKCS12_SAFEBAG_get0_pkcs8(bag), password, pass_len,
+                                             DecryptContext(), nullptr));
             if (!decrypted)
                 return KYP_ERR_PASSWORD;
             info = decrypted.get();

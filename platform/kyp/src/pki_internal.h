@@ -153,7 +153,8 @@ int PrivateKeyDer(const EVP_PKEY* key, SecureBytes& out);
 int PublicKeyDer(const EVP_PKEY* key, SecureBytes& out);
 // The SHA-1 hash of the key's subjectPublicKey bits (RFC 5280 key identifier).
 int KeyIdentifier(const EVP_PKEY* key, SecureBytes& out);
-// Whole file; KYP_ERR_FILE_OPEN or KYP_ERR_FILE_READ.
+// Whole regular file; KYP_ERR_FILE_OPEN (also for anything but a regular
+// file) or KYP_ERR_FILE_READ.
 int ReadFile(const char* path, SecureBytes& out);
 // Every certificate of PEM text or one DER certificate.
 int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& out);

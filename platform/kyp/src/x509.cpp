@@ -30,22 +30,6 @@ const EVP_MD* DigestOf(int md)
     return md_evp(md);
 }
 
-int ReadFile(const char* path, SecureBytes& out)
-{
-    if (!path || !*path)
-        return KYP_ERR_INVALID_ARG;
-    std::vector<unsigned char> bytes;
-    auto rc = platform_base::ReadWholeFile(path, bytes);
-    out.assign(bytes.begin(), bytes.end());
-    if (!bytes.empty())
-        OPENSSL_cleanse(bytes.data(), bytes.size());
-    switch (rc) {
-    case platform_base::FileResult::Ok: return KYP_OK;
-    case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
-    default: return KYP_ERR_FILE_READ;
-    }
-}
-
 bool LooksPem(const unsigned char* data, size_t len)
 {
     static constexpr char kMark[] = "-----BEGIN ";
@@ -92,7 +76,8 @@ int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& 
         BioPtr bio = MemBio(data, len);
         if (!bio)
             return KYP_ERR_MEMORY;
-        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr))
+        // The _AUX reader takes the trusted form ("TRUSTED CERTIFICATE") too.
+        while (X509* x = PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr))
             out.emplace_back(x);
         // The loop ends on the first block that is not a certificate; a
         // damaged block must not pass as the end of the text.
@@ -121,6 +106,15 @@ int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& 
 
 int CertFromBytes(const unsigned char* data, size_t len, X509Ptr& out)
 {
+    // PEM text gives its first certificate, whatever follows (as openssl x509 reads it).
+    if (data && len > 0 && len <= 0x7FFFFFFF && LooksPem(data, len)) {
+        BioPtr bio = MemBio(data, len);
+        if (!bio)
+            return KYP_ERR_MEMORY;
+        out.reset(PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr));
+        ERR_clear_error();
+        return out ? KYP_OK : KYP_ERR_DECODE;
+    }
     std::vector<X509Ptr> certs;
     int rc = CertsFromBytes(data, len, certs);
     if (rc != KYP_OK)

@@ -184,6 +184,20 @@ TEST(PkeyFile, ReadsKeysAndRefusesOthers)
     }
 }
 
+// The key belongs to the certificate: a signature verifies with it.
+void ExpectKeyOf(const x509cert_t* cert, const pkey_t* key)
+{
+    const Bytes digest(32, 7);
+    Bytes sig(256);
+    uint32_t len = 256;
+    rsa_t* pub = nullptr;
+    rsa_new(&pub);
+    x509cert_get_rsa_pubkey(cert, pub);
+    EXPECT_EQ(rsa_sign(pkey_get_rsa(key), KYP_MD_SHA256, digest.data(), 32, sig.data(), &len), KYP_OK);
+    EXPECT_EQ(rsa_verify(pub, KYP_MD_SHA256, digest.data(), 32, sig.data(), len), KYP_OK);
+    rsa_free(&pub);
+}
+
 TEST(Pkcs12, EntriesByNameEqualTheFiles)
 {
     const auto& p = Pki();
@@ -202,21 +216,54 @@ TEST(Pkcs12, EntriesByNameEqualTheFiles)
         ASSERT_EQ(x509cert_new_file(&file, KYP_FORMAT_PEM, e.cert.c_str()), KYP_OK);
         EXPECT_EQ(x509cert_cmp(got, file), KYP_OK);
         ASSERT_EQ(p12pfx_get_key(p12, e.name.c_str(), p.p12_password.c_str(), &key), KYP_OK);
-        // The key belongs to the certificate: a signature verifies with it.
-        const Bytes digest(32, 7);
-        Bytes sig(256);
-        uint32_t len = 256;
-        rsa_t* pub = nullptr;
-        rsa_new(&pub);
-        x509cert_get_rsa_pubkey(file, pub);
-        ASSERT_EQ(rsa_sign(pkey_get_rsa(key), KYP_MD_SHA256, digest.data(), 32, sig.data(), &len), KYP_OK);
-        EXPECT_EQ(rsa_verify(pub, KYP_MD_SHA256, digest.data(), 32, sig.data(), len), KYP_OK);
-        rsa_free(&pub);
+        ExpectKeyOf(file, key);
         pkey_free(&key);
         x509cert_free(&got);
         x509cert_free(&file);
     }
     p12pfx_free(&p12);
+}
+
+// Files made by openssl in today's encryption (AES, PBKDF2) and in the older
+// one (RC2 for the certificates, 3DES for the key) that older tools write.
+TEST(Pkcs12, FilesOfBothEncryptionsRead)
+{
+    const auto& p = Pki();
+    Scratch scratch;
+    const struct {
+        const char* name;
+        std::vector<std::string> extra;
+    } kinds[] = {{"today", {}},
+                 {"legacy", {"-legacy"}},
+                 {"legacy without MAC", {"-legacy", "-nomac", "-certpbe", "PBE-SHA1-RC2-40"}}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        const std::string path = scratch("file.p12");
+        std::vector<std::string> args = {"pkcs12", "-export", "-in", p.operator_cert, "-inkey", p.operator_key,
+                                         "-name", "OPERATOR", "-passout", "pass:Zaq12wsx", "-out", path};
+        args.insert(args.end(), k.extra.begin(), k.extra.end());
+        ASSERT_EQ(Openssl(args), 0);
+        p12pfx_t* p12 = nullptr;
+        ASSERT_EQ(p12pfx_new(&p12), KYP_OK);
+        ASSERT_EQ(p12pfx_read_file(p12, KYP_FORMAT_DER, path.c_str()), KYP_OK);
+
+        x509cert_t *got = nullptr, *file = nullptr;
+        pkey_t* key = nullptr;
+        ASSERT_EQ(p12pfx_get_cert(p12, "OPERATOR", "Zaq12wsx", &got), KYP_OK);
+        ASSERT_EQ(x509cert_new_file(&file, KYP_FORMAT_PEM, p.operator_cert.c_str()), KYP_OK);
+        EXPECT_EQ(x509cert_cmp(got, file), KYP_OK);
+        ASSERT_EQ(p12pfx_get_key(p12, "OPERATOR", "Zaq12wsx", &key), KYP_OK);
+        ExpectKeyOf(file, key);
+        pkey_free(&key);
+        x509cert_free(&got);
+        x509cert_free(&file);
+
+        EXPECT_EQ(p12pfx_get_cert(p12, "OPERATOR", "Zaq12wsX", &got), KYP_ERR_PASSWORD);
+        EXPECT_EQ(p12pfx_get_key(p12, "OPERATOR", "Zaq12wsX", &key), KYP_ERR_PASSWORD);
+        EXPECT_EQ(got, nullptr);
+        EXPECT_EQ(key, nullptr);
+        p12pfx_free(&p12);
+    }
 }
 
 TEST(Pkcs12, BadInputGivesItsCode)

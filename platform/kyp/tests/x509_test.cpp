@@ -81,6 +81,54 @@ TEST(X509Cert, BadInputGivesItsCode)
     EXPECT_EQ(x509cert_new_file(&missing.cert, KYP_FORMAT_PEM, scratch("absent").c_str()), KYP_ERR_FILE_OPEN);
 }
 
+// PEM text gives its first certificate whatever follows, as openssl x509 reads it.
+TEST(X509Cert, PemGivesItsFirstCertificate)
+{
+    const auto& p = Pki();
+    Scratch scratch;
+    const std::string trusted = scratch("trusted.pem");
+    ASSERT_EQ(Openssl({"x509", "-in", p.terminal_cert, "-trustout", "-addtrust", "clientAuth", "-out", trusted}), 0);
+    ASSERT_NE(Text(ReadBytes(trusted)).find("BEGIN TRUSTED CERTIFICATE"), std::string::npos);
+    const Bytes terminal = ReadBytes(p.terminal_cert), ca = ReadBytes(p.ca_cert), key = ReadBytes(p.terminal_key);
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& b : parts)
+            out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"two certificates", join({terminal, ca})},
+        {"trusted form", ReadBytes(trusted)},
+        {"trusted form and another certificate", join({ReadBytes(trusted), ca})},
+        {"key before the certificate", join({key, terminal})},
+    };
+    const Bytes expected = ReadBytes(p.terminal_cert_der);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CertHolder mem, file;
+        ASSERT_EQ(x509cert_new_mem(&mem.cert, KYP_FORMAT_PEM, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),
+                  KYP_OK);
+        EXPECT_EQ(Der(mem.cert), expected);
+        WriteBytes(scratch("case.pem"), c.bytes);
+        ASSERT_EQ(x509cert_new_file(&file.cert, KYP_FORMAT_PEM, scratch("case.pem").c_str()), KYP_OK);
+        EXPECT_EQ(Der(file.cert), expected);
+    }
+    // A store takes the trusted form of a CA certificate as well.
+    const std::string trustedCa = scratch("trusted-ca.pem");
+    ASSERT_EQ(Openssl({"x509", "-in", p.ca_cert, "-trustout", "-out", trustedCa}), 0);
+    ASSERT_NE(Text(ReadBytes(trustedCa)).find("BEGIN TRUSTED CERTIFICATE"), std::string::npos);
+    x509store_t* store = nullptr;
+    ASSERT_EQ(x509store_new(&store, 0), KYP_OK);
+    EXPECT_EQ(x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, trustedCa.c_str()), KYP_OK);
+    CertHolder terminalCert;
+    ASSERT_EQ(x509cert_new_file(&terminalCert.cert, KYP_FORMAT_PEM, p.terminal_cert.c_str()), KYP_OK);
+    EXPECT_EQ(x509store_verify_cert(store, terminalCert.cert), KYP_OK);
+    x509store_free(&store);
+}
+
 TEST(X509Cert, FingerprintIsWhatOpensslPrints)
 {
     const auto& p = Pki();
