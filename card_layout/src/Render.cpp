@@ -163,7 +163,7 @@ int GetTokenLayoutSize(QRect& rect, const char* layout, long length)
 int DrawTokenLayout(QPainter& painter, const char* layout, long length, bool preview, bool frame)
 {
     const XpathPtr doc = ParseXml(layout, length);
-    if (!doc)
+    if (!doc || !ua_xpath_get_root(doc.get()))
         return 0;
     if (DrawTexts(painter, doc.get()) == 0)
         return 0;
