@@ -8,7 +8,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +39,13 @@ bool ReadLong(const ua_xpath_t* doc, const std::string& path, int& out)
         return false;
     out = int(value);
     return true;
+}
+
+// The object's rectangle in drawing coordinates.
+QRect DrawingRect(const CLayoutObject& o)
+{
+    return QRect(QPoint(o.m_left + kLayoutMargin, o.m_top + kLayoutMargin),
+                 QPoint(o.m_right + kLayoutMargin - 1, o.m_bottom + kLayoutMargin - 1));
 }
 
 std::string Attr(const QString& text)
@@ -65,9 +76,80 @@ void CLayoutObject::SetCorners(QPoint a, QPoint b)
 
 void CLayoutObject::UpdateGeometry(int right, int bottom)
 {
-    m_frameRect = QRect(QPoint(m_left - m_frameWidth, m_top - m_frameWidth),
-                        QPoint(right + m_frameWidth - 1, bottom + m_frameWidth - 1));
+    m_frameRect = {m_left - m_frameWidth, m_top - m_frameWidth, right + m_frameWidth, bottom + m_frameWidth};
+    const int l = m_frameRect.left, t = m_frameRect.top, r = m_frameRect.right, b = m_frameRect.bottom;
+    const LayoutRect grips[8] = {{l - 5, t - 5, l + 5, t + 5}, {l + 5, t - 5, r - 5, t + 5},
+                                 {r - 5, t - 5, r + 5, t + 5}, {r - 5, t + 5, r + 5, b - 5},
+                                 {r - 5, b - 5, r + 5, b + 5}, {l + 5, b - 5, r - 5, b + 5},
+                                 {l - 5, b - 5, l + 5, b + 5}, {l - 5, t + 5, l + 5, b - 5}};
+    for (size_t i = 0; i < 8; ++i)
+        m_grips[i] = grips[i].Moved(kLayoutMargin, kLayoutMargin);
 }
+
+int CLayoutObject::HitTestGrip(QPoint point) const
+{
+    for (int grip = 1; grip <= 8; ++grip)
+        if (GetGrip(grip).Contains(point))
+            return grip;
+    return 0;
+}
+
+void CLayoutObject::Move(int dx, int dy)
+{
+    const int width = m_owner ? m_owner->GetWidth() : 0, height = m_owner ? m_owner->GetHeight() : 0;
+    if ((dx < 0 && m_left + dx >= 0) || (dx > 0 && m_right + dx <= width)) {
+        m_left += dx;
+        m_right += dx;
+    }
+    if ((dy < 0 && m_top + dy >= 0) || (dy > 0 && m_bottom + dy <= height)) {
+        m_top += dy;
+        m_bottom += dy;
+    }
+    UpdateGeometry(m_right, m_bottom);
+}
+
+void CLayoutObject::Resize(int grip, int dx, int dy)
+{
+    const int width = m_owner ? m_owner->GetWidth() : 0, height = m_owner ? m_owner->GetHeight() : 0;
+    if (grip == 1 || grip == 7 || grip == 8)
+        m_left += dx;
+    if (grip == 3 || grip == 4 || grip == 5)
+        m_right += dx;
+    if (grip == 1 || grip == 2 || grip == 3)
+        m_top += dy;
+    if (grip == 5 || grip == 6 || grip == 7)
+        m_bottom += dy;
+    m_left = std::min(m_left, m_right - 2);
+    m_top = std::min(m_top, m_bottom - 2);
+    m_left = std::max(m_left, 0);
+    m_top = std::max(m_top, 0);
+    m_right = std::max(m_right, m_left + 2);
+    m_bottom = std::max(m_bottom, m_top + 2);
+    m_right = std::min(m_right, width);
+    m_bottom = std::min(m_bottom, height);
+    UpdateGeometry(m_right, m_bottom);
+}
+
+QPen CLayoutObject::CreateFramePen() const
+{
+    if (m_selected) {
+        QPen pen(m_selectionColor, m_frameWidth, Qt::DotLine, Qt::FlatCap);
+        pen.setCosmetic(false);
+        return pen;
+    }
+    return QPen(m_frameColor, m_frameWidth, Qt::SolidLine);
+}
+
+void CLayoutObject::Draw(QPainter& painter) const
+{
+    painter.save();
+    painter.setBrush(m_fillColor);
+    painter.setPen(CreateFramePen());
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawRect(DrawingRect(*this));
+    painter.restore();
+}
+
 
 void CLayoutObject::CopyTo(CLayoutObject& other) const
 {
@@ -228,6 +310,7 @@ void CLayout::Reset()
     m_backgroundColor = QColor(255, 255, 255);
     m_frameWidth = 1;
     m_backgroundImagePath.clear();
+    m_backgroundImage = QImage();
     m_showBackgroundImage = true;
 }
 
@@ -353,6 +436,69 @@ CLayoutObject* CLayout::GetSelected() const
     return nullptr;
 }
 
+void CLayoutText::Draw(QPainter& painter) const
+{
+    CLayoutObject::Draw(painter);
+    painter.save();
+    QFont font(m_font.faceName);
+    const int dpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+    const int pixels = int(std::lround(double(m_font.height) * dpi / 72.0));
+    if (pixels > 0)
+        font.setPixelSize(std::min(pixels, 2048));
+    font.setBold(m_font.weight == 700);
+    font.setItalic(m_font.italic);
+    painter.setFont(font);
+    painter.setPen(m_textColor);
+    const Qt::Alignment horizontal = m_alignment == 1 ? Qt::AlignHCenter : m_alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+    painter.drawText(DrawingRect(*this), int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), m_value);
+    painter.restore();
+}
+
+void CLayoutImage::Draw(QPainter& painter) const
+{
+    CLayoutObject::Draw(painter);
+    painter.drawText(DrawingRect(*this), int(Qt::AlignCenter | Qt::TextSingleLine), m_value);
+}
+
+CLayoutObject* CLayout::HitTest(QPoint point) const
+{
+    for (const auto& o : m_objects)
+        if (o->GetFrameRect().Moved(kLayoutMargin, kLayoutMargin).Contains(point))
+            return o.get();
+    return nullptr;
+}
+
+void CLayout::Draw(QPainter& painter) const
+{
+    painter.save();
+    const QRect card(QPoint(kLayoutMargin - m_frameWidth, kLayoutMargin - m_frameWidth),
+                     QPoint(kLayoutMargin + GetWidth() + m_frameWidth - 1, kLayoutMargin + GetHeight() + m_frameWidth - 1));
+    painter.setPen(QPen(m_frameColor, m_frameWidth));
+    painter.setBrush(m_backgroundColor);
+    painter.drawRect(card);
+    if (m_showBackgroundImage && !m_backgroundImage.isNull())
+        painter.drawImage(QRect(kLayoutMargin, kLayoutMargin, GetWidth(), GetHeight()), m_backgroundImage);
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect()
+                                             : QRect(0, 0, 1 << 20, 1 << 20);
+    for (const auto& o : m_objects) {
+        const LayoutRect f = o->GetFrameRect().Moved(kLayoutMargin, kLayoutMargin);
+        if (clip.intersects(QRect(QPoint(f.left, f.top), QPoint(f.right - 1, f.bottom - 1))))
+            o->Draw(painter);
+    }
+    painter.restore();
+}
+
+bool CLayout::SetBackgroundImage(const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    QImage image;
+    const bool loaded = image.load(path);
+    m_backgroundImagePath = path;
+    m_backgroundImage = image;
+    return loaded;
+}
+
 std::unique_ptr<CLayout> CLayout::Clone() const
 {
     auto copy = std::make_unique<CLayout>(m_name, m_resolution, m_cardRect.width(), m_cardRect.height());
@@ -361,7 +507,8 @@ std::unique_ptr<CLayout> CLayout::Clone() const
     copy->m_frameColor = m_frameColor;
     copy->m_backgroundColor = m_backgroundColor;
     copy->m_frameWidth = m_frameWidth;
-    copy->m_backgroundImagePath = m_backgroundImagePath;
+    if (!m_backgroundImagePath.isEmpty())
+        copy->SetBackgroundImage(m_backgroundImagePath);
     copy->m_showBackgroundImage = m_showBackgroundImage;
     for (const auto& o : m_objects) {
         auto c = o->Clone();

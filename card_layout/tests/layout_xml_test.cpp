@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -193,4 +194,99 @@ TEST(LayoutXml, EscapingAndDecodingAreInverse)
         EXPECT_EQ(EscapeXmlAttribute(v).find_first_of("<\"\t\r\n"), std::string::npos);
     }
     EXPECT_EQ(DecodeXmlReferences("&#x17C;&#380;&#0;&#xD800;&lt"), "żż&#0;&#xD800;&lt");
+}
+
+namespace {
+
+struct Edit {
+    CLayout layout{QStringLiteral("Test"), 300, 200, 100};
+    CLayoutObject* Add(QPoint a, QPoint b)
+    {
+        return layout.AddObject(std::make_unique<CLayoutImage>(&layout, a, b));
+    }
+};
+
+} // namespace
+
+TEST(LayoutEditing, MovesStayInsideTheCardPerAxis)
+{
+    struct Case {
+        QPoint a, b;
+        int dx, dy;
+        QRect after;  // left, top, width, height
+    };
+    const Case cases[] = {
+        {{10, 10}, {50, 30}, 5, 5, {15, 15, 40, 20}},
+        {{150, 10}, {200, 30}, 1, 3, {150, 13, 50, 20}},   // right edge on the card edge: x stays
+        {{0, 10}, {20, 30}, -1, -10, {0, 0, 20, 20}},
+        {{10, 80}, {20, 100}, -5, 1, {5, 80, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        Edit e;
+        CLayoutObject* o = e.Add(c.a, c.b);
+        o->Move(c.dx, c.dy);
+        EXPECT_EQ(QRect(o->m_left, o->m_top, o->m_right - o->m_left, o->m_bottom - o->m_top), c.after)
+            << c.a.x() << "," << c.a.y() << " by " << c.dx << "," << c.dy;
+        EXPECT_EQ(o->GetFrameRect(), (LayoutRect{o->m_left - 1, o->m_top - 1, o->m_right + 1, o->m_bottom + 1}));
+    }
+}
+
+TEST(LayoutEditing, ResizeClampsToTheCardAndTwoPixels)
+{
+    struct Case {
+        QPoint a, b;
+        int grip, dx, dy;
+        LayoutRect after;
+    };
+    const Case cases[] = {
+        {{10, 10}, {50, 30}, 1, 100, 100, {48, 28, 50, 30}},   // past the bottom-right corner
+        {{0, 10}, {20, 30}, 4, -50, 0, {0, 10, 2, 30}},        // right edge dragged left of the card
+        {{10, 10}, {50, 30}, 5, 500, 500, {10, 10, 200, 100}},
+        {{10, 10}, {50, 30}, 8, -30, 7, {0, 10, 50, 30}},
+        {{10, 10}, {50, 30}, 2, 3, -4, {10, 6, 50, 30}},
+        {{10, 10}, {50, 30}, 6, 3, 4, {10, 10, 50, 34}},
+    };
+    for (const Case& c : cases) {
+        Edit e;
+        CLayoutObject* o = e.Add(c.a, c.b);
+        o->Resize(c.grip, c.dx, c.dy);
+        EXPECT_EQ((LayoutRect{o->m_left, o->m_top, o->m_right, o->m_bottom}), c.after) << "grip " << c.grip;
+    }
+}
+
+TEST(LayoutEditing, HitTestsAndGripsUseTheMargin)
+{
+    Edit e;
+    CLayoutObject* under = e.Add({10, 10}, {60, 40});
+    CLayoutObject* over = e.Add({30, 20}, {90, 50});
+    EXPECT_EQ(e.layout.HitTest({25 + 35, 25 + 25}), under);
+    EXPECT_EQ(e.layout.HitTest({25 + 80, 25 + 45}), over);
+    EXPECT_EQ(e.layout.HitTest({25 + 9, 25 + 9}), under);   // the frame is one pixel wider
+    EXPECT_EQ(e.layout.HitTest({25 + 61, 25 + 30}), over);
+    EXPECT_EQ(e.layout.HitTest({25 + 91, 25 + 30}), nullptr);
+    EXPECT_EQ(under->HitTestGrip({25 + 9, 25 + 9}), 1);
+    EXPECT_EQ(under->HitTestGrip({25 + 61, 25 + 41}), 5);
+    EXPECT_EQ(under->HitTestGrip({25 + 35, 25 + 41}), 6);
+    EXPECT_EQ(under->HitTestGrip({25 + 35, 25 + 25}), 0);
+    e.layout.Select(over);
+    EXPECT_EQ(e.layout.GetSelected(), over);
+    EXPECT_EQ(e.layout.Clone()->GetSelected()->GetRect(), over->GetRect());
+    e.layout.RemoveObject(under);
+    EXPECT_EQ(e.layout.HitTest({25 + 15, 25 + 15}), nullptr);
+}
+
+TEST(LayoutEditing, DrawingShowsCardAndFieldsShiftedByTheMargin)
+{
+    card_layout_test::EnsureGuiApp();
+    Edit e;
+    e.Add({10, 10}, {60, 40});
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    e.layout.Draw(painter);
+    painter.end();
+    EXPECT_EQ(image.pixel(5, 5), QColor(Qt::gray).rgb());
+    EXPECT_EQ(image.pixel(25 + 150, 25 + 80), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(25 + 12, 25 + 12), qRgb(234, 255, 234));
+    EXPECT_EQ(image.pixel(24, 24), qRgb(0, 0, 0));
 }

@@ -3,15 +3,19 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QPen>
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 typedef struct ua_xpath_s ua_xpath_t;
 typedef struct ua_buffer_s ua_buffer_t;
+class QPainter;
 
 namespace card_layout {
 
@@ -21,6 +25,18 @@ inline constexpr const char* kLayoutNamespace = "urn:halvor:ulv-config:4.0.2";
 enum class LayoutUnit { Pixels = 1, Millimetres = 2 };
 
 class CLayout;
+
+// A rectangle as left, top, right and bottom edges; right and bottom lie
+// outside it.
+struct LayoutRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Contains(QPoint p) const { return p.x() >= left && p.x() < right && p.y() >= top && p.y() < bottom; }
+    LayoutRect Moved(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    bool operator==(const LayoutRect&) const = default;
+};
+
+// Margin around the card in the editor's drawing, in card pixels.
+inline constexpr int kLayoutMargin = 25;
 
 // Corners are card pixels; right and bottom are exclusive.
 class CLayoutObject {
@@ -45,7 +61,19 @@ public:
     const QString& GetValue() const { return m_value; }
     int GetType() const { return m_type; }
     QRect GetRect() const { return QRect(QPoint(m_left, m_top), QPoint(m_right - 1, m_bottom - 1)); }
-    const QRect& GetFrameRect() const { return m_frameRect; }
+    const LayoutRect& GetFrameRect() const { return m_frameRect; }
+    // Grip 1 to 8 in drawing coordinates (margin included).
+    const LayoutRect& GetGrip(int grip) const { return m_grips[size_t(grip - 1)]; }
+    // Number of the first grip holding the point (drawing coordinates), else 0.
+    int HitTestGrip(QPoint point) const;
+    // Moves inside the card; an axis whose move would leave the card stays.
+    void Move(int dx, int dy);
+    // Moves the edges of the grip, then holds the object inside the card and
+    // at least 2 pixels wide and high.
+    void Resize(int grip, int dx, int dy);
+    // Draws the field as the editor shows it (drawing coordinates).
+    virtual void Draw(QPainter& painter) const;
+    QPen CreateFramePen() const;
     // Sets the corners (normalised) and the frame rectangle.
     void SetCorners(QPoint a, QPoint b);
     void CopyTo(CLayoutObject& other) const;
@@ -58,7 +86,8 @@ public:
     QString m_id;
     QString m_value;
     int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
-    QRect m_frameRect;
+    LayoutRect m_frameRect;
+    std::array<LayoutRect, 8> m_grips{};
     QColor m_fillColor;
     QColor m_frameColor{133, 133, 133};
     QColor m_selectionColor{51, 153, 255};
@@ -87,6 +116,7 @@ public:
     std::unique_ptr<CLayoutObject> Clone() const override;
     bool ReadXml(const ua_xpath_t* doc, const std::string& path) override;
     bool WriteXml(int tabs, ua_buffer_t* buffer) const override;
+    void Draw(QPainter& painter) const override;
     void SetDefaults();
 
     LayoutFont m_font;
@@ -101,6 +131,7 @@ public:
     std::unique_ptr<CLayoutObject> Clone() const override;
     bool ReadXml(const ua_xpath_t* doc, const std::string& path) override;
     bool WriteXml(int tabs, ua_buffer_t* buffer) const override;
+    void Draw(QPainter& painter) const override;
 };
 
 // Orders two corners into top-left and bottom-right, at least 2 pixels apart.
@@ -140,12 +171,21 @@ public:
     const std::vector<std::unique_ptr<CLayoutObject>>& GetObjects() const { return m_objects; }
     int GetNextObjectNumber() const { return m_nextObjectNumber; }
     std::unique_ptr<CLayout> Clone() const;
+    // First object whose frame holds the point (drawing coordinates), else null.
+    CLayoutObject* HitTest(QPoint point) const;
+    // The card, the background picture and the objects, shifted by the margin.
+    void Draw(QPainter& painter) const;
+    // Remembers and loads the picture shown behind the objects when the file
+    // exists (nothing changes when it does not); true when it loaded.
+    bool SetBackgroundImage(const QString& path);
+    const QString& GetBackgroundImage() const { return m_backgroundImagePath; }
 
     LayoutUnit m_unit = LayoutUnit::Pixels;
     QColor m_frameColor{0, 0, 0};
     QColor m_backgroundColor{255, 255, 255};
     int m_frameWidth = 1;
     QString m_backgroundImagePath;
+    QImage m_backgroundImage;
     bool m_showBackgroundImage = true;
 
 private:
