@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+typedef struct pkcs11_st pkcs11_t;
+
 namespace card_devices {
 
 // The PC/SC calls the directory makes, as the smart-card service offers them.
@@ -49,6 +51,10 @@ public:
     virtual int GetTokenManufacturer(std::string& text) = 0;
     virtual int GetTokenSerial(std::string& text) = 0;
 };
+
+// The slot calls of a crypto-library module context (not owned). The token
+// manufacturer is not read: that text stays empty.
+std::unique_ptr<IPkcs11Slots> NewKypSlots(pkcs11_t* module);
 
 // Card kinds told by the answer to reset.
 enum CardKind { CardKindOther = 1, CardKindMifare4K = 2 };
