@@ -230,3 +230,56 @@ TEST_F(Converter, InspectionCopiesOnlyWhenAskedPrivateAndRemoved)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Converter, BitmapFileGoesToRibbonDataAndOntoAPage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("test.bmp"));
+    QImage card(1016, 648, QImage::Format_RGB888);
+    card.fill(Qt::white);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 300; ++x)
+            card.setPixel(x, y, qRgb(0, 0, 0));
+    ASSERT_TRUE(card.save(path, "BMP"));
+    CXmlConverter converter;
+    converter.SetName(QStringLiteral("test"));
+    EXPECT_NE(converter.LoadBitmapFile(dir.filePath(QStringLiteral("missing.bmp"))), 0);
+    ASSERT_EQ(converter.LoadBitmapFile(path), 0);
+    ASSERT_EQ(converter.MakeRibbonData(false), 0);
+    EXPECT_EQ(converter.GetRibbonBuffer().size(), 82305);
+
+    QImage page(1200, 800, QImage::Format_RGB32);
+    page.fill(Qt::gray);
+    QPainter painter(&page);
+    EXPECT_TRUE(converter.DrawBitmap(painter));
+    painter.end();
+    EXPECT_EQ(page.pixel(150, 150) & 0xFFFFFF, 0u);
+    EXPECT_EQ(page.pixel(500, 500) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(page.pixel(1100, 700), QColor(Qt::gray).rgb());
+
+    CXmlConverter empty;
+    QPainter again(&page);
+    EXPECT_FALSE(empty.DrawBitmap(again));
+}
+
+TEST_F(Converter, DrawLayoutDrawsTheFilledInLayout)
+{
+    CStrReplacer tags;
+    tags.Add(QString::fromStdString(kName), QStringLiteral("Jan"));
+    CXmlConverter converter;
+    ASSERT_EQ(Convert(converter, LayoutXml(Text(40, 50, kName, 20)), &tags), 0);
+    QImage page(1016, 648, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    EXPECT_TRUE(converter.DrawLayout(painter, true));
+    painter.end();
+    int inked = 0;
+    for (int y = 50; y < 90; ++y)
+        for (int x = 40; x < 120; ++x)
+            inked += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(inked, 50);
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cstdlib>
@@ -202,6 +204,39 @@ TEST_F(Render, FailuresAreReportedWhenRenderingToAFile)
                                 long(good.size()), true, false),
               0);
     QDir(folder).removeRecursively();
+}
+
+// A picture whose header claims a huge size, or whose bytes are cut short,
+// is skipped like any picture that does not load.
+TEST_F(Render, HugeOrBrokenPicturesAreSkipped)
+{
+    QByteArray png = QByteArray::fromBase64(ImageBase64(SplitImage(4, 4)));
+    QByteArray huge = png;
+    // Width and height in the header chunk, then its checksum.
+    const auto put32 = [&huge](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, 60000);
+    put32(20, 60000);
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 12; i < 29; ++i) {
+        crc ^= quint8(huge[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    QImage header;
+    ASSERT_FALSE(header.loadFromData(huge));
+    QBuffer device(&huge);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
+    EXPECT_EQ(reader.size(), QSize(60000, 60000));  // the header reads; the pixels are refused
+    const std::string body = Image(10, 10, 50, 50, huge.toBase64()) + Image(100, 10, 50, 50, png.left(30).toBase64());
+    int result = -1;
+    const QImage card = Draw(LayoutXml(body, 400, 300), false, false, &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(HasColour(card, QRect(10, 10, 50, 50), qRgb(255, 0, 0)));
 }
 
 // The fixture layouts against their golden renders.
