@@ -10,7 +10,7 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
+#include <QFile>
 
 #include <cmath>
 #include <memory>
@@ -197,12 +197,18 @@ int RenderTokenLayout(const QString& path, CardImageFormat format, const char* l
     if (image.isNull())
         return 0;
     const char* kind = format == CardImageFormat::Bmp ? "BMP" : format == CardImageFormat::Jpeg ? "JPEG" : "PNG";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !(format == CardImageFormat::Bmp ? image.convertToFormat(QImage::Format_RGB888) : image)
-             .save(&file, kind, format == CardImageFormat::Jpeg ? 90 : -1))
+    // Card images are scratch files: written straight, removed when incomplete.
+    QFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       (format == CardImageFormat::Bmp ? image.convertToFormat(QImage::Format_RGB888) : image)
+                           .save(&file, kind, format == CardImageFormat::Jpeg ? 90 : -1) &&
+                       file.flush();
+    file.close();
+    if (!saved || file.error() != QFileDevice::NoError) {
+        file.remove();
         return 0;
-    return file.commit() ? 1 : 0;
+    }
+    return 1;
 }
 
 int FitImageRect(QSize image, const QRect& box, QRect* fitted)
