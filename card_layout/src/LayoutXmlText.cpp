@@ -130,14 +130,18 @@ std::string DecodeXmlReferences(std::string_view text)
     return out;
 }
 
+std::string StoredXmlValue(std::string_view stored)
+{
+    return ReaderDecodes() ? std::string(stored) : DecodeXmlReferences(stored);
+}
+
 int ReadXmlValue(const ua_xpath_t* doc, const std::string& path, std::string& value)
 {
     char* raw = nullptr;
     const int rc = ua_xpath_get_string_ext(doc, path.c_str(), 0, &raw);
     if (rc != 0)
         return rc;
-    const std::string_view text = raw ? raw : "";
-    value = ReaderDecodes() ? std::string(text) : DecodeXmlReferences(text);
+    value = StoredXmlValue(raw ? raw : "");
     ua_rel_free(raw);
     return 0;
 }

@@ -19,6 +19,10 @@ std::string EscapeXmlAttribute(std::string_view value);
 // after "&" stays as written.
 std::string DecodeXmlReferences(std::string_view text);
 
+// A text or value as the reader stored it, turned into the text the writer
+// meant (references decoded unless the reader did that already).
+std::string StoredXmlValue(std::string_view stored);
+
 // The value of a node as the writer meant it (references decoded), or the
 // empty text for a node without value. 0, or the reader's code when the node
 // is absent.
