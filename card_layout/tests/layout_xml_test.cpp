@@ -1,0 +1,292 @@
+#include "card_layout/Layout.h"
+#include "card_layout/LayoutXmlText.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace card_layout;
+using namespace card_layout_test;
+
+namespace {
+
+std::string Header(const std::string& name, int dpi, int w, int h)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+           "<ulv:tokenLayout xmlns:ulv=\"urn:halvor:ulv-config:4.0.2\"\r\n"
+           "\txmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
+           "\txsi:schemaLocation=\"urn:halvor:ulv-config:4.0.2 ulv-config-4.0.2.xsd\">\r\n"
+           "\t<header>\r\n\t\t<name>" + name + "</name>\r\n\t\t<resolution>" + std::to_string(dpi) +
+           "</resolution>\r\n\t\t<width>" + std::to_string(w) + "</width>\r\n\t\t<height>" + std::to_string(h) +
+           "</height>\r\n\t</header>\r\n";
+}
+
+bool Load(CLayout& layout, const std::string& xml)
+{
+    return layout.LoadFromMemory(xml.data(), long(xml.size()));
+}
+
+const char* const kTextAttrs =
+    "id=\"a\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" fontName=\"Arial\" fontSize=\"12\" fontStyle=\"\" "
+    "color=\"#000000\" align=\"left\"";
+
+} // namespace
+
+TEST(LayoutXml, EmptyLayoutIsTheHeaderLinesAndTheClosingLine)
+{
+    const CLayout layout(QStringLiteral("Test"), 300, 1016, 648);
+    EXPECT_EQ(layout.ToXml(), Header("Test", 300, 1016, 648) + "</ulv:tokenLayout>\r\n");
+}
+
+TEST(LayoutXml, TextLineHoldsEveryAttributeInOrderAndImagesFollowTexts)
+{
+    CLayout layout(QStringLiteral("Test"), 300, 1016, 648);
+    auto image = std::make_unique<CLayoutImage>(&layout, QPoint(5, 6), QPoint(55, 66));
+    image->SetValue(QStringLiteral("PHOTO"));
+    layout.AddObject(std::move(image));
+    auto text = std::make_unique<CLayoutText>(&layout, QPoint(10, 20), QPoint(110, 50));
+    text->SetId(QStringLiteral("Object 1"));
+    text->SetValue(QStringLiteral("ABC"));
+    text->m_font.weight = 700;
+    text->m_font.italic = true;
+    text->m_textColor = QColor(255, 0, 0);
+    text->m_alignment = 1;
+    layout.AddObject(std::move(text));
+    const std::string xml = layout.ToXml();
+    const std::string textLine =
+        "\t<text id=\"Object 1\" x=\"10\" y=\"20\" width=\"100\" height=\"30\" fontName=\"Arial\" fontSize=\"12\" "
+        "fontStyle=\"bold,italic\" color=\"#ff0000\" align=\"center\">ABC</text>\r\n";
+    const std::string imageLine = "\t<image id=\"Obiekt 1\" x=\"5\" y=\"6\" width=\"50\" height=\"60\">PHOTO</image>\r\n";
+    EXPECT_EQ(xml, Header("Test", 300, 1016, 648) + textLine + imageLine + "</ulv:tokenLayout>\r\n");
+}
+
+// Any value comes back exactly as it was set, and the file stays well-formed XML.
+TEST(LayoutXml, ValuesRoundTripThroughWriteAndRead)
+{
+    const QString values[] = {
+        QStringLiteral("\"cudzysłów\""), QStringLiteral("a<b&c>d"), QStringLiteral("Zażółć gęślą jaźń ŻÓŁĆ"),
+        QStringLiteral("&amp; stays &lt;"), QStringLiteral("  leading and trailing  "),
+        QStringLiteral("line\r\nbreak\tand tab"), QStringLiteral("]]> end"), QStringLiteral("'apos' &#65;"),
+        QString(),
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        CLayout layout(value, 300, 1016, 648);
+        auto text = std::make_unique<CLayoutText>(&layout, QPoint(1, 2), QPoint(30, 40));
+        text->SetId(value.isEmpty() ? QStringLiteral("id") : value);
+        text->SetValue(value);
+        text->m_font.faceName = value.left(31);
+        layout.AddObject(std::move(text));
+        auto image = std::make_unique<CLayoutImage>(&layout, QPoint(1, 2), QPoint(30, 40));
+        image->SetId(QStringLiteral("img ") + value);
+        image->SetValue(value);
+        layout.AddObject(std::move(image));
+
+        const QString path = dir.filePath(QStringLiteral("layout.xml"));
+        ASSERT_TRUE(layout.Save(path));
+        QProcess lint;
+        lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+        ASSERT_TRUE(lint.waitForFinished());
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+        CLayout back;
+        ASSERT_TRUE(back.Load(path));
+        EXPECT_EQ(back.GetName(), value);
+        ASSERT_EQ(back.GetObjects().size(), 2u);
+        const auto& t = static_cast<const CLayoutText&>(*back.GetObjects()[0]);
+        EXPECT_EQ(t.GetId(), value.isEmpty() ? QStringLiteral("id") : value);
+        EXPECT_EQ(t.GetValue(), value);
+        EXPECT_EQ(t.m_font.faceName, value.left(31));
+        EXPECT_EQ(back.GetObjects()[1]->GetId(), QStringLiteral("img ") + value);
+        EXPECT_EQ(back.GetObjects()[1]->GetValue(), value);
+    }
+}
+
+TEST(LayoutXml, ReadingPutsTextsBeforeImagesInFileOrder)
+{
+    CLayout layout;
+    ASSERT_TRUE(Load(layout, LayoutXml("\t<image id=\"i1\" x=\"0\" y=\"0\" width=\"5\" height=\"5\">P1</image>\r\n" +
+                                       TextElement(kTextAttrs, "T1") +
+                                       "\t<image id=\"i2\" x=\"0\" y=\"0\" width=\"5\" height=\"5\">P2</image>\r\n" +
+                                       TextElement(kTextAttrs, "T2"))));
+    std::vector<QString> order;
+    for (const auto& o : layout.GetObjects())
+        order.push_back(o->GetValue());
+    EXPECT_EQ(order, (std::vector<QString>{"T1", "T2", "P1", "P2"}));
+    EXPECT_EQ(layout.GetNextObjectNumber(), 5);
+    EXPECT_EQ(layout.GetWidth(), 1016);
+    EXPECT_EQ(layout.GetHeight(), 648);
+}
+
+TEST(LayoutXml, AttributeReadingRules)
+{
+    struct Case {
+        const char* attrs;
+        int left, right, weight;
+        bool italic;
+        QColor color;
+        int align;
+    };
+    const Case cases[] = {
+        {"id=\"a\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" fontName=\"A\" fontSize=\"9\" fontStyle=\"Bold\" "
+         "color=\"#0000FF\" align=\"Center\"",
+         1, 4, 400, false, QColor(0, 0, 255), 0},
+        {"id=\"a\" x=\"10\" y=\"2\" width=\"0\" height=\"4\" fontName=\"A\" fontSize=\"9\" fontStyle=\"italic,bold\" "
+         "color=\"#102030\" align=\"right\"",
+         10, 12, 700, true, QColor(0x10, 0x20, 0x30), 2},
+        {"id=\"a\" x=\"10\" y=\"2\" width=\"-6\" height=\"4\" fontName=\"A\" fontSize=\"9\" fontStyle=\"xbold\" "
+         "color=\"#ff\" align=\"center\"",
+         4, 10, 700, false, QColor(0, 0, 255), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        CLayout layout;
+        ASSERT_TRUE(Load(layout, LayoutXml(TextElement(c.attrs, "v"))));
+        const auto& t = static_cast<const CLayoutText&>(*layout.GetObjects().at(0));
+        EXPECT_EQ(t.m_left, c.left);
+        EXPECT_EQ(t.m_right, c.right);
+        EXPECT_EQ(t.m_font.weight, c.weight);
+        EXPECT_EQ(t.m_font.italic, c.italic);
+        EXPECT_EQ(t.m_alignment, c.align);
+        EXPECT_EQ(t.m_textColor, c.color);
+    }
+}
+
+TEST(LayoutXml, MissingAttributesFailTheLoadAndKeepEarlierObjects)
+{
+    const std::string noAlign = "id=\"b\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" fontName=\"Arial\" fontSize=\"12\" "
+                                "fontStyle=\"\" color=\"#000000\"";
+    CLayout layout;
+    EXPECT_FALSE(Load(layout, LayoutXml(TextElement(kTextAttrs, "first") + TextElement(noAlign, "second"))));
+    ASSERT_EQ(layout.GetObjects().size(), 1u);
+    EXPECT_EQ(layout.GetObjects()[0]->GetValue(), QStringLiteral("first"));
+
+    const std::string noHeight = "\t<image id=\"i\" x=\"0\" y=\"0\" width=\"5\">P</image>\r\n";
+    EXPECT_FALSE(Load(layout, LayoutXml(noHeight)));
+    EXPECT_FALSE(Load(layout, "<ulv:tokenLayout><header><name>x</name></header></ulv:tokenLayout>"));
+    EXPECT_FALSE(Load(layout, ""));
+    EXPECT_FALSE(Load(layout, LayoutXml(TextElement(kTextAttrs, std::string(1024, 'x')))));
+    EXPECT_TRUE(Load(layout, LayoutXml(TextElement(kTextAttrs, std::string(1023, 'x')))));
+}
+
+TEST(LayoutXml, ObjectsWithoutIdentifierAreNumbered)
+{
+    const std::string noId = "id=\"\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" fontName=\"Arial\" fontSize=\"12\" "
+                             "fontStyle=\"\" color=\"#000000\" align=\"left\"";
+    CLayout layout;
+    ASSERT_TRUE(Load(layout, LayoutXml(TextElement(noId, "a") + TextElement(noId, "b"))));
+    EXPECT_EQ(layout.GetObjects()[0]->GetId(), QStringLiteral("Obiekt 1"));
+    EXPECT_EQ(layout.GetObjects()[1]->GetId(), QStringLiteral("Obiekt 2"));
+    EXPECT_EQ(layout.GetNextObjectNumber(), 3);
+}
+
+TEST(LayoutXml, EscapingAndDecodingAreInverse)
+{
+    const std::string values[] = {"", "plain", "<&>\"'", " x ", "\t\r\n", "&#65; &bogus; &", "ąęś €"};
+    for (const std::string& v : values) {
+        EXPECT_EQ(DecodeXmlReferences(EscapeXmlText(v)), v);
+        EXPECT_EQ(DecodeXmlReferences(EscapeXmlAttribute(v)), v);
+        EXPECT_EQ(EscapeXmlAttribute(v).find_first_of("<\"\t\r\n"), std::string::npos);
+    }
+    EXPECT_EQ(DecodeXmlReferences("&#x17C;&#380;&#0;&#xD800;&lt"), "żż&#0;&#xD800;&lt");
+}
+
+namespace {
+
+struct Edit {
+    CLayout layout{QStringLiteral("Test"), 300, 200, 100};
+    CLayoutObject* Add(QPoint a, QPoint b)
+    {
+        return layout.AddObject(std::make_unique<CLayoutImage>(&layout, a, b));
+    }
+};
+
+} // namespace
+
+TEST(LayoutEditing, MovesStayInsideTheCardPerAxis)
+{
+    struct Case {
+        QPoint a, b;
+        int dx, dy;
+        QRect after;  // left, top, width, height
+    };
+    const Case cases[] = {
+        {{10, 10}, {50, 30}, 5, 5, {15, 15, 40, 20}},
+        {{150, 10}, {200, 30}, 1, 3, {150, 13, 50, 20}},   // right edge on the card edge: x stays
+        {{0, 10}, {20, 30}, -1, -10, {0, 0, 20, 20}},
+        {{10, 80}, {20, 100}, -5, 1, {5, 80, 10, 20}},
+    };
+    for (const Case& c : cases) {
+        Edit e;
+        CLayoutObject* o = e.Add(c.a, c.b);
+        o->Move(c.dx, c.dy);
+        EXPECT_EQ(QRect(o->m_left, o->m_top, o->m_right - o->m_left, o->m_bottom - o->m_top), c.after)
+            << c.a.x() << "," << c.a.y() << " by " << c.dx << "," << c.dy;
+        EXPECT_EQ(o->GetFrameRect(), (LayoutRect{o->m_left - 1, o->m_top - 1, o->m_right + 1, o->m_bottom + 1}));
+    }
+}
+
+TEST(LayoutEditing, ResizeClampsToTheCardAndTwoPixels)
+{
+    struct Case {
+        QPoint a, b;
+        int grip, dx, dy;
+        LayoutRect after;
+    };
+    const Case cases[] = {
+        {{10, 10}, {50, 30}, 1, 100, 100, {48, 28, 50, 30}},   // past the bottom-right corner
+        {{0, 10}, {20, 30}, 4, -50, 0, {0, 10, 2, 30}},        // right edge dragged left of the card
+        {{10, 10}, {50, 30}, 5, 500, 500, {10, 10, 200, 100}},
+        {{10, 10}, {50, 30}, 8, -30, 7, {0, 10, 50, 30}},
+        {{10, 10}, {50, 30}, 2, 3, -4, {10, 6, 50, 30}},
+        {{10, 10}, {50, 30}, 6, 3, 4, {10, 10, 50, 34}},
+    };
+    for (const Case& c : cases) {
+        Edit e;
+        CLayoutObject* o = e.Add(c.a, c.b);
+        o->Resize(c.grip, c.dx, c.dy);
+        EXPECT_EQ((LayoutRect{o->m_left, o->m_top, o->m_right, o->m_bottom}), c.after) << "grip " << c.grip;
+    }
+}
+
+TEST(LayoutEditing, HitTestsAndGripsUseTheMargin)
+{
+    Edit e;
+    CLayoutObject* under = e.Add({10, 10}, {60, 40});
+    CLayoutObject* over = e.Add({30, 20}, {90, 50});
+    EXPECT_EQ(e.layout.HitTest({25 + 35, 25 + 25}), under);
+    EXPECT_EQ(e.layout.HitTest({25 + 80, 25 + 45}), over);
+    EXPECT_EQ(e.layout.HitTest({25 + 9, 25 + 9}), under);   // the frame is one pixel wider
+    EXPECT_EQ(e.layout.HitTest({25 + 61, 25 + 30}), over);
+    EXPECT_EQ(e.layout.HitTest({25 + 91, 25 + 30}), nullptr);
+    EXPECT_EQ(under->HitTestGrip({25 + 9, 25 + 9}), 1);
+    EXPECT_EQ(under->HitTestGrip({25 + 61, 25 + 41}), 5);
+    EXPECT_EQ(under->HitTestGrip({25 + 35, 25 + 41}), 6);
+    EXPECT_EQ(under->HitTestGrip({25 + 35, 25 + 25}), 0);
+    e.layout.Select(over);
+    EXPECT_EQ(e.layout.GetSelected(), over);
+    EXPECT_EQ(e.layout.Clone()->GetSelected()->GetRect(), over->GetRect());
+    e.layout.RemoveObject(under);
+    EXPECT_EQ(e.layout.HitTest({25 + 15, 25 + 15}), nullptr);
+}
+
+TEST(LayoutEditing, DrawingShowsCardAndFieldsShiftedByTheMargin)
+{
+    card_layout_test::EnsureGuiApp();
+    Edit e;
+    e.Add({10, 10}, {60, 40});
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    QPainter painter(&image);
+    e.layout.Draw(painter);
+    painter.end();
+    EXPECT_EQ(image.pixel(5, 5), QColor(Qt::gray).rgb());
+    EXPECT_EQ(image.pixel(25 + 150, 25 + 80), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(25 + 12, 25 + 12), qRgb(234, 255, 234));
+    EXPECT_EQ(image.pixel(24, 24), qRgb(0, 0, 0));
+}
