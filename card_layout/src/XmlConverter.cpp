@@ -211,7 +211,7 @@ int CXmlConverter::PutImage(ua_tree_t* node, const QByteArray& base64, const QSt
     if (!elem || !elem->name || qstricmp(elem->name, "image") != 0 || ua_keyval_size(elem->attrs) == 0 ||
         !ua_keyval_has_key(elem->attrs, "id"))
         return Ok;
-    const std::string text = StoredXmlValue(elem->text ? elem->text : "");
+    const std::string text = elem->text ? elem->text : "";
     if (QString::fromStdString(text) != lookFor)
         return Ok;
     static const char* const kKept[] = {"id", "x", "y", "width", "height"};

@@ -1,6 +1,7 @@
 #include "card_layout/Layout.h"
 #include "card_layout/LayoutXmlText.h"
 #include "test_support.h"
+#include <morva/morva.h>
 
 #include <gtest/gtest.h>
 
@@ -185,15 +186,21 @@ TEST(LayoutXml, ObjectsWithoutIdentifierAreNumbered)
     EXPECT_EQ(layout.GetNextObjectNumber(), 3);
 }
 
-TEST(LayoutXml, EscapingAndDecodingAreInverse)
+TEST(LayoutXml, EscapedValuesReadBackAsWritten)
 {
     const std::string values[] = {"", "plain", "<&>\"'", " x ", "\t\r\n", "&#65; &bogus; &", "ąęś €"};
     for (const std::string& v : values) {
-        EXPECT_EQ(DecodeXmlReferences(EscapeXmlText(v)), v);
-        EXPECT_EQ(DecodeXmlReferences(EscapeXmlAttribute(v)), v);
         EXPECT_EQ(EscapeXmlAttribute(v).find_first_of("<\"\t\r\n"), std::string::npos);
+        const std::string xml = "<a v=\"" + EscapeXmlAttribute(v) + "\"><t>" + EscapeXmlText(v) + "</t></a>";
+        ua_xpath_t* doc = nullptr;
+        ASSERT_EQ(ua_xpath_new_mem_fl(&doc, xml.c_str(), -1, __FILE__, __LINE__), 0) << xml;
+        std::string text, attr;
+        EXPECT_EQ(ReadXmlValue(doc, "/a/t", text), 0);
+        EXPECT_EQ(ReadXmlValue(doc, "/a/@v", attr), 0);
+        EXPECT_EQ(text, v) << xml;
+        EXPECT_EQ(attr, v) << xml;
+        ua_xpath_free(&doc);
     }
-    EXPECT_EQ(DecodeXmlReferences("&#x17C;&#380;&#0;&#xD800;&lt"), "żż&#0;&#xD800;&lt");
 }
 
 namespace {

@@ -142,7 +142,8 @@ extern "C" int buffer_to_file(const buffer_t* buf, const char* path)
 {
     if (!buf || !path)
         return KYP_ERR_INVALID_ARG;
-    switch (platform_base::WriteFileAtomic(path, buf->data, buf->size)) {
+    // Buffers carry keys and PKCS#12 data: a new file is the owner's only.
+    switch (platform_base::WriteFileAtomic(path, buf->data, buf->size, platform_base::NewFileAccess::OwnerOnly)) {
     case platform_base::FileResult::Ok:
         return KYP_OK;
     case platform_base::FileResult::OpenFailed:

@@ -67,6 +67,8 @@ TEST(KypBuffer, FileRoundTripAndErrors)
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(buffer_size(r), 3u);
     EXPECT_EQ(std::memcmp(buffer_data(r), "\x00\x01\x02", 3), 0);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(buffer_new_file((dir / "none").c_str()), nullptr);
     EXPECT_EQ(buffer_to_file(b, (dir / "no" / "f").c_str()), KYP_ERR_FILE_OPEN);
     EXPECT_EQ(buffer_to_file(nullptr, path.c_str()), KYP_ERR_INVALID_ARG);
