@@ -2,6 +2,9 @@
 
 #include "log_viewer_core/strings.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -171,6 +174,14 @@ int Order(const T& a, const T& b)
     return a > b ? 1 : -1;
 }
 
+// The system locale's order of texts; one collator per thread, so a sort does
+// not set one up for every comparison.
+int CompareTexts(const QString& a, const QString& b)
+{
+    thread_local const QCollator collator(QLocale::system().collation());
+    return collator.compare(a, b);
+}
+
 int CompareFields(const TnLogRecord& a, const TnLogRecord& b, int field)
 {
     switch (field) {
@@ -178,7 +189,7 @@ int CompareFields(const TnLogRecord& a, const TnLogRecord& b, int field)
     case kFieldSaveTime: return Order(a.save_time(), b.save_time());
     case kFieldEventTime: return Order(a.event_time(), b.event_time());
     case kFieldState: return a.state() == b.state() ? -1 : 1;
-    default: return QString::localeAwareCompare(a.text(field), b.text(field));
+    default: return CompareTexts(a.text(field), b.text(field));
     }
 }
 
@@ -310,7 +321,7 @@ void TnLogRecordsArray::Sort(Compare compare, int field)
         // The text comparison is antisymmetric: one call decides.
         const int sign = compare == &CompareAscending ? 1 : -1;
         std::stable_sort(items_.begin(), items_.end(), [&](const TnLogRecord* a, const TnLogRecord* b) {
-            return sign * QString::localeAwareCompare(a->text(field), b->text(field)) < 0;
+            return sign * CompareTexts(a->text(field), b->text(field)) < 0;
         });
         return;
     }
