@@ -10,9 +10,14 @@
 #   The folder's tests/*.cpp become one GoogleTest executable <name>_tests;
 #   FIXTURES names CTest fixtures (such as testpki) its tests require.
 # tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
-# tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...>)
+# tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...> MAX_LEN <bytes>
+#               [DICT <file>] [SEED_SOURCE <file>])
 #   With TARNEL_FUZZ (clang) a libFuzzer binary; otherwise a replay program
-#   that runs the corpus once as an ordinary test.
+#   that runs the corpus once as an ordinary test. MAX_LEN is the largest
+#   input the fuzzer makes (a whole file of the format must fit); DICT holds
+#   the format's tokens; SEED_SOURCE defines TarnelFuzzSeeds() (see
+#   cmake/fuzz_seed_main.cpp), built with DEPS and run at build time, for
+#   seeds too large to keep in the repository.
 
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 
@@ -90,7 +95,30 @@ function(tarnel_benchmark name)
 endfunction()
 
 function(tarnel_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS;MAX_LEN;DICT;SEED_SOURCE" "DEPS" ${ARGN})
+  if(NOT ARG_MAX_LEN)
+    message(FATAL_ERROR "tarnel_fuzzer(${name}): MAX_LEN is required")
+  endif()
+  if(NOT TARNEL_FUZZ AND NOT TARNEL_TESTS)
+    return()
+  endif()
+  set(corpora ${ARG_CORPUS})
+  set(seeds_dir "")
+  if(ARG_SEED_SOURCE)
+    set(seeds_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_seeds)
+    add_executable(${name}_seed_maker ${ARG_SEED_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_seed_main.cpp)
+    target_link_libraries(${name}_seed_maker PRIVATE ${ARG_DEPS})
+    add_custom_command(OUTPUT ${seeds_dir}.stamp
+      COMMAND ${CMAKE_COMMAND} -E rm -rf ${seeds_dir}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${seeds_dir}
+      COMMAND ${name}_seed_maker ${seeds_dir}
+      COMMAND ${CMAKE_COMMAND} -E touch ${seeds_dir}.stamp
+      DEPENDS ${name}_seed_maker
+      COMMENT "Writing the seeds of ${name}"
+      VERBATIM)
+    add_custom_target(${name}_seeds ALL DEPENDS ${seeds_dir}.stamp)
+    list(APPEND corpora ${seeds_dir})
+  endif()
   if(TARNEL_FUZZ)
     add_executable(${name} ${ARG_SOURCE})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
@@ -98,11 +126,19 @@ function(tarnel_fuzzer name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     # tools/fuzz.sh runs the binaries from the top of the build tree.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-    set_property(GLOBAL APPEND PROPERTY TARNEL_FUZZERS "${name}|${ARG_CORPUS}")
-  elseif(TARNEL_TESTS)
+    if(ARG_SEED_SOURCE)
+      add_dependencies(${name} ${name}_seeds)
+    endif()
+    # One line per target: name|max_len|dictionary|corpus folders (","-separated).
+    string(REPLACE ";" "," corpora_text "${corpora}")
+    set_property(GLOBAL APPEND PROPERTY TARNEL_FUZZERS "${name}|${ARG_MAX_LEN}|${ARG_DICT}|${corpora_text}")
+  else()
     add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
     target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
-    add_test(NAME ${name}.replay COMMAND ${name}_replay ${ARG_CORPUS})
+    if(ARG_SEED_SOURCE)
+      add_dependencies(${name}_replay ${name}_seeds)
+    endif()
+    add_test(NAME ${name}.replay COMMAND ${name}_replay ${corpora})
     set_tests_properties(${name}.replay PROPERTIES LABELS "fuzz" TIMEOUT ${TARNEL_TEST_TIMEOUT})
   endif()
 endfunction()

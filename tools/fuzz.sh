@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded time.
+# Builds the fuzz targets with clang and libFuzzer and runs each for a bounded
+# time, from its corpus and generated seeds, with its largest input size and
+# its dictionary of the format's tokens.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
@@ -16,11 +18,14 @@ names=()
 for t in "${targets[@]}"; do names+=("${t%%|*}"); done
 cmake --build "$build" -j "${TARNEL_JOBS:-$(nproc)}" --target "${names[@]}"
 for t in "${targets[@]}"; do
-  name=${t%%|*}; corpus=${t#*|}
+  IFS='|' read -r name max_len dict corpora <<<"$t"
   work=$(mktemp -d)
-  cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  echo "fuzz: $name for ${seconds}s"
-  "$build/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1 \
+  IFS=',' read -r -a dirs <<<"$corpora"
+  for d in "${dirs[@]}"; do cp -r "$d"/. "$work"/ 2>/dev/null || true; done
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len")
+  [ -z "$dict" ] || options+=(-dict="$dict")
+  echo "fuzz: $name for ${seconds}s, inputs up to $max_len bytes"
+  "$build/$name" "${options[@]}" "$work" >"$work.log" 2>&1 \
     || { tail -50 "$work.log"; echo "fuzz: $name failed"; exit 1; }
   rm -rf "$work" "$work.log"
 done

@@ -156,13 +156,15 @@ def gen_prototypes(functions):
            "// One typed function per remote function: the connection, the user and\n"
            "// session contexts, the inputs, then the addresses of the outputs. Returns\n"
            "// 0, the transport code when the call failed, else the server's result.\n"
-           "#pragma once\n\n#include \"remote/BrixTypes.h\"\n\n#include <cstdint>\n\nclass QDateTime;\n"]
+           "#pragma once\n\n#include \"remote/BrixTypes.h\"\n\n#include <cstddef>\n#include <cstdint>\n\nclass QDateTime;\n"]
     area = None
     for fn in functions:
         if fn.source != area:
             area = fn.source
             out.append(f"\n// {Path(area).stem}\n")
         out.append(prototype(fn) + ";\n")
+    out.append(f"\nnamespace remote {{\n\n// The number of typed functions.\n"
+               f"inline constexpr std::size_t kBrixFunctionCount = {len(functions)};\n\n}} // namespace remote\n")
     return "".join(out)
 
 
@@ -188,9 +190,7 @@ def gen_traits(functions):
 
 
 def gen_table(functions):
-    out = [HEADER_NOTE, "#include \"BrixCall.h\"\n\nnamespace remote::detail {\n\n",
-           f"static_assert(kBrixFunctionCount == {len(functions)}, \"kBrixFunctionCount must follow the catalogue\");\n\n",
-           "namespace {\n\n"]
+    out = [HEADER_NOTE, "#include \"BrixCall.h\"\n\nnamespace remote::detail {\n\nnamespace {\n\n"]
 
     def params(fn, plist):
         rows = []

@@ -5,13 +5,14 @@
 #include "brixlink/brixapi.h"
 #include "core/DateTime.h"
 #include "remote/BrixCatalogue.h"
+#include "remote/BrixFunctions.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace remote::detail {
 
-inline constexpr std::size_t kBrixFunctionCount = 486;
+// The descriptor of each typed function, in catalogue order.
 extern const BrixFunction kBrixFunctions[kBrixFunctionCount];
 
 // String-table texts of the reports.

@@ -15,6 +15,7 @@ using remote::BrixNarrow;
 TEST(Catalogue, CountsFunctionsRefusalsAndNarrowedOutputs)
 {
     const auto all = remote::BrixCatalogue();
+    // The server offers 486 remote functions.
     EXPECT_EQ(all.size(), 486u);
     EXPECT_EQ(std::ranges::count_if(all, [](const auto& f) { return f.refusalId != 0; }), 54);
     int counts = 0, flags = 0;

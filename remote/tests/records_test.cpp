@@ -112,6 +112,74 @@ TEST_F(Records, TokenRequestActions)
     }
 }
 
+// Every request type, status and set of privileges against the rules as
+// the request list documents them: one row per starting status.
+TEST_F(Records, TokenRequestActionsOverEveryCombination)
+{
+    using A = CUlvRequest::Action;
+    struct Rule {
+        int type;
+        A action;
+        int privilege, from, to;
+    };
+    const Rule rules[] = {
+        {1, A::Accept, 69, 221, 222},
+        {1, A::Reject, 69, 221, 226},
+        {1, A::Reject, 69, 222, 226},
+        {1, A::Hold, 69, 221, 205},
+        {1, A::Resume, 69, 205, 221},
+        {1, A::AcceptIntoProduction, 72, 222, 203},
+        {1, A::ReleaseAfterProduction, 72, 144, 223},
+        {1, A::ReleaseAfterProduction, 72, 145, 226},
+        {2, A::Accept, 70, 221, 222},
+        {2, A::Reject, 70, 221, 226},
+        {2, A::Reject, 70, 222, 226},
+        {2, A::Hold, 70, 221, 203},
+        {2, A::Resume, 70, 205, 221},
+        {3, A::Reject, 72, 203, 226},
+        {3, A::Hold, 68, 201, 205},
+        {3, A::Resume, 68, 205, 201},
+        {3, A::AcceptIntoProduction, 72, 201, 203},
+        {3, A::ReleaseAfterProduction, 72, 144, 223},
+        {3, A::ReleaseAfterProduction, 72, 145, 226},
+        {3, A::Cancel, 68, 201, 202},
+    };
+    const int types[] = {-1, 0, 1, 2, 3, 4};
+    const int statuses[] = {0, 1, 144, 145, 201, 202, 203, 205, 221, 222, 223, 226};
+    const int privileges[] = {68, 69, 70, 71, 72};
+    int offered = 0;
+    for (const int type : types)
+        for (const int status : statuses)
+            for (unsigned mask = 0; mask < 1u << std::size(privileges); ++mask) {
+                document.privileges.clear();
+                for (size_t i = 0; i < std::size(privileges); ++i)
+                    if (mask & (1u << i))
+                        document.privileges.insert(privileges[i]);
+                CUlvRequest request(document, status, 5, type);
+                request.UpdateActions();
+                const int byGetter[] = {request.GetAcceptStatus(),
+                                        request.GetRejectStatus(),
+                                        request.GetHoldStatus(),
+                                        request.GetResumeStatus(),
+                                        request.GetAcceptIntoProductionStatus(),
+                                        request.GetReleaseAfterProductionStatus(),
+                                        request.GetCancelStatus()};
+                for (int a = 0; a < CUlvRequest::kActionCount; ++a) {
+                    EXPECT_EQ(byGetter[a], request.GetActionStatus(A(a))) << "action " << a;
+                    int expected = 0;
+                    for (const Rule& r : rules)
+                        if (r.type == type && r.action == A(a) && r.from == status &&
+                            document.privileges.count(r.privilege) != 0)
+                            expected = r.to;
+                    offered += expected != 0;
+                    EXPECT_EQ(request.GetActionStatus(A(a)), expected)
+                        << "type " << type << " status " << status << " privilege mask " << mask << " action " << a;
+                }
+            }
+    // Each rule is offered under half of the privilege sets.
+    EXPECT_EQ(offered, static_cast<int>(std::size(rules)) * 16);
+}
+
 class StatusText : public IRequestStatusText {
 public:
     std::optional<QString> Ask() override

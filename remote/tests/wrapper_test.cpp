@@ -85,8 +85,10 @@ TEST_F(Wrapper, SendsNameVersionsContextsAndInputsInOrder)
     EXPECT_EQ(totalRows, 7);
     kyp_rel_free(page);
 
+    page = nullptr;
     brix_RaTypeList(nullptr, 1, 1, &page);
     EXPECT_EQ(fake::LastCall().name, u"RATypesList");
+    kyp_rel_free(page);
 }
 
 TEST_F(Wrapper, CertificateExportReportsBeforeThePattern)

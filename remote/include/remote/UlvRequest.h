@@ -24,8 +24,17 @@ IRequestStatusText& Seam<IRequestStatusText>::Default();
 
 class CUlvRequest : public remote::CUlvRecord<brixfn::GetTokenRequestByID> {
 public:
-    // The actions in the order of the commands 1490 to 1496 of the request list.
-    enum Action { Accept, Reject, Hold, Resume, AcceptIntoProduction, ReleaseAfterProduction, Cancel, kActionCount };
+    // The actions and the commands of the request list that carry them out.
+    enum Action {
+        Accept,                 // 1490
+        Reject,                 // 1491
+        Hold,                   // 1492
+        Resume,                 // 1493
+        AcceptIntoProduction,   // 1495
+        ReleaseAfterProduction, // 1496
+        Cancel,                 // 1494
+        kActionCount
+    };
 
     explicit CUlvRequest(IBrixDocument& document);
     // For the actions and the status change of a request that is not loaded.

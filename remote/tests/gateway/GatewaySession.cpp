@@ -80,12 +80,22 @@ void GatewaySession::AnswerSynthetic(const char* name, uint32_t result)
 {
     const remote::BrixFunction* f = remote::FindBrixFunction(name);
     ASSERT_NE(f, nullptr) << name;
-    gw->On(f->remoteName, [f, result](const gateway::Call&) {
+    std::vector<remote::BrixType> types;
+    for (const auto& p : f->outputs)
+        types.push_back(p.type);
+    AnswerTyped(name, std::move(types), result);
+}
+
+void GatewaySession::AnswerTyped(const char* name, std::vector<remote::BrixType> outputs, uint32_t result)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    ASSERT_NE(f, nullptr) << name;
+    gw->On(f->remoteName, [outputs = std::move(outputs), result](const gateway::Call&) {
         gateway::Reply reply{.result = result, .outputs = {}};
         int k = 0;
         if (result == 0)
-            for (const auto& p : f->outputs)
-                reply.outputs.push_back(SyntheticValue(p.type, ++k));
+            for (const remote::BrixType type : outputs)
+                reply.outputs.push_back(SyntheticValue(type, ++k));
         return reply;
     });
 }

@@ -14,6 +14,7 @@
 #include "testpki/testpki.h"
 
 #include <memory>
+#include <vector>
 
 // What a synthetic answer gives output k (counted from 1) of a type.
 gateway::Value SyntheticValue(remote::BrixType type, int k);
@@ -25,6 +26,8 @@ public:
 
     // Answers the function with the result and, for 0, synthetic outputs.
     void AnswerSynthetic(const char* name, uint32_t result = 0);
+    // The same with outputs of the given types, whatever the catalogue says.
+    void AnswerTyped(const char* name, std::vector<remote::BrixType> outputs, uint32_t result = 0);
     // The one request the client sent for the remote function.
     Bytes RequestOf(const std::string& remoteName) const;
 

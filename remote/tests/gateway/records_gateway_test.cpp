@@ -7,11 +7,39 @@
 #include "remote/UlvRequest.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
+#include <string_view>
 
 namespace {
 
 using remote::BrixType;
+
+// The outputs of a load in the words of the records' documentation: int,
+// int64, text, byte, bytes; "text*27" is 27 texts. Typed by hand, so a
+// catalogue that moves or retypes an output fails the load as a real server
+// would make it fail.
+std::vector<BrixType> Outputs(std::string_view words)
+{
+    static const std::map<std::string, BrixType, std::less<>> kinds = {
+        {"int", BrixType::I32}, {"int64", BrixType::I64}, {"text", BrixType::WString},
+        {"byte", BrixType::U8}, {"bytes", BrixType::Binary}};
+    std::vector<BrixType> types;
+    std::istringstream in{std::string(words)};
+    for (std::string word; in >> word;) {
+        const size_t star = word.find('*');
+        const int times = star == std::string::npos ? 1 : std::stoi(word.substr(star + 1));
+        const auto kind = kinds.find(word.substr(0, star));
+        EXPECT_NE(kind, kinds.end()) << word;
+        if (kind != kinds.end())
+            types.insert(types.end(), static_cast<size_t>(times), kind->second);
+    }
+    return types;
+}
+
+const std::vector<BrixType> kClientOutputs = Outputs("int int int int int text text bytes*5 text int");
+const std::vector<BrixType> kRequestOutputs = Outputs("int*7 int64 text bytes*5 text text int");
 
 // What a synthetic answer gives output k (counted from 1), as a record hands
 // it on.
@@ -78,13 +106,14 @@ protected:
     // Loads a record from a synthetic answer and compares each field with
     // the output it comes from; then a refused load.
     template <class R>
-    void CheckLoad(const char* function, const std::function<std::unique_ptr<R>()>& make,
-                   const std::vector<Field<R>>& fields, std::vector<Input> inputs = {{gateway::Type::I32, 42}})
+    void CheckLoad(const char* function, const std::vector<BrixType>& outputs,
+                   const std::function<std::unique_ptr<R>()>& make, const std::vector<Field<R>>& fields,
+                   std::vector<Input> inputs = {{gateway::Type::I32, 42}})
     {
         SCOPED_TRACE(function);
         const auto* fn = remote::FindBrixFunction(function);
         ASSERT_NE(fn, nullptr);
-        AnswerSynthetic(function);
+        AnswerTyped(function, outputs);
         std::unique_ptr<R> record = make();
         EXPECT_EQ(record->GetResult(), 123);
         record->Load(42);
@@ -97,9 +126,10 @@ protected:
             EXPECT_EQ(sent[i].Number(), inputs[i].number) << i;
         }
         for (const auto& f : fields)
-            EXPECT_EQ(f.get(*record), Synthetic(fn->outputs[f.output - 1].type, f.output)) << "output " << f.output;
+            EXPECT_EQ(f.get(*record), Synthetic(outputs.at(static_cast<size_t>(f.output - 1)), f.output))
+                << "output " << f.output;
 
-        AnswerSynthetic(function, 54);
+        AnswerTyped(function, outputs, 54);
         record = make();
         record->Load(43);
         EXPECT_EQ(record->GetResult(), 54);
@@ -108,16 +138,21 @@ protected:
 
 TEST_F(GatewayRecords, ServerObjectsMapOutputsToFields)
 {
-    CheckLoad<CUlvAccount>("GetAccountByID", ByDocument<CUlvAccount>(),
+    CheckLoad<CUlvAccount>("GetAccountByID", Outputs("int int int int int64 int64 text text*5 byte int int64 int"),
+                           ByDocument<CUlvAccount>(),
                            {{1, [](auto& r) { return Got(r.GetAccountTypeID()); }},
                             {2, [](auto& r) { return Got(r.GetVspaceId()); }},
                             {3, [](auto& r) { return Got(r.GetRaId()); }},
                             {7, [](auto& r) { return Got(r.GetName()); }}});
-    CheckLoad<CUlvAccountAttrType>("GetAccountAttrTypeByID", ByHandles<CUlvAccountAttrType>(),
+    CheckLoad<CUlvAccountAttrType>("GetAccountAttrTypeByID", Outputs("int64 int text text"),
+                                   ByHandles<CUlvAccountAttrType>(),
                                    {{2, [](auto& r) { return Got(r.GetOccurrence()); }},
                                     {3, [](auto& r) { return Got(r.GetName()); }}});
-    CheckLoad<CUlvAccountType>("GetAccountTypeByID", ByHandles<CUlvAccountType>(), {});
-    CheckLoad<CUlvCa>("GetCaByID", ByDocument<CUlvCa>(),
+    CheckLoad<CUlvAccountType>("GetAccountTypeByID", Outputs("int64 text text"), ByHandles<CUlvAccountType>(), {});
+    CheckLoad<CUlvCa>("GetCaByID",
+                      Outputs("int text int int int int64 int64 text text byte byte byte text text text int byte int"
+                              " int64 int bytes bytes"),
+                      ByDocument<CUlvCa>(),
                       {{1, [](auto& r) { return Got(r.GetVspaceId()); }},
                        {3, [](auto& r) { return Got(r.GetType()); }},
                        {4, [](auto& r) { return Got(r.GetSerialType()); }},
@@ -130,7 +165,10 @@ TEST_F(GatewayRecords, ServerObjectsMapOutputsToFields)
                        {14, [](auto& r) { return Got(r.GetAesKey()); }},
                        {15, [](auto& r) { return Got(r.GetAesIv()); }},
                        {16, [](auto& r) { return Got(r.GetMaxSerialLength()); }}});
-    CheckLoad<CUlvCrlPol>("GetCrlPolicyByID", ByDocument<CUlvCrlPol>(),
+    CheckLoad<CUlvCrlPol>("GetCrlPolicyByID",
+                          Outputs("int text int int int int64 int64 text text int*4 text text int int int64 int64 int int"
+                                  " text int int text byte byte int int64 int bytes bytes"),
+                          ByDocument<CUlvCrlPol>(),
                           {{3, [](auto& r) { return Got(r.GetCaId()); }},
                            {4, [](auto& r) { return Got(r.GetFullProfileId()); }},
                            {5, [](auto& r) { return Got(r.GetDeltaProfileId()); }},
@@ -154,8 +192,9 @@ TEST_F(GatewayRecords, ServerObjectsMapOutputsToFields)
                                            {32, [](auto& r) { return Got(r.GetFlags()); }}};
     for (int text = 1; text <= 27; ++text)
         raFields.push_back({4 + text, [text](auto& r) { return Got(r.GetText(text)); }});
-    CheckLoad<CUlvRa>("GetRAByID", ByHandles<CUlvRa>(), raFields);
-    CheckLoad<CUlvVspace>("GetVspaceByID", ByDocument<CUlvVspace>(),
+    CheckLoad<CUlvRa>("GetRAByID", Outputs("int int int64 int64 text*27 int int int64 int"), ByHandles<CUlvRa>(), raFields);
+    CheckLoad<CUlvVspace>("GetVspaceByID", Outputs("int64 text*5 int64 int64 byte int int64 int int64"),
+                          ByDocument<CUlvVspace>(),
                           {{2, [](auto& r) { return Got(r.GetName()); }},
                            {3, [](auto& r) { return Got(r.GetDescription()); }},
                            {4, [](auto& r) { return Got(r.GetCountry()); }},
@@ -163,7 +202,8 @@ TEST_F(GatewayRecords, ServerObjectsMapOutputsToFields)
                            {6, [](auto& r) { return Got(r.GetOrganizationalUnit()); }},
                            {9, [](auto& r) { return Got(r.GetBuiltIn()); }},
                            {12, [](auto& r) { return Got(r.GetStatus()); }}});
-    CheckLoad<CUlvX509ProfType>("GetX509ProfTypeByID", ByHandles<CUlvX509ProfType>(),
+    CheckLoad<CUlvX509ProfType>("GetX509ProfTypeByID", Outputs("int64 text text bytes"),
+                                ByHandles<CUlvX509ProfType>(),
                                 {{1, [](auto& r) { return Got(r.GetCreated()); }},
                                  {2, [](auto& r) { return Got(r.GetName()); }},
                                  {3, [](auto& r) { return Got(r.GetDescription()); }}});
@@ -188,23 +228,23 @@ TEST_F(GatewayRecords, SubscribersMapOutputsToFields)
         uint8_t loadFlag, sent;
     };
     for (const FlagCase c : {FlagCase{1, 1}, FlagCase{0, 0}, FlagCase{2, 0}})
-        CheckLoad<CUlvClient>("GetClientByID", [&] { return std::make_unique<CUlvClient>(*this, 0, 0, c.loadFlag); },
+        CheckLoad<CUlvClient>("GetClientByID", kClientOutputs, [&] { return std::make_unique<CUlvClient>(*this, 0, 0, c.loadFlag); },
                               clientFields, {{gateway::Type::I32, 42}, {gateway::Type::U8, c.sent}});
-    CheckLoad<CUlvHistClient>("GetClientByHistID", ByDocument<CUlvHistClient>(),
+    CheckLoad<CUlvHistClient>("GetClientByHistID", Outputs("int*6 text bytes*5 text"), ByDocument<CUlvHistClient>(),
                               {{2, [](auto& r) { return Got(r.GetVspaceId()); }},
                                {3, [](auto& r) { return Got(r.GetRaId()); }},
                                {5, [](auto& r) { return Got(r.GetProfileId()); }},
                                {7, [](auto& r) { return Got(r.GetValueText()); }}});
 
     // The binary attributes of columns 101 to 105 with their lengths.
-    AnswerSynthetic("GetClientByID");
+    AnswerTyped("GetClientByID", kClientOutputs);
     CUlvClient client(*this, 0, 0, 1);
     EXPECT_EQ(client.GetId(), 0);
     client.Load(42);
     for (int column = 101; column <= 105; ++column)
         EXPECT_EQ(Bytes(client.GetBinary(column)), SyntheticBytes(column - 93)) << column;
     EXPECT_EQ(client.GetBinary(106), nullptr);
-    AnswerSynthetic("GetClientByID", 68);
+    AnswerTyped("GetClientByID", kClientOutputs, 68);
     client.Load(43);
     EXPECT_EQ(client.GetBinary(101)->GetSize(), 0);
 
@@ -215,7 +255,9 @@ TEST_F(GatewayRecords, SubscribersMapOutputsToFields)
 
 TEST_F(GatewayRecords, SubscriberByUniqueNameAsksOncePerName)
 {
-    AnswerSynthetic("GetClientNodeByUnique");
+    std::vector<BrixType> byUnique = kClientOutputs;
+    byUnique.insert(byUnique.begin(), BrixType::I32);
+    AnswerTyped("GetClientNodeByUnique", byUnique);
     CUlvClient client(*this, 0, 0, 1);
     client.LoadByUnique(u"Węzeł"_qs, u"Profil"_qs);
     ASSERT_EQ(gw->Calls("GetClientNodeByUnique"), 1);
@@ -234,7 +276,7 @@ TEST_F(GatewayRecords, SubscriberByUniqueNameAsksOncePerName)
 
 TEST_F(GatewayRecords, TokenRequestMapsOutputsToFields)
 {
-    CheckLoad<CUlvRequest>("GetTokenRequestByID", ByDocument<CUlvRequest>(),
+    CheckLoad<CUlvRequest>("GetTokenRequestByID", kRequestOutputs, ByDocument<CUlvRequest>(),
                            {{1, [](auto& r) { return Got(r.GetVspaceId()); }},
                             {2, [](auto& r) { return Got(r.GetRequestType()); }},
                             {3, [](auto& r) { return Got(r.GetTokenPolicyId()); }},
@@ -245,7 +287,7 @@ TEST_F(GatewayRecords, TokenRequestMapsOutputsToFields)
                             {8, [](auto& r) { return Got(r.GetCreated()); }},
                             {9, [](auto& r) { return Got(r.GetValueText()); }},
                             {17, [](auto& r) { return Got(r.GetStatus()); }}});
-    AnswerSynthetic("GetTokenRequestByID");
+    AnswerTyped("GetTokenRequestByID", kRequestOutputs);
     CUlvRequest request(*this);
     request.Load(42);
     for (int column = 101; column <= 105; ++column)

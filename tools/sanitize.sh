@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer, UBSan and checked containers into
+# build-sanitize/ (or $TARNEL_SANITIZE_BUILD_DIR) and runs every test there.
+# The first sanitizer report stops the test that made it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARNEL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
+jobs=${TARNEL_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARNEL_SANITIZE=ON -DTARNEL_BENCHMARKS=OFF "$@"
+cmake --build "$build" -j "$jobs"
+cd "$build"
+ctest --output-on-failure -j "$jobs"
