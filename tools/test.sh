@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. With
-# TARNEL_SANITIZE_IN_CI=1 (the nightly run) the whole suite then runs again
-# under AddressSanitizer and UBSan (tools/sanitize.sh): that build and run
-# take about 30 minutes on two cores, more than an ordinary run has left.
+# Installs what is missing, builds everything and runs every test. Then the
+# whole suite runs again under AddressSanitizer and UBSan (tools/sanitize.sh)
+# on a machine of four cores or more: on two cores that build and run take
+# about 30 minutes, more than an ordinary run has left, so there it is run by
+# hand before a landing. TARNEL_SANITIZE_IN_CI=1 forces it, 0 skips it.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_BUILD_DIR:-$top/build}
@@ -12,6 +13,11 @@ jobs=${TARNEL_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs"
 "$top/tools/fuzz.sh"
-if [ "${TARNEL_SANITIZE_IN_CI:-0}" = 1 ]; then
+sanitize=${TARNEL_SANITIZE_IN_CI:-auto}
+if [ "$sanitize" = auto ]; then
+  sanitize=0
+  [ "$(nproc)" -lt 4 ] || sanitize=1
+fi
+if [ "$sanitize" = 1 ]; then
   "$top/tools/sanitize.sh"
 fi
