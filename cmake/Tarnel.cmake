@@ -82,7 +82,7 @@ function(tarnel_tests name)
     file(GLOB test_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h
          ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.ui)
     add_executable(${name}_tests ${sources} ${test_headers} ${PROJECT_SOURCE_DIR}/cmake/qt_test_main.cpp)
-    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets)
+    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
     tarnel_qt_target(${name}_tests)
   else()
     add_executable(${name}_tests ${sources})
