@@ -1,6 +1,7 @@
 #include "gui/Icons.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace gui {
@@ -29,10 +30,32 @@ const char* IconName(int id)
     return "";
 }
 
+namespace {
+
+// The theme and the system's icon folders, also where the platform names none.
+void UseIconTheme()
+{
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir))
+                paths << dir;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 QIcon TarnelIcon(int id)
 {
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     QIcon fallback = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
     const char* name = IconName(id);
     return *name ? QIcon::fromTheme(QLatin1String(name), fallback) : fallback;
