@@ -6,6 +6,7 @@
 #include "gui/Guard.h"
 #include "gui/Icons.h"
 #include "gui/Seams.h"
+#include "resources/string_ids.h"
 
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -212,7 +213,7 @@ void CRovDialog::SaveWindowRect()
 
 void CRovDialog::reject()
 {
-    if (m_changed && AfxMessageBox(15045, MB_YESNO | MB_ICONQUESTION) == IDNO)
+    if (m_changed && AfxMessageBox(IDS_CANCEL_CHANGED_QUESTION, MB_YESNO | MB_ICONQUESTION) == IDNO)
         return;
     QDialog::reject();
 }
