@@ -91,9 +91,11 @@ std::string Literal(const std::u32string& s)
     return out + "\"";
 }
 
-std::map<uint32_t, Entry> Parse(std::istream& in)
+// Calls f(line, lineNo) for every line that is neither empty nor a comment;
+// an error names its line.
+template <class F>
+void ForEachLine(std::istream& in, F f)
 {
-    std::map<uint32_t, Entry> entries;
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         try {
@@ -101,28 +103,42 @@ std::map<uint32_t, Entry> Parse(std::istream& in)
                 line.pop_back();
             if (line.empty() || line[0] == '#')
                 continue;
-            std::vector<std::string> fields;
-            std::stringstream ss(line);
-            for (std::string f; std::getline(ss, f, '\t');)
-                fields.push_back(f);
-            if (fields.size() != 3 || line.back() == '\t')
-                throw Error{"expected a number, a Polish and an English text separated by single tabs"};
-            const std::string& num = fields[0];
-            if (num.empty() || num.size() > 5 || num.find_first_not_of("0123456789") != std::string::npos)
-                throw Error{"the number must be a decimal from 1 to 65535"};
-            unsigned long id = std::stoul(num);
-            if (id == 0 || id > 65535)
-                throw Error{"the number must be a decimal from 1 to 65535"};
-            Entry e{Unescape(DecodeUtf8(fields[1])), Unescape(DecodeUtf8(fields[2])), lineNo};
-            if (e.polish.empty() || e.english.empty())
-                throw Error{"both texts must be given"};
-            auto [it, fresh] = entries.emplace(static_cast<uint32_t>(id), e);
-            if (!fresh)
-                throw Error{"number " + num + " is already given on line " + std::to_string(it->second.line)};
+            f(line, lineNo);
         } catch (const Error& err) {
             throw Error{"line " + std::to_string(lineNo) + ": " + err.text};
         }
     }
+}
+
+// A decimal from 1 to 65535.
+uint32_t ParseNumber(const std::string& num)
+{
+    if (num.empty() || num.size() > 5 || num.find_first_not_of("0123456789") != std::string::npos)
+        throw Error{"the number must be a decimal from 1 to 65535"};
+    unsigned long id = std::stoul(num);
+    if (id == 0 || id > 65535)
+        throw Error{"the number must be a decimal from 1 to 65535"};
+    return static_cast<uint32_t>(id);
+}
+
+std::map<uint32_t, Entry> Parse(std::istream& in)
+{
+    std::map<uint32_t, Entry> entries;
+    ForEachLine(in, [&](const std::string& line, int lineNo) {
+        std::vector<std::string> fields;
+        std::stringstream ss(line);
+        for (std::string f; std::getline(ss, f, '\t');)
+            fields.push_back(f);
+        if (fields.size() != 3 || line.back() == '\t')
+            throw Error{"expected a number, a Polish and an English text separated by single tabs"};
+        uint32_t id = ParseNumber(fields[0]);
+        Entry e{Unescape(DecodeUtf8(fields[1])), Unescape(DecodeUtf8(fields[2])), lineNo};
+        if (e.polish.empty() || e.english.empty())
+            throw Error{"both texts must be given"};
+        auto [it, fresh] = entries.emplace(id, e);
+        if (!fresh)
+            throw Error{"number " + fields[0] + " is already given on line " + std::to_string(it->second.line)};
+    });
     if (entries.empty())
         throw Error{"the table has no entries"};
     return entries;
@@ -133,33 +149,23 @@ std::map<uint32_t, std::string> ParseNames(std::istream& in, const std::map<uint
 {
     std::map<uint32_t, std::string> names;
     std::map<std::string, int> seen;
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-        try {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            if (line.empty() || line[0] == '#')
-                continue;
-            auto tab = line.find('\t');
-            if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos)
-                throw Error{"expected a number and a name separated by one tab"};
-            std::string num = line.substr(0, tab), name = line.substr(tab + 1);
-            if (num.empty() || num.size() > 5 || num.find_first_not_of("0123456789") != std::string::npos)
-                throw Error{"the number must be a decimal from 1 to 65535"};
-            if (name.rfind("IDS_", 0) != 0 || name.size() < 5 ||
-                name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
-                throw Error{"the name must be IDS_ followed by capitals, digits and underscores"};
-            auto id = static_cast<uint32_t>(std::stoul(num));
-            if (!table.count(id))
-                throw Error{"number " + num + " is not in the table"};
-            if (!names.emplace(id, name).second)
-                throw Error{"number " + num + " is already named"};
-            if (!seen.emplace(name, lineNo).second)
-                throw Error{name + " is already given on line " + std::to_string(seen[name])};
-        } catch (const Error& err) {
-            throw Error{"line " + std::to_string(lineNo) + ": " + err.text};
-        }
-    }
+    ForEachLine(in, [&](const std::string& line, int lineNo) {
+        auto tab = line.find('\t');
+        if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos)
+            throw Error{"expected a number and a name separated by one tab"};
+        std::string num = line.substr(0, tab), name = line.substr(tab + 1);
+        uint32_t id = ParseNumber(num);
+        if (name.rfind("IDS_", 0) != 0 || name.size() < 5 ||
+            name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+            throw Error{"the name must be IDS_ followed by capitals, digits and underscores"};
+        if (!table.count(id))
+            throw Error{"number " + num + " is not in the table"};
+        if (!names.emplace(id, name).second)
+            throw Error{"number " + num + " is already named"};
+        auto [it, fresh] = seen.emplace(name, lineNo);
+        if (!fresh)
+            throw Error{name + " is already given on line " + std::to_string(it->second)};
+    });
     return names;
 }
 
