@@ -56,15 +56,29 @@ function(tarnel_library name)
   endif()
 endfunction()
 
-# moc, uic and rcc for a window target, and the precompiled Qt headers.
+# moc, uic and rcc for a window target, and the precompiled Qt headers:
+# window libraries share one precompiled header, a test program has its own
+# (its code is built for an executable).
+set(TARNEL_QT_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QPushButton> <QtWidgets/QComboBox> <QtWidgets/QLayout>
+  <QtWidgets/QApplication> <QtWidgets/QMessageBox> <vector> <memory> <string> <functional>)
 function(tarnel_qt_target target)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
-  if(TARNEL_PCH)
-    target_precompile_headers(${target} PRIVATE
-      <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
-      <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
-      <QtWidgets/QPushButton> <QtWidgets/QComboBox> <QtWidgets/QLayout>
-      <QtWidgets/QApplication> <QtWidgets/QMessageBox> <vector> <memory> <string> <functional>)
+  if(NOT TARNEL_PCH)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    if(NOT TARGET tarnel_qt_pch)
+      add_library(tarnel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+      target_link_libraries(tarnel_qt_pch PUBLIC Qt6::Widgets)
+      target_precompile_headers(tarnel_qt_pch PRIVATE ${TARNEL_QT_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tarnel_qt_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${TARNEL_QT_PCH_HEADERS})
   endif()
 endfunction()
 
