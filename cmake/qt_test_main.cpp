@@ -17,7 +17,7 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
         g_previous(type, context, text);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

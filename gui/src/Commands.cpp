@@ -66,7 +66,9 @@ bool CCmdTarget::OnUpdateCmdUI(CCmdUI& ui)
     return false;
 }
 
-CommandRouter::CommandRouter(QObject* parent) : QObject(parent) {}
+CommandRouter::CommandRouter(QObject* parent) : QObject(parent)
+{
+}
 
 QAction* CommandRouter::Action(int id, const QString& text)
 {
@@ -138,4 +140,4 @@ bool CommandRouter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace gui
+}  // namespace gui

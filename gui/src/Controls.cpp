@@ -23,7 +23,7 @@ const QColor kRed(128, 0, 0);
 const QColor kGreen(0, 128, 0);
 const QColor kBlue(0, 0, 192);
 
-} // namespace
+}  // namespace
 
 std::optional<QColor> LabelColor(ILabelColors& hooks, int id)
 {
@@ -57,4 +57,4 @@ void ApplyLabelColors(QWidget* window, ILabelColors& hooks)
     }
 }
 
-} // namespace gui
+}  // namespace gui

@@ -3,8 +3,11 @@
 #include "ui_DlgPrompt.h"
 
 CDlgPrompt::CDlgPrompt(QWidget* parent, gui::PromptKind kind, const QString& title, const QString& label)
-    : CRovDialog(nullptr, parent, QString()), m_ui(std::make_unique<Ui::DlgPrompt>()), m_kind(kind),
-      m_title(title), m_label(label)
+    : CRovDialog(nullptr, parent, QString()),
+      m_ui(std::make_unique<Ui::DlgPrompt>()),
+      m_kind(kind),
+      m_title(title),
+      m_label(label)
 {
     m_ui->setupUi(this);
     SetIconId(0);

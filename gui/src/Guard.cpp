@@ -9,4 +9,4 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
     return result;
 }
 
-} // namespace gui
+}  // namespace gui

@@ -14,12 +14,12 @@ struct IconEntry {
 
 // Icon number -> theme name.
 constexpr IconEntry kIcons[] = {
-    {501, "help-about"},          // about box
-    {721, "document-properties"}, // dialogs' big icon
-    {734, "preferences-system"},  // options sheet
+    {501, "help-about"},           // about box
+    {721, "document-properties"},  // dialogs' big icon
+    {734, "preferences-system"},   // options sheet
 };
 
-} // namespace
+}  // namespace
 
 const char* IconName(int id)
 {
@@ -37,9 +37,8 @@ void UseIconTheme()
 {
     static const bool done = [] {
         QStringList paths = QIcon::themeSearchPaths();
-        for (const QString& dir :
-             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                       QStandardPaths::LocateDirectory)) {
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
             if (!paths.contains(dir))
                 paths << dir;
         }
@@ -51,7 +50,7 @@ void UseIconTheme()
     (void)done;
 }
 
-} // namespace
+}  // namespace
 
 QIcon TarnelIcon(int id)
 {
@@ -61,4 +60,4 @@ QIcon TarnelIcon(int id)
     return *name ? QIcon::fromTheme(QLatin1String(name), fallback) : fallback;
 }
 
-} // namespace gui
+}  // namespace gui

@@ -16,7 +16,7 @@ QTranslator& English()
     return translator;
 }
 
-} // namespace
+}  // namespace
 
 bool SetUiLanguage(uint16_t langId)
 {
@@ -38,4 +38,4 @@ uint16_t UiLanguage()
     return g_langId;
 }
 
-} // namespace gui
+}  // namespace gui

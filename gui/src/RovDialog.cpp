@@ -58,7 +58,7 @@ int Signed(uint32_t v)
     return static_cast<int>(v);
 }
 
-} // namespace
+}  // namespace
 
 CRovDialog::CRovDialog(CRovDoc* doc, QWidget* parent, const QString& className)
     : QDialog(parent), m_doc(doc), m_className(className)
@@ -104,7 +104,8 @@ void CRovDialog::InitDialog()
         FillDialog();
     } catch (const RovGUIException&) {
         // The dialog has shown its own message; it ends at once.
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
         return;
     }
     AfterFill();

@@ -56,7 +56,10 @@ int CRovPropertyPage::OnWizardBack()
 }
 
 CRovPropertySheet::CRovPropertySheet(const QString& caption, QWidget* parent, Mode mode)
-    : QDialog(parent), m_mode(mode), m_tabs(new QTabBar(this)), m_stack(new QStackedWidget(this)),
+    : QDialog(parent),
+      m_mode(mode),
+      m_tabs(new QTabBar(this)),
+      m_stack(new QStackedWidget(this)),
       m_message(new QLabel(this))
 {
     setWindowTitle(caption);

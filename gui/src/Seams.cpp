@@ -24,7 +24,8 @@ auto OnWindowThread(F f) -> decltype(f())
     if (!app || QThread::currentThread() == app->thread())
         return f();
     decltype(f()) result{};
-    QMetaObject::invokeMethod(app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = f(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -44,12 +45,12 @@ private:
             B escape;
         };
         static const Kind kinds[] = {
-            {B::Ok, B::Ok},                                  // MB_OK
-            {B::Ok | B::Cancel, B::Cancel},                  // MB_OKCANCEL
-            {B::Abort | B::Retry | B::Ignore, B::Abort},     // MB_ABORTRETRYIGNORE
-            {B::Yes | B::No | B::Cancel, B::Cancel},         // MB_YESNOCANCEL
-            {B::Yes | B::No, B::No},                         // MB_YESNO
-            {B::Retry | B::Cancel, B::Cancel},               // MB_RETRYCANCEL
+            {B::Ok, B::Ok},                               // MB_OK
+            {B::Ok | B::Cancel, B::Cancel},               // MB_OKCANCEL
+            {B::Abort | B::Retry | B::Ignore, B::Abort},  // MB_ABORTRETRYIGNORE
+            {B::Yes | B::No | B::Cancel, B::Cancel},      // MB_YESNOCANCEL
+            {B::Yes | B::No, B::No},                      // MB_YESNO
+            {B::Retry | B::Cancel, B::Cancel},            // MB_RETRYCANCEL
         };
         uint32_t k = type & MB_TYPEMASK;
         const Kind& kind = kinds[k < std::size(kinds) ? k : 0];
@@ -105,8 +106,7 @@ private:
 
 class QtPrompts : public IPrompts {
 public:
-    std::optional<QString> Prompt(QWidget* parent, PromptKind kind, const QString& title,
-                                  const QString& label) override
+    std::optional<QString> Prompt(QWidget* parent, PromptKind kind, const QString& title, const QString& label) override
     {
         return OnWindowThread([&]() -> std::optional<QString> {
             CDlgPrompt dialog(parent, kind, title, label);
@@ -193,7 +193,7 @@ QString StartFailure(const QString& program, const QString& reason)
     return QStringLiteral("%1\n%2").arg(program, reason);
 }
 
-} // namespace
+}  // namespace
 
 IProcessStarter& SystemProcessStarter()
 {
@@ -270,14 +270,14 @@ std::optional<int> RunProgram(const QString& program, const QStringList& args, i
     return code;
 }
 
-} // namespace gui
+}  // namespace gui
 
-#define TARNEL_GUI_DEFAULT(Interface, Impl)          \
-    template <>                                      \
-    gui::Interface& Seam<gui::Interface>::Default()  \
-    {                                                \
-        static gui::Impl impl;                       \
-        return impl;                                 \
+#define TARNEL_GUI_DEFAULT(Interface, Impl)                                                                            \
+    template <>                                                                                                        \
+    gui::Interface& Seam<gui::Interface>::Default()                                                                    \
+    {                                                                                                                  \
+        static gui::Impl impl;                                                                                         \
+        return impl;                                                                                                   \
     }
 
 TARNEL_GUI_DEFAULT(IFileDialogs, QtFileDialogs)

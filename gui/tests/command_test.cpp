@@ -102,4 +102,4 @@ TEST_F(CommandTest, AnExceptionInASlotReachesTheRouting)
     EXPECT_EQ(hook.sites[0].window, &button);
 }
 
-} // namespace
+}  // namespace

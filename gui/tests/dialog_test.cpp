@@ -262,4 +262,4 @@ TEST(ProcessTest, TheScriptRecordsTheArgumentList)
     EXPECT_EQ(s.Seen()[0].args, QStringList{"plik z odstępem.cer"});
 }
 
-} // namespace
+}  // namespace

@@ -190,4 +190,4 @@ TEST(TreeSheetTest, ARefusingPageKeepsTheSelectionAndAnInnerNodeShowsItsCaption)
     EXPECT_EQ(sheet.GetCaption(), "Karty");
 }
 
-} // namespace
+}  // namespace

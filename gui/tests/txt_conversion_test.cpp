@@ -56,8 +56,8 @@ TEST(TxtConversionTest, TableRowsConvertEachLetterOnce)
 {
     NewGui_TxtConversion conv;
     for (const auto& row : NewGui_TxtConversion::Table()) {
-        if (row.iconvName || row.id == NewGui_TxtConversion::kNoConversion || row.id == 6 ||
-            row.id == NewGui_TxtConversion::kUnicode)
+        if (row.iconvName || row.id == NewGui_TxtConversion::kNoConversion || row.id == 6
+            || row.id == NewGui_TxtConversion::kUnicode)
             continue;
         QString text = RowBytes(row);
         ASSERT_TRUE(conv.ConvertText(text, row.id, NewGui_TxtConversion::kUnicode));
@@ -102,4 +102,4 @@ TEST(TxtConversionTest, TheComboListsTheNamesWithTheirIds)
     EXPECT_EQ(combo.itemText(7), QString::fromUtf8("bazowe litery łacińskie"));
 }
 
-} // namespace
+}  // namespace

@@ -31,4 +31,4 @@ TEST(IconsTest, NumbersMapToThemeIconsWithAFallback)
     EXPECT_FALSE(gui::TarnelIcon(12345).isNull());
 }
 
-} // namespace
+}  // namespace

@@ -95,4 +95,4 @@ private:
     bool m_updatePending = false;
 };
 
-} // namespace gui
+}  // namespace gui

@@ -48,4 +48,4 @@ std::optional<QColor> LabelColor(ILabelColors& hooks, int id);
 // Sets the text colour of every control under window that has an identifier.
 void ApplyLabelColors(QWidget* window, ILabelColors& hooks);
 
-} // namespace gui
+}  // namespace gui

@@ -48,4 +48,4 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-} // namespace gui
+}  // namespace gui

@@ -11,4 +11,4 @@ QIcon TarnelIcon(int id);
 // The theme name of the number ("" when the table has none).
 const char* IconName(int id);
 
-} // namespace gui
+}  // namespace gui

@@ -12,4 +12,4 @@ namespace gui {
 bool SetUiLanguage(uint16_t langId);
 uint16_t UiLanguage();
 
-} // namespace gui
+}  // namespace gui

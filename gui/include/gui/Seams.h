@@ -65,8 +65,7 @@ public:
     virtual bool Start(const QString& program, const QStringList& args, QString* error) = 0;
     // Runs the program to its end or the time-out, keeping the window thread's
     // events running; its exit code, or nothing with a reason.
-    virtual std::optional<int> Run(const QString& program, const QStringList& args, int timeoutMs,
-                                   QString* error) = 0;
+    virtual std::optional<int> Run(const QString& program, const QStringList& args, int timeoutMs, QString* error) = 0;
 };
 
 // Runs a modal dialog: the window implementation calls exec(); a test answers
@@ -102,7 +101,7 @@ int ExecDialog(QDialog& dialog);
 bool StartProgram(const QString& program, const QStringList& args);
 std::optional<int> RunProgram(const QString& program, const QStringList& args, int timeoutMs);
 
-} // namespace gui
+}  // namespace gui
 
 template <>
 gui::IFileDialogs& Seam<gui::IFileDialogs>::Default();

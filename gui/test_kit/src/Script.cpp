@@ -10,7 +10,7 @@ namespace gui_test {
 const char* KindName(Kind kind)
 {
     static const char* const names[] = {"message box", "open-file picker", "save-file picker", "folder picker",
-                                        "prompt", "dialog", "program start", "program run"};
+                                        "prompt",      "dialog",           "program start",    "program run"};
     return names[static_cast<int>(kind)];
 }
 
@@ -22,12 +22,12 @@ void* Swap(I* impl)
     return Seam<I>::Install(impl);
 }
 
-} // namespace
+}  // namespace
 
 Script::Script()
 {
-    m_previous = {Swap<IMessageBox>(this),       Swap<gui::IFileDialogs>(this),    Swap<gui::IPrompts>(this),
-                  Swap<gui::IKeyState>(this),    Swap<gui::IClipboard>(this),      Swap<gui::IProcessStarter>(this),
+    m_previous = {Swap<IMessageBox>(this),       Swap<gui::IFileDialogs>(this), Swap<gui::IPrompts>(this),
+                  Swap<gui::IKeyState>(this),    Swap<gui::IClipboard>(this),   Swap<gui::IProcessStarter>(this),
                   Swap<gui::IDialogRunner>(this)};
 }
 
@@ -176,4 +176,4 @@ int Script::Exec(QDialog& dialog)
     return dialog.result();
 }
 
-} // namespace gui_test
+}  // namespace gui_test

@@ -22,9 +22,9 @@ enum class Kind { MessageBox, OpenFile, SaveFile, Folder, Prompt, Dialog, Start,
 // One interaction as it happened.
 struct Shown {
     Kind kind;
-    QString text;        // message text, title, dialog class or program
-    uint32_t type = 0;   // message box type
-    QStringList args;    // program arguments
+    QString text;       // message text, title, dialog class or program
+    uint32_t type = 0;  // message box type
+    QStringList args;   // program arguments
 };
 
 class Script : public IMessageBox,
@@ -102,4 +102,4 @@ private:
 // Human name of an interaction kind, for failure messages.
 const char* KindName(Kind kind);
 
-} // namespace gui_test
+}  // namespace gui_test
