@@ -1,14 +1,19 @@
 # Build helpers shared by every folder.
 #
-# tarnel_library(<name> [SHARED [EXPORT_ALL]] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# tarnel_library(<name> [SHARED [EXPORT_ALL]] [QT] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   One library per folder: sources are the folder's src/*.cpp (and *.c),
 #   public headers live in include/. A SHARED library exports only what it
 #   marks; EXPORT_ALL exports everything (the platform libraries, which the
 #   program and brixlink must share as one instance in the process).
-# tarnel_tests(<name> DEPS <targets...> [LABELS <labels...>] [ENV <VAR=value...>]
+#   QT: a window library. Its headers (include/**/*.h, src/*.h), forms
+#   (src/*.ui) and resources (src/*.qrc) join the target, which runs moc, uic
+#   and rcc on them; with TARNEL_PCH the Qt headers are precompiled.
+# tarnel_tests(<name> DEPS <targets...> [QT_APP] [LABELS <labels...>] [ENV <VAR=value...>]
 #              [FIXTURES <ctest fixtures...>])
 #   The folder's tests/*.cpp become one GoogleTest executable <name>_tests;
 #   FIXTURES names CTest fixtures (such as testpki) its tests require.
+#   QT_APP: the test main makes a QApplication (offscreen), for window tests;
+#   the test sources' headers run through moc.
 # tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
 # tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...> MAX_LEN <bytes>
 #               [DICT <file>] [SEED_SOURCE <file>])
@@ -20,11 +25,18 @@
 #   seeds too large to keep in the repository.
 
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
+option(TARNEL_PCH "Precompile the Qt headers of the window targets" ON)
 
 function(tarnel_library name)
-  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL;QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  if(ARG_QT)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/include/*.h)
+    file(GLOB forms CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/src/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/src/*.qrc)
+    list(APPEND sources ${headers} ${forms})
+  endif()
   if(ARG_SHARED AND ARG_EXPORT_ALL)
     add_library(${name} SHARED ${sources})
   elseif(ARG_SHARED)
@@ -44,20 +56,57 @@ function(tarnel_library name)
   if(ARG_PRIVATE_DEPS)
     target_link_libraries(${name} PRIVATE ${ARG_PRIVATE_DEPS})
   endif()
+  if(ARG_QT)
+    tarnel_qt_target(${name})
+  endif()
+endfunction()
+
+# moc, uic and rcc for a window target, and the precompiled Qt headers:
+# window libraries share one precompiled header, a test program has its own
+# (its code is built for an executable).
+set(TARNEL_QT_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant>
+  <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QLineEdit>
+  <QtWidgets/QPushButton> <QtWidgets/QComboBox> <QtWidgets/QLayout>
+  <QtWidgets/QApplication> <QtWidgets/QMessageBox> <vector> <memory> <string> <functional>)
+function(tarnel_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+  if(NOT TARNEL_PCH)
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    if(NOT TARGET tarnel_qt_pch)
+      add_library(tarnel_qt_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+      target_link_libraries(tarnel_qt_pch PUBLIC Qt6::Widgets)
+      target_precompile_headers(tarnel_qt_pch PRIVATE ${TARNEL_QT_PCH_HEADERS})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM tarnel_qt_pch)
+  else()
+    target_precompile_headers(${target} PRIVATE ${TARNEL_QT_PCH_HEADERS})
+  endif()
 endfunction()
 
 function(tarnel_tests name)
   if(NOT TARNEL_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV;SOURCES;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "QT_APP" "" "DEPS;ENV;SOURCES;FIXTURES" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   endif()
-  add_executable(${name}_tests ${sources})
-  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_QT_APP)
+    file(GLOB test_headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.ui)
+    add_executable(${name}_tests ${sources} ${test_headers} ${PROJECT_SOURCE_DIR}/cmake/qt_test_main.cpp)
+    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
+    tarnel_qt_target(${name}_tests)
+  else()
+    add_executable(${name}_tests ${sources})
+    target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${name}_tests PRIVATE
     TARNEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
     TARNEL_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs; only the missing ones.
+# Name real packages, never virtual ones (a virtual package never shows as
+# installed, so every run would call the package manager again).
 set -euo pipefail
 
 packages=(
@@ -7,7 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3 clang libclang-rt-14-dev
   # libraries
   libssl-dev openssl libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libpcre2-dev
-  libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools libqt6svg6-dev fonts-dejavu-core
+  libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev
+  fonts-dejavu-core adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf libc-bin coreutils tzdata
 )

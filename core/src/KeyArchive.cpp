@@ -12,6 +12,7 @@
 #include "kyp/formats.h"
 #include "kyp/mem.h"
 #include "kyp/oid.h"
+#include "resources/string_ids.h"
 
 #include <QFile>
 
@@ -86,7 +87,7 @@ int EnvelopePrivateKey(IKeyArchiveSession& doc, IReportSink* report, Cdask_req& 
         return kKaCertificateMissing;
     }
     if (!KaCertificateUsable(doc, ka)) {
-        Failure(report, GetResString(15903));
+        Failure(report, GetResString(IDS_KA_CERT_NOT_TRUSTED));
         return KYP_ERR_CERT_VERIFY;
     }
 
@@ -108,7 +109,7 @@ int EnvelopePrivateKey(IKeyArchiveSession& doc, IReportSink* report, Cdask_req& 
     case kKeyAlgEcdsa: result = ecc_write_mem_priv(pkey_get_ecc(k), bytes.data(), &length); break;
     }
     if (result != KYP_OK) {
-        Failure(report, FormatRes(12772, name, result));
+        Failure(report, FormatRes(IDS_KEY_NOT_WRITTEN, name, result));
         return result;
     }
 

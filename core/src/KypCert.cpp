@@ -8,6 +8,7 @@
 #include "kyp/errors.h"
 #include "kyp/oid.h"
 #include "platform_base/unique.h"
+#include "resources/string_ids.h"
 
 #include <new>
 
@@ -104,7 +105,7 @@ void CVCreq::dask_res_get_cvc_request(Cdask_res& response)
 void Cdistname::Hook(int action)
 {
     if (action == kKypHookCreate)
-        kypwrap::ShowStatus(15098);
+        kypwrap::ShowStatus(IDS_CREATING_SUBJECT);
 }
 
 void Cdistname::ClearRdn()
@@ -178,7 +179,7 @@ bool Cattribs::AddUtf8Attrib(const QString& text)
 
 int Cattribs::AddIntAttrib(int32_t value, int32_t id)
 {
-    kypwrap::ShowStatus(12616);
+    kypwrap::ShowStatus(IDS_CREATING_OPERATOR_SIGNATURE);
     Casn1_int number;
     number.NewLong(KYP_ASN1_INTEGER, value);
     Cattrib attribute;

@@ -5,13 +5,14 @@
 #include "kyp/mem.h"
 #include "morva/ua_codec.h"
 #include "morva/ua_mem.h"
+#include "resources/string_ids.h"
 
 #include <QFile>
 
 #include <cstring>
 
 namespace {
-constexpr uint32_t kNewRequestText = 15081;
+constexpr uint32_t kNewRequestText = IDS_CREATING_REQUEST;
 }
 
 Cbuffer::~Cbuffer()

@@ -11,7 +11,7 @@ QString CSimpleException::GetErrorMessage() const
 
 QString CMemoryException::GetErrorMessage() const
 {
-    return GetResString(15003);
+    return GetResString(IDS_OUT_OF_MEMORY);
 }
 
 void ThrowGUIException()

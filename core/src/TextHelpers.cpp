@@ -5,6 +5,7 @@
 #include "core/ListText.h"
 #include "core/ResString.h"
 #include "Cp1250.h"
+#include "resources/string_ids.h"
 
 #include <cstring>
 #include <string.h>
@@ -47,7 +48,7 @@ const QString& KeyUsageNames(uint32_t flags, QString& out)
 
 QString& PrinterStatusText(uint32_t status, QString& text)
 {
-    constexpr uint32_t kReady = 13400;
+    constexpr uint32_t kReady = IDS_STATUS_READY;
     constexpr int kBits = 25;
     if (status == 0) {
         text = GetResString(kReady);

@@ -1,3 +1,4 @@
+#include "resources/string_ids.h"
 #include "resources/strings.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,22 @@ struct GenResult {
     std::string output, errors;
 };
 
-static GenResult Generate(const std::string& table)
+// With names, the header of named numbers is the output.
+static GenResult Generate(const std::string& table, const char* names = nullptr)
 {
     fs::path dir = fs::temp_directory_path() / ("strings_gen_" + std::to_string(getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "t.tsv", std::ios::binary) << table;
-    std::string cmd = std::string(STRINGS_GEN) + " " + (dir / "t.tsv").string() + " " + (dir / "t.cpp").string()
-                      + " 2>" + (dir / "err").string();
+    std::string cmd = std::string(STRINGS_GEN) + " " + (dir / "t.tsv").string() + " " + (dir / "t.cpp").string();
+    if (names) {
+        std::ofstream(dir / "n.tsv", std::ios::binary) << names;
+        cmd += " " + (dir / "n.tsv").string() + " " + (dir / "t.h").string();
+    }
+    cmd += " 2>" + (dir / "err").string();
     int status = std::system(cmd.c_str());
     GenResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}, {}};
     std::stringstream out, err;
-    out << std::ifstream(dir / "t.cpp").rdbuf();
+    out << std::ifstream(dir / (names ? "t.h" : "t.cpp")).rdbuf();
     err << std::ifstream(dir / "err").rdbuf();
     r.output = out.str();
     r.errors = err.str();
@@ -89,4 +95,31 @@ TEST(StringTableGenerator, SortsAndEscapes)
     EXPECT_NE(first, std::string::npos) << r.output;
     EXPECT_NE(second, std::string::npos) << r.output;
     EXPECT_LT(first, second);
+}
+
+TEST(StringTableGenerator, NamesNumbersOfTheTableOnce)
+{
+    const char* table = "10\tA\tB\n20\tC\tD\n";
+    struct Case {
+        const char* names;
+        const char* error;
+    } cases[] = {
+        {"30\tIDS_X\n", "line 1: number 30 is not in the table"},
+        {"10\tIDS_X\n20\tIDS_X\n", "line 2: IDS_X is already given on line 1"},
+        {"10\tIDS_X\n10\tIDS_Y\n", "line 2: number 10 is already named"},
+        {"10\tX_NAME\n", "line 1: the name must be IDS_"},
+        {"10\tIDS_lower\n", "line 1: the name must be IDS_"},
+        {"10\tIDS_X\textra\n", "line 1: expected a number and a name"},
+    };
+    for (const Case& c : cases) {
+        GenResult r = Generate(table, c.names);
+        EXPECT_EQ(r.status, 1) << c.names;
+        EXPECT_NE(r.errors.find(c.error), std::string::npos) << c.names << " gave " << r.errors;
+    }
+    GenResult r = Generate(table, "# head\n20\tIDS_SECOND\n10\tIDS_FIRST\n");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("inline constexpr uint32_t IDS_FIRST = 10;"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("inline constexpr uint32_t IDS_SECOND = 20;"), std::string::npos) << r.output;
+    // The program's own names compile and lead to texts.
+    EXPECT_NE(resources::FindString(IDS_CANCEL_CHANGED_QUESTION), nullptr);
 }

@@ -12,6 +12,8 @@
 //   ThrowMemoryException    hook, returns
 #pragma once
 
+#include "resources/string_ids.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -51,17 +53,17 @@ public:
         const char* what() const noexcept override { return #Name; }                \
     };
 
-TARNEL_ROV_EXCEPTION(RovCryptoException, 15004)
-TARNEL_ROV_EXCEPTION(RovGUIException, 15005)
-TARNEL_ROV_EXCEPTION(RovSecurityException, 15007)
-TARNEL_ROV_EXCEPTION(RovPKCS11Exception, 15031)
+TARNEL_ROV_EXCEPTION(RovCryptoException, IDS_CRYPTO_EXCEPTION)
+TARNEL_ROV_EXCEPTION(RovGUIException, IDS_GUI_EXCEPTION)
+TARNEL_ROV_EXCEPTION(RovSecurityException, IDS_SECURITY_EXCEPTION)
+TARNEL_ROV_EXCEPTION(RovPKCS11Exception, IDS_PKCS11_EXCEPTION)
 
 #undef TARNEL_ROV_EXCEPTION
 
 // A failed call into a library: the function's name and its result code.
 class RovAPIException : public CSimpleException {
 public:
-    static constexpr uint32_t kMessageId = 15115;
+    static constexpr uint32_t kMessageId = IDS_API_EXCEPTION;
     explicit RovAPIException(QString function = QString(), int32_t code = 0)
         : CSimpleException(kMessageId), m_function(std::move(function)), m_code(code)
     {

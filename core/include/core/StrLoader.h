@@ -1,6 +1,8 @@
 // The common texts, each loaded from the string table on first use and kept.
 #pragma once
 
+#include "resources/string_ids.h"
+
 #include <QString>
 
 #include <array>
@@ -29,7 +31,9 @@ public:
 
 private:
     enum Text { Yes, No, NoneCapital, None, FolderCreated, FolderNotCreated, ModifyAllowed, ModifyForbidden, Count };
-    static constexpr std::array<uint32_t, Count> kIds{15009, 15010, 15149, 15150, 15059, 15060, 15146, 15147};
+    static constexpr std::array<uint32_t, Count> kIds{IDS_YES, IDS_NO, IDS_NONE_CAPITAL, IDS_NONE, IDS_FOLDER_CREATED,
+                                                        IDS_FOLDER_NOT_CREATED, IDS_RULE_MODIFY_ALLOWED,
+                                                        IDS_RULE_MODIFY_FORBIDDEN};
 
     const QString& Get(Text which);
 

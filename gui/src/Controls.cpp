@@ -1,0 +1,60 @@
+#include "gui/Controls.h"
+
+#include <QPalette>
+#include <QWidget>
+
+namespace gui {
+
+int CtrlId(const QObject* control)
+{
+    bool ok = false;
+    int id = control->property(kCtrlId).toInt(&ok);
+    return ok ? id : -1;
+}
+
+void SetCtrlId(QObject* control, int id)
+{
+    control->setProperty(kCtrlId, id);
+}
+
+namespace {
+
+const QColor kRed(128, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kBlue(0, 0, 192);
+
+}  // namespace
+
+std::optional<QColor> LabelColor(ILabelColors& hooks, int id)
+{
+    QColor colour = QPalette().color(QPalette::WindowText);
+    if (hooks.GetCustomColor(id, colour))
+        return colour;
+    if ((id >= 9100 && id <= 9355) || hooks.IsRedLabel(id))
+        return kRed;
+    if ((id >= 9400 && id <= 9655) || hooks.IsGreenLabel(id))
+        return kGreen;
+    if ((id >= 9700 && id <= 9855) || hooks.IsBlueLabel(id))
+        return kBlue;
+    if (hooks.GetLabelColor(id, colour))
+        return colour;
+    return std::nullopt;
+}
+
+void ApplyLabelColors(QWidget* window, ILabelColors& hooks)
+{
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        int id = CtrlId(child);
+        if (id < 0)
+            continue;
+        if (auto colour = LabelColor(hooks, id)) {
+            QPalette palette = child->palette();
+            palette.setColor(QPalette::WindowText, *colour);
+            palette.setColor(QPalette::Text, *colour);
+            palette.setColor(QPalette::ButtonText, *colour);
+            child->setPalette(palette);
+        }
+    }
+}
+
+}  // namespace gui

@@ -1,0 +1,63 @@
+#include "gui/Icons.h"
+
+#include <QApplication>
+#include <QStandardPaths>
+#include <QStyle>
+
+namespace gui {
+namespace {
+
+struct IconEntry {
+    int id;
+    const char* name;
+};
+
+// Icon number -> theme name.
+constexpr IconEntry kIcons[] = {
+    {501, "help-about"},           // about box
+    {721, "document-properties"},  // dialogs' big icon
+    {734, "preferences-system"},   // options sheet
+};
+
+}  // namespace
+
+const char* IconName(int id)
+{
+    for (const IconEntry& e : kIcons) {
+        if (e.id == id)
+            return e.name;
+    }
+    return "";
+}
+
+namespace {
+
+// The theme and the system's icon folders, also where the platform names none.
+void UseIconTheme()
+{
+    static const bool done = [] {
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory)) {
+            if (!paths.contains(dir))
+                paths << dir;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+QIcon TarnelIcon(int id)
+{
+    UseIconTheme();
+    QIcon fallback = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+    const char* name = IconName(id);
+    return *name ? QIcon::fromTheme(QLatin1String(name), fallback) : fallback;
+}
+
+}  // namespace gui
