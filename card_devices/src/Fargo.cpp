@@ -1,5 +1,7 @@
 #include "card_devices/Fargo.h"
 
+#include <core/ResString.h>
+
 namespace card_devices {
 
 int CFargo::Open(const QString& printerName)
@@ -42,6 +44,11 @@ void CFargo::SendText(const QString& text)
         throw ComError(kStatusNoObject);
     if (const long status = m_text->Text(m_name, text); status < 0)
         throw ComError(status);
+}
+
+void CFargo::SendTextById(unsigned stringId)
+{
+    SendText(LoadResString(stringId).value_or(QString()));
 }
 
 } // namespace card_devices

@@ -3,6 +3,7 @@
 #include <card_layout/LayoutXmlText.h>
 #include <morva/morva.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -11,6 +12,13 @@ namespace {
 
 std::mutex g_serverLock;
 std::shared_ptr<IMaticaServer> g_server;
+std::atomic<ua_log_t*> g_log{nullptr};
+
+void Log(int level, const QString& text)
+{
+    if (ua_log_t* log = g_log.load())
+        ua_log_print(log, level, "%s", text.toLocal8Bit().constData());
+}
 
 std::shared_ptr<IMaticaServer> Server()
 {
@@ -76,6 +84,7 @@ bool CMaticaPrinter::IsReady() const
 
 bool CMatica::InitComInterface(const std::function<std::shared_ptr<IMaticaServer>()>& create)
 {
+    Log(6, QStringLiteral("CMatica::InitComInterface"));
     std::lock_guard lock(g_serverLock);
     if (!g_server && create) {
         try {
@@ -83,7 +92,17 @@ bool CMatica::InitComInterface(const std::function<std::shared_ptr<IMaticaServer
         } catch (const ComError&) {
         }
     }
-    return g_server != nullptr;
+    if (!g_server) {
+        Log(6, QStringLiteral("IPrnDrvServerPtr NULL  CoCOMServer"));
+        return false;
+    }
+    Log(6, QStringLiteral("CMatica::InitComInterface OK"));
+    return true;
+}
+
+void CMatica::SetLog(ua_log_s* log)
+{
+    g_log.store(log);
 }
 
 void CMatica::ReleaseComInterface()
@@ -104,6 +123,9 @@ QString CMatica::Execute(const QString& request)
         throw ComError(status);
     if (result != 0)
         reply = QStringLiteral("<result accepted=\"false\" error=\"error %1 calling COM interface\" />").arg(result);
+    // Printer commands and states only: requests carry no card or personal data.
+    Log(7, QStringLiteral("Matica Request:\n") + request);
+    Log(7, QStringLiteral("Matica Response:\n") + reply);
     return reply;
 }
 
@@ -232,7 +254,7 @@ void CMatica::QueryPrintersWithStatus()
     Execute(QStringLiteral("<command name=\"query_printers_with_status\" />"));
 }
 
-int CMatica::CheckState() const
+int CMatica::CheckState(int, int) const
 {
     if (!Server())
         return CardPrinterNotOpen;

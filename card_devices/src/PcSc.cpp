@@ -283,7 +283,7 @@ int CPcSc::MatchPkcs11Slots(IPkcs11Slots* module, CPcScReader* reader)
         if (module->SetSlot(i) != 0)
             continue;
         std::string text;
-        module->GetSlotInfo(text);
+        module->GetSlotInfoByPos(i, text);
         m_descriptions.push_back(QString::fromLocal8Bit(text.c_str()));
     }
     module->SetSlot(current);

@@ -2,13 +2,10 @@
 
 #include <kyp/pkcs11.h>
 
-#include <array>
+#include <string>
 
 namespace card_devices {
 namespace {
-
-// Code for a token text the crypto library does not read.
-constexpr int kNotOffered = 9473;
 
 class KypSlots final : public IPkcs11Slots {
 public:
@@ -17,13 +14,23 @@ public:
     int GetSlotCount(int& count) override { return pkcs11_get_slot_count(m_module, &count); }
     int GetSlot(int& slot) override { return pkcs11_get_slot(m_module, &slot); }
     int SetSlot(int slot) override { return pkcs11_set_slot(m_module, slot); }
-    int GetSlotInfo(std::string& text) override { return Read(pkcs11_get_slot_info, 255, text); }
+    int GetSlotInfoByPos(int position, std::string& text) override
+    {
+        return Read(
+            [position](pkcs11_t* m, char* b, uint32_t n, uint32_t* l) {
+                return pkcs11_get_slot_info_by_pos(m, position, b, n, l);
+            },
+            255, text);
+    }
     int GetTokenInfo(std::string& text) override { return Read(pkcs11_get_token_info, 512, text); }
-    int GetTokenManufacturer(std::string&) override { return kNotOffered; }
+    int GetTokenManufacturer(std::string& text) override
+    {
+        return Read(pkcs11_get_token_manufacturer, 512, text);
+    }
     int GetTokenSerial(std::string& text) override { return Read(pkcs11_get_token_serial, 512, text); }
 
 private:
-    using Reader = int (*)(pkcs11_t*, char*, uint32_t, uint32_t*);
+    template <class Reader>
     int Read(Reader read, uint32_t size, std::string& text)
     {
         std::string buffer(size, '\0');

@@ -1,5 +1,6 @@
 #include "card_devices/Fargo.h"
 
+#include <core/ResString.h>
 #include <fargo_sim/FargoSimulator.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,39 @@ TEST_F(Fargo, TextsAndWhatTheDriverDoesNotOffer)
     EXPECT_EQ(driver.PrintPanels("x", 1, true), CardPrinterNotAvailable);
     driver.Close();
     EXPECT_EQ(driver.Open(QStringLiteral("Fargo")), CardPrinterNotLoaded);
+}
+
+TEST_F(Fargo, TextsByNumberInTheProgramsLanguage)
+{
+    OpenDriver();
+    const struct {
+        uint16_t language;
+        unsigned id;
+        const char* sent;
+    } cases[] = {
+        {kLangPolish, kTextFargoEnd, "text Koniec...."},
+        {kLangPolish, kTextFargoTokenRequest, "text 1 wniosek o token"},
+        {kLangEnglish, kTextFargoEnd, "text End...."},
+        {kLangEnglish, kTextFargoTokenRequest, "text 1 token request"},
+    };
+    const uint16_t before = GetResourceLanguage();
+    for (const auto& c : cases) {
+        SetResourceLanguage(c.language);
+        driver.SendTextById(c.id);
+        EXPECT_EQ(sim->transcript.back(), QString::fromUtf8(c.sent)) << c.id;
+    }
+    SetResourceLanguage(before);
+    CFargo closed(std::make_shared<FargoSimulator>());
+    EXPECT_THROW(closed.SendTextById(kTextFargoEnd), ComError);
+}
+
+TEST(PrinterMessages, TheRejectMessagesAreInTheStringTable)
+{
+    for (unsigned id : {kMsgCardNotEjected, kMsgEjectedCardWrong}) {
+        const auto text = LoadResString(id);
+        ASSERT_TRUE(text.has_value()) << id;
+        EXPECT_TRUE(text->contains(QStringLiteral("spersonalizowana"))) << id;
+    }
 }
 
 } // namespace

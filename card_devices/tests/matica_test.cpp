@@ -1,6 +1,10 @@
 #include "card_devices/Matica.h"
 
 #include <matica_sim/MaticaSimulator.h>
+#include <morva/ua_log.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +56,45 @@ TEST_F(Matica, OpeningSelectsThePrintersOfTheGroupIgnoringCase)
     EXPECT_EQ(matica.CheckState(), CardPrinterNotOpen);
     const QString name = QStringLiteral("Grupa");
     EXPECT_FALSE(matica.Open(&name));
+}
+
+TEST_F(Matica, CheckStateFormsIgnoreTheirArguments)
+{
+    CMatica matica;
+    EXPECT_EQ(matica.CheckState(7, -1), CardPrinterNotLoaded);
+    EXPECT_EQ(matica.CheckState(1, 2, 3, 4), CardPrinterNotLoaded);
+    OpenGroup(matica);
+    EXPECT_EQ(matica.CheckState(7, -1), 0);
+    EXPECT_EQ(matica.CheckState(1, 2, 3, 4), 0);
+    CMatica::ReleaseComInterface();
+    EXPECT_EQ(matica.CheckState(1, 2, 3, 4), CardPrinterNotOpen);
+}
+
+TEST_F(Matica, RequestsRepliesAndServerCreationAreLogged)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("app.log"));
+    ua_log_t* log = nullptr;
+    ASSERT_EQ(ua_log_new_threadsafe_fl(&log, __FILE__, __LINE__), 0);
+    ua_log_set_filename(log, path.toLocal8Bit().constData());
+    ua_log_set_flags(log, UA_LOG_LEVEL);
+    CMatica::SetLog(log);
+    sim->resultValue = 5;
+    CMatica::QueryPrintersWithStatus();
+    CMatica::ReleaseComInterface();
+    EXPECT_FALSE(CMatica::InitComInterface(nullptr));
+    CMatica::SetLog(nullptr);
+    ua_log_free(&log);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLocal8Bit(file.readAll()),
+              QStringLiteral("L7 Matica Request:\n<command name=\"query_printers_with_status\" />\n"
+                             "L7 Matica Response:\n"
+                             "<result accepted=\"false\" error=\"error 5 calling COM interface\" />\n"
+                             "L6 CMatica::InitComInterface\n"
+                             "L6 IPrnDrvServerPtr NULL  CoCOMServer\n"));
 }
 
 TEST_F(Matica, ScanStopsAtAPrinterWithoutPort)

@@ -144,9 +144,9 @@ public:
         current = slot;
         return 0;
     }
-    int GetSlotInfo(std::string& text) override
+    int GetSlotInfoByPos(int position, std::string& text) override
     {
-        text = table[size_t(current)].description;
+        text = table[size_t(position)].description;
         return 0;
     }
     int Token(const std::string& value, std::string& text) const

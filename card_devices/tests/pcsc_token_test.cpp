@@ -61,6 +61,7 @@ TEST(PcScToken, ReaderFindsTheSlotAndTokenOfItsName)
     EXPECT_EQ(reader->GetTokenSlots(), std::vector<uint16_t>{uint16_t(slot)});
     EXPECT_EQ(reader->GetTokenInfo(), QString::fromStdString(pki.token_label));
     EXPECT_FALSE(reader->GetTokenSerial().isEmpty());
+    EXPECT_EQ(reader->GetTokenManufacturer(), QStringLiteral("SoftHSM project"));
     EXPECT_TRUE(reader->HasRelativeSlot(0));
     int current = -1;
     EXPECT_EQ(pkcs11_get_slot(module, &current), 0);

@@ -4,6 +4,7 @@
 
 #include "MorvaHolders.h"
 
+#include <core/Archive.h>
 #include <morva/morva.h>
 
 #include <QCoreApplication>
@@ -296,6 +297,12 @@ bool CLayoutImage::ReadXml(const ua_xpath_t* doc, const std::string& path)
 CLayout::CLayout(const QString& name, int resolution, int width, int height)
     : m_name(name), m_resolution(resolution), m_cardRect(0, 0, width, height)
 {
+}
+
+CLayout::CLayout(const QString& path)
+{
+    if (!Load(path))
+        throw CArchiveException(CArchiveException::badIndex, path, kMsgBadLayoutFile);
 }
 
 void CLayout::Reset()

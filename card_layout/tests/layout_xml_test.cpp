@@ -1,10 +1,13 @@
 #include "card_layout/Layout.h"
 #include "card_layout/LayoutXmlText.h"
 #include "test_support.h"
+#include <core/Archive.h>
+#include <core/ResString.h>
 #include <morva/morva.h>
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -173,6 +176,43 @@ TEST(LayoutXml, MissingAttributesFailTheLoadAndKeepEarlierObjects)
     EXPECT_FALSE(Load(layout, ""));
     EXPECT_FALSE(Load(layout, LayoutXml(TextElement(kTextAttrs, std::string(1024, 'x')))));
     EXPECT_TRUE(Load(layout, LayoutXml(TextElement(kTextAttrs, std::string(1023, 'x')))));
+}
+
+TEST(LayoutXml, OpeningAFileThatIsNoLayoutThrowsTheArchiveException)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const char* name, const std::string& bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return path;
+    };
+    const QString good = write("good.xml", LayoutXml(TextElement(kTextAttrs, "ok")));
+    const CLayout layout(good);
+    EXPECT_EQ(layout.GetObjects().size(), 1u);
+
+    const QString bad[] = {
+        dir.filePath(QStringLiteral("absent.xml")),
+        write("not xml.xml", "<ulv:tokenLayout><header>"),
+        write("no height.xml", "<ulv:tokenLayout><header><name>x</name></header></ulv:tokenLayout>"),
+        write("long value.xml", LayoutXml(TextElement(kTextAttrs, std::string(1024, 'x')))),
+    };
+    const uint16_t language = GetResourceLanguage();
+    SetResourceLanguage(kLangPolish);
+    for (const QString& path : bad) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            CLayout failed(path);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
+            EXPECT_EQ(e.GetFileName(), path);
+            EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Plik %1 ma nieprawidłowy format.").arg(path));
+        }
+    }
+    SetResourceLanguage(language);
 }
 
 TEST(LayoutXml, ObjectsWithoutIdentifierAreNumbered)

@@ -4,6 +4,12 @@
 
 #include <QtEndian>
 
+QString CArchiveException::GetErrorMessage() const
+{
+    QString text = CSimpleException::GetErrorMessage();
+    return m_fileName.isEmpty() ? text : text.replace(QLatin1String("%1"), m_fileName);
+}
+
 void CArchive::WriteU16(uint16_t v)
 {
     uint8_t b[2];

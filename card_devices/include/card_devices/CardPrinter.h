@@ -33,5 +33,8 @@ public:
 // String numbers of the driver's messages.
 inline constexpr unsigned kMsgCardNotEjected = 31264;
 inline constexpr unsigned kMsgEjectedCardWrong = 31513;
+// String numbers of the texts the program hands a Fargo printer.
+inline constexpr unsigned kTextFargoEnd = 31721;
+inline constexpr unsigned kTextFargoTokenRequest = 33173;
 
 } // namespace card_devices

@@ -67,6 +67,8 @@ public:
     int ToContactlessStation() { return Move(MoveContactless); }
     int FeedToContactStation();
     void SendText(const QString& text);
+    // The text of the string-table number, in the program's language.
+    void SendTextById(unsigned stringId);
     int SendSib() { return CardPrinterNotAvailable; }
     int SendSv() { return CardPrinterNotAvailable; }
     int SendSr() { return CardPrinterNotAvailable; }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+struct ua_log_s;
+
 namespace card_devices {
 
 // The printer driver's server: one method taking a request and giving a
@@ -45,6 +47,9 @@ public:
     // The process-wide server; InitComInterface creates it once with the factory.
     static bool InitComInterface(const std::function<std::shared_ptr<IMaticaServer>()>& create);
     static void ReleaseComInterface();
+    // The application log the driver writes its lines to (not owned, shared
+    // by threads); null writes none.
+    static void SetLog(ua_log_s* log);
 
     static QString Execute(const QString& request);
     bool Open(const QString* group);
@@ -66,7 +71,9 @@ public:
     QString GetCardsPrinted() const { return QStringLiteral("0"); }
     static int QueryPrinterState();
     static void QueryPrintersWithStatus();
-    int CheckState() const;
+    // The arguments are not looked at.
+    int CheckState(int = 0, int = 0) const;
+    int CheckState(int, int, int, int) const { return CheckState(); }
 
 private:
     int Move(const char* destination, bool reject);

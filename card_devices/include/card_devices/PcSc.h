@@ -44,16 +44,15 @@ public:
     virtual int GetSlotCount(int& count) = 0;
     virtual int GetSlot(int& slot) = 0;
     virtual int SetSlot(int slot) = 0;
-    // Description of the selected slot.
-    virtual int GetSlotInfo(std::string& text) = 0;
+    // Description of the slot at a position of the module's slot list.
+    virtual int GetSlotInfoByPos(int position, std::string& text) = 0;
     // Texts of the token in the selected slot; 0 means a token is present.
     virtual int GetTokenInfo(std::string& text) = 0;
     virtual int GetTokenManufacturer(std::string& text) = 0;
     virtual int GetTokenSerial(std::string& text) = 0;
 };
 
-// The slot calls of a crypto-library module context (not owned). The token
-// manufacturer is not read: that text stays empty.
+// The slot calls of a crypto-library module context (not owned).
 std::unique_ptr<IPkcs11Slots> NewKypSlots(pkcs11_t* module);
 
 // Card kinds told by the answer to reset.

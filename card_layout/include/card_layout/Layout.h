@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,10 +138,16 @@ public:
 // Orders two corners into top-left and bottom-right, at least 2 pixels apart.
 void NormalizeCorners(QPoint& a, QPoint& b);
 
+// "%1 has a bad format."
+inline constexpr uint32_t kMsgBadLayoutFile = 61877;
+
 class CLayout {
 public:
     CLayout() = default;
     CLayout(const QString& name, int resolution, int width, int height);
+    // The layout of the file; a file that cannot be read as one throws
+    // CArchiveException (badIndex, the path, kMsgBadLayoutFile).
+    explicit CLayout(const QString& path);
     CLayout(const CLayout&) = delete;
     CLayout& operator=(const CLayout&) = delete;
 

@@ -13,13 +13,21 @@
 // A file that cannot be read as the archive it should be.
 class CArchiveException : public CSimpleException {
 public:
-    enum Cause { none = 0, generic = 1, endOfFile = 3, badSchema = 7 };
+    enum Cause { none = 0, generic = 1, endOfFile = 3, badIndex = 5, badSchema = 7 };
     explicit CArchiveException(Cause cause, uint32_t messageId = 15902) : CSimpleException(messageId), m_cause(cause) {}
+    // A file's fault; the message's %1 is the file's path.
+    CArchiveException(Cause cause, QString fileName, uint32_t messageId)
+        : CSimpleException(messageId), m_cause(cause), m_fileName(std::move(fileName))
+    {
+    }
     Cause GetCause() const { return m_cause; }
+    const QString& GetFileName() const { return m_fileName; }
+    QString GetErrorMessage() const override;
     const char* what() const noexcept override { return "CArchiveException"; }
 
 private:
     Cause m_cause;
+    QString m_fileName;
 };
 
 class CArchive {

@@ -160,9 +160,9 @@ struct TokenKey {
 
 namespace kyp_p11 {
 
-int SelectSlot(Core& c, int slot)
+int SlotIdAt(Core& c, int pos, CK_SLOT_ID* id)
 {
-    if (slot < 0)
+    if (pos < 0)
         return KYP_ERR_INVALID_ARG;
     CK_ULONG count = 0;
     CK_RV rv = P11(*c.mod, C_GetSlotList, CK_FALSE, nullptr, &count);
@@ -172,11 +172,20 @@ int SelectSlot(Core& c, int slot)
     rv = P11(*c.mod, C_GetSlotList, CK_FALSE, slots.data(), &count);
     if (rv != CKR_OK)
         return TokenError(rv);
-    if (static_cast<CK_ULONG>(slot) >= count)
+    if (static_cast<CK_ULONG>(pos) >= count)
         return KYP_ERR_SLOT;
+    *id = slots[static_cast<size_t>(pos)];
+    return KYP_OK;
+}
+
+int SelectSlot(Core& c, int slot)
+{
+    CK_SLOT_ID id = 0;
+    if (const int rc = SlotIdAt(c, slot, &id); rc != KYP_OK)
+        return rc;
     c.Close();
     c.slot = slot;
-    c.slot_id = slots[static_cast<size_t>(slot)];
+    c.slot_id = id;
     return KYP_OK;
 }
 

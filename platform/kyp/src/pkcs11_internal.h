@@ -121,6 +121,12 @@ int WithSession(Core& c, bool need_login, Op op)
 // whose CKA_ID is the bytes that id spells in hex; id_len -1 for a text.
 int Find(Core& c, bool need_login, CK_OBJECT_CLASS cls, const void* id, int id_len, CK_OBJECT_HANDLE* out);
 int GetAttribute(Core& c, CK_OBJECT_HANDLE obj, CK_ATTRIBUTE_TYPE type, SecureBytes& out);
+// The identifier of the slot at a position of the module's slot list.
+int SlotIdAt(Core& c, int pos, CK_SLOT_ID* id);
+// A PKCS#11 text field (fixed width, blank-padded) without its padding.
+std::string FieldText(const CK_UTF8CHAR* field, size_t width);
+// The text and its terminator into out; KYP_ERR_BUFFER_SMALL when they do not fit.
+int CopyText(const std::string& text, char* out, uint32_t size, uint32_t* len);
 // A new RSA key whose private operations run on the token object.
 int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, std::string id, const SecureBytes& n,
                  const SecureBytes& e, rsa_t** out);

@@ -93,6 +93,45 @@ TEST(Pkcs11, TokenTextsAndRandom)
     EXPECT_NE(std::memcmp(a, b, sizeof a), 0);
 }
 
+TEST(Pkcs11, ManufacturerAndSlotDescriptionsByPosition)
+{
+    Token token;
+    ASSERT_EQ(token.open_result(), KYP_OK);
+    char text[256];
+    uint32_t len = 0;
+    ASSERT_EQ(pkcs11_get_token_manufacturer(token.ctx(), text, sizeof text, &len), KYP_OK);
+    EXPECT_STREQ(text, "SoftHSM project");
+    EXPECT_EQ(len, std::strlen("SoftHSM project"));
+    EXPECT_EQ(pkcs11_get_token_manufacturer(token.ctx(), text, 15, &len), KYP_ERR_BUFFER_SMALL);
+
+    char selected[256];
+    ASSERT_EQ(pkcs11_get_slot_info(token.ctx(), selected, sizeof selected, nullptr), KYP_OK);
+    int count = 0;
+    ASSERT_EQ(pkcs11_get_slot_count(token.ctx(), &count), KYP_OK);
+    ASSERT_GT(count, token.slot());
+    ASSERT_EQ(pkcs11_get_slot_info_by_pos(token.ctx(), token.slot(), text, sizeof text, &len), KYP_OK);
+    EXPECT_STREQ(text, selected);
+    EXPECT_EQ(len, std::strlen(selected));
+    // Reading another position leaves the selection alone.
+    const int other = token.slot() == 0 ? count - 1 : 0;
+    ASSERT_EQ(pkcs11_get_slot_info_by_pos(token.ctx(), other, text, sizeof text, nullptr), KYP_OK);
+    int slot = -1;
+    ASSERT_EQ(pkcs11_get_slot(token.ctx(), &slot), KYP_OK);
+    EXPECT_EQ(slot, token.slot());
+
+    const struct {
+        int pos;
+        uint32_t size;
+        int rc;
+    } refused[] = {{count, sizeof text, KYP_ERR_SLOT}, {-1, sizeof text, KYP_ERR_INVALID_ARG},
+                   {token.slot(), 1, KYP_ERR_BUFFER_SMALL}};
+    for (const auto& r : refused)
+        EXPECT_EQ(pkcs11_get_slot_info_by_pos(token.ctx(), r.pos, text, r.size, nullptr), r.rc) << r.pos;
+    EXPECT_EQ(pkcs11_get_token_manufacturer(nullptr, text, sizeof text, nullptr), KYP_ERR_INVALID_ARG);
+    Injection absent("C_GetTokenInfo", CKR_TOKEN_NOT_PRESENT);
+    EXPECT_EQ(pkcs11_get_token_manufacturer(token.ctx(), text, sizeof text, nullptr), KYP_ERR_TOKEN_ABSENT);
+}
+
 TEST(Pkcs11, OpeningFailuresGiveTheirCodes)
 {
     testpki::TokenCopy copy(Pki());

@@ -57,6 +57,11 @@ int pkcs11_get_slot(pkcs11_t* ctx, int* slot);
 int pkcs11_get_token_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
 int pkcs11_get_token_serial(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
 int pkcs11_get_slot_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
+// The manufacturer of the token in the selected slot, as the texts above.
+int pkcs11_get_token_manufacturer(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
+// The description of the slot at a position of the module's slot list,
+// whatever slot is selected; KYP_ERR_SLOT past the end of the list.
+int pkcs11_get_slot_info_by_pos(pkcs11_t* ctx, int pos, char* out, uint32_t size, uint32_t* len);
 
 // User login with the PIN from the kept PIN or the callback; 0 also when
 // already logged in.
