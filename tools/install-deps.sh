@@ -9,7 +9,7 @@ packages=(
   libssl-dev openssl libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libpcre2-dev
   libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools libqt6svg6-dev fonts-dejavu-core
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf libc-bin coreutils tzdata
+  libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf libc-bin coreutils tzdata iso-codes
 )
 
 missing=()
