@@ -1,0 +1,440 @@
+#include "vocabulary/ProfileXml.h"
+
+#include "vocabulary/Tables.h"
+
+#include "morva/ua_mem.h"
+#include "morva/ua_xpath.h"
+
+#include <QRegularExpression>
+
+namespace vocabulary {
+
+namespace {
+
+bool InTable(const VocabTable& table, const QString& name)
+{
+    for (const Item& item : table.GetItems())
+        if (item.name == name)
+            return true;
+    return false;
+}
+
+std::string Path(const std::string& base, const char* step)
+{
+    return base + '/' + step;
+}
+
+std::string Nth(const std::string& base, const char* step, int n)
+{
+    return base + '/' + step + '[' + std::to_string(n) + ']';
+}
+
+[[noreturn]] void Fail(const std::string& path, const char* what)
+{
+    throw ProfileError(path + ": " + what);
+}
+
+QString Required(const XmlDocument& doc, const std::string& path)
+{
+    auto text = doc.Text(path);
+    if (!text)
+        Fail(path, "missing");
+    return *text;
+}
+
+// A flag attribute: exactly 0 or 1.
+int32_t Flag(const XmlDocument& doc, const std::string& path)
+{
+    const QString text = Required(doc, path).trimmed();
+    if (text == QLatin1String("0"))
+        return 0;
+    if (text == QLatin1String("1"))
+        return 1;
+    Fail(path, "not 0 or 1");
+}
+
+bool IsHexText(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9A-Fa-f]{2}|\\s)*$"));
+    QString compact = text;
+    compact.remove(QRegularExpression(QStringLiteral("\\s")));
+    return !compact.isEmpty() && compact.size() % 2 == 0 && hex.match(compact).hasMatch();
+}
+
+// Reads the list entries path[1], path[2], ... while they exist.
+template <class Item, class Parser>
+std::vector<Item> ReadList(const XmlDocument& doc, const std::string& base, const char* step, Parser parse)
+{
+    std::vector<Item> items;
+    for (int n = 1;; ++n) {
+        const std::string path = Nth(base, step, n);
+        if (!doc.Exists(path))
+            return items;
+        auto item = parse(doc, path);
+        if (!item)
+            Fail(path, "missing");
+        items.push_back(std::move(*item));
+    }
+}
+
+template <class Fields, class RdnParser>
+void ReadNameValue(const XmlDocument& doc, const std::string& g, Fields& gn, RdnParser parseRdn)
+{
+    const QString& kind = gn.kindName;
+    if (!InTable(g_RovGeneralName, kind))
+        Fail(Path(g, "@type"), "unknown general name kind");
+    if (kind == QLatin1String("directoryName")) {
+        using Rdn = typename decltype(gn.directoryName)::value_type::value_type;
+        gn.directoryName = ReadList<Rdn>(doc, Path(g, "directoryName"), "relativeDistinguishedName", parseRdn);
+    } else if (kind == QLatin1String("ediPartyName")) {
+        const std::string assigner = g + "/ediPartyName/nameAssigner";
+        if (doc.Exists(assigner)) {
+            gn.nameAssignerPresent = 1;
+            gn.nameAssigner = Required(doc, assigner);
+            gn.nameAssignerCharset = Required(doc, Path(assigner, "@charset"));
+        }
+        const std::string party = g + "/ediPartyName/partyName";
+        gn.partyName = Required(doc, party);
+        gn.partyNameCharset = Required(doc, Path(party, "@charset"));
+    } else if (kind == QLatin1String("otherName")) {
+        const std::string o = g + "/otherName";
+        if (auto v = doc.Text(Path(o, "principalName"))) {
+            gn.otherNameForm = 0;
+            gn.value = *v;
+        } else if (auto guid = doc.Text(Path(o, "ntdsReplicationGUID"))) {
+            gn.otherNameForm = 1;
+            gn.value = *guid;
+        } else if (doc.Exists(Path(o, "permanentIdentifier"))) {
+            gn.otherNameForm = 2;
+            gn.value = Required(doc, o + "/permanentIdentifier/value");
+            gn.secondValue = Required(doc, o + "/permanentIdentifier/assigner");
+        } else if (doc.Exists(Path(o, "name"))) {
+            gn.otherNameForm = 3;
+            gn.value = Required(doc, o + "/name/name");
+            gn.secondValue = Required(doc, o + "/name/objectId");
+            gn.derValue = Required(doc, o + "/name/value");
+            gn.derValue.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+            if (!IsOidText(gn.secondValue))
+                Fail(o + "/name/objectId", "not an object identifier");
+            if (!IsHexText(gn.derValue))
+                Fail(o + "/name/value", "not hexadecimal DER");
+        } else {
+            Fail(o, "no known otherName form");
+        }
+    } else {
+        gn.value = Required(doc, Path(g, kind.toUtf8().constData()));
+        if (kind == QLatin1String("registeredID") && !IsOidText(gn.value))
+            Fail(Path(g, "registeredID"), "not an object identifier");
+    }
+}
+
+} // namespace
+
+bool IsOidText(const QString& text)
+{
+    static const QRegularExpression oid(QStringLiteral("^[0-2](\\.(0|[1-9][0-9]{0,17}))+$"));
+    return oid.match(text).hasMatch();
+}
+
+// The document.
+
+std::unique_ptr<XmlDocument> XmlDocument::FromText(const QString& xml)
+{
+    return FromUtf8(xml.toStdString());
+}
+
+std::unique_ptr<XmlDocument> XmlDocument::FromUtf8(const std::string& xml)
+{
+    ua_xpath_t* doc = nullptr;
+    if (ua_xpath_new_mem_fl(&doc, xml.c_str(), long(xml.size()), __FILE__, __LINE__) != 0 || !doc)
+        return nullptr;
+    return std::unique_ptr<XmlDocument>(new XmlDocument(doc));
+}
+
+XmlDocument::~XmlDocument()
+{
+    ua_xpath_free(&doc_);
+}
+
+bool XmlDocument::Exists(const std::string& path) const
+{
+    return ua_xpath_contains_value(doc_, path.c_str()) == 1;
+}
+
+std::optional<QString> XmlDocument::Text(const std::string& path) const
+{
+    if (!Exists(path))
+        return std::nullopt;
+    char* value = nullptr;
+    if (ua_xpath_get_string_ext(doc_, path.c_str(), 0, &value) != 0)
+        return std::nullopt;
+    QString text = value ? QString::fromUtf8(value) : QString();
+    ua_rel_free(value);
+    return text;
+}
+
+// The element parsers.
+
+std::optional<CDlgRDN_DATA> CRovXmlParseInterface::ParseRdn(const XmlDocument& doc, const std::string& path)
+{
+    if (!doc.Exists(path))
+        return std::nullopt;
+    CDlgRDN_DATA r;
+    r.attributeName = Required(doc, Path(path, "@name"));
+    r.required = Flag(doc, Path(path, "@required"));
+    r.editable = Flag(doc, Path(path, "@editable"));
+    r.hidden = Flag(doc, Path(path, "@hide"));
+    r.label = Required(doc, Path(path, "@label"));
+    r.charset = Required(doc, Path(path, "@charset"));
+    r.defaultValue = Required(doc, path);
+    if (!InTable(g_RovRdn, r.attributeName))
+        Fail(Path(path, "@name"), "unknown attribute");
+    return r;
+}
+
+std::optional<CDlgRDNBase_DATA> CRovXmlParseInterface::ParseRdnBase(const XmlDocument& doc, const std::string& path)
+{
+    if (!doc.Exists(path))
+        return std::nullopt;
+    CDlgRDNBase_DATA r;
+    r.attributeName = Required(doc, Path(path, "@name"));
+    r.charset = Required(doc, Path(path, "@charset"));
+    r.value = Required(doc, path);
+    if (!InTable(g_RovRdn, r.attributeName))
+        Fail(Path(path, "@name"), "unknown attribute");
+    return r;
+}
+
+std::optional<CExtDlgGN_DATA> CRovXmlParseInterface::ParseGeneralNameRule(const XmlDocument& doc,
+                                                                          const std::string& path)
+{
+    if (!doc.Exists(path))
+        return std::nullopt;
+    CExtDlgGN_DATA gn;
+    gn.kindName = Required(doc, Path(path, "@type"));
+    gn.required = Flag(doc, Path(path, "@required"));
+    gn.editable = Flag(doc, Path(path, "@editable"));
+    gn.hidden = Flag(doc, Path(path, "@hide"));
+    gn.label = Required(doc, Path(path, "@label"));
+    ReadNameValue(doc, path, gn, ParseRdn);
+    return gn;
+}
+
+std::optional<CExtDlgGNBase_DATA> CRovXmlParseInterface::ParseGeneralName(const XmlDocument& doc,
+                                                                         const std::string& path)
+{
+    if (!doc.Exists(path))
+        return std::nullopt;
+    CExtDlgGNBase_DATA gn;
+    gn.kindName = Required(doc, Path(path, "@type"));
+    ReadNameValue(doc, path, gn, ParseRdnBase);
+    return gn;
+}
+
+std::unique_ptr<CExtDlgDER_DATA> CRovXmlParseInterface::ParseExtensionDer(const XmlDocument& doc,
+                                                                          const std::string& path)
+{
+    if (!doc.Exists(path))
+        return nullptr;
+    const bool critical = Flag(doc, Path(path, "@critical")) == 1;
+    auto r = std::make_unique<CExtDlgDER_DATA>(Required(doc, Path(path, "name")),
+                                               Required(doc, Path(path, "objectId")),
+                                               Required(doc, Path(path, "value")), critical);
+    if (!IsOidText(r->oid))
+        Fail(Path(path, "objectId"), "not an object identifier");
+    if (!IsHexText(r->der))
+        Fail(Path(path, "value"), "not hexadecimal DER");
+    return r;
+}
+
+std::unique_ptr<CExtDlgBC_DATA> CRovXmlParseInterface::ParseBasicConstraints(const XmlDocument& doc,
+                                                                            const std::string& path)
+{
+    if (!doc.Exists(path))
+        return nullptr;
+    auto r = std::make_unique<CExtDlgBC_DATA>();
+    r->cA = Flag(doc, Path(path, "cA"));
+    r->pathLength = doc.Text(Path(path, "pathLenConstraint")).value_or(QString()).trimmed();
+    if (!r->pathLength.isEmpty()) {
+        bool ok = false;
+        const int n = r->pathLength.toInt(&ok);
+        if (!ok || n < 0)
+            Fail(Path(path, "pathLenConstraint"), "not a number of certificates");
+    }
+    return r;
+}
+
+namespace {
+
+template <class Record>
+std::unique_ptr<Record> ParseWords(const XmlDocument& doc, const std::string& path)
+{
+    auto text = doc.Text(path);
+    if (!text)
+        return nullptr;
+    auto r = std::make_unique<Record>();
+    r->SetFromText(*text);
+    return r;
+}
+
+} // namespace
+
+std::unique_ptr<CExtDlgAKI_DATA> CRovXmlParseInterface::ParseAki(const XmlDocument& doc, const std::string& path)
+{
+    return ParseWords<CExtDlgAKI_DATA>(doc, path);
+}
+
+std::unique_ptr<CExtDlgKU_DATA> CRovXmlParseInterface::ParseKeyUsage(const XmlDocument& doc, const std::string& path)
+{
+    return ParseWords<CExtDlgKU_DATA>(doc, path);
+}
+
+std::unique_ptr<CExtDlgEKU_DATA> CRovXmlParseInterface::ParseEku(const XmlDocument& doc, const std::string& path)
+{
+    return ParseWords<CExtDlgEKU_DATA>(doc, path);
+}
+
+std::unique_ptr<CExtDlgSKI_DATA> CRovXmlParseInterface::ParseSki(const XmlDocument& doc, const std::string& path)
+{
+    return ParseWords<CExtDlgSKI_DATA>(doc, path);
+}
+
+std::unique_ptr<CExtDlgHIC_DATA> CRovXmlParseInterface::ParseHoldInstruction(const XmlDocument& doc,
+                                                                            const std::string& path)
+{
+    return ParseWords<CExtDlgHIC_DATA>(doc, path);
+}
+
+// The store.
+
+bool CRovXmlParseInterface::Load(int32_t id, const QString& xml)
+{
+    if (entries_.count(id))
+        return true;
+    auto doc = XmlDocument::FromText(xml);
+    if (!doc)
+        return false;
+    entries_[id].doc = std::move(doc);
+    return true;
+}
+
+CRovXmlParseInterface::Parsed CRovXmlParseInterface::ParseX509(const XmlDocument& doc)
+{
+    const std::string root = "/x509Profile";
+    const std::string ext = root + "/certificateExtensions";
+    Parsed p;
+    p.rdns = ReadList<CDlgRDN_DATA>(doc, root + "/subject", "relativeDistinguishedName", ParseRdn);
+    p.generalNames = ReadList<CExtDlgGN_DATA>(doc, ext + "/subjectAltName", "generalName", ParseGeneralNameRule);
+    for (int n = 1; n <= 5; ++n)
+        if (auto type = doc.Text(Nth(ext + "/qcStatements", "qcStatement", n) + "/subjectSignatureType")) {
+            p.qcSignatureType = *type;
+            break;
+        }
+    auto add = [&](std::unique_ptr<CExtDlgBase_DATA> r) {
+        if (r)
+            p.extensions.push_back(std::move(r));
+    };
+    add(ParseSki(doc, ext + "/subjectKeyIdentifier"));
+    add(ParseBasicConstraints(doc, ext + "/basicConstraints"));
+    add(ParseAki(doc, ext + "/authorityKeyIdentifier"));
+    add(ParseKeyUsage(doc, ext + "/keyUsage"));
+    add(ParseEku(doc, ext + "/extKeyUsage"));
+    for (int n = 1;; ++n) {
+        auto der = ParseExtensionDer(doc, Nth(ext, "extension", n));
+        if (!der)
+            break;
+        add(std::move(der));
+    }
+    return p;
+}
+
+bool CRovXmlParseInterface::Parse(int32_t id)
+{
+    lastError_.clear();
+    auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.doc)
+        return false;
+    Entry& e = it->second;
+    if (e.parsed)
+        return true;
+    const XmlDocument& doc = *e.doc;
+    if (doc.Exists("/x509Profile")) {
+        e.kind = ProfileX509;
+        try {
+            e.parsed = ParseX509(doc);
+        } catch (const ProfileError& error) {
+            lastError_ = QString::fromUtf8(error.what());
+            return false;
+        }
+        return true;
+    }
+    e.kind = doc.Exists("/cvcProfile") ? ProfileCvc : ProfileNone;
+    if (e.kind == ProfileCvc)
+        e.parsed = Parsed{};
+    return true;
+}
+
+const XmlDocument* CRovXmlParseInterface::GetDocument(int32_t id) const
+{
+    auto it = entries_.find(id);
+    return it == entries_.end() ? nullptr : it->second.doc.get();
+}
+
+int32_t CRovXmlParseInterface::GetKind(int32_t id) const
+{
+    auto it = entries_.find(id);
+    return it == entries_.end() ? ProfileNone : it->second.kind;
+}
+
+const CRovXmlParseInterface::Parsed* CRovXmlParseInterface::ParsedOf(int32_t id) const
+{
+    auto it = entries_.find(id);
+    if (it == entries_.end() || !it->second.parsed)
+        return nullptr;
+    return &*it->second.parsed;
+}
+
+namespace {
+
+template <class T>
+const T* ItemAt(const std::vector<T>& items, int pos)
+{
+    return pos >= 1 && size_t(pos) <= items.size() ? &items[size_t(pos - 1)] : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<CDlgRDN_DATA> CRovXmlParseInterface::GetRdn(int32_t id, int pos) const
+{
+    const Parsed* p = ParsedOf(id);
+    const CDlgRDN_DATA* r = p ? ItemAt(p->rdns, pos) : nullptr;
+    return r ? std::make_unique<CDlgRDN_DATA>(*r) : nullptr;
+}
+
+std::unique_ptr<CExtDlgGN_DATA> CRovXmlParseInterface::GetGeneralName(int32_t id, int pos) const
+{
+    const Parsed* p = ParsedOf(id);
+    const CExtDlgGN_DATA* r = p ? ItemAt(p->generalNames, pos) : nullptr;
+    return r ? std::make_unique<CExtDlgGN_DATA>(*r) : nullptr;
+}
+
+std::unique_ptr<CExtDlgBase_DATA> CRovXmlParseInterface::GetExtension(int32_t id, int pos) const
+{
+    const Parsed* p = ParsedOf(id);
+    const auto* r = p ? ItemAt(p->extensions, pos) : nullptr;
+    return r ? (*r)->Clone() : nullptr;
+}
+
+QString CRovXmlParseInterface::GetQcSignatureType(int32_t id) const
+{
+    const Parsed* p = ParsedOf(id);
+    return p ? p->qcSignatureType : QString();
+}
+
+void CRovXmlParseInterface::Clear()
+{
+    entries_.clear();
+    lastError_.clear();
+}
+
+} // namespace vocabulary

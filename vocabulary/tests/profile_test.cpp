@@ -1,0 +1,302 @@
+#include "vocabulary/ProfileXml.h"
+#include "vocabulary/Tables.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace vocabulary;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString Fixture(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(f.readAll());
+}
+
+QString Wrap(const QString& subject, const QString& extensions = {})
+{
+    return u"<x509Profile><subject>"_s + subject + u"</subject><certificateExtensions>"_s + extensions +
+           u"</certificateExtensions></x509Profile>"_s;
+}
+
+QString Rdn(const QString& attrs, const QString& text = u"v"_s)
+{
+    return u"<relativeDistinguishedName "_s + attrs + u">"_s + text + u"</relativeDistinguishedName>"_s;
+}
+
+const QString kRdnAttrs = uR"(name="commonName" required="1" editable="0" hide="0" label="L" charset="utf8")"_s;
+
+class Profile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadTypeTables(); }
+    CRovXmlCertPolicy store;
+};
+
+TEST_F(Profile, ReadsTheNamesFixture)
+{
+    ASSERT_TRUE(store.Load(7, Fixture(TARNEL_TEST_DATA "/profiles/names.xml"_L1)));
+    ASSERT_TRUE(store.Parse(7)) << store.GetLastError().toStdString();
+    EXPECT_EQ(store.GetKind(7), ProfileX509);
+
+    auto org = store.GetRdn(7, 2);
+    ASSERT_TRUE(org);
+    EXPECT_EQ(org->defaultValue, u"Zakład & Syn <Łódź>"_s);
+    EXPECT_EQ(org->charset, u"utf8"_s);
+    EXPECT_EQ(org->editable, 1);
+    auto title = store.GetRdn(7, 4);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->defaultValue, QString());
+    EXPECT_EQ(title->hidden, 1);
+    EXPECT_FALSE(store.GetRdn(7, 5));
+    EXPECT_FALSE(store.GetRdn(7, 0));
+
+    auto mail = store.GetGeneralName(7, 1);
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->kindName, u"rfc822Name"_s);
+    EXPECT_EQ(mail->value, u"$(Email)"_s);
+    auto dir = store.GetGeneralName(7, 2);
+    ASSERT_TRUE(dir && dir->directoryName);
+    ASSERT_EQ(dir->directoryName->size(), 2u);
+    EXPECT_EQ((*dir->directoryName)[1].defaultValue, u"Jan"_s);
+    auto upn = store.GetGeneralName(7, 3);
+    EXPECT_EQ(upn->otherNameForm, 0);  // principalName wins over the GUID
+    EXPECT_EQ(upn->value, u"jan@example.pl"_s);
+    auto der = store.GetGeneralName(7, 4);
+    EXPECT_EQ(der->otherNameForm, 3);
+    EXPECT_EQ(der->secondValue, u"1.3.6.1.4.1.99999.7"_s);
+    EXPECT_EQ(der->derValue, u"0C03313233"_s);  // line breaks dropped
+    auto edi = store.GetGeneralName(7, 5);
+    EXPECT_EQ(edi->nameAssignerPresent, 0);
+    EXPECT_EQ(edi->nameAssigner, QString());
+    EXPECT_EQ(edi->partyName, u"Strona"_s);
+    EXPECT_FALSE(store.GetGeneralName(7, 6));
+
+    EXPECT_EQ(store.GetQcSignatureType(7), u"inPerson"_s);
+
+    // Extensions in reading order: SKI, BC, KU, EKU, then the DER ones.
+    std::vector<int32_t> kinds;
+    for (int pos = 1; auto e = store.GetExtension(7, pos); ++pos)
+        kinds.push_back(e->GetKind());
+    EXPECT_EQ(kinds, (std::vector<int32_t>{ExtSKI, ExtBC, ExtKU, ExtEKU, ExtDER}));
+    auto ski = store.GetExtension(7, 1);
+    EXPECT_EQ(static_cast<CExtDlgSKI_DATA&>(*ski).method, u"hex string"_s);
+    EXPECT_EQ(static_cast<CExtDlgSKI_DATA&>(*ski).keyIdentifier, u"0A1B2C"_s);
+    auto bc = store.GetExtension(7, 2);
+    EXPECT_EQ(static_cast<CExtDlgBC_DATA&>(*bc).cA, 1);
+    EXPECT_EQ(static_cast<CExtDlgBC_DATA&>(*bc).pathLength, u"0"_s);
+    auto ku = store.GetExtension(7, 3);
+    EXPECT_EQ(static_cast<CExtDlgKU_DATA&>(*ku).flags, (std::array<int32_t, 9>{0, 0, 0, 0, 0, 1, 1, 0, 0}));
+    auto eku = store.GetExtension(7, 4);
+    EXPECT_EQ(static_cast<CExtDlgEKU_DATA&>(*eku).selected, (std::vector<int32_t>{1, 6}));
+    auto ext = store.GetExtension(7, 5);
+    EXPECT_TRUE(ext->IsCritical());
+    EXPECT_EQ(static_cast<CExtDlgDER_DATA&>(*ext).name, u"Własne"_s);
+}
+
+TEST_F(Profile, TheDemoProfilesParse)
+{
+    const QString dir = TARNEL_TEST_DATA "/../../../testing/gateway/demo/data/profiles/"_L1;
+    int id = 1;
+    for (const char* name : {"personal.xml", "tls-server.xml"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(store.Load(id, Fixture(dir + QLatin1String(name))));
+        EXPECT_TRUE(store.Parse(id)) << store.GetLastError().toStdString();
+        EXPECT_TRUE(store.GetExtension(id, 5));
+        ++id;
+    }
+}
+
+TEST_F(Profile, LoadKeepsTheFirstDocument)
+{
+    EXPECT_TRUE(store.Load(1, Wrap(Rdn(kRdnAttrs, u"first"_s))));
+    EXPECT_TRUE(store.Load(1, Wrap(Rdn(kRdnAttrs, u"second"_s))));
+    ASSERT_TRUE(store.Parse(1));
+    EXPECT_EQ(store.GetRdn(1, 1)->defaultValue, u"first"_s);
+}
+
+TEST_F(Profile, DocumentsOfNoKnownKind)
+{
+    for (const QString& text : {QString(), u"plain text"_s, u"<other><a/></other>"_s}) {
+        store.Clear();
+        ASSERT_TRUE(store.Load(3, text));
+        EXPECT_TRUE(store.GetDocument(3));
+        EXPECT_TRUE(store.Parse(3));
+        EXPECT_EQ(store.GetKind(3), ProfileNone);
+        EXPECT_FALSE(store.GetRdn(3, 1));
+        EXPECT_FALSE(store.GetExtension(3, 1));
+    }
+    EXPECT_FALSE(store.Parse(4));  // never loaded
+}
+
+TEST_F(Profile, ClearForgetsEverything)
+{
+    ASSERT_TRUE(store.Load(5, Wrap(Rdn(kRdnAttrs))));
+    ASSERT_TRUE(store.Parse(5));
+    store.Clear();
+    EXPECT_FALSE(store.GetDocument(5));
+    EXPECT_EQ(store.GetKind(5), ProfileNone);
+    EXPECT_FALSE(store.GetRdn(5, 1));
+}
+
+// A malformed element refuses the whole profile and names the element.
+TEST_F(Profile, MalformedElementsRefuseTheProfile)
+{
+    const QString gnFlags = uR"(required="0" editable="0" hide="0" label="L")"_s;
+    const struct Case {
+        const char* what;
+        QString xml;
+        const char* where;
+    } cases[] = {
+        {"rdn without hide",
+         Wrap(Rdn(kRdnAttrs) + Rdn(uR"(name="surname" required="1" editable="0" label="L" charset="utf8")"_s) +
+              Rdn(kRdnAttrs)),
+         "relativeDistinguishedName[2]/@hide"},
+        {"rdn without label", Wrap(Rdn(uR"(name="surname" required="1" editable="0" hide="0" charset="utf8")"_s)),
+         "relativeDistinguishedName[1]/@label"},
+        {"flag that is a word", Wrap(Rdn(uR"(name="surname" required="yes" editable="0" hide="0" label="L" charset="utf8")"_s)),
+         "@required"},
+        {"flag out of range", Wrap(Rdn(uR"(name="surname" required="2" editable="0" hide="0" label="L" charset="utf8")"_s)),
+         "@required"},
+        {"unknown rdn attribute", Wrap(Rdn(uR"(name="favouriteColour" required="1" editable="0" hide="0" label="L" charset="utf8")"_s)),
+         "@name"},
+        {"san without type", Wrap({}, u"<subjectAltName><generalName "_s + gnFlags + u"/></subjectAltName>"_s),
+         "generalName[1]/@type"},
+        {"san without hide",
+         Wrap({}, uR"(<subjectAltName><generalName type="dNSName" required="0" editable="0" label="L"><dNSName>a</dNSName></generalName></subjectAltName>)"_s),
+         "generalName[1]/@hide"},
+        {"unknown general name kind",
+         Wrap({}, u"<subjectAltName><generalName type=\"x400Address\" "_s + gnFlags + u"/></subjectAltName>"_s),
+         "@type"},
+        {"directoryName rdn without charset",
+         Wrap({}, u"<subjectAltName><generalName type=\"directoryName\" "_s + gnFlags + u"><directoryName>"_s +
+                      Rdn(kRdnAttrs) + Rdn(kRdnAttrs) +
+                      Rdn(uR"(name="surname" required="1" editable="0" hide="0" label="L")"_s) +
+                      u"</directoryName></generalName></subjectAltName>"_s),
+         "relativeDistinguishedName[3]/@charset"},
+        {"permanentIdentifier without assigner",
+         Wrap({}, u"<subjectAltName><generalName type=\"otherName\" "_s + gnFlags +
+                      u"><otherName><permanentIdentifier><value>1</value></permanentIdentifier></otherName></generalName></subjectAltName>"_s),
+         "permanentIdentifier/assigner"},
+        {"otherName of no form",
+         Wrap({}, u"<subjectAltName><generalName type=\"otherName\" "_s + gnFlags +
+                      u"><otherName><x/></otherName></generalName></subjectAltName>"_s),
+         "otherName"},
+        {"registeredID that is no OID",
+         Wrap({}, u"<subjectAltName><generalName type=\"registeredID\" "_s + gnFlags +
+                      u"><registeredID>1.2.abc</registeredID></generalName></subjectAltName>"_s),
+         "registeredID"},
+        {"DER extension with a bad OID",
+         Wrap({}, uR"(<extension critical="0"><name>n</name><objectId>9.1</objectId><value>0500</value></extension>)"_s),
+         "extension[1]/objectId"},
+        {"DER extension with a bad value",
+         Wrap({}, uR"(<extension critical="0"><name>n</name><objectId>1.2.3</objectId><value>05G0</value></extension>)"_s),
+         "extension[1]/value"},
+        {"critical out of range",
+         Wrap({}, uR"(<extension critical="2"><name>n</name><objectId>1.2.3</objectId><value>0500</value></extension>)"_s),
+         "@critical"},
+        {"DER extension without value",
+         Wrap({}, uR"(<extension critical="0"><name>n</name><objectId>1.2.3</objectId></extension>)"_s),
+         "extension[1]/value"},
+        {"basicConstraints without cA", Wrap({}, u"<basicConstraints><pathLenConstraint>1</pathLenConstraint></basicConstraints>"_s),
+         "basicConstraints/cA"},
+        {"path length that is no number",
+         Wrap({}, u"<basicConstraints><cA>1</cA><pathLenConstraint>1.5</pathLenConstraint></basicConstraints>"_s),
+         "pathLenConstraint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.Clear();
+        ASSERT_TRUE(store.Load(9, c.xml));
+        EXPECT_FALSE(store.Parse(9));
+        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(c.where))) << store.GetLastError().toStdString();
+        // Nothing of a refused profile is handed out.
+        EXPECT_FALSE(store.GetRdn(9, 1));
+        EXPECT_FALSE(store.GetGeneralName(9, 1));
+        EXPECT_FALSE(store.GetExtension(9, 1));
+        EXPECT_FALSE(store.Parse(9));
+    }
+}
+
+TEST_F(Profile, QcSignatureTypeOfTheFirstStatementThatHasOne)
+{
+    ASSERT_TRUE(store.Load(2, Wrap({}, u"<qcStatements><qcStatement type=\"qcCompliance\"/><qcStatement/>"
+                                        "<qcStatement><subjectSignatureType>organsMember</subjectSignatureType></qcStatement>"
+                                        "</qcStatements>"_s)));
+    ASSERT_TRUE(store.Parse(2));
+    EXPECT_EQ(store.GetQcSignatureType(2), u"organsMember"_s);
+}
+
+TEST(ProfileRecords, CopiesAreDeepAndKeepWhatTheyShould)
+{
+    CDlgRDN_DATA rdn;
+    rdn.mark = true;
+    EXPECT_TRUE(CDlgRDN_DATA(rdn).mark);
+
+    CExtDlgGN_DATA gn;
+    gn.mark = 1;
+    gn.directoryName = std::vector<CDlgRDN_DATA>{rdn};
+    CExtDlgGN_DATA copy(gn);
+    EXPECT_EQ(copy.mark, 0);
+    (*copy.directoryName)[0].defaultValue = u"changed"_s;
+    EXPECT_EQ((*gn.directoryName)[0].defaultValue, QString());
+    gn.SetDerValue(u"0C\r\n03\n31"_s);
+    EXPECT_EQ(gn.derValue, u"0C0331"_s);
+
+    CExtDlgBC_DATA bc;
+    bc.SetCritical(true);
+    EXPECT_TRUE(bc.Clone()->IsCritical());  // copies keep the critical flag
+    CExtDlgDER_DATA der(u"n"_s, u"1.2.3"_s, u"0500"_s, true);
+    der.editorText = u"edited"_s;
+    auto derCopy = der.Clone();
+    EXPECT_TRUE(derCopy->IsCritical());
+    EXPECT_EQ(static_cast<CExtDlgDER_DATA&>(*derCopy).editorText, QString());
+}
+
+TEST(ProfileRecords, WordLists)
+{
+    LoadTypeTables();
+    CExtDlgKU_DATA ku;
+    ku.SetFromText(u"keyCertSign cRLSign"_s);
+    EXPECT_EQ(ku.flags, (std::array<int32_t, 9>{0, 0, 0, 0, 0, 1, 1, 0, 0}));
+    ku.SetFromText(u"xdigitalSignature"_s);  // whole words only
+    EXPECT_EQ(ku.flags[0], 0);
+
+    CExtDlgAKI_DATA aki;
+    aki.SetFromText(u"authorityCertSerialNumber"_s);
+    EXPECT_EQ(aki.keyIdentifier, 0);
+    EXPECT_EQ(aki.issuerAndSerial, 1);
+    aki.SetFromText({});
+    EXPECT_EQ(aki.issuerAndSerial, 0);
+
+    const std::pair<const char16_t*, int32_t> hic[] = {{u"callissuer", 1}, {u"reject", 2}, {u"callIssuer", 0}, {u"", 0}};
+    for (auto [text, value] : hic) {
+        CExtDlgHIC_DATA r;
+        r.SetFromText(QString::fromUtf16(text));
+        EXPECT_EQ(r.instruction, value);
+    }
+
+    CExtDlgSKI_DATA ski;
+    ski.SetFromText(u"hash"_s);
+    EXPECT_EQ(ski.method, u"hash"_s);
+    EXPECT_EQ(ski.keyIdentifier, QString());
+
+    CExtDlgEKU_DATA eku;
+    eku.SetFromText(u"OCSPSigning serverAuth"_s);
+    EXPECT_EQ(eku.selected, (std::vector<int32_t>{0, 5}));
+    EXPECT_EQ(eku.names.size(), 7u);
+}
+
+TEST(ProfileRecords, ObjectIdentifiers)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"1.2.840.113549", true}, {"2.5.29.19", true}, {"0.9", true}, {"1", false}, {"3.1", false},
+        {"1..2", false}, {"1.2.", false}, {"1.02", false}, {" 1.2", false}, {"", false}};
+    for (auto [text, ok] : cases)
+        EXPECT_EQ(IsOidText(QString::fromLatin1(text)), ok) << text;
+}
+
+} // namespace
