@@ -348,6 +348,23 @@ CRovXmlParseInterface::Parsed CRovXmlParseInterface::ParseX509(const XmlDocument
     return p;
 }
 
+CRovXmlParseInterface::Parsed CRovXmlParseInterface::ParseCvc(const XmlDocument& doc)
+{
+    const std::string holder = "/cvcProfile/holderReference/";
+    Parsed p;
+    p.cvcType = doc.Text("/cvcProfile/type").value_or(QStringLiteral("tr03110"));
+    if (p.cvcType == QLatin1String("tr03110")) {
+        p.cvcCountryCode = Required(doc, holder + "countryCode");
+        p.cvcHolderMnemonic = Required(doc, holder + "holderMnemonic");
+        p.cvcSequenceNumber = Required(doc, holder + "sequenceNumber");
+    } else if (p.cvcType == QLatin1String("cwa14890")) {
+        p.cvcHolderValue = Required(doc, holder + "value");
+    } else {
+        Fail("/cvcProfile/type", "unknown CVC profile type");
+    }
+    return p;
+}
+
 bool CRovXmlParseInterface::Parse(int32_t id)
 {
     lastError_.clear();
@@ -358,19 +375,15 @@ bool CRovXmlParseInterface::Parse(int32_t id)
     if (e.parsed)
         return true;
     const XmlDocument& doc = *e.doc;
-    if (doc.Exists("/x509Profile")) {
-        e.kind = ProfileX509;
-        try {
-            e.parsed = ParseX509(doc);
-        } catch (const ProfileError& error) {
-            lastError_ = QString::fromUtf8(error.what());
-            return false;
-        }
+    e.kind = doc.Exists("/x509Profile") ? ProfileX509 : doc.Exists("/cvcProfile") ? ProfileCvc : ProfileNone;
+    if (e.kind == ProfileNone)
         return true;
+    try {
+        e.parsed = e.kind == ProfileX509 ? ParseX509(doc) : ParseCvc(doc);
+    } catch (const ProfileError& error) {
+        lastError_ = QString::fromUtf8(error.what());
+        return false;
     }
-    e.kind = doc.Exists("/cvcProfile") ? ProfileCvc : ProfileNone;
-    if (e.kind == ProfileCvc)
-        e.parsed = Parsed{};
     return true;
 }
 
@@ -425,10 +438,40 @@ std::unique_ptr<CExtDlgBase_DATA> CRovXmlParseInterface::GetExtension(int32_t id
     return r ? (*r)->Clone() : nullptr;
 }
 
-QString CRovXmlParseInterface::GetQcSignatureType(int32_t id) const
+QString CRovXmlParseInterface::TextOf(int32_t id, QString Parsed::*field) const
 {
     const Parsed* p = ParsedOf(id);
-    return p ? p->qcSignatureType : QString();
+    return p ? p->*field : QString();
+}
+
+QString CRovXmlParseInterface::GetQcSignatureType(int32_t id) const
+{
+    return TextOf(id, &Parsed::qcSignatureType);
+}
+
+QString CRovXmlParseInterface::GetCvcType(int32_t id) const
+{
+    return TextOf(id, &Parsed::cvcType);
+}
+
+QString CRovXmlParseInterface::GetCvcCountryCode(int32_t id) const
+{
+    return TextOf(id, &Parsed::cvcCountryCode);
+}
+
+QString CRovXmlParseInterface::GetCvcHolderMnemonic(int32_t id) const
+{
+    return TextOf(id, &Parsed::cvcHolderMnemonic);
+}
+
+QString CRovXmlParseInterface::GetCvcSequenceNumber(int32_t id) const
+{
+    return TextOf(id, &Parsed::cvcSequenceNumber);
+}
+
+QString CRovXmlParseInterface::GetCvcHolderValue(int32_t id) const
+{
+    return TextOf(id, &Parsed::cvcHolderValue);
 }
 
 void CRovXmlParseInterface::Clear()

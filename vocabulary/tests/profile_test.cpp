@@ -300,3 +300,49 @@ TEST(ProfileRecords, ObjectIdentifiers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Profile, CvcProfiles)
+{
+    ASSERT_TRUE(store.Load(1, Fixture(TARNEL_TEST_DATA "/profiles/cvc-tr03110.xml"_L1)));
+    ASSERT_TRUE(store.Parse(1)) << store.GetLastError().toStdString();
+    EXPECT_EQ(store.GetKind(1), ProfileCvc);
+    EXPECT_EQ(store.GetCvcType(1), u"tr03110"_s);  // the default
+    EXPECT_EQ(store.GetCvcCountryCode(1), u"PL"_s);
+    EXPECT_EQ(store.GetCvcHolderMnemonic(1), u"TARNELCA"_s);
+    EXPECT_EQ(store.GetCvcSequenceNumber(1), u"00001"_s);
+    EXPECT_EQ(store.GetCvcHolderValue(1), QString());
+    EXPECT_FALSE(store.GetRdn(1, 1));
+
+    ASSERT_TRUE(store.Load(2, Fixture(TARNEL_TEST_DATA "/profiles/cvc-cwa14890.xml"_L1)));
+    ASSERT_TRUE(store.Parse(2));
+    EXPECT_EQ(store.GetCvcType(2), u"cwa14890"_s);
+    EXPECT_EQ(store.GetCvcCountryCode(2), QString());
+    EXPECT_EQ(store.GetCvcHolderMnemonic(2), QString());
+    EXPECT_EQ(store.GetCvcSequenceNumber(2), QString());
+    EXPECT_EQ(store.GetCvcHolderValue(2), u"PLTARNEL0000001"_s);
+
+    ASSERT_TRUE(store.Load(3, Fixture(TARNEL_TEST_DATA "/profiles/names.xml"_L1)));
+    ASSERT_TRUE(store.Parse(3));
+    EXPECT_EQ(store.GetCvcCountryCode(3), QString());
+}
+
+TEST_F(Profile, MalformedCvcProfilesAreRefused)
+{
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"<cvcProfile><holderReference><holderMnemonic>M</holderMnemonic><sequenceNumber>1</sequenceNumber>"
+         u"</holderReference></cvcProfile>", "countryCode"},
+        {u"<cvcProfile><type>TR03110</type></cvcProfile>", "/cvcProfile/type"},
+        {u"<cvcProfile><type>cwa14890</type><holderReference/></cvcProfile>", "holderReference/value"},
+    };
+    for (auto [xml, where] : cases) {
+        store.Clear();
+        ASSERT_TRUE(store.Load(1, QString::fromUtf16(xml)));
+        EXPECT_FALSE(store.Parse(1));
+        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(where))) << store.GetLastError().toStdString();
+        EXPECT_EQ(store.GetCvcType(1), QString());  // a refused profile gives nothing
+    }
+}
+
+} // namespace

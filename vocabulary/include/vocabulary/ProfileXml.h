@@ -64,6 +64,13 @@ public:
     std::unique_ptr<CExtDlgGN_DATA> GetGeneralName(int32_t id, int pos) const;
     std::unique_ptr<CExtDlgBase_DATA> GetExtension(int32_t id, int pos) const;
     QString GetQcSignatureType(int32_t id) const;
+    // The holder reference of a CVC profile: "tr03110" (country code, holder
+    // mnemonic, sequence number) or "cwa14890" (the holder value whole).
+    QString GetCvcType(int32_t id) const;
+    QString GetCvcCountryCode(int32_t id) const;
+    QString GetCvcHolderMnemonic(int32_t id) const;
+    QString GetCvcSequenceNumber(int32_t id) const;
+    QString GetCvcHolderValue(int32_t id) const;
     void Clear();
     QString GetLastError() const { return lastError_; }
 
@@ -87,6 +94,7 @@ private:
         std::vector<CExtDlgGN_DATA> generalNames;
         std::vector<std::unique_ptr<CExtDlgBase_DATA>> extensions;
         QString qcSignatureType;
+        QString cvcType, cvcCountryCode, cvcHolderMnemonic, cvcSequenceNumber, cvcHolderValue;
     };
     struct Entry {
         std::unique_ptr<XmlDocument> doc;
@@ -95,6 +103,8 @@ private:
     };
     const Parsed* ParsedOf(int32_t id) const;
     static Parsed ParseX509(const XmlDocument& doc);
+    static Parsed ParseCvc(const XmlDocument& doc);
+    QString TextOf(int32_t id, QString Parsed::*field) const;
 
     std::map<int32_t, Entry> entries_;
     QString lastError_;
