@@ -26,6 +26,13 @@ bool HasWord(const std::vector<QString>& words, const QString& word)
 
 } // namespace
 
+void CDlgSdA_DATA::SetClassList(const QString& text)
+{
+    const auto words = SplitWords(text);
+    for (size_t i = 0; i < kClasses.size(); ++i)
+        classList[i] = HasWord(words, QString::fromLatin1(kClasses[i])) ? 1 : 0;
+}
+
 void CExtDlgAKI_DATA::SetFromText(const QString& text)
 {
     if (text.isEmpty()) {

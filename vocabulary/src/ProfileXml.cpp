@@ -305,6 +305,153 @@ std::unique_ptr<CExtDlgHIC_DATA> CRovXmlParseInterface::ParseHoldInstruction(con
     return ParseWords<CExtDlgHIC_DATA>(doc, path);
 }
 
+namespace {
+
+// "YYYYMMDDhhmmss" (and what follows) as a UTC time.
+std::optional<QDateTime> UtcTime(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(\\d{2})(\\d{2})(\\d{2})"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QString ChildName(const XmlDocument& doc, const std::string& base, int n)
+{
+    return doc.Text(base + "/(" + std::to_string(n) + ')').value_or(QString());
+}
+
+bool Is(const QString& name, const char* word)
+{
+    return name.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<CDlgSecurityCategory_DATA> CRovXmlParseInterface::ParseSecurityCategory(const XmlDocument& doc,
+                                                                                      const std::string& path)
+{
+    if (!doc.Exists(path))
+        return std::nullopt;
+    CDlgSecurityCategory_DATA c;
+    const auto from = UtcTime(Required(doc, Path(path, "clearanceValidFrom")));
+    if (!from)
+        Fail(Path(path, "clearanceValidFrom"), "not a time");
+    const auto to = UtcTime(Required(doc, Path(path, "clearanceValidTo")));
+    if (!to)
+        Fail(Path(path, "clearanceValidTo"), "not a time");
+    c.validFromDate = c.validFromTime = *from;
+    c.validToDate = c.validToTime = *to;
+    c.secretOfficeEmail = Required(doc, Path(path, "secretOfficeEmail"));
+    Required(doc, path + "/secretOfficeEmail/@charset");
+    c.clearanceIssuer = ReadList<CDlgRDNBase_DATA>(doc, Path(path, "clearanceIssuer"), "relativeDistinguishedName",
+                                                   ParseRdnBase);
+    return c;
+}
+
+std::optional<CDlgSdA_DATA> CRovXmlParseInterface::ParseSda(const XmlDocument& doc, const std::string& base, int n)
+{
+    const std::string a = base + "/[" + std::to_string(n) + ']';
+    if (!doc.Exists(a))
+        return std::nullopt;
+    CDlgSdA_DATA r;
+    r.attributeName = ChildName(doc, base, n);
+    const QString& name = r.attributeName;
+    if (Is(name, "title") || Is(name, "placeOfBirth") || Is(name, "email") || Is(name, "serialNumber")) {
+        r.charset = Required(doc, Path(a, "@charset"));
+        r.value = Required(doc, a);
+    } else if (Is(name, "dateOfBirth")) {
+        // A calendar date: no zone conversion; empty means not set.
+        const QString text = Required(doc, a);
+        if (!text.isEmpty()) {
+            const auto time = UtcTime(text);
+            if (!time || text.size() != 15 || !text.endsWith(QLatin1Char('Z')))
+                Fail(a, "not a date of birth (YYYYMMDDhhmmssZ)");
+            r.dateOfBirth = time->date();
+        }
+    } else if (Is(name, "gender")) {
+        r.charset = Required(doc, Path(a, "@charset"));
+        const QString text = Required(doc, a);
+        const QChar first = text.isEmpty() ? QChar() : text.front();
+        if (text.isEmpty())
+            r.genderCode = 'X';
+        else if (first == u'M' || first == u'm')
+            r.genderCode = 'M';
+        else if (first == u'F' || first == u'f')
+            r.genderCode = 'F';
+        else
+            Fail(a, "not a gender");
+        r.genderText = g_RovSDASex.GetName(r.genderCode);
+    } else if (Is(name, "countryOfCitizenship") || Is(name, "countryOfResidence")) {
+        r.charset = Required(doc, Path(a, "@charset"));
+        r.country = Required(doc, a);
+    } else if (Is(name, "role")) {
+        r.roleAuthority = ReadList<CExtDlgGNBase_DATA>(doc, Path(a, "roleAuthority"), "generalName", ParseGeneralName);
+        r.roleName = ReadList<CExtDlgGNBase_DATA>(doc, Path(a, "roleName"), "generalName", ParseGeneralName);
+    } else if (Is(name, "clearance")) {
+        r.policyId = Required(doc, Path(a, "policyId"));
+        if (!IsOidText(r.policyId))
+            Fail(Path(a, "policyId"), "not an object identifier");
+        r.SetClassList(Required(doc, Path(a, "classList")));
+        r.securityCategories = ReadList<CDlgSecurityCategory_DATA>(doc, Path(a, "securityCategories"),
+                                                                   "securityCategory", ParseSecurityCategory);
+    } else {
+        Fail(a, "unknown subject directory attribute");
+    }
+    return r;
+}
+
+std::optional<CDlgQcS_DATA> CRovXmlParseInterface::ParseQcStatements(const XmlDocument& doc, const std::string& base,
+                                                                     int n)
+{
+    const std::string s = base + "/[" + std::to_string(n) + ']';
+    if (!doc.Exists(s))
+        return std::nullopt;
+    if (ChildName(doc, base, n) != QLatin1String("qcStatement"))
+        Fail(s, "not a qcStatement");
+    CDlgQcS_DATA q;
+    q.kindName = Required(doc, Path(s, "@type"));
+    q.kind = g_RovQcStatement.GetIdByName(q.kindName);
+    // Numbers are kept as written and refused when they are none.
+    auto integer = [&](const std::string& path) {
+        const QString text = Required(doc, path).trimmed();
+        bool ok = false;
+        text.toInt(&ok);
+        if (!ok)
+            Fail(path, "not an integer");
+        return text;
+    };
+    switch (q.kind) {
+    case 1: // qcCompliance
+    case 4: // qcSSCD
+        break;
+    case 2: { // qcLimitValue
+        const std::string limit = s + "/qcLimitValue";
+        const QString form = Required(doc, limit + "/currency/@type");
+        if (form.isEmpty())
+            Fail(limit + "/currency/@type", "empty");
+        q.currency = Required(doc, limit + "/currency/" + form.toStdString());
+        q.amount = integer(limit + "/amount");
+        q.exponent = integer(limit + "/exponent");
+        break;
+    }
+    case 3: // qcRetentionPeriod
+        q.retentionPeriod = integer(Path(s, "qcRetentionPeriod"));
+        break;
+    case 5: // subjectSignatureType
+        q.signatureType = Required(doc, Path(s, "subjectSignatureType"));
+        break;
+    default:
+        Fail(Path(s, "@type"), "unknown QC statement kind");
+    }
+    return q;
+}
+
 // The store.
 
 bool CRovXmlParseInterface::Load(int32_t id, const QString& xml)
@@ -325,6 +472,14 @@ CRovXmlParseInterface::Parsed CRovXmlParseInterface::ParseX509(const XmlDocument
     Parsed p;
     p.rdns = ReadList<CDlgRDN_DATA>(doc, root + "/subject", "relativeDistinguishedName", ParseRdn);
     p.generalNames = ReadList<CExtDlgGN_DATA>(doc, ext + "/subjectAltName", "generalName", ParseGeneralNameRule);
+    for (int n = 1;; ++n) {
+        auto sda = ParseSda(doc, ext + "/subjectDirectoryAttributes", n);
+        if (!sda)
+            break;
+        p.sdas.push_back(std::move(*sda));
+    }
+    for (int n = 1; doc.Exists(ext + "/qcStatements/[" + std::to_string(n) + ']'); ++n)
+        ParseQcStatements(doc, ext + "/qcStatements", n);  // refuses a malformed statement
     for (int n = 1; n <= 5; ++n)
         if (auto type = doc.Text(Nth(ext + "/qcStatements", "qcStatement", n) + "/subjectSignatureType")) {
             p.qcSignatureType = *type;
@@ -429,6 +584,13 @@ std::unique_ptr<CExtDlgGN_DATA> CRovXmlParseInterface::GetGeneralName(int32_t id
     const Parsed* p = ParsedOf(id);
     const CExtDlgGN_DATA* r = p ? ItemAt(p->generalNames, pos) : nullptr;
     return r ? std::make_unique<CExtDlgGN_DATA>(*r) : nullptr;
+}
+
+std::unique_ptr<CDlgSdA_DATA> CRovXmlParseInterface::GetSda(int32_t id, int pos) const
+{
+    const Parsed* p = ParsedOf(id);
+    const CDlgSdA_DATA* r = p ? ItemAt(p->sdas, pos) : nullptr;
+    return r ? std::make_unique<CDlgSdA_DATA>(*r) : nullptr;
 }
 
 std::unique_ptr<CExtDlgBase_DATA> CRovXmlParseInterface::GetExtension(int32_t id, int pos) const

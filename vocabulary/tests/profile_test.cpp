@@ -33,6 +33,22 @@ const QString kRdnAttrs = uR"(name="commonName" required="1" editable="0" hide="
 class Profile : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LoadTypeTables(); }
+
+    // The profile is refused with a message naming the element, and hands out nothing.
+    void ExpectRefused(const QString& xml, const char* where)
+    {
+        store.Clear();
+        ASSERT_TRUE(store.Load(9, xml));
+        EXPECT_FALSE(store.Parse(9));
+        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(where))) << store.GetLastError().toStdString();
+        EXPECT_FALSE(store.GetRdn(9, 1));
+        EXPECT_FALSE(store.GetGeneralName(9, 1));
+        EXPECT_FALSE(store.GetSda(9, 1));
+        EXPECT_FALSE(store.GetExtension(9, 1));
+        EXPECT_EQ(store.GetCvcType(9), QString());
+        EXPECT_FALSE(store.Parse(9));
+    }
+
     CRovXmlCertPolicy store;
 };
 
@@ -209,22 +225,14 @@ TEST_F(Profile, MalformedElementsRefuseTheProfile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store.Clear();
-        ASSERT_TRUE(store.Load(9, c.xml));
-        EXPECT_FALSE(store.Parse(9));
-        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(c.where))) << store.GetLastError().toStdString();
-        // Nothing of a refused profile is handed out.
-        EXPECT_FALSE(store.GetRdn(9, 1));
-        EXPECT_FALSE(store.GetGeneralName(9, 1));
-        EXPECT_FALSE(store.GetExtension(9, 1));
-        EXPECT_FALSE(store.Parse(9));
+        ExpectRefused(c.xml, c.where);
     }
 }
 
 TEST_F(Profile, QcSignatureTypeOfTheFirstStatementThatHasOne)
 {
-    ASSERT_TRUE(store.Load(2, Wrap({}, u"<qcStatements><qcStatement type=\"qcCompliance\"/><qcStatement/>"
-                                        "<qcStatement><subjectSignatureType>organsMember</subjectSignatureType></qcStatement>"
+    ASSERT_TRUE(store.Load(2, Wrap({}, u"<qcStatements><qcStatement type=\"qcCompliance\"/><qcStatement type=\"qcSSCD\"/>"
+                                        "<qcStatement type=\"subjectSignatureType\"><subjectSignatureType>organsMember</subjectSignatureType></qcStatement>"
                                         "</qcStatements>"_s)));
     ASSERT_TRUE(store.Parse(2));
     EXPECT_EQ(store.GetQcSignatureType(2), u"organsMember"_s);
@@ -336,12 +344,119 @@ TEST_F(Profile, MalformedCvcProfilesAreRefused)
         {u"<cvcProfile><type>TR03110</type></cvcProfile>", "/cvcProfile/type"},
         {u"<cvcProfile><type>cwa14890</type><holderReference/></cvcProfile>", "holderReference/value"},
     };
-    for (auto [xml, where] : cases) {
-        store.Clear();
-        ASSERT_TRUE(store.Load(1, QString::fromUtf16(xml)));
-        EXPECT_FALSE(store.Parse(1));
-        EXPECT_TRUE(store.GetLastError().contains(QLatin1String(where))) << store.GetLastError().toStdString();
-        EXPECT_EQ(store.GetCvcType(1), QString());  // a refused profile gives nothing
+    for (auto [xml, where] : cases)
+        ExpectRefused(QString::fromUtf16(xml), where);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Profile, ReadsTheDirectoryAttributesFixture)
+{
+    ASSERT_TRUE(store.Load(1, Fixture(TARNEL_TEST_DATA "/profiles/directory.xml"_L1)));
+    ASSERT_TRUE(store.Parse(1)) << store.GetLastError().toStdString();
+    auto title = store.GetSda(1, 1);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->attributeName, u"Title"_s);  // as written
+    EXPECT_EQ(title->value, u"Kierownik"_s);
+    EXPECT_EQ(title->classList, (std::array<int32_t, 6>{}));
+    EXPECT_EQ(title->attributeNumber, -1);
+    // The date of birth is a calendar date whatever the zone.
+    EXPECT_EQ(store.GetSda(1, 2)->dateOfBirth, QDate(1980, 3, 15));
+    auto gender = store.GetSda(1, 3);
+    EXPECT_EQ(gender->genderCode, 'M');
+    EXPECT_EQ(gender->genderText, u"Mężczyzna"_s);
+    EXPECT_EQ(store.GetSda(1, 4)->country, u"PL"_s);
+    auto role = store.GetSda(1, 5);
+    EXPECT_TRUE(role->roleAuthority.empty());
+    ASSERT_EQ(role->roleName.size(), 1u);
+    EXPECT_EQ(role->roleName[0].value, u"urn:role:operator"_s);
+    auto clearance = store.GetSda(1, 6);
+    EXPECT_EQ(clearance->policyId, u"1.3.6.1.4.1.99999.3"_s);
+    // Whole words: TopSecret does not set Secret.
+    EXPECT_EQ(clearance->classList, (std::array<int32_t, 6>{0, 0, 0, 1, 0, 1}));
+    ASSERT_EQ(clearance->securityCategories.size(), 1u);
+    const auto& cat = clearance->securityCategories[0];
+    EXPECT_EQ(cat.validFromDate, QDateTime(QDate(2025, 1, 1), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(cat.validFromTime, cat.validFromDate);
+    EXPECT_EQ(cat.validToDate, QDateTime(QDate(2030, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    EXPECT_EQ(cat.clearanceIssuer.at(0).value, u"Urząd"_s);
+    auto noGender = store.GetSda(1, 7);
+    EXPECT_EQ(noGender->genderCode, 'X');
+    EXPECT_EQ(noGender->genderText, QString());
+    // An empty date of birth means not set, never today.
+    EXPECT_TRUE(store.GetSda(1, 8)->dateOfBirth.isNull());
+    EXPECT_FALSE(store.GetSda(1, 9));
+}
+
+TEST_F(Profile, QcStatementsOneByOne)
+{
+    auto doc = XmlDocument::FromText(Fixture(TARNEL_TEST_DATA "/profiles/directory.xml"_L1));
+    const std::string base = "/x509Profile/certificateExtensions/qcStatements";
+    auto limit = CRovXmlParseInterface::ParseQcStatements(*doc, base, 1);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->kind, 2);
+    EXPECT_EQ(limit->currency, u"PLN"_s);
+    EXPECT_EQ(limit->amount, u"5000"_s);
+    EXPECT_EQ(limit->exponent, u"2"_s);
+    auto retention = CRovXmlParseInterface::ParseQcStatements(*doc, base, 2);
+    EXPECT_EQ(retention->retentionPeriod, u"20"_s);
+    EXPECT_FALSE(CRovXmlParseInterface::ParseQcStatements(*doc, base, 3));
+}
+
+TEST_F(Profile, MalformedDirectoryAttributesAndStatementsAreRefused)
+{
+    auto sda = [](const QString& inner) {
+        return Wrap({}, u"<subjectDirectoryAttributes>"_s + inner + u"</subjectDirectoryAttributes>"_s);
+    };
+    auto qc = [](const QString& inner) { return Wrap({}, u"<qcStatements>"_s + inner + u"</qcStatements>"_s); };
+    const struct Case {
+        const char* what;
+        QString xml;
+        const char* where;
+    } cases[] = {
+        {"date of birth of eight digits", sda(u"<dateOfBirth>19800315</dateOfBirth>"_s), "[1]"},
+        {"date of birth out of range", sda(u"<dateOfBirth>19801315000000Z</dateOfBirth>"_s), "[1]"},
+        {"gender of another letter", sda(u"<gender charset=\"printable\">X</gender>"_s), "[1]"},
+        {"title without charset", sda(u"<title>T</title>"_s), "@charset"},
+        {"unknown attribute", sda(u"<shoeSize charset=\"utf8\">44</shoeSize>"_s), "[1]"},
+        {"clearance policy that is no OID", sda(u"<clearance><policyId>x</policyId><classList/></clearance>"_s), "policyId"},
+        {"security category without charset",
+         sda(u"<clearance><policyId>1.2.3</policyId><classList>Secret</classList><securityCategories><securityCategory>"
+             "<clearanceValidFrom>20250101000000Z</clearanceValidFrom><clearanceValidTo>20260101000000Z</clearanceValidTo>"
+             "<secretOfficeEmail>a@b</secretOfficeEmail></securityCategory></securityCategories></clearance>"_s),
+         "secretOfficeEmail/@charset"},
+        {"amount with a fraction",
+         qc(u"<qcStatement type=\"qcLimitValue\"><qcLimitValue><currency type=\"alphabetic\"><alphabetic>EUR</alphabetic>"
+            "</currency><amount>12.5</amount><exponent>0</exponent></qcLimitValue></qcStatement>"_s),
+         "amount"},
+        {"exponent of letters",
+         qc(u"<qcStatement type=\"qcLimitValue\"><qcLimitValue><currency type=\"numeric\"><numeric>978</numeric>"
+            "</currency><amount>1</amount><exponent>abc</exponent></qcLimitValue></qcStatement>"_s),
+         "exponent"},
+        {"a child that is no qcStatement", qc(u"<qcStatement type=\"qcSSCD\"/><statement type=\"qcSSCD\"/>"_s), "[2]"},
+        {"unknown statement kind", qc(u"<qcStatement type=\"qcPDS\"/>"_s), "@type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRefused(c.xml, c.where);
+    }
+}
+
+TEST(ProfileRecords, ClassListWords)
+{
+    const std::pair<const char16_t*, std::array<int32_t, 6>> cases[] = {
+        {u"TopSecret", {0, 0, 0, 0, 0, 1}},
+        {u"Confidential,Secret", {0, 0, 0, 1, 1, 0}},
+        {u"unmarked", {0, 0, 0, 0, 0, 0}},
+        {u"unMarked Unclassified Restricted", {1, 1, 1, 0, 0, 0}},
+        {u"", {0, 0, 0, 0, 0, 0}},
+    };
+    for (auto [text, flags] : cases) {
+        CDlgSdA_DATA r;
+        r.SetClassList(QString::fromUtf16(text));
+        EXPECT_EQ(r.classList, flags) << QString::fromUtf16(text).toStdString();
     }
 }
 

@@ -1,6 +1,8 @@
 // The records of profile elements: plain values whose lists are copied deeply.
 #pragma once
 
+#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -75,6 +77,50 @@ struct CExtDlgGN_DATA : GeneralNameFields<CDlgRDN_DATA> {
         derValue = der;
         derValue.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     }
+};
+
+// One security category (personal security clearance entry) of a clearance.
+// The editor holds each bound as a date and a time; the reader stores the
+// same UTC value in both.
+struct CDlgSecurityCategory_DATA {
+    QDateTime validFromDate, validFromTime;
+    QDateTime validToDate, validToTime;
+    QString secretOfficeEmail;
+    std::vector<CDlgRDNBase_DATA> clearanceIssuer;
+    friend bool operator==(const CDlgSecurityCategory_DATA&, const CDlgSecurityCategory_DATA&) = default;
+};
+
+// One subject directory attribute.
+struct CDlgSdA_DATA {
+    static constexpr std::array<const char*, 6> kClasses = {
+        "unMarked", "Unclassified", "Restricted", "Confidential", "Secret", "TopSecret"};
+    QString attributeName;  // as written in the profile
+    int32_t attributeNumber = -1;
+    QString value;
+    QString charset;
+    QDate dateOfBirth;  // a calendar date; null when not set
+    QString genderText;
+    int32_t genderCode = 0;  // 77 'M', 70 'F', 88 'X' when the profile gives none
+    QString country;
+    std::vector<CExtDlgGNBase_DATA> roleAuthority;
+    std::vector<CExtDlgGNBase_DATA> roleName;
+    QString policyId;
+    std::array<int32_t, 6> classList = {};
+    std::vector<CDlgSecurityCategory_DATA> securityCategories;
+    // Each flag is set when its keyword is one of the text's words (exactly).
+    void SetClassList(const QString& text);
+    friend bool operator==(const CDlgSdA_DATA&, const CDlgSdA_DATA&) = default;
+};
+
+// One qcStatement.
+struct CDlgQcS_DATA {
+    int32_t kind = -1;  // the QC statement table's identifier
+    QString kindName;
+    QString currency, amount, exponent;  // qcLimitValue
+    int32_t selection = -1;
+    QString signatureType;    // subjectSignatureType
+    QString retentionPeriod;  // qcRetentionPeriod, in years
+    friend bool operator==(const CDlgQcS_DATA&, const CDlgQcS_DATA&) = default;
 };
 
 // Extension kinds of the records.

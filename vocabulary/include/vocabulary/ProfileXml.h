@@ -62,6 +62,7 @@ public:
     // Copies of the records; positions count from 1.
     std::unique_ptr<CDlgRDN_DATA> GetRdn(int32_t id, int pos) const;
     std::unique_ptr<CExtDlgGN_DATA> GetGeneralName(int32_t id, int pos) const;
+    std::unique_ptr<CDlgSdA_DATA> GetSda(int32_t id, int pos) const;
     std::unique_ptr<CExtDlgBase_DATA> GetExtension(int32_t id, int pos) const;
     QString GetQcSignatureType(int32_t id) const;
     // The holder reference of a CVC profile: "tr03110" (country code, holder
@@ -80,6 +81,12 @@ public:
     static std::optional<CDlgRDNBase_DATA> ParseRdnBase(const XmlDocument& doc, const std::string& path);
     static std::optional<CExtDlgGN_DATA> ParseGeneralNameRule(const XmlDocument& doc, const std::string& path);
     static std::optional<CExtDlgGNBase_DATA> ParseGeneralName(const XmlDocument& doc, const std::string& path);
+    // The n-th child of the subjectDirectoryAttributes element at base.
+    static std::optional<CDlgSdA_DATA> ParseSda(const XmlDocument& doc, const std::string& base, int n);
+    static std::optional<CDlgSecurityCategory_DATA> ParseSecurityCategory(const XmlDocument& doc,
+                                                                          const std::string& path);
+    // The n-th child of the qcStatements element at base.
+    static std::optional<CDlgQcS_DATA> ParseQcStatements(const XmlDocument& doc, const std::string& base, int n);
     static std::unique_ptr<CExtDlgDER_DATA> ParseExtensionDer(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgBC_DATA> ParseBasicConstraints(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgAKI_DATA> ParseAki(const XmlDocument& doc, const std::string& path);
@@ -92,6 +99,7 @@ private:
     struct Parsed {
         std::vector<CDlgRDN_DATA> rdns;
         std::vector<CExtDlgGN_DATA> generalNames;
+        std::vector<CDlgSdA_DATA> sdas;
         std::vector<std::unique_ptr<CExtDlgBase_DATA>> extensions;
         QString qcSignatureType;
         QString cvcType, cvcCountryCode, cvcHolderMnemonic, cvcSequenceNumber, cvcHolderValue;
