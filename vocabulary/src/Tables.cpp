@@ -93,6 +93,44 @@ Items CRovLoginMethod::GetItems(bool cardAndP12Only) const
     return items;
 }
 
+namespace {
+
+// The keywords stored under misspelt names, with their correct spellings.
+struct Alias {
+    const char16_t* correct;
+    const char16_t* stored;
+};
+constexpr Alias kCvcAliases[] = {
+    {u"dg17Read", u"dg1R7ead"},
+    {u"authenticationTerminals", u"autenticationTerminals"},
+    {u"authenticationTerminal", u"autenticationTerminal"},
+};
+
+QString StoredKeyword(const QString& keyword)
+{
+    for (const Alias& a : kCvcAliases)
+        if (keyword == QStringView(a.correct))
+            return QString::fromUtf16(a.stored);
+    return keyword;
+}
+
+} // namespace
+
+int32_t CRovCVCAccessAT::GetIdByKeyword(const QString& keyword) const
+{
+    return FindByName(StoredKeyword(keyword), -1);
+}
+
+int32_t CRovCVCType::GetIdByKeyword(const QString& keyword) const
+{
+    return FindByName(StoredKeyword(keyword), -1);
+}
+
+int32_t CRovCVCRoleAT::GetIdByKeyword(const QString& keyword) const
+{
+    return FindByName(StoredKeyword(keyword), -1);
+}
+
 bool CRovCVCKeyType::Fill(int32_t keyAlgorithm)
 {
     switch (keyAlgorithm) {

@@ -213,6 +213,27 @@ TEST_F(Tables, LookupsByName)
         EXPECT_EQ(c.lookup(QString::fromUtf16(c.name)), c.id) << QString::fromUtf16(c.name).toStdString();
 }
 
+TEST_F(Tables, CvcKeywordsAndTheirCorrectSpellings)
+{
+    const struct Case {
+        std::function<int32_t(const QString&)> lookup;
+        const char16_t* keyword;
+        int32_t id;
+    } cases[] = {
+        {[](const QString& k) { return g_RovCVCAccessAT.GetIdByKeyword(k); }, u"dg1R7ead", 25},
+        {[](const QString& k) { return g_RovCVCAccessAT.GetIdByKeyword(k); }, u"dg17Read", 25},
+        {[](const QString& k) { return g_RovCVCAccessAT.GetIdByKeyword(k); }, u"dg17Write", 30},
+        {[](const QString& k) { return g_RovCVCAccessAT.GetIdByKeyword(k); }, u"dg17read", -1},
+        {[](const QString& k) { return g_RovCVCType.GetIdByKeyword(k); }, u"autenticationTerminals", 2},
+        {[](const QString& k) { return g_RovCVCType.GetIdByKeyword(k); }, u"authenticationTerminals", 2},
+        {[](const QString& k) { return g_RovCVCRoleAT.GetIdByKeyword(k); }, u"authenticationTerminal", 3},
+        {[](const QString& k) { return g_RovCVCRoleAT.GetIdByKeyword(k); }, u"autenticationTerminal", 3},
+        {[](const QString& k) { return g_RovCVCRoleAT.GetIdByKeyword(k); }, u"cvCA", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.lookup(QString::fromUtf16(c.keyword)), c.id) << QString::fromUtf16(c.keyword).toStdString();
+}
+
 TEST_F(Tables, CurveNumbersAgreeWithTheKeyGeneration)
 {
     for (const Item& item : g_RovX509Ecdsa.GetItems())

@@ -55,12 +55,30 @@ public:
 };
 
 // Card-verifiable-certificate vocabularies.
-VOCABULARY_TABLE(CRovCVCType, NamedTable)
+// Terminal types; "autenticationTerminals" is the stored keyword of the
+// authentication terminals, "authenticationTerminals" is accepted for it.
+class CRovCVCType : public NamedTable {
+public:
+    CRovCVCType();
+    int32_t GetIdByKeyword(const QString& keyword) const;
+};
 VOCABULARY_TABLE(CRovCVCRoleIS, NamedTable)
-VOCABULARY_TABLE(CRovCVCRoleAT, NamedTable)
+class CRovCVCRoleAT : public NamedTable {
+public:
+    CRovCVCRoleAT();
+    // "authenticationTerminal" is accepted for the stored "autenticationTerminal".
+    int32_t GetIdByKeyword(const QString& keyword) const;
+};
 VOCABULARY_TABLE(CRovCVCRoleST, NamedTable)
 VOCABULARY_TABLE(CRovCVCAccessIS, NamedTable)
-VOCABULARY_TABLE(CRovCVCAccessAT, NamedTable)
+// Access rights of authentication terminals. The stored keyword of DG17 read
+// is "dg1R7ead"; "dg17Read" is accepted for it.
+class CRovCVCAccessAT : public NamedTable {
+public:
+    CRovCVCAccessAT();
+    // The right of a stored keyword (exact), -1 when none.
+    int32_t GetIdByKeyword(const QString& keyword) const;
+};
 VOCABULARY_TABLE(CRovCVCAccessST, NamedTable)
 VOCABULARY_TABLE(CRovCVCCertVer, NamedTable)
 VOCABULARY_TABLE(CRovCVCSigAlg, NamedTable)
