@@ -1,7 +1,7 @@
 #include "vocabulary/ProfileXml.h"
 #include "vocabulary/Tables.h"
 
-#include <QFile>
+#include "Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,6 @@ using namespace vocabulary;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QString Fixture(const QString& path)
-{
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(f.readAll());
-}
 
 QString Wrap(const QString& subject, const QString& extensions = {})
 {
@@ -54,7 +47,7 @@ protected:
 
 TEST_F(Profile, ReadsTheNamesFixture)
 {
-    ASSERT_TRUE(store.Load(7, Fixture(TARNEL_TEST_DATA "/profiles/names.xml"_L1)));
+    ASSERT_TRUE(store.Load(7, Fixture(u"profiles/names.xml"_s)));
     ASSERT_TRUE(store.Parse(7)) << store.GetLastError().toStdString();
     EXPECT_EQ(store.GetKind(7), ProfileX509);
 
@@ -115,7 +108,7 @@ TEST_F(Profile, ReadsTheNamesFixture)
 
 TEST_F(Profile, TheDemoProfilesParse)
 {
-    const QString dir = TARNEL_TEST_DATA "/../../../testing/gateway/demo/data/profiles/"_L1;
+    const QString dir = kDemoProfiles;
     int id = 1;
     for (const char* name : {"personal.xml", "tls-server.xml"}) {
         SCOPED_TRACE(name);
@@ -313,7 +306,7 @@ namespace {
 
 TEST_F(Profile, CvcProfiles)
 {
-    ASSERT_TRUE(store.Load(1, Fixture(TARNEL_TEST_DATA "/profiles/cvc-tr03110.xml"_L1)));
+    ASSERT_TRUE(store.Load(1, Fixture(u"profiles/cvc-tr03110.xml"_s)));
     ASSERT_TRUE(store.Parse(1)) << store.GetLastError().toStdString();
     EXPECT_EQ(store.GetKind(1), ProfileCvc);
     EXPECT_EQ(store.GetCvcType(1), u"tr03110"_s);  // the default
@@ -323,7 +316,7 @@ TEST_F(Profile, CvcProfiles)
     EXPECT_EQ(store.GetCvcHolderValue(1), QString());
     EXPECT_FALSE(store.GetRdn(1, 1));
 
-    ASSERT_TRUE(store.Load(2, Fixture(TARNEL_TEST_DATA "/profiles/cvc-cwa14890.xml"_L1)));
+    ASSERT_TRUE(store.Load(2, Fixture(u"profiles/cvc-cwa14890.xml"_s)));
     ASSERT_TRUE(store.Parse(2));
     EXPECT_EQ(store.GetCvcType(2), u"cwa14890"_s);
     EXPECT_EQ(store.GetCvcCountryCode(2), QString());
@@ -331,7 +324,7 @@ TEST_F(Profile, CvcProfiles)
     EXPECT_EQ(store.GetCvcSequenceNumber(2), QString());
     EXPECT_EQ(store.GetCvcHolderValue(2), u"PLTARNEL0000001"_s);
 
-    ASSERT_TRUE(store.Load(3, Fixture(TARNEL_TEST_DATA "/profiles/names.xml"_L1)));
+    ASSERT_TRUE(store.Load(3, Fixture(u"profiles/names.xml"_s)));
     ASSERT_TRUE(store.Parse(3));
     EXPECT_EQ(store.GetCvcCountryCode(3), QString());
 }
@@ -354,7 +347,7 @@ namespace {
 
 TEST_F(Profile, ReadsTheDirectoryAttributesFixture)
 {
-    ASSERT_TRUE(store.Load(1, Fixture(TARNEL_TEST_DATA "/profiles/directory.xml"_L1)));
+    ASSERT_TRUE(store.Load(1, Fixture(u"profiles/directory.xml"_s)));
     ASSERT_TRUE(store.Parse(1)) << store.GetLastError().toStdString();
     auto title = store.GetSda(1, 1);
     ASSERT_TRUE(title);
@@ -392,7 +385,7 @@ TEST_F(Profile, ReadsTheDirectoryAttributesFixture)
 
 TEST_F(Profile, QcStatementsOneByOne)
 {
-    auto doc = XmlDocument::FromText(Fixture(TARNEL_TEST_DATA "/profiles/directory.xml"_L1));
+    auto doc = XmlDocument::FromText(Fixture(u"profiles/directory.xml"_s));
     const std::string base = "/x509Profile/certificateExtensions/qcStatements";
     auto limit = CRovXmlParseInterface::ParseQcStatements(*doc, base, 1);
     ASSERT_TRUE(limit);
