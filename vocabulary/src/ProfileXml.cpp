@@ -642,4 +642,15 @@ void CRovXmlParseInterface::Clear()
     lastError_.clear();
 }
 
+CRovXmlCa g_RovXmlCa;
+CRovXmlCertPolicy g_RovXmlCertPolicy;
+CRovXmlX509Prof g_RovXmlX509Prof;
+
+void ClearProfileStores()
+{
+    g_RovXmlCa.Clear();
+    g_RovXmlCertPolicy.Clear();
+    g_RovXmlX509Prof.Clear();
+}
+
 } // namespace vocabulary

@@ -141,6 +141,17 @@ TEST_F(Profile, DocumentsOfNoKnownKind)
     EXPECT_FALSE(store.Parse(4));  // never loaded
 }
 
+TEST_F(Profile, TheCacheFlushEmptiesTheThreeStores)
+{
+    ASSERT_TRUE(g_RovXmlCa.Load(1, u"<cvcProfile/>"_s));
+    ASSERT_TRUE(g_RovXmlCertPolicy.Load(1, Wrap({})));
+    ASSERT_TRUE(g_RovXmlX509Prof.Load(1, Wrap({})));
+    ClearProfileStores();
+    EXPECT_FALSE(g_RovXmlCa.GetDocument(1));
+    EXPECT_FALSE(g_RovXmlCertPolicy.GetDocument(1));
+    EXPECT_FALSE(g_RovXmlX509Prof.GetDocument(1));
+}
+
 TEST_F(Profile, ClearForgetsEverything)
 {
     ASSERT_TRUE(store.Load(5, Wrap(Rdn(kRdnAttrs))));

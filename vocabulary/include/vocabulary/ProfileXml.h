@@ -123,6 +123,13 @@ class CRovXmlCa : public CRovXmlParseInterface {};
 class CRovXmlCertPolicy : public CRovXmlParseInterface {};
 class CRovXmlX509Prof : public CRovXmlParseInterface {};
 
+// The stores of the process; used by one thread at a time.
+extern CRovXmlCa g_RovXmlCa;
+extern CRovXmlCertPolicy g_RovXmlCertPolicy;
+extern CRovXmlX509Prof g_RovXmlX509Prof;
+// Empties the three stores (the cache flush at the close of a session and at exit).
+void ClearProfileStores();
+
 // Whether the text is a dotted object identifier.
 bool IsOidText(const QString& text);
 
