@@ -433,8 +433,10 @@ std::optional<CDlgQcS_DATA> CRovXmlParseInterface::ParseQcStatements(const XmlDo
     case 2: { // qcLimitValue
         const std::string limit = s + "/qcLimitValue";
         const QString form = Required(doc, limit + "/currency/@type");
-        if (form.isEmpty())
-            Fail(limit + "/currency/@type", "empty");
+        // The form names the element that holds the code: a plain name, never a path.
+        static const QRegularExpression name(QStringLiteral("^[A-Za-z]+$"));
+        if (!name.match(form).hasMatch())
+            Fail(limit + "/currency/@type", "not an element name");
         q.currency = Required(doc, limit + "/currency/" + form.toStdString());
         q.amount = integer(limit + "/amount");
         q.exponent = integer(limit + "/exponent");

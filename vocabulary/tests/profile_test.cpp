@@ -441,6 +441,10 @@ TEST_F(Profile, MalformedDirectoryAttributesAndStatementsAreRefused)
          "exponent"},
         {"a child that is no qcStatement", qc(u"<qcStatement type=\"qcSSCD\"/><statement type=\"qcSSCD\"/>"_s), "[2]"},
         {"unknown statement kind", qc(u"<qcStatement type=\"qcPDS\"/>"_s), "@type"},
+        {"currency form that is a path",
+         qc(u"<qcStatement type=\"qcLimitValue\"><qcLimitValue><currency type=\"../amount\"><alphabetic>EUR</alphabetic>"
+            "</currency><amount>1</amount><exponent>0</exponent></qcLimitValue></qcStatement>"_s),
+         "currency/@type"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
