@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace vocabulary {
 
 namespace {
@@ -452,6 +454,25 @@ std::optional<CDlgQcS_DATA> CRovXmlParseInterface::ParseQcStatements(const XmlDo
         Fail(Path(s, "@type"), "unknown QC statement kind");
     }
     return q;
+}
+
+std::optional<CDlgAD_DATA> CRovXmlParseInterface::ParseAccessDescription(const XmlDocument& doc,
+                                                                        const std::string& base, int n)
+{
+    const std::string d = base + "/[" + std::to_string(n) + ']';
+    if (!doc.Exists(d))
+        return std::nullopt;
+    CDlgAD_DATA ad;
+    ad.accessMethod = Required(doc, Path(d, "accessMethod"));
+    static const char* const methods[] = {"ocsp", "caIssuers", "timeStamp", "caRepository"};
+    if (std::none_of(std::begin(methods), std::end(methods),
+                     [&](const char* m) { return ad.accessMethod == QLatin1String(m); }))
+        Fail(Path(d, "accessMethod"), "not ocsp, caIssuers, timeStamp or caRepository");
+    auto gn = ParseGeneralName(doc, d + "/accessLocation/generalName");
+    if (!gn)
+        Fail(d + "/accessLocation/generalName", "missing");
+    static_cast<CExtDlgGNBase_DATA&>(ad) = std::move(*gn);
+    return ad;
 }
 
 // The store.

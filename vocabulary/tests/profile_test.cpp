@@ -452,6 +452,35 @@ TEST_F(Profile, MalformedDirectoryAttributesAndStatementsAreRefused)
     }
 }
 
+TEST_F(Profile, AccessDescriptions)
+{
+    auto doc = XmlDocument::FromText(
+        u"<x509Profile><certificateExtensions><authorityInfoAccess>"
+        "<accessDescription><accessMethod>ocsp</accessMethod><accessLocation><generalName type=\"uniformResourceIdentifier\">"
+        "<uniformResourceIdentifier>http://ocsp.example/?a=1&amp;b=2</uniformResourceIdentifier></generalName></accessLocation></accessDescription>"
+        "<accessDescription><accessMethod>OCSP</accessMethod><accessLocation><generalName type=\"dNSName\"><dNSName>x</dNSName>"
+        "</generalName></accessLocation></accessDescription>"
+        "<accessDescription><accessMethod></accessMethod></accessDescription>"
+        "<accessDescription><accessMethod>caIssuers</accessMethod></accessDescription>"
+        "</authorityInfoAccess></certificateExtensions></x509Profile>"_s);
+    const std::string base = "/x509Profile/certificateExtensions/authorityInfoAccess";
+    auto ocsp = CRovXmlParseInterface::ParseAccessDescription(*doc, base, 1);
+    ASSERT_TRUE(ocsp);
+    EXPECT_EQ(ocsp->accessMethod, u"ocsp"_s);
+    EXPECT_EQ(ocsp->value, u"http://ocsp.example/?a=1&b=2"_s);
+    // A method in capitals, an empty method and a missing location are refused.
+    for (int n : {2, 3, 4})
+        EXPECT_THROW(CRovXmlParseInterface::ParseAccessDescription(*doc, base, n), ProfileError) << n;
+    EXPECT_FALSE(CRovXmlParseInterface::ParseAccessDescription(*doc, base, 5));
+
+    CExtDlgAIA_DATA aia;
+    aia.SetCritical(true);
+    aia.accessDescriptions.push_back(*ocsp);
+    auto copy = aia.Clone();
+    EXPECT_TRUE(copy->IsCritical());
+    EXPECT_EQ(static_cast<CExtDlgAIA_DATA&>(*copy).accessDescriptions, aia.accessDescriptions);
+}
+
 TEST(ProfileRecords, ClassListWords)
 {
     const std::pair<const char16_t*, std::array<int32_t, 6>> cases[] = {

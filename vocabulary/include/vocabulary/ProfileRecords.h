@@ -157,6 +157,20 @@ public:
     }
 };
 
+// One AccessDescription: a general name with its access method.
+struct CDlgAD_DATA : CExtDlgGNBase_DATA {
+    QString accessMethod;  // "ocsp", "caIssuers", "timeStamp" or "caRepository"
+    friend bool operator==(const CDlgAD_DATA&, const CDlgAD_DATA&) = default;
+};
+
+struct CExtDlgAIA_DATA : ExtRecord<CExtDlgAIA_DATA, ExtAIA> {
+    std::vector<CDlgAD_DATA> accessDescriptions;
+};
+
+struct CExtDlgSIA_DATA : ExtRecord<CExtDlgSIA_DATA, ExtSIA> {
+    std::vector<CDlgAD_DATA> accessDescriptions;
+};
+
 struct CExtDlgAKI_DATA : ExtRecord<CExtDlgAKI_DATA, ExtAKI> {
     int32_t keyIdentifier = 0;
     int32_t issuerAndSerial = 0;
