@@ -33,6 +33,13 @@ void CDlgSdA_DATA::SetClassList(const QString& text)
         classList[i] = HasWord(words, QString::fromLatin1(kClasses[i])) ? 1 : 0;
 }
 
+void CDlgDP_DATA::SetReasons(const QString& text)
+{
+    const auto words = SplitWords(text);
+    for (size_t i = 0; i < kReasons.size(); ++i)
+        reasons[i] = HasWord(words, QString::fromLatin1(kReasons[i])) ? 1 : 0;
+}
+
 void CExtDlgAKI_DATA::SetFromText(const QString& text)
 {
     if (text.isEmpty()) {

@@ -475,6 +475,39 @@ std::optional<CDlgAD_DATA> CRovXmlParseInterface::ParseAccessDescription(const X
     return ad;
 }
 
+std::optional<CDlgDP_DATA> CRovXmlParseInterface::ParseDistributionPoint(const XmlDocument& doc,
+                                                                        const std::string& base, int n)
+{
+    const std::string p = base + "/[" + std::to_string(n) + ']';
+    if (!doc.Exists(p))
+        return std::nullopt;
+    CDlgDP_DATA dp;
+    const std::string name = Path(p, "distributionPointName");
+    dp.nameKind = 1;
+    if (doc.Exists(name)) {
+        dp.hasName = 1;
+        const QString type = Required(doc, Path(name, "@type"));
+        if (type == QLatin1String("fullName")) {
+            dp.nameKind = 0;
+            dp.fullName = ReadList<CExtDlgGNBase_DATA>(doc, Path(name, "fullName"), "generalName", ParseGeneralName);
+        } else if (type == QLatin1String("nameRelativeToCRLIssuer")) {
+            dp.relativeName = ReadList<CDlgRDNBase_DATA>(doc, Path(name, "nameRelativeToCRLIssuer"),
+                                                         "relativeDistinguishedName", ParseRdnBase);
+        } else {
+            Fail(Path(name, "@type"), "not fullName or nameRelativeToCRLIssuer");
+        }
+    }
+    if (auto reasons = doc.Text(Path(p, "reasons"))) {
+        dp.hasReasons = 1;
+        dp.SetReasons(*reasons);
+    }
+    if (doc.Exists(Path(p, "cRLIssuer"))) {
+        dp.hasCrlIssuer = 1;
+        dp.crlIssuer = ReadList<CExtDlgGNBase_DATA>(doc, Path(p, "cRLIssuer"), "generalName", ParseGeneralName);
+    }
+    return dp;
+}
+
 // The store.
 
 bool CRovXmlParseInterface::Load(int32_t id, const QString& xml)

@@ -481,6 +481,48 @@ TEST_F(Profile, AccessDescriptions)
     EXPECT_EQ(static_cast<CExtDlgAIA_DATA&>(*copy).accessDescriptions, aia.accessDescriptions);
 }
 
+TEST_F(Profile, DistributionPoints)
+{
+    auto doc = XmlDocument::FromText(
+        u"<x509Profile><certificateExtensions><cRLDistributionPoints>"
+        "<distributionPoint><distributionPointName type=\"fullName\"><fullName>"
+        "<generalName type=\"uniformResourceIdentifier\"><uniformResourceIdentifier>http://crl.example/ca.crl</uniformResourceIdentifier></generalName>"
+        "<generalName type=\"uniformResourceIdentifier\"><uniformResourceIdentifier>ldap://crl.example/</uniformResourceIdentifier></generalName>"
+        "</fullName></distributionPointName><reasons>keyCompromise,cACompromise</reasons></distributionPoint>"
+        "<distributionPoint><distributionPointName type=\"nameRelativeToCRLIssuer\"><nameRelativeToCRLIssuer>"
+        "<relativeDistinguishedName name=\"commonName\" charset=\"utf8\">CRL1</relativeDistinguishedName>"
+        "</nameRelativeToCRLIssuer></distributionPointName><cRLIssuer><generalName type=\"dNSName\"><dNSName>ca.example</dNSName>"
+        "</generalName></cRLIssuer></distributionPoint>"
+        "<distributionPoint/>"
+        "<distributionPoint><distributionPointName type=\"other\"/></distributionPoint>"
+        "<distributionPoint><distributionPointName/></distributionPoint>"
+        "</cRLDistributionPoints></certificateExtensions></x509Profile>"_s);
+    const std::string base = "/x509Profile/certificateExtensions/cRLDistributionPoints";
+    auto full = CRovXmlParseInterface::ParseDistributionPoint(*doc, base, 1);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->nameKind, 0);
+    ASSERT_EQ(full->fullName.size(), 2u);
+    EXPECT_EQ(full->fullName[1].value, u"ldap://crl.example/"_s);
+    EXPECT_EQ(full->hasReasons, 1);
+    EXPECT_EQ(full->reasons, (std::array<int32_t, 9>{0, 1, 1, 0, 0, 0, 0, 0, 0}));
+    auto relative = CRovXmlParseInterface::ParseDistributionPoint(*doc, base, 2);
+    EXPECT_EQ(relative->nameKind, 1);
+    EXPECT_EQ(relative->relativeName.at(0).value, u"CRL1"_s);
+    EXPECT_EQ(relative->hasCrlIssuer, 1);
+    EXPECT_EQ(relative->crlIssuer.at(0).value, u"ca.example"_s);
+    auto empty = CRovXmlParseInterface::ParseDistributionPoint(*doc, base, 3);
+    EXPECT_EQ(empty->hasName, 0);
+    EXPECT_EQ(empty->nameKind, 1);
+    EXPECT_EQ(empty->hasReasons, 0);
+    for (int n : {4, 5})  // an unknown or missing name type
+        EXPECT_THROW(CRovXmlParseInterface::ParseDistributionPoint(*doc, base, n), ProfileError) << n;
+    EXPECT_FALSE(CRovXmlParseInterface::ParseDistributionPoint(*doc, base, 6));
+
+    CDlgDP_DATA dp;
+    dp.SetReasons(u"aACompromise xkeyCompromise"_s);
+    EXPECT_EQ(dp.reasons, (std::array<int32_t, 9>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
+}
+
 TEST(ProfileRecords, ClassListWords)
 {
     const std::pair<const char16_t*, std::array<int32_t, 6>> cases[] = {

@@ -171,6 +171,32 @@ struct CExtDlgSIA_DATA : ExtRecord<CExtDlgSIA_DATA, ExtSIA> {
     std::vector<CDlgAD_DATA> accessDescriptions;
 };
 
+// One DistributionPoint of cRLDistributionPoints or freshestCRL.
+struct CDlgDP_DATA {
+    static constexpr std::array<const char*, 9> kReasons = {
+        "unused", "keyCompromise", "cACompromise", "affiliationChanged", "superseded",
+        "cessationOfOperation", "certificateHold", "privilegeWithdrawn", "aACompromise"};
+    std::vector<CDlgRDNBase_DATA> relativeName;
+    std::vector<CExtDlgGNBase_DATA> fullName;
+    std::vector<CExtDlgGNBase_DATA> crlIssuer;
+    int32_t hasName = 0;
+    int32_t hasReasons = 0;
+    int32_t hasCrlIssuer = 0;
+    int32_t nameKind = 0;  // 0 fullName, 1 nameRelativeToCRLIssuer
+    std::array<int32_t, 9> reasons = {};
+    // Each flag is set when its reason is one of the text's words.
+    void SetReasons(const QString& text);
+    friend bool operator==(const CDlgDP_DATA&, const CDlgDP_DATA&) = default;
+};
+
+struct CExtDlgCDP_DATA : ExtRecord<CExtDlgCDP_DATA, ExtCDP> {
+    std::vector<CDlgDP_DATA> distributionPoints;
+};
+
+struct CExtDlgfCRL_DATA : ExtRecord<CExtDlgfCRL_DATA, ExtFreshestCRL> {
+    std::vector<CDlgDP_DATA> distributionPoints;
+};
+
 struct CExtDlgAKI_DATA : ExtRecord<CExtDlgAKI_DATA, ExtAKI> {
     int32_t keyIdentifier = 0;
     int32_t issuerAndSerial = 0;
