@@ -508,6 +508,58 @@ std::optional<CDlgDP_DATA> CRovXmlParseInterface::ParseDistributionPoint(const X
     return dp;
 }
 
+std::optional<CExtDlgCPQU_DATA> CRovXmlParseInterface::ParsePolicyQualifier(const XmlDocument& doc,
+                                                                           const std::string& q)
+{
+    if (!doc.Exists(q))
+        return std::nullopt;
+    CExtDlgCPQU_DATA r;
+    const QString type = Required(doc, Path(q, "@type"));
+    if (type == QLatin1String("cPSuri")) {
+        r.kind = 0;
+        r.cpsUri = Required(doc, Path(q, "cPSuri"));
+        return r;
+    }
+    if (type != QLatin1String("userNotice"))
+        Fail(Path(q, "@type"), "not cPSuri or userNotice");
+    r.kind = 1;
+    const std::string ref = q + "/userNotice/noticeRef";
+    if (doc.Exists(ref)) {
+        r.hasNoticeRef = 1;
+        r.organization = Required(doc, Path(ref, "organization"));
+        r.organizationCharset = Required(doc, ref + "/organization/@charset");
+        const std::string numbers = Path(ref, "noticeNumbers");
+        for (const QString& number : Required(doc, numbers).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const QString n = number.trimmed();
+            if (n.toInt(&ok) < 0 || !ok)
+                Fail(numbers, "not a list of numbers");
+            r.noticeNumbers.push_back(n);
+        }
+    }
+    const std::string text = q + "/userNotice/explicitText";
+    if (doc.Exists(text)) {
+        r.hasExplicitText = 1;
+        r.explicitTextCharset = Required(doc, Path(text, "@charset"));
+        r.explicitText = Required(doc, text);
+    }
+    return r;
+}
+
+std::optional<CExtDlgCPPI_DATA> CRovXmlParseInterface::ParsePolicyInformation(const XmlDocument& doc,
+                                                                             const std::string& base, int n)
+{
+    const std::string i = base + "/[" + std::to_string(n) + ']';
+    if (!doc.Exists(i))
+        return std::nullopt;
+    CExtDlgCPPI_DATA r;
+    r.policyIdentifier = Required(doc, Path(i, "policyIdentifier"));
+    if (!IsOidText(r.policyIdentifier))
+        Fail(Path(i, "policyIdentifier"), "not an object identifier");
+    r.qualifiers = ReadList<CExtDlgCPQU_DATA>(doc, i, "policyQualifierInfo", ParsePolicyQualifier);
+    return r;
+}
+
 // The store.
 
 bool CRovXmlParseInterface::Load(int32_t id, const QString& xml)

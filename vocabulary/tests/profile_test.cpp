@@ -523,6 +523,41 @@ TEST_F(Profile, DistributionPoints)
     EXPECT_EQ(dp.reasons, (std::array<int32_t, 9>{0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
+TEST_F(Profile, PolicyInformations)
+{
+    auto doc = XmlDocument::FromText(
+        u"<x509Profile><certificateExtensions><certificatePolicies>"
+        "<policyInformation><policyIdentifier>1.3.6.1.4.1.99999.1.1</policyIdentifier>"
+        "<policyQualifierInfo type=\"cPSuri\"><cPSuri>http://cps.example/</cPSuri></policyQualifierInfo>"
+        "<policyQualifierInfo type=\"userNotice\"><userNotice><noticeRef><organization charset=\"utf8\">Urząd &amp; Co</organization>"
+        "<noticeNumbers>1,,2, 3</noticeNumbers></noticeRef><explicitText charset=\"ia5\">Tekst</explicitText></userNotice>"
+        "</policyQualifierInfo></policyInformation>"
+        "<policyInformation><policyIdentifier>2.5.29.32.0</policyIdentifier></policyInformation>"
+        "<policyInformation><policyIdentifier>any</policyIdentifier></policyInformation>"
+        "<policyInformation><policyIdentifier>1.2.3</policyIdentifier><policyQualifierInfo type=\"CPS\"/></policyInformation>"
+        "<policyInformation><policyIdentifier>1.2.3</policyIdentifier><policyQualifierInfo type=\"userNotice\"><userNotice>"
+        "<noticeRef><organization charset=\"utf8\">O</organization><noticeNumbers>1,x</noticeNumbers></noticeRef></userNotice>"
+        "</policyQualifierInfo></policyInformation>"
+        "</certificatePolicies></certificateExtensions></x509Profile>"_s);
+    const std::string base = "/x509Profile/certificateExtensions/certificatePolicies";
+    auto first = CRovXmlParseInterface::ParsePolicyInformation(*doc, base, 1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->policyIdentifier, u"1.3.6.1.4.1.99999.1.1"_s);
+    ASSERT_EQ(first->qualifiers.size(), 2u);
+    EXPECT_EQ(first->qualifiers[0].cpsUri, u"http://cps.example/"_s);
+    const CExtDlgCPQU_DATA& notice = first->qualifiers[1];
+    EXPECT_EQ(notice.kind, 1);
+    EXPECT_EQ(notice.organization, u"Urząd & Co"_s);
+    EXPECT_EQ(notice.noticeNumbers, (std::vector<QString>{u"1"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(notice.explicitTextCharset, u"ia5"_s);
+    EXPECT_EQ(notice.explicitText, u"Tekst"_s);
+    EXPECT_TRUE(CRovXmlParseInterface::ParsePolicyInformation(*doc, base, 2)->qualifiers.empty());
+    // A policy that is no OID, an unknown qualifier and a notice number that is none are refused.
+    for (int n : {3, 4, 5})
+        EXPECT_THROW(CRovXmlParseInterface::ParsePolicyInformation(*doc, base, n), ProfileError) << n;
+    EXPECT_FALSE(CRovXmlParseInterface::ParsePolicyInformation(*doc, base, 6));
+}
+
 TEST(ProfileRecords, ClassListWords)
 {
     const std::pair<const char16_t*, std::array<int32_t, 6>> cases[] = {

@@ -197,6 +197,31 @@ struct CExtDlgfCRL_DATA : ExtRecord<CExtDlgfCRL_DATA, ExtFreshestCRL> {
     std::vector<CDlgDP_DATA> distributionPoints;
 };
 
+// One PolicyQualifierInfo.
+struct CExtDlgCPQU_DATA {
+    int32_t kind = 0;  // 0 cPSuri, 1 userNotice
+    QString cpsUri;
+    int32_t hasNoticeRef = 0;
+    QString organization, organizationCharset;
+    int32_t reserved = 0;
+    int32_t hasExplicitText = 0;
+    QString explicitText, explicitTextCharset;
+    std::vector<QString> noticeNumbers;
+    friend bool operator==(const CExtDlgCPQU_DATA&, const CExtDlgCPQU_DATA&) = default;
+};
+
+// One PolicyInformation.
+struct CExtDlgCPPI_DATA {
+    QString policyIdentifier;
+    std::vector<CExtDlgCPQU_DATA> qualifiers;
+    std::vector<QString> texts;
+    friend bool operator==(const CExtDlgCPPI_DATA&, const CExtDlgCPPI_DATA&) = default;
+};
+
+struct CExtDlgCP_DATA : ExtRecord<CExtDlgCP_DATA, ExtCP> {
+    std::vector<CExtDlgCPPI_DATA> policies;
+};
+
 struct CExtDlgAKI_DATA : ExtRecord<CExtDlgAKI_DATA, ExtAKI> {
     int32_t keyIdentifier = 0;
     int32_t issuerAndSerial = 0;

@@ -91,6 +91,9 @@ public:
     static std::optional<CDlgAD_DATA> ParseAccessDescription(const XmlDocument& doc, const std::string& base, int n);
     // The n-th distribution point of the cRLDistributionPoints or freshestCRL element at base.
     static std::optional<CDlgDP_DATA> ParseDistributionPoint(const XmlDocument& doc, const std::string& base, int n);
+    // The n-th policy information of the certificatePolicies element at base.
+    static std::optional<CExtDlgCPPI_DATA> ParsePolicyInformation(const XmlDocument& doc, const std::string& base, int n);
+    static std::optional<CExtDlgCPQU_DATA> ParsePolicyQualifier(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgDER_DATA> ParseExtensionDer(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgBC_DATA> ParseBasicConstraints(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgAKI_DATA> ParseAki(const XmlDocument& doc, const std::string& path);
