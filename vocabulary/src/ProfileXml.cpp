@@ -26,6 +26,12 @@ std::string Path(const std::string& base, const char* step)
     return base + '/' + step;
 }
 
+// The n-th child of any name.
+std::string Child(const std::string& base, int n)
+{
+    return base + "/[" + std::to_string(n) + ']';
+}
+
 std::string Nth(const std::string& base, const char* step, int n)
 {
     return base + '/' + step + '[' + std::to_string(n) + ']';
@@ -358,7 +364,7 @@ std::optional<CDlgSecurityCategory_DATA> CRovXmlParseInterface::ParseSecurityCat
 
 std::optional<CDlgSdA_DATA> CRovXmlParseInterface::ParseSda(const XmlDocument& doc, const std::string& base, int n)
 {
-    const std::string a = base + "/[" + std::to_string(n) + ']';
+    const std::string a = Child(base, n);
     if (!doc.Exists(a))
         return std::nullopt;
     CDlgSdA_DATA r;
@@ -411,7 +417,7 @@ std::optional<CDlgSdA_DATA> CRovXmlParseInterface::ParseSda(const XmlDocument& d
 std::optional<CDlgQcS_DATA> CRovXmlParseInterface::ParseQcStatements(const XmlDocument& doc, const std::string& base,
                                                                      int n)
 {
-    const std::string s = base + "/[" + std::to_string(n) + ']';
+    const std::string s = Child(base, n);
     if (!doc.Exists(s))
         return std::nullopt;
     if (ChildName(doc, base, n) != QLatin1String("qcStatement"))
@@ -459,7 +465,7 @@ std::optional<CDlgQcS_DATA> CRovXmlParseInterface::ParseQcStatements(const XmlDo
 std::optional<CDlgAD_DATA> CRovXmlParseInterface::ParseAccessDescription(const XmlDocument& doc,
                                                                         const std::string& base, int n)
 {
-    const std::string d = base + "/[" + std::to_string(n) + ']';
+    const std::string d = Child(base, n);
     if (!doc.Exists(d))
         return std::nullopt;
     CDlgAD_DATA ad;
@@ -478,7 +484,7 @@ std::optional<CDlgAD_DATA> CRovXmlParseInterface::ParseAccessDescription(const X
 std::optional<CDlgDP_DATA> CRovXmlParseInterface::ParseDistributionPoint(const XmlDocument& doc,
                                                                         const std::string& base, int n)
 {
-    const std::string p = base + "/[" + std::to_string(n) + ']';
+    const std::string p = Child(base, n);
     if (!doc.Exists(p))
         return std::nullopt;
     CDlgDP_DATA dp;
@@ -549,7 +555,7 @@ std::optional<CExtDlgCPQU_DATA> CRovXmlParseInterface::ParsePolicyQualifier(cons
 std::optional<CExtDlgCPPI_DATA> CRovXmlParseInterface::ParsePolicyInformation(const XmlDocument& doc,
                                                                              const std::string& base, int n)
 {
-    const std::string i = base + "/[" + std::to_string(n) + ']';
+    const std::string i = Child(base, n);
     if (!doc.Exists(i))
         return std::nullopt;
     CExtDlgCPPI_DATA r;
@@ -586,7 +592,7 @@ CRovXmlParseInterface::Parsed CRovXmlParseInterface::ParseX509(const XmlDocument
             break;
         p.sdas.push_back(std::move(*sda));
     }
-    for (int n = 1; doc.Exists(ext + "/qcStatements/[" + std::to_string(n) + ']'); ++n)
+    for (int n = 1; doc.Exists(Child(ext + "/qcStatements", n)); ++n)
         ParseQcStatements(doc, ext + "/qcStatements", n);  // refuses a malformed statement
     for (int n = 1; n <= 5; ++n)
         if (auto type = doc.Text(Nth(ext + "/qcStatements", "qcStatement", n) + "/subjectSignatureType")) {
