@@ -1,0 +1,102 @@
+// The request-content builder of one certificate policy (the parts built so
+// far: the policy periods and the validity dates).
+#pragma once
+
+#include "vocabulary/ProfileRecords.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace vocabulary {
+
+class CRovXmlParseInterface;
+
+// One element of a request: a subject RDN rule, a general-name rule, a subject
+// directory attribute, the subjectSignatureType text or an extension record.
+enum ReqItemKind : int32_t { ItemRdn = 0, ItemGeneralName = 1, ItemSda = 2, ItemQcStatement = 3, ItemExtension = 4 };
+struct ReqItem {
+    int32_t row = -1;  // the owner's list row, -1 for none
+    std::variant<CDlgRDN_DATA, CExtDlgGN_DATA, CDlgSdA_DATA, QString, std::unique_ptr<CExtDlgBase_DATA>> value;
+    int32_t Kind() const { return int32_t(value.index()); }
+};
+
+// The local time now; a test installs a fixed one.
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual QDateTime Now() const = 0;
+};
+const IClock& SystemClock();
+
+class IdReqInterface {
+public:
+    // The remote call that gives a policy's certificate and key periods (seconds).
+    using PeriodsCall = std::function<int(int32_t policyId, int32_t* certPeriod, int32_t* keyPeriod)>;
+
+    explicit IdReqInterface(const IClock& clock = SystemClock());
+    virtual ~IdReqInterface() = default;
+
+    // Reads the periods; the certificate period is cut to the key period. A
+    // failed call leaves both 0 and returns false, so no request is made
+    // with an empty validity.
+    bool LoadPolicyPeriods(const PeriodsCall& call);
+
+    // Sets the eight validity values from now and the periods (the offset
+    // moves them all), the starts to 00:00:00 and the ends to 23:59:59 of
+    // their local days, and writes the four bounds as UTC GeneralizedTime.
+    // Periods and offset count in calendar time: a day is a date step
+    // whatever the clock change.
+    bool ComputeValidity(std::optional<int64_t> offsetSeconds = std::nullopt);
+
+    // Fills the builder from the policy's profile (loaded into the store under
+    // the policy identifier) and its element map (may be empty). False, with
+    // GetLastError, when the profile or the map is refused or lacks what a
+    // request needs.
+    bool LoadPolicyProfile(CRovXmlParseInterface& store, const QString& profileXml, const QString& mapXml);
+    QString GetLastError() const { return m_strError; }
+
+    int32_t m_iProfileKind = 0;
+    int32_t m_iKeyAlgorithm = -1;  // 1 RSA, 2 DSA, 3 ECDSA
+    int32_t m_iKeyLength = 0;
+    QString m_strNamedCurve;
+    std::vector<ReqItem> m_items;
+    // Per element of the element map (which need not have one per item).
+    std::vector<uint8_t> m_activity, m_modify;
+    std::vector<QString> m_templates;
+    QString m_strCvcType;
+    bool m_bTr03110 = false;
+    QString m_strCvcPadding, m_strCvcKeyUsageId, m_strCvcHatType, m_strCvcRole, m_strCvcAccessRights,
+        m_strCvcDiscretionaryData, m_strCvcCountryCode, m_strCvcHolderMnemonic, m_strCvcSequenceNumber,
+        m_strCvcHolderValue;
+
+    int32_t m_iPolicyId = 0;
+    QString m_strPolicyName;
+    int32_t m_iCertPeriod = 0;
+    int32_t m_iKeyPeriod = 0;
+    // Local time; a bound is the date of its date value with the time of its time value.
+    QDateTime m_keyFromDate, m_keyFromTime, m_keyToDate, m_keyToTime;
+    QDateTime m_certFromDate, m_certFromTime, m_certToDate, m_certToTime;
+    QString m_strKeyValidFrom, m_strKeyValidTo, m_strCertValidFrom, m_strCertValidTo;
+
+private:
+    bool LoadX509(const CRovXmlParseInterface& store, const class XmlDocument& doc);
+    bool LoadCvc(const class XmlDocument& doc);
+    bool LoadElementMap(const QString& mapXml);
+    bool Refuse(const QString& error);
+
+    const IClock& clock_;
+    QString m_strError;
+};
+
+// "YYYYMMDDhhmmssZ" of the local bound (date of date, time of time) in UTC;
+// nothing when the local time does not exist.
+std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time);
+
+} // namespace vocabulary

@@ -1,0 +1,279 @@
+// The records of profile elements: plain values whose lists are copied deeply.
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vocabulary {
+
+// One RDN of a name inside an extension, a general name or a clearance issuer.
+struct CDlgRDNBase_DATA {
+    QString attributeName;  // "countryName"
+    QString value;
+    QString charset;  // "utf8", "printable", "ia5"
+    friend bool operator==(const CDlgRDNBase_DATA&, const CDlgRDNBase_DATA&) = default;
+};
+
+// One subject RDN rule: what a request shows of one attribute and what may change.
+struct CDlgRDN_DATA {
+    QString label;
+    QString attributeName;
+    QString defaultValue;  // may hold placeholders such as $(ClientID)
+    QString charset;
+    int32_t required = 0;
+    int32_t editable = 0;
+    int32_t hidden = 0;
+    bool mark = false;  // the value came from a PKCS#10 subject; copies keep it
+    friend bool operator==(const CDlgRDN_DATA&, const CDlgRDN_DATA&) = default;
+};
+
+// The name fields of a general name; Rdn is the RDN type of its directory name.
+template <class Rdn>
+struct GeneralNameFields {
+    QString kindName;  // "rfc822Name", "directoryName", ...
+    int32_t nameAssignerPresent = 0;
+    QString nameAssigner, nameAssignerCharset;
+    QString partyName, partyNameCharset;
+    QString value;
+    QString secondValue;  // permanentIdentifier assigner, or the OID of a DER otherName
+    std::optional<std::vector<Rdn>> directoryName;
+    int32_t otherNameForm = 0;  // 0 principalName, 1 GUID, 2 permanentIdentifier, 3 OID + DER
+    QString derValue;           // hexadecimal
+    friend bool operator==(const GeneralNameFields&, const GeneralNameFields&) = default;
+};
+
+using CExtDlgGNBase_DATA = GeneralNameFields<CDlgRDNBase_DATA>;
+
+// One subjectAltName rule.
+struct CExtDlgGN_DATA : GeneralNameFields<CDlgRDN_DATA> {
+    QString label;
+    int32_t required = 0;
+    int32_t editable = 0;
+    int32_t hidden = 0;
+    int32_t mark = 0;
+
+    CExtDlgGN_DATA() = default;
+    CExtDlgGN_DATA(const CExtDlgGN_DATA& other) : GeneralNameFields(other), label(other.label),
+        required(other.required), editable(other.editable), hidden(other.hidden) {}  // mark: 0
+    CExtDlgGN_DATA& operator=(const CExtDlgGN_DATA& other)
+    {
+        GeneralNameFields::operator=(other);
+        label = other.label;
+        required = other.required;
+        editable = other.editable;
+        hidden = other.hidden;
+        mark = 0;
+        return *this;
+    }
+    // Carriage returns and line feeds of a DER value are dropped.
+    void SetDerValue(const QString& der)
+    {
+        derValue = der;
+        derValue.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    }
+};
+
+// One security category (personal security clearance entry) of a clearance.
+// The editor holds each bound as a date and a time; the reader stores the
+// same UTC value in both.
+struct CDlgSecurityCategory_DATA {
+    QDateTime validFromDate, validFromTime;
+    QDateTime validToDate, validToTime;
+    QString secretOfficeEmail;
+    std::vector<CDlgRDNBase_DATA> clearanceIssuer;
+    friend bool operator==(const CDlgSecurityCategory_DATA&, const CDlgSecurityCategory_DATA&) = default;
+};
+
+// One subject directory attribute.
+struct CDlgSdA_DATA {
+    static constexpr std::array<const char*, 6> kClasses = {
+        "unMarked", "Unclassified", "Restricted", "Confidential", "Secret", "TopSecret"};
+    QString attributeName;  // as written in the profile
+    int32_t attributeNumber = -1;
+    QString value;
+    QString charset;
+    QDate dateOfBirth;  // a calendar date; null when not set
+    QString genderText;
+    int32_t genderCode = 0;  // 77 'M', 70 'F', 88 'X' when the profile gives none
+    QString country;
+    std::vector<CExtDlgGNBase_DATA> roleAuthority;
+    std::vector<CExtDlgGNBase_DATA> roleName;
+    QString policyId;
+    std::array<int32_t, 6> classList = {};
+    std::vector<CDlgSecurityCategory_DATA> securityCategories;
+    // Each flag is set when its keyword is one of the text's words (exactly).
+    void SetClassList(const QString& text);
+    friend bool operator==(const CDlgSdA_DATA&, const CDlgSdA_DATA&) = default;
+};
+
+// One qcStatement.
+struct CDlgQcS_DATA {
+    int32_t kind = -1;  // the QC statement table's identifier
+    QString kindName;
+    QString currency, amount, exponent;  // qcLimitValue
+    int32_t selection = -1;
+    QString signatureType;    // subjectSignatureType
+    QString retentionPeriod;  // qcRetentionPeriod, in years
+    friend bool operator==(const CDlgQcS_DATA&, const CDlgQcS_DATA&) = default;
+};
+
+// Extension kinds of the records.
+enum ExtKind : int32_t {
+    ExtAIA = 1, ExtAKI = 2, ExtBC = 3, ExtCDP = 4, ExtCP = 5, ExtDER = 6, ExtEKU = 7, ExtFreshestCRL = 8,
+    ExtHIC = 9, ExtIDP = 10, ExtKU = 11, ExtQcStatements = 12, ExtSDA = 13, ExtSIA = 14, ExtSKI = 15
+};
+
+// The base of the extension records. A copy keeps the critical flag.
+class CExtDlgBase_DATA {
+public:
+    CExtDlgBase_DATA(int32_t kind, bool critical) : kind_(kind), critical_(critical) {}
+    virtual ~CExtDlgBase_DATA() = default;
+    int32_t GetKind() const { return kind_; }
+    bool IsCritical() const { return critical_; }
+    void SetCritical(bool critical) { critical_ = critical; }
+    virtual std::unique_ptr<CExtDlgBase_DATA> Clone() const = 0;
+
+protected:
+    CExtDlgBase_DATA(const CExtDlgBase_DATA&) = default;
+
+private:
+    int32_t kind_;
+    bool critical_;
+};
+
+template <class Self, int32_t Kind>
+class ExtRecord : public CExtDlgBase_DATA {
+public:
+    explicit ExtRecord(bool critical = false) : CExtDlgBase_DATA(Kind, critical) {}
+    std::unique_ptr<CExtDlgBase_DATA> Clone() const override
+    {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
+};
+
+// One AccessDescription: a general name with its access method.
+struct CDlgAD_DATA : CExtDlgGNBase_DATA {
+    QString accessMethod;  // "ocsp", "caIssuers", "timeStamp" or "caRepository"
+    friend bool operator==(const CDlgAD_DATA&, const CDlgAD_DATA&) = default;
+};
+
+struct CExtDlgAIA_DATA : ExtRecord<CExtDlgAIA_DATA, ExtAIA> {
+    std::vector<CDlgAD_DATA> accessDescriptions;
+};
+
+struct CExtDlgSIA_DATA : ExtRecord<CExtDlgSIA_DATA, ExtSIA> {
+    std::vector<CDlgAD_DATA> accessDescriptions;
+};
+
+// One DistributionPoint of cRLDistributionPoints or freshestCRL.
+struct CDlgDP_DATA {
+    static constexpr std::array<const char*, 9> kReasons = {
+        "unused", "keyCompromise", "cACompromise", "affiliationChanged", "superseded",
+        "cessationOfOperation", "certificateHold", "privilegeWithdrawn", "aACompromise"};
+    std::vector<CDlgRDNBase_DATA> relativeName;
+    std::vector<CExtDlgGNBase_DATA> fullName;
+    std::vector<CExtDlgGNBase_DATA> crlIssuer;
+    int32_t hasName = 0;
+    int32_t hasReasons = 0;
+    int32_t hasCrlIssuer = 0;
+    int32_t nameKind = 0;  // 0 fullName, 1 nameRelativeToCRLIssuer
+    std::array<int32_t, 9> reasons = {};
+    // Each flag is set when its reason is one of the text's words.
+    void SetReasons(const QString& text);
+    friend bool operator==(const CDlgDP_DATA&, const CDlgDP_DATA&) = default;
+};
+
+struct CExtDlgCDP_DATA : ExtRecord<CExtDlgCDP_DATA, ExtCDP> {
+    std::vector<CDlgDP_DATA> distributionPoints;
+};
+
+struct CExtDlgfCRL_DATA : ExtRecord<CExtDlgfCRL_DATA, ExtFreshestCRL> {
+    std::vector<CDlgDP_DATA> distributionPoints;
+};
+
+// One PolicyQualifierInfo.
+struct CExtDlgCPQU_DATA {
+    int32_t kind = 0;  // 0 cPSuri, 1 userNotice
+    QString cpsUri;
+    int32_t hasNoticeRef = 0;
+    QString organization, organizationCharset;
+    int32_t reserved = 0;
+    int32_t hasExplicitText = 0;
+    QString explicitText, explicitTextCharset;
+    std::vector<QString> noticeNumbers;
+    friend bool operator==(const CExtDlgCPQU_DATA&, const CExtDlgCPQU_DATA&) = default;
+};
+
+// One PolicyInformation.
+struct CExtDlgCPPI_DATA {
+    QString policyIdentifier;
+    std::vector<CExtDlgCPQU_DATA> qualifiers;
+    std::vector<QString> texts;
+    friend bool operator==(const CExtDlgCPPI_DATA&, const CExtDlgCPPI_DATA&) = default;
+};
+
+struct CExtDlgCP_DATA : ExtRecord<CExtDlgCP_DATA, ExtCP> {
+    std::vector<CExtDlgCPPI_DATA> policies;
+};
+
+struct CExtDlgAKI_DATA : ExtRecord<CExtDlgAKI_DATA, ExtAKI> {
+    int32_t keyIdentifier = 0;
+    int32_t issuerAndSerial = 0;
+    // "keyIdentifier", "authorityCertIssuer" / "authorityCertSerialNumber" as whole words.
+    void SetFromText(const QString& text);
+};
+
+struct CExtDlgBC_DATA : ExtRecord<CExtDlgBC_DATA, ExtBC> {
+    int32_t cA = 0;
+    QString pathLength;  // empty when none
+};
+
+struct CExtDlgKU_DATA : ExtRecord<CExtDlgKU_DATA, ExtKU> {
+    static constexpr std::array<const char*, 9> kNames = {
+        "digitalSignature", "nonRepudiation", "keyEncipherment", "dataEncipherment", "keyAgreement",
+        "keyCertSign", "cRLSign", "encipherOnly", "decipherOnly"};
+    std::array<int32_t, 9> flags = {};
+    void SetFromText(const QString& text);
+};
+
+struct CExtDlgEKU_DATA : ExtRecord<CExtDlgEKU_DATA, ExtEKU> {
+    int32_t reserved = 0;
+    std::vector<int32_t> selected;  // indexes into names
+    std::vector<QString> names;
+    void SetFromText(const QString& text);
+};
+
+struct CExtDlgHIC_DATA : ExtRecord<CExtDlgHIC_DATA, ExtHIC> {
+    int32_t instruction = 0;  // 0 none, 1 callissuer, 2 reject
+    void SetFromText(const QString& text);
+};
+
+struct CExtDlgSKI_DATA : ExtRecord<CExtDlgSKI_DATA, ExtSKI> {
+    QString method;         // "hash" or "hex string"
+    QString keyIdentifier;  // the hexadecimal value of "hex string"
+    int32_t reserved = 0;
+    void SetFromText(const QString& text);
+};
+
+struct CExtDlgDER_DATA : ExtRecord<CExtDlgDER_DATA, ExtDER> {
+    CExtDlgDER_DATA() = default;
+    CExtDlgDER_DATA(QString n, QString o, QString d, bool critical)
+        : ExtRecord(critical), name(std::move(n)), oid(std::move(o)), der(std::move(d)) {}
+    CExtDlgDER_DATA(const CExtDlgDER_DATA& other)
+        : ExtRecord(other), name(other.name), oid(other.oid), der(other.der) {}  // not the editor text
+    QString editorText;
+    QString name;
+    QString oid;
+    QString der;  // hexadecimal
+};
+
+// The words of a profile's word list, split on blanks and commas.
+std::vector<QString> SplitWords(const QString& text);
+
+} // namespace vocabulary

@@ -1,0 +1,165 @@
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/ProfileXml.h"
+#include "vocabulary/Tables.h"
+
+#include "Fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace vocabulary;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QString X509(const QString& head, const QString& body = {})
+{
+    return u"<x509Profile>"_s + head + body + u"</x509Profile>"_s;
+}
+
+const QString kRsa = u"<algorithm>RSA</algorithm><keyLength>2048</keyLength>"_s;
+
+class PolicyProfile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { LoadTypeTables(); }
+    std::vector<int32_t> Kinds() const
+    {
+        std::vector<int32_t> kinds;
+        for (const ReqItem& item : req.m_items)
+            kinds.push_back(item.Kind());
+        return kinds;
+    }
+    CRovXmlCertPolicy store;
+    IdReqInterface req;
+};
+
+TEST_F(PolicyProfile, TheDemoPersonalProfile)
+{
+    req.m_iPolicyId = 3;
+    const QString profile = Fixture(kDemoProfiles + u"personal.xml"_s);
+    ASSERT_TRUE(req.LoadPolicyProfile(store, profile, {})) << req.GetLastError().toStdString();
+    EXPECT_EQ(req.m_iProfileKind, ProfileX509);
+    EXPECT_EQ(req.m_iKeyAlgorithm, 1);
+    EXPECT_EQ(req.m_iKeyLength, 2048);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>(5, ItemExtension)));
+    EXPECT_TRUE(req.m_templates.empty());
+}
+
+TEST_F(PolicyProfile, ItemsInOrderAndTheElementMap)
+{
+    const QString profile = Fixture(u"profiles/names.xml"_s)
+                                .replace(u"<subject>"_s, u"<algorithm>ECDSA</algorithm><namedCurve>secp256r1</namedCurve><subject>"_s);
+    const QString map = u"<ElementMap version=\"2\"><Elem activity=\"1\" modify=\"0\">$(ClientCountry)</Elem>"
+                        "<Elem activity=\"0\" modify=\"1\"></Elem></ElementMap>"_s;
+    ASSERT_TRUE(req.LoadPolicyProfile(store, profile, map)) << req.GetLastError().toStdString();
+    EXPECT_EQ(req.m_iKeyAlgorithm, 3);
+    EXPECT_EQ(req.m_strNamedCurve, u"secp256r1"_s);
+    EXPECT_EQ(Kinds(), (std::vector<int32_t>{0, 0, 0, 0, 1, 1, 1, 1, 1, 3, 4, 4, 4, 4, 4}));
+    EXPECT_EQ(std::get<QString>(req.m_items[9].value), u"inPerson"_s);
+    EXPECT_EQ(req.m_items[0].row, -1);
+    EXPECT_EQ(req.m_activity, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(req.m_modify, (std::vector<uint8_t>{0, 1}));
+    EXPECT_EQ(req.m_templates, (std::vector<QString>{u"$(ClientCountry)"_s, QString()}));
+}
+
+TEST_F(PolicyProfile, ElementMapVersions)
+{
+    const struct Case {
+        const char* what;
+        const char16_t* map;
+        bool ok;
+        std::vector<uint8_t> activity, modify;
+    } cases[] = {
+        {"no version is version 1", u"<ElementMap><Elem edit=\"1\">a</Elem><Elem edit=\"0\">b</Elem></ElementMap>", true,
+         {1, 0}, {1, 1}},
+        {"version 1", u"<ElementMap version=\"1\"><Elem edit=\"0\">a</Elem></ElementMap>", true, {0}, {1}},
+        {"an element without its flag",
+         u"<ElementMap><Elem edit=\"1\">a</Elem><Elem edit=\"1\">b</Elem><Elem>c</Elem></ElementMap>", false, {}, {}},
+        {"a flag out of range", u"<ElementMap version=\"2\"><Elem activity=\"2\" modify=\"0\"/></ElementMap>", false, {}, {}},
+        {"an unknown version", u"<ElementMap version=\"3\"><Elem edit=\"1\">a</Elem></ElementMap>", false, {}, {}},
+        {"no map at all", u"text", false, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRovXmlCertPolicy s;
+        IdReqInterface r;
+        EXPECT_EQ(r.LoadPolicyProfile(s, X509(kRsa), QString::fromUtf16(c.map)), c.ok) << r.GetLastError().toStdString();
+        if (c.ok) {
+            EXPECT_EQ(r.m_activity, c.activity);
+            EXPECT_EQ(r.m_modify, c.modify);
+        } else {
+            EXPECT_FALSE(r.GetLastError().isEmpty());
+        }
+    }
+}
+
+TEST_F(PolicyProfile, KeyParameters)
+{
+    const struct Case {
+        const char* what;
+        QString profile;
+        bool ok;
+    } cases[] = {
+        {"RSAEncryption", X509(u"<algorithm>RSAEncryption</algorithm><keyLength>3072</keyLength>"_s), true},
+        {"rsa in lower case", X509(u"<algorithm>rsa</algorithm><keyLength>2048</keyLength>"_s), false},
+        {"no algorithm", X509({}), false},
+        {"RSA without a key length", X509(u"<algorithm>RSA</algorithm>"_s), false},
+        {"a key length that is no number", X509(u"<algorithm>DSA</algorithm><keyLength>2k</keyLength>"_s), false},
+        {"ECDSA without a curve", X509(u"<algorithm>ECDSA</algorithm>"_s), false},
+        {"no profile kind", u"<other/>"_s, false},
+        {"a malformed element", X509(kRsa, u"<subject><relativeDistinguishedName/></subject>"_s), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRovXmlCertPolicy s;
+        IdReqInterface r;
+        EXPECT_EQ(r.LoadPolicyProfile(s, c.profile, {}), c.ok) << r.GetLastError().toStdString();
+        if (c.ok) {
+            EXPECT_TRUE(r.m_items.empty());
+        }
+    }
+}
+
+TEST_F(PolicyProfile, ASecondLoadKeepsTheFirstDocument)
+{
+    req.m_iPolicyId = 8;
+    ASSERT_TRUE(req.LoadPolicyProfile(store, X509(kRsa), {}));
+    IdReqInterface other;
+    other.m_iPolicyId = 8;
+    ASSERT_TRUE(other.LoadPolicyProfile(store, X509(u"<algorithm>DSA</algorithm><keyLength>1024</keyLength>"_s), {}));
+    EXPECT_EQ(other.m_iKeyAlgorithm, 1);
+}
+
+TEST_F(PolicyProfile, CvcProfiles)
+{
+    const QString tr = u"<cvcProfile><type>tr03110</type><algorithm>rsa</algorithm><keyLength>2048</keyLength>"
+                       "<padding>pkcs1v15</padding><holderAuthorizationTemplate><type>autenticationTerminals</type>"
+                       "<role>cvCA</role><accessRights>dg1R7ead,ageVerification</accessRights></holderAuthorizationTemplate>"
+                       "<holderReference><countryCode>PL</countryCode><holderMnemonic>TARNEL</holderMnemonic>"
+                       "<sequenceNumber>00001</sequenceNumber></holderReference></cvcProfile>"_s;
+    ASSERT_TRUE(req.LoadPolicyProfile(store, tr, {})) << req.GetLastError().toStdString();
+    EXPECT_EQ(req.m_iProfileKind, ProfileCvc);
+    EXPECT_TRUE(req.m_bTr03110);
+    EXPECT_EQ(req.m_iKeyAlgorithm, 1);
+    EXPECT_EQ(req.m_strCvcPadding, u"pkcs1v15"_s);
+    EXPECT_EQ(req.m_strCvcAccessRights, u"dg1R7ead,ageVerification"_s);
+    EXPECT_EQ(req.m_strCvcSequenceNumber, u"00001"_s);
+    EXPECT_TRUE(req.m_items.empty());
+
+    const QString cwa = u"<cvcProfile><type>cwa14890</type><algorithm>ECDSA</algorithm><namedCurve>brainpoolP256r1</namedCurve>"
+                        "<keyUsageId>01</keyUsageId><holderAuthorizationTemplate><type>t</type>"
+                        "<discretionaryData>FF</discretionaryData></holderAuthorizationTemplate>"
+                        "<holderReference><value>PLTARNEL01</value></holderReference></cvcProfile>"_s;
+    IdReqInterface r2;
+    r2.m_iPolicyId = 2;
+    ASSERT_TRUE(r2.LoadPolicyProfile(store, cwa, {})) << r2.GetLastError().toStdString();
+    EXPECT_FALSE(r2.m_bTr03110);
+    EXPECT_EQ(r2.m_strNamedCurve, u"brainpoolP256r1"_s);
+    EXPECT_EQ(r2.m_strCvcHolderValue, u"PLTARNEL01"_s);
+
+    IdReqInterface r3;
+    r3.m_iPolicyId = 3;
+    EXPECT_FALSE(r3.LoadPolicyProfile(store, QString(cwa).remove(u"<keyUsageId>01</keyUsageId>"_s), {}));
+    EXPECT_TRUE(r3.GetLastError().contains(u"keyUsageId"_s));
+}
+
+} // namespace
