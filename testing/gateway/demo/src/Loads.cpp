@@ -18,6 +18,33 @@ constexpr ClientColumn kClientColumns[] = {{1, 3}, {2, 4}, {3, 5}, {4, 6}};
 constexpr size_t kClientName = 2;
 constexpr int32_t kClientActive = 101;
 constexpr int32_t kAccountActive = 11;
+constexpr size_t kAccountRaColumn = 5;
+
+// A change of an account, made by an administrator: refused (54) to the
+// others, 41 for an account that is not stored.
+void OnAccountChange(Context& ctx, const char* name,
+                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    if (!f)
+        return;
+    ctx.OnChange(*f, [&ctx, f, change = std::move(change)](const gateway::Call& call) {
+        if (!AdministratorRole(ctx.Who(call)->type))
+            return gateway::Reply{gateway::kNoPermission, {}};
+        const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
+        if (!ctx.store.Get("Account", account))
+            return gateway::Reply{kInvalidValue, {}};
+        return change(*f, call, account);
+    });
+}
+
+// Changes one stored field of the account's load.
+void SetAccountField(Context& ctx, int32_t account, const std::string& name, const std::string& value)
+{
+    auto load = ctx.store.Load("GetAccountByID", account).value_or(std::map<std::string, std::string>{});
+    load[name] = value;
+    ctx.store.SetLoad("GetAccountByID", account, load);
+}
 
 int64_t ToNumber(const std::string& text)
 {
@@ -165,7 +192,7 @@ void InstallLoads(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateAccount"))
         ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            if (who->type != 1 && who->type != 3 && who->type != 5)
+            if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
             const auto type = static_cast<int32_t>(Input(*f, call, "accountType")->Number());
@@ -191,6 +218,44 @@ void InstallLoads(Context& ctx)
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
+
+    OnAccountChange(ctx, "ChangeAccountRaID", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto ra = static_cast<int32_t>(call.inputs.at(1).Number());
+        const auto ra_row = ra ? ctx.store.Get("RA", ra) : std::nullopt;
+        if (ra && !ra_row)
+            return gateway::Reply{kInvalidValue, {}};
+        ctx.store.Batch([&] {
+            auto row = ctx.store.Get("Account", id);
+            row->cells.resize(std::max(row->cells.size(), kAccountRaColumn + 1));
+            row->cells[kAccountRaColumn] = ra_row && ra_row->cells.size() > 2 ? ra_row->cells[2] : "";
+            ctx.store.Put(*row);
+            SetAccountField(ctx, id, "raId", std::to_string(ra));
+        });
+        return gateway::Reply{0, {}};
+    });
+
+    // The token of the account: kept under the inputs' names.
+    OnAccountChange(ctx, "ChangeAccountTokenInfo",
+                    [&ctx](const remote::BrixFunction& f, const gateway::Call& call, int32_t id) {
+                        ctx.store.Batch([&] {
+                            for (size_t i = 1; i < f.inputs.size(); ++i)
+                                SetAccountField(ctx, id, f.inputs[i].name, call.inputs.at(i).Text());
+                        });
+                        return gateway::Reply{0, {}};
+                    });
+
+    OnAccountChange(ctx, "CreateAccountPriv", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto privilege = static_cast<int32_t>(call.inputs.at(1).Number());
+        if (!PrivilegeNames(ctx).count(privilege))
+            return gateway::Reply{kInvalidValue, {}};
+        ctx.store.AddPrivilege(id, privilege);
+        return gateway::Reply{0, {}};
+    });
+
+    OnAccountChange(ctx, "RemoveAccountPriv", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto privilege = static_cast<int32_t>(call.inputs.at(1).Number());
+        return gateway::Reply{ctx.store.RemovePrivilege(id, privilege) ? 0u : kInvalidValue, {}};
+    });
 }
 
 } // namespace gateway_demo

@@ -364,6 +364,14 @@ void Store::AddPrivilege(int32_t account, int32_t privilege)
         .Run({int64_t{account}, int64_t{privilege}});
 }
 
+bool Store::RemovePrivilege(int32_t account, int32_t privilege)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "DELETE FROM privileges WHERE account = ? AND privilege = ?")
+        .Run({int64_t{account}, int64_t{privilege}});
+    return sqlite3_changes(db_.handle()) > 0;
+}
+
 std::vector<int32_t> Store::Privileges(int32_t account)
 {
     std::lock_guard lock(mutex_);

@@ -99,6 +99,8 @@ public:
     void AddLogin(const std::string& fingerprint, const Account& account);
     std::optional<Account> Login(const std::string& fingerprint);
     void AddPrivilege(int32_t account, int32_t privilege);
+    // False when the account did not hold it.
+    bool RemovePrivilege(int32_t account, int32_t privilege);
     std::vector<int32_t> Privileges(int32_t account);
 
     // Runs the body in one transaction under the store's lock.
