@@ -104,8 +104,22 @@ bool ParseAttributes(const std::string& text, std::map<int, std::string>* values
     return true;
 }
 
+// The binary attributes of a call, by their output names: each of the
+// storage columns 101 to 105, empty where the attribute has no value.
+std::map<std::string, std::string> BinaryAttributes(const remote::BrixFunction& f, const gateway::Call& call)
+{
+    std::map<std::string, std::string> values;
+    for (int column = 101; column <= 105; ++column) {
+        const std::string name = "column" + std::to_string(column);
+        const gateway::Value* v = Input(f, call, name);
+        values[name] = v ? v->Text() : std::string();
+    }
+    return values;
+}
+
 // Writes the subscriber's list row and load from its attributes; its id.
-int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs)
+int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs,
+                  const std::map<std::string, std::string>& binaries)
 {
     row.cells.resize(std::max<size_t>(row.cells.size(), 9));
     for (const ClientColumn& c : kClientColumns) {
@@ -124,6 +138,8 @@ int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> l
         load["attrValues"] = text;
         load["profileId"] = std::to_string(row.profile);
         load["vspaceId"] = std::to_string(row.vspace);
+        for (const auto& [name, value] : binaries)
+            load[name] = value;
         ctx.store.SetLoad("GetClientByID", row.id, load);
     });
     return row.id;
@@ -171,7 +187,8 @@ void InstallLoads(Context& ctx)
             Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
             row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
             const int32_t id =
-                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs);
+                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs,
+                          BinaryAttributes(*f, call));
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
 
@@ -184,7 +201,7 @@ void InstallLoads(Context& ctx)
             if (!row || !load || !ParseAttributes((*load)["attrValues"], &attrs) ||
                 !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs))
                 return gateway::Reply{kInvalidValue, {}};
-            PutClient(ctx, *row, *load, attrs);
+            PutClient(ctx, *row, *load, attrs, BinaryAttributes(*f, call));
             return gateway::Reply{0, {}};
         });
 

@@ -146,6 +146,37 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     EXPECT_EQ(auditor->Call("ModifyClient", modify, auditor->user, auditor->session).result, 54u);
 }
 
+// Binary attributes (storage columns 101 to 105) are kept byte for byte; a
+// change sends all five, an empty one for an attribute without value.
+TEST_F(Demo, BinaryAttributesAreKeptAsSent)
+{
+    auto op = As("operator");
+    const std::string photo("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x1E\x1F", 19);
+    const std::string signature("\0\x01\x02", 3);
+    const auto binaries = [&] {
+        const remote::BrixFunction* f = remote::FindBrixFunction("GetClientByID");
+        std::vector<std::string> values;
+        const raw::Response r = op->Call(f->remoteName, LoadInputs(*f, 6), op->user, op->session);
+        EXPECT_EQ(r.result, 0u);
+        for (size_t i = 0; r.result == 0 && i < f->outputs.size(); ++i)
+            if (f->outputs[i].type == remote::BrixType::Binary)
+                values.emplace_back(r.outputs.at(i).value.begin(), r.outputs.at(i).value.end());
+        return values;
+    };
+    std::vector<raw::Block> create{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(std::string("2\x1F") + "Nowicka"),
+                                   raw::Bin(""), raw::Bin(photo), raw::Bin(""), raw::Bin(""), raw::Bin(signature)};
+    const raw::Response made = op->Call("CreateClient", create, op->user, op->session);
+    ASSERT_EQ(made.result, 0u);
+    ASSERT_EQ(Number(made.outputs.at(0)), 6);
+    EXPECT_EQ(binaries(), (std::vector<std::string>{"", photo, "", "", signature}));
+
+    const std::vector<raw::Block> modify{raw::I32(6),        raw::Str(""),       raw::Bin(""), raw::Bin(""),
+                                         raw::Bin(signature), raw::Bin(""), raw::Bin(signature)};
+    ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
+    EXPECT_EQ(binaries(), (std::vector<std::string>{"", "", signature, "", signature}));
+    EXPECT_EQ(Output(*op, "GetClientByID", 6, "displayName"), "Nowicka");
+}
+
 TEST_F(Demo, AccountsAreMadeByAdministrators)
 {
     const auto create = [](raw::Client& c, int32_t type, int32_t ra) {
