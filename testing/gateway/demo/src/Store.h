@@ -114,8 +114,22 @@ public:
     sql::Database& db() { return db_; }
 
 private:
+    // What earlier pages of a query found: its number of rows, and the sort
+    // key of the row at some positions, from which a later page seeks
+    // instead of stepping over every row before it. Any change empties it.
+    struct SortKey {
+        std::string value;
+        int64_t id = 0;
+    };
+    struct ListCache {
+        std::optional<int32_t> total;
+        std::map<int32_t, SortKey> starts;
+    };
+    void Changed() { list_cache_.clear(); }
+
     std::recursive_mutex mutex_;
     sql::Database db_;
+    std::map<std::string, ListCache> list_cache_;
 };
 
 } // namespace gateway_demo
