@@ -71,6 +71,9 @@ std::string LikePattern(const std::string& value)
 }
 
 constexpr size_t kMaxCachedQueries = 64;
+// Rows before a page from which its start is looked up in the sort index
+// alone rather than stepped over with the filters.
+constexpr int32_t kIndexWalkFrom = 1000;
 
 void AddPart(std::string* key, std::string_view part)
 {
@@ -237,6 +240,36 @@ Page Store::List(const PageQuery& q)
     if (list_cache_.size() >= kMaxCachedQueries)
         list_cache_.clear();
     ListCache& cache = list_cache_[QueryKey(q)];
+    const std::string pattern = q.value.empty() ? std::string("%") : LikePattern(q.value);
+    std::vector<std::string> patterns;
+    for (const auto& c : q.criteria)
+        patterns.push_back(LikePattern(c.second));
+    std::vector<sql::Param> params{q.kind,
+                                   int64_t{q.vspace},
+                                   int64_t{q.profile},
+                                   int64_t{q.select_mode},
+                                   q.from,
+                                   q.to,
+                                   int64_t{q.key},
+                                   std::string_view(pattern),
+                                   int64_t{q.count},
+                                   int64_t{q.first},
+                                   int64_t{q.sort}};
+    for (size_t i = 0; i < q.criteria.size(); ++i) {
+        params.push_back(int64_t{q.criteria[i].first});
+        params.push_back(std::string_view(patterns[i]));
+    }
+    if (!cache.total) {
+        sql::Statement count(db_.handle(), count_sql);
+        cache.total = count.Bind(params).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
+        sql::Statement all(db_.handle(), "SELECT count(*) FROM objects WHERE kind = ?");
+        cache.whole = all.Bind({q.kind}).Step() && all.Int(0) == *cache.total;
+    }
+    Page page;
+    page.total = *cache.total;
+    if (q.count <= 0 || q.first < 0)
+        return page;
+
     // The nearest known row at or before the first one asked for: the page
     // seeks to its key and steps over the rest.
     const SortKey* seek = nullptr;
@@ -245,6 +278,20 @@ Page Store::List(const PageQuery& q)
         --at;
         seek = &at->second;
         skip = q.first - at->first;
+    }
+    // When the filters leave every object in, the sort index alone tells
+    // where a deep page starts.
+    if (cache.whole && skip > kIndexWalkFrom) {
+        const char* order = q.ascending ? " ASC" : " DESC";
+        sql::Statement start(db_.handle(),
+                             q.sort <= 0 ? "SELECT '', id FROM objects WHERE kind = ?1 ORDER BY id" + std::string(order) +
+                                               " LIMIT 1 OFFSET ?3"
+                                         : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 ORDER BY value" +
+                                               std::string(order) + ", id" + order + " LIMIT 1 OFFSET ?3");
+        if (start.Bind({q.kind, int64_t{q.sort}, int64_t{q.first}}).Step()) {
+            seek = &cache.starts.insert_or_assign(q.first, SortKey{start.Text(0), start.Int(1)}).first->second;
+            skip = 0;
+        }
     }
     const std::string seek_value = seek ? seek->value : std::string();
 
@@ -265,35 +312,9 @@ Page Store::List(const PageQuery& q)
         (seek ? " AND (s.value, s.id)" + std::string(from) + "(" + value_at + ", " + id_at + ")" : std::string()) +
         " ORDER BY s.value" + direction + ", s.id" + direction + " LIMIT ?9 + 1 OFFSET ?10";
 
-    const std::string pattern = q.value.empty() ? std::string("%") : LikePattern(q.value);
-    std::vector<std::string> patterns;
-    for (const auto& c : q.criteria)
-        patterns.push_back(LikePattern(c.second));
-    std::vector<sql::Param> params{q.kind,
-                                   int64_t{q.vspace},
-                                   int64_t{q.profile},
-                                   int64_t{q.select_mode},
-                                   q.from,
-                                   q.to,
-                                   int64_t{q.key},
-                                   std::string_view(pattern),
-                                   int64_t{q.count},
-                                   int64_t{skip},
-                                   int64_t{q.sort}};
-    for (size_t i = 0; i < q.criteria.size(); ++i) {
-        params.push_back(int64_t{q.criteria[i].first});
-        params.push_back(std::string_view(patterns[i]));
-    }
+    params[9] = int64_t{skip};
     params.push_back(std::string_view(seek_value));
     params.push_back(seek ? seek->id : int64_t{0});
-    Page page;
-    if (!cache.total) {
-        sql::Statement count(db_.handle(), count_sql);
-        cache.total = count.Bind(params).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
-    }
-    page.total = *cache.total;
-    if (q.count <= 0 || q.first < 0)
-        return page;
 
     sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
     sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");

@@ -123,6 +123,7 @@ private:
     };
     struct ListCache {
         std::optional<int32_t> total;
+        bool whole = false; // the filters leave out no object of the kind
         std::map<int32_t, SortKey> starts;
     };
     void Changed() { list_cache_.clear(); }

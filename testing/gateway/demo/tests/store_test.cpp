@@ -13,8 +13,9 @@ namespace {
 using gateway_demo::Object;
 using gateway_demo::PageQuery;
 
-constexpr int kObjects = 240;
-constexpr int32_t kPage = 7;
+// Enough rows that a deep page's start is looked up in the sort index.
+constexpr int kObjects = 1500;
+constexpr int32_t kPage = 37;
 
 // The records of a page text.
 std::vector<std::string> Records(const std::string& text)
@@ -77,6 +78,7 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
 {
     const Order orders[] = {{"by surname", 2, true, 1, ""},
                             {"by surname descending", 2, false, 1, ""},
+                            {"by surname descending, every space", 2, false, 0, ""},
                             {"by identifier", 0, true, 0, ""},
                             {"by identifier descending", 0, false, 1, ""},
                             {"by surname, searched", 2, true, 0, "Nowak*"}};
@@ -103,10 +105,11 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
         for (int32_t first = 0; first < static_cast<int32_t>(whole.size()) + kPage; first += kPage)
             starts.push_back(first);
         std::vector<int32_t> backwards(starts.rbegin(), starts.rend());
-        std::vector<int32_t> jumps;
+        // Deep first, while nothing is remembered, then anywhere.
+        std::vector<int32_t> jumps{static_cast<int32_t>(whole.size() * 3 / 4)};
         for (int i = 0; i < 40; ++i)
             jumps.push_back(static_cast<int32_t>(random() % whole.size()));
-        for (const auto* run : {&starts, &backwards, &jumps})
+        for (const auto* run : {&jumps, &starts, &backwards})
             for (int32_t first : *run)
                 EXPECT_EQ(PageAt(q, first), slice(first)) << "from row " << first;
 
