@@ -45,9 +45,13 @@ struct Server {
     raw::Client client;
 };
 
+// A page as the list reads it again and again: from where an earlier page
+// of the same query began (arg 1: 1) or, after a change of the store, from
+// nothing remembered (arg 1: 0).
 void ClientListPage(benchmark::State& state)
 {
     static Server server;
+    const bool remembered = state.range(1) != 0;
     const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
     demotest::PageArgs args;
     args.first = static_cast<int32_t>(state.range(0));
@@ -56,6 +60,11 @@ void ClientListPage(benchmark::State& state)
     args.columns = std::string("0\x1F") + "2\x1F" "4\x1F" "5";
     const auto inputs = demotest::PageInputs(*f, args);
     for (auto _ : state) {
+        if (!remembered) {
+            state.PauseTiming();
+            server.demo->store().SetStatus("Client", 1001, 101);
+            state.ResumeTiming();
+        }
         const raw::Response r = server.client.Call(f->remoteName, inputs, server.client.user, server.client.session);
         if (r.result != 0 || demotest::Number(r.outputs.at(1)) != 100) {
             state.SkipWithError("the page did not come");
@@ -63,6 +72,9 @@ void ClientListPage(benchmark::State& state)
         }
     }
 }
-BENCHMARK(ClientListPage)->Arg(0)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClientListPage)
+    ->ArgsProduct({{0, 50000}, {1, 0}})
+    ->ArgNames({"first", "remembered"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <openssl/x509.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 
 namespace gateway_demo {
@@ -24,6 +25,9 @@ namespace {
 constexpr int kDefaultDays = 365;
 constexpr int64_t kFirstSerial = 0x1000;
 constexpr int kReasonHold = 6;
+// Account certificates take their serials apart from the subscribers'.
+constexpr int64_t kAccountSerialBase = 0x40000000;
+constexpr uint32_t kNoCertificate = 68;
 
 struct Pkcs7Free {
     void operator()(PKCS7* p) const { PKCS7_free(p); }
@@ -36,6 +40,12 @@ struct ReqFree {
 };
 struct ResFree {
     void operator()(dask_res_t* r) const { dask_res_free(&r); }
+};
+struct X509Free {
+    void operator()(X509* c) const { X509_free(c); }
+};
+struct X509ReqFree {
+    void operator()(X509_REQ* r) const { X509_REQ_free(r); }
 };
 struct BufFree {
     void operator()(buffer_t* b) const { buffer_free(&b); }
@@ -121,18 +131,60 @@ std::string SubjectText(const std::string& subject_der)
     return text;
 }
 
+template <class T, int (*I2d)(const T*, unsigned char**)>
+std::string ToDer(const T* value)
+{
+    unsigned char* p = nullptr;
+    const int n = value ? I2d(value, &p) : 0;
+    std::string der = n > 0 ? std::string(reinterpret_cast<char*>(p), static_cast<size_t>(n)) : std::string();
+    OPENSSL_free(p);
+    return der;
+}
+
+// The subject and public key of a certificate (DER); false when it does not parse.
+bool FromCert(const std::string& der, std::string* subject, std::string* spki)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<X509, X509Free> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    if (!cert)
+        return false;
+    *subject = ToDer<X509_NAME, i2d_X509_NAME>(X509_get_subject_name(cert.get()));
+    *spki = ToDer<EVP_PKEY, i2d_PUBKEY>(X509_get0_pubkey(cert.get()));
+    return !subject->empty() && !spki->empty();
+}
+
+// The same of a PKCS#10 request whose signature holds.
+bool FromCsr(const std::string& der, std::string* subject, std::string* spki)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    std::unique_ptr<X509_REQ, X509ReqFree> req(d2i_X509_REQ(nullptr, &p, static_cast<long>(der.size())));
+    EVP_PKEY* key = req ? X509_REQ_get0_pubkey(req.get()) : nullptr;
+    if (!key || X509_REQ_verify(req.get(), key) != 1)
+        return false;
+    *subject = ToDer<X509_NAME, i2d_X509_NAME>(X509_REQ_get_subject_name(req.get()));
+    *spki = ToDer<EVP_PKEY, i2d_PUBKEY>(key);
+    return !subject->empty() && !spki->empty();
+}
+
+// The stored DER of an issued certificate or a CRL.
+std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
+{
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(), query);
+    if (!s.Bind({id}).Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
 struct Answer {
     uint32_t result = 0;
     int32_t cert_id = 0, crl_id = 0;
     std::string cert_der;
 };
 
-Answer CreateCert(Context& ctx, const dask_req_t* req)
+// A listed certificate for the subject and key, signed by the demo CA.
+Answer IssueFor(Context& ctx, const std::string& subject, const std::string& spki)
 {
-    const std::string subject = Der(req, DASK_F_SUBJECT);
-    std::string spki = Der(req, DASK_F_PUBLIC_KEY);
-    if (subject.empty() || spki.empty())
-        return {kInvalidValue, 0, 0, {}};
     int64_t now = time(nullptr);
     Answer a;
     ctx.store.Batch([&] {
@@ -155,6 +207,82 @@ Answer CreateCert(Context& ctx, const dask_req_t* req)
     return a;
 }
 
+Answer CreateCert(Context& ctx, const dask_req_t* req)
+{
+    const std::string subject = Der(req, DASK_F_SUBJECT);
+    const std::string spki = Der(req, DASK_F_PUBLIC_KEY);
+    if (subject.empty() || spki.empty())
+        return {kInvalidValue, 0, 0, {}};
+    return IssueFor(ctx, subject, spki);
+}
+
+// A renewal: a new certificate for the subject and key of one not revoked.
+Answer RenewCert(Context& ctx, const dask_req_t* req)
+{
+    const int32_t cert_id = IntField(req, DASK_F_CERT_ID, 0);
+    const auto row = ctx.store.Get("Cert", cert_id);
+    const auto der = Stored(ctx, "SELECT der FROM issued WHERE cert_id = ? AND revoked IS NULL", cert_id);
+    std::string subject, spki;
+    if (!row || !der || !FromCert(*der, &subject, &spki))
+        return {kInvalidValue, 0, 0, {}};
+    return IssueFor(ctx, subject, spki);
+}
+
+// The end of a suspension: the certificate is valid again and leaves the CRL.
+Answer CancelRevocation(Context& ctx, const dask_req_t* req)
+{
+    const int32_t cert_id = IntField(req, DASK_F_CERT_ID, 0);
+    auto row = ctx.store.Get("Cert", cert_id);
+    if (!row || row->status != 57)
+        return {kInvalidValue, 0, 0, {}};
+    ctx.store.Batch([&] {
+        sql::Statement(ctx.store.db().handle(), "UPDATE issued SET revoked = NULL, reason = NULL WHERE cert_id = ?")
+            .Run({int64_t{cert_id}});
+        row->status = 53;
+        if (row->cells.size() > 1)
+            row->cells[1] = "Ważny";
+        ctx.store.Put(*row);
+    });
+    return {0, cert_id, 0, {}};
+}
+
+// An account's certificate, replacing the one it had.
+Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject, const std::string& spki)
+{
+    Answer a;
+    ctx.store.Batch([&] {
+        sql::Statement next(ctx.store.db().handle(), "SELECT coalesce(max(cert_id), 0) + 1 FROM account_certs");
+        next.Bind({}).Step();
+        a.cert_id = static_cast<int32_t>(next.Int(0));
+        a.cert_der = ctx.ca.Issue(subject, spki, kAccountSerialBase + a.cert_id, kDefaultDays);
+        if (a.cert_der.empty())
+            throw std::runtime_error("the demo CA cannot sign the account certificate");
+        sql::Statement(ctx.store.db().handle(), "INSERT OR REPLACE INTO account_certs VALUES(?, ?, ?)")
+            .Run({int64_t{account}, int64_t{a.cert_id}, sql::Blob{a.cert_der}});
+    });
+    return a;
+}
+
+// An account certificate from the PKCS#10 request made with the account's key.
+Answer CreateAccountCert(Context& ctx, const dask_req_t* req)
+{
+    const int32_t account = IntField(req, DASK_F_ACCOUNT_ID, 0);
+    std::string subject, spki;
+    if (!ctx.store.Get("Account", account) || !FromCsr(Der(req, DASK_F_CERT_REQUEST), &subject, &spki))
+        return {kInvalidValue, 0, 0, {}};
+    return IssueForAccount(ctx, account, subject, spki);
+}
+
+Answer RenewAccountCert(Context& ctx, const dask_req_t* req)
+{
+    const int32_t account = IntField(req, DASK_F_ACCOUNT_ID, 0);
+    const auto der = Stored(ctx, "SELECT der FROM account_certs WHERE account = ?", account);
+    std::string subject, spki;
+    if (!der || !FromCert(*der, &subject, &spki))
+        return {kInvalidValue, 0, 0, {}};
+    return IssueForAccount(ctx, account, subject, spki);
+}
+
 Answer RevokeCert(Context& ctx, const dask_req_t* req)
 {
     const int32_t cert_id = IntField(req, DASK_F_CERT_ID, 0);
@@ -174,7 +302,7 @@ Answer RevokeCert(Context& ctx, const dask_req_t* req)
     return {0, cert_id, 0, {}};
 }
 
-Answer CreateCrl(Context& ctx)
+Answer CreateCrl(Context& ctx, const dask_req_t*)
 {
     Answer a;
     ctx.store.Batch([&] {
@@ -199,13 +327,18 @@ Answer CreateCrl(Context& ctx)
     return a;
 }
 
-// Runs a request of the type the function sends and puts the answer in its outputs.
-void OnExchange(Context& ctx, const char* name, int type)
+using Run = Answer (*)(Context&, const dask_req_t*);
+
+// Runs a request of the type the function sends and puts the answer in its
+// outputs; a request for accounts is for administrators only.
+void OnExchange(Context& ctx, const char* name, int type, Run run, bool for_accounts = false)
 {
     const remote::BrixFunction* f = remote::FindBrixFunction(name);
     if (!f)
         return;
-    ctx.OnChange(*f, [&ctx, f, type](const gateway::Call& call) {
+    ctx.OnChange(*f, [&ctx, f, type, run, for_accounts](const gateway::Call& call) {
+        if (for_accounts && !AdministratorRole(ctx.Who(call)->type))
+            return gateway::Reply{gateway::kNoPermission, {}};
         const gateway::Value* request = Input(*f, call, "request");
         uint32_t refusal = 0;
         ReqPtr req = request ? Unwrap(call, *request, &refusal) : nullptr;
@@ -214,9 +347,7 @@ void OnExchange(Context& ctx, const char* name, int type)
             return gateway::Reply{req ? kInvalidValue : refusal, {}};
         Answer a;
         try {
-            a = type == DASK_REQ_CREATE_CERT   ? CreateCert(ctx, req.get())
-                : type == DASK_REQ_REVOKE_CERT ? RevokeCert(ctx, req.get())
-                                               : CreateCrl(ctx);
+            a = run(ctx, req.get());
         } catch (const std::exception& e) {
             if (ctx.log)
                 ctx.log(call.name + ": " + e.what());
@@ -246,16 +377,6 @@ void OnExchange(Context& ctx, const char* name, int type)
                                                                    : gateway::Value::I32(a.cert_id ? a.cert_id : a.crl_id));
         return r;
     });
-}
-
-// The stored DER of an issued certificate or a CRL.
-std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
-{
-    std::lock_guard lock(ctx.store.mutex());
-    sql::Statement s(ctx.store.db().handle(), query);
-    if (!s.Bind({id}).Step())
-        return std::nullopt;
-    return s.Text(0);
 }
 
 } // namespace
@@ -289,9 +410,23 @@ void IssueListedCertificates(Store& store, DemoCa& ca)
 
 void InstallCaExchange(Context& ctx)
 {
-    OnExchange(ctx, "CreateCert", DASK_REQ_CREATE_CERT);
-    OnExchange(ctx, "RevokeCert", DASK_REQ_REVOKE_CERT);
-    OnExchange(ctx, "CreateCrl", DASK_REQ_CREATE_CRL);
+    OnExchange(ctx, "CreateCert", DASK_REQ_CREATE_CERT, CreateCert);
+    OnExchange(ctx, "RenewCert", DASK_REQ_RENEW_CERT, RenewCert);
+    OnExchange(ctx, "RevokeCert", DASK_REQ_REVOKE_CERT, RevokeCert);
+    OnExchange(ctx, "CancelRevocationCert", DASK_REQ_CANCEL_REVOCATION_CERT, CancelRevocation);
+    OnExchange(ctx, "CreateCrl", DASK_REQ_CREATE_CRL, CreateCrl);
+    OnExchange(ctx, "CreateAccountCert", DASK_REQ_CREATE_ACCOUNT_CERT, CreateAccountCert, true);
+    OnExchange(ctx, "RenewAccountCert", DASK_REQ_RENEW_ACCOUNT_CERT, RenewAccountCert, true);
+    // An account without a certificate answers 68.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("AccountCertExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            if (!ctx.store.Get("Account", static_cast<int32_t>(call.inputs[0].Number())))
+                return gateway::Reply{kInvalidValue, {}};
+            const auto der = Stored(ctx, "SELECT der FROM account_certs WHERE account = ?", call.inputs[0].Number());
+            if (!der)
+                return gateway::Reply{kNoCertificate, {}};
+            return gateway::Reply{0, {gateway::Value::File(*der)}};
+        });
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CertExport"))
         ctx.On(*f, [&ctx](const gateway::Call& call) {
             const auto der = Stored(ctx, "SELECT der FROM issued WHERE cert_id = ?", call.inputs[0].Number());

@@ -53,6 +53,12 @@ struct Context {
     void OnChange(const remote::BrixFunction& f, gateway::Handler handler);
 };
 
+// The privileges an account may hold, by identifier, with their names.
+std::map<int32_t, std::string> PrivilegeNames(Context& ctx);
+
+// Account types that manage accounts: the administrators.
+bool AdministratorRole(int32_t account_type);
+
 // The name of an entry of a stored dictionary; empty when it has none.
 std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id);
 

@@ -18,6 +18,33 @@ constexpr ClientColumn kClientColumns[] = {{1, 3}, {2, 4}, {3, 5}, {4, 6}};
 constexpr size_t kClientName = 2;
 constexpr int32_t kClientActive = 101;
 constexpr int32_t kAccountActive = 11;
+constexpr size_t kAccountRaColumn = 5;
+
+// A change of an account, made by an administrator: refused (54) to the
+// others, 41 for an account that is not stored.
+void OnAccountChange(Context& ctx, const char* name,
+                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    if (!f)
+        return;
+    ctx.OnChange(*f, [&ctx, f, change = std::move(change)](const gateway::Call& call) {
+        if (!AdministratorRole(ctx.Who(call)->type))
+            return gateway::Reply{gateway::kNoPermission, {}};
+        const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
+        if (!ctx.store.Get("Account", account))
+            return gateway::Reply{kInvalidValue, {}};
+        return change(*f, call, account);
+    });
+}
+
+// Changes one stored field of the account's load.
+void SetAccountField(Context& ctx, int32_t account, const std::string& name, const std::string& value)
+{
+    auto load = ctx.store.Load("GetAccountByID", account).value_or(std::map<std::string, std::string>{});
+    load[name] = value;
+    ctx.store.SetLoad("GetAccountByID", account, load);
+}
 
 int64_t ToNumber(const std::string& text)
 {
@@ -77,8 +104,22 @@ bool ParseAttributes(const std::string& text, std::map<int, std::string>* values
     return true;
 }
 
+// The binary attributes of a call, by their output names: each of the
+// storage columns 101 to 105, empty where the attribute has no value.
+std::map<std::string, std::string> BinaryAttributes(const remote::BrixFunction& f, const gateway::Call& call)
+{
+    std::map<std::string, std::string> values;
+    for (int column = 101; column <= 105; ++column) {
+        const std::string name = "column" + std::to_string(column);
+        const gateway::Value* v = Input(f, call, name);
+        values[name] = v ? v->Text() : std::string();
+    }
+    return values;
+}
+
 // Writes the subscriber's list row and load from its attributes; its id.
-int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs)
+int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs,
+                  const std::map<std::string, std::string>& binaries)
 {
     row.cells.resize(std::max<size_t>(row.cells.size(), 9));
     for (const ClientColumn& c : kClientColumns) {
@@ -97,6 +138,8 @@ int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> l
         load["attrValues"] = text;
         load["profileId"] = std::to_string(row.profile);
         load["vspaceId"] = std::to_string(row.vspace);
+        for (const auto& [name, value] : binaries)
+            load[name] = value;
         ctx.store.SetLoad("GetClientByID", row.id, load);
     });
     return row.id;
@@ -144,7 +187,8 @@ void InstallLoads(Context& ctx)
             Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
             row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
             const int32_t id =
-                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs);
+                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs,
+                          BinaryAttributes(*f, call));
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
 
@@ -157,7 +201,7 @@ void InstallLoads(Context& ctx)
             if (!row || !load || !ParseAttributes((*load)["attrValues"], &attrs) ||
                 !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs))
                 return gateway::Reply{kInvalidValue, {}};
-            PutClient(ctx, *row, *load, attrs);
+            PutClient(ctx, *row, *load, attrs, BinaryAttributes(*f, call));
             return gateway::Reply{0, {}};
         });
 
@@ -165,7 +209,7 @@ void InstallLoads(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateAccount"))
         ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            if (who->type != 1 && who->type != 3 && who->type != 5)
+            if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
             const auto type = static_cast<int32_t>(Input(*f, call, "accountType")->Number());
@@ -191,6 +235,44 @@ void InstallLoads(Context& ctx)
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
+
+    OnAccountChange(ctx, "ChangeAccountRaID", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto ra = static_cast<int32_t>(call.inputs.at(1).Number());
+        const auto ra_row = ra ? ctx.store.Get("RA", ra) : std::nullopt;
+        if (ra && !ra_row)
+            return gateway::Reply{kInvalidValue, {}};
+        ctx.store.Batch([&] {
+            auto row = ctx.store.Get("Account", id);
+            row->cells.resize(std::max(row->cells.size(), kAccountRaColumn + 1));
+            row->cells[kAccountRaColumn] = ra_row && ra_row->cells.size() > 2 ? ra_row->cells[2] : "";
+            ctx.store.Put(*row);
+            SetAccountField(ctx, id, "raId", std::to_string(ra));
+        });
+        return gateway::Reply{0, {}};
+    });
+
+    // The token of the account: kept under the inputs' names.
+    OnAccountChange(ctx, "ChangeAccountTokenInfo",
+                    [&ctx](const remote::BrixFunction& f, const gateway::Call& call, int32_t id) {
+                        ctx.store.Batch([&] {
+                            for (size_t i = 1; i < f.inputs.size(); ++i)
+                                SetAccountField(ctx, id, f.inputs[i].name, call.inputs.at(i).Text());
+                        });
+                        return gateway::Reply{0, {}};
+                    });
+
+    OnAccountChange(ctx, "CreateAccountPriv", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto privilege = static_cast<int32_t>(call.inputs.at(1).Number());
+        if (!PrivilegeNames(ctx).count(privilege))
+            return gateway::Reply{kInvalidValue, {}};
+        ctx.store.AddPrivilege(id, privilege);
+        return gateway::Reply{0, {}};
+    });
+
+    OnAccountChange(ctx, "RemoveAccountPriv", [&ctx](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
+        const auto privilege = static_cast<int32_t>(call.inputs.at(1).Number());
+        return gateway::Reply{ctx.store.RemovePrivilege(id, privilege) ? 0u : kInvalidValue, {}};
+    });
 }
 
 } // namespace gateway_demo

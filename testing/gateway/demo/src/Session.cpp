@@ -19,6 +19,11 @@ bool OperatorRole(int32_t account_type)
     return account_type == 7 || account_type == 8;
 }
 
+bool AdministratorRole(int32_t account_type)
+{
+    return account_type == 1 || account_type == 3 || account_type == 5;
+}
+
 std::vector<std::string> Split(std::string_view text, char sep)
 {
     std::vector<std::string> parts;
@@ -47,6 +52,22 @@ std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id)
             return fields[1];
     }
     return {};
+}
+
+std::map<int32_t, std::string> PrivilegeNames(Context& ctx)
+{
+    std::map<int32_t, std::string> names;
+    for (const char* key : {"PrivList 0 0", "PrivList 1 1", "PrivList 1 0"}) {
+        const std::string text = ctx.store.Dictionary(key).value_or("");
+        if (text.empty())
+            continue;
+        for (const std::string& record : Split(text, kRecordSep[0])) {
+            const auto fields = Split(record, kFieldSep[0]);
+            if (fields.size() >= 2)
+                names[std::stoi(fields[0])] = fields[1];
+        }
+    }
+    return names;
 }
 
 void Context::OnChange(const remote::BrixFunction& f, gateway::Handler handler)
@@ -122,21 +143,11 @@ void InstallSession(Context& ctx)
         // An operator reads his own privileges; the administrators any account's.
         if (!who || (who->id != account && (ReadOnlyRole(who->type) || OperatorRole(who->type))))
             return gateway::Reply{gateway::kNoPermission, {}};
-        std::map<int32_t, std::string> names;
-        for (const char* key : {"PrivList 0 0", "PrivList 1 1", "PrivList 1 0"}) {
-            const std::string text = ctx.store.Dictionary(key).value_or("");
-            if (text.empty())
-                continue;
-            for (const std::string& record : Split(text, kRecordSep[0])) {
-                const auto fields = Split(record, kFieldSep[0]);
-                if (fields.size() >= 2)
-                    names[std::stoi(fields[0])] = fields[1];
-            }
-        }
+        const std::map<int32_t, std::string> names = PrivilegeNames(ctx);
         std::string text;
         const auto ids = ctx.store.Privileges(account);
         for (int32_t id : ids)
-            text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + names[id];
+            text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + (names.count(id) ? names.at(id) : std::string());
         return TextAndCount(priv_list, text, static_cast<int64_t>(ids.size()));
     });
 

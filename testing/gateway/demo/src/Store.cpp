@@ -36,6 +36,8 @@ CREATE TABLE IF NOT EXISTS privileges(
 CREATE TABLE IF NOT EXISTS issued(
   cert_id INTEGER PRIMARY KEY, serial INTEGER NOT NULL UNIQUE, der BLOB NOT NULL,
   revoked INTEGER, reason INTEGER);
+CREATE TABLE IF NOT EXISTS account_certs(
+  account INTEGER PRIMARY KEY, cert_id INTEGER NOT NULL UNIQUE, der BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS crls(
   crl_id INTEGER PRIMARY KEY, der BLOB NOT NULL);
 )";
@@ -68,6 +70,34 @@ std::string LikePattern(const std::string& value)
     return p;
 }
 
+constexpr size_t kMaxCachedQueries = 64;
+// Rows before a page from which its start is looked up in the sort index
+// alone rather than stepped over with the filters.
+constexpr int32_t kIndexWalkFrom = 1000;
+
+void AddPart(std::string* key, std::string_view part)
+{
+    *key += std::to_string(part.size());
+    *key += ':';
+    *key += part;
+}
+
+// Everything of a query that decides its rows and their order.
+std::string QueryKey(const PageQuery& q)
+{
+    std::string key;
+    for (const int64_t n : {int64_t{q.vspace}, int64_t{q.profile}, int64_t{q.select_mode}, q.from, q.to,
+                            int64_t{q.key}, int64_t{q.sort}, int64_t{q.ascending}})
+        AddPart(&key, std::to_string(n));
+    AddPart(&key, q.kind);
+    AddPart(&key, q.value);
+    for (const auto& [column, value] : q.criteria) {
+        AddPart(&key, std::to_string(column));
+        AddPart(&key, value);
+    }
+    return key;
+}
+
 } // namespace
 
 Store::Store(const std::string& path, bool fresh)
@@ -88,6 +118,7 @@ bool Store::Empty()
 void Store::SetColumns(const std::string& kind, const std::string& columns, int32_t privilege)
 {
     std::lock_guard lock(mutex_);
+    Changed();
     sql::Statement(db_.handle(), "INSERT OR REPLACE INTO kinds(kind, columns, privilege) VALUES(?, ?, ?)")
         .Run({kind, columns, int64_t{privilege}});
 }
@@ -111,6 +142,7 @@ int32_t Store::ListPrivilege(const std::string& kind)
 int32_t Store::Put(Object o)
 {
     std::lock_guard lock(mutex_);
+    Changed();
     if (o.id == 0) {
         sql::Statement next(db_.handle(), "SELECT coalesce(max(id), 0) + 1 FROM objects WHERE kind = ?");
         next.Bind({o.kind}).Step();
@@ -143,6 +175,7 @@ int32_t Store::Put(Object o)
 void Store::PutMany(const std::vector<Object>& objects)
 {
     Batch([&] {
+        Changed();
         sql::Statement object(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
         sql::Statement cell(db_.handle(), "INSERT OR REPLACE INTO cells VALUES(?, ?, ?, ?)");
         for (const Object& o : objects) {
@@ -183,6 +216,7 @@ std::optional<Object> Store::Get(const std::string& kind, int32_t id)
 bool Store::SetStatus(const std::string& kind, int32_t id, int32_t status)
 {
     std::lock_guard lock(mutex_);
+    Changed();
     sql::Statement(db_.handle(), "UPDATE objects SET status = ? WHERE kind = ? AND id = ?")
         .Run({int64_t{status}, kind, int64_t{id}});
     return sqlite3_changes(db_.handle()) > 0;
@@ -201,17 +235,11 @@ Page Store::List(const PageQuery& q)
         where += " AND EXISTS(SELECT 1 FROM cells c WHERE c.kind = o.kind AND c.id = o.id AND c.col = ?" +
                  std::to_string(12 + 2 * i) + " AND c.value LIKE ?" + std::to_string(13 + 2 * i) + " ESCAPE '\\')";
     const std::string count_sql = "SELECT count(*) FROM objects o" + where;
-    // Sorted by the column's text (column 0: the identifier), then by
-    // identifier; a sort by a cell is driven by the index of the column's
-    // cells, so a page reads only its rows.
-    const char* direction = q.ascending ? " ASC" : " DESC";
-    const std::string by_id =
-        "SELECT o.id, o.status FROM objects o" + where + " ORDER BY o.id" + direction + " LIMIT ?9 OFFSET ?10";
-    const std::string by_cell = "SELECT o.id, o.status FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" +
-                                where + " AND s.kind = ?1 AND s.col = ?11 ORDER BY s.value" + direction + ", s.id" +
-                                direction + " LIMIT ?9 OFFSET ?10";
 
     std::lock_guard lock(mutex_);
+    if (list_cache_.size() >= kMaxCachedQueries)
+        list_cache_.clear();
+    ListCache& cache = list_cache_[QueryKey(q)];
     const std::string pattern = q.value.empty() ? std::string("%") : LikePattern(q.value);
     std::vector<std::string> patterns;
     for (const auto& c : q.criteria)
@@ -231,18 +259,73 @@ Page Store::List(const PageQuery& q)
         params.push_back(int64_t{q.criteria[i].first});
         params.push_back(std::string_view(patterns[i]));
     }
+    if (!cache.total) {
+        sql::Statement count(db_.handle(), count_sql);
+        cache.total = count.Bind(params).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
+        sql::Statement all(db_.handle(), "SELECT count(*) FROM objects WHERE kind = ?");
+        cache.whole = all.Bind({q.kind}).Step() && all.Int(0) == *cache.total;
+    }
     Page page;
-    sql::Statement count(db_.handle(), count_sql);
-    if (count.Bind(params).Step())
-        page.total = static_cast<int32_t>(count.Int(0));
+    page.total = *cache.total;
     if (q.count <= 0 || q.first < 0)
         return page;
+
+    // The nearest known row at or before the first one asked for: the page
+    // seeks to its key and steps over the rest.
+    const SortKey* seek = nullptr;
+    int32_t skip = q.first;
+    if (auto at = cache.starts.upper_bound(q.first); at != cache.starts.begin()) {
+        --at;
+        seek = &at->second;
+        skip = q.first - at->first;
+    }
+    // When the filters leave every object in, the sort index alone tells
+    // where a deep page starts.
+    if (cache.whole && skip > kIndexWalkFrom) {
+        const char* order = q.ascending ? " ASC" : " DESC";
+        sql::Statement start(db_.handle(),
+                             q.sort <= 0 ? "SELECT '', id FROM objects WHERE kind = ?1 ORDER BY id" + std::string(order) +
+                                               " LIMIT 1 OFFSET ?3"
+                                         : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 ORDER BY value" +
+                                               std::string(order) + ", id" + order + " LIMIT 1 OFFSET ?3");
+        if (start.Bind({q.kind, int64_t{q.sort}, int64_t{q.first}}).Step()) {
+            seek = &cache.starts.insert_or_assign(q.first, SortKey{start.Text(0), start.Int(1)}).first->second;
+            skip = 0;
+        }
+    }
+    const std::string seek_value = seek ? seek->value : std::string();
+
+    // Sorted by the column's text (column 0: the identifier), then by
+    // identifier; a sort by a cell is driven by the index of the column's
+    // cells, so a page reads only its rows. One row more than the page is
+    // read: where the next page starts.
+    const char* direction = q.ascending ? " ASC" : " DESC";
+    const char* from = q.ascending ? " >= " : " <= ";
+    const std::string value_at = "?" + std::to_string(12 + 2 * q.criteria.size());
+    const std::string id_at = "?" + std::to_string(13 + 2 * q.criteria.size());
+    const std::string by_id = "SELECT o.id, o.status, '' FROM objects o" + where +
+                              (seek ? " AND o.id" + std::string(from) + id_at : std::string()) + " ORDER BY o.id" +
+                              direction + " LIMIT ?9 + 1 OFFSET ?10";
+    const std::string by_cell =
+        "SELECT o.id, o.status, s.value FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" + where +
+        " AND s.kind = ?1 AND s.col = ?11" +
+        (seek ? " AND (s.value, s.id)" + std::string(from) + "(" + value_at + ", " + id_at + ")" : std::string()) +
+        " ORDER BY s.value" + direction + ", s.id" + direction + " LIMIT ?9 + 1 OFFSET ?10";
+
+    params[9] = int64_t{skip};
+    params.push_back(std::string_view(seek_value));
+    params.push_back(seek ? seek->id : int64_t{0});
 
     sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
     sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
     std::vector<std::string> values;
     for (rows.Bind(params); rows.Step();) {
         const int64_t id = rows.Int(0);
+        const int32_t position = q.first + page.rows;
+        if (page.rows == 0 || page.rows == q.count)
+            cache.starts.try_emplace(position, SortKey{rows.Text(2), id});
+        if (page.rows == q.count)
+            break;
         values.clear();
         for (cells.Bind({q.kind, id}); cells.Step();) {
             const auto col = static_cast<size_t>(cells.Int(0));
@@ -362,6 +445,14 @@ void Store::AddPrivilege(int32_t account, int32_t privilege)
     std::lock_guard lock(mutex_);
     sql::Statement(db_.handle(), "INSERT OR IGNORE INTO privileges VALUES(?, ?)")
         .Run({int64_t{account}, int64_t{privilege}});
+}
+
+bool Store::RemovePrivilege(int32_t account, int32_t privilege)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "DELETE FROM privileges WHERE account = ? AND privilege = ?")
+        .Run({int64_t{account}, int64_t{privilege}});
+    return sqlite3_changes(db_.handle()) > 0;
 }
 
 std::vector<int32_t> Store::Privileges(int32_t account)

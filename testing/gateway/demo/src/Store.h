@@ -99,6 +99,8 @@ public:
     void AddLogin(const std::string& fingerprint, const Account& account);
     std::optional<Account> Login(const std::string& fingerprint);
     void AddPrivilege(int32_t account, int32_t privilege);
+    // False when the account did not hold it.
+    bool RemovePrivilege(int32_t account, int32_t privilege);
     std::vector<int32_t> Privileges(int32_t account);
 
     // Runs the body in one transaction under the store's lock.
@@ -112,8 +114,23 @@ public:
     sql::Database& db() { return db_; }
 
 private:
+    // What earlier pages of a query found: its number of rows, and the sort
+    // key of the row at some positions, from which a later page seeks
+    // instead of stepping over every row before it. Any change empties it.
+    struct SortKey {
+        std::string value;
+        int64_t id = 0;
+    };
+    struct ListCache {
+        std::optional<int32_t> total;
+        bool whole = false; // the filters leave out no object of the kind
+        std::map<int32_t, SortKey> starts;
+    };
+    void Changed() { list_cache_.clear(); }
+
     std::recursive_mutex mutex_;
     sql::Database db_;
+    std::map<std::string, ListCache> list_cache_;
 };
 
 } // namespace gateway_demo

@@ -26,10 +26,55 @@ int32_t In(const remote::BrixFunction& f, const gateway::Call& call, std::string
     return v ? static_cast<int32_t>(v->Number()) : 0;
 }
 
+// A card part met in a personalization run, found by its number (the name
+// column) or registered as new: its id, its status and whether this call
+// registered it.
+gateway::Reply Register(Context& ctx, const std::string& kind, int32_t vspace, const std::string& number,
+                        std::vector<std::string> cells)
+{
+    if (number.empty() || !ctx.store.Get("Vspace", vspace))
+        return {kInvalidValue, {}};
+    int32_t id = 0, status = kTokenNew;
+    uint8_t registered = 0;
+    ctx.store.Batch([&] {
+        sql::Statement s(ctx.store.db().handle(),
+                         "SELECT o.id, o.status FROM cells c JOIN objects o ON o.kind = c.kind AND o.id = c.id "
+                         "WHERE c.kind = ? AND c.col = ? AND c.value = ? AND o.vspace IN (0, ?) ORDER BY o.id LIMIT 1");
+        if (s.Bind({kind, static_cast<int64_t>(kNameColumn), number, int64_t{vspace}}).Step()) {
+            id = static_cast<int32_t>(s.Int(0));
+            status = static_cast<int32_t>(s.Int(1));
+            return;
+        }
+        Object row{kind, 0, vspace, 0, kTokenNew, 0, 0, 0, time(nullptr), {}};
+        cells.insert(cells.begin(), {"", EntryName(ctx, "StatusList", kTokenNew), number});
+        row.cells = std::move(cells);
+        id = ctx.store.Put(row);
+        registered = 1;
+    });
+    return {0, {gateway::Value::I32(id), gateway::Value::I32(status), gateway::Value::U8(registered)}};
+}
+
 } // namespace
 
 void InstallTokens(Context& ctx)
 {
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateToken"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            if (EntryName(ctx, "TokenTypeList", In(*f, call, "tokenType")).empty())
+                return gateway::Reply{kInvalidValue, {}};
+            return Register(ctx, "Token", In(*f, call, "vspaceId"), Input(*f, call, "serialNumber")->Text(),
+                            {Input(*f, call, "model")->Text(), ""});
+        });
+
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateTokenMifare"))
+        ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
+            const std::string kind_name = EntryName(ctx, "TokenMifareTypeList", In(*f, call, "cardKind"));
+            if (kind_name.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            return Register(ctx, "TokenMifare", In(*f, call, "vspaceId"), Input(*f, call, "cardNumber")->Text(),
+                            {kind_name});
+        });
+
     if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenUnique"))
         ctx.OnChange(*f, [&ctx, f](const gateway::Call& call) {
             const int32_t vspace = In(*f, call, "vspaceId"), chip = In(*f, call, "chipTokenId");

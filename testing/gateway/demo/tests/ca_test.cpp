@@ -6,6 +6,7 @@
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
 #include "kyp/name.h"
+#include "kyp/p10.h"
 #include "kyp/p7.h"
 #include "kyp/pkey.h"
 #include "kyp/x509.h"
@@ -89,6 +90,31 @@ std::string RevokeRequest(int32_t cert_id, int32_t reason)
     return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
 }
 
+// A request about one certificate: a renewal or the end of a suspension.
+std::string CertRequest(int type, int32_t cert_id)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, type), KYP_OK);
+    EXPECT_EQ(dask_req_set_cert_id(req, cert_id), KYP_OK);
+    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+}
+
+// An account certificate request (with the PKCS#10 file, or a renewal
+// without one) signed by the credential's owner.
+std::string AccountRequest(int type, int32_t account, const std::string& csr_file,
+                           const gateway_demo::Credential& signer)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, type), KYP_OK);
+    EXPECT_EQ(dask_req_set_account_id(req, account), KYP_OK);
+    if (!csr_file.empty()) {
+        p10req_t* p10 = nullptr; // the request takes it over
+        EXPECT_EQ(p10req_new_file(&p10, KYP_FORMAT_DER, csr_file.c_str()), KYP_OK);
+        EXPECT_EQ(dask_req_set_cert_request(req, p10), KYP_OK);
+    }
+    return Signed(req, signer.cert, signer.key);
+}
+
 std::string CrlRequest()
 {
     Req req;
@@ -118,6 +144,41 @@ protected:
             in.push_back(raw::U8(1));
         in.push_back(raw::Bin(request));
         return c.Call(name, in, c.user, c.session);
+    }
+
+    // The certificate of a reply written as PEM; its id (0 for none).
+    int32_t ReplyCert(const raw::Response& r, const std::string& pem_file)
+    {
+        EXPECT_EQ(r.result, 0u);
+        if (r.result != 0)
+            return 0;
+        Res res;
+        ReadReply(r.outputs.at(0), res);
+        int32_t cert_id = 0;
+        x509cert_t* cert = nullptr;
+        EXPECT_EQ(dask_res_get_cert_id(res, &cert_id), KYP_OK);
+        EXPECT_EQ(dask_res_get_cert(res, &cert), KYP_OK);
+        Buf pem(buffer_new());
+        EXPECT_EQ(x509cert_write_buf(cert, KYP_FORMAT_PEM, pem), KYP_OK);
+        const std::string text = BufText(pem);
+        testpki::WriteBytes(pem_file, testpki::Bytes(text.begin(), text.end()));
+        return cert_id;
+    }
+
+    // The subject and public key of a PEM certificate, as OpenSSL prints them.
+    std::string SubjectAndKey(const std::string& pem_file)
+    {
+        std::string out;
+        EXPECT_EQ(Openssl({"x509", "-in", pem_file, "-noout", "-subject", "-pubkey"}, &out), 0);
+        return out;
+    }
+
+    const gateway_demo::Credential& CredentialOf(const std::string& name)
+    {
+        for (const auto& c : demo->Credentials())
+            if (c.name == name)
+                return c;
+        throw std::runtime_error("no credential " + name);
     }
 
     // A new CRL written as PEM; its id.
@@ -184,6 +245,103 @@ TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
     EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 56);
 }
 
+// A renewal gives a new certificate for the same subject and key; a revoked
+// certificate is not renewed.
+TEST_F(DemoCa, RenewalCertifiesTheSameSubjectAndKey)
+{
+    auto op = As("operator");
+    const std::string ca = demo->CaCertFile();
+    const int32_t first = ReplyCert(Exchange(*op, "CreateCert", CreateCertRequest("Anna Nowak")), scratch("first.pem"));
+    const int32_t renewed =
+        ReplyCert(Exchange(*op, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, first)), scratch("renewed.pem"));
+    ASSERT_NE(renewed, 0);
+    EXPECT_NE(renewed, first);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", ca, scratch("renewed.pem")}), 0);
+    EXPECT_EQ(SubjectAndKey(scratch("renewed.pem")), SubjectAndKey(scratch("first.pem")));
+    const raw::Response info = op->Call("CertInfo", {raw::I32(renewed)}, op->user, op->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_NE(Text(info.outputs[2]).find("CN=Anna Nowak"), std::string::npos);
+
+    ASSERT_EQ(Exchange(*op, "RevokeCert", RevokeRequest(first, 1)).result, 0u);
+    EXPECT_EQ(Exchange(*op, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, first)).result, 41u);
+    EXPECT_EQ(Exchange(*op, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, 4040)).result, 41u);
+    auto auditor = As("auditor");
+    EXPECT_EQ(Exchange(*auditor, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, renewed)).result, 54u);
+}
+
+// A suspended certificate is in the CRL until its suspension is cancelled;
+// only a suspension is cancelled.
+TEST_F(DemoCa, CancelledSuspensionLeavesTheCrl)
+{
+    auto op = As("operator");
+    const std::string ca = demo->CaCertFile(), cert = scratch("cert.pem"), crl = scratch("crl.pem");
+    const int32_t id = ReplyCert(Exchange(*op, "CreateCert", CreateCertRequest("Piotr Wiśniewski")), cert);
+    EXPECT_EQ(Exchange(*op, "CancelRevocationCert", CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, id)).result, 41u);
+    ASSERT_EQ(Exchange(*op, "RevokeCert", RevokeRequest(id, 6)).result, 0u);
+    CreateCrl(*op, crl);
+    EXPECT_NE(Openssl({"verify", "-crl_check", "-CAfile", ca, "-CRLfile", crl, cert}), 0);
+
+    ASSERT_EQ(Exchange(*op, "CancelRevocationCert", CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, id)).result, 0u);
+    EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(id)}, op->user, op->session).outputs.at(0)), 53);
+    CreateCrl(*op, crl);
+    EXPECT_EQ(Openssl({"verify", "-crl_check", "-CAfile", ca, "-CRLfile", crl, cert}), 0);
+
+    ASSERT_EQ(Exchange(*op, "RevokeCert", RevokeRequest(id, 1)).result, 0u);
+    EXPECT_EQ(Exchange(*op, "CancelRevocationCert", CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, id)).result, 41u);
+}
+
+// An administrator has an account certified from its PKCS#10 request and
+// renews it; the export gives the current one, 68 before there is one.
+TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
+{
+    const std::string csr = scratch("account.csr");
+    ASSERT_EQ(Openssl({"req", "-new", "-key", testpki::Shared().terminal_key, "-subj", "/C=PL/CN=Olga Operator",
+                       "-outform", "DER", "-out", csr}),
+              0);
+    const auto& admin_cred = CredentialOf("admin");
+    auto admin = As("admin");
+    const auto exported = [&](int32_t account) {
+        return admin->Call("AccountCertExport", {raw::I32(account)}, admin->user, admin->session);
+    };
+    EXPECT_EQ(exported(4).result, 68u);
+    EXPECT_EQ(exported(4040).result, 41u);
+    EXPECT_EQ(Exchange(*admin, "RenewAccountCert", AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred))
+                  .result,
+              41u);
+    EXPECT_EQ(Exchange(*admin, "CreateAccountCert",
+                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4040, csr, admin_cred))
+                  .result,
+              41u);
+
+    const std::string ca = demo->CaCertFile(), first = scratch("first.pem"), renewed = scratch("renewed.pem");
+    ASSERT_NE(ReplyCert(Exchange(*admin, "CreateAccountCert",
+                                 AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, admin_cred)),
+                        first),
+              0);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", ca, first}), 0);
+    EXPECT_NE(SubjectAndKey(first).find("CN = Olga Operator"), std::string::npos) << SubjectAndKey(first);
+    ASSERT_NE(ReplyCert(Exchange(*admin, "RenewAccountCert",
+                                 AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred)),
+                        renewed),
+              0);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", ca, renewed}), 0);
+    EXPECT_EQ(SubjectAndKey(renewed), SubjectAndKey(first));
+    const raw::Response current = exported(4);
+    ASSERT_EQ(current.result, 0u);
+    testpki::WriteBytes(scratch("current.der"), current.outputs.at(0).value);
+    std::string a, b;
+    ASSERT_EQ(Openssl({"x509", "-inform", "DER", "-in", scratch("current.der"), "-noout", "-serial"}, &a), 0);
+    ASSERT_EQ(Openssl({"x509", "-in", renewed, "-noout", "-serial"}, &b), 0);
+    EXPECT_EQ(a, b);
+
+    // Operators do not certify accounts, not even with their own signature.
+    auto op = As("operator");
+    EXPECT_EQ(Exchange(*op, "CreateAccountCert",
+                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialOf("operator")))
+                  .result,
+              54u);
+}
+
 // The certificates of the demo data were issued by the demo CA, and the
 // revoked and suspended ones are in its next CRL.
 TEST_F(DemoCa, ListedCertificatesAreIssuedAndTheRevokedOnesListed)
@@ -230,7 +388,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"not signed data", "operator", "CreateCert", [] { return std::string("\x30\x03\x02\x01\x01"); },
                    41},
         BadRequest{"another request type", "operator", "CreateCert", [] { return CrlRequest(); }, 41},
-        BadRequest{"unknown certificate", "operator", "RevokeCert", [] { return RevokeRequest(4040, 1); }, 41}),
+        BadRequest{"unknown certificate", "operator", "RevokeCert", [] { return RevokeRequest(4040, 1); }, 41},
+        BadRequest{"a renewal of another type", "operator", "RenewCert",
+                   [] { return CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, 1); }, 41}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_P(DemoCaRefusals, AreRefusedWithTheServersResult)

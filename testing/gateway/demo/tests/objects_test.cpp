@@ -146,6 +146,37 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     EXPECT_EQ(auditor->Call("ModifyClient", modify, auditor->user, auditor->session).result, 54u);
 }
 
+// Binary attributes (storage columns 101 to 105) are kept byte for byte; a
+// change sends all five, an empty one for an attribute without value.
+TEST_F(Demo, BinaryAttributesAreKeptAsSent)
+{
+    auto op = As("operator");
+    const std::string photo("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\x1E\x1F", 19);
+    const std::string signature("\0\x01\x02", 3);
+    const auto binaries = [&] {
+        const remote::BrixFunction* f = remote::FindBrixFunction("GetClientByID");
+        std::vector<std::string> values;
+        const raw::Response r = op->Call(f->remoteName, LoadInputs(*f, 6), op->user, op->session);
+        EXPECT_EQ(r.result, 0u);
+        for (size_t i = 0; r.result == 0 && i < f->outputs.size(); ++i)
+            if (f->outputs[i].type == remote::BrixType::Binary)
+                values.emplace_back(r.outputs.at(i).value.begin(), r.outputs.at(i).value.end());
+        return values;
+    };
+    std::vector<raw::Block> create{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(std::string("2\x1F") + "Nowicka"),
+                                   raw::Bin(""), raw::Bin(photo), raw::Bin(""), raw::Bin(""), raw::Bin(signature)};
+    const raw::Response made = op->Call("CreateClient", create, op->user, op->session);
+    ASSERT_EQ(made.result, 0u);
+    ASSERT_EQ(Number(made.outputs.at(0)), 6);
+    EXPECT_EQ(binaries(), (std::vector<std::string>{"", photo, "", "", signature}));
+
+    const std::vector<raw::Block> modify{raw::I32(6),        raw::Str(""),       raw::Bin(""), raw::Bin(""),
+                                         raw::Bin(signature), raw::Bin(""), raw::Bin(signature)};
+    ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
+    EXPECT_EQ(binaries(), (std::vector<std::string>{"", "", signature, "", signature}));
+    EXPECT_EQ(Output(*op, "GetClientByID", 6, "displayName"), "Nowicka");
+}
+
 TEST_F(Demo, AccountsAreMadeByAdministrators)
 {
     const auto create = [](raw::Client& c, int32_t type, int32_t ra) {
@@ -165,6 +196,108 @@ TEST_F(Demo, AccountsAreMadeByAdministrators)
     const raw::Response info = admin->Call("AccountInfo", {raw::I32(id)}, admin->user, admin->session);
     ASSERT_EQ(info.result, 0u);
     EXPECT_NE(Text(info.outputs[2]).find(std::string("Punkt rejestracji") + kField + "Punkt rejestracji Centrum"),
+              std::string::npos);
+}
+
+// An account's registration point, token and privileges are changed by
+// administrators only; the others are refused.
+TEST_F(Demo, AccountsAreChangedByAdministrators)
+{
+    const auto call = [](raw::Client& c, const char* name, std::vector<raw::Block> in) {
+        return c.Call(name, in, c.user, c.session).result;
+    };
+    const auto privileges = [](raw::Client& c, int32_t account) {
+        const raw::Response r = c.Call("AccountPrivList", {raw::I32(account)}, c.user, c.session);
+        EXPECT_EQ(r.result, 0u);
+        return r.result == 0 ? Text(r.outputs.at(0)) : std::string();
+    };
+    const std::vector<raw::Block> token{raw::I32(6), raw::Str("Maker"), raw::Str("Karta"), raw::Str("S-77"),
+                                        raw::Str("0001-0009")};
+    for (const char* who : {"auditor", "secoff", "operator"}) {
+        SCOPED_TRACE(who);
+        auto c = As(who);
+        EXPECT_EQ(call(*c, "ChangeAccountRaID", {raw::I32(6), raw::I32(2)}), 54u);
+        EXPECT_EQ(call(*c, "ChangeAccountTokenInfo", token), 54u);
+        EXPECT_EQ(call(*c, "CreateAccountPriv", {raw::I32(6), raw::I32(58)}), 54u);
+        EXPECT_EQ(call(*c, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 54u);
+    }
+
+    auto admin = As("admin");
+    EXPECT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(4040), raw::I32(2)}), 41u);
+    EXPECT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(6), raw::I32(404)}), 41u);
+    ASSERT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(6), raw::I32(2)}), 0u);
+    EXPECT_EQ(Output(*admin, "GetAccountByID", 6, "raId"), "2");
+    const raw::Response info = admin->Call("AccountInfo", {raw::I32(6)}, admin->user, admin->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_NE(Text(info.outputs[2]).find(std::string("Punkt rejestracji") + kField + "Punkt mobilny Północ"),
+              std::string::npos);
+    EXPECT_EQ(call(*admin, "ChangeAccountTokenInfo", token), 0u);
+    EXPECT_EQ(Output(*admin, "GetAccountByID", 6, "accountName"), "Roman Rejestrator");
+
+    EXPECT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(6), raw::I32(9999)}), 41u);
+    ASSERT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(6), raw::I32(102)}), 0u);
+    EXPECT_NE(privileges(*admin, 6).find(std::string("102") + kField + "Zmiana danych subskrybenta"),
+              std::string::npos);
+    ASSERT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 0u);
+    EXPECT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 41u);
+    const auto held = Split(privileges(*admin, 6), kRecord);
+    EXPECT_EQ(held.size(), 5u);
+    for (const std::string& record : held)
+        EXPECT_FALSE(record.starts_with(std::string("50") + kField)) << record;
+}
+
+// Card parts met in a personalization run are registered once: a second
+// call with the same number finds the part made by the first.
+TEST_F(Demo, CardPartsAreRegisteredOnce)
+{
+    const auto chip = [](raw::Client& c, int32_t type, const std::string& serial) {
+        return c.Call("CreateToken",
+                      {raw::I32(1), raw::I32(type), raw::Str("Maker"), raw::Str("Karta demonstracyjna"),
+                       raw::Str(serial), raw::Str("")},
+                      c.user, c.session);
+    };
+    const auto mifare = [](raw::Client& c, int32_t kind, const std::string& number) {
+        return c.Call("CreateTokenMifare", {raw::I32(1), raw::I32(kind), raw::Str(number)}, c.user, c.session);
+    };
+    auto auditor = As("auditor");
+    EXPECT_EQ(chip(*auditor, 1, "CHIP-0100").result, 54u);
+    EXPECT_EQ(mifare(*auditor, 1, "04FFEE").result, 54u);
+
+    auto op = As("operator");
+    EXPECT_EQ(chip(*op, 77, "CHIP-0100").result, 41u);
+    EXPECT_EQ(chip(*op, 1, "").result, 41u);
+    EXPECT_EQ(mifare(*op, 9, "04FFEE").result, 41u);
+
+    struct Case {
+        const char* what;
+        raw::Response reply;
+        int64_t status;
+        int64_t registered;
+    };
+    const Case cases[] = {
+        {"a known chip", chip(*op, 1, "CHIP-0001"), 73, 0},
+        {"a new chip", chip(*op, 1, "CHIP-0100"), 71, 1},
+        {"the same chip again", chip(*op, 1, "CHIP-0100"), 71, 0},
+        {"a known MIFARE part", mifare(*op, 2, "04A1B2C3D4"), 73, 0},
+        {"a new MIFARE part", mifare(*op, 1, "04FFEE"), 71, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.reply.result, 0u);
+        EXPECT_EQ(Number(c.reply.outputs.at(1)), c.status);
+        EXPECT_EQ(Number(c.reply.outputs.at(2)), c.registered);
+    }
+    EXPECT_EQ(Number(cases[0].reply.outputs[0]), 1);
+    EXPECT_EQ(Number(cases[1].reply.outputs[0]), Number(cases[2].reply.outputs[0]));
+    const auto new_chip = static_cast<int32_t>(Number(cases[1].reply.outputs[0]));
+    const raw::Response info = op->Call("TokenInfo", {raw::I32(new_chip)}, op->user, op->session);
+    ASSERT_EQ(info.result, 0u);
+    EXPECT_NE(Text(info.outputs.back()).find(std::string("Numer karty") + kField + "CHIP-0100"), std::string::npos);
+    const raw::Response mifare_info =
+        op->Call("TokenMifareInfo", {raw::I32(static_cast<int32_t>(Number(cases[4].reply.outputs[0])))}, op->user,
+                 op->session);
+    ASSERT_EQ(mifare_info.result, 0u);
+    EXPECT_NE(Text(mifare_info.outputs.back()).find(std::string("Typ") + kField + "MIFARE Classic 1K"),
               std::string::npos);
 }
 

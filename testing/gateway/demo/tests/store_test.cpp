@@ -1,0 +1,130 @@
+// List pages of the store: a page that seeks from where an earlier page
+// ended gives the same rows as one that steps over every row before it.
+#include "Store.h"
+
+#include "testpki/testkit.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using gateway_demo::Object;
+using gateway_demo::PageQuery;
+
+// Enough rows that a deep page's start is looked up in the sort index.
+constexpr int kObjects = 1500;
+constexpr int32_t kPage = 37;
+
+// The records of a page text.
+std::vector<std::string> Records(const std::string& text)
+{
+    std::vector<std::string> out;
+    for (size_t start = 0; !text.empty();) {
+        const size_t end = text.find('\x1E', start);
+        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
+class StorePages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store.SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
+        // Few surnames, so many rows share a sort value; every fifth row in
+        // another space.
+        static const char* const kSurnames[] = {"Nowak", "Kowalski", "Wójcik", "Zając", "Nowak-Kos"};
+        std::vector<Object> objects;
+        for (int i = 1; i <= kObjects; ++i)
+            objects.push_back({"Client", i, i % 5 == 0 ? 2 : 1, 1, 101, 0, 0, 0, 1767225600 + i,
+                               {std::to_string(i), "Aktywny", kSurnames[(i * 7) % 5]}});
+        store.PutMany(objects);
+    }
+
+    // Every row of the query in one page, read with nothing remembered.
+    std::vector<std::string> Whole(PageQuery q)
+    {
+        gateway_demo::Store fresh(scratch("store.db"), false);
+        q.first = 0;
+        q.count = kObjects + 10;
+        return Records(fresh.List(q).text);
+    }
+
+    std::vector<std::string> PageAt(PageQuery q, int32_t first)
+    {
+        q.first = first;
+        q.count = kPage;
+        return Records(store.List(q).text);
+    }
+
+    testpki::Scratch scratch;
+    gateway_demo::Store store{scratch("store.db"), true};
+};
+
+struct Order {
+    const char* what;
+    int32_t sort;
+    bool ascending;
+    int32_t vspace;
+    std::string search; // a pattern of the surname, empty for none
+};
+
+TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
+{
+    const Order orders[] = {{"by surname", 2, true, 1, ""},
+                            {"by surname descending", 2, false, 1, ""},
+                            {"by surname descending, every space", 2, false, 0, ""},
+                            {"by identifier", 0, true, 0, ""},
+                            {"by identifier descending", 0, false, 1, ""},
+                            {"by surname, searched", 2, true, 0, "Nowak*"}};
+    std::mt19937 random(7);
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.what);
+        PageQuery q;
+        q.kind = "Client";
+        q.vspace = o.vspace;
+        q.sort = o.sort;
+        q.ascending = o.ascending;
+        if (!o.search.empty()) {
+            q.select_mode = 2;
+            q.key = 2;
+            q.value = o.search;
+        }
+        const std::vector<std::string> whole = Whole(q);
+        ASSERT_GT(whole.size(), 2u * kPage);
+        const auto slice = [&](int32_t first) {
+            const auto begin = whole.begin() + std::min<size_t>(first, whole.size());
+            return std::vector<std::string>(begin, whole.begin() + std::min<size_t>(first + kPage, whole.size()));
+        };
+        std::vector<int32_t> starts;
+        for (int32_t first = 0; first < static_cast<int32_t>(whole.size()) + kPage; first += kPage)
+            starts.push_back(first);
+        std::vector<int32_t> backwards(starts.rbegin(), starts.rend());
+        // Deep first, while nothing is remembered, then anywhere.
+        std::vector<int32_t> jumps{static_cast<int32_t>(whole.size() * 3 / 4)};
+        for (int i = 0; i < 40; ++i)
+            jumps.push_back(static_cast<int32_t>(random() % whole.size()));
+        for (const auto* run : {&jumps, &starts, &backwards})
+            for (int32_t first : *run)
+                EXPECT_EQ(PageAt(q, first), slice(first)) << "from row " << first;
+
+        // A change moves rows; the next pages follow it.
+        const Object before = *store.Get("Client", 3);
+        Object moved = before;
+        moved.cells[2] = "Aaron";
+        store.Put(moved);
+        const std::vector<std::string> changed = Whole(q);
+        EXPECT_EQ(PageAt(q, 0), std::vector<std::string>(changed.begin(), changed.begin() + kPage));
+        EXPECT_EQ(PageAt(q, 3 * kPage),
+                  std::vector<std::string>(changed.begin() + 3 * kPage, changed.begin() + 4 * kPage));
+        EXPECT_EQ(store.List(q).total, static_cast<int32_t>(changed.size()));
+        store.Put(before);
+    }
+}
+
+} // namespace
