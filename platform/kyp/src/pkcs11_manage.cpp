@@ -76,9 +76,14 @@ int CertId(const x509cert_t* cert, const void* id, int id_len, SecureBytes& out)
     return key ? KeyIdentifier(key, out) : KYP_ERR_DECODE;
 }
 
-// Stores the certificate as a token object with the identifier and, when
-// given, the label.
-int StoreCert(Core& c, const x509cert_t* cert, const SecureBytes& id, const char* label)
+// The policy's object class 1 marks a private object, readable after login only.
+CK_BBOOL PrivateOf(int obj_class)
+{
+    return obj_class == 1 ? CK_TRUE : CK_FALSE;
+}
+
+// Stores the certificate as a token object with the identifier.
+int StoreCert(Core& c, const x509cert_t* cert, const SecureBytes& id, int obj_class)
 {
     SecureBytes der = CertDer(cert);
     if (der.empty())
@@ -96,18 +101,18 @@ int StoreCert(Core& c, const x509cert_t* cert, const SecureBytes& id, const char
     if (subject_len > 0 && issuer_len > 0 && serial_len > 0) {
         CK_OBJECT_CLASS cls = CKO_CERTIFICATE;
         CK_CERTIFICATE_TYPE type = CKC_X_509;
+        CK_BBOOL priv = PrivateOf(obj_class);
         std::vector<CK_ATTRIBUTE> tmpl = {
             {CKA_CLASS, &cls, sizeof cls},
             {CKA_CERTIFICATE_TYPE, &type, sizeof type},
             {CKA_TOKEN, const_cast<CK_BBOOL*>(&kTrue), sizeof kTrue},
+            {CKA_PRIVATE, &priv, sizeof priv},
             {CKA_ID, const_cast<unsigned char*>(id.data()), id.size()},
             {CKA_SUBJECT, subject_der, static_cast<CK_ULONG>(subject_len)},
             {CKA_ISSUER, issuer_der, static_cast<CK_ULONG>(issuer_len)},
             {CKA_SERIAL_NUMBER, serial_der, static_cast<CK_ULONG>(serial_len)},
             {CKA_VALUE, der.data(), der.size()},
         };
-        if (label)
-            tmpl.push_back({CKA_LABEL, const_cast<char*>(label), std::strlen(label)});
         CK_OBJECT_HANDLE obj = CK_INVALID_HANDLE;
         rc = WithSession(c, true, [&] {
             return P11(*c.mod, C_CreateObject, c.session, tmpl.data(), tmpl.size(), &obj);
@@ -198,23 +203,25 @@ extern "C" int pkcs11_clear_token(pkcs11_t* ctx)
 
 extern "C" int pkcs11_put_obj(pkcs11_t* ctx, const char* label, int obj_class, const void* data, uint32_t size)
 {
-    if (!label || (!data && size) || obj_class < 0)
+    if (!label || (!data && size))
         return KYP_ERR_INVALID_ARG;
     return Locked(ctx, [&](Core& c) -> int {
-        CK_OBJECT_CLASS cls = static_cast<CK_OBJECT_CLASS>(obj_class);
+        CK_OBJECT_CLASS cls = CKO_DATA;
+        CK_BBOOL priv = PrivateOf(obj_class);
         CK_ATTRIBUTE tmpl[] = {
             {CKA_CLASS, &cls, sizeof cls},
             {CKA_TOKEN, const_cast<CK_BBOOL*>(&kTrue), sizeof kTrue},
+            {CKA_PRIVATE, &priv, sizeof priv},
             {CKA_LABEL, const_cast<char*>(label), std::strlen(label)},
             {CKA_VALUE, const_cast<void*>(data), size},
         };
         CK_OBJECT_HANDLE obj = CK_INVALID_HANDLE;
-        return WithSession(c, true, [&] { return P11(*c.mod, C_CreateObject, c.session, tmpl, 4, &obj); });
+        return WithSession(c, true, [&] { return P11(*c.mod, C_CreateObject, c.session, tmpl, 5, &obj); });
     });
 }
 
-extern "C" int pkcs11_put_cert_ext_id(pkcs11_t* ctx, const void* id, int id_len, const x509cert_t* cert, int flags,
-                                      char** id_out, uint32_t* id_out_len)
+extern "C" int pkcs11_put_cert_ext_id(pkcs11_t* ctx, const void* id, int id_len, int obj_class,
+                                      const x509cert_t* cert, int flags, char** id_out, uint32_t* id_out_len)
 {
     (void)flags;
     if (!cert || !cert->x)
@@ -223,13 +230,13 @@ extern "C" int pkcs11_put_cert_ext_id(pkcs11_t* ctx, const void* id, int id_len,
         SecureBytes cert_id;
         if (int rc = CertId(cert, id, id_len, cert_id); rc != KYP_OK)
             return rc;
-        if (int rc = StoreCert(c, cert, cert_id, nullptr); rc != KYP_OK)
+        if (int rc = StoreCert(c, cert, cert_id, obj_class); rc != KYP_OK)
             return rc;
         return HandOutId(cert_id, id_out, id_out_len);
     });
 }
 
-extern "C" int pkcs11_put_cert_ext(pkcs11_t* ctx, const void* id, int id_len, const char* label,
+extern "C" int pkcs11_put_cert_ext(pkcs11_t* ctx, const void* id, int id_len, int obj_class,
                                    const x509cert_t* cert, int is_default)
 {
     (void)is_default;
@@ -239,7 +246,7 @@ extern "C" int pkcs11_put_cert_ext(pkcs11_t* ctx, const void* id, int id_len, co
         SecureBytes cert_id;
         if (int rc = CertId(cert, id, id_len, cert_id); rc != KYP_OK)
             return rc;
-        return StoreCert(c, cert, cert_id, label);
+        return StoreCert(c, cert, cert_id, obj_class);
     });
 }
 

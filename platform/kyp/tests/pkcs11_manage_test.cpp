@@ -6,7 +6,7 @@
 
 #include "kyp/mem.h"
 
-#include <p11-kit/pkcs11.h>
+#include <cstring>
 
 using namespace pkitest;
 using namespace kyptest;
@@ -58,24 +58,37 @@ TEST(TokenManage, StoredCertificateAndDataAreListedWithTheirLabels)
     Cert cert = OperatorCert();
     char* id = nullptr;
     uint32_t id_len = 0;
-    ASSERT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, cert, 0, &id, &id_len), KYP_OK);
+    ASSERT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, 0, cert, 0, &id, &id_len), KYP_OK);
     ASSERT_NE(id, nullptr);
     const std::string id_hex = Hex(reinterpret_cast<unsigned char*>(id), id_len);
     EXPECT_EQ(id_len, 20u); // the key identifier
     EXPECT_EQ(pkcs11_set_cert_label(token.ctx(), id, static_cast<int>(id_len), "Certyfikat ząb"), KYP_OK);
 
     const unsigned char value[] = {0x00, 0x01, 0xFE, 0x41};
-    ASSERT_EQ(pkcs11_put_obj(token.ctx(), "dane karty", CKO_DATA, value, sizeof value), KYP_OK);
+    ASSERT_EQ(pkcs11_put_obj(token.ctx(), "dane karty", 1, value, sizeof value), KYP_OK);
+    ASSERT_EQ(pkcs11_put_obj(token.ctx(), "dane jawne", 0, value, sizeof value), KYP_OK);
 
     Cert second = OperatorCert();
-    ASSERT_EQ(pkcs11_put_cert_ext(token.ctx(), "\xC0\xDE", 2, "beside the key", second, 1), KYP_OK);
+    ASSERT_EQ(pkcs11_put_cert_ext(token.ctx(), "\xC0\xDE", 2, 1, second, 1), KYP_OK);
 
     const std::string listing = ListObjects();
     EXPECT_NE(listing.find("label:      Certyfikat ząb\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("ID:         " + id_hex + "\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("label:      beside the key\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find("ID:         c0de\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("label:          'dane karty'\n"), std::string::npos) << listing;
+    // Class 1 makes the object private.
+    const struct {
+        const char* label;
+        const char* flags;
+    } data_cases[] = {{"'dane karty'", "modifiable private"}, {"'dane jawne'", "modifiable\n"}};
+    for (const auto& d : data_cases) {
+        SCOPED_TRACE(d.label);
+        const size_t at = listing.find(std::string("label:          ") + d.label + "\n");
+        ASSERT_NE(at, std::string::npos) << listing;
+        const size_t flags = listing.find("flags:", at);
+        ASSERT_NE(flags, std::string::npos);
+        EXPECT_EQ(listing.compare(listing.find_first_not_of(' ', flags + 6), std::strlen(d.flags), d.flags), 0)
+            << listing.substr(at, 200);
+    }
 
     // The layer's own lookup by the new label gives the stored certificate.
     Cert read;
@@ -123,7 +136,7 @@ TEST(TokenManage, ClearingRemovesEveryObjectButKeepsTheToken)
     Token token;
     ASSERT_EQ(token.open_result(), KYP_OK);
     const unsigned char value[] = {1, 2, 3};
-    ASSERT_EQ(pkcs11_put_obj(token.ctx(), "dane", CKO_DATA, value, sizeof value), KYP_OK);
+    ASSERT_EQ(pkcs11_put_obj(token.ctx(), "dane", 1, value, sizeof value), KYP_OK);
     ASSERT_NE(ListObjects().find("Object;"), std::string::npos);
     ASSERT_EQ(pkcs11_clear_token(token.ctx()), KYP_OK);
     const std::string listing = ListObjects(); // the user PIN still opens it
@@ -158,9 +171,9 @@ TEST(TokenManage, FailuresGiveTheLayersCodes)
         ASSERT_EQ(token.open_result(), KYP_OK);
         token.pin.result = c.pin_result;
         token.pin.pin = c.pin;
-        EXPECT_EQ(pkcs11_put_obj(token.ctx(), "x", CKO_DATA, value, sizeof value), c.rc);
-        EXPECT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, cert, 0, nullptr, nullptr), c.rc);
-        EXPECT_EQ(pkcs11_put_cert_ext(token.ctx(), "\x01", 1, nullptr, cert, 0), c.rc);
+        EXPECT_EQ(pkcs11_put_obj(token.ctx(), "x", 1, value, sizeof value), c.rc);
+        EXPECT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, 0, cert, 0, nullptr, nullptr), c.rc);
+        EXPECT_EQ(pkcs11_put_cert_ext(token.ctx(), "\x01", 1, 0, cert, 0), c.rc);
         EXPECT_EQ(pkcs11_set_rsa_key_label(token.ctx(), "\x01", 1, "x"), c.rc);
         EXPECT_EQ(pkcs11_clear_token(token.ctx()), c.rc);
     }
@@ -174,9 +187,9 @@ TEST(TokenManage, FailuresGiveTheLayersCodes)
     EXPECT_EQ(pkcs11_new(&none, KYP_P11_LOGIN, Pki().module.c_str(), 999), KYP_ERR_SLOT);
     EXPECT_EQ(pkcs11_change_pin(nullptr, "1", "2"), KYP_ERR_INVALID_ARG);
     EXPECT_EQ(pkcs11_clear_token(nullptr), KYP_ERR_INVALID_ARG);
-    EXPECT_EQ(pkcs11_put_obj(nullptr, "x", CKO_DATA, value, 1), KYP_ERR_INVALID_ARG);
-    EXPECT_EQ(pkcs11_put_obj(token.ctx(), nullptr, CKO_DATA, value, 1), KYP_ERR_INVALID_ARG);
-    EXPECT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, nullptr, 0, nullptr, nullptr), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(pkcs11_put_obj(nullptr, "x", 1, value, 1), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(pkcs11_put_obj(token.ctx(), nullptr, 1, value, 1), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(pkcs11_put_cert_ext_id(token.ctx(), nullptr, 0, 0, nullptr, 0, nullptr, nullptr), KYP_ERR_INVALID_ARG);
     EXPECT_EQ(pkcs11_set_cert_label(nullptr, "\x01", 1, "x"), KYP_ERR_INVALID_ARG);
 }
 
