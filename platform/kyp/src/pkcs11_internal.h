@@ -127,6 +127,9 @@ int SlotIdAt(Core& c, int pos, CK_SLOT_ID* id);
 std::string FieldText(const CK_UTF8CHAR* field, size_t width);
 // The text and its terminator into out; KYP_ERR_BUFFER_SMALL when they do not fit.
 int CopyText(const std::string& text, char* out, uint32_t size, uint32_t* len);
+// The identifier, terminated, in a new block of kyp_rel_new_mem at *out and
+// its length at *len; either may be null.
+int HandOutId(const SecureBytes& id, char** out, uint32_t* len);
 // A new RSA key whose private operations run on the token object.
 int MakeTokenRsa(const std::shared_ptr<Core>& core, CK_OBJECT_HANDLE obj, std::string id, const SecureBytes& n,
                  const SecureBytes& e, rsa_t** out);

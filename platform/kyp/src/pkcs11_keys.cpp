@@ -14,6 +14,23 @@
 using namespace kyp_pki;
 using namespace kyp_p11;
 
+namespace kyp_p11 {
+
+int HandOutId(const SecureBytes& id, char** out, uint32_t* len)
+{
+    if (out) {
+        *out = static_cast<char*>(kyp_rel_new_mem(id.size() + 1));
+        if (!*out)
+            return KYP_ERR_MEMORY;
+        std::memcpy(*out, id.data(), id.size());
+    }
+    if (len)
+        *len = static_cast<uint32_t>(id.size());
+    return KYP_OK;
+}
+
+} // namespace kyp_p11
+
 namespace {
 
 using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_clear_free>>;
@@ -99,19 +116,6 @@ SecureBytes GivenId(const void* id, int id_len)
         return {};
     const size_t n = id_len < 0 ? std::strlen(static_cast<const char*>(id)) : static_cast<size_t>(id_len);
     return SecureBytes(static_cast<const unsigned char*>(id), static_cast<const unsigned char*>(id) + n);
-}
-
-int HandOutId(const SecureBytes& id, char** out, uint32_t* len)
-{
-    if (out) {
-        *out = static_cast<char*>(kyp_rel_new_mem(id.size() + 1));
-        if (!*out)
-            return KYP_ERR_MEMORY;
-        std::memcpy(*out, id.data(), id.size());
-    }
-    if (len)
-        *len = static_cast<uint32_t>(id.size());
-    return KYP_OK;
 }
 
 // ---- OpenSSL keys from and to their components ----------------------------

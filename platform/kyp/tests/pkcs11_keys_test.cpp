@@ -2,6 +2,7 @@
 // checked with pkcs11-tool.
 #include "own.h"
 #include "pki_support.h"
+#include "token_listing.h"
 
 #include "kyp/mem.h"
 
@@ -16,27 +17,6 @@ struct Injection {
     Injection(const char* fn, unsigned long ckr) { pkcs11_test_inject(fn, ckr); }
     ~Injection() { pkcs11_test_inject(nullptr, 0); }
 };
-
-// pkcs11-tool's listing of the token's objects, logged in.
-std::string ListObjects()
-{
-    const auto& p = Pki();
-    std::string out;
-    EXPECT_EQ(testpki::Run({"pkcs11-tool", "--module", p.module, "--token-label", p.token_label, "--login", "--pin",
-                            p.user_pin, "--list-objects"},
-                           &out),
-              0);
-    return out;
-}
-
-std::string Hex(const unsigned char* p, size_t n)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i)
-        s += {kDigits[p[i] >> 4], kDigits[p[i] & 15]};
-    return s;
-}
 
 // The objects of one kind with the identifier (and the text, if any) in
 // the listing.

@@ -107,6 +107,38 @@ int pkcs11_put_key_ext(pkcs11_t* ctx, const void* id, int id_len, const pkey_t* 
 // Random bytes from the token's generator.
 int pkcs11_rand_bytes(pkcs11_t* ctx, unsigned char* out, uint32_t len);
 
+// ---- Token management -----------------------------------------------------
+
+// Replaces the user PIN of the selected slot (terminated texts of at most 256
+// bytes); KYP_ERR_PIN_INCORRECT when the token refuses the current PIN. A
+// kept PIN is forgotten.
+int pkcs11_change_pin(pkcs11_t* ctx, const char* old_pin, const char* new_pin);
+// Deletes every object stored on the token of the selected slot (logged in,
+// so private objects go too). The token itself is not initialised again.
+int pkcs11_clear_token(pkcs11_t* ctx);
+// The object class of the calls below is the token policy's: 1 stores a
+// private object (read after login only), any other value a public one.
+// Stores a data object with the label and the bytes as its value.
+int pkcs11_put_obj(pkcs11_t* ctx, const char* label, int obj_class, const void* data, uint32_t size);
+// Stores the certificate with the identifier given (id_len -1: a terminated
+// text) or, when none is given, the key identifier of its public key (the
+// one the key pair of pkcs11_gen_*_key_ext gets). flags: none defined yet, 0.
+// *id_out (may be null) receives a new block of kyp_rel_new_mem with the
+// identifier and a terminating zero, *id_out_len its length.
+int pkcs11_put_cert_ext_id(pkcs11_t* ctx, const void* id, int id_len, int obj_class, const x509cert_t* cert,
+                           int flags, char** id_out, uint32_t* id_out_len);
+// Stores the certificate beside the key of the identifier. Tokens have no default-certificate mark of their own, so
+// is_default does not change what is stored.
+int pkcs11_put_cert_ext(pkcs11_t* ctx, const void* id, int id_len, int obj_class, const x509cert_t* cert,
+                        int is_default);
+// Labels the objects whose identifier (CKA_ID) is the one given: the
+// certificates, or the private and public key objects of that algorithm.
+// KYP_ERR_ABSENT when there is none.
+int pkcs11_set_cert_label(pkcs11_t* ctx, const void* id, int id_len, const char* label);
+int pkcs11_set_rsa_key_label(pkcs11_t* ctx, const void* id, int id_len, const char* label);
+int pkcs11_set_dsa_key_label(pkcs11_t* ctx, const void* id, int id_len, const char* label);
+int pkcs11_set_ecc_key_label(pkcs11_t* ctx, const void* id, int id_len, const char* label);
+
 // Test hook: makes every later call of the named module function (such as
 // "C_Login") fail with the given CKR value; 0 removes the failure, a null
 // name removes all.
