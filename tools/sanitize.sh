@@ -8,6 +8,7 @@ build=${TARNEL_SANITIZE_BUILD_DIR:-$top/build-sanitize}
 jobs=${TARNEL_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tools/sanitizer/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNEL_SANITIZE=ON -DTARNEL_BENCHMARKS=OFF "$@"
