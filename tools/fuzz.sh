@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_FUZZ_BUILD_DIR:-$top/build-fuzz}
 seconds=${TARNEL_FUZZ_SECONDS:-30}
 export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tools/sanitizer/lsan.supp}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTARNEL_FUZZ=ON -DTARNEL_TESTS=OFF -DTARNEL_BENCHMARKS=OFF -DTARNEL_WERROR=OFF >/dev/null
@@ -22,7 +23,7 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   IFS=',' read -r -a dirs <<<"$corpora"
   for d in "${dirs[@]}"; do cp -r "$d"/. "$work"/ 2>/dev/null || true; done
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len")
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/")
   [ -z "$dict" ] || options+=(-dict="$dict")
   echo "fuzz: $name for ${seconds}s, inputs up to $max_len bytes"
   "$build/$name" "${options[@]}" "$work" >"$work.log" 2>&1 \
