@@ -35,21 +35,6 @@ constexpr int kBoxSize = 9;     // expand box
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
-// A filter of bar-separated descriptions and patterns as the file dialog takes it.
-QString DialogFilter(const QString& barFilter)
-{
-    const QStringList parts = barFilter.split(u'|', Qt::SkipEmptyParts);
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i];
-        const qsizetype open = description.lastIndexOf(u'(');
-        if (open > 0 && description.endsWith(u')'))
-            description = description.left(open).trimmed();
-        filters << QStringLiteral("%1 (%2)").arg(description, QString(parts[i + 1]).replace(u';', u' '));
-    }
-    return filters.join(QStringLiteral(";;"));
-}
-
 // The text the in-place editor opens with.
 QString EditorText(const Item& item)
 {
@@ -581,7 +566,7 @@ void CPropertyGrid::OpenDialog(int32_t id)
         break;
     }
     case ItemType::File: {
-        const auto path = gui::PickOpenFile(owner, item->name, item->value.string, DialogFilter(item->strings.value(0)));
+        const auto path = gui::PickOpenFile(owner, item->name, item->value.string, GridFileFilter(item->strings.value(0)));
         if (!path)
             return;
         chosen = *path;
@@ -712,6 +697,7 @@ void CPropertyGrid::DrawItem(QPainter& p, const QRect& row, const Item& item) co
     const QRect valueCell(QPoint(m_split, y), QPoint(valueEnd - 1, y + h - 1));
     if (item.type == ItemType::Custom) {
         if (item.custom) {
+            p.setPen(item.editable ? m_colours.editable : m_colours.readOnly);
             p.save();
             item.custom->Draw(p, valueCell, focused);
             p.restore();

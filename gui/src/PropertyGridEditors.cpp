@@ -193,3 +193,17 @@ bool CPropertyGridDirectoryPicker::PickFolder(QString& path, QWidget* owner)
     path = *chosen;
     return true;
 }
+
+QString GridFileFilter(const QString& barFilter)
+{
+    const QStringList parts = barFilter.split(u'|', Qt::SkipEmptyParts);
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype open = description.lastIndexOf(u'(');
+        if (open > 0 && description.endsWith(u')'))
+            description = description.left(open).trimmed();
+        filters << QStringLiteral("%1 (%2)").arg(description, QString(parts[i + 1]).replace(u';', u' '));
+    }
+    return filters.join(QStringLiteral(";;"));
+}

@@ -86,3 +86,7 @@ public:
     // Opens at the path's folder; true and the new path when one was chosen.
     static bool PickFolder(QString& path, QWidget* owner);
 };
+
+// A file-type filter of descriptions and patterns separated by bars
+// ("BIN (*.bin)|*.bin|...") as the file dialogs take it.
+QString GridFileFilter(const QString& barFilter);
