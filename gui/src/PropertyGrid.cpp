@@ -186,8 +186,8 @@ bool CPropertyGridDelegate::eventFilter(QObject* watched, QEvent* event)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    if (key->modifiers() & Qt::AltModifier)
-        return true;  // neither beeps nor opens menus
+    if ((key->modifiers() & Qt::AltModifier) && !ctrl)
+        return true;  // Alt with a key neither beeps nor opens menus (Ctrl+Alt is AltGr)
     switch (key->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab: Commit(editor, NoHint); return true;
@@ -861,6 +861,10 @@ void CPropertyGrid::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CPropertyGrid::keyPressEvent(QKeyEvent* event)
 {
+    if (IsEditorOpen()) {
+        event->ignore();  // a key the open editor passed on
+        return;
+    }
     const int section = m_model->GetFocusedSection();
     const bool onItem = m_model->FindItem(m_model->GetFocusedItem()) != nullptr;
     switch (event->key()) {

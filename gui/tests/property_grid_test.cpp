@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QPlainTextEdit>
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
@@ -260,6 +261,62 @@ TEST_F(PropertyGridTest, OneWheelNotchScrollsThreeRows)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid.viewport(), &wheel);
     EXPECT_EQ(bar->value(), 3 * grid.RowHeight());
+}
+
+TEST_F(PropertyGridTest, ButtonOfAMultiLineItemOpensItsDialog)
+{
+    const int id = model().AddMultiLineItem(section, "Uwagi", "a\r\nb", false, true);
+    Show();
+    QSignalSpy changed(&grid, &CPropertyGrid::ItemChanged);
+    Click(id, 0);  // focused: the row shows its button
+    const QRect row = grid.visualRect(model().IndexOfItem(id, 1));
+    const QPoint button(grid.viewport()->width() - grid.RowHeight() / 2, row.center().y());
+    script.Dialog("CPropertyGridTextDialog", [](QDialog& d) {
+        auto* text = d.findChild<QPlainTextEdit*>("textEdit");
+        EXPECT_EQ(text->toPlainText(), "a\nb");
+        text->setPlainText("x\ny");
+        return QDialog::Accepted;
+    });
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button);
+    QString text;
+    ASSERT_TRUE(model().GetItemText(id, text));
+    EXPECT_EQ(text, "x\r\ny");
+    EXPECT_EQ(model().ValueText(*model().FindItem(id)), "x\u00B6y");
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(PropertyGridTest, CalendarChoosesOnEnterOnly)
+{
+    const int id = model().AddDateItem(section, "Data", GridDateTime::Of(QDateTime(QDate(2026, 12, 13), QTime())), {},
+                                       false, true, false);
+    Show();
+    QSignalSpy changed(&grid, &CPropertyGrid::ItemChanged);
+    const auto calendar = [&] {
+        QApplication::processEvents();
+        for (auto* c : grid.viewport()->findChildren<CPropertyGridMonthCalCtrl*>()) {
+            if (c->isVisible())
+                return c;
+        }
+        return static_cast<CPropertyGridMonthCalCtrl*>(nullptr);
+    };
+    Click(id, 1);
+    ASSERT_NE(calendar(), nullptr);
+    EXPECT_EQ(calendar()->selectedDate(), QDate(2026, 12, 13));
+    QWidget* days = calendar()->focusProxy() ? calendar()->focusProxy() : calendar();
+    QTest::keyClick(days, Qt::Key_Right);  // moves, chooses nothing
+    EXPECT_EQ(changed.count(), 0);
+    QTest::keyClick(days, Qt::Key_Escape);
+    EXPECT_EQ(calendar(), nullptr);
+    EXPECT_EQ(changed.count(), 0);
+    Click(id, 1);
+    ASSERT_NE(calendar(), nullptr);
+    calendar()->setSelectedDate(QDate(2027, 1, 5));
+    days = calendar()->focusProxy() ? calendar()->focusProxy() : calendar();
+    QTest::keyClick(days, Qt::Key_Return);
+    GridDateTime v;
+    ASSERT_TRUE(model().GetDateTimeValue(id, v));
+    EXPECT_EQ(v.value.date(), QDate(2027, 1, 5));
+    EXPECT_EQ(changed.count(), 1);
 }
 
 }  // namespace
