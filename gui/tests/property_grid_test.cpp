@@ -319,4 +319,50 @@ TEST_F(PropertyGridTest, CalendarChoosesOnEnterOnly)
     EXPECT_EQ(changed.count(), 1);
 }
 
+TEST_F(PropertyGridTest, TabStaysUpGoesBack)
+{
+    const int first = model().AddStringItem(section, "a", "1", false, true);
+    const int second = model().AddStringItem(section, "b", "2", false, true);
+    Show();
+    QSignalSpy changed(&grid, &CPropertyGrid::ItemChanged);
+    Click(second, 1);
+    QTest::keyClicks(OpenEdit(), "x");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(OpenEdit(), nullptr);
+    EXPECT_EQ(model().GetFocusedItem(), second);
+    EXPECT_TRUE(grid.hasFocus());
+    Click(second, 1);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(model().GetFocusedItem(), first);
+    ASSERT_NE(OpenEdit(), nullptr);
+    EXPECT_EQ(OpenEdit()->text(), "1");
+    QString text;
+    ASSERT_TRUE(model().GetItemText(second, text));
+    EXPECT_EQ(text, "2x");
+    EXPECT_EQ(changed.count(), 2);  // each commit of the text editor counts
+}
+
+TEST_F(PropertyGridTest, ExpandBoxAndSplitDragging)
+{
+    const int id = model().AddStringItem(section, "a", "", false, true);
+    Show();
+    const QRect header = grid.visualRect(model().IndexOfSection(section));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, QPoint(6, header.top() + 8));
+    EXPECT_TRUE(model().IsSectionCollapsed(section));
+    EXPECT_EQ(model().GetFocusedSection(), section);
+    EXPECT_FALSE(grid.visualRect(model().IndexOfItem(id)).isValid());
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, QPoint(40, header.center().y()));
+    EXPECT_FALSE(model().IsSectionCollapsed(section));
+
+    const int split = grid.GetSplitPosition();
+    const int y = header.center().y();
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, QPoint(split + 1, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(split + 41, y), grid.viewport()->mapToGlobal(QPointF(split + 41, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid.viewport(), &move);
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, QPoint(split + 41, y));
+    EXPECT_EQ(grid.GetSplitPosition(), split + 40);
+    EXPECT_EQ(grid.columnWidth(0), split + 40);
+}
+
 }  // namespace
