@@ -365,4 +365,44 @@ TEST_F(PropertyGridTest, ExpandBoxAndSplitDragging)
     EXPECT_EQ(grid.columnWidth(0), split + 40);
 }
 
+// A custom item edited in place (mode 1) or by the mouse alone (mode 0).
+struct CounterItem : ICustomItem {
+    int mode = kEditInPlace;
+    QString text = "start";
+    int downs = 0, ups = 0;
+    int GetEditMode() override { return mode; }
+    void Draw(QPainter&, const QRect&, bool) override {}
+    QString GetText() override { return text; }
+    bool SetText(const QString& t) override
+    {
+        const bool changed = t != text;
+        text = t;
+        return changed;
+    }
+    bool OnLButtonDown(const QRect&, const QPoint&) override { return ++downs > 0; }
+    void OnLButtonUp(const QRect&, const QPoint&) override { ++ups; }
+};
+
+TEST_F(PropertyGridTest, CustomItemsEditInPlaceOrTakeTheMouse)
+{
+    CounterItem inPlace;
+    CounterItem mouse;
+    mouse.mode = kEditNone;
+    const int a = model().AddCustomItem(section, "w miejscu", &inPlace, false, true);
+    const int b = model().AddCustomItem(section, "mysz", &mouse, false, true);
+    Show();
+    QSignalSpy changed(&grid, &CPropertyGrid::ItemChanged);
+    Click(a, 1);
+    ASSERT_NE(OpenEdit(), nullptr);
+    EXPECT_EQ(OpenEdit()->text(), "start");
+    QTest::keyClicks(OpenEdit(), "!");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(inPlace.text, "start!");
+    EXPECT_EQ(changed.count(), 1);
+    Click(b, 0);
+    Click(b, 1);  // focused: the press and the release go to the item
+    EXPECT_EQ(mouse.downs, 1);
+    EXPECT_EQ(mouse.ups, 1);
+}
+
 }  // namespace
