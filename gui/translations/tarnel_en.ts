@@ -27,4 +27,15 @@
         <translation>Cancel</translation>
     </message>
 </context>
+<context>
+    <name>CPropertyGrid</name>
+    <message>
+        <source>To nie jest liczba.</source>
+        <translation>This is not a number.</translation>
+    </message>
+    <message>
+        <source>To nie jest liczba całkowita.</source>
+        <translation>This is not a whole number.</translation>
+    </message>
+</context>
 </TS>
