@@ -4,6 +4,7 @@
 #include "vocabulary/Tables.h"
 
 #include "core/Format.h"
+#include "core/SmartTag.h"
 #include "core/RovException.h"
 #include "core/StrConv.h"
 #include "core/TextHelpers.h"
@@ -26,6 +27,12 @@ const QString kRfc822 = QStringLiteral("rfc822Name"), kDns = QStringLiteral("dNS
 
 constexpr const char* kOtherNameOids[] = {"1.3.6.1.4.1.311.20.2.3", "1.3.6.1.4.1.311.25.1", "1.3.6.1.5.5.7.8.3"};
 constexpr const char* kOtherNameForms[] = {"principalName", "ntdsReplicationGUID", "permanentIdentifier", "DER"};
+
+// A value inside a summary row, which is RTF text.
+QString Rtf(const QString& text)
+{
+    return EscapeRtf(text);
+}
 
 // 9474 is out of memory; any other failure gives false.
 bool Ok(int rc)
@@ -186,7 +193,7 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
                 return false;
             }
         }
-        cells = QStringLiteral("%1 \\tab %2").arg(kind, gn.value);
+        cells = QStringLiteral("%1 \\tab %2").arg(Rtf(kind), Rtf(gn.value));
         return true;
     }
     if (kind == kDir) {
@@ -204,7 +211,7 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
                 message = QStringLiteral("%1 / %2").arg(label, problem);
                 return false;
             }
-            rdnRows += QStringLiteral("  \\tab %1 \\tab %2 \\tab %3 \\par\n").arg(r.attributeName, ValueOf(r), r.charset);
+            rdnRows += QStringLiteral("  \\tab %1 \\tab %2 \\tab %3 \\par\n").arg(Rtf(r.attributeName), Rtf(ValueOf(r)), Rtf(r.charset));
         }
         cells = kind;
         return true;
@@ -224,7 +231,7 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
             message = FormatRes(IDS_GN_NOT_OID, gn.secondValue, kind, label);
             return false;
         }
-        cells = QStringLiteral("%1(%2) \\tab %3").arg(kind, QLatin1String(kOtherNameForms[form]), gn.value);
+        cells = QStringLiteral("%1(%2) \\tab %3").arg(Rtf(kind), QLatin1String(kOtherNameForms[form]), Rtf(gn.value));
         return true;
     }
     if (kind == kEdi) {
@@ -246,8 +253,8 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
         }
         const bool assigner = gn.nameAssignerPresent == 1;
         cells = QStringLiteral("%1 \\tab %2(%3) \\tab %4(%5)")
-                    .arg(kind, assigner ? gn.nameAssigner : QString(), assigner ? gn.nameAssignerCharset : QString(),
-                         gn.partyName, gn.partyNameCharset);
+                    .arg(Rtf(kind), Rtf(assigner ? gn.nameAssigner : QString()), Rtf(assigner ? gn.nameAssignerCharset : QString()),
+                         Rtf(gn.partyName), Rtf(gn.partyNameCharset));
         return true;
     }
     return true;  // another kind: nothing to check, no row
@@ -273,7 +280,7 @@ bool CDlgRDN_DATA::Validate(QString& text, QString& value) const
         return false;
     }
     value = defaultValue;
-    text = QStringLiteral("Basic DN \\tab %1 \\tab %2 \\tab %3 \\tab %4 \\par\n").arg(label, attributeName, defaultValue, charset);
+    text = QStringLiteral("Basic DN \\tab %1 \\tab %2 \\tab %3 \\tab %4 \\par\n").arg(Rtf(label), Rtf(attributeName), Rtf(defaultValue), Rtf(charset));
     return true;
 }
 
@@ -292,7 +299,7 @@ bool CDlgRDNBase_DATA::Validate(QString& text, QString& out, const QString& pref
         return false;
     }
     out = value;
-    text = QStringLiteral("%1 \\tab %2 \\tab %3 \\tab %4 \\par\n").arg(prefix, attributeName, value, charset);
+    text = QStringLiteral("%1 \\tab %2 \\tab %3 \\tab %4 \\par\n").arg(Rtf(prefix), Rtf(attributeName), Rtf(value), Rtf(charset));
     return true;
 }
 
@@ -315,9 +322,9 @@ bool GeneralNameFields<Rdn>::AppendRtf(QString& message, const QString& prefix) 
     if (cells.isEmpty())
         return true;
     if (kindName == kDir)
-        message += QStringLiteral("%1 \\tab %2 \\par\n%3\n").arg(prefix, cells, rdnRows);
+        message += QStringLiteral("%1 \\tab %2 \\par\n%3\n").arg(Rtf(prefix), cells, rdnRows);
     else
-        message += QStringLiteral("%1 \\tab %2 \\par\n").arg(prefix, cells);
+        message += QStringLiteral("%1 \\tab %2 \\par\n").arg(Rtf(prefix), cells);
     return true;
 }
 
@@ -459,9 +466,9 @@ bool CExtDlgGN_DATA::AppendRtf(QString& text) const
     if (cells.isEmpty())
         return true;
     if (kindName == kDir)
-        text = QStringLiteral("Sub.Alt.Name \\tab %1 \\tab %2 \\par\n%3\n").arg(label, cells, rdnRows);
+        text = QStringLiteral("Sub.Alt.Name \\tab %1 \\tab %2 \\par\n%3\n").arg(Rtf(label), cells, rdnRows);
     else
-        text = QStringLiteral("Sub.Alt.Name \\tab %1 \\tab %2 \\par\n").arg(label, cells);
+        text = QStringLiteral("Sub.Alt.Name \\tab %1 \\tab %2 \\par\n").arg(Rtf(label), cells);
     return true;
 }
 
@@ -519,7 +526,7 @@ QString GenderName(int32_t code)
 
 QString SdaRow(const QString& kind, const QString& value)
 {
-    return QStringLiteral("Sub.Dir.Attr \\tab %1 \\tab %2 \\par\n").arg(kind, value);
+    return QStringLiteral("Sub.Dir.Attr \\tab %1 \\tab %2 \\par\n").arg(Rtf(kind), Rtf(value));
 }
 
 QString TimeText(const QDateTime& date, const QDateTime& time)
@@ -659,7 +666,7 @@ bool CDlgSdA_DATA::GetSummaryLine(QString& text) const
             return false;
         }
         QString rows = QStringLiteral("  Policy ID: \\tab %1 \\par\n  classList: \\tab %2 \\par\n")
-                           .arg(policyId, GetClassListText(true));
+                           .arg(Rtf(policyId), Rtf(GetClassListText(true)));
         for (const CDlgSecurityCategory_DATA& cat : securityCategories) {
             rows += QStringLiteral("  securityCategories \\par\n");
             QString issuer;
@@ -675,7 +682,7 @@ bool CDlgSdA_DATA::GetSummaryLine(QString& text) const
             rows += QStringLiteral("    Issuer \\par\n") + issuer;
             rows += QStringLiteral("    ValidFrom\\tab %1\\par\n").arg(TimeText(cat.validFromDate, cat.validFromTime));
             rows += QStringLiteral("    ValidTo\\tab %1\\par\n").arg(TimeText(cat.validToDate, cat.validToTime));
-            rows += QStringLiteral("    SecretEmail\\tab %1 \\par\n").arg(cat.secretOfficeEmail);
+            rows += QStringLiteral("    SecretEmail\\tab %1 \\par\n").arg(Rtf(cat.secretOfficeEmail));
         }
         text = QStringLiteral("Sub.Dir.Attr \\tab %1 \\par\n%2\n").arg(k, rows);
         return true;

@@ -118,14 +118,14 @@ bool IdReqInterface::CheckItems(QString& text, int& row, QString& message, bool 
                 m_strSummary += text;
         } else if (const auto* qc = std::get_if<QString>(&item.value)) {
             if (summarize) {
-                text = QStringLiteral("QcStatement \\tab SubjectSignatureType \\tab %1 \\par\n").arg(*qc);
+                text = QStringLiteral("QcStatement \\tab SubjectSignatureType \\tab %1 \\par\n").arg(EscapeRtf(*qc));
                 m_strSummary += text;
             }
         } else if (const auto* ext = std::get_if<std::unique_ptr<CExtDlgBase_DATA>>(&item.value)) {
             if (summarize && *ext) {
                 const auto* der = dynamic_cast<const CExtDlgDER_DATA*>(ext->get());
                 text = QStringLiteral("Extension \\tab %1 \\tab %2 \\par\n")
-                           .arg(der ? der->GetTitle() : QString(), der ? der->der : QString());
+                           .arg(EscapeRtf(der ? der->GetTitle() : QString()), EscapeRtf(der ? der->der : QString()));
                 m_strSummary += text;
             }
         }
@@ -426,7 +426,7 @@ void IdReqInterface::SetPolicyTags(int n, QString& text, CSmartTag* tags) const
     const QTime kft = m_keyFromTime.time(), ktt = m_keyToTime.time(), cft = m_certFromTime.time(),
                 ctt = m_certToTime.time();
     const int mark = m_bPublish ? 'x' : ' ';
-    text += FormatRes(IDS_REQ_CERT_HEADER, n + 1, m_strPolicyName);
+    text += FormatRes(IDS_REQ_CERT_HEADER, n + 1, EscapeRtf(m_strPolicyName));
     text += FormatRes(IDS_REQ_SUMMARY_HEADER);
     text += m_strSummary;
     text += FormatRes(IDS_REQ_KEY_VALIDITY);
@@ -458,7 +458,11 @@ void IdReqInterface::SetPolicyTags(int n, QString& text, CSmartTag* tags) const
         set((base + QStringLiteral("_DMR")).toLatin1().constData(), DmrText(b.date));
         set((base + QStringLiteral("_MR")).toLatin1().constData(), MrText(b.date));
     }
+    // RTF already, its values escaped in the rows: stored as it is.
+    const bool escape = tags->GetRtfEscape();
+    tags->SetRtfEscape(false);
     set("CERT_REQ", FormatRes(IDS_REQ_SUMMARY_HEADER) + m_strSummary);
+    tags->SetRtfEscape(escape);
 }
 
 void IdReqInterface::SetCommonTags(CStrReplacer* list) const

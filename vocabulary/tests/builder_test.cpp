@@ -159,6 +159,8 @@ TEST_F(Builder, SummaryAndTagsAreMadeAfreshAndEscaped)
     ASSERT_TRUE(Check());
     // One row per item with a value, however often the check ran.
     EXPECT_EQ(req.m_strSummary.count(u"Basic DN"_s), 3);
+    // Values inside the RTF rows are escaped too.
+    EXPECT_TRUE(req.m_strSummary.contains(u"\\tab \\{\\\\rtf Jan\\} \\tab"_s)) << req.m_strSummary.toStdString();
     std::map<QString, QString> tags;
     req.m_tags.ForEach([&](const QString& name, const QString& value) { tags[name] = value; });
     // The common name is outside input: escaped like every other value.
@@ -260,7 +262,7 @@ TEST_F(Builder, PolicyTagsOfTwoPolicies)
     CSmartTag tags;
     req.SetPolicyTags(0, text, &tags);
     second.SetPolicyTags(1, text, &tags);
-    const qsizetype first = text.indexOf(u"Certyfikat nr 1 według polityki [Pierwsza {A}] \\par\n"_s);
+    const qsizetype first = text.indexOf(u"Certyfikat nr 1 według polityki [Pierwsza \\{A\\}] \\par\n"_s);
     const qsizetype next = text.indexOf(u"Certyfikat nr 2 według polityki [Druga] \\par\n"_s);
     EXPECT_GE(first, 0);
     EXPECT_GT(next, first);
@@ -274,6 +276,8 @@ TEST_F(Builder, PolicyTagsOfTwoPolicies)
     EXPECT_EQ(t[u"$(CERT_FROMCERT[0])"_s], u"2026-03-01 00:00:00"_s);
     EXPECT_EQ(t[u"$(CERT_TOKEY_DMR[1])"_s], u"28.02.2027"_s);
     EXPECT_EQ(t[u"$(CERT_TOCERT_MR[0])"_s], u"02/2027"_s);
+    // The request section is RTF already: kept as it is.
+    EXPECT_TRUE(t[u"$(CERT_REQ[1])"_s].startsWith(u"Lokalizacja \\tab Etykieta"_s)) << t[u"$(CERT_REQ[1])"_s].toStdString();
 
     CStrReplacer common;
     req.m_iPolicyId = 12;
