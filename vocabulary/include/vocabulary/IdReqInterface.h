@@ -54,6 +54,11 @@ public:
     // failed call leaves both 0 and returns false, so no request is made
     // with an empty validity.
     bool LoadPolicyPeriods(const PeriodsCall& call);
+    // The remote call that gives a policy's publication number (not used)
+    // and its key-archiving byte.
+    using PublishCall = std::function<int(int32_t policyId, int32_t* number, uint8_t* archive)>;
+    // Stores the archiving byte; false (and m_bArchive unchanged) when the call fails.
+    bool LoadPublishAndArchive(const PublishCall& call);
 
     // Sets the eight validity values from now and the periods (the offset
     // moves them all), the starts to 00:00:00 and the ends to 23:59:59 of
