@@ -241,16 +241,19 @@ bool CRovX509Prof::ParseText(X509Elem& elem, const QString& xml)
         m_strError = QStringLiteral("the profile is no XML");
         return false;
     }
+    const bool stale = elem.m_bStale;  // the caller's to change
     elem.Reset();
     elem.m_iType = 0;
+    bool ok = true;
     try {
         ParseProfile(*doc, elem);
     } catch (const ProfileError& e) {
         m_strError = QString::fromUtf8(e.what());
         elem.Reset();
-        return false;
+        ok = false;
     }
-    return true;
+    elem.m_bStale = stale;
+    return ok;
 }
 
 bool CRovX509Prof::Load(const FetchCall& fetch, int32_t id, QString& xml)

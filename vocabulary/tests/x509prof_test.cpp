@@ -87,6 +87,7 @@ TEST_F(X509ProfList, CrlGroupsAndUnknownChildren)
     X509Elem e;
     ASSERT_TRUE(prof.ParseText(e, text)) << prof.GetLastError().toStdString();
     EXPECT_EQ(e.m_iType, 0);
+    EXPECT_TRUE(e.m_bStale);  // a parsed text is the caller's to mark current
     EXPECT_EQ(e.m_certExtensionNames, (std::vector<QString>{u"privateKeyUsagePeriod"_s}));
     EXPECT_EQ(e.m_crlExtensionNames, (std::vector<QString>{u"cRLNumber"_s, u"issuingDistributionPoint"_s}));
     const auto& idp = static_cast<const CExtDlgIDP_DATA&>(*e.m_crlExtensions[1]);
