@@ -54,6 +54,16 @@ bool IdReqInterface::LoadPolicyPeriods(const PeriodsCall& call)
     return true;
 }
 
+bool IdReqInterface::LoadPublishAndArchive(const PublishCall& call)
+{
+    int32_t number = 0;
+    uint8_t archive = 0;
+    if (!call || call(m_iPolicyId, &number, &archive) != 0)
+        return false;
+    m_bArchive = archive != 0;
+    return true;
+}
+
 std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time)
 {
     const QDateTime local(date.date(), time.time(), Qt::LocalTime);

@@ -40,6 +40,21 @@ void CDlgDP_DATA::SetReasons(const QString& text)
         reasons[i] = HasWord(words, QString::fromLatin1(kReasons[i])) ? 1 : 0;
 }
 
+void CExtDlgIDP_DATA::SetOptions(const QString& text)
+{
+    const auto words = SplitWords(text);
+    int32_t* flags[] = {&onlyContainsUserCerts, &onlyContainsCACerts, &indirectCRL, &onlyContainsAttributeCerts};
+    for (size_t i = 0; i < kOptions.size(); ++i)
+        *flags[i] = HasWord(words, QString::fromLatin1(kOptions[i])) ? 1 : 0;
+}
+
+void CExtDlgIDP_DATA::SetReasons(const QString& text)
+{
+    const auto words = SplitWords(text);
+    for (size_t i = 0; i < CDlgDP_DATA::kReasons.size(); ++i)
+        reasons[i] = HasWord(words, QString::fromLatin1(CDlgDP_DATA::kReasons[i])) ? 1 : 0;
+}
+
 void CExtDlgAKI_DATA::SetFromText(const QString& text)
 {
     if (text.isEmpty()) {

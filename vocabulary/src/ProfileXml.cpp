@@ -1,6 +1,9 @@
 #include "vocabulary/ProfileXml.h"
+#include "vocabulary/X509Prof.h"
 
 #include "vocabulary/Tables.h"
+
+#include "ProfilePaths.h"
 
 #include "morva/ua_mem.h"
 #include "morva/ua_xpath.h"
@@ -11,6 +14,8 @@
 
 namespace vocabulary {
 
+using namespace profile_paths;
+
 namespace {
 
 bool InTable(const VocabTable& table, const QString& name)
@@ -19,46 +24,6 @@ bool InTable(const VocabTable& table, const QString& name)
         if (item.name == name)
             return true;
     return false;
-}
-
-std::string Path(const std::string& base, const char* step)
-{
-    return base + '/' + step;
-}
-
-// The n-th child of any name.
-std::string Child(const std::string& base, int n)
-{
-    return base + "/[" + std::to_string(n) + ']';
-}
-
-std::string Nth(const std::string& base, const char* step, int n)
-{
-    return base + '/' + step + '[' + std::to_string(n) + ']';
-}
-
-[[noreturn]] void Fail(const std::string& path, const char* what)
-{
-    throw ProfileError(path + ": " + what);
-}
-
-QString Required(const XmlDocument& doc, const std::string& path)
-{
-    auto text = doc.Text(path);
-    if (!text)
-        Fail(path, "missing");
-    return *text;
-}
-
-// A flag attribute: exactly 0 or 1.
-int32_t Flag(const XmlDocument& doc, const std::string& path)
-{
-    const QString text = Required(doc, path).trimmed();
-    if (text == QLatin1String("0"))
-        return 0;
-    if (text == QLatin1String("1"))
-        return 1;
-    Fail(path, "not 0 or 1");
 }
 
 bool IsHexText(const QString& text)
@@ -481,6 +446,45 @@ std::optional<CDlgAD_DATA> CRovXmlParseInterface::ParseAccessDescription(const X
     return ad;
 }
 
+namespace {
+
+// The distributionPointName below p into a distribution point or an
+// issuingDistributionPoint record.
+template <class Record>
+void ReadPointName(const XmlDocument& doc, const std::string& p, Record& r)
+{
+    const std::string name = Path(p, "distributionPointName");
+    if (!doc.Exists(name))
+        return;
+    r.hasName = 1;
+    const QString type = Required(doc, Path(name, "@type"));
+    if (type == QLatin1String("fullName")) {
+        r.nameKind = 0;
+        r.fullName = ReadList<CExtDlgGNBase_DATA>(doc, Path(name, "fullName"), "generalName",
+                                                  CRovXmlParseInterface::ParseGeneralName);
+    } else if (type == QLatin1String("nameRelativeToCRLIssuer")) {
+        r.nameKind = 1;
+        r.relativeName = ReadList<CDlgRDNBase_DATA>(doc, Path(name, "nameRelativeToCRLIssuer"),
+                                                    "relativeDistinguishedName", CRovXmlParseInterface::ParseRdnBase);
+    } else {
+        Fail(Path(name, "@type"), "not fullName or nameRelativeToCRLIssuer");
+    }
+}
+
+} // namespace
+
+std::unique_ptr<CExtDlgIDP_DATA> CRovXmlParseInterface::ParseIdp(const XmlDocument& doc, const std::string& path)
+{
+    if (!doc.Exists(path))
+        return nullptr;
+    auto r = std::make_unique<CExtDlgIDP_DATA>();
+    ReadPointName(doc, path, *r);
+    r->SetOptions(Required(doc, Path(path, "options")));
+    r->hasReasons = 1;
+    r->SetReasons(Required(doc, Path(path, "onlySomeReasons")));
+    return r;
+}
+
 std::optional<CDlgDP_DATA> CRovXmlParseInterface::ParseDistributionPoint(const XmlDocument& doc,
                                                                         const std::string& base, int n)
 {
@@ -488,21 +492,8 @@ std::optional<CDlgDP_DATA> CRovXmlParseInterface::ParseDistributionPoint(const X
     if (!doc.Exists(p))
         return std::nullopt;
     CDlgDP_DATA dp;
-    const std::string name = Path(p, "distributionPointName");
     dp.nameKind = 1;
-    if (doc.Exists(name)) {
-        dp.hasName = 1;
-        const QString type = Required(doc, Path(name, "@type"));
-        if (type == QLatin1String("fullName")) {
-            dp.nameKind = 0;
-            dp.fullName = ReadList<CExtDlgGNBase_DATA>(doc, Path(name, "fullName"), "generalName", ParseGeneralName);
-        } else if (type == QLatin1String("nameRelativeToCRLIssuer")) {
-            dp.relativeName = ReadList<CDlgRDNBase_DATA>(doc, Path(name, "nameRelativeToCRLIssuer"),
-                                                         "relativeDistinguishedName", ParseRdnBase);
-        } else {
-            Fail(Path(name, "@type"), "not fullName or nameRelativeToCRLIssuer");
-        }
-    }
+    ReadPointName(doc, p, dp);
     if (auto reasons = doc.Text(Path(p, "reasons"))) {
         dp.hasReasons = 1;
         dp.SetReasons(*reasons);
@@ -765,6 +756,7 @@ void ClearProfileStores()
     g_RovXmlCa.Clear();
     g_RovXmlCertPolicy.Clear();
     g_RovXmlX509Prof.Clear();
+    g_RovX509Prof.Clear();
 }
 
 } // namespace vocabulary

@@ -113,4 +113,25 @@ TEST(PolicyPeriods, LoadedCutAndRefused)
     EXPECT_FALSE(req.LoadPolicyPeriods({}));
 }
 
+TEST(PolicyPeriods, KeyArchiving)
+{
+    IdReqInterface req;
+    req.m_iPolicyId = 7;
+    auto answer = [](int result, uint8_t archive) {
+        return [=](int32_t id, int32_t* number, uint8_t* out) {
+            EXPECT_EQ(id, 7);
+            *number = 99;
+            *out = archive;
+            return result;
+        };
+    };
+    EXPECT_TRUE(req.LoadPublishAndArchive(answer(0, 1)));
+    EXPECT_TRUE(req.m_bArchive);
+    EXPECT_FALSE(req.LoadPublishAndArchive(answer(5, 0)));
+    EXPECT_TRUE(req.m_bArchive);
+    EXPECT_TRUE(req.LoadPublishAndArchive(answer(0, 0)));
+    EXPECT_FALSE(req.m_bArchive);
+    EXPECT_FALSE(req.LoadPublishAndArchive({}));
+}
+
 } // namespace

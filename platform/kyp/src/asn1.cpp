@@ -316,6 +316,22 @@ extern "C" int asn1_oid_set_id(asn1_str_t* oid, int id)
     return KYP_OK;
 }
 
+extern "C" int asn1_oid_set_oid(asn1_str_t* oid, const char* dotted)
+{
+    if (!oid || !dotted)
+        return KYP_ERR_INVALID_ARG;
+    ObjPtr obj(OBJ_txt2obj(dotted, 1));
+    ERR_clear_error();
+    if (!obj)
+        return KYP_ERR_INVALID_ARG;
+    ASN1_TYPE* t = ASN1_TYPE_new();
+    if (!t)
+        return Fail(KYP_ERR_MEMORY);
+    ASN1_TYPE_set(t, V_ASN1_OBJECT, obj.release());
+    Hold(oid, t);
+    return KYP_OK;
+}
+
 extern "C" int asn1_oid_get_id(const asn1_str_t* oid)
 {
     if (!oid || !oid->value || oid->value->type != V_ASN1_OBJECT)

@@ -112,12 +112,16 @@ extern "C" int extension_new(extension_t** ext)
     return NewObject(ext);
 }
 
-extern "C" int extension_new_id(extension_t** ext, int id, int critical, const buffer_t* value)
+namespace {
+
+// A new extension whose identifier setOid sets.
+template <class SetOid>
+int NewExtensionWith(extension_t** ext, SetOid setOid, int critical, const buffer_t* value)
 {
     if (!ext || !value || buffer_size(value) > 0x7FFFFFFF)
         return KYP_ERR_INVALID_ARG;
     return NewObject(ext, [&](extension_st& e) {
-        int rc = asn1_oid_set_id(&e.oid, id);
+        int rc = setOid(&e.oid);
         if (rc == KYP_OK && critical)
             rc = asn1_bool_set_int(&e.critical, 1);
         if (rc == KYP_OK)
@@ -126,6 +130,20 @@ extern "C" int extension_new_id(extension_t** ext, int id, int critical, const b
             ReleaseParts(e);
         return rc;
     });
+}
+
+} // namespace
+
+extern "C" int extension_new_id(extension_t** ext, int id, int critical, const buffer_t* value)
+{
+    return NewExtensionWith(ext, [id](asn1_str_t* oid) { return asn1_oid_set_id(oid, id); }, critical, value);
+}
+
+extern "C" int extension_new_oid(extension_t** ext, const char* dotted, int critical, const buffer_t* value)
+{
+    if (!dotted)
+        return KYP_ERR_INVALID_ARG;
+    return NewExtensionWith(ext, [dotted](asn1_str_t* oid) { return asn1_oid_set_oid(oid, dotted); }, critical, value);
 }
 
 extern "C" void extension_free(extension_t** ext)

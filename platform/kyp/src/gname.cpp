@@ -188,6 +188,78 @@ extern "C" int gname_set_value_obj(gname_t* name, int tag, void* value)
     return KYP_OK;
 }
 
+namespace {
+
+// Keeps the DER of a whole name, the form the list encoder copies as it is.
+int HoldWholeName(gname_t* name, int tag, GENERAL_NAME* g)
+{
+    Bytes der;
+    if (int rc = I2d(i2d_GENERAL_NAME, g, der); rc != KYP_OK)
+        return rc;
+    asn1_str_t* value = nullptr;
+    if (int rc = asn1_str_new_str(&value, KYP_ASN1_OCTET_STRING, der.data(), static_cast<int>(der.size())); rc != KYP_OK)
+        return rc;
+    FreeValue(&name->value);
+    name->value = value;
+    name->tag = tag;
+    return KYP_OK;
+}
+
+// A copy of a directory string (UTF8String, PrintableString or IA5String).
+ASN1_STRING* DirectoryString(const asn1_str_t* s, int* rc)
+{
+    const int type = asn1_str_get_type(s);
+    if (type != V_ASN1_UTF8STRING && type != V_ASN1_PRINTABLESTRING && type != V_ASN1_IA5STRING) {
+        *rc = KYP_ERR_INVALID_ARG;
+        return nullptr;
+    }
+    ASN1_STRING* copy = ASN1_STRING_type_new(type);
+    if (!copy || !ASN1_STRING_set(copy, asn1_str_get_str(s), asn1_str_get_length(s))) {
+        ASN1_STRING_free(copy);
+        *rc = Fail(KYP_ERR_MEMORY);
+        return nullptr;
+    }
+    return copy;
+}
+
+} // namespace
+
+extern "C" int gname_set_other_name(gname_t* name, const char* type_oid, const unsigned char* value_der, int len)
+{
+    if (!name || !type_oid || !value_der || len <= 0)
+        return KYP_ERR_INVALID_ARG;
+    std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>> type(OBJ_txt2obj(type_oid, 1));
+    TypePtr value(D2iExact(d2i_ASN1_TYPE, ASN1_TYPE_free, value_der, static_cast<size_t>(len)));
+    ERR_clear_error();
+    if (!type || !value)
+        return KYP_ERR_INVALID_ARG;
+    GnamePtr g(GENERAL_NAME_new());
+    if (!g || !GENERAL_NAME_set0_othername(g.get(), type.get(), value.get()))
+        return Fail(KYP_ERR_MEMORY);
+    type.release();
+    value.release();
+    return HoldWholeName(name, KYP_GN_OTHER_NAME, g.get());
+}
+
+extern "C" int gname_set_edi_party(gname_t* name, const asn1_str_t* assigner, const asn1_str_t* party)
+{
+    if (!name || !party)
+        return KYP_ERR_INVALID_ARG;
+    int rc = KYP_OK;
+    std::unique_ptr<EDIPARTYNAME, Deleter<EDIPARTYNAME_free>> edi(EDIPARTYNAME_new());
+    if (!edi)
+        return Fail(KYP_ERR_MEMORY);
+    if (assigner && !(edi->nameAssigner = DirectoryString(assigner, &rc)))
+        return rc;
+    if (!(edi->partyName = DirectoryString(party, &rc)))
+        return rc;
+    GnamePtr g(GENERAL_NAME_new());
+    if (!g)
+        return Fail(KYP_ERR_MEMORY);
+    GENERAL_NAME_set0_value(g.get(), GEN_EDIPARTY, edi.release());
+    return HoldWholeName(name, KYP_GN_EDI_PARTY_NAME, g.get());
+}
+
 extern "C" int gname_get_tag(const gname_t* name)
 {
     return name ? name->tag : -1;

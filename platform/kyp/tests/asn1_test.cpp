@@ -396,6 +396,51 @@ TEST(Gname, RefusesValuesOfTheWrongKind)
     EXPECT_EQ(gname_get_value_obj(g, &value), KYP_ERR_ABSENT);
 }
 
+TEST(Gname, OtherNamesAndEdiPartyNames)
+{
+    Names names;
+    ASSERT_EQ(gnames_new(&names), KYP_OK);
+    const Bytes upn = {0x0C, 0x03, 'a', '@', 'b'};
+    Own<gname_t, gname_free> other, edi, bad;
+    ASSERT_EQ(gname_new(&other), KYP_OK);
+    ASSERT_EQ(gname_set_other_name(other, "1.3.6.1.4.1.311.20.2.3", upn.data(), int(upn.size())), KYP_OK);
+    EXPECT_EQ(gname_get_tag(other), KYP_GN_OTHER_NAME);
+    ASSERT_EQ(gname_new(&edi), KYP_OK);
+    Str assigner(NewStr(KYP_ASN1_PRINTABLESTRING, "Urzad")), party(NewStr(KYP_ASN1_UTF8STRING, "Strona"));
+    ASSERT_EQ(gname_set_edi_party(edi, assigner, party), KYP_OK);
+    EXPECT_EQ(gname_get_tag(edi), KYP_GN_EDI_PARTY_NAME);
+    ASSERT_EQ(gnames_add_name(names, other.release()), KYP_OK);
+    ASSERT_EQ(gnames_add_name(names, edi.release()), KYP_OK);
+    ExpectInOrder(Asn1Parse(Der(gnames_write_buf, names.p)),
+                  {"cont [ 0 ]", "OBJECT            :Microsoft User Principal Name", "UTF8STRING        :a@b",
+                   "cont [ 5 ]", "PRINTABLESTRING   :Urzad", "UTF8STRING        :Strona"});
+
+    // Refused: a type that is no identifier, bytes that are not one value, a value that is no directory string.
+    ASSERT_EQ(gname_new(&bad), KYP_OK);
+    EXPECT_EQ(gname_set_other_name(bad, "commonName", upn.data(), int(upn.size())), KYP_ERR_INVALID_ARG);
+    const Bytes twice = {0x0C, 0x01, 'a', 0x0C, 0x01, 'b'};
+    EXPECT_EQ(gname_set_other_name(bad, "1.2.3", twice.data(), int(twice.size())), KYP_ERR_INVALID_ARG);
+    Str octets(NewStr(KYP_ASN1_OCTET_STRING, "x"));
+    EXPECT_EQ(gname_set_edi_party(bad, nullptr, octets), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(gname_get_tag(bad), -1);
+}
+
+TEST(Extension, AnyIdentifierByItsDottedText)
+{
+    Buffer value(buffer_new_mem("\x05\x00", 2));
+    Own<extension_t, extension_free> ext;
+    ASSERT_EQ(extension_new_oid(&ext, "1.3.6.1.4.1.99999.9", 1, value), KYP_OK);
+    char dotted[64] = {};
+    ASSERT_EQ(asn1_oid_get_oid(extension_get_oid(ext), dotted, sizeof dotted), KYP_OK);
+    EXPECT_STREQ(dotted, "1.3.6.1.4.1.99999.9");
+    int critical = 0;
+    ASSERT_EQ(asn1_bool_get_int(extension_get_critical(ext), &critical), KYP_OK);
+    EXPECT_EQ(critical, 1);
+    Own<extension_t, extension_free> refused;
+    EXPECT_EQ(extension_new_oid(&refused, "1.2.x", 0, value), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(refused.p, nullptr);
+}
+
 TEST(Clearance, PolicyClassesAndPersonalCategory)
 {
     Own<clearance_t, clearance_free> clearance;

@@ -1,8 +1,12 @@
-// The request-content builder of one certificate policy (the parts built so
-// far: the policy periods and the validity dates).
+// The request-content builder of one certificate policy: its items from the
+// policy's profile, their checks and library objects, the validity dates,
+// the request's subject and extensions, and the printout tags.
 #pragma once
 
+#include "vocabulary/KypPtr.h"
 #include "vocabulary/ProfileRecords.h"
+
+#include "core/SmartTag.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,6 +17,9 @@
 #include <optional>
 #include <variant>
 #include <vector>
+
+class CStrReplacer;
+class IReportSink;
 
 namespace vocabulary {
 
@@ -47,6 +54,11 @@ public:
     // failed call leaves both 0 and returns false, so no request is made
     // with an empty validity.
     bool LoadPolicyPeriods(const PeriodsCall& call);
+    // The remote call that gives a policy's publication number (not used)
+    // and its key-archiving byte.
+    using PublishCall = std::function<int(int32_t policyId, int32_t* number, uint8_t* archive)>;
+    // Stores the archiving byte; false (and m_bArchive unchanged) when the call fails.
+    bool LoadPublishAndArchive(const PublishCall& call);
 
     // Sets the eight validity values from now and the periods (the offset
     // moves them all), the starts to 00:00:00 and the ends to 23:59:59 of
@@ -62,6 +74,40 @@ public:
     bool LoadPolicyProfile(CRovXmlParseInterface& store, const QString& profileXml, const QString& mapXml);
     QString GetLastError() const { return m_strError; }
 
+    // Checks every item and builds its library object. On false, row is the
+    // failing item's row and text and message explain it. The summary and
+    // the subject tags are made afresh at every call.
+    bool CheckItems(QString& text, int& row, QString& message, bool summarize);
+    // Drops the built objects; the items stay.
+    void FreeItems();
+    // Drops the items, the element map and the built objects.
+    void Clear();
+
+    // Fills the values of the active RDN and rfc822Name / principalName items
+    // from their templates with the subscriber's placeholders; allValid is
+    // false when a changed item with a row fails its check. Returns the
+    // number of items.
+    int AddSubjectAltNamesAndCheck(const CStrReplacer& subscriberTags, bool& allValid);
+    // Puts the card identifiers (null: left as it is) into the values that
+    // name them. Returns the number of items.
+    int SetCardNames(const QString* cardSn, const QString* visualSn, const QString* mifareSn, const QString* tokenSn,
+                     bool& allValid);
+
+    // The request's parts from the objects of the last CheckItems; each
+    // returns the library result (0 success) and reports a failed addition.
+    int BuildSubject(DistnamePtr& subject, IReportSink* report);
+    int BuildSubjectAltName(ExtensionsPtr& extensions, IReportSink* report);
+    int BuildSubjectDirAttrs(ExtensionsPtr& extensions, IReportSink* report);
+    int BuildQcStatements(ExtensionsPtr& extensions, IReportSink* report);
+    int AddDerExtensions(ExtensionsPtr& extensions, IReportSink* report);
+
+    // The section of policy n (from 0) of a request printout appended to
+    // text, and the policy's tags set in tags.
+    void SetPolicyTags(int n, QString& text, CSmartTag* tags) const;
+    void SetCommonTags(CStrReplacer* list) const;
+    // The first letter of every run of ASCII letters of a and then of b.
+    static QString& MakeInitials(QString& result, const QString& a, const QString& b);
+
     int32_t m_iProfileKind = 0;
     int32_t m_iKeyAlgorithm = -1;  // 1 RSA, 2 DSA, 3 ECDSA
     int32_t m_iKeyLength = 0;
@@ -75,6 +121,18 @@ public:
     QString m_strCvcPadding, m_strCvcKeyUsageId, m_strCvcHatType, m_strCvcRole, m_strCvcAccessRights,
         m_strCvcDiscretionaryData, m_strCvcCountryCode, m_strCvcHolderMnemonic, m_strCvcSequenceNumber,
         m_strCvcHolderValue;
+
+    bool m_bPublish = false;
+    bool m_bArchive = false;
+    QString m_strSummary;
+    QString m_strCvcCommonName;
+    CSmartTag m_tags;
+    // Built by CheckItems; an object taken by the request is null here.
+    std::vector<TypeValPtr> m_rdnValues;
+    std::vector<GnamePtr> m_generalNames;
+    std::vector<AttribPtr> m_attributes;
+    std::vector<QcStmtsPtr> m_qcStatements;
+    std::vector<ExtensionPtr> m_extensions;
 
     int32_t m_iPolicyId = 0;
     QString m_strPolicyName;
@@ -90,6 +148,8 @@ private:
     bool LoadCvc(const class XmlDocument& doc);
     bool LoadElementMap(const QString& mapXml);
     bool Refuse(const QString& error);
+    int AddExtension(ExtensionsPtr& extensions, int id, const std::function<int(buffer_t*)>& write);
+    bool ItemPasses(const ReqItem& item) const;
 
     const IClock& clock_;
     QString m_strError;

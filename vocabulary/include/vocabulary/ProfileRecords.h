@@ -1,6 +1,8 @@
 // The records of profile elements: plain values whose lists are copied deeply.
 #pragma once
 
+#include "vocabulary/KypPtr.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -17,6 +19,12 @@ struct CDlgRDNBase_DATA {
     QString attributeName;  // "countryName"
     QString value;
     QString charset;  // "utf8", "printable", "ia5"
+
+    // Checks the value against the charset (and the country table for
+    // countryName); an empty value passes with the text untouched. On
+    // success value takes the value and text the summary row led by prefix.
+    bool Validate(QString& text, QString& value, const QString& prefix) const;
+    TypeValPtr ToTypeVal() const;
     friend bool operator==(const CDlgRDNBase_DATA&, const CDlgRDNBase_DATA&) = default;
 };
 
@@ -30,6 +38,12 @@ struct CDlgRDN_DATA {
     int32_t editable = 0;
     int32_t hidden = 0;
     bool mark = false;  // the value came from a PKCS#10 subject; copies keep it
+
+    // Checks the default value by the rule; text is overwritten with the
+    // message or the summary row, value takes the value that passed.
+    bool Validate(QString& text, QString& value) const;
+    // The attribute with the default value; null when the library refuses it.
+    TypeValPtr ToTypeVal() const;
     friend bool operator==(const CDlgRDN_DATA&, const CDlgRDN_DATA&) = default;
 };
 
@@ -45,6 +59,17 @@ struct GeneralNameFields {
     std::optional<std::vector<Rdn>> directoryName;
     int32_t otherNameForm = 0;  // 0 principalName, 1 GUID, 2 permanentIdentifier, 3 OID + DER
     QString derValue;           // hexadecimal
+
+    // Checks one general name (no required flag: an empty part is refused);
+    // on success appends the summary rows led by prefix to message, else
+    // message is the reason.
+    bool AppendRtf(QString& message, const QString& prefix) const;
+    // The value as the name lists show it.
+    QString GetValueText() const;
+    // True when there is no value (for a directoryName: every RDN value empty).
+    bool IsEmpty() const;
+    // The library general name; null when it cannot be built.
+    GnamePtr ToGname() const;
     friend bool operator==(const GeneralNameFields&, const GeneralNameFields&) = default;
 };
 
@@ -71,6 +96,11 @@ struct CExtDlgGN_DATA : GeneralNameFields<CDlgRDN_DATA> {
         mark = 0;
         return *this;
     }
+    // Checks the rule's value by its flags and writes the summary rows or the
+    // message into text; false when the value does not pass.
+    bool AppendRtf(QString& text) const;
+    // "rfc822Name", ..., "otherName:principalName", ...
+    QString GetTypeText() const;
     // Carriage returns and line feeds of a DER value are dropped.
     void SetDerValue(const QString& der)
     {
@@ -109,6 +139,17 @@ struct CDlgSdA_DATA {
     std::vector<CDlgSecurityCategory_DATA> securityCategories;
     // Each flag is set when its keyword is one of the text's words (exactly).
     void SetClassList(const QString& text);
+
+    // The summary row (or block) of the attribute in text, or the reason in
+    // text and false.
+    bool GetSummaryLine(QString& text) const;
+    // True for an empty text value of title, placeOfBirth, email and serialNumber.
+    bool IsValueEmpty() const;
+    // The library attribute; null when it cannot be built.
+    AttribPtr ToAttrib() const;
+    QString GetValueText() const;
+    // The set classes joined by "," (long) or their letters (short).
+    QString GetClassListText(bool longForm) const;
     friend bool operator==(const CDlgSdA_DATA&, const CDlgSdA_DATA&) = default;
 };
 
@@ -197,6 +238,32 @@ struct CExtDlgfCRL_DATA : ExtRecord<CExtDlgfCRL_DATA, ExtFreshestCRL> {
     std::vector<CDlgDP_DATA> distributionPoints;
 };
 
+struct CExtDlgIDP_DATA : ExtRecord<CExtDlgIDP_DATA, ExtIDP> {
+    static constexpr std::array<const char*, 4> kOptions = {"onlyContainsUserCerts", "onlyContainsCACerts",
+                                                            "indirectCRL", "onlyContainsAttributeCerts"};
+    std::vector<CDlgRDNBase_DATA> relativeName;
+    std::vector<CExtDlgGNBase_DATA> fullName;
+    int32_t hasName = 0;
+    int32_t nameKind = 0;  // 0 fullName, 1 nameRelativeToCRLIssuer
+    int32_t onlyContainsUserCerts = 0;
+    int32_t onlyContainsCACerts = 0;
+    int32_t hasReasons = 0;
+    std::array<int32_t, 9> reasons = {};  // in the order of CDlgDP_DATA::kReasons
+    int32_t indirectCRL = 0;
+    int32_t onlyContainsAttributeCerts = 0;
+    // Each flag is set when its name is one of the text's words.
+    void SetOptions(const QString& text);
+    void SetReasons(const QString& text);
+};
+
+struct CExtDlgQcStatement_DATA : ExtRecord<CExtDlgQcStatement_DATA, ExtQcStatements> {
+    std::vector<CDlgQcS_DATA> statements;
+};
+
+struct CExtDlgSDA_DATA : ExtRecord<CExtDlgSDA_DATA, ExtSDA> {
+    std::vector<CDlgSdA_DATA> attributes;
+};
+
 // One PolicyQualifierInfo.
 struct CExtDlgCPQU_DATA {
     int32_t kind = 0;  // 0 cPSuri, 1 userNotice
@@ -240,6 +307,15 @@ struct CExtDlgKU_DATA : ExtRecord<CExtDlgKU_DATA, ExtKU> {
         "keyCertSign", "cRLSign", "encipherOnly", "decipherOnly"};
     std::array<int32_t, 9> flags = {};
     void SetFromText(const QString& text);
+    // Bit n set for the n-th usage (digitalSignature 0x001 ... decipherOnly 0x100).
+    int32_t GetBits() const
+    {
+        int32_t bits = 0;
+        for (size_t i = 0; i < flags.size(); ++i)
+            if (flags[i])
+                bits |= 1 << i;
+        return bits;
+    }
 };
 
 struct CExtDlgEKU_DATA : ExtRecord<CExtDlgEKU_DATA, ExtEKU> {
@@ -267,6 +343,11 @@ struct CExtDlgDER_DATA : ExtRecord<CExtDlgDER_DATA, ExtDER> {
         : ExtRecord(critical), name(std::move(n)), oid(std::move(o)), der(std::move(d)) {}
     CExtDlgDER_DATA(const CExtDlgDER_DATA& other)
         : ExtRecord(other), name(other.name), oid(other.oid), der(other.der) {}  // not the editor text
+    // The extension of the identifier, value and critical flag; null when
+    // the identifier or the hexadecimal value does not parse.
+    ExtensionPtr BuildExtension() const;
+    // "%s : %s" with the name and the identifier.
+    QString GetTitle() const;
     QString editorText;
     QString name;
     QString oid;

@@ -101,6 +101,9 @@ public:
     static std::unique_ptr<CExtDlgEKU_DATA> ParseEku(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgSKI_DATA> ParseSki(const XmlDocument& doc, const std::string& path);
     static std::unique_ptr<CExtDlgHIC_DATA> ParseHoldInstruction(const XmlDocument& doc, const std::string& path);
+    // The issuingDistributionPoint element at path; its options and
+    // onlySomeReasons are required.
+    static std::unique_ptr<CExtDlgIDP_DATA> ParseIdp(const XmlDocument& doc, const std::string& path);
 
 private:
     struct Parsed {

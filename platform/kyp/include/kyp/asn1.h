@@ -78,6 +78,8 @@ int asn1_oid_new(asn1_str_t** oid);
 int asn1_oid_new_oid(asn1_str_t** oid, const char* dotted);
 // Makes the object hold the identifier of the number (also an empty one).
 int asn1_oid_set_id(asn1_str_t* oid, int id);
+// The same by dotted text; KYP_ERR_INVALID_ARG for text that is no identifier.
+int asn1_oid_set_oid(asn1_str_t* oid, const char* dotted);
 // Library number of the held identifier, 0 when it has none.
 int asn1_oid_get_id(const asn1_str_t* oid);
 // Dotted text of the held identifier, terminated.

@@ -19,6 +19,9 @@ int extension_new(extension_t** ext);
 // An extension with the library number (kyp/oid.h), the critical flag and
 // a copy of the buffer's bytes as its value.
 int extension_new_id(extension_t** ext, int id, int critical, const buffer_t* value);
+// The same with the identifier as dotted text (any identifier);
+// KYP_ERR_INVALID_ARG for text that is no identifier.
+int extension_new_oid(extension_t** ext, const char* dotted, int critical, const buffer_t* value);
 void extension_free(extension_t** ext);
 // The extension's own parts, changed in place with the asn1_* functions:
 // its identifier (an object identifier) and its critical flag (a boolean).

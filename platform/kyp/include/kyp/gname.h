@@ -33,6 +33,14 @@ void gname_free(gname_t** name);
 // distname_t. KYP_ERR_UNSUPPORTED for the other kinds, KYP_ERR_INVALID_ARG
 // for a value of the wrong kind (the value then stays the caller's).
 int gname_set_value_obj(gname_t* name, int tag, void* value);
+// Makes the name an otherName of the type (dotted text) whose value is
+// the one DER-encoded ASN.1 value given (the content of its [0] EXPLICIT).
+// KYP_ERR_INVALID_ARG for a type that is no identifier or bytes that are
+// not exactly one value.
+int gname_set_other_name(gname_t* name, const char* type_oid, const unsigned char* value_der, int len);
+// Makes the name an ediPartyName of the two strings (copied; the assigner
+// may be null). Each must be a UTF8String, PrintableString or IA5String.
+int gname_set_edi_party(gname_t* name, const asn1_str_t* assigner, const asn1_str_t* party);
 // Tag of the name, -1 while unset.
 int gname_get_tag(const gname_t* name);
 // The value object (still the name's); KYP_ERR_ABSENT while unset.
