@@ -1,0 +1,307 @@
+// The editor as a user drives it: a new layout from the dialog, drawing,
+// nudging, undo, copy and paste, saving, and the edit mode.
+#include "support.h"
+
+#include "layout_editor/LayoutCommands.h"
+#include "layout_editor/LayoutEditApp.h"
+#include "layout_editor/LayoutEditDoc.h"
+#include "layout_editor/MainFrame.h"
+#include "layout_editor/PropertiesWnd.h"
+
+#include "core/Registry.h"
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Script.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace layout_editor;
+using card_layout::CLayout;
+using card_layout::CLayoutObject;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SetLanguageSetting(const QString& value)
+{
+    CRegistry registry;
+    registry.SetBasePath(QString::fromUtf16(CMainFrame::kRegistryKey));
+    registry.WriteString(u"Settings", u"Lang", value);
+}
+
+// Answers the new-layout dialog: the 300 ppi preset, looked at in
+// millimetres and back in pixels, then OK.
+gui_test::Script& NewLayout300(gui_test::Script& script)
+{
+    return script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        auto* unit = gui::ctrl<QComboBox>(&d, 1007);
+        auto* width = gui::ctrl<QLineEdit>(&d, 1003);
+        auto* height = gui::ctrl<QLineEdit>(&d, 1005);
+        EXPECT_EQ(gui::ctrl<QComboBox>(&d, 1000)->currentText(), "ISO 7816 (300 ppi)");
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1002)->text(), "300");
+        EXPECT_EQ(unit->currentText(), "px");
+        unit->setCurrentIndex(unit->findText("mm"));
+        EXPECT_EQ(width->text(), "86.02");
+        EXPECT_EQ(height->text(), "54.86");
+        unit->setCurrentIndex(unit->findText("px"));
+        EXPECT_EQ(width->text(), "1016");
+        EXPECT_EQ(height->text(), "648");
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+}
+
+// Triggers the command's action as a click would, after the update pass
+// that runs before any click.
+void Trigger(CMainFrame& frame, int id)
+{
+    frame.Router().UpdateAll();
+    ASSERT_TRUE(frame.Action(id)->isEnabled()) << id;
+    frame.Action(id)->trigger();
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        gui::SetUiLanguage(0x0415);
+    }
+    static std::unique_ptr<CMainFrame> Frame(bool editMode = false)
+    {
+        auto frame = std::make_unique<CMainFrame>(0x0415, editMode);
+        frame->resize(1600, 1100);
+        frame->show();
+        return frame;
+    }
+    QTemporaryDir dir;
+    gui_test::Script script;
+};
+
+TEST_F(Editor, DrawsNudgesUndoesPastesSavesAndRendersAsTheLibrary)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* child = frame->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    CLayoutEditDoc* doc = child->Doc();
+    CLayoutEditView* view = child->View();
+    ASSERT_EQ(doc->GetLayout()->GetWidth(), 1016);
+    ASSERT_EQ(doc->GetLayout()->GetHeight(), 648);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(child->windowTitle(), "Szablon1");
+
+    // The text tool draws from inside the card past its right edge.
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(view, {900, 100}, {1040, 160});
+    const auto& objects = doc->GetLayout()->GetObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    CLayoutObject* text = objects[0].get();
+    EXPECT_EQ(text->GetId(), "Obiekt 1");
+    EXPECT_EQ(text->GetType(), CLayoutObject::TypeText);
+    EXPECT_EQ(text->m_right, 1016);
+    EXPECT_EQ(view->GetTool(), CLayoutEditView::ToolSelect);
+    EXPECT_EQ(view->GetSelection(), text);
+    EXPECT_EQ(child->windowTitle(), "Szablon1 *");
+    EXPECT_EQ(doc->UndoCount(), 1u);
+
+    // A nudge against the right edge stays inside but is one undo step.
+    const QRect before = text->GetRect();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(text->GetRect(), before);
+    EXPECT_EQ(doc->UndoCount(), 2u);
+
+    frame->Router().Route(ID_EDIT_UNDO);
+    frame->Router().Route(ID_EDIT_UNDO);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->GetLayout()->GetObjects().empty());
+    EXPECT_EQ(child->windowTitle(), "Szablon1");
+    frame->Router().Route(ID_EDIT_REDO);
+    frame->Router().Route(ID_EDIT_REDO);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(doc->GetLayout()->GetObjects().size(), 1u);
+    text = doc->GetLayout()->GetObjects()[0].get();
+
+    // Copy and paste: the copy moves 20 down; right of the edge it stays.
+    view->SelectObject(text);
+    Trigger(*frame, ID_EDIT_COPY);
+    Trigger(*frame, ID_EDIT_PASTE);
+    ASSERT_EQ(doc->GetLayout()->GetObjects().size(), 2u);
+    const CLayoutObject* copy = doc->GetLayout()->GetObjects()[1].get();
+    EXPECT_EQ(copy->GetId(), "Kopia Obiekt 1");
+    EXPECT_EQ(copy->GetRect(), text->GetRect().translated(0, 20));
+    EXPECT_EQ(view->GetSelection(), copy);
+
+    // Typed millimetres with a decimal comma.
+    CPropertiesWnd* pane = frame->Properties();
+    view->SelectObject(text);
+    pane->OnUnits();
+    EXPECT_TRUE(pane->Commit(53, "0"));
+    EXPECT_TRUE(pane->Commit(55, "85,6"));
+    EXPECT_EQ(text->GetSize().width(), 1011);
+    EXPECT_EQ(pane->Model().Find(55)->value, "85.60");
+    pane->OnUnits();
+    EXPECT_EQ(pane->Model().Find(55)->value, "1011");
+    EXPECT_TRUE(pane->Commit(59, "Jan Kowalski"));
+    EXPECT_TRUE(pane->Commit(58, "Do środka"));
+
+    // Saved as a new file: the first save asks where.
+    const QString path = dir.filePath("card.xml");
+    script.SaveFile(path);
+    Trigger(*frame, ID_FILE_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(child->windowTitle(), "card.xml");
+    EXPECT_EQ(ReadAll(path), ReadAll(TARNEL_TEST_DATA "/editor_golden.xml"));
+
+    // What the view shows is what the library draws from the saved file.
+    view->SelectObject(nullptr);
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CLayout saved(path);
+    QImage drawn(saved.GetWidth() + 50, saved.GetHeight() + 50, QImage::Format_RGB32);
+    drawn.fill(QColor(53, 73, 106));
+    {
+        QPainter painter(&drawn);
+        saved.Draw(painter);
+    }
+    ASSERT_GE(shown.width(), drawn.width());
+    ASSERT_GE(shown.height(), drawn.height());
+    EXPECT_EQ(shown.copy(drawn.rect()), drawn);
+}
+
+TEST_F(Editor, EditModeDisablesNewOpenSaveAsAndCloseWhileSaveWorks)
+{
+    SetLanguageSetting("pl-PL");
+    const QString path = dir.filePath("f.xml");
+    CLayout layout(QStringLiteral("Karta"), 300, 1016, 648);
+    layout.AddObject(std::make_unique<card_layout::CLayoutText>(&layout, QPoint(10, 10), QPoint(100, 40)));
+    ASSERT_TRUE(layout.Save(path));
+
+    CLayoutEditApp app;
+    ASSERT_TRUE(app.InitInstance({"--edit", path}));
+    EXPECT_TRUE(app.IsEditMode());
+    CMainFrame* frame = app.MainFrame();
+    frame->Router().UpdateAll();
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_FILE_CLOSE})
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());
+
+    CLayoutEditView* view = frame->ActiveChild()->View();
+    view->SelectObject(frame->ActiveDoc()->GetLayout()->GetObjects()[0].get());
+    frame->Router().Route(ID_MOVE_DOWN);
+    Trigger(*frame, ID_FILE_SAVE);
+    EXPECT_FALSE(frame->ActiveDoc()->IsModified());
+    EXPECT_EQ(CLayout(path).GetObjects()[0]->m_top, 11);
+}
+
+TEST_F(Editor, CommandLineSwitches)
+{
+    const QString file = dir.filePath("a.xml");
+    struct Case {
+        QStringList args;
+        bool edit;
+        QString file;
+    };
+    const Case cases[] = {
+        {{"--edit", file}, true, file},   {{"/edit", file}, true, file},   {{"-edit", file}, true, file},
+        {{"/EDIT", file}, false, file},   {{file}, false, file},           {{"/edit"}, true, QString()},
+        {{"/tmp/x/layout.xml"}, false, "/tmp/x/layout.xml"},
+    };
+    for (const Case& c : cases) {
+        CCmdLine line;
+        line.Parse(c.args);
+        EXPECT_EQ(line.m_bEdit, c.edit) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.m_fileName, c.file) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(Editor, ABadFileOpensNothingAndTheProgramEnds)
+{
+    SetLanguageSetting("pl-PL");
+    const QString path = dir.filePath("bad.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<ulv:tokenLayout xmlns:ulv=\"urn:halvor:ulv-config:4.0.2\"><header><name>x</name></header>"
+               "</ulv:tokenLayout>");
+    file.close();
+    script.MessageBox(IDOK, "Plik " + path + " ma nieprawidłowy format.");
+    CLayoutEditApp app;
+    EXPECT_FALSE(app.InitInstance({path}));
+    EXPECT_TRUE(app.MainFrame()->Documents().empty());
+}
+
+TEST_F(Editor, ClipboardOutlivesItsLayoutAndPastesIntoAnother)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* a = frame->ActiveChild();
+    frame->Router().Route(ID_TOOL_IMAGE);
+    editor_test::Drag(a->View(), {10, 10}, {200, 100});
+    Trigger(*frame, ID_EDIT_COPY);
+
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        auto* templates = gui::ctrl<QComboBox>(&d, 1000);
+        templates->setCurrentIndex(1);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* b = frame->ActiveChild();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(b->windowTitle(), "Szablon2");
+
+    // Closing the source asks to save; not saving loses it.
+    script.MessageBox(IDNO, "Szablon1");
+    frame->CloseDocument(a->Doc());
+    QApplication::processEvents();
+    ASSERT_EQ(frame->Documents().size(), 1u);
+
+    Trigger(*frame, ID_EDIT_PASTE);
+    CLayout* target = frame->ActiveDoc()->GetLayout();
+    ASSERT_EQ(target->GetObjects().size(), 1u);
+    const CLayoutObject* pasted = target->GetObjects()[0].get();
+    EXPECT_EQ(pasted->m_owner, target);
+    EXPECT_EQ(pasted->GetRect(), QRect(QPoint(30, 30), QPoint(219, 119)));
+    EXPECT_EQ(pasted->GetId(), "Kopia Obiekt 1");
+}
+
+TEST_F(Editor, TwoWindowsOnOneLayoutAreNumberedAndBothMarkedModified)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CLayoutEditDoc* doc = frame->ActiveDoc();
+    Trigger(*frame, ID_WINDOW_NEW);
+    const auto windows = frame->ChildrenOf(doc);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->windowTitle(), "Szablon1:1");
+    EXPECT_EQ(windows[1]->windowTitle(), "Szablon1:2");
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(windows[1]->View(), {10, 10}, {100, 50});
+    EXPECT_EQ(windows[0]->windowTitle(), "Szablon1:1 *");
+    EXPECT_EQ(windows[1]->windowTitle(), "Szablon1:2 *");
+    // The other window's selection follows the layout, so a delete there is safe.
+    EXPECT_NE(windows[0]->View()->GetSelection(), nullptr);
+    windows[1]->View()->Commands().OnCmdMsg(ID_EDIT_DELETE);
+    EXPECT_EQ(windows[0]->View()->GetSelection(), nullptr);
+}
+
+}  // namespace
