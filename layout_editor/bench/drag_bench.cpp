@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +38,21 @@ QApplication& App()
     return app;
 }
 
+// Counts the paint events the viewport receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(int* count) : m_count(count) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int* m_count;
+};
+
 void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -63,6 +79,11 @@ void BM_DragOn200Objects(benchmark::State& state)
     view.resize(1100, 760);
     view.show();
     view.OnInitialUpdate();
+    while (!view.windowHandle() || !view.windowHandle()->isExposed())
+        QApplication::processEvents();
+    int paints = 0;
+    PaintCounter counter(&paints);
+    view.viewport()->installEventFilter(&counter);
     QWidget* viewport = view.viewport();
     QPoint at = view.LogicalToDevice(QPoint(25 + 10, 25 + 10));
     Send(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
@@ -76,6 +97,7 @@ void BM_DragOn200Objects(benchmark::State& state)
     }
     Send(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     state.counters["undo_steps"] = double(doc.UndoCount());
+    state.counters["paints"] = double(paints);
 }
 BENCHMARK(BM_DragOn200Objects)->Unit(benchmark::kMillisecond);
 

@@ -246,6 +246,8 @@ void CMainFrame::CreateRibbon()
                 button->setDefaultAction(action);
                 button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
                 button->setAutoRaise(true);
+                // Theme icons load when first drawn: the button's height must not wait for them.
+                button->setMinimumHeight(button->iconSize().height() + button->fontMetrics().height() + 12);
                 buttons->addWidget(button);
                 if (b.id == ID_FILE_OPEN) {
                     m_recentMenu = new QMenu(tr("Ostatnio otwierane szablony"), button);

@@ -58,6 +58,7 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(tr("Właściwości
     m_grid->setAccessibleName(tr("Właściwości"));
     m_grid->setColumnCount(2);
     m_grid->header()->hide();
+    m_grid->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_grid->setItemDelegate(new PropertyDelegate(m_grid));
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed);
