@@ -305,3 +305,47 @@ TEST_F(Editor, TwoWindowsOnOneLayoutAreNumberedAndBothMarkedModified)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Editor, LanguageComesFromTheSettingAndTheCommandsStoreTheChoice)
+{
+    const std::pair<const char*, uint16_t> cases[] = {{"pl-PL", 0x0415}, {"PL-pl", 0x0415}, {"en-US", 0x0409},
+                                                      {"de-DE", 0x0409}};
+    for (const auto& [value, language] : cases) {
+        SetLanguageSetting(value);
+        EXPECT_EQ(CLayoutEditApp::InitLanguage(), language) << value;
+    }
+    auto frame = Frame();
+    frame->Router().UpdateAll();
+    EXPECT_FALSE(frame->Action(ID_CHANGE_LANG_EN)->isChecked());
+    script.MessageBox(IDOK, "In order to apply the changes restart program.");
+    Trigger(*frame, ID_CHANGE_LANG_EN);
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(frame->Action(ID_CHANGE_LANG_EN)->isChecked());
+    EXPECT_FALSE(frame->Action(ID_CHANGE_LANG_PL)->isChecked());
+    EXPECT_EQ(CLayoutEditApp::InitLanguage(), 0x0409);
+    script.MessageBox(IDOK, "W celu zastosowania zmian uruchom ponownie program.");
+    Trigger(*frame, ID_CHANGE_LANG_PL);
+    EXPECT_EQ(CLayoutEditApp::InitLanguage(), 0x0415);
+}
+
+TEST_F(Editor, TheNewLayoutDialogRefusesBadValuesAndStaysOpen)
+{
+    auto frame = Frame();
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+            gui::ctrl<QLineEdit>(&d, 1003)->setText("0");
+            gui::ctrl<QLineEdit>(&d, 1005)->setText("0");
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            // Cancel: no document.
+            return QDialog::Rejected;
+        })
+        .MessageBox(IDOK, "Nieprawidłowa szerokość.");
+    frame->Router().UpdateAll();
+    frame->Action(ID_FILE_NEW)->trigger();
+    EXPECT_TRUE(frame->Documents().empty());
+    EXPECT_EQ(frame->ActiveChild(), nullptr);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -264,6 +265,20 @@ TEST_F(Properties, TheBackgroundImageIsNoChangeOfTheLayout)
     doc.Undo();
     EXPECT_FALSE(doc.GetLayout()->m_backgroundImage.isNull());
     EXPECT_EQ(doc.GetLayout()->m_backgroundImage.cacheKey(), decoded);
+}
+
+TEST_F(Properties, ABackgroundPictureThatCannotBeReadIsNotDrawn)
+{
+    const QString picture = dir.filePath("broken.png");
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x89PNG not really");
+    f.close();
+    EXPECT_TRUE(model.Edit(5, picture));
+    EXPECT_TRUE(doc.GetLayout()->m_backgroundImage.isNull());
+    QImage card(500, 400, QImage::Format_RGB32);
+    QPainter painter(&card);
+    doc.GetLayout()->Draw(painter);
 }
 
 }  // namespace
