@@ -213,8 +213,22 @@ void CPropertiesWnd::OnSort()
 {
     const bool sorted = !m_grid->isSortingEnabled();
     m_grid->setSortingEnabled(sorted);
-    if (sorted)
+    if (sorted) {
         m_grid->sortItems(0, Qt::AscendingOrder);
+    } else {
+        // Back to the order of the groups and of their rows.
+        for (int g = 0; g < CPropertiesModel::GroupCount; ++g) {
+            m_grid->takeTopLevelItem(m_grid->indexOfTopLevelItem(m_groups[g]));
+            m_grid->insertTopLevelItem(g, m_groups[g]);
+            QList<QTreeWidgetItem*> rows = m_groups[g]->takeChildren();
+            std::sort(rows.begin(), rows.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                return a->data(0, kDataRole).toInt() < b->data(0, kDataRole).toInt();
+            });
+            m_groups[g]->addChildren(rows);
+            m_groups[g]->setExpanded(true);
+            m_groups[g]->setFirstColumnSpanned(true);
+        }
+    }
     UpdateToolbar();
 }
 

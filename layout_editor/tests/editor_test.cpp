@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -346,6 +347,57 @@ TEST_F(Editor, TheNewLayoutDialogRefusesBadValuesAndStaysOpen)
     frame->Action(ID_FILE_NEW)->trigger();
     EXPECT_TRUE(frame->Documents().empty());
     EXPECT_EQ(frame->ActiveChild(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, ClosingAsksToSaveAndCancelKeepsEverything)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* child = frame->ActiveChild();
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(child->View(), {10, 10}, {100, 50});
+    script.MessageBox(IDCANCEL, "Czy zapisać zmiany w Szablon1?");
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(frame->Documents().size(), 1u);
+    // Yes saves first; a save that is cancelled keeps the window.
+    script.MessageBox(IDYES, "Szablon1").SaveFile(std::nullopt);
+    EXPECT_FALSE(frame->close());
+    script.MessageBox(IDYES, "Szablon1").SaveFile(dir.filePath("closed.xml"));
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(QFile::exists(dir.filePath("closed.xml")));
+}
+
+TEST_F(Editor, ThePropertiesPaneFollowsTheSelectionAndItsOrder)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CLayoutEditView* view = frame->ActiveChild()->View();
+    frame->Router().Route(ID_TOOL_IMAGE);
+    editor_test::Drag(view, {10, 10}, {100, 50});
+    CPropertiesWnd* pane = frame->Properties();
+    EXPECT_FALSE(pane->Item(103)->parent()->isHidden());
+    EXPECT_TRUE(pane->Item(53)->parent()->isHidden());
+    EXPECT_EQ(pane->Item(103)->text(1), "10");
+    editor_test::Click(view, {500, 500});
+    EXPECT_TRUE(pane->Item(103)->parent()->isHidden());
+
+    // Typed into the tree: the layout changes and the row shows the model's value.
+    QTreeWidgetItem* name = pane->Item(1);
+    name->setText(1, "Legitymacja");
+    QApplication::processEvents();
+    EXPECT_EQ(frame->ActiveDoc()->GetLayout()->GetName(), "Legitymacja");
+
+    pane->OnSort();
+    pane->OnSort();
+    QTreeWidget* grid = pane->Grid();
+    EXPECT_EQ(grid->topLevelItem(0)->child(0), pane->Item(1));
+    EXPECT_EQ(grid->topLevelItem(0)->child(4), pane->Item(5));
 }
 
 }  // namespace
