@@ -139,4 +139,29 @@ TEST_F(View, DeleteAndArrowsOnlyWithASelection)
     EXPECT_EQ(view->GetSelection()->GetId(), "Obiekt 2");
 }
 
+TEST_F(View, StatusPanesShowTheCursorOnTheCardAndTheObjectSize)
+{
+    const auto move = [this](QPoint card) {
+        editor_test::Mouse(view.get(), QEvent::MouseMove,
+                           view->LogicalToDevice(card + QPoint(card_layout::kLayoutMargin, card_layout::kLayoutMargin)),
+                           Qt::NoButton, Qt::NoButton);
+    };
+    move({30, 40});
+    EXPECT_EQ(frame.cursor, QPoint(30, 40));
+    move({-5, 40});
+    EXPECT_EQ(frame.cursor, QPoint(-1, -1));
+    move({400, 10});
+    EXPECT_EQ(frame.cursor, QPoint(-1, -1));
+    view->SelectObject(upper);
+    EXPECT_EQ(frame.size, QSize(100, 60));
+    view->SelectObject(nullptr);
+    EXPECT_EQ(frame.size, QSize(-1, -1));
+    // Over the selection the cursor offers a move; over a corner grip, a resize.
+    view->SelectObject(lower);
+    move({100, 75});
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    move({151, 101});
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeFDiagCursor);
+}
+
 }  // namespace
