@@ -4,10 +4,20 @@
 #include "core/MessageBox.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace layout_editor {
+namespace {
+
+// Texts of this class's translation context (the class name, without the namespace).
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CLayoutEditDoc", text);
+}
+
+}  // namespace
 
 using card_layout::CLayout;
 
@@ -63,7 +73,7 @@ bool CLayoutEditDoc::OnSaveDocument(const QString& path)
         const bool written = !xml.empty() && file.open(QIODevice::WriteOnly) &&
                              file.write(xml.data(), qint64(xml.size())) == qint64(xml.size()) && file.commit();
         if (!written) {
-            AfxMessageBox(tr("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+            AfxMessageBox(Tr("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
             return false;
         }
     }

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,8 +28,13 @@
 #include <QVBoxLayout>
 
 namespace layout_editor {
-
 namespace {
+
+// Texts of this class's translation context (the class name, without the namespace).
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CMainFrame", text);
+}
 
 constexpr int kRecentFirst = 57616;
 constexpr int kRecentCount = 4;
@@ -36,7 +42,7 @@ constexpr char16_t kRecentKey[] = u"Recent File List";
 
 QString FileFilter()
 {
-    return QCoreApplication::translate("CMainFrame", "Szablony (*.xml)");
+    return Tr("Szablony (*.xml)");
 }
 
 }  // namespace
@@ -102,7 +108,7 @@ CMainFrame::CMainFrame(uint16_t language, bool editMode, QWidget* parent)
     m_router.SetLink(gui::CommandRouter::Application, &m_appCommands);
     m_router.SetLink(gui::CommandRouter::MainFrame, &m_mainCommands);
     m_router.WatchApplication();
-    setWindowTitle(tr("Tarnel Layout Editor"));
+    setWindowTitle(Tr("Tarnel Layout Editor"));
     resize(1100, 700);
     m_router.UpdateAll();
 }
@@ -144,14 +150,14 @@ void CMainFrame::RegisterCommands()
     m_mainCommands.OnCommand(ID_WINDOW_MANAGER, [this](int) {
         QDialog dialog(this);
         dialog.setObjectName(QStringLiteral("windowsDialog"));
-        dialog.setWindowTitle(tr("Okna"));
+        dialog.setWindowTitle(Tr("Okna"));
         auto* list = new QListWidget(&dialog);
-        list->setAccessibleName(tr("Okna"));
+        list->setAccessibleName(Tr("Okna"));
         const auto windows = m_mdi->subWindowList();
         for (QMdiSubWindow* window : windows)
             list->addItem(window->windowTitle());
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-        QPushButton* activate = buttons->addButton(tr("&Aktywuj"), QDialogButtonBox::AcceptRole);
+        QPushButton* activate = buttons->addButton(Tr("&Aktywuj"), QDialogButtonBox::AcceptRole);
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(list);
         layout->addWidget(buttons);
@@ -231,11 +237,11 @@ void CMainFrame::CreateRibbon()
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(4, 2, 4, 2);
         for (const Panel& panel : category.panels) {
-            auto* box = new QGroupBox(tr(panel.title), page);
+            auto* box = new QGroupBox(Tr(panel.title), page);
             auto* buttons = new QHBoxLayout(box);
             buttons->setContentsMargins(2, 2, 2, 2);
             for (const Button& b : panel.buttons) {
-                QAction* action = m_router.Action(b.id, b.text[0] == '1' ? QString::fromUtf8(b.text) : tr(b.text));
+                QAction* action = m_router.Action(b.id, b.text[0] == '1' ? QString::fromUtf8(b.text) : Tr(b.text));
                 if (*b.icon)
                     action->setIcon(QIcon::fromTheme(QString::fromUtf8(b.icon)));
                 if (!b.key.isEmpty()) {
@@ -250,7 +256,7 @@ void CMainFrame::CreateRibbon()
                 button->setMinimumHeight(button->iconSize().height() + button->fontMetrics().height() + 12);
                 buttons->addWidget(button);
                 if (b.id == ID_FILE_OPEN) {
-                    m_recentMenu = new QMenu(tr("Ostatnio otwierane szablony"), button);
+                    m_recentMenu = new QMenu(Tr("Ostatnio otwierane szablony"), button);
                     for (int i = 0; i < kRecentCount; ++i)
                         m_recentMenu->addAction(m_router.Action(kRecentFirst + i));
                     button->setMenu(m_recentMenu);
@@ -259,7 +265,7 @@ void CMainFrame::CreateRibbon()
             }
             if (category.title == categories.back().title && panel.title == category.panels[1].title) {
                 auto* language = new QToolButton(box);
-                language->setText(tr("Język interfejsu"));
+                language->setText(Tr("Język interfejsu"));
                 language->setAccessibleName(language->text());
                 language->setPopupMode(QToolButton::InstantPopup);
                 auto* menu = new QMenu(language);
@@ -271,10 +277,10 @@ void CMainFrame::CreateRibbon()
             row->addWidget(box);
         }
         row->addStretch(1);
-        m_ribbon->addTab(page, tr(category.title));
+        m_ribbon->addTab(page, Tr(category.title));
     }
     auto* about = new QToolButton(m_ribbon);
-    about->setDefaultAction(m_router.Action(ID_APP_ABOUT, tr("O programie")));
+    about->setDefaultAction(m_router.Action(ID_APP_ABOUT, Tr("O programie")));
     about->defaultAction()->setIcon(QIcon::fromTheme(QStringLiteral("help-about")));
     m_ribbon->setCornerWidget(about);
     setMenuWidget(m_ribbon);
@@ -285,9 +291,9 @@ void CMainFrame::CreateStatusBar()
     const char* labels[3] = {QT_TR_NOOP("Pozycja kursora"), QT_TR_NOOP("Rozmiar obiektu"), QT_TR_NOOP("Powiększenie")};
     const char* widest[3] = {"99999 x 99999", "99999 x 99999", "800.0%"};
     for (int i = 0; i < 3; ++i) {
-        auto* name = new QLabel(tr(labels[i]) + QLatin1Char(':'), this);
+        auto* name = new QLabel(Tr(labels[i]) + QLatin1Char(':'), this);
         m_panes[i] = new QLabel(this);
-        m_panes[i]->setAccessibleName(tr(labels[i]));
+        m_panes[i]->setAccessibleName(Tr(labels[i]));
         m_panes[i]->setMinimumWidth(m_panes[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[i])) + 8);
         statusBar()->addWidget(name);
         statusBar()->addWidget(m_panes[i]);
@@ -368,7 +374,16 @@ void CMainFrame::OnActivated(QMdiSubWindow*)
         SetObjectSize(-1, -1);
         SetZoom(-1.f);
     }
+    UpdateMainTitle();
     m_router.UpdateAll();
+}
+
+void CMainFrame::UpdateMainTitle()
+{
+    // The active layout's name before the program's title.
+    const CChildFrame* child = ActiveChild();
+    const QString program = Tr("Tarnel Layout Editor");
+    setWindowTitle(child ? child->windowTitle() + QStringLiteral(" - ") + program : program);
 }
 
 CLayoutEditDoc* CMainFrame::AddDocument(std::unique_ptr<CLayoutEditDoc> doc)
@@ -397,6 +412,7 @@ void CMainFrame::UpdateTitles(const CLayoutEditDoc* doc)
 {
     for (CChildFrame* child : ChildrenOf(doc))
         child->OnUpdateFrameTitle();
+    UpdateMainTitle();
 }
 
 bool CMainFrame::OnFileNew()
@@ -406,14 +422,14 @@ bool CMainFrame::OnFileNew()
         return false;
     auto doc = std::make_unique<CLayoutEditDoc>();
     doc->SetNewLayout(dialog.CreateLayout());
-    doc->SetTitle(tr("Szablon") + QString::number(++m_newCount));
+    doc->SetTitle(Tr("Szablon") + QString::number(++m_newCount));
     AddDocument(std::move(doc));
     return true;
 }
 
 bool CMainFrame::OnFileOpen()
 {
-    const auto path = gui::PickOpenFile(this, tr("Otwórz"), QString(), FileFilter());
+    const auto path = gui::PickOpenFile(this, Tr("Otwórz"), QString(), FileFilter());
     return path && OpenDocumentFile(*path);
 }
 
@@ -444,7 +460,7 @@ bool CMainFrame::SaveDocument(CLayoutEditDoc* doc, bool saveAs)
         QString name = doc->GetTitle();
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".xml");
-        const auto chosen = gui::PickSaveFile(this, tr("Zapisz jako"), name, FileFilter());
+        const auto chosen = gui::PickSaveFile(this, Tr("Zapisz jako"), name, FileFilter());
         if (!chosen)
             return false;
         path = *chosen;
@@ -461,7 +477,7 @@ bool CMainFrame::SaveModified(CLayoutEditDoc* doc)
 {
     if (!doc || !doc->IsModified())
         return true;
-    const int answer = AfxMessageBox(tr("Czy zapisać zmiany w %1?").arg(doc->GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AfxMessageBox(Tr("Czy zapisać zmiany w %1?").arg(doc->GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     return answer != IDYES || SaveDocument(doc, false);
@@ -551,14 +567,14 @@ void CMainFrame::ShowAbout()
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("aboutDialog"));
-    dialog.setWindowTitle(tr("Informacje o programie"));
+    dialog.setWindowTitle(Tr("Informacje o programie"));
     NewGui_VersionInfo version;
     version.Load();
     const uint32_t ms = version.dwFileVersionMS, ls = version.dwFileVersionLS;
     const QString text = ms || ls ? QStringLiteral("%1.%2.%3").arg(ms >> 16).arg(ms & 0xFFFF).arg(ls >> 16) : QString();
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(tr("Tarnel Layout Editor wersja %1").arg(text), &dialog));
-    layout->addWidget(new QLabel(tr("Edytor szablonów nadruku kart."), &dialog));
+    layout->addWidget(new QLabel(Tr("Tarnel Layout Editor wersja %1").arg(text), &dialog));
+    layout->addWidget(new QLabel(Tr("Edytor szablonów nadruku kart."), &dialog));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addWidget(buttons);

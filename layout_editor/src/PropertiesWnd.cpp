@@ -6,6 +6,7 @@
 #include "gui/Seams.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFontDialog>
 #include <QHeaderView>
@@ -16,6 +17,15 @@
 #include <QVBoxLayout>
 
 namespace layout_editor {
+namespace {
+
+// Texts of this class's translation context (the class name, without the namespace).
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("CPropertiesWnd", text);
+}
+
+}  // namespace
 
 using card_layout::CLayoutText;
 
@@ -41,21 +51,21 @@ public:
 
 }  // namespace
 
-CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(tr("Właściwości"), parent)
+CPropertiesWnd::CPropertiesWnd(QWidget* parent) : QDockWidget(Tr("Właściwości"), parent)
 {
     setObjectName(QStringLiteral("propertiesPane"));
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolBar = new QToolBar(body);
-    m_toolBar->addAction(tr("Rozwiń"), this, &CPropertiesWnd::OnExpand);
-    m_sortAction = m_toolBar->addAction(tr("Alfabetycznie"), this, &CPropertiesWnd::OnSort);
+    m_toolBar->addAction(Tr("Rozwiń"), this, &CPropertiesWnd::OnExpand);
+    m_sortAction = m_toolBar->addAction(Tr("Alfabetycznie"), this, &CPropertiesWnd::OnSort);
     m_sortAction->setCheckable(true);
-    m_unitsAction = m_toolBar->addAction(tr("Milimetry"), this, &CPropertiesWnd::OnUnits);
+    m_unitsAction = m_toolBar->addAction(Tr("Milimetry"), this, &CPropertiesWnd::OnUnits);
     m_unitsAction->setCheckable(true);
     m_grid = new QTreeWidget(body);
     m_grid->setObjectName(QStringLiteral("propertyGrid"));
-    m_grid->setAccessibleName(tr("Właściwości"));
+    m_grid->setAccessibleName(Tr("Właściwości"));
     m_grid->setColumnCount(2);
     m_grid->header()->hide();
     m_grid->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -165,7 +175,7 @@ void CPropertiesWnd::OnItemActivated(QTreeWidgetItem* item, int)
         return;
     if (row->kind == CPropertiesModel::File) {
         if (auto path = gui::PickOpenFile(this, CPropertiesModel::Name(data), QString(),
-                                          tr("Pliki obrazów (*.jpg *.png *.bmp);;Wszystkie pliki (*)")))
+                                          Tr("Pliki obrazów (*.jpg *.png *.bmp);;Wszystkie pliki (*)")))
             Commit(data, *path);
     } else if (row->kind == CPropertiesModel::Font) {
         auto* text = m_model.GetLayout() ? dynamic_cast<CLayoutText*>(m_model.GetLayout()->GetSelected()) : nullptr;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -398,6 +399,32 @@ TEST_F(Editor, ThePropertiesPaneFollowsTheSelectionAndItsOrder)
     QTreeWidget* grid = pane->Grid();
     EXPECT_EQ(grid->topLevelItem(0)->child(0), pane->Item(1));
     EXPECT_EQ(grid->topLevelItem(0)->child(4), pane->Item(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, EnglishTextsComeFromTheTranslation)
+{
+    gui::SetUiLanguage(0x0409);
+    auto frame = std::make_unique<CMainFrame>(0x0409, false);
+    frame->show();
+    EXPECT_EQ(frame->Toolbar()->tabText(1), "Tools");
+    EXPECT_EQ(frame->Action(ID_FILE_SAVE_AS)->text(), "Save &As...");
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Create a new layout");
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    Trigger(*frame, ID_FILE_NEW);
+    EXPECT_EQ(frame->windowTitle(), "Layout1 - Tarnel Layout Editor");
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(frame->ActiveChild()->View(), {10, 10}, {100, 50});
+    EXPECT_EQ(frame->ActiveDoc()->GetLayout()->GetObjects()[0]->GetId(), "Object 1");
+    EXPECT_EQ(frame->Properties()->Model().Find(58)->value, "Left");
+    EXPECT_EQ(frame->windowTitle(), "Layout1 * - Tarnel Layout Editor");
+    gui::SetUiLanguage(0x0415);
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ public:
     // A child window closed: its document goes with its last window.
     void ChildClosed(CChildFrame* child);
     void UpdateTitles(const CLayoutEditDoc* doc);
+    void UpdateMainTitle();
     QString StatusText(int pane) const;
 
     // ILayoutFrame
