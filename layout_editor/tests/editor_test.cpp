@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
@@ -204,6 +205,11 @@ TEST_F(Editor, EditModeDisablesNewOpenSaveAsAndCloseWhileSaveWorks)
     for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_FILE_CLOSE})
         EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
     EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());
+
+    // The recent-file list stays usable in edit mode.
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(frame->Action(57616)->isEnabled());
+    EXPECT_TRUE(frame->Action(57616)->text().endsWith(QFileInfo(path).absoluteFilePath()));
 
     CLayoutEditView* view = frame->ActiveChild()->View();
     view->SelectObject(frame->ActiveDoc()->GetLayout()->GetObjects()[0].get());

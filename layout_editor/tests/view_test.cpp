@@ -8,6 +8,7 @@
 
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,22 @@ TEST_F(View, ZoomStaysWithinItsStepsAndTheStatusPaneFollows)
                        Qt::LeftButton);
     EXPECT_EQ(view->GetSelection(), upper);
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(View, TheWheelZoomsOnlyWithControl)
+{
+    const auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(100, 100), view->viewport()->mapToGlobal(QPointF(100, 100)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    wheel(120, Qt::NoModifier);
+    EXPECT_EQ(view->GetZoomStep(), CLayoutEditView::kZoom100);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame.zoom, 2.0f);
+    wheel(-120, Qt::ControlModifier);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(frame.zoom, 0.75f);
 }
 
 TEST_F(View, DeleteAndArrowsOnlyWithASelection)
