@@ -216,7 +216,8 @@ bool CPropertiesModel::Edit(int data, const QString& text)
 {
     CLayout* layout = GetLayout();
     const Row* row = Find(data);
-    if (!layout || !row || !row->editable)
+    // The font is chosen in its dialog (EditFont), never typed.
+    if (!layout || !row || !row->editable || row->kind == Font)
         return false;
     CLayoutObject* selected = layout->GetSelected();
     if (data != 1 && data != 5 && !selected)

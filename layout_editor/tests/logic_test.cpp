@@ -211,7 +211,17 @@ TEST_F(Properties, TheSelectedTextShowsItsGroupAndEditsAreUndoSteps)
 
     EXPECT_TRUE(model.Edit(58, "Do prawej"));
     EXPECT_TRUE(model.Edit(52, "Nazwisko"));
+    // Read-only rows and the font take no typed text.
+    EXPECT_FALSE(model.Edit(51, "Obraz"));
+    EXPECT_FALSE(model.Edit(3, "500"));
+    EXPECT_FALSE(model.Edit(57, "Courier"));
     EXPECT_EQ(doc.UndoCount(), 2u);
+    card_layout::LayoutFont font;
+    font.faceName = QStringLiteral("DejaVu Sans Condensed Bold Oblique With A Long Name");
+    font.weight = 700;
+    EXPECT_TRUE(model.EditFont(font, QColor(255, 0, 0)));
+    EXPECT_EQ(model.Find(57)->value, "DejaVu Sans Condensed Bold Obli, 12, pogrubiona");
+    EXPECT_EQ(doc.UndoCount(), 3u);
     EXPECT_EQ(model.Find(52)->value, "Nazwisko");
     EXPECT_EQ(static_cast<CLayoutText*>(doc.GetLayout()->GetObjects()[0].get())->m_alignment, 2);
 
