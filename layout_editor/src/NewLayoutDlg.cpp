@@ -15,6 +15,13 @@ namespace layout_editor {
 
 using card_layout::LayoutUnit;
 
+namespace {
+
+// The spin buttons' range, which also bounds what may be typed.
+constexpr int kMaxSpin = 10000;
+
+}  // namespace
+
 void NewLayoutFields::ApplyPreset(const LayoutPreset& preset)
 {
     name = QString::fromUtf8(preset.name);
@@ -43,7 +50,7 @@ void NewLayoutFields::ChangeUnit(LayoutUnit newUnit)
 
 QString NewLayoutFields::Step(const QString& field, int delta, LayoutUnit unit)
 {
-    const double v = std::clamp(LeadingDouble(field) + delta, 1.0, 10000.0);
+    const double v = std::clamp(LeadingDouble(field) + delta, 1.0, double(kMaxSpin));
     return unit == LayoutUnit::Pixels ? QString::number(long(v)) : QString::asprintf("%.2f", v);
 }
 
@@ -56,7 +63,7 @@ NewLayoutFields::Result NewLayoutFields::Check() const
         return r;
     }
     r.resolution = int(LeadingLong(resolution));
-    if (r.resolution < 1) {
+    if (r.resolution < 1 || r.resolution > kMaxSpin) {
         r.message = 105;
         return r;
     }
@@ -69,9 +76,9 @@ NewLayoutFields::Result NewLayoutFields::Check() const
         r.width = int(RoundHalfUp(LeadingDouble(width) * perMm));
         r.height = int(RoundHalfUp(LeadingDouble(height) * perMm));
     }
-    if (r.width < 1)
+    if (r.width < 1 || r.width > kMaxSpin)
         r.message = 106;
-    else if (r.height < 1)
+    else if (r.height < 1 || r.height > kMaxSpin)
         r.message = 107;
     return r;
 }

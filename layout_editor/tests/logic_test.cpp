@@ -70,6 +70,10 @@ TEST(NewLayoutFields, PresetsUnitsStepsAndChecks)
         {{"n", "0", "1016", "648", LayoutUnit::Pixels}, 105, 0},
         {{"n", "300", "0", "0", LayoutUnit::Pixels}, 106, 0},
         {{"n", "300", "10", "0", LayoutUnit::Pixels}, 107, 10},
+        {{"n", "10001", "10", "10", LayoutUnit::Pixels}, 105, 0},
+        {{"n", "300", "10001", "10", LayoutUnit::Pixels}, 106, 0},
+        {{"n", "300", "10000", "10001", LayoutUnit::Pixels}, 107, 10000},
+        {{"n", "300", "900", "10", LayoutUnit::Millimetres}, 106, 0},
         {{"n", "300", "85,6", "54.86", LayoutUnit::Millimetres}, 0, 1011},
         {{"n", "300", "85.6", "54.86", LayoutUnit::Millimetres}, 0, 1011},
     };
