@@ -35,7 +35,6 @@ void CLayoutEditDoc::DeleteContents()
 {
     m_layout.reset();
     ClearHistory();
-    emit ContentsDeleted();
 }
 
 void CLayoutEditDoc::SetNewLayout(std::unique_ptr<CLayout> layout)

@@ -60,7 +60,6 @@ signals:
     // The layout object was replaced (undo, redo, new contents).
     void LayoutReplaced();
     void TitleChanged();
-    void ContentsDeleted();
 
 private:
     void Own(card_layout::CLayout& layout);
