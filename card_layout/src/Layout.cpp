@@ -514,8 +514,9 @@ std::unique_ptr<CLayout> CLayout::Clone() const
     copy->m_frameColor = m_frameColor;
     copy->m_backgroundColor = m_backgroundColor;
     copy->m_frameWidth = m_frameWidth;
-    if (!m_backgroundImagePath.isEmpty())
-        copy->SetBackgroundImage(m_backgroundImagePath);
+    // The decoded picture is shared, not read again for every copy.
+    copy->m_backgroundImagePath = m_backgroundImagePath;
+    copy->m_backgroundImage = m_backgroundImage;
     copy->m_showBackgroundImage = m_showBackgroundImage;
     for (const auto& o : m_objects) {
         auto c = o->Clone();

@@ -1,0 +1,436 @@
+// The editor as a user drives it: a new layout from the dialog, drawing,
+// nudging, undo, copy and paste, saving, and the edit mode.
+#include "support.h"
+
+#include "layout_editor/LayoutCommands.h"
+#include "layout_editor/LayoutEditApp.h"
+#include "layout_editor/LayoutEditDoc.h"
+#include "layout_editor/MainFrame.h"
+#include "layout_editor/PropertiesWnd.h"
+
+#include "core/Registry.h"
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Script.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace layout_editor;
+using card_layout::CLayout;
+using card_layout::CLayoutObject;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void SetLanguageSetting(const QString& value)
+{
+    CRegistry registry;
+    registry.SetBasePath(QString::fromUtf16(CMainFrame::kRegistryKey));
+    registry.WriteString(u"Settings", u"Lang", value);
+}
+
+// Answers the new-layout dialog: the 300 ppi preset, looked at in
+// millimetres and back in pixels, then OK.
+gui_test::Script& NewLayout300(gui_test::Script& script)
+{
+    return script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        auto* unit = gui::ctrl<QComboBox>(&d, 1007);
+        auto* width = gui::ctrl<QLineEdit>(&d, 1003);
+        auto* height = gui::ctrl<QLineEdit>(&d, 1005);
+        EXPECT_EQ(gui::ctrl<QComboBox>(&d, 1000)->currentText(), "ISO 7816 (300 ppi)");
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1002)->text(), "300");
+        EXPECT_EQ(unit->currentText(), "px");
+        unit->setCurrentIndex(unit->findText("mm"));
+        EXPECT_EQ(width->text(), "86.02");
+        EXPECT_EQ(height->text(), "54.86");
+        unit->setCurrentIndex(unit->findText("px"));
+        EXPECT_EQ(width->text(), "1016");
+        EXPECT_EQ(height->text(), "648");
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+}
+
+// Triggers the command's action as a click would, after the update pass
+// that runs before any click.
+void Trigger(CMainFrame& frame, int id)
+{
+    frame.Router().UpdateAll();
+    ASSERT_TRUE(frame.Action(id)->isEnabled()) << id;
+    frame.Action(id)->trigger();
+}
+
+class Editor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        gui::SetUiLanguage(0x0415);
+    }
+    static std::unique_ptr<CMainFrame> Frame(bool editMode = false)
+    {
+        auto frame = std::make_unique<CMainFrame>(0x0415, editMode);
+        frame->resize(1600, 1100);
+        frame->show();
+        return frame;
+    }
+    QTemporaryDir dir;
+    gui_test::Script script;
+};
+
+TEST_F(Editor, DrawsNudgesUndoesPastesSavesAndRendersAsTheLibrary)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* child = frame->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    CLayoutEditDoc* doc = child->Doc();
+    CLayoutEditView* view = child->View();
+    ASSERT_EQ(doc->GetLayout()->GetWidth(), 1016);
+    ASSERT_EQ(doc->GetLayout()->GetHeight(), 648);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(child->windowTitle(), "Szablon1");
+
+    // The text tool draws from inside the card past its right edge.
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(view, {900, 100}, {1040, 160});
+    const auto& objects = doc->GetLayout()->GetObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    CLayoutObject* text = objects[0].get();
+    EXPECT_EQ(text->GetId(), "Obiekt 1");
+    EXPECT_EQ(text->GetType(), CLayoutObject::TypeText);
+    EXPECT_EQ(text->m_right, 1016);
+    EXPECT_EQ(view->GetTool(), CLayoutEditView::ToolSelect);
+    EXPECT_EQ(view->GetSelection(), text);
+    EXPECT_EQ(child->windowTitle(), "Szablon1 *");
+    EXPECT_EQ(doc->UndoCount(), 1u);
+
+    // A nudge against the right edge stays inside but is one undo step.
+    const QRect before = text->GetRect();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(text->GetRect(), before);
+    EXPECT_EQ(doc->UndoCount(), 2u);
+
+    frame->Router().Route(ID_EDIT_UNDO);
+    frame->Router().Route(ID_EDIT_UNDO);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->GetLayout()->GetObjects().empty());
+    EXPECT_EQ(child->windowTitle(), "Szablon1");
+    frame->Router().Route(ID_EDIT_REDO);
+    frame->Router().Route(ID_EDIT_REDO);
+    EXPECT_TRUE(doc->IsModified());
+    ASSERT_EQ(doc->GetLayout()->GetObjects().size(), 1u);
+    text = doc->GetLayout()->GetObjects()[0].get();
+
+    // Copy and paste: the copy moves 20 down; right of the edge it stays.
+    view->SelectObject(text);
+    Trigger(*frame, ID_EDIT_COPY);
+    Trigger(*frame, ID_EDIT_PASTE);
+    ASSERT_EQ(doc->GetLayout()->GetObjects().size(), 2u);
+    const CLayoutObject* copy = doc->GetLayout()->GetObjects()[1].get();
+    EXPECT_EQ(copy->GetId(), "Kopia Obiekt 1");
+    EXPECT_EQ(copy->GetRect(), text->GetRect().translated(0, 20));
+    EXPECT_EQ(view->GetSelection(), copy);
+
+    // Typed millimetres with a decimal comma.
+    CPropertiesWnd* pane = frame->Properties();
+    view->SelectObject(text);
+    pane->OnUnits();
+    EXPECT_TRUE(pane->Commit(53, "0"));
+    EXPECT_TRUE(pane->Commit(55, "85,6"));
+    EXPECT_EQ(text->GetSize().width(), 1011);
+    EXPECT_EQ(pane->Model().Find(55)->value, "85.60");
+    pane->OnUnits();
+    EXPECT_EQ(pane->Model().Find(55)->value, "1011");
+    EXPECT_TRUE(pane->Commit(59, "Jan Kowalski"));
+    EXPECT_TRUE(pane->Commit(58, "Do środka"));
+
+    // Saved as a new file: the first save asks where.
+    const QString path = dir.filePath("card.xml");
+    script.SaveFile(path);
+    Trigger(*frame, ID_FILE_SAVE);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(child->windowTitle(), "card.xml");
+    EXPECT_EQ(ReadAll(path), ReadAll(TARNEL_TEST_DATA "/editor_golden.xml"));
+
+    // What the view shows is what the library draws from the saved file.
+    view->SelectObject(nullptr);
+    QApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    CLayout saved(path);
+    QImage drawn(saved.GetWidth() + 50, saved.GetHeight() + 50, QImage::Format_RGB32);
+    drawn.fill(QColor(53, 73, 106));
+    {
+        QPainter painter(&drawn);
+        saved.Draw(painter);
+    }
+    ASSERT_GE(shown.width(), drawn.width());
+    ASSERT_GE(shown.height(), drawn.height());
+    EXPECT_EQ(shown.copy(drawn.rect()), drawn);
+}
+
+TEST_F(Editor, EditModeDisablesNewOpenSaveAsAndCloseWhileSaveWorks)
+{
+    SetLanguageSetting("pl-PL");
+    const QString path = dir.filePath("f.xml");
+    CLayout layout(QStringLiteral("Karta"), 300, 1016, 648);
+    layout.AddObject(std::make_unique<card_layout::CLayoutText>(&layout, QPoint(10, 10), QPoint(100, 40)));
+    ASSERT_TRUE(layout.Save(path));
+
+    CLayoutEditApp app;
+    ASSERT_TRUE(app.InitInstance({"--edit", path}));
+    EXPECT_TRUE(app.IsEditMode());
+    CMainFrame* frame = app.MainFrame();
+    frame->Router().UpdateAll();
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE_AS, ID_FILE_CLOSE})
+        EXPECT_FALSE(frame->Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(frame->Action(ID_FILE_SAVE)->isEnabled());
+
+    // The recent-file list stays usable in edit mode.
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(frame->Action(57616)->isEnabled());
+    EXPECT_TRUE(frame->Action(57616)->text().endsWith(QFileInfo(path).absoluteFilePath()));
+
+    CLayoutEditView* view = frame->ActiveChild()->View();
+    view->SelectObject(frame->ActiveDoc()->GetLayout()->GetObjects()[0].get());
+    frame->Router().Route(ID_MOVE_DOWN);
+    Trigger(*frame, ID_FILE_SAVE);
+    EXPECT_FALSE(frame->ActiveDoc()->IsModified());
+    EXPECT_EQ(CLayout(path).GetObjects()[0]->m_top, 11);
+}
+
+TEST_F(Editor, CommandLineSwitches)
+{
+    const QString file = dir.filePath("a.xml");
+    struct Case {
+        QStringList args;
+        bool edit;
+        QString file;
+    };
+    const Case cases[] = {
+        {{"--edit", file}, true, file},   {{"/edit", file}, true, file},   {{"-edit", file}, true, file},
+        {{"/EDIT", file}, false, file},   {{file}, false, file},           {{"/edit"}, true, QString()},
+        {{"/tmp/x/layout.xml"}, false, "/tmp/x/layout.xml"},
+    };
+    for (const Case& c : cases) {
+        CCmdLine line;
+        line.Parse(c.args);
+        EXPECT_EQ(line.m_bEdit, c.edit) << c.args.join(' ').toStdString();
+        EXPECT_EQ(line.m_fileName, c.file) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST_F(Editor, ABadFileOpensNothingAndTheProgramEnds)
+{
+    SetLanguageSetting("pl-PL");
+    const QString path = dir.filePath("bad.xml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<ulv:tokenLayout xmlns:ulv=\"urn:halvor:ulv-config:4.0.2\"><header><name>x</name></header>"
+               "</ulv:tokenLayout>");
+    file.close();
+    script.MessageBox(IDOK, "Plik " + path + " ma nieprawidłowy format.");
+    CLayoutEditApp app;
+    EXPECT_FALSE(app.InitInstance({path}));
+    EXPECT_TRUE(app.MainFrame()->Documents().empty());
+}
+
+TEST_F(Editor, ClipboardOutlivesItsLayoutAndPastesIntoAnother)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* a = frame->ActiveChild();
+    frame->Router().Route(ID_TOOL_IMAGE);
+    editor_test::Drag(a->View(), {10, 10}, {200, 100});
+    Trigger(*frame, ID_EDIT_COPY);
+
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        auto* templates = gui::ctrl<QComboBox>(&d, 1000);
+        templates->setCurrentIndex(1);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* b = frame->ActiveChild();
+    ASSERT_NE(a, b);
+    EXPECT_EQ(b->windowTitle(), "Szablon2");
+
+    // Closing the source asks to save; not saving loses it.
+    script.MessageBox(IDNO, "Szablon1");
+    frame->CloseDocument(a->Doc());
+    QApplication::processEvents();
+    ASSERT_EQ(frame->Documents().size(), 1u);
+
+    Trigger(*frame, ID_EDIT_PASTE);
+    CLayout* target = frame->ActiveDoc()->GetLayout();
+    ASSERT_EQ(target->GetObjects().size(), 1u);
+    const CLayoutObject* pasted = target->GetObjects()[0].get();
+    EXPECT_EQ(pasted->m_owner, target);
+    EXPECT_EQ(pasted->GetRect(), QRect(QPoint(30, 30), QPoint(219, 119)));
+    EXPECT_EQ(pasted->GetId(), "Kopia Obiekt 1");
+}
+
+TEST_F(Editor, TwoWindowsOnOneLayoutAreNumberedAndBothMarkedModified)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CLayoutEditDoc* doc = frame->ActiveDoc();
+    Trigger(*frame, ID_WINDOW_NEW);
+    const auto windows = frame->ChildrenOf(doc);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0]->windowTitle(), "Szablon1:1");
+    EXPECT_EQ(windows[1]->windowTitle(), "Szablon1:2");
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(windows[1]->View(), {10, 10}, {100, 50});
+    EXPECT_EQ(windows[0]->windowTitle(), "Szablon1:1 *");
+    EXPECT_EQ(windows[1]->windowTitle(), "Szablon1:2 *");
+    // The other window's selection follows the layout, so a delete there is safe.
+    EXPECT_NE(windows[0]->View()->GetSelection(), nullptr);
+    windows[1]->View()->Commands().OnCmdMsg(ID_EDIT_DELETE);
+    EXPECT_EQ(windows[0]->View()->GetSelection(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, LanguageComesFromTheSettingAndTheCommandsStoreTheChoice)
+{
+    const std::pair<const char*, uint16_t> cases[] = {{"pl-PL", 0x0415}, {"PL-pl", 0x0415}, {"en-US", 0x0409},
+                                                      {"de-DE", 0x0409}};
+    for (const auto& [value, language] : cases) {
+        SetLanguageSetting(value);
+        EXPECT_EQ(CLayoutEditApp::InitLanguage(), language) << value;
+    }
+    auto frame = Frame();
+    frame->Router().UpdateAll();
+    EXPECT_FALSE(frame->Action(ID_CHANGE_LANG_EN)->isChecked());
+    script.MessageBox(IDOK, "In order to apply the changes restart program.");
+    Trigger(*frame, ID_CHANGE_LANG_EN);
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(frame->Action(ID_CHANGE_LANG_EN)->isChecked());
+    EXPECT_FALSE(frame->Action(ID_CHANGE_LANG_PL)->isChecked());
+    EXPECT_EQ(CLayoutEditApp::InitLanguage(), 0x0409);
+    script.MessageBox(IDOK, "W celu zastosowania zmian uruchom ponownie program.");
+    Trigger(*frame, ID_CHANGE_LANG_PL);
+    EXPECT_EQ(CLayoutEditApp::InitLanguage(), 0x0415);
+}
+
+TEST_F(Editor, TheNewLayoutDialogRefusesBadValuesAndStaysOpen)
+{
+    auto frame = Frame();
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+            gui::ctrl<QLineEdit>(&d, 1003)->setText("0");
+            gui::ctrl<QLineEdit>(&d, 1005)->setText("0");
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+            EXPECT_TRUE(d.isVisible());
+            // Cancel: no document.
+            return QDialog::Rejected;
+        })
+        .MessageBox(IDOK, "Nieprawidłowa szerokość.");
+    frame->Router().UpdateAll();
+    frame->Action(ID_FILE_NEW)->trigger();
+    EXPECT_TRUE(frame->Documents().empty());
+    EXPECT_EQ(frame->ActiveChild(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, ClosingAsksToSaveAndCancelKeepsEverything)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CChildFrame* child = frame->ActiveChild();
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(child->View(), {10, 10}, {100, 50});
+    script.MessageBox(IDCANCEL, "Czy zapisać zmiany w Szablon1?");
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(frame->Documents().size(), 1u);
+    // Yes saves first; a save that is cancelled keeps the window.
+    script.MessageBox(IDYES, "Szablon1").SaveFile(std::nullopt);
+    EXPECT_FALSE(frame->close());
+    script.MessageBox(IDYES, "Szablon1").SaveFile(dir.filePath("closed.xml"));
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(QFile::exists(dir.filePath("closed.xml")));
+}
+
+TEST_F(Editor, ThePropertiesPaneFollowsTheSelectionAndItsOrder)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CLayoutEditView* view = frame->ActiveChild()->View();
+    frame->Router().Route(ID_TOOL_IMAGE);
+    editor_test::Drag(view, {10, 10}, {100, 50});
+    CPropertiesWnd* pane = frame->Properties();
+    EXPECT_FALSE(pane->Item(103)->parent()->isHidden());
+    EXPECT_TRUE(pane->Item(53)->parent()->isHidden());
+    EXPECT_EQ(pane->Item(103)->text(1), "10");
+    editor_test::Click(view, {500, 500});
+    EXPECT_TRUE(pane->Item(103)->parent()->isHidden());
+
+    // Typed into the tree: the layout changes and the row shows the model's value.
+    QTreeWidgetItem* name = pane->Item(1);
+    name->setText(1, "Legitymacja");
+    QApplication::processEvents();
+    EXPECT_EQ(frame->ActiveDoc()->GetLayout()->GetName(), "Legitymacja");
+
+    pane->OnSort();
+    pane->OnSort();
+    QTreeWidget* grid = pane->Grid();
+    EXPECT_EQ(grid->topLevelItem(0)->child(0), pane->Item(1));
+    EXPECT_EQ(grid->topLevelItem(0)->child(4), pane->Item(5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Editor, EnglishTextsComeFromTheTranslation)
+{
+    gui::SetUiLanguage(0x0409);
+    auto frame = std::make_unique<CMainFrame>(0x0409, false);
+    frame->show();
+    EXPECT_EQ(frame->Toolbar()->tabText(1), "Tools");
+    EXPECT_EQ(frame->Action(ID_FILE_SAVE_AS)->text(), "Save &As...");
+    script.Dialog("CNewLayoutDlg", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Create a new layout");
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return QDialog::Accepted;
+    });
+    Trigger(*frame, ID_FILE_NEW);
+    EXPECT_EQ(frame->windowTitle(), "Layout1 - Tarnel Layout Editor");
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(frame->ActiveChild()->View(), {10, 10}, {100, 50});
+    EXPECT_EQ(frame->ActiveDoc()->GetLayout()->GetObjects()[0]->GetId(), "Object 1");
+    EXPECT_EQ(frame->Properties()->Model().Find(58)->value, "Left");
+    EXPECT_EQ(frame->windowTitle(), "Layout1 * - Tarnel Layout Editor");
+    gui::SetUiLanguage(0x0415);
+}
+
+}  // namespace
