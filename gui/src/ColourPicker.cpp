@@ -473,27 +473,25 @@ bool NewGui_ColourPopup::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool NewGui_ColourPopup::RunColourDialog()
+std::optional<uint32_t> NewGui_ColourPopup::RunColourDialog(uint32_t initial, const QString& section, QWidget* owner)
 {
-    QColorDialog dialog(ColorFromRef(m_initialColour), this);
+    QColorDialog dialog(ColorFromRef(initial), owner);
     dialog.setObjectName(QStringLiteral("NewGui_ColourDialog"));
     CRegistry reg;
     reg.SetBasePath(QString::fromUtf16(kProgramKey));
-    const bool keep = !m_registrySection.isEmpty();
+    const bool keep = !section.isEmpty();
     for (int i = 0; i < 16; ++i) {
-        const uint32_t value = keep ? reg.ReadDword(m_registrySection, QStringLiteral("CUSTOM_COLOR_%1").arg(i), 0xFFFFFF)
-                                    : 0xFFFFFF;
+        const uint32_t value = keep ? reg.ReadDword(section, QStringLiteral("CUSTOM_COLOR_%1").arg(i), 0xFFFFFF) : 0xFFFFFF;
         QColorDialog::setCustomColor(i, ColorFromRef(value));
     }
     const bool ok = gui::ExecDialog(dialog) == QDialog::Accepted;
-    if (ok)
-        m_currentColour = RefFromColor(dialog.selectedColor());
     if (keep) {
         for (int i = 0; i < 16; ++i)
-            reg.WriteDword(m_registrySection, QStringLiteral("CUSTOM_COLOR_%1").arg(i),
-                           RefFromColor(QColorDialog::customColor(i)));
+            reg.WriteDword(section, QStringLiteral("CUSTOM_COLOR_%1").arg(i), RefFromColor(QColorDialog::customColor(i)));
     }
-    return ok;
+    if (!ok)
+        return std::nullopt;
+    return RefFromColor(dialog.selectedColor());
 }
 
 void NewGui_ColourPopup::End(bool accept)
@@ -501,17 +499,28 @@ void NewGui_ColourPopup::End(bool accept)
     if (m_ended)
         return;
     m_ended = true;
-    if (accept && m_hot == kCustomBox)
-        accept = RunColourDialog();
-    if (!accept)
-        m_currentColour = m_initialColour;
-    if (m_picker) {
-        if (accept)
-            m_picker->OnPopupSelEndOk(m_currentColour);
-        else
-            m_picker->OnPopupSelEndCancel(m_currentColour);
+    // The popup may be closed and deleted while the colour dialog runs.
+    QPointer<NewGui_ColourPopup> self(this);
+    QPointer<NewGui_ColourPicker> picker = m_picker;
+    const uint32_t initial = m_initialColour;
+    uint32_t current = m_currentColour;
+    if (accept && m_hot == kCustomBox) {
+        const QString section = m_registrySection;
+        hide();
+        std::optional<uint32_t> chosen = RunColourDialog(initial, section, picker ? picker->window() : nullptr);
+        accept = chosen.has_value();
+        current = chosen.value_or(initial);
     }
-    close();
+    if (!accept)
+        current = initial;
+    if (picker) {
+        if (accept)
+            picker->OnPopupSelEndOk(current);
+        else
+            picker->OnPopupSelEndCancel(current);
+    }
+    if (self)
+        close();
 }
 
 void NewGui_ColourPopup::paintEvent(QPaintEvent*)

@@ -456,7 +456,10 @@ bool CSortedListCtrl::LoadState(const QStringList& required)
         return false;
     };
     const QString names = reg.ReadString(u"", LangName("Names"), std::nullopt, kMaxNamesChars * 2);
-    if (names.compare(required.join(QChar('\t')), Qt::CaseInsensitive) != 0)
+    QStringList wanted;
+    for (const QString& title : required)
+        wanted << title.left(kMaxTitle);  // as they were saved
+    if (names.compare(wanted.join(QChar('\t')), Qt::CaseInsensitive) != 0)
         return fail();
     const QStringList titles = names.split(QChar('\t'));
     for (const QString& title : titles)

@@ -1,6 +1,10 @@
 #include "gui/ColourPicker.h"
 
+#include "core/Registry.h"
 #include "gui/Controls.h"
+#include "gui_test/Script.h"
+
+#include <QColorDialog>
 
 #include <QTest>
 
@@ -146,6 +150,34 @@ TEST(ColourPicker, ReleaseOverNoBoxAcceptsNoColour)
     QTest::mouseMove(popup, gap);
     QTest::mouseClick(popup, Qt::LeftButton, {}, gap);
     EXPECT_EQ(f.picker->GetColour(), kColourNone);
+}
+
+TEST(ColourPicker, MoreColoursKeepsTheCustomColours)
+{
+    CRegistry reg;
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel"));
+    reg.DeleteKey(u"ColourTest");
+    reg.WriteDword(u"ColourTest", u"CUSTOM_COLOR_3", kOdd);
+    gui_test::Script script;
+    script.Dialog("NewGui_ColourDialog", [](QDialog& d) {
+        auto& dialog = static_cast<QColorDialog&>(d);
+        EXPECT_EQ(RefFromColor(QColorDialog::customColor(3)), kOdd);
+        EXPECT_EQ(RefFromColor(QColorDialog::customColor(4)), 0xFFFFFFu);  // missing: white
+        QColorDialog::setCustomColor(5, ColorFromRef(0x00AA00));
+        dialog.setCurrentColor(ColorFromRef(0x102030));
+        dialog.accept();
+        return QDialog::Accepted;
+    });
+    PickerForm f;
+    f.picker->SetRegistrySection("ColourTest");
+    f.picker->SetColour(kRed);
+    NewGui_ColourPopup* popup = f.Open();
+    QTest::keyClick(popup, Qt::Key_Up);  // from none to the custom box
+    ASSERT_EQ(popup->HotIndex(), NewGui_ColourPopup::kCustomBox);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(f.picker->GetColour(), 0x102030u);
+    EXPECT_EQ(reg.ReadDword(u"ColourTest", u"CUSTOM_COLOR_5", 0), 0x00AA00u);
+    EXPECT_EQ(reg.ReadDword(u"ColourTest", u"CUSTOM_COLOR_3", 0), kOdd);
 }
 
 TEST(ColourPicker, DataExchange)

@@ -2,6 +2,7 @@
 
 #include "core/Registry.h"
 #include "gui/Language.h"
+#include "gui_test/Script.h"
 
 #include <QAbstractItemModelTester>
 #include <QMenu>
@@ -105,6 +106,21 @@ TEST_F(SortedListTest, LayoutSavedAndReloaded)
     list.GetHeaderCtrl()->SetColumnVisible(2, true);
     EXPECT_EQ(list.GetColumnWidth(2), 77);
     EXPECT_EQ(list.GetHeaderCtrl()->GetOrder(), (std::vector<int>{3, 0, 2, 1, 4}));
+}
+
+TEST_F(SortedListTest, ShiftHeldIgnoresTheStoredLayout)
+{
+    {
+        CSortedListCtrl list;
+        Defaults(list);
+        ASSERT_TRUE(list.SaveState());
+    }
+    gui_test::Script script;
+    script.SetShift(true);
+    CSortedListCtrl list;
+    list.SetRegistryKey(kKey);
+    EXPECT_FALSE(list.LoadState(kTitles));
+    EXPECT_EQ(list.GetColumnCount(), 0);
 }
 
 TEST_F(SortedListTest, EachLanguageKeepsItsOwnLayout)

@@ -10,6 +10,7 @@
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 inline constexpr uint32_t kColourAutomatic = 0xFF000000;
@@ -126,7 +127,7 @@ private:
     int LastCell() const { return Count() - 1; }
     bool HasDefault() const { return !m_defaultText.isEmpty(); }
     bool HasCustom() const { return !m_customText.isEmpty(); }
-    bool RunColourDialog();
+    static std::optional<uint32_t> RunColourDialog(uint32_t initial, const QString& section, QWidget* owner);
 
     QPointer<NewGui_ColourPicker> m_picker;
     QString m_defaultText, m_customText, m_registrySection;
