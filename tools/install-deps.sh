@@ -12,7 +12,7 @@ packages=(
   libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev
   fonts-dejavu-core adwaita-icon-theme
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf libc-bin coreutils tzdata iso-codes
+  libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf xxd libc-bin coreutils tzdata iso-codes
 )
 
 missing=()

@@ -494,4 +494,18 @@
             <translation>The editor of card-face layouts.</translation>
         </message>
     </context>
+    <context>
+        <name>TreeInfo</name>
+        <message>
+            <source>Informacja o...</source>
+            <translation>Information on...</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTreeInfo</name>
+        <message>
+            <source>Tekst nie jest poprawnym dokumentem XML: %1</source>
+            <translation>The text is not a well-formed XML document: %1</translation>
+        </message>
+    </context>
 </TS>
