@@ -59,7 +59,11 @@ QString COpenDlg::GetFilter() const
         QStringList wild;
         for (const QString& p : e.patterns)
             wild << QtPattern(p);
-        parts << QStringLiteral("%1 (%2)").arg(e.description, wild.join(QLatin1Char(' ')));
+        // A description that names its patterns itself ("Raport (*.txt)") gets them in Qt's form.
+        QString name = e.description;
+        if (name.endsWith(QLatin1Char(')')) && name.lastIndexOf(QLatin1Char('(')) > 0)
+            name = name.left(name.lastIndexOf(QLatin1Char('('))).trimmed();
+        parts << QStringLiteral("%1 (%2)").arg(name, wild.join(QLatin1Char(' ')));
     }
     return parts.join(QLatin1String(";;"));
 }

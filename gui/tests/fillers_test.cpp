@@ -217,7 +217,7 @@ TEST_F(Polish, FileDialogFilter)
         EXPECT_EQ(dlg.GetFilterCount(), c.count);
     }
     COpenDlg dlg(true, "t", "Certyfikat|PEM||X", "*.cer;*.crt|*.pem|*.x|*.y", {}, 1);
-    EXPECT_EQ(dlg.GetFilter(), "Certyfikat (*.cer *.crt);;PEM (*.pem);;Wszystkie pliki (*.*) (*)");
+    EXPECT_EQ(dlg.GetFilter(), "Certyfikat (*.cer *.crt);;PEM (*.pem);;Wszystkie pliki (*)");
     EXPECT_EQ(dlg.FilterIndexOf("/a/b.CRT"), 1);
     EXPECT_EQ(dlg.FilterIndexOf("/a/b.pem"), 2);
     EXPECT_EQ(dlg.FilterIndexOf("/a/b"), 3);
