@@ -32,15 +32,46 @@
 namespace {
 
 constexpr int kFirstKind = 128;
-constexpr std::array<const char16_t*, 19> kClassNames = {
-    u"BUTTON",           u"EDIT",          u"STATIC",          u"LISTBOX",           u"SCROLLBAR",
-    u"COMBOBOX",         u"msctls_updown32", u"msctls_progress32", u"msctls_trackbar32", u"msctls_hotkey32",
-    u"SysListView32",    u"SysTreeView32", u"SysTabControl32", u"SysAnimate32",      u"RICHEDIT",
-    u"SysDateTimePick32", u"SysMonthCal32", u"SysIPAddress32",  u"ComboBoxEx32"};
+constexpr std::array<const char16_t*, 19> kClassNames = {u"BUTTON",
+                                                         u"EDIT",
+                                                         u"STATIC",
+                                                         u"LISTBOX",
+                                                         u"SCROLLBAR",
+                                                         u"COMBOBOX",
+                                                         u"msctls_updown32",
+                                                         u"msctls_progress32",
+                                                         u"msctls_trackbar32",
+                                                         u"msctls_hotkey32",
+                                                         u"SysListView32",
+                                                         u"SysTreeView32",
+                                                         u"SysTabControl32",
+                                                         u"SysAnimate32",
+                                                         u"RICHEDIT",
+                                                         u"SysDateTimePick32",
+                                                         u"SysMonthCal32",
+                                                         u"SysIPAddress32",
+                                                         u"ComboBoxEx32"};
 
 enum Kind {
-    kButton = 128, kEdit, kStatic, kListBox, kScrollBar, kComboBox, kUpDown, kProgress, kTrackBar, kHotKey,
-    kListView, kTreeView, kTab, kAnimate, kRichEdit, kDateTime, kMonthCal, kIpAddress, kComboBoxEx
+    kButton = 128,
+    kEdit,
+    kStatic,
+    kListBox,
+    kScrollBar,
+    kComboBox,
+    kUpDown,
+    kProgress,
+    kTrackBar,
+    kHotKey,
+    kListView,
+    kTreeView,
+    kTab,
+    kAnimate,
+    kRichEdit,
+    kDateTime,
+    kMonthCal,
+    kIpAddress,
+    kComboBoxEx
 };
 
 bool IsRadio(uint32_t style)
@@ -145,14 +176,14 @@ bool CDynDialogItemEx::UsesWindowObject() const
     }
 }
 
-int CDynDialogItemEx::InitOfKind(int kind, const QString& caption, uint32_t style, uint32_t exStyle,
-                                 const QRect& rect, void* data, int id, bool templateItem)
+int CDynDialogItemEx::InitOfKind(int kind, const QString& caption, uint32_t style, uint32_t exStyle, const QRect& rect,
+                                 void* data, int id, bool templateItem)
 {
     return InitWithClass(ClassNameOfKind(kind), caption, style, exStyle, rect, data, id, templateItem);
 }
 
-int CDynDialogItemEx::InitWithClass(const QString& className, const QString& caption, uint32_t style,
-                                    uint32_t exStyle, const QRect& rect, void* data, int id, bool templateItem)
+int CDynDialogItemEx::InitWithClass(const QString& className, const QString& caption, uint32_t style, uint32_t exStyle,
+                                    const QRect& rect, void* data, int id, bool templateItem)
 {
     m_className = className;
     m_kind = KindOfClassName(className);
@@ -283,7 +314,9 @@ void CDynDialogItemEx::DoDataExchange(bool save, const std::vector<std::unique_p
 
 // --- dialog ------------------------------------------------------------
 
-CDynDialogEx::CDynDialogEx(QWidget* parent) : QDialog(parent), m_parent(parent) {}
+CDynDialogEx::CDynDialogEx(QWidget* parent) : QDialog(parent), m_parent(parent)
+{
+}
 
 CDynDialogEx::~CDynDialogEx() = default;
 
@@ -322,8 +355,8 @@ int CDynDialogEx::AddControlOfKind(int kind, const QString& caption, uint32_t st
     return item->InitOfKind(kind, caption, style, exStyle, placed, data, id, false);
 }
 
-int CDynDialogEx::AddTemplateControl(const QString& className, const QString& caption, uint32_t style,
-                                     uint32_t exStyle, const QRect* rect, int id)
+int CDynDialogEx::AddTemplateControl(const QString& className, const QString& caption, uint32_t style, uint32_t exStyle,
+                                     const QRect* rect, int id)
 {
     const QRect placed = Place(rect, 270);
     auto& item = m_items.emplace_back(std::make_unique<CDynDialogItemEx>());

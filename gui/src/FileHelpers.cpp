@@ -104,8 +104,8 @@ QString ShowFileDialog(bool open, const QString& title, const QString& descripti
 QString ShowFileDialogRes(bool open, uint32_t titleId, uint32_t descriptionsId, const QString& patterns,
                           const QString& initialName, int filterIndex, QWidget* parent)
 {
-    return ShowFileDialog(open, GetResString(titleId), GetResString(descriptionsId), patterns, initialName,
-                          filterIndex, parent);
+    return ShowFileDialog(open, GetResString(titleId), GetResString(descriptionsId), patterns, initialName, filterIndex,
+                          parent);
 }
 
 QString BrowseForFolder(const QString& title, QWidget* owner, const QString& startFolder)
@@ -157,8 +157,8 @@ bool CreateFolderPath(const QString& path)
     std::filesystem::path missing = target.lexically_normal();
     if (!missing.has_filename())
         missing = missing.parent_path();
-    while (missing.has_parent_path() && missing.parent_path() != missing &&
-           !std::filesystem::is_directory(missing.parent_path()))
+    while (missing.has_parent_path() && missing.parent_path() != missing
+           && !std::filesystem::is_directory(missing.parent_path()))
         missing = missing.parent_path();
     const int code = ec ? ec.value() : static_cast<int>(std::errc::not_a_directory);
     AfxMessageBox(FormatRes(IDS_FOLDER_NOT_CREATED, QString::fromStdString(missing.filename().string()),
@@ -180,8 +180,8 @@ int RunAndWait(const QStringList& command, bool /*show: windows of their own dec
     }
     const QString program = command.front();
     const QStringList args = command.mid(1);
-    const bool started = timeoutMs == -1 ? gui::RunProgram(program, args, -1).has_value()
-                                         : gui::StartProgram(program, args);
+    const bool started =
+        timeoutMs == -1 ? gui::RunProgram(program, args, -1).has_value() : gui::StartProgram(program, args);
     if (diagnostic)
         AfxMessageBox(started ? IDS_RUN_END_OK : IDS_RUN_END_ERROR);
     return started ? 1 : 0;

@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "core/ResString.h"
-#include "resources/string_ids.h"
 #include "core/RovException.h"
+#include "resources/string_ids.h"
 
 #include <QComboBox>
 #include <QHeaderView>

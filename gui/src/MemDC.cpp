@@ -23,8 +23,8 @@ QColor FromColorRef(uint32_t c)
 CMMemDC::CMMemDC(QPainter& target, std::optional<QRect> rect, bool fill) : m_target(target)
 {
     QPaintDevice* device = target.device();
-    m_printing = target.paintEngine() &&
-                 (target.paintEngine()->type() == QPaintEngine::Pdf || device->devType() == QInternal::Printer);
+    m_printing = target.paintEngine()
+                 && (target.paintEngine()->type() == QPaintEngine::Pdf || device->devType() == QInternal::Printer);
     if (rect)
         m_rect = *rect;
     else if (target.hasClipping())
@@ -41,8 +41,8 @@ CMMemDC::CMMemDC(QPainter& target, std::optional<QRect> rect, bool fill) : m_tar
     m_painter.setBrush(target.brush());
     m_painter.setFont(target.font());
     if (fill)
-        m_painter.fillRect(m_rect, target.background().style() == Qt::NoBrush ? QBrush(Qt::white)
-                                                                            : target.background());
+        m_painter.fillRect(m_rect,
+                           target.background().style() == Qt::NoBrush ? QBrush(Qt::white) : target.background());
 }
 
 CMMemDC::~CMMemDC()

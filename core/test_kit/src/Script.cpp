@@ -11,7 +11,9 @@ const char* KindName(Kind kind)
     return names[static_cast<int>(kind)];
 }
 
-Script::Script() : m_previous(Seam<IMessageBox>::Install(this)) {}
+Script::Script() : m_previous(Seam<IMessageBox>::Install(this))
+{
+}
 
 Script::~Script()
 {

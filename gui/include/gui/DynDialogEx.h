@@ -92,10 +92,10 @@ public:
     // Appends a control; a null rectangle places it at the next row. Returns its identifier.
     virtual int AddControl(const QString& className, const QString& caption, uint32_t style, uint32_t exStyle,
                            const QRect* rect, void* data, int id);
-    virtual int AddControlOfKind(int kind, const QString& caption, uint32_t style, uint32_t exStyle,
-                                 const QRect* rect, void* data, int id);
-    virtual int AddTemplateControl(const QString& className, const QString& caption, uint32_t style,
-                                   uint32_t exStyle, const QRect* rect, int id);
+    virtual int AddControlOfKind(int kind, const QString& caption, uint32_t style, uint32_t exStyle, const QRect* rect,
+                                 void* data, int id);
+    virtual int AddTemplateControl(const QString& className, const QString& caption, uint32_t style, uint32_t exStyle,
+                                   const QRect* rect, int id);
     virtual void ShowHelp() {}
     // Builds and runs the dialog: 1 (OK) or 2 (Cancel); modeless, 1 once shown.
     int DoModal();
