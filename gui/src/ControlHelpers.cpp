@@ -1,6 +1,8 @@
 #include "gui/ControlHelpers.h"
 
+#include "core/MessageBox.h"
 #include "gui/Commands.h"
+#include "resources/string_ids.h"
 
 #include <QAction>
 #include <QImage>
@@ -8,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRect>
+
+#include <arpa/inet.h>
 
 #include <algorithm>
 
@@ -31,6 +35,42 @@ void UpdateMenuUI(gui::CCmdTarget& target, QMenu* menu)
         gui::CCmdUI ui(action, id);
         target.OnUpdateCmdUI(ui);
     }
+}
+
+bool IsCommandEnabled(gui::CCmdTarget& target, int id)
+{
+    QAction probe;
+    probe.setEnabled(target.HasHandler(id));
+    gui::CCmdUI ui(&probe, id);
+    target.OnUpdateCmdUI(ui);
+    return probe.isEnabled();
+}
+
+namespace {
+
+bool IsIpAddress(const QString& text)
+{
+    return ::inet_addr(text.toLatin1().constData()) != INADDR_NONE;
+}
+
+}  // namespace
+
+bool DDX_IpText(bool save, QLineEdit* edit, QString& text)
+{
+    if (!save) {
+        if (IsIpAddress(text))
+            edit->setText(text);
+        return true;
+    }
+    text = edit->text();
+    const bool digitsAndDots = std::all_of(text.begin(), text.end(),
+                                           [](QChar c) { return c == QLatin1Char('.') || (c >= u'0' && c <= u'9'); });
+    if (!digitsAndDots || !IsIpAddress(text)) {
+        AfxMessageBox(digitsAndDots ? IDS_IP_INVALID : IDS_IP_BAD_CHARACTERS, MB_OK);
+        edit->setFocus();
+        return false;
+    }
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "gui/FileHelpers.h"
 #include "gui/ListFillers.h"
 #include "gui/ToolTipCtrl.h"
+#include "gui_test/Script.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -301,6 +302,54 @@ TEST_F(Polish, ToolTipsFollowTheSwitch)
     NewGui_ToolTipCtrl::SetShowToolTips(true);
     EXPECT_TRUE(withoutText->toolTip().isEmpty());       // registered while off: no tip
     EXPECT_TRUE(withText->toolTip().contains(GetResString(15009)));  // registered before: kept
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Polish, IpAddressExchange)
+{
+    struct Case {
+        QString text;
+        const char16_t* refusal;  // null: taken
+    };
+    const Case cases[] = {
+        {"192.168.1.10", nullptr},
+        {"10.1", nullptr},  // a short form inet_addr reads
+        {"192.168.1.x", u"W numerze IP mogą występować wyłącznie cyfry"},
+        {"255.255.255.255", u"Numer IP jest niewłaściwy."},
+        {"", u"Numer IP jest niewłaściwy."},
+        {"1.2.3.4.5", u"Numer IP jest niewłaściwy."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        gui_test::Script script;
+        QLineEdit edit(c.text);
+        QString value = "old";
+        if (c.refusal)
+            script.MessageBox(IDOK, QString::fromUtf16(c.refusal), MB_OK);
+        EXPECT_EQ(DDX_IpText(true, &edit, value), c.refusal == nullptr);
+        EXPECT_EQ(value, c.text);
+
+        QLineEdit shown("was");
+        QString loaded = c.text;
+        EXPECT_TRUE(DDX_IpText(false, &shown, loaded));
+        EXPECT_EQ(shown.text(), c.refusal ? QString("was") : c.text);
+    }
+}
+
+TEST(Commands, EnabledStateByUpdaterOrHandler)
+{
+    gui::CCmdTarget target;
+    target.OnCommand(5, [](int) {});
+    target.OnCommand(6, [](int) {});
+    target.OnUpdate(6, [](gui::CCmdUI& ui) { ui.Enable(false); });
+    target.OnUpdate(7, [](gui::CCmdUI& ui) { ui.Enable(true); });
+    EXPECT_TRUE(IsCommandEnabled(target, 5));
+    EXPECT_FALSE(IsCommandEnabled(target, 6));
+    EXPECT_TRUE(IsCommandEnabled(target, 7));
+    EXPECT_FALSE(IsCommandEnabled(target, 8));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // the update pass over a menu, and the shadow of popup windows.
 #pragma once
 
+#include <QString>
+
 class QImage;
+class QLineEdit;
 class QMenu;
 class QRect;
 class QWidget;
@@ -18,6 +21,16 @@ void SetSpinBuddyValue(QWidget* buddy, int value);
 // Runs the target's updaters for every item of the menu with a command
 // identifier, so they enable, disable or check the items.
 void UpdateMenuUI(gui::CCmdTarget& target, QMenu* menu);
+
+// Whether the target's updater enables the command; without an updater,
+// whether the target has a handler for it.
+bool IsCommandEnabled(gui::CCmdTarget& target, int id);
+
+// Exchanges an IPv4 address between an edit field and a text. Saving takes
+// the field's text and refuses (message, focus back on the field, false) a
+// text with anything but digits and dots, or one inet_addr does not read as
+// an address other than 255.255.255.255; loading shows only such a text.
+bool DDX_IpText(bool save, QLineEdit* edit, QString& text);
 
 // A shadow band along the bottom and right edges of the rectangle: the
 // pixels of the source under the band, darkened, go into the target (both
