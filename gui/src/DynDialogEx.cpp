@@ -318,7 +318,13 @@ CDynDialogEx::CDynDialogEx(QWidget* parent) : QDialog(parent), m_parent(parent)
 {
 }
 
-CDynDialogEx::~CDynDialogEx() = default;
+CDynDialogEx::~CDynDialogEx()
+{
+    // The caller's control objects outlive the dialog: they are handed back unparented.
+    for (auto& item : m_items)
+        if (item->UsesWindowObject() && item->GetControl() && item->GetControl() == item->GetData())
+            item->GetControl()->setParent(nullptr);
+}
 
 int CDynDialogEx::NextControlId()
 {

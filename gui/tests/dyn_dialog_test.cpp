@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -122,6 +123,25 @@ TEST(DynDialog, VariablesFilledAndReadBackOnOk)
         EXPECT_EQ(check, ok ? 1 : 0);
         EXPECT_EQ(radio, ok ? 2 : 1);
     }
+}
+
+TEST(DynDialog, TheCallersControlIsTheLiveControlAndOutlivesTheDialog)
+{
+    QListWidget list;
+    list.addItem("pozycja");
+    {
+        gui_test::Script script;
+        CDynDialogEx dlg;
+        const int id = dlg.AddControlOfKind(131, "", kShown, 0, nullptr, &list, 0);
+        script.Dialog({}, [&](QDialog& d) {
+            EXPECT_EQ(gui::ctrl<QListWidget>(&d, id), &list);
+            EXPECT_EQ(list.parentWidget(), &d);
+            return QDialog::Rejected;
+        });
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    }
+    EXPECT_EQ(list.parentWidget(), nullptr);
+    EXPECT_EQ(list.count(), 1);
 }
 
 TEST(DynDialog, AnUnknownClassIsReportedAndTheDialogGoesOn)

@@ -57,6 +57,7 @@ public:
     const QRect& GetRect() const { return m_rect; }
     uint32_t GetStyle() const { return m_style; }
     QWidget* GetControl() const { return m_control; }
+    void* GetData() const { return m_data; }
 
 private:
     QString m_className;
