@@ -83,7 +83,7 @@ int EnvelopePrivateKey(IKeyArchiveSession& doc, IReportSink* report, Cdask_req& 
 {
     Cx509cert ka;
     if (!GetKaCertificate(doc, ka)) {
-        Failure(report, GetResString(33386));
+        Failure(report, GetResString(IDS_KA_CERT_NOT_FETCHED));
         return kKaCertificateMissing;
     }
     if (!KaCertificateUsable(doc, ka)) {
@@ -117,7 +117,7 @@ int EnvelopePrivateKey(IKeyArchiveSession& doc, IReportSink* report, Cdask_req& 
     envelope.Create();
     result = p7env_encrypt_data(envelope.GetHandle(), ka.GetHandle(), KYP_CIPHER_AES256_CBC, bytes.data(), length);
     if (result != KYP_OK) {
-        Failure(report, FormatRes(33387, result, KYP_CIPHER_AES256_CBC));
+        Failure(report, FormatRes(IDS_KEY_ENVELOPE_NOT_WRITTEN, result, KYP_CIPHER_AES256_CBC));
         return result;
     }
 
@@ -126,14 +126,14 @@ int EnvelopePrivateKey(IKeyArchiveSession& doc, IReportSink* report, Cdask_req& 
     if (result == KYP_OK)
         result = p7cinfo_set_content(info.GetHandle(), KYP_OID_ENVELOPED_DATA, envelope.GetHandle());
     if (result != KYP_OK) {
-        Failure(report, FormatRes(33388, result));
+        Failure(report, FormatRes(IDS_P7_DATA_NOT_SET, result));
         return result;
     }
     envelope.Detach();
 
     result = dask_req_set_content_info(request.GetHandle(), info.GetHandle());
     if (result != KYP_OK) {
-        Failure(report, FormatRes(33389, result));
+        Failure(report, FormatRes(IDS_ARCHIVE_ENVELOPE_NOT_SET, result));
         return result;
     }
     info.Detach();

@@ -11,6 +11,7 @@
 #include "core/StatusText.h"
 
 #include "kyp/errors.h"
+#include "resources/string_ids.h"
 
 #include <cstring>
 
@@ -43,7 +44,7 @@ void Cdask_req::RunShowingFailure(uint32_t statusId, const char* function, Call&
     const int result = call();
     SetLastResult(result);
     if (result != 0) {
-        SetStatusText(FormatRes(12777, QString::fromLatin1(function), result));
+        SetStatusText(FormatRes(IDS_FUNCTION_FAILED, QString::fromLatin1(function), result));
         ThrowAPIException(function, result);
     }
 }

@@ -11,8 +11,9 @@
 #include "core/X509Ecdsa.h"
 
 #include "kyp/errors.h"
-#include "kyp/mem.h"
 #include "kyp/md.h"
+#include "kyp/mem.h"
+#include "resources/string_ids.h"
 
 #include <QStringList>
 
@@ -57,7 +58,7 @@ constexpr int kKeyHashMissing = 9500;
 constexpr struct {
     uint32_t fault;
     uint32_t textId;
-} kFatalTokenFaults[] = {{48, 32790}, {49, 32791}, {50, 32792}};
+} kFatalTokenFaults[] = {{48, IDS_TOKEN_DEVICE_ERROR}, {49, IDS_TOKEN_FULL}, {50, IDS_TOKEN_REMOVED}};
 
 } // namespace
 
@@ -183,16 +184,16 @@ bool Cpkey::GenerateForCsp(int32_t algorithm, const QString& reader, const QStri
     case kKeyAlgRsa: {
         Crsa rsa;
         if (!GenerateCspKeyPair(reader, provider, container, keySpec, keyBits, rsa.GetHandleRef(), pin)) {
-            Line(report, IReportSink::kFailure, GetResString(32773));
+            Line(report, IReportSink::kFailure, GetResString(IDS_CSP_RSA_KEYS_NOT_GENERATED));
             return false;
         }
         SetRsa(rsa);
-        Line(report, IReportSink::kSuccess, FormatRes(32774, CspKeySpecName(keySpec)), true);
+        Line(report, IReportSink::kSuccess, FormatRes(IDS_RSA_KEYS_GENERATED_FOR, CspKeySpecName(keySpec)), true);
         return true;
     }
-    case kKeyAlgEcdsa: Line(report, IReportSink::kFailure, GetResString(32775)); return false;
-    case kKeyAlgDsa: Line(report, IReportSink::kFailure, GetResString(32776)); return false;
-    default: Line(report, IReportSink::kFailure, FormatRes(32777, algorithm)); return false;
+    case kKeyAlgEcdsa: Line(report, IReportSink::kFailure, GetResString(IDS_ECDSA_NOT_SUPPORTED)); return false;
+    case kKeyAlgDsa: Line(report, IReportSink::kFailure, GetResString(IDS_DSA_NOT_SUPPORTED)); return false;
+    default: Line(report, IReportSink::kFailure, FormatRes(IDS_UNKNOWN_KEY_TYPE, algorithm)); return false;
     }
 }
 
@@ -200,12 +201,14 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
 {
     IReportSink* report = p.report;
     if (p.reportMode == 1) {
-        const uint32_t id = p.place == kKeyGenOperatorCard ? 32783 : p.place == kKeyGenHsm ? 32784 : 32785;
+        const uint32_t id = p.place == kKeyGenOperatorCard ? IDS_KEY_ON_OPERATOR_CARD
+                            : p.place == kKeyGenHsm        ? IDS_KEY_IN_ROV_HSM
+                                                           : IDS_KEY_IN_CA_HSM;
         Line(report, IReportSink::kProgress, GetResString(id));
     } else {
         Line(report, IReportSink::kProgress,
              FormatText(u"\t%s (%s)", Seam<ITokenGenTypeNames>::Get().GetName(p.place),
-                        GetResString(p.archived ? 32786 : 32787)));
+                        GetResString(p.archived ? IDS_FOR_ARCHIVING : IDS_WITHOUT_ARCHIVING)));
     }
 
     if (p.place == kKeyGenCa) {
@@ -232,7 +235,8 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
     switch (p.algorithm) {
     case kKeyAlgRsa: {
         name = u"RSA";
-        Line(report, IReportSink::kProgress, FormatRes(12782, name, p.keyLength, UsageText(p.keyUsage)), true);
+        Line(report, IReportSink::kProgress,
+             FormatRes(IDS_GENERATING_KEY_PAIR_USAGE, name, p.keyLength, UsageText(p.keyUsage)), true);
         Crsa rsa;
         for (int attempt = 1;; ++attempt) {
             int result = generate(rsa, pkcs11_gen_rsa_key_ext, p.keyLength);
@@ -240,7 +244,7 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
                 result = 0;
                 SetLastResult(0);
                 rsa.Generate(p.keyLength, 65537);
-                Line(report, IReportSink::kSuccess, GetResString(32788), true);
+                Line(report, IReportSink::kSuccess, GetResString(IDS_ARCHIVE_KEY_GENERATED), true);
                 if (p.keyId && p.keyIdLength > 0)
                     idLength = idOut.CopyBytes(p.keyId, static_cast<uint32_t>(p.keyIdLength));
                 else if (!RsaPublicKeyHash(rsa.GetHandle(), idOut, idLength))
@@ -249,7 +253,7 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
             }
             if (result == KYP_OK)
                 break;
-            Line(report, IReportSink::kFailure, FormatRes(32789, result));
+            Line(report, IReportSink::kFailure, FormatRes(IDS_ARCHIVE_KEY_NOT_GENERATED, result));
             if (report && KYP_ERR_BASE(result) == KYP_ERR_TOKEN) {
                 for (const auto& fatal : kFatalTokenFaults) {
                     if (KYP_ERR_DETAIL(result) == fatal.fault) {
@@ -267,10 +271,11 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
     }
     case kKeyAlgDsa: {
         name = u"DSA";
-        Line(report, IReportSink::kProgress, FormatRes(12782, name, p.keyLength, UsageText(p.keyUsage)), true);
+        Line(report, IReportSink::kProgress,
+             FormatRes(IDS_GENERATING_KEY_PAIR_USAGE, name, p.keyLength, UsageText(p.keyUsage)), true);
         Cdsa dsa;
         if (const int result = generate(dsa, pkcs11_gen_dsa_key_ext, p.keyLength); result != KYP_OK) {
-            Line(report, IReportSink::kFailure, FormatRes(12771, result));
+            Line(report, IReportSink::kFailure, FormatRes(IDS_KEYS_NOT_GENERATED_TAB, result));
             return false;
         }
         SetDsa(dsa);
@@ -278,11 +283,12 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
     }
     case kKeyAlgEcdsa: {
         name = u"ECDSA";
-        Line(report, IReportSink::kProgress, FormatRes(12783, name, p.curveName, UsageText(p.keyUsage)), true);
+        Line(report, IReportSink::kProgress,
+             FormatRes(IDS_GENERATING_CURVE_KEY_PAIR_USAGE, name, p.curveName, UsageText(p.keyUsage)), true);
         Cecc ecc;
         const int curve = CRovX509Ecdsa::GetIdByName(p.curveName);
         if (const int result = generate(ecc, pkcs11_gen_ecc_key_ext, curve); result != KYP_OK) {
-            Line(report, IReportSink::kFailure, FormatRes(12771, result));
+            Line(report, IReportSink::kFailure, FormatRes(IDS_KEYS_NOT_GENERATED_TAB, result));
             return false;
         }
         SetEcc(ecc);
@@ -293,9 +299,10 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
 
     CKypChar hex;
     if (p.idRule == u"$(hash)" && hex.FromBinHex(idOut.Get(), idLength))
-        Line(report, IReportSink::kSuccess, FormatRes(14045, name, QString::fromLatin1(hex.Get())), true);
+        Line(report, IReportSink::kSuccess, FormatRes(IDS_KEYS_GENERATED_HASH, name, QString::fromLatin1(hex.Get())),
+             true);
     else
-        Line(report, IReportSink::kSuccess, FormatRes(14044, name), true);
+        Line(report, IReportSink::kSuccess, FormatRes(IDS_KEYS_GENERATED, name), true);
 
     if (!p.archived || p.reportMode == 1)
         return true;
@@ -307,38 +314,38 @@ bool Cpkey::GenerateInSoftware(int32_t algorithm, int32_t keyLength, unsigned lo
 {
     switch (algorithm) {
     case kKeyAlgRsa: {
-        Line(report, IReportSink::kProgress, FormatRes(12773, u"RSA", keyLength));
+        Line(report, IReportSink::kProgress, FormatRes(IDS_GENERATING_KEY_PAIR, u"RSA", keyLength));
         Crsa rsa;
         rsa.Generate(keyLength, exponent);
         SetRsa(rsa);
-        Line(report, IReportSink::kSuccess, GetResString(32778));
+        Line(report, IReportSink::kSuccess, GetResString(IDS_RSA_KEYS_GENERATED));
         return true;
     }
     case kKeyAlgDsa: {
-        Line(report, IReportSink::kProgress, FormatRes(12773, u"DSA", keyLength));
+        Line(report, IReportSink::kProgress, FormatRes(IDS_GENERATING_KEY_PAIR, u"DSA", keyLength));
         Cdsa dsa;
         dsa.Create();
         if (const int result = dsa_generate_key(dsa.GetHandle(), keyLength); result != KYP_OK) {
             SetLastResult(result);
-            Line(report, IReportSink::kFailure, FormatRes(32779, result));
+            Line(report, IReportSink::kFailure, FormatRes(IDS_DSA_KEYS_NOT_GENERATED, result));
             return false;
         }
         SetDsa(dsa);
-        Line(report, IReportSink::kSuccess, GetResString(32780));
+        Line(report, IReportSink::kSuccess, GetResString(IDS_DSA_KEYS_GENERATED));
         return true;
     }
     case kKeyAlgEcdsa: {
-        Line(report, IReportSink::kProgress, FormatRes(12784, u"ECDSA", curveName));
+        Line(report, IReportSink::kProgress, FormatRes(IDS_GENERATING_CURVE_KEY_PAIR, u"ECDSA", curveName));
         Cecc ecc;
         ecc.Create();
         const int curve = CRovX509Ecdsa::GetIdByName(curveName);
         if (const int result = ecc_generate_key(ecc.GetHandle(), curve); result != KYP_OK) {
             SetLastResult(result);
-            Line(report, IReportSink::kFailure, FormatRes(32781, result));
+            Line(report, IReportSink::kFailure, FormatRes(IDS_ECDSA_KEYS_NOT_GENERATED, result));
             return false;
         }
         SetEcc(ecc);
-        Line(report, IReportSink::kSuccess, GetResString(32782));
+        Line(report, IReportSink::kSuccess, GetResString(IDS_ECDSA_KEYS_GENERATED));
         return true;
     }
     default: return false;
@@ -351,10 +358,10 @@ bool Cpkey::PutOnToken(uint32_t keyUsage, pkcs11_t* pkcs11, const void* keyId, i
     const int result = pkcs11_put_key_ext(pkcs11, keyId, keyIdLength, GetHandle(), static_cast<int>(keyUsage));
     SetLastResult(result);
     if (result != KYP_OK) {
-        Line(report, IReportSink::kFailure, FormatRes(32793, result));
+        Line(report, IReportSink::kFailure, FormatRes(IDS_KEY_NOT_ON_CARD, result));
         return false;
     }
-    Line(report, IReportSink::kSuccess, GetResString(32794));
+    Line(report, IReportSink::kSuccess, GetResString(IDS_KEY_ON_CARD));
     return true;
 }
 
@@ -418,6 +425,6 @@ void Pkcs11StartupCleanup()
         Cpkcs11 context;
         context.Close();
     } catch (const RovAPIException& e) {
-        AfxMessageBox(FormatRes(32769, e.GetFunctionName(), e.GetResultCode(), e.GetResultCode()));
+        AfxMessageBox(FormatRes(IDS_FUNCTION_ERROR_CODE, e.GetFunctionName(), e.GetResultCode(), e.GetResultCode()));
     }
 }

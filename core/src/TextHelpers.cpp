@@ -73,8 +73,9 @@ void FormatValidityPeriod(int64_t seconds, QString& number, int& unit, QString& 
     };
     // Months, weeks, days, hours and minutes, from the largest.
     static constexpr Unit kUnits[] = {
-        {86400 * 30, 33395, 33396}, {86400 * 7, 33397, 33398}, {86400, 33399, 33400},
-        {3600, 33401, 33402},       {60, 33403, 33404},
+        {86400 * 30, IDS_PERIOD_MONTH, IDS_PERIOD_MONTHS}, {86400 * 7, IDS_PERIOD_WEEK, IDS_PERIOD_WEEKS},
+        {86400, IDS_PERIOD_DAY, IDS_PERIOD_DAYS},          {3600, IDS_PERIOD_HOUR, IDS_PERIOD_HOURS},
+        {60, IDS_PERIOD_MINUTE, IDS_PERIOD_MINUTES},
     };
     display.clear();
     auto set = [&](int index, int64_t n, QString text) {
@@ -85,7 +86,8 @@ void FormatValidityPeriod(int64_t seconds, QString& number, int& unit, QString& 
     if (seconds >= 86400 * 365 && seconds % 86400 == 0) {
         const int64_t days = seconds / 86400, years = days / 365;
         if (days - years * 365 - years / 4 == 0) {
-            set(kPeriodYears, years, years == 1 ? QStringLiteral("1 rok") : FormatRes(33394, int32_t(years)));
+            set(kPeriodYears, years,
+                years == 1 ? QStringLiteral("1 rok") : FormatRes(IDS_PERIOD_YEARS, int32_t(years)));
             return;
         }
     }
@@ -97,7 +99,7 @@ void FormatValidityPeriod(int64_t seconds, QString& number, int& unit, QString& 
             return;
         }
     }
-    set(kPeriodSeconds, seconds, FormatRes(33405, int32_t(seconds)));
+    set(kPeriodSeconds, seconds, FormatRes(IDS_PERIOD_SECONDS, int32_t(seconds)));
 }
 
 QString& FormatElapsed(QString& out, int64_t start, int64_t end)
@@ -105,7 +107,8 @@ QString& FormatElapsed(QString& out, int64_t start, int64_t end)
     const int64_t span = end - start;
     const int64_t days = span / 86400;
     const int32_t hours = int32_t(span / 3600 % 24), minutes = int32_t(span / 60 % 60), secs = int32_t(span % 60);
-    out = days == 0 ? FormatRes(33417, hours, minutes, secs) : FormatRes(33416, int32_t(days), hours, minutes, secs);
+    out = days == 0 ? FormatRes(IDS_ELAPSED, hours, minutes, secs)
+                    : FormatRes(IDS_ELAPSED_DAYS, int32_t(days), hours, minutes, secs);
     return out;
 }
 

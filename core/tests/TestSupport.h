@@ -4,6 +4,7 @@
 #include "core/ExceptionHook.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
+#include "core_test/Script.h"
 #include "core/RovException.h"
 #include "core/StatusText.h"
 
@@ -128,23 +129,6 @@ public:
     }
     std::mutex mutex;
     std::vector<Entry> entries;
-};
-
-// Answers message boxes in advance and keeps what they showed.
-class AnsweringMessageBox : public IMessageBox {
-public:
-    explicit AnsweringMessageBox(int answer) : answer_(answer) {}
-    int Show(const QString& text, uint32_t type) override
-    {
-        shown.push_back(text);
-        types.push_back(type);
-        return answer_;
-    }
-    std::vector<QString> shown;
-    std::vector<uint32_t> types;
-
-private:
-    int answer_;
 };
 
 // Keeps the status-bar texts shown.

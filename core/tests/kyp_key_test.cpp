@@ -392,10 +392,8 @@ TEST(KypKeys, TokenContextNeedsItsSettingsAndReopens)
     cert.Create();
     EXPECT_EQ(pkcs11_get_cert(token.context.GetHandle(), Pki().account_label.c_str(), -1, cert.GetHandle()), KYP_OK);
 
-    AnsweringMessageBox box(IDOK);
-    ScopedSeam<IMessageBox> installedBox(box);
+    core_test::Script noBox;
     Pkcs11StartupCleanup();
-    EXPECT_TRUE(box.shown.empty());
 }
 
 TEST(KypKeys, NamedCurves)

@@ -150,16 +150,14 @@ TEST(Format, MessageFormattersBuildOrShow)
         const char* text;
     } cases[] = {{FormatResUtf8Arg, utf8.constData()}, {FormatResAnsiArg, ansi}};
     for (const Case& c : cases) {
-        AnsweringMessageBox box(IDOK);
-        ScopedSeam<IMessageBox> installed(box);
+        core_test::Script script;
         QString result;
         EXPECT_EQ(c.format(32358, 0x25, c.text, result, true), 1);
         EXPECT_EQ(result, want);
-        EXPECT_TRUE(box.shown.empty());
+        script.CheckDone();
+        script.MessageBox(IDOK, want, MB_OK);
         EXPECT_EQ(c.format(32358, 0x25, c.text, result, false), IDOK);
-        ASSERT_EQ(box.shown.size(), 1u);
-        EXPECT_EQ(box.shown[0], want);
-        EXPECT_EQ(box.types[0], MB_OK);
+        EXPECT_EQ(script.TakeMessages(), QStringList{want});
     }
     // A character outside the 8-bit code page is lost on the way from UTF-8.
     QString result;

@@ -163,7 +163,8 @@ public:
             timer.setSingleShot(true);
             QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
             QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(timeoutMs);
+            if (timeoutMs >= 0)  // -1: no time limit
+                timer.start(timeoutMs);
             if (process.state() != QProcess::NotRunning)
                 loop.exec();
         }

@@ -77,7 +77,6 @@ protected:
     }
     void TearDown() override { SetBrixSilent(false); }
 
-    BoxRecorder boxes;
-    ScopedSeam<IMessageBox> boxSeam{boxes};
+    core_test::Script boxes;  // strict: every box a test causes is expected
 };
 

@@ -1,8 +1,9 @@
-// Helpers of the remote layer's tests: a message box that records, and calls
+// Helpers of the remote layer's tests: the error box type, and calls
 // of any typed function with default arguments.
 #pragma once
 
 #include "core/MessageBox.h"
+#include "core_test/Script.h"
 #include "core/ResString.h"
 #include "remote/BrixStats.h"
 
@@ -15,25 +16,8 @@
 #include <tuple>
 #include <type_traits>
 
-class BoxRecorder : public IMessageBox {
-public:
-    int Show(const QString& text, uint32_t type) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_texts << text;
-        EXPECT_EQ(type, MB_OK | MB_ICONERROR) << text.toStdString();
-        return IDOK;
-    }
-    QStringList Take()
-    {
-        std::lock_guard lock(m_mutex);
-        return std::exchange(m_texts, {});
-    }
-
-private:
-    std::mutex m_mutex;
-    QStringList m_texts;
-};
+// The message boxes of the typed functions: error boxes with OK.
+inline constexpr uint32_t kErrorBox = MB_OK | MB_ICONERROR;
 
 // The arguments of a typed function, value-initialised: a null connection,
 // zero contexts, zero numbers, null texts and output addresses.

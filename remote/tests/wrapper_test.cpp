@@ -48,6 +48,8 @@ TEST_F(Wrapper, ReportsAndCountsByResult)
                                         << " refusal " << c.withRefusal);
         SetBrixSilent(c.silent);
         fake::Reset({.rc = c.rc, .result = c.result});
+        if (c.box)
+            boxes.MessageBox(IDOK, QString::fromUtf16(c.box), kErrorBox);
         const BrixCallStats before = GetBrixCallStats();
         const int ret = c.withRefusal ? [] { auto a = DefaultArgs<brixfn::RAList>(); return Invoke<brixfn::RAList>(a); }()
                                       : [] { auto a = DefaultArgs<brixfn::RAListHeader>(); return Invoke<brixfn::RAListHeader>(a); }();
@@ -55,7 +57,8 @@ TEST_F(Wrapper, ReportsAndCountsByResult)
         EXPECT_EQ(ret, expected);
         EXPECT_EQ(GetLastBrixResult(), expected);
         EXPECT_EQ(Delta(before, GetBrixCallStats()), c.delta);
-        EXPECT_EQ(boxes.Take(), c.box ? QStringList{QString::fromUtf16(c.box)} : QStringList{});
+        boxes.CheckDone();
+        EXPECT_EQ(boxes.TakeMessages(), c.box ? QStringList{QString::fromUtf16(c.box)} : QStringList{});
     }
 }
 
@@ -112,6 +115,12 @@ TEST_F(Wrapper, CertificateExportReportsBeforeThePattern)
             SCOPED_TRACE(testing::Message() << function << " result " << c.result << " silent " << c.silent);
             SetBrixSilent(c.silent);
             fake::Reset({.result = c.result});
+            QStringList expected = c.boxes;
+            for (QString& text : expected) {
+                if (text.contains(u"%1"_qs))
+                    text = text.arg(QString::fromLatin1(function));
+                boxes.MessageBox(IDOK, text, kErrorBox);
+            }
             int ret = 0;
             if (std::string(function) == "CertExport") {
                 int format = 0;
@@ -120,11 +129,8 @@ TEST_F(Wrapper, CertificateExportReportsBeforeThePattern)
                 ret = brix_AccountCertExport(nullptr, 1, 1, 9, "/dev/null");
             }
             EXPECT_EQ(ret, c.result);
-            QStringList expected = c.boxes;
-            for (QString& text : expected)
-                if (text.contains(u"%1"_qs))
-                    text = text.arg(QString::fromLatin1(function));
-            EXPECT_EQ(boxes.Take(), expected);
+            boxes.CheckDone();
+            EXPECT_EQ(boxes.TakeMessages(), expected);
         }
 }
 
@@ -152,6 +158,8 @@ TEST_F(Wrapper, NarrowedOutputs)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "name check " << c.nameCheck << " answer " << c.answer);
         fake::Reset({.result = c.result, .outputs = {{}, fake::Value::I64(c.answer)}});
+        if (c.result == 38)
+            boxes.MessageBox(IDOK, u"invalid parameter"_qs, kErrorBox);
         int value = 99;
         if (c.nameCheck) {
             fake::SetAnswer({.result = c.result, .outputs = {fake::Value::I64(c.answer)}});
@@ -163,8 +171,8 @@ TEST_F(Wrapper, NarrowedOutputs)
         }
         EXPECT_EQ(fake::LastCall().outputs.back().code, 7);
         EXPECT_EQ(value, c.expected);
+        boxes.CheckDone();
     }
-    boxes.Take();
 }
 
 // A caller may give no place for the last output of CreateCert: the null
@@ -234,13 +242,15 @@ TEST_F(Wrapper, RecordHandedBackAsDate)
         std::vector<fake::Value> outputs(static_cast<size_t>(at) + 1);
         outputs.back() = fake::Value::Record(c.words, c.length);
         fake::Reset({.result = c.result, .outputs = outputs, .writeAlways = true});
+        if (c.result == 54)
+            boxes.MessageBox(IDOK, u"Brak uprawnień do pobrania danych subskrybenta"_qs, kErrorBox);
         auto args = DefaultArgs<brixfn::GetClientByIDOld>();
         QDateTime date = before;
         std::get<QDateTime*>(args) = &date;
         Invoke<brixfn::GetClientByIDOld>(args);
         EXPECT_EQ(date, c.expected);
+        boxes.CheckDone();
     }
-    boxes.Take();
 }
 
 TEST_F(Wrapper, CountersStayExactUnderConcurrentCalls)

@@ -31,8 +31,7 @@ public:
     // The one request the client sent for the remote function.
     Bytes RequestOf(const std::string& remoteName) const;
 
-    BoxRecorder boxes;
-    ScopedSeam<IMessageBox> boxSeam{boxes};
+    core_test::Script boxes;  // strict: every box a test causes is expected
     std::unique_ptr<gateway::Gateway> gw;
     std::unique_ptr<TlsTap> tap;
     brixapi_conf_t* conf = nullptr;
