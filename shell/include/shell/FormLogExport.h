@@ -46,6 +46,7 @@ public:
 
     void SetStatusSink(std::function<void(const QString&)> sink) { m_status = std::move(sink); }
     const QString& TargetFolder() const { return m_folder; }
+    ViewClass GetViewClass() const override { return ViewClass::FormLogExport; }
 
     void OnRegisterChanged();
     void OnSelectionChanged();

@@ -5,17 +5,18 @@
 
 #include "core/VersionObj.h"
 #include "gui/ToolTipCtrl.h"
+#include "shell/RightPaneView.h"
 
 #include <QWidget>
 
 namespace shell {
 
-class CRovFormRight : public QWidget, public CVersionObj {
+class CRovFormRight : public QWidget, public CVersionObj, public IRightPaneView {
     Q_OBJECT
 public:
     explicit CRovFormRight(QWidget* parent = nullptr);
 
-    void SetListKind(int kind) { m_listKind = kind; }
+    void SetListKind(int kind) override { m_listKind = kind; }
     int GetListKind() const { return m_listKind; }
     void SetContextMenu(int id) { m_contextMenu = id; }
     int GetContextMenu() const { return m_contextMenu; }
@@ -25,10 +26,9 @@ public:
 
     // The first call fills the form; later calls do nothing. Throws the
     // user-interface abort when the form has no session.
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
     // True when not busy, or when the user cancels the running operation.
-    virtual bool CanClose();
-    virtual void SaveState() {}
+    bool CanClose() override;
 
 protected:
     // True when the form has what it fills itself from.
