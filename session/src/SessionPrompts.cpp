@@ -16,7 +16,7 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSession, "tarnel.session")
+Q_LOGGING_CATEGORY(lcSession, "tarnel.session", QtWarningMsg)
 
 // The windows' prompts: a PIN or password typed into the prompt dialog.
 class WindowPrompts : public ISessionPrompts {

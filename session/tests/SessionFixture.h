@@ -182,10 +182,11 @@ public:
         throw std::runtime_error("no credential " + name);
     }
 
-    std::unique_ptr<gateway_demo::DemoServer> demo;
-    std::unique_ptr<gateway::Gateway> gw;
+    // The log outlives the gateway, which still logs while it stops.
     std::mutex mutex;
     std::vector<std::string> log;
+    std::unique_ptr<gateway_demo::DemoServer> demo;
+    std::unique_ptr<gateway::Gateway> gw;
 };
 
 // The registry object of a profile under the user's root.

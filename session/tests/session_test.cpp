@@ -9,6 +9,7 @@
 #include "kyp/mem.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTimer>
 
 #include <filesystem>
@@ -331,4 +332,54 @@ TEST_F(Session, TheWindowThreadKeepsHandlingEventsWhileTheDictionariesLoad)
     auto doc = Open("demo");
     EXPECT_TRUE(ran);
     EXPECT_EQ(doc->Dictionaries().profTypes.GetName(1), QStringLiteral("X509"));
+}
+
+TEST_F(Session, TheLoginMethodIsChosenWithoutAskingWhenOnlyOneIsEnabled)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS12);
+    ProfileKey reg("demo");
+    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
+    prompts.Answer(1, Pki().p12_password);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS12);
+    EXPECT_EQ(prompts.asked, std::vector<std::string>{"p12"});
+    // The password prompt offers another login method.
+    EXPECT_EQ(prompts.offered, std::vector<bool>{true});
+}
+
+TEST_F(Session, TheLoginMethodDialogOffersOnlyWhatIsEnabledAndItsChoiceLogsIn)
+{
+    testpki::TokenCopy token(Pki());
+    const std::string reader = TokenSlotDescription();
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    ProfileKey reg("demo");
+    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
+    reg.WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
+    reg.WriteDword(u"P12", u"P12Enabled", 1);
+    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    prompts.Answer(1, Pki().p12_password);
+    gui_test::Script script;
+    bool tokenEnabled = true;
+    script.Dialog(QStringLiteral("CDlgLoginMethod"), [&](QDialog& dlg) {
+        tokenEnabled = dlg.findChild<QPushButton*>(QStringLiteral("tokenButton"))->isEnabled();
+        dlg.findChild<QPushButton*>(QStringLiteral("p12Button"))->click();
+        return dlg.result();
+    });
+    auto doc = Open("demo");
+    EXPECT_FALSE(tokenEnabled);
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS12);
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS12));
+}
+
+TEST_F(Session, CancellingThePasswordPromptShowsOnlyTheCancelMessage)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS12);
+    prompts.Answer(2);
+    gui_test::Script script;
+    script.MessageBox(IDOK, GetResString(IDS_CONNECT_CANCELLED));
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    EXPECT_EQ(server->gw->Users(), 0);
 }
