@@ -255,6 +255,34 @@ inline std::string TokenSlotDescription()
     return text;
 }
 
+// A test with the demo server and the windows of one session.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        server = std::make_unique<Server>(scratch("server.db"));
+    }
+    std::unique_ptr<CRovDoc> NewDoc()
+    {
+        auto doc = std::make_unique<CRovDoc>(&main);
+        doc->SetChildFrame(&frame);
+        doc->SetReconnectDelayMs(1);
+        return doc;
+    }
+    std::unique_ptr<CRovDoc> Open(const QString& profile)
+    {
+        auto doc = NewDoc();
+        EXPECT_TRUE(doc->OnOpenDocument(profile));
+        return doc;
+    }
+
+    testpki::Scratch scratch;
+    std::unique_ptr<Server> server;
+    FakeFrame frame;
+    FakeMain main;
+};
+
 // Position of the text among the events from start on, or -1.
 inline int Find(const std::vector<std::string>& events, const std::string& name, size_t start = 0)
 {

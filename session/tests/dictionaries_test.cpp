@@ -222,12 +222,11 @@ TEST(Dictionary, TokenHandleRemoveIdRenumbersTheCopy)
 
 namespace {
 
-class DictionaryServer : public ::testing::Test {
+class DictionaryServer : public ServerTest {
 protected:
     void SetUp() override
     {
-        ResetDictionaries();
-        server = std::make_unique<Server>(scratch("d.db"));
+        ServerTest::SetUp();
         WriteProfile("dict", server->gw->Port(), BRIXAPI_LOGIN_FILES);
     }
     void Answer(const std::string& function, const char* text)
@@ -235,18 +234,7 @@ protected:
         const std::string t = L(text).toStdString();
         server->gw->On(function, [t](const gateway::Call&) { return gateway::Reply{0, {gateway::Value::WString(t)}}; });
     }
-    std::unique_ptr<CRovDoc> Open()
-    {
-        auto doc = std::make_unique<CRovDoc>(&main);
-        doc->SetChildFrame(&frame);
-        EXPECT_TRUE(doc->OnOpenDocument("dict"));
-        return doc;
-    }
-    testpki::Scratch scratch;
-    std::unique_ptr<Server> server;
     gui_test::Script script;
-    FakeFrame frame;
-    FakeMain main;
 };
 
 std::vector<int> Ids(const QComboBox& combo)
@@ -264,7 +252,7 @@ TEST_F(DictionaryServer, TheFilteredFillersShowOnlyTheirEntries)
     Answer("RevReasonList", "0^a|1^b|2^c|3^d|4^e|5^f|6^g|7^h|8^i|9^j|10^k");
     Answer("CaseTypeList", "1^a|2^b|3^c|4^d|5^e|6^f|199^g");
     Answer("TokenDistList", "1^a|9^b|10^c|20^d");
-    auto doc = Open();
+    auto doc = Open("dict");
     const CRovDictionaries& d = doc->Dictionaries();
     QComboBox combo;
     ASSERT_TRUE(d.revReasons.FillReasonCombo(false, &combo));
@@ -285,7 +273,7 @@ TEST_F(DictionaryServer, TheFilteredFillersShowOnlyTheirEntries)
 
 TEST_F(DictionaryServer, ReadersOnAnyThreadWaitOnlyWhileTheLoaderRuns)
 {
-    auto doc = Open();
+    auto doc = Open("dict");
     // A second set for the same session, loaded while readers ask.
     std::promise<void> go;
     std::shared_future<void> gate = go.get_future().share();

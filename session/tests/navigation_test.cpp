@@ -77,26 +77,14 @@ TEST(Navigation, RolesAndTheOperatorListRules)
 
 namespace {
 
-class Navigator : public ::testing::Test {
+class Navigator : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        ResetDictionaries();
-        server = std::make_unique<Server>(scratch("n.db"));
-    }
     std::unique_ptr<CRovDoc> OpenAs(const std::string& credential)
     {
         WriteProfile("nav", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(credential));
-        auto doc = std::make_unique<CRovDoc>(&main);
-        doc->SetChildFrame(&frame);
-        EXPECT_TRUE(doc->OnOpenDocument("nav"));
-        return doc;
+        return Open("nav");
     }
-    testpki::Scratch scratch;
-    std::unique_ptr<Server> server;
     gui_test::Script script;
-    FakeFrame frame;
-    FakeMain main;
 };
 
 } // namespace

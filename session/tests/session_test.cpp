@@ -19,38 +19,14 @@ using namespace sessiontest;
 
 namespace {
 
-class Session : public ::testing::Test {
+class Session : public ServerTest {
 protected:
-    void SetUp() override
-    {
-        ResetDictionaries();
-        server = std::make_unique<Server>(scratch("a.db"));
-        ScopedInstall();
-    }
-    void TearDown() override { SetSessionPcScApi(nullptr); }
-    void ScopedInstall() { previousPrompts = Seam<ISessionPrompts>::Install(&prompts); }
+    Session() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
     ~Session() override { Seam<ISessionPrompts>::Install(previousPrompts); }
+    void TearDown() override { SetSessionPcScApi(nullptr); }
 
-    std::unique_ptr<CRovDoc> NewDoc()
-    {
-        auto doc = std::make_unique<CRovDoc>(&main);
-        doc->SetChildFrame(&frame);
-        doc->SetReconnectDelayMs(1);
-        return doc;
-    }
-    std::unique_ptr<CRovDoc> Open(const QString& profile)
-    {
-        auto doc = NewDoc();
-        EXPECT_TRUE(doc->OnOpenDocument(profile));
-        return doc;
-    }
-
-    testpki::Scratch scratch;
-    std::unique_ptr<Server> server;
     FakePrompts prompts;
-    ISessionPrompts* previousPrompts = nullptr;
-    FakeFrame frame;
-    FakeMain main;
+    ISessionPrompts* previousPrompts;
 };
 
 // The dictionary calls in loading order, as the server names them.
