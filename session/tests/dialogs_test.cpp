@@ -1,11 +1,16 @@
 // The session's dialogs: connection statistics and session information.
 #include "SessionFixture.h"
 
+#include "session/CertViewer.h"
 #include "session/DlgInfoBrixStat.h"
+#include "session/DlgInfoBrixUser.h"
+#include "session/SessionOptions.h"
 
 #include "gui/Controls.h"
 
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace sessiontest;
 
@@ -59,4 +64,67 @@ TEST(BrixStat, TheDialogShowsTheCountersAndRunsNoTimerWhenNotConnected)
     EXPECT_EQ(server, QStringLiteral("----"));
     const BrixCallStats s = GetBrixCallStats();
     EXPECT_EQ(all, QString::number(int64_t(s.totalCalls) + s.calls));
+}
+
+namespace {
+
+class SessionInfoDialog : public ServerTest {
+protected:
+    gui_test::Script script;
+};
+
+} // namespace
+
+TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
+{
+    WriteProfile("info", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    auto doc = Open("info");
+    const SessionInfo info = ReadSessionInfo(*doc);
+    EXPECT_EQ(info.texts.at(23241), QStringLiteral("info"));
+    EXPECT_EQ(info.texts.at(23242), QStringLiteral("127.0.0.1 : %1").arg(server->gw->Port()));
+    EXPECT_EQ(info.texts.at(23245), QStringLiteral("10"));
+    EXPECT_EQ(info.texts.at(23238), QStringLiteral("4"));
+    EXPECT_EQ(info.texts.at(23236), QStringLiteral("Olga Operator"));
+    EXPECT_FALSE(info.texts.at(23237).isEmpty());  // the account type's name
+    EXPECT_EQ(info.texts.count(3722), 0u);         // no personalization slot
+    EXPECT_FALSE(info.hsm);
+    EXPECT_FALSE(info.p12);
+    EXPECT_EQ(info.texts.count(3718), 0u);
+
+    QString kaEnabled;
+    script.Dialog(QStringLiteral("CDlgInfoBrixUser"), [&](QDialog& dlg) {
+        kaEnabled = dlg.findChild<QPushButton*>(QStringLiteral("kaCertButton"))->isEnabled() ? "yes" : "no";
+        EXPECT_FALSE(dlg.findChild<QGroupBox*>(QStringLiteral("hsmGroup"))->isChecked());
+        EXPECT_EQ(gui::ctrl<QLabel>(&dlg, 23234)->text(), doc->GetVSpaceName());
+        dlg.grab().save(QStringLiteral("/tmp/session-info.png"));
+        // The server certificate goes to the configured viewer as one argument.
+        script.Start(true);
+        dlg.findChild<QPushButton*>(QStringLiteral("serverCertButton"))->click();
+        return int(QDialog::Accepted);
+    });
+    // The demo server keeps no KA certificate: the call's own message, and
+    // the button stays disabled.
+    script.MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
+    auto options = std::make_shared<CRovOption>();
+    options->SetDefCertPreview(false);
+    options->SetPathCertPreview(QStringLiteral("viewer --file %f"));
+    SetSessionOptions(options);
+    CDlgInfoBrixUser dlg(doc.get(), nullptr);
+    dlg.DoModal();
+    SetSessionOptions(nullptr);
+    script.Verify();
+    EXPECT_EQ(script.Seen().back().text, QStringLiteral("viewer"));
+    EXPECT_EQ(script.Seen().back().args, (QStringList{QStringLiteral("--file"), Q(Pki().server_cert)}));
+    EXPECT_EQ(kaEnabled, QStringLiteral("no"));
+}
+
+TEST(CertViewer, TheFileFillsOneArgumentOfTheConfiguredCommand)
+{
+    const QString file = QStringLiteral("/tmp/a b/cert.cer");
+    auto c = CertViewerCommand(file, false, QStringLiteral("\"/opt/my viewer/view\" -in %f -title \"%f\""));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->program, QStringLiteral("/opt/my viewer/view"));
+    EXPECT_EQ(c->args, (QStringList{QStringLiteral("-in"), file, QStringLiteral("-title"), file}));
+    EXPECT_FALSE(CertViewerCommand(file, false, QString()));
+    EXPECT_EQ(CertViewerCommand(file, true, QString())->args, QStringList{file});
 }

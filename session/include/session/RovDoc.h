@@ -198,6 +198,7 @@ public:
     bool GetWorkToken();
     pkcs11_t* GetWorkTokenContext() const { return m_workToken; }
     int GetWorkSlot() const { return m_workSlotUsed; }
+    const QString& GetWorkPkcs11() const { return m_workPkcs11; }
     CPinCache& GetPinCache() { return m_pins; }
     bool IsOneToken() const { return m_oneToken; }
 
