@@ -274,4 +274,35 @@
         <translation>Server certificate valid until:</translation>
     </message>
 </context>
+<context>
+    <name>RovAbout</name>
+    <message>
+        <source>Informacje o programie</source>
+        <translation>About the program</translation>
+    </message>
+    <message>
+        <source>Windows:</source>
+        <translation>System:</translation>
+    </message>
+    <message>
+        <source>Program:</source>
+        <translation>Program:</translation>
+    </message>
+    <message>
+        <source>Tarnel</source>
+        <translation>Tarnel</translation>
+    </message>
+    <message>
+        <source>Wersja:</source>
+        <translation>Version:</translation>
+    </message>
+    <message>
+        <source>Data generacji:</source>
+        <translation>Build date:</translation>
+    </message>
+    <message>
+        <source>Numer generacji:</source>
+        <translation>Build number:</translation>
+    </message>
+</context>
 </TS>

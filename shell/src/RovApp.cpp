@@ -19,12 +19,14 @@
 #include "shell/MainFrame.h"
 #include "shell/PropertiesPane.h"
 #include "shell/RibbonBar.h"
+#include "shell/RovAbout.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -296,6 +298,12 @@ bool CRovApp::InitInstance()
             m_frame->ReloadConnectionItems();
     };
     app.options = [this]() -> const CRovOption& { return *m_options; };
+    app.about = [this] {
+        CRovAbout about(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() +
+                            QLatin1Char(')'),
+                        m_frame.get());
+        about.DoModal();
+    };
     m_appCommands = std::make_unique<CAppCommands>(app);
     m_commands->SetLink(gui::CommandRouter::Application, m_appCommands.get());
 
