@@ -59,6 +59,10 @@ private:
         box.setWindowTitle(QApplication::applicationDisplayName());
         box.setStandardButtons(kind.buttons);
         box.setEscapeButton(kind.escape);
+        // The second button of each kind, as Windows orders them.
+        static const B kSecond[] = {B::Ok, B::Cancel, B::Retry, B::No, B::No, B::Cancel};
+        if (type & MB_DEFBUTTON2)
+            box.setDefaultButton(kSecond[k < std::size(kSecond) ? k : 0]);
         switch (type & 0xF0) {
         case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
         case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;

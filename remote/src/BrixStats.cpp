@@ -3,6 +3,7 @@
 #include "BrixCall.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -14,6 +15,10 @@ struct Counters {
     std::atomic<int32_t> connections{0};
     std::atomic<int64_t> connectTime{0};
     std::atomic<bool> silent{false};
+    std::mutex serverMutex;
+    QString serverHost;
+    int32_t serverPort = 0;
+    QString profileName;
 };
 
 Counters& Stats()
@@ -72,6 +77,10 @@ BrixCallStats GetBrixCallStats()
     r.totalTransportErrors = s.totalTransportErrors.load();
     r.connections = s.connections.load();
     r.connectTime = s.connectTime.load();
+    std::lock_guard lock(Stats().serverMutex);
+    r.serverHost = s.serverHost;
+    r.serverPort = s.serverPort;
+    r.profileName = s.profileName;
     return r;
 }
 
@@ -90,4 +99,13 @@ void FoldBrixCallStats()
 void SetBrixConnectTime(int64_t seconds)
 {
     Stats().connectTime.store(seconds);
+}
+
+void SetBrixServer(const QString& host, int32_t port, const QString& profileName)
+{
+    Counters& s = Stats();
+    std::lock_guard lock(s.serverMutex);
+    s.serverHost = host;
+    s.serverPort = port;
+    s.profileName = profileName;
 }

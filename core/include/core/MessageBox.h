@@ -22,6 +22,7 @@ inline constexpr uint32_t MB_ICONERROR = 0x10;
 inline constexpr uint32_t MB_ICONQUESTION = 0x20;
 inline constexpr uint32_t MB_ICONWARNING = 0x30;
 inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
+inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;  // the second button is the default
 inline constexpr uint32_t MB_SYSTEMMODAL = 0x1000;
 
 inline constexpr int IDOK = 1;

@@ -3,6 +3,8 @@
 // counters are exact under concurrent calls.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 
 // While set the typed functions show no message boxes.
@@ -23,6 +25,9 @@ struct BrixCallStats {
     int32_t totalTransportErrors = 0;
     int32_t connections = 0;     // connection attempts since start
     int64_t connectTime = 0;     // of the last successful login, seconds since 1970; 0 before any
+    QString serverHost;          // of the most recently opened profile
+    int32_t serverPort = 0;
+    QString profileName;
 };
 
 BrixCallStats GetBrixCallStats();
@@ -31,3 +36,5 @@ BrixCallStats GetBrixCallStats();
 void FoldBrixCallStats();
 // After a successful login: the moment, in seconds since 1970.
 void SetBrixConnectTime(int64_t seconds);
+// The server of the most recently opened profile.
+void SetBrixServer(const QString& host, int32_t port, const QString& profileName);

@@ -1,0 +1,441 @@
+#include "session/Connect.h"
+
+#include "session/DlgLoginMethod.h"
+#include "session/SessionOptions.h"
+#include "SessionLog.h"
+
+#include "card_devices/PcSc.h"
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/Registry.h"
+#include "core/RovException.h"
+#include "kyp/mem.h"
+#include "kyp/pkcs11.h"
+#include "kyp/pkcs12.h"
+#include "remote/BrixStats.h"
+#include "resources/string_ids.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::atomic<bool> g_machineProfile{false};
+std::mutex g_pcscMutex;
+std::shared_ptr<card_devices::IPcScApi> g_pcsc;
+
+// Texts of a profile are read whole: paths may be long.
+constexpr uint32_t kProfileTextBytes = 1u << 16;
+
+char* Dup8(const QString& text)
+{
+    return kyp_rel_strdup(QFile::encodeName(text).constData());
+}
+
+void ProfileRegistry(CRegistry& reg, const QString& profileName, bool machine)
+{
+    reg.SetRoot(machine ? win::HKEY_LOCAL_MACHINE : win::HKEY_CURRENT_USER);
+    reg.SetBasePath(ProfileKeyPath(profileName));
+}
+
+QString Text(const CRegistry& reg, const char16_t* subkey, const char16_t* name, const QString& def = {})
+{
+    return reg.ReadString(QStringView(subkey), QStringView(name), def, kProfileTextBytes);
+}
+
+int Number(const CRegistry& reg, const char16_t* subkey, const char16_t* name, int def)
+{
+    return static_cast<int>(reg.ReadDword(QStringView(subkey), QStringView(name), static_cast<uint32_t>(def)));
+}
+
+// The computed slot of a token: the reader's first matched slot plus the offset; -1 when none.
+int MatchReader(card_devices::CPcSc& pcsc, pkcs11_t* ctx, const QString& readerName, int offset, const char* what)
+{
+    std::unique_ptr<card_devices::CPcScReader> reader = pcsc.FindReaderByName(readerName);
+    if (!reader) {
+        SessionLog(QStringLiteral("InitBrixClient ptrReader%1 failed").arg(QLatin1String(what)));
+        return -1;
+    }
+    auto module = card_devices::NewKypSlots(ctx);
+    pcsc.MatchPkcs11Slots(module.get(), reader.get());
+    if (reader->GetFirstSlot() < 0) {
+        SessionLog(QStringLiteral("InitBrixClient ptrReader%1->BaseSlotNum").arg(QLatin1String(what)));
+        return -1;
+    }
+    return reader->GetFirstSlot() + offset;
+}
+
+// Step 5 of the profile: the slots of both tokens through their readers; 0 or 30.
+int ComputeTokenSlots(brixapi_conf_t* c, const QString& accountReader, const QString& termReader)
+{
+    card_devices::CPcSc pcsc(SessionPcScApi());
+    pcsc.EnumReaders();
+    pcsc.ClearSlotMatches();
+    pkcs11_t* ctx = nullptr;
+    struct Closer {
+        pkcs11_t** p;
+        ~Closer() { pkcs11_free(p); }
+    } closer{&ctx};
+    if (pkcs11_new(&ctx, 3, c->account.pkcs11_lib ? c->account.pkcs11_lib : "", 0) != 0) {
+        SessionLog(QStringLiteral("InitBrixClient pkcs11.Create account failed"));
+        return kProfileTokenFailure;
+    }
+    c->account.slot_num = MatchReader(pcsc, ctx, accountReader, c->account.slot, "Account");
+    if (c->account.slot_num < 0)
+        return kProfileTokenFailure;
+    const char* term = c->terminal.pkcs11_lib ? c->terminal.pkcs11_lib : "";
+    const char* account = c->account.pkcs11_lib ? c->account.pkcs11_lib : "";
+    if (std::strcmp(term, account) != 0) {
+        pkcs11_free(&ctx);
+        if (pkcs11_new(&ctx, 3, term, 0) != 0) {
+            SessionLog(QStringLiteral("InitBrixClient pkcs11.Create term failed"));
+            return kProfileTokenFailure;
+        }
+    }
+    c->terminal.slot_num = MatchReader(pcsc, ctx, termReader, c->terminal.slot, "Term");
+    return c->terminal.slot_num < 0 ? kProfileTokenFailure : 0;
+}
+
+void ReadToken(const CRegistry& reg, brixapi_token_conf_t& t, const char16_t* lib, const char16_t* slot,
+               const char16_t* keyId, const char16_t* certId)
+{
+    t.pkcs11_lib = Dup8(Text(reg, u"HSM", lib));
+    t.slot = Number(reg, u"HSM", slot, 0);
+    t.no_pin_cache = SessionOptions().GetUserCache() == 0 ? 1 : 0;
+    t.pin_cb = nullptr;
+    t.pin_cb_arg = nullptr;
+    t.key_id = Dup8(Text(reg, u"ID", keyId));
+    t.cert_id = Dup8(Text(reg, u"ID", certId));
+}
+
+void Status(IConnectProgress* progress, const QString& text)
+{
+    if (progress)
+        progress->StatusText(text);
+}
+
+// The choice of the login method; false when none may be used.
+bool ChooseMethod(brixapi_conf_t* c)
+{
+    for (;;) {
+        const bool bothEnabled = c->hsm_enabled != 0 && c->p12_enabled != 0;
+        if ((c->login_method == BRIX_LOGIN_CHOOSE || c->login_method_used == BRIX_LOGIN_CHOOSE) && !bothEnabled) {
+            if (c->hsm_enabled)
+                c->login_method_used = BRIXAPI_LOGIN_PKCS11;
+            else if (c->p12_enabled)
+                c->login_method_used = BRIXAPI_LOGIN_PKCS12;
+            else {
+                SessionLog(QStringLiteral("loginmethodChoose return FALSE"));
+                return false;
+            }
+            return true;
+        }
+        if (c->login_method == BRIX_LOGIN_CHOOSE || c->login_method_used == BRIX_LOGIN_CHOOSE ||
+            (c->login_method == BRIX_LOGIN_LAST && c->last_login_method == BRIX_LOGIN_CHOOSE)) {
+            const int chosen = RunLoginMethodDialog(c->hsm_enabled == 1, c->p12_enabled == 1);
+            if (chosen == BRIX_LOGIN_CHOOSE) {
+                SessionLog(QStringLiteral("loginmethodDlg return FALSE(BRIX_LOGIN_CHOOSE)"));
+                return false;
+            }
+            if (chosen >= 1 && chosen <= 3) {
+                c->login_method_used = chosen;
+                return true;
+            }
+            SessionLog(QStringLiteral("loginmethodDlg return FALSE(default)"));
+            return false;
+        }
+        if (c->login_method == BRIX_LOGIN_LAST) {
+            if ((c->last_login_method == BRIXAPI_LOGIN_PKCS11 && c->hsm_enabled) ||
+                (c->last_login_method == BRIXAPI_LOGIN_PKCS12 && c->p12_enabled)) {
+                c->login_method_used = c->last_login_method;
+                return true;
+            }
+            c->login_method_used = BRIX_LOGIN_CHOOSE;
+            continue;
+        }
+        if (c->login_method_used >= 1 && c->login_method_used <= 3)
+            return true;
+        c->login_method_used = BRIX_LOGIN_CHOOSE;
+    }
+}
+
+QString LibraryText(int code)
+{
+    const char* text = brixapi_errstr(code);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+} // namespace
+
+QString ConfigurationKeyPath()
+{
+    return QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Configuration");
+}
+
+QString ProfileKeyPath(const QString& profileName)
+{
+    return ConfigurationKeyPath() + u'\\' + profileName;
+}
+
+void SetMachineProfile(bool machine)
+{
+    g_machineProfile = machine;
+}
+
+bool IsMachineProfile()
+{
+    return g_machineProfile;
+}
+
+void SetSessionPcScApi(std::shared_ptr<card_devices::IPcScApi> api)
+{
+    std::lock_guard lock(g_pcscMutex);
+    g_pcsc = std::move(api);
+}
+
+std::shared_ptr<card_devices::IPcScApi> SessionPcScApi()
+{
+    std::lock_guard lock(g_pcscMutex);
+    if (!g_pcsc)
+        g_pcsc = card_devices::NewPcScLite();
+    return g_pcsc;
+}
+
+bool InitBrixClient(const QString& profileName, brixapi_conf_t** conf, brixapi_t** api, int* resultOut)
+{
+    SessionLog(QStringLiteral("InitBrixClient"));
+    CRegistry reg;
+    ProfileRegistry(reg, profileName, IsMachineProfile());
+    if (brixapi_conf_new(conf) != 0) {
+        SessionLog(QStringLiteral("InitBrixClient failed: brixapi_conf_new"));
+        if (resultOut)
+            *resultOut = BRIXAPI_ERR_MEMORY;
+        return false;
+    }
+    brixapi_conf_t* c = *conf;
+    c->host = Dup8(Text(reg, u"BRIX", u"Host", QStringLiteral("0.0.0.0")));
+    c->port = Number(reg, u"BRIX", u"Port", 4502);
+    c->timeout = Number(reg, u"BRIX", u"Timeout", 30);
+    c->ca_file = Dup8(Text(reg, u"CA", u"File"));
+    c->server_cert_file = Dup8(Text(reg, u"BRIX", u"CertFile"));
+    c->login_method = Number(reg, u"BRIX", u"LoginMethod", BRIXAPI_LOGIN_PKCS11);
+    c->last_login_method = Number(reg, u"BRIX", u"LastLoginMethod", BRIX_LOGIN_CHOOSE);
+    c->server_verify = 1;
+    // "ssl3" asks for a broken protocol and is ignored; TLS 1.2 is the floor anyway.
+    c->ssl_options = Text(reg, u"SSL", u"Ver").contains(QLatin1String("tls1")) ? KYP_SSL_OPT_TLS1 : 0;
+    c->cipher_list = Dup8(Text(reg, u"SSL", u"Cipher"));
+    c->digest = Dup8(Text(reg, u"SSL", u"Digest"));
+    c->login_method_used = c->login_method;
+    if (Number(reg, u"HSM", u"Enable", 1) == 0)
+        c->login_method = c->login_method_used = BRIXAPI_LOGIN_FILES;
+    c->hsm_enabled = Number(reg, u"HSM", u"HsmEnabled", 1);
+    c->p12_enabled = Number(reg, u"P12", u"P12Enabled", 1);
+    ReadToken(reg, c->account, u"AccountPkcs11", u"AccountSlot", u"AccountKeyId", u"AccountCertId");
+    ReadToken(reg, c->terminal, u"TermPkcs11", u"TermSlot", u"TermKeyId", u"TermCertId");
+    const QString accountReader = Text(reg, u"HSM", u"AccountReader");
+    const QString termReader = Text(reg, u"HSM", u"TermReader");
+    c->p12_file = Dup8(Text(reg, u"P12", u"P12File"));
+    c->p12_password = nullptr;
+    c->p12_password_cb = nullptr;
+
+    std::vector<QString> extFiles;
+    for (int i = 0;; ++i) {
+        const QString name = QStringLiteral("ExtFile%1").arg(i);
+        QString file = reg.ReadString(u"SSL", name, QString(), kProfileTextBytes);
+        if (file.isEmpty())
+            break;
+        extFiles.push_back(std::move(file));
+    }
+    if (!extFiles.empty()) {
+        c->ext_ca_files = static_cast<char**>(kyp_rel_new_mem(sizeof(char*) * extFiles.size()));
+        if (!c->ext_ca_files)
+            throw CMemoryException();
+        c->ext_ca_count = static_cast<int>(extFiles.size());
+        for (size_t i = 0; i < extFiles.size(); ++i)
+            c->ext_ca_files[i] = Dup8(extFiles[i]);
+    }
+    c->mode = BRIXAPI_MODE_BLOCKING;
+
+    int result = 0;
+    if (c->hsm_enabled == 0 || c->login_method == BRIXAPI_LOGIN_FILES) {
+        c->account.slot_num = -1;
+        c->terminal.slot_num = -1;
+    } else {
+        result = ComputeTokenSlots(c, accountReader, termReader);
+    }
+    if (result == 0 && c->p12_enabled != 0 && c->login_method != BRIXAPI_LOGIN_FILES) {
+        p12pfx_free(&c->p12);
+        p12pfx_new(&c->p12);
+        result = p12pfx_read_file(c->p12, 1, c->p12_file);
+        if (result != 0)
+            result = p12pfx_read_file(c->p12, 2, c->p12_file);
+        if (result != 0)
+            SessionLog(QStringLiteral("InitBrixClient p12pfx_read_file failed"));
+    }
+    if (result == 0)
+        result = brixapi_new_conf(api, c, 0);
+    SessionLog(QStringLiteral("InitBrixClient res = %1").arg(result));
+    if (resultOut)
+        *resultOut = result;
+    return result == 0;
+}
+
+std::optional<QString> GetDefaultConfiguration(bool machine)
+{
+    CRegistry reg;
+    reg.SetRoot(machine ? win::HKEY_LOCAL_MACHINE : win::HKEY_CURRENT_USER);
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings"));
+    const QString wanted = reg.ReadString(u"", u"DefaultConfiguration", QString(), kProfileTextBytes);
+    std::optional<QString> first;
+    QString name;
+    for (uint32_t i = 0; reg.EnumSubKey(u"Configuration", i, name); ++i) {
+        if (!first)
+            first = name;
+        if (!wanted.isEmpty() && name == wanted)
+            return name;
+    }
+    return first;
+}
+
+bool ConnectAndLogin(bool chooseMethod, IConnectProgress* progress, brixapi_t* api, uint32_t* userCtx,
+                     uint32_t* sessCtx, QString* errorText, int* errorCode)
+{
+    FoldBrixCallStats();
+    *errorCode = 0;
+    if (!api || !api->conf)
+        return false;
+    brixapi_conf_t* c = api->conf;
+    if (progress)
+        progress->Step();
+    Status(progress, GetResString(IDS_CONNECTING));
+    if (chooseMethod && !ChooseMethod(c))
+        return false;
+    for (;;) {
+        const int rc = brixapi_connect(api);
+        if (rc == 0)
+            break;
+        const int high = static_cast<int>(static_cast<uint32_t>(rc) >> 16);
+        uint32_t message = 0;
+        if (rc == kPromptCancelled) {
+            *errorCode = kPromptCancelled;
+            message = IDS_CONNECT_CANCELLED;
+        } else if (high == kWrongPassword) {
+            *errorCode = kWrongPin;
+            message = IDS_WRONG_P12_PASSWORD;
+        } else if (high == kWrongPin) {
+            *errorCode = kWrongPin;
+            message = IDS_WRONG_PIN;
+        } else if (rc == kPromptOtherMethod) {
+            SessionLog(QStringLiteral("brixapi_connect return FALSE"));
+            const int chosen = RunLoginMethodDialog(c->hsm_enabled == 1, c->p12_enabled == 1);
+            if (chosen >= 1 && chosen <= 3) {
+                c->login_method_used = chosen;
+                continue;
+            }
+            return false;
+        }
+        if (message) {
+            *errorText = GetResString(message);
+            Status(progress, *errorText);
+            AfxMessageBox(message, MB_OK);
+        } else {
+            SessionLog(QStringLiteral("brixapi_connect return FALSE"));
+            *errorText = LibraryText(rc);
+            Status(progress, *errorText);
+        }
+        return false;
+    }
+    c->last_login_method = c->login_method_used;
+    if (api->server_version < kMinServerVersion) {
+        *errorText = FormatRes(IDS_WRONG_SERVER_VERSION, api->server_version, kMinServerVersion);
+        Status(progress, *errorText);
+        return false;
+    }
+    if (progress)
+        progress->Step();
+    Status(progress, GetResString(IDS_LOGGING_IN));
+    int rc = brixapi_login_user(api, userCtx);
+    if (rc != 0) {
+        *errorText = LibraryText(rc);
+        Status(progress, *errorText);
+        return false;
+    }
+    if (progress)
+        progress->Step();
+    Status(progress, GetResString(IDS_OPENING_SESSION));
+    rc = brixapi_open_session(api, *userCtx, (api->mode_flags & BRIXAPI_FLAG_POLLING) ? 1 : 0, sessCtx);
+    if (rc != 0) {
+        brixapi_logout_user(api, *userCtx);
+        *errorText = LibraryText(rc);
+        Status(progress, *errorText);
+        return false;
+    }
+    Status(progress, GetResString(IDS_LOGGED_IN));
+    SetBrixConnectTime(static_cast<int64_t>(std::time(nullptr)));
+    return true;
+}
+
+bool CopyConfigurationToUser(const QString& profileName)
+{
+    CRegistry machine;
+    machine.SetRoot(win::HKEY_LOCAL_MACHINE);
+    CRegistry user;
+    user.SetRoot(win::HKEY_CURRENT_USER);
+    return machine.CopyKey(ConfigurationKeyPath(), user, profileName);
+}
+
+bool SaveLastLoginMethod(const QString& profileName, brixapi_conf_t* conf, brixapi_t*)
+{
+    if (!conf)
+        return true;
+    if (IsMachineProfile()) {
+        // A failed copy writes nothing to the user's key: a profile holding
+        // only this value would open with the defaults next time.
+        if (!CopyConfigurationToUser(profileName))
+            return true;
+        SetMachineProfile(false);
+    }
+    CRegistry reg;
+    ProfileRegistry(reg, profileName, false);
+    reg.WriteDword(u"BRIX", u"LastLoginMethod", static_cast<uint32_t>(conf->last_login_method));
+    return true;
+}
+
+bool CloseServerConnection(brixapi_t* api, uint32_t userCtx, uint32_t sessCtx)
+{
+    if (!api)
+        return true;
+    if (userCtx && sessCtx)
+        brixapi_close_session(api, userCtx, sessCtx);
+    if (userCtx)
+        brixapi_logout_user(api, userCtx);
+    brixapi_close(api);
+    return true;
+}
+
+bool FreeBrixClient(brixapi_conf_t** conf, brixapi_t** api)
+{
+    if (conf && *conf)
+        brixapi_conf_free(conf);
+    if (api && *api)
+        brixapi_free(api);
+    return true;
+}
+
+bool OpenBrixSession(brixapi_t* api, uint32_t userCtx, uint32_t* sessCtx)
+{
+    if (!api)
+        return false;
+    return brixapi_open_session(api, userCtx, (api->mode_flags & BRIXAPI_FLAG_POLLING) ? 1 : 0, sessCtx) == 0;
+}
+
+bool CloseBrixSession(brixapi_t* api, uint32_t userCtx, uint32_t sessCtx)
+{
+    if (api && userCtx && sessCtx)
+        brixapi_close_session(api, userCtx, sessCtx);
+    return true;
+}

@@ -1,0 +1,6 @@
+// Log lines of the connection code (never values of secrets).
+#pragma once
+
+#include <QString>
+
+void SessionLog(const QString& line);

@@ -1,0 +1,140 @@
+#include "session/SessionPrompts.h"
+
+#include "session/Connect.h"
+#include "session/RovDoc.h"
+#include "session/SessionOptions.h"
+#include "SessionLog.h"
+
+#include "gui/Seams.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QThread>
+
+#include <openssl/crypto.h>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSession, "tarnel.session", QtWarningMsg)
+
+// The windows' prompts: a PIN or password typed into the prompt dialog.
+class WindowPrompts : public ISessionPrompts {
+public:
+    PinPromptAnswer PromptPin(const QString& tokenLabel, bool) override
+    {
+        return Ask(gui::PromptKind::Pin, tokenLabel);
+    }
+    PinPromptAnswer PromptP12Password(bool) override { return Ask(gui::PromptKind::Password, QStringLiteral("PKCS#12")); }
+
+private:
+    static PinPromptAnswer Ask(gui::PromptKind kind, const QString& label)
+    {
+        PinPromptAnswer answer;
+        RunOnGuiThread([&] {
+            std::optional<QString> typed = gui::PromptText(nullptr, kind, label, label);
+            if (typed) {
+                QByteArray bytes = typed->toUtf8();
+                answer.result = 1;
+                answer.secret.Assign(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+                OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+                typed->fill(u'\0');
+            }
+        });
+        return answer;
+    }
+};
+
+PinCacheRule RuleOf(PinSlot slot)
+{
+    const CRovOption& o = SessionOptions();
+    if (slot == PinSlot::Personalization)
+        return {o.GetPersCache(), o.GetPersCacheValue()};
+    return {o.GetUserCache(), o.GetUserCacheValue()};
+}
+
+// The cache slot of a prompted token: the terminal shares the account's on one token.
+PinSlot CacheSlot(const PinPromptContext& c)
+{
+    if (c.slot == PinSlot::Terminal && c.document && c.document->IsOneToken())
+        return PinSlot::Account;
+    return c.slot;
+}
+
+int AnswerResult(int result)
+{
+    switch (result) {
+    case 1: return 0;
+    case 2: return kPromptCancelled;
+    case 10: return kPromptOtherMethod;
+    default: return kPromptFailed;
+    }
+}
+
+} // namespace
+
+template <>
+ISessionPrompts& Seam<ISessionPrompts>::Default()
+{
+    static WindowPrompts prompts;
+    return prompts;
+}
+
+void SessionLog(const QString& line)
+{
+    qCInfo(lcSession).noquote() << line;
+}
+
+void RunOnGuiThread(const std::function<void()>& call)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(app, call, Qt::BlockingQueuedConnection);
+}
+
+int SessionPinCallback(pkcs11_t*, int, const char* tokenLabel, int, char* pin, uint32_t size, uint32_t* pinLength,
+                       void* arg)
+{
+    auto* c = static_cast<PinPromptContext*>(arg);
+    if (!c || !c->document || !pin || !pinLength)
+        return kPromptFailed;
+    const PinSlot slot = CacheSlot(*c);
+    CPinCache& cache = c->document->GetPinCache();
+    if (cache.Take(slot, RuleOf(slot), pin, size, pinLength))
+        return 0;
+    PinPromptAnswer answer = Seam<ISessionPrompts>::Get().PromptPin(
+        tokenLabel ? QString::fromUtf8(tokenLabel) : QString(), c->offerMethodChange != 0);
+    if (answer.result != 1)
+        return AnswerResult(answer.result);
+    // The PIN must fit the library's buffer; a longer one is refused.
+    if (!answer.secret.CopyTo(pin, size, pinLength))
+        return kPromptFailed;
+    cache.Typed(slot);
+    return 0;
+}
+
+int SessionCachePinCallback(const char* pin, uint32_t pinLength, void* arg)
+{
+    auto* c = static_cast<PinPromptContext*>(arg);
+    if (!c || !c->document || !pin)
+        return -1;
+    c->document->GetPinCache().Store(CacheSlot(*c), std::string_view(pin, pinLength));
+    return 0;
+}
+
+int SessionP12PasswordCallback(char* buffer, uint32_t* size, brixapi_conf_t* conf)
+{
+    if (!buffer || !size)
+        return kPromptFailed;
+    PinPromptAnswer answer = Seam<ISessionPrompts>::Get().PromptP12Password(conf && conf->reserved == 1);
+    if (answer.result != 1)
+        return AnswerResult(answer.result);
+    uint32_t length = 0;
+    if (!answer.secret.CopyTo(buffer, *size, &length))
+        return kPromptFailed;
+    *size = length;
+    return 0;
+}

@@ -1,0 +1,361 @@
+// Sessions end to end against the demo server: open with each login
+// method, the calls the server sees, reconnects, dictionaries and the close.
+#include "SessionFixture.h"
+
+#include "remote/BrixStats.h"
+#include "resources/string_ids.h"
+#include "core/ResString.h"
+#include "core/RovException.h"
+#include "kyp/mem.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+#include <future>
+
+using namespace sessiontest;
+
+namespace {
+
+class Session : public ServerTest {
+protected:
+    Session() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
+    ~Session() override { Seam<ISessionPrompts>::Install(previousPrompts); }
+    void TearDown() override { SetSessionPcScApi(nullptr); }
+
+    FakePrompts prompts;
+    ISessionPrompts* previousPrompts;
+};
+
+// The dictionary calls in loading order, as the server names them.
+const std::vector<std::string> kDictionaryCalls = {
+    "StatusList",       "PrivList",         "PrivList",           "PrivList",        "CaTypesList",
+    "ProfTypesList",    "ProfFormatsList",  "AccountTypesList",   "HoldCodeList",    "CrlPublishTypeList",
+    "CrlReasonList",    "RevReasonList",    "CrlModeList",        "CrlSortList",     "TokenObjectType",
+    "TokenObjectClass", "TokenHandle",      "DocFormatList",      "DocTypeList",     "RATypesList",
+    "CertPublishList",  "TokenDistList",    "TokenApiList",       "TokenMifareTypeList", "TokenPrinterTypeList",
+    "TokenTypeList",    "TokenGenTypeList", "CaSerialTypesList",  "CaseTypeList",    "CrlGenTypeList",
+    "PubModeTypeList",  "PubTypeList",      "ClientAttrTypeList", "ClientProfileTypeList", "TokenRequestTypesList"};
+
+std::vector<std::string> Only(const std::vector<std::string>& events, const std::vector<std::string>& names)
+{
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+        if (std::find(names.begin(), names.end(), e) != names.end())
+            out.push_back(e);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Session, EachLoginMethodOpensTheSessionAndTheCloseEndsItInOrder)
+{
+    struct Case {
+        const char* what;
+        int method;
+    };
+    for (const Case& c : {Case{"files", BRIXAPI_LOGIN_FILES}, Case{"pkcs12", BRIXAPI_LOGIN_PKCS12},
+                          Case{"token", BRIXAPI_LOGIN_PKCS11}}) {
+        SCOPED_TRACE(c.what);
+        ResetDictionaries();
+        server->ClearLog();
+        std::unique_ptr<testpki::TokenCopy> token;
+        if (c.method == BRIXAPI_LOGIN_PKCS11) {
+            token = std::make_unique<testpki::TokenCopy>(Pki());
+            const std::string reader = TokenSlotDescription();
+            ASSERT_FALSE(reader.empty());
+            SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Other reader", reader}));
+            WriteProfile("demo", server->gw->Port(), c.method, nullptr, reader);
+            // Account and terminal contexts each ask (no PIN cache by default).
+            prompts.Answer(1, Pki().user_pin);
+            prompts.Answer(1, Pki().user_pin);
+        } else {
+            WriteProfile("demo", server->gw->Port(), c.method);
+            if (c.method == BRIXAPI_LOGIN_PKCS12)
+                prompts.Answer(1, Pki().p12_password);
+        }
+        gui_test::Script script;
+        {
+            auto doc = Open("demo");
+            EXPECT_EQ(doc->GetAccountType(), 7);
+            EXPECT_EQ(doc->GetRole(), 7);
+            EXPECT_EQ(doc->GetOperID(), 4);
+            EXPECT_EQ(doc->GetOperName(), QStringLiteral("Olga Operator"));
+            EXPECT_TRUE(doc->GetOperatorCert().IsSet());
+            EXPECT_TRUE(doc->GetOperatorKey().IsSet());
+            EXPECT_TRUE(doc->HasPrivilege(53));
+            EXPECT_FALSE(doc->HasPrivilege(61));
+            EXPECT_EQ(doc->GetOperListKind(), 0x2005);
+            EXPECT_TRUE(doc->Dictionaries().AllLoaded());
+            EXPECT_EQ(doc->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
+            EXPECT_EQ(server->gw->Sessions(), 1);
+            // The method used is remembered in the profile.
+            EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(c.method));
+            doc->OnCloseDocument();
+            server->ClearLog();
+        }
+        // The server notices the closed connection on its own thread.
+        server->WaitFor([&] { return Find(server->Events(), "closed") >= 0; });
+        const std::vector<std::string> close = Only(server->Events(), {"CloseSession", "LogoutUser", "closed"});
+        EXPECT_EQ(close, (std::vector<std::string>{"CloseSession", "LogoutUser", "closed"}))
+            << testing::PrintToString(server->Events());
+        EXPECT_EQ(server->gw->Users(), 0);
+        EXPECT_EQ(main.closed > 0, true);
+    }
+}
+
+TEST_F(Session, TheServerSeesTheLoginTheSessionAndTheDictionariesInOrder)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    const std::vector<std::string> events = server->Events();
+    const int open = Find(events, "OpenSession");
+    const int ids = Find(events, "GetConnectionID");
+    ASSERT_GE(open, 0);
+    EXPECT_GT(ids, open);
+    std::vector<std::string> dictionaries;
+    for (size_t i = static_cast<size_t>(ids); i < events.size(); ++i)
+        if (std::find(kDictionaryCalls.begin(), kDictionaryCalls.end(), events[i]) != kDictionaryCalls.end())
+            dictionaries.push_back(events[i]);
+    EXPECT_EQ(dictionaries, kDictionaryCalls);
+    // Statistics know the server of the profile.
+    EXPECT_EQ(GetBrixCallStats().serverPort, server->gw->Port());
+    EXPECT_EQ(GetBrixCallStats().profileName, QStringLiteral("demo"));
+}
+
+TEST_F(Session, ADroppedLinkIsConnectedAgainByTheNextAccessor)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    const uint32_t before = doc->GetSessionContext();
+    ASSERT_TRUE(doc->CloseConnection());
+    EXPECT_EQ(doc->GetConnectionState(), 0);
+    const BrixHandles h = doc->GetHandles();
+    EXPECT_EQ(doc->GetConnectionState(), 1);
+    EXPECT_NE(h.sessionContext, 0u);
+    EXPECT_EQ(server->gw->Connections(), 2);
+    // The new session works.
+    CDynBuff list;
+    EXPECT_EQ(brix_StatusList(h.connection, h.userContext, h.sessionContext,
+                              reinterpret_cast<char16_t**>(list.GetDataRef())),
+              0);
+    (void)before;
+}
+
+TEST_F(Session, AnotherOperatorAfterTheReconnectEndsTheSession)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    ASSERT_TRUE(doc->CloseConnection());
+    // The profile now names another operator's credentials.
+    const gateway_demo::Credential& other = server->Cred("raoperator");
+    brixapi_conf_t* conf = doc->GetConf();
+    kyp_rel_free(conf->account.key_id);
+    kyp_rel_free(conf->account.cert_id);
+    conf->account.key_id = kyp_rel_strdup(other.key.c_str());
+    conf->account.cert_id = kyp_rel_strdup(other.cert.c_str());
+    script.MessageBox(IDOK, GetResString(IDS_CONNECTION_IDS_CHANGED));
+    EXPECT_THROW(doc->GetConnection(), RovSecurityException);
+    // Nothing stays logged in under the other identity.
+    EXPECT_EQ(server->gw->Users(), 0);
+}
+
+TEST_F(Session, AReconnectThatKeepsFailingTriesTwiceThenOnceUntilAListIsShown)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    const int port = server->gw->Port();
+    server->gw->Stop();
+    ASSERT_TRUE(doc->CloseConnection());
+    const QString failed = GetResString(IDS_RECONNECT_FAILED);
+    const QString retry = GetResString(IDS_RECONNECT_RETRY_FAILED);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    doc->GetConnection();
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    doc->GetConnection();
+    script.Verify();
+    (void)port;
+}
+
+TEST_F(Session, AFailedDictionaryIsEmptyShowsOneMessageAndLoadsOnTheNextSession)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    server->gw->On("CaTypesList", [](const gateway::Call&) { return gateway::Reply{gateway::kInvalidInput, {}}; });
+    {
+        gui_test::Script script;
+        script.MessageBox(IDOK);
+        auto doc = Open("demo");
+        EXPECT_FALSE(doc->Dictionaries().caTypes.IsLoaded());
+        EXPECT_EQ(doc->Dictionaries().caTypes.GetName(1), QString());
+        EXPECT_TRUE(doc->Dictionaries().profTypes.IsLoaded());
+        EXPECT_TRUE(doc->Dictionaries().status.IsLoaded());
+        doc->OnCloseDocument();
+    }
+    {
+        // Silenced: the same failure shows nothing.
+        gui_test::Script script;
+        SetBrixSilent(true);
+        auto doc = Open("demo");
+        SetBrixSilent(false);
+        EXPECT_FALSE(doc->Dictionaries().caTypes.IsLoaded());
+        doc->OnCloseDocument();
+    }
+    server->gw->On("CaTypesList", [](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::WString("1\x1F" "Główny")}};
+    });
+    gui_test::Script script;
+    auto doc = Open("demo");
+    EXPECT_EQ(doc->Dictionaries().caTypes.GetName(1), QStringLiteral("Główny"));
+}
+
+TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
+{
+    const std::string other = scratch("other.txt");
+    {
+        // The data set names files of its folder.
+        const std::filesystem::path data = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
+        std::filesystem::copy(data / "profiles", scratch("profiles"), std::filesystem::copy_options::recursive);
+        std::ifstream in(gateway_demo::DefaultDataFile());
+        std::ofstream out(other);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line == "  11 | Aktywne | Konto aktywne")
+                line = "  11 | Czynne | Konto czynne";
+            out << line << '\n';
+        }
+    }
+    Server second(scratch("b.db"), other);
+    WriteProfile("first", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    WriteProfile("second", second.gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    FakeFrame otherFrame;
+    auto a = Open("first");
+    auto b = std::make_unique<CRovDoc>(&main);
+    b->SetChildFrame(&otherFrame);
+    ASSERT_TRUE(b->OnOpenDocument("second"));
+    EXPECT_EQ(a->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
+    EXPECT_EQ(b->Dictionaries().status.GetName(11), QStringLiteral("Czynne"));
+    EXPECT_EQ(second.Events().size() > 0, true);
+    EXPECT_GE(Find(second.Events(), "StatusList"), 0);
+}
+
+TEST_F(Session, AProfileWithBadValuesGivesTheMessageAndNoConnection)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CRegistry&)> spoil;
+    };
+    const Case cases[] = {
+        {"no profile", [](CRegistry& r) { r.DeleteKey(u""); }},
+        {"missing PKCS#12 file", [](CRegistry& r) {
+             r.WriteDword(u"BRIX", u"LoginMethod", 3);
+             r.WriteDword(u"P12", u"P12Enabled", 1);
+             r.WriteString(u"P12", u"P12File", QStringLiteral("/nonexistent/file.p12"));
+         }},
+        {"token without reader", [](CRegistry& r) {
+             r.WriteDword(u"BRIX", u"LoginMethod", 1);
+             r.WriteDword(u"HSM", u"HsmEnabled", 1);
+             r.WriteString(u"HSM", u"AccountPkcs11", Q(Pki().module));
+             r.WriteString(u"HSM", u"AccountReader", QStringLiteral("No such reader"));
+         }},
+    };
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Reader"}));
+    testpki::TokenCopy token(Pki());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteProfile("bad", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        ProfileKey reg("bad");
+        c.spoil(reg);
+        gui_test::Script script;
+        script.MessageBox(IDOK, GetResString(IDS_INIT_CONNECTION_FAILED));
+        auto doc = NewDoc();
+        EXPECT_FALSE(doc->OnOpenDocument("bad"));
+        script.Verify();
+        EXPECT_EQ(server->gw->Connections(), 0);
+    }
+    // A wrong port connects nowhere: the connection message, no session.
+    WriteProfile("bad", 1, BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    script.MessageBox(IDOK, QStringLiteral("127.0.0.1:1"));
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("bad"));
+}
+
+TEST_F(Session, TheWindowThreadKeepsHandlingEventsWhileTheDictionariesLoad)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    std::promise<void> released;
+    std::shared_future<void> gate = released.get_future().share();
+    gateway::Handler previous;
+    server->gw->On("ProfTypesList", [gate](const gateway::Call&) {
+        // Answered only once the window thread has run its timer.
+        if (gate.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+            return gateway::Reply{gateway::kInvalidInput, {}};
+        return gateway::Reply{0, {gateway::Value::WString("1\x1FX509")}};
+    });
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        released.set_value();
+    });
+    gui_test::Script script;
+    auto doc = Open("demo");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(doc->Dictionaries().profTypes.GetName(1), QStringLiteral("X509"));
+}
+
+TEST_F(Session, TheLoginMethodIsChosenWithoutAskingWhenOnlyOneIsEnabled)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS12);
+    ProfileKey reg("demo");
+    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
+    prompts.Answer(1, Pki().p12_password);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS12);
+    EXPECT_EQ(prompts.asked, std::vector<std::string>{"p12"});
+    // The password prompt offers another login method.
+    EXPECT_EQ(prompts.offered, std::vector<bool>{true});
+}
+
+TEST_F(Session, TheLoginMethodDialogOffersOnlyWhatIsEnabledAndItsChoiceLogsIn)
+{
+    testpki::TokenCopy token(Pki());
+    const std::string reader = TokenSlotDescription();
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    ProfileKey reg("demo");
+    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
+    reg.WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
+    reg.WriteDword(u"P12", u"P12Enabled", 1);
+    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    prompts.Answer(1, Pki().p12_password);
+    gui_test::Script script;
+    bool tokenEnabled = true;
+    script.Dialog(QStringLiteral("CDlgLoginMethod"), [&](QDialog& dlg) {
+        tokenEnabled = dlg.findChild<QPushButton*>(QStringLiteral("tokenButton"))->isEnabled();
+        dlg.findChild<QPushButton*>(QStringLiteral("p12Button"))->click();
+        return dlg.result();
+    });
+    auto doc = Open("demo");
+    EXPECT_FALSE(tokenEnabled);
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS12);
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS12));
+}
+
+TEST_F(Session, CancellingThePasswordPromptShowsOnlyTheCancelMessage)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS12);
+    prompts.Answer(2);
+    gui_test::Script script;
+    script.MessageBox(IDOK, GetResString(IDS_CONNECT_CANCELLED));
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    EXPECT_EQ(server->gw->Users(), 0);
+}

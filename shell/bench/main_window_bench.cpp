@@ -1,0 +1,103 @@
+// The main window offscreen: the program started until its main window is
+// shown (goal: under 1 s), the window made and shown in process, and
+// repainted with the ribbon and a session showing a list of 1,000 rows
+// (goal: under 16 ms a repaint).
+#include "gui/Commands.h"
+#include "gui_test/Script.h"
+#include "shell/MainFrame.h"
+#include "shell/RibbonBar.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "main_window_bench";
+    static char* argv[] = {name, nullptr};
+    static QTemporaryDir registry;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::setenv("TARNEL_REGISTRY_USER", registry.filePath("user.db").toLocal8Bit().constData(), 0);
+    ::setenv("TARNEL_REGISTRY_MACHINE", registry.filePath("machine.db").toLocal8Bit().constData(), 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void BM_MainWindowShown(benchmark::State& state)
+{
+    App();
+    gui_test::Script script;
+    for (auto _ : state) {
+        gui::CommandRouter router;
+        shell::CMainFrame frame(router, {});
+        frame.resize(1280, 800);
+        frame.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(frame.isVisible());
+    }
+}
+BENCHMARK(BM_MainWindowShown)->Unit(benchmark::kMillisecond);
+
+// The whole program without a profile: it shows its window, is told "No"
+// for a new profile and ends, so the time covers start-up, the main window
+// and the shutdown.
+void BM_ProgramStartToMainWindow(benchmark::State& state)
+{
+    App();
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("TARNEL_REGISTRY_USER", home.filePath("user.db"));
+    env.insert("TARNEL_REGISTRY_MACHINE", home.filePath("machine.db"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARNEL_ANSWERS", "no");
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(TARNEL_PROGRAM, {});
+        if (!process.waitForFinished(60000)) {
+            state.SkipWithError("tarnel did not end");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ProgramStartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RepaintWithList(benchmark::State& state)
+{
+    App();
+    gui_test::Script script;
+    gui::CommandRouter router;
+    shell::CMainFrame frame(router, {});
+    frame.SetAccountType(7);
+    frame.RoleRibbons().ShowOperRibbon(0x2005);
+    QStandardItemModel model(1000, 8);
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 8; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("Wiersz %1 kolumna %2").arg(r).arg(c)));
+    auto* list = new QTableView;
+    list->setModel(&model);
+    frame.Sessions().addTab(list, QStringLiteral("Demo"));
+    frame.resize(1280, 800);
+    frame.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        frame.repaint();
+        benchmark::DoNotOptimize(frame.isVisible());
+    }
+}
+BENCHMARK(BM_RepaintWithList)->Unit(benchmark::kMillisecond);
+
+}  // namespace

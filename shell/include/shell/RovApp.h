@@ -1,0 +1,90 @@
+// The program: per-user folders and the program log, library checks,
+// options and language, the main window, the connection profile chosen or
+// created, the session opened at start, and the shutdown in order.
+#pragma once
+
+#include "shell/AppCommands.h"
+#include "shell/ExceptionRouting.h"
+#include "shell/LangSupport.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CRovDoc;
+class CRovOption;
+
+namespace gui {
+class CommandRouter;
+}
+
+namespace shell {
+
+class CMainFrame;
+class CChildFrame;
+
+// Exit codes of a start-up that fails.
+inline constexpr int kExitStartupFailed = 2;
+inline constexpr int kExitNoProfile = 6;
+
+// The program log: one line per event, the previous run's log kept as ".1".
+class CProgramLog {
+public:
+    bool Open(const QString& path);
+    void Write(const QString& text);
+    void Close();
+    const QString& Path() const { return m_path; }
+
+private:
+    std::mutex m_mutex;
+    QFile m_file;
+    QString m_path;
+};
+
+class CRovApp {
+public:
+    CRovApp();
+    ~CRovApp();
+
+    // Runs start-up; false ends the program with ExitCode().
+    bool InitInstance();
+    // Closes the sessions and the log; returns the program's exit code.
+    int ExitInstance(int loopResult);
+    int ExitCode() const { return m_exitCode; }
+
+    void Log(const QString& text) { m_log.Write(text); }
+    const QString& GetTempFolder() const { return m_tempDir; }
+    const QString& GetLogFolder() const { return m_logDir; }
+    const QString& GetReportsFolder() const { return m_reportsDir; }
+    const CRovOption& GetOptions() const { return *m_options; }
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    bool OpenConfiguration(const QString& name, bool machine);
+    int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
+
+private:
+    struct Session;
+    bool MakeFolders();
+    bool CheckLibraries();
+    void LoadOptions();
+    bool FindDefaultProfile();
+    bool OpenDocument(const QString& name, bool machine);
+    void CloseDocument(Session& session);
+
+    CProgramLog m_log;
+    QString m_tempDir, m_logDir, m_reportsDir;
+    std::shared_ptr<CRovOption> m_options;
+    CLangSupport m_languages;
+    std::unique_ptr<CExceptionRouter> m_router;
+    std::unique_ptr<gui::CommandRouter> m_commands;
+    std::unique_ptr<CAppCommands> m_appCommands;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::vector<std::unique_ptr<Session>> m_sessions;
+    QString m_defaultProfile;
+    bool m_defaultMachine = false;
+    int m_exitCode = 0;
+};
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+#include "shell/AppCommands.h"
+
+#include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "gui/Seams.h"
+#include "resources/string_ids.h"
+#include "shell/RoleRibbons.h"
+
+#include <QFileInfo>
+#include <QProcess>
+
+namespace shell {
+
+std::optional<PrintCommand> BuildPrintCommand(const QString& option, const QString& printer, const QString& file)
+{
+    QStringList parts = QProcess::splitCommand(option);
+    if (parts.isEmpty() || parts.front().isEmpty())
+        return std::nullopt;
+    for (QString& part : parts) {
+        QString out;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (part[i] == QLatin1Char('%') && i + 1 < part.size()) {
+                const QChar c = part[i + 1];
+                if (c == QLatin1Char('p') || c == QLatin1Char('f')) {
+                    out += c == QLatin1Char('p') ? printer : file;
+                    ++i;
+                    continue;
+                }
+            }
+            out += part[i];
+        }
+        part = out;
+    }
+    PrintCommand command;
+    command.program = parts.takeFirst();
+    command.args = parts;
+    return command;
+}
+
+CAppCommands::CAppCommands(Services services, QObject* window)
+    : gui::CCmdTarget(window), m_services(std::move(services))
+{
+    OnCommand(ID_FILE_NEW, [this](int) { OnFileNew(); });
+    OnCommand(57601, [](int) {});  // open: nothing
+    OnCommand(57603, [](int) {});  // save: nothing
+    OnCommand(ID_APP_ABOUT, [this](int) {
+        if (m_services.about)
+            m_services.about();
+    });
+    OnCommand(ID_OPT_BRIX, [this](int) { OnOptBrix(); });
+    OnCommand(ID_OPT_APP, [this](int) {
+        if (m_services.applicationOptions)
+            m_services.applicationOptions(0);
+    });
+    OnUpdate(ID_OPT_APP, [this](gui::CCmdUI& ui) {
+        ui.Enable(!(m_services.workersRunning && m_services.workersRunning()));
+    });
+    OnCommandRange(ID_REPRINT_PIN, ID_REPRINT_DOC, [this](int id) { OnReprint(id); });
+    OnCommand(1499, [](int) {});
+}
+
+bool CAppCommands::OpenConfiguration(const QString& name, bool machine)
+{
+    const QString bare = QFileInfo(name).fileName();
+    const int open = m_services.documentCount ? m_services.documentCount() : 0;
+    if (open > 0 && !gui::IsLeftShiftCtrlDown()) {
+        AfxMessageBox(IDS_CONNECTIONS_OPEN, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_openingMachine = machine;
+    return m_services.openDocument && m_services.openDocument(bare, machine);
+}
+
+void CAppCommands::OnFileNew()
+{
+    if (!m_services.hasDocumentManager || !m_services.hasDocumentManager()) {
+        AfxMessageBox(IDS_NO_DOC_MANAGER, MB_OK | MB_ICONERROR);
+        return;
+    }
+    if (m_services.documentCount && m_services.documentCount() > 0) {
+        AfxMessageBox(IDS_CLOSE_CONNECTION_FIRST, MB_OK | MB_ICONERROR);
+        return;
+    }
+    OpenConfiguration(m_services.defaultProfile ? m_services.defaultProfile() : QString(),
+                      m_services.defaultIsMachine && m_services.defaultIsMachine());
+}
+
+void CAppCommands::OnOptBrix()
+{
+    if (m_services.connectionOptions)
+        m_services.connectionOptions();
+    if (m_services.reloadProfiles)
+        m_services.reloadProfiles();
+}
+
+void CAppCommands::OnReprint(int id)
+{
+    if (!m_services.options)
+        return;
+    const CRovOption& o = m_services.options();
+    struct Row {
+        uint32_t filter, title;
+        QString program, printer;
+    };
+    const Row row = id == ID_REPRINT_PIN     ? Row{IDS_REPRINT_PIN_FILTER, IDS_REPRINT_PIN_TITLE,
+                                               o.GetPinPrintProg(), o.GetPinPrinterName()}
+                    : id == ID_REPRINT_LABEL ? Row{IDS_REPRINT_LABEL_FILTER, IDS_REPRINT_LABEL_TITLE,
+                                                   o.GetLabelPrintProg(), o.GetLabelPrinterName()}
+                                             : Row{IDS_REPRINT_DOC_FILTER, IDS_REPRINT_DOC_TITLE,
+                                                   o.GetDocPrintProg(), o.GetDocPrinterName()};
+    const auto file = gui::PickOpenFile(nullptr, GetResString(row.title), QString(), GetResString(row.filter));
+    if (!file)
+        return;
+    const auto command = BuildPrintCommand(row.program, row.printer, *file);
+    if (!command)
+        return;
+    // The window thread keeps handling its events while the program runs.
+    gui::RunProgram(command->program, command->args, kPrintTimeoutMs);
+}
+
+}  // namespace shell

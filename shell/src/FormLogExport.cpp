@@ -1,0 +1,299 @@
+#include "shell/FormLogExport.h"
+
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/RovException.h"
+#include "gui/Seams.h"
+#include "resources/string_ids.h"
+#include "ui_FormLogExport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScrollBar>
+
+namespace shell {
+
+QString LogFileBaseName(uint32_t id)
+{
+    return QStringLiteral("%1").arg(id, 10, 10, QLatin1Char('0'));
+}
+
+QString RegisterText(uint8_t kind)
+{
+    switch (kind) {
+    case 1:
+        return GetResString(IDS_LOG_REG_SECURITY);
+    case 2:
+        return GetResString(IDS_LOG_REG_ACTIVITY);
+    case 3:
+        return GetResString(IDS_LOG_REG_NETWORK);
+    default:
+        return FormatText(u"REG%03d", int{kind});
+    }
+}
+
+namespace {
+
+// The wait cursor for the life of the scope.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+CFormLogExport::CFormLogExport(ILogServer* server, QString viewerPath, QWidget* parent)
+    : CRovFormRight(parent), m_ui(std::make_unique<Ui::FormLogExport>()), m_server(server),
+      m_viewerPath(std::move(viewerPath))
+{
+    m_ui->setupUi(this);
+    setObjectName("CFormLogExport");
+    SetViewName(QStringLiteral("CFormLogExport"));
+    connect(m_ui->registerCombo, &QComboBox::currentIndexChanged, this, [this] { OnRegisterChanged(); });
+    connect(m_ui->filesList, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChanged(); });
+    connect(m_ui->filesList, &QListWidget::itemDoubleClicked, this, [this] { OnDoubleClick(); });
+    connect(m_ui->exportFileButton, &QPushButton::clicked, this, [this] { OnExportFile(); });
+    connect(m_ui->exportViewerButton, &QPushButton::clicked, this, [this] { OnExportViewer(); });
+    connect(m_ui->deleteButton, &QPushButton::clicked, this, [this] { OnDelete(); });
+}
+
+CFormLogExport::~CFormLogExport() = default;
+
+void CFormLogExport::FillForm()
+{
+    GetToolTip().AddToolsById();
+    const QSignalBlocker block(m_ui->registerCombo);
+    m_ui->registerCombo->clear();
+    if (auto kinds = m_server->ListRegtypes()) {
+        for (uint8_t kind : *kinds)
+            if (kind != 0)
+                m_ui->registerCombo->addItem(RegisterText(kind), int{kind});
+    }
+    m_ui->registerCombo->setCurrentIndex(-1);
+    m_register = -1;
+    m_ui->exportFileButton->setEnabled(false);
+    m_ui->deleteButton->setEnabled(false);
+    m_ui->exportViewerButton->setEnabled(false);
+    m_ui->exportViewerButton->setVisible(!m_viewerPath.isEmpty());
+}
+
+void CFormLogExport::Status(const QString& text)
+{
+    if (m_status)
+        m_status(text);
+}
+
+void CFormLogExport::ReloadFiles()
+{
+    if (!m_server)
+        ThrowGUIException();
+    m_ui->filesList->clear();
+    const int index = m_ui->registerCombo->currentIndex();
+    if (index < 0) {
+        m_register = -1;
+        return;
+    }
+    m_register = m_ui->registerCombo->itemData(index).toInt();
+    if (auto files = m_server->ListFiles(static_cast<uint8_t>(m_register))) {
+        for (uint32_t id : *files) {
+            auto* item = new QListWidgetItem(LogFileBaseName(id) + QStringLiteral(".log"), m_ui->filesList);
+            item->setData(Qt::UserRole, QVariant::fromValue(id));
+        }
+    }
+}
+
+void CFormLogExport::OnRegisterChanged()
+{
+    ReloadFiles();
+}
+
+void CFormLogExport::OnSelectionChanged()
+{
+    const int n = static_cast<int>(m_ui->filesList->selectedItems().size());
+    m_ui->exportFileButton->setEnabled(n > 0);
+    m_ui->exportViewerButton->setEnabled(n == 1);
+    m_ui->deleteButton->setEnabled(n > 0);
+    m_ui->deleteButton->setText(GetResString(n == 1 ? IDS_LOG_DELETE_FILE : IDS_LOG_DELETE_FILES));
+}
+
+std::vector<uint32_t> CFormLogExport::SelectedIds() const
+{
+    std::vector<uint32_t> ids;
+    for (int row = 0; row < m_ui->filesList->count(); ++row) {
+        const QListWidgetItem* item = m_ui->filesList->item(row);
+        if (item->isSelected())
+            ids.push_back(item->data(Qt::UserRole).toUInt());
+    }
+    return ids;
+}
+
+bool CFormLogExport::DataCheck()
+{
+    if (m_ui->registerCombo->currentIndex() < 0) {
+        AfxMessageBox(IDS_LOG_NO_REGISTER, MB_OK | MB_ICONERROR);
+        m_ui->registerCombo->setFocus();
+        return false;
+    }
+    if (m_ui->filesList->selectedItems().isEmpty()) {
+        AfxMessageBox(IDS_LOG_NO_FILE, MB_OK | MB_ICONERROR);
+        m_ui->filesList->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool CFormLogExport::AskFolder()
+{
+    const auto folder = gui::PickFolder(this, GetResString(IDS_LOG_FOLDER_TITLE), m_folder);
+    if (!folder || folder->isEmpty()) {
+        AfxMessageBox(IDS_LOG_NO_FOLDER, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    m_folder = *folder;
+    return true;
+}
+
+bool CFormLogExport::SaveSelected()
+{
+    if (!m_server)
+        ThrowGUIException();
+    const std::vector<uint32_t> ids = SelectedIds();
+    const int n = static_cast<int>(ids.size());
+    if (n == 0) {
+        AfxMessageBox(IDS_LOG_NONE_SELECTED, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const auto reg = static_cast<uint8_t>(m_register);
+    int saved = 0;
+    {
+        WaitCursor wait;
+        for (int i = 0; i < n; ++i) {
+            const uint32_t id = ids[i];
+            Status(n == 1 ? FormatRes(IDS_LOG_FETCHING_1, id, m_folder)
+                          : FormatRes(IDS_LOG_FETCHING_N, i + 1, n, id, m_folder));
+            const QString base = QDir(m_folder).filePath(LogFileBaseName(id));
+            const QString log = base + QStringLiteral(".log");
+            const QString key = base + QStringLiteral(".key");
+            // Files already in the folder are replaced only when the user says so.
+            bool declined = false;
+            for (const QString& path : {log, key}) {
+                if (!declined && QFileInfo::exists(path) &&
+                    AfxMessageBox(FormatRes(IDS_FILE_EXISTS_REPLACE, QDir::toNativeSeparators(path)),
+                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                    declined = true;
+            }
+            if (declined)
+                break;
+            if (!m_server->GetFileContent(reg, id, log)) {
+                AfxMessageBox(IDS_LOG_FETCH_FAILED, MB_OK | MB_ICONERROR);
+                break;
+            }
+            m_lastLog = log;
+            if (!m_server->GetFileIVKey(reg, id, key)) {
+                AfxMessageBox(IDS_LOG_KEY_FAILED, MB_OK | MB_ICONERROR);
+                break;
+            }
+            m_lastKey = key;
+            ++saved;
+        }
+    }
+    const QString summary = saved != n ? FormatRes(IDS_LOG_SAVED_PART, saved, n, m_folder)
+                            : n == 1   ? FormatRes(IDS_LOG_SAVED_1, ids[0], m_folder)
+                                       : FormatRes(IDS_LOG_SAVED_N, saved, m_folder);
+    if (m_showSummary)
+        AfxMessageBox(summary, MB_OK | MB_ICONINFORMATION);
+    Status(QStringLiteral(" "));
+    return saved == n;
+}
+
+bool CFormLogExport::OnExportFile()
+{
+    m_lastLog.clear();
+    m_lastKey.clear();
+    if (!DataCheck())
+        return false;
+    if ((m_ui->filesList->selectedItems().size() > 1 || m_folder.isEmpty()) && !AskFolder())
+        return false;
+    return SaveSelected();
+}
+
+void CFormLogExport::OnExportViewer()
+{
+    m_showSummary = false;
+    OnExportFile();
+    m_showSummary = true;
+    if (m_lastLog.isEmpty() || m_lastKey.isEmpty())
+        return;
+    QString error;
+    if (!Seam<gui::IProcessStarter>::Get().Start(m_viewerPath, {m_lastLog, m_lastKey}, &error))
+        AfxMessageBox(IDS_LOG_VIEWER_FAILED, MB_OK | MB_ICONERROR);
+    if (m_ui->filesList->count() > 0 && m_ui->filesList->item(m_ui->filesList->count() - 1)->isSelected())
+        Refresh();
+}
+
+void CFormLogExport::OnDoubleClick()
+{
+    if (!DataCheck())
+        return;
+    if (m_folder.isEmpty() && !AskFolder())
+        return;
+    SaveSelected();
+    if (m_ui->filesList->count() > 0 && m_ui->filesList->item(m_ui->filesList->count() - 1)->isSelected())
+        Refresh();
+}
+
+void CFormLogExport::OnDelete()
+{
+    if (!m_server)
+        ThrowGUIException();
+    const std::vector<uint32_t> ids = SelectedIds();
+    const int n = static_cast<int>(ids.size());
+    if (n == 0) {
+        AfxMessageBox(IDS_LOG_NONE_SELECTED, MB_OK | MB_ICONERROR);
+        return;
+    }
+    // Deleting registers on the server cannot be undone: ask first.
+    if (AfxMessageBox(FormatRes(IDS_LOG_DELETE_QUESTION, n), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        return;
+    int deleted = 0;
+    {
+        WaitCursor wait;
+        for (int i = 0; i < n; ++i) {
+            Status(n == 1 ? FormatRes(IDS_LOG_DELETING_1, ids[i]) : FormatRes(IDS_LOG_DELETING_N, i + 1, n, ids[i]));
+            if (!m_server->DeleteFile(static_cast<uint8_t>(m_register), ids[i])) {
+                AfxMessageBox(IDS_LOG_DELETE_FAILED, MB_OK | MB_ICONERROR);
+                break;
+            }
+            ++deleted;
+        }
+    }
+    const QString summary = deleted != n ? FormatRes(IDS_LOG_DELETED_PART, deleted, n)
+                            : n == 1     ? FormatRes(IDS_LOG_DELETED_1, ids[0])
+                                         : FormatRes(IDS_LOG_DELETED_N, deleted);
+    AfxMessageBox(summary, MB_OK | MB_ICONINFORMATION);
+    Status(QStringLiteral(" "));
+    Refresh();
+}
+
+void CFormLogExport::Refresh()
+{
+    QListWidget* list = m_ui->filesList;
+    list->setUpdatesEnabled(false);
+    const int top = list->verticalScrollBar()->value();
+    std::vector<int> rows;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->isSelected())
+            rows.push_back(row);
+    {
+        const QSignalBlocker block(list);
+        ReloadFiles();
+        for (int row : rows)
+            if (row < list->count())
+                list->item(row)->setSelected(true);
+    }
+    list->verticalScrollBar()->setValue(top);
+    list->setUpdatesEnabled(true);
+}
+
+}  // namespace shell

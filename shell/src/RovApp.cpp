@@ -1,0 +1,439 @@
+#include "shell/RovApp.h"
+
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "core/RovException.h"
+#include "core/RovOption.h"
+#include "gui/Commands.h"
+#include "gui/Seams.h"
+#include "kyp/errors.h"
+#include "kyp/rand.h"
+#include "morva/ua_errors.h"
+#include "morva/ua_mem.h"
+#include "resources/string_ids.h"
+#include "session/Connect.h"
+#include "session/RovDoc.h"
+#include "session/SessionOptions.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/PropertiesPane.h"
+#include "shell/RibbonBar.h"
+#include "shell/RovAbout.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLabel>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "brixlink/brixapi.h"
+
+namespace shell {
+
+bool CProgramLog::Open(const QString& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_path = path;
+    // The previous run's log stays as evidence of how it ended.
+    QFile::remove(path + QStringLiteral(".1"));
+    QFile::rename(path, path + QStringLiteral(".1"));
+    m_file.setFileName(path);
+    return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+}
+
+void CProgramLog::Write(const QString& text)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_file.isOpen())
+        return;
+    const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
+                         QLatin1Char(' ') + text + QLatin1Char('\n');
+    m_file.write(line.toUtf8());
+    m_file.flush();
+}
+
+void CProgramLog::Close()
+{
+    std::lock_guard lock(m_mutex);
+    m_file.close();
+}
+
+namespace {
+
+// Texts of the start-up.
+constexpr uint32_t kNoServerConfigurationText = 15048;
+constexpr uint32_t kMorvaVersionText = 29002;
+constexpr uint32_t kKypInitFailedText = 29004;
+
+Role RoleOfFamily(RovListFamily family)
+{
+    switch (family) {
+    case RovListFamily::Admin:
+        return Role::Administrator;
+    case RovListFamily::Oper:
+        return Role::Operator;
+    case RovListFamily::Audit:
+        return Role::Auditor;
+    case RovListFamily::SecOff:
+        return Role::SecurityOfficer;
+    }
+    return Role::None;
+}
+
+// The placeholder view of entries without a view of their own, and of the
+// lists and forms this program does not carry yet.
+class EmptyView : public QWidget, public IRightPaneView {
+public:
+    explicit EmptyView(ViewClass cls) : m_class(cls)
+    {
+        setObjectName("EmptyView");
+        auto* layout = new QVBoxLayout(this);
+        m_label = new QLabel(this);
+        m_label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(m_label);
+    }
+    ViewClass GetViewClass() const override { return m_class; }
+    void SetListKind(int kind) override { m_label->setText(QStringLiteral("0x%1").arg(kind, 4, 16, QLatin1Char('0'))); }
+    int SwitchListKind(int kind) override
+    {
+        SetListKind(kind);
+        return 1;
+    }
+
+private:
+    ViewClass m_class;
+    QLabel* m_label;
+};
+
+}  // namespace
+
+// One open session: its document, its window and the adapters between them.
+struct CRovApp::Session : IRovSessionWindow, IRovMainWindow {
+    CRovApp& app;
+    CChildFrame* frame = nullptr;
+    std::unique_ptr<CRovDoc> doc;
+
+    explicit Session(CRovApp& a) : app(a) {}
+
+    // The session window.
+    int ShowView(RovListFamily family, int listKind) override
+    {
+        const int shown = frame->ShowView(RoleOfFamily(family), listKind);
+        app.Log(QStringLiteral("list 0x%1 %2").arg(listKind, 4, 16, QLatin1Char('0')).arg(shown));
+        return shown;
+    }
+    void SetConnected(bool connected) override { frame->SetConnected(connected); }
+    void SetCommandFlags(int accountType) override
+    {
+        std::set<int> privileges;
+        if (doc)
+            for (auto it = doc->GetPrivileges().cbegin(); it != doc->GetPrivileges().cend(); ++it)
+                privileges.insert(it.key());
+        frame->UpdateCommandFlags(accountType, privileges);
+    }
+    void Activate(int showMode) override
+    {
+        Q_UNUSED(showMode);
+        app.m_frame->Sessions().setCurrentWidget(frame);
+    }
+    // The main window.
+    void SetStatusText(const QString& text) override { app.m_frame->PostStatusInfo(text); }
+    void ProgressStart(int) override {}
+    void ProgressStep() override {}
+    void ProgressHide() override {}
+    void SetNavigationCommand(int command) override { app.m_frame->SetCurrentNavCommand(command); }
+    void ClearPropertiesPane() override { app.m_frame->Properties().ClearProperties(); }
+    void ShowRibbon(RovListFamily family, int listKind) override
+    {
+        CRoleRibbons& roles = app.m_frame->RoleRibbons();
+        switch (family) {
+        case RovListFamily::Admin:
+            roles.ShowAdminRibbon(listKind);
+            break;
+        case RovListFamily::Oper:
+            roles.ShowOperRibbon(listKind);
+            break;
+        case RovListFamily::Audit:
+            roles.ShowAuditRibbon(listKind);
+            break;
+        case RovListFamily::SecOff:
+            roles.ShowSecoffRibbon(listKind);
+            break;
+        }
+        app.Log(QStringLiteral("ribbon %1").arg(app.m_frame->Ribbon().VisibleTabs().join(QLatin1Char(','))));
+    }
+    void SetAccountType(int accountType) override
+    {
+        app.m_frame->SetAccountType(accountType);
+        app.Log(QStringLiteral("account type %1").arg(accountType));
+    }
+    void SessionClosed() override { app.m_frame->SessionClosed(); }
+};
+
+CRovApp::CRovApp() : m_options(std::make_shared<CRovOption>()) {}
+
+CRovApp::~CRovApp()
+{
+    m_sessions.clear();
+    m_frame.reset();
+    m_appCommands.reset();
+    m_commands.reset();
+    if (m_router)
+        Seam<IExceptionHook>::Install(nullptr);
+}
+
+bool CRovApp::MakeFolders()
+{
+    const QString base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/halvor/tarnel");
+    m_tempDir = base + QStringLiteral("/Temp");
+    m_logDir = base + QStringLiteral("/Log");
+    m_reportsDir = base + QStringLiteral("/Reports");
+    bool ok = true;
+    QStringList failed;
+    for (const QString& dir : {m_tempDir, m_logDir, m_reportsDir}) {
+        if (!QDir().mkpath(dir)) {
+            failed << dir;
+            ok = false;
+        }
+    }
+    m_log.Open(m_logDir + QStringLiteral("/tarnel.log"));
+    Log(QStringLiteral("start"));
+    for (const QString& dir : failed) {
+        Log(QStringLiteral("folder not created: %1").arg(dir));
+        AfxMessageBox(FormatRes(IDS_FOLDER_NOT_CREATED, QFileInfo(dir).fileName(), QFileInfo(dir).path(), 0),
+                      MB_OK | MB_ICONERROR);
+    }
+    return ok;
+}
+
+bool CRovApp::CheckLibraries()
+{
+    void* probe = ua_test_mem();
+    if (!probe) {
+        AfxMessageBox(kMorvaVersionText, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    ua_rel_free(probe);
+    if (rand_init(nullptr, 0, 0) != 0) {
+        AfxMessageBox(kKypInitFailedText, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void CRovApp::LoadOptions()
+{
+    CRovOption::LoadContext context;
+    context.tempDir = m_tempDir;
+    context.reportsDir = m_reportsDir;
+    context.appLook = 1510;
+    m_options->Load(true, context);
+    m_options->Load(false, context);
+    SetSessionOptions(m_options);
+}
+
+bool CRovApp::FindDefaultProfile()
+{
+    m_defaultMachine = false;
+    auto profile = GetDefaultConfiguration(false);
+    if (!profile) {
+        profile = GetDefaultConfiguration(true);
+        m_defaultMachine = profile.has_value();
+    }
+    if (!profile) {
+        Log(QStringLiteral("no connection profile"));
+        if (AfxMessageBox(kNoServerConfigurationText, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        m_appCommands->OnOptBrix();
+        profile = GetDefaultConfiguration(false);
+        if (!profile)
+            return false;
+    }
+    m_defaultProfile = *profile;
+    Log(QStringLiteral("profile %1%2").arg(m_defaultProfile, m_defaultMachine ? QStringLiteral(" (machine)") : QString()));
+    return true;
+}
+
+bool CRovApp::InitInstance()
+{
+    m_exitCode = kExitStartupFailed;
+    QApplication::setApplicationName(QStringLiteral("Tarnel"));
+    QApplication::setOrganizationName(QStringLiteral("Halvor"));
+    MakeFolders();
+    m_router = std::make_unique<CExceptionRouter>(
+        [this](int code) {
+            m_exitCode = code;
+            QCoreApplication::exit(code);
+        },
+        [this](const QString& line) { Log(line); });
+    Seam<IExceptionHook>::Install(m_router.get());
+    if (!CheckLibraries())
+        return false;
+    LoadOptions();
+
+    m_languages.EnumLanguages();
+    m_languages.SetCurrentLanguage(m_options->GetLangId());
+    if (!m_languages.LoadCurrentLanguage())
+        m_languages.LoadBestLang(m_options->GetLangId());
+    const int libLang = m_options->GetLangId() == 1045 ? 2 : 1;
+    brixapi_set_lang(libLang);
+    kyp_set_lang(libLang);
+    ua_set_lang(1);
+    Log(QStringLiteral("language 0x%1").arg(m_languages.GetCurrentLanguage(), 4, 16, QLatin1Char('0')));
+
+    m_commands = std::make_unique<gui::CommandRouter>();
+    CAppCommands::Services app;
+    app.hasDocumentManager = [] { return true; };
+    app.documentCount = [this] { return DocumentCount(); };
+    app.openDocument = [this](const QString& name, bool machine) { return OpenDocument(name, machine); };
+    app.defaultProfile = [this] { return m_defaultProfile; };
+    app.defaultIsMachine = [this] { return m_defaultMachine; };
+    app.reloadProfiles = [this] {
+        if (m_frame)
+            m_frame->ReloadConnectionItems();
+    };
+    app.options = [this]() -> const CRovOption& { return *m_options; };
+    app.about = [this] {
+        CRovAbout about(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() +
+                            QLatin1Char(')'),
+                        m_frame.get());
+        about.DoModal();
+    };
+    m_appCommands = std::make_unique<CAppCommands>(app);
+    m_commands->SetLink(gui::CommandRouter::Application, m_appCommands.get());
+
+    CMainFrame::Services frame;
+    frame.openConfiguration = [this](const QString& name, bool machine) { OpenConfiguration(name, machine); };
+    frame.defaultProfile = [this] { return m_defaultProfile; };
+    frame.dictionaryThreadRunning = [] { return false; };
+    frame.ribbonCtxView = [this] { return m_options->GetRibbonCtxView(); };
+    frame.sessionCount = [this] { return DocumentCount(); };
+    frame.languages = &m_languages;
+    m_frame = std::make_unique<CMainFrame>(*m_commands, frame);
+    QObject::connect(&m_frame->Sessions(), &QTabWidget::tabCloseRequested, m_frame.get(), [this](int index) {
+        QWidget* w = m_frame->Sessions().widget(index);
+        for (auto& s : m_sessions) {
+            if (s->frame == w) {
+                CloseDocument(*s);
+                break;
+            }
+        }
+    });
+    m_commands->WatchApplication();
+    switch (m_options->GetAppWindow()) {
+    case 0:
+        m_frame->showMinimized();
+        break;
+    case 1:
+        m_frame->showMaximized();
+        break;
+    case 2:
+        m_frame->showNormal();
+        break;
+    case 3:
+        m_frame->RestorePlacement();
+        break;
+    default:
+        break;
+    }
+    Log(QStringLiteral("main window shown"));
+
+    if (!FindDefaultProfile()) {
+        m_exitCode = kExitNoProfile;
+        return false;
+    }
+    if (m_options->GetConnectAtStartup())
+        m_appCommands->OnFileNew();
+    m_exitCode = 0;
+    return true;
+}
+
+bool CRovApp::OpenConfiguration(const QString& name, bool machine)
+{
+    return m_appCommands && m_appCommands->OpenConfiguration(name, machine);
+}
+
+bool CRovApp::OpenDocument(const QString& name, bool machine)
+{
+    SetMachineProfile(machine);
+    auto session = std::make_unique<Session>(*this);
+    Session* s = session.get();
+    CChildFrame::Services services;
+    services.makeView = [](ViewClass cls) -> std::unique_ptr<QWidget> { return std::make_unique<EmptyView>(cls); };
+    services.navigate = [s](Role role, int kind) {
+        if (!s->doc)
+            ThrowGUIException();
+        switch (role) {
+        case Role::Administrator:
+            s->doc->ShowAdminList(kind);
+            break;
+        case Role::Operator:
+            s->doc->ShowOperList(kind);
+            break;
+        case Role::Auditor:
+            s->doc->ShowAuditList(kind);
+            break;
+        case Role::SecurityOfficer:
+            s->doc->ShowSecOffList(kind);
+            break;
+        case Role::None:
+            break;
+        }
+    };
+    s->frame = new CChildFrame(services);
+    m_frame->Sessions().addTab(s->frame, name);
+    m_commands->SetLink(gui::CommandRouter::ChildFrame, &s->frame->CommandTarget());
+    s->doc = std::make_unique<CRovDoc>(s);
+    s->doc->SetChildFrame(s);
+    m_sessions.push_back(std::move(session));
+    Log(QStringLiteral("open %1").arg(name));
+    if (!s->doc->OnOpenDocument(name)) {
+        Log(QStringLiteral("open failed %1").arg(name));
+        CloseDocument(*s);
+        return false;
+    }
+    Log(QStringLiteral("logged in %1").arg(name));
+    m_frame->setWindowTitle(name + QStringLiteral(" - Tarnel"));
+    return true;
+}
+
+void CRovApp::CloseDocument(Session& session)
+{
+    if (session.doc)
+        session.doc->OnCloseDocument();
+    session.doc.reset();
+    m_commands->SetLink(gui::CommandRouter::ChildFrame, nullptr);
+    const int index = m_frame->Sessions().indexOf(session.frame);
+    if (index >= 0)
+        m_frame->Sessions().removeTab(index);
+    delete session.frame;
+    session.frame = nullptr;
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        if (it->get() == &session) {
+            m_sessions.erase(it);
+            break;
+        }
+    }
+    Log(QStringLiteral("closed"));
+}
+
+int CRovApp::ExitInstance(int loopResult)
+{
+    while (!m_sessions.empty())
+        CloseDocument(*m_sessions.back());
+    if (m_frame)
+        m_frame->SavePlacement();
+    const int code = m_router && m_router->QuitRequested() ? m_router->ExitCode()
+                     : m_exitCode != 0                      ? m_exitCode
+                                                            : loopResult;
+    Log(QStringLiteral("stop %1").arg(code));
+    m_log.Close();
+    return code;
+}
+
+}  // namespace shell

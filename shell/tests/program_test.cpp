@@ -1,0 +1,137 @@
+// The built program started as a process, offscreen, with a home and a
+// registry of its own.
+#include "core/Registry.h"
+#include "gateway/gateway.h"
+#include "gateway_demo/DemoServer.h"
+#include "testpki/testpki.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+struct ProgramRun {
+    QTemporaryDir home;
+    QProcess process;
+
+    ProgramRun()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+    }
+    void Start(const QString& answers)
+    {
+        QProcessEnvironment env = process.processEnvironment();
+        env.insert("TARNEL_ANSWERS", answers);
+        process.setProcessEnvironment(env);
+        process.setProgram(TARNEL_PROGRAM);
+        process.start();
+        ASSERT_TRUE(process.waitForStarted(30000));
+    }
+    QString LogPath() const { return home.filePath("data/halvor/tarnel/Log/tarnel.log"); }
+    // The log's event texts (without their time stamps).
+    QStringList Log() const
+    {
+        QFile f(LogPath());
+        QStringList lines;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+                lines << line.section(' ', 2);
+        return lines;
+    }
+    // Waits for a log line starting with text, up to a generous bound.
+    bool WaitForLine(const QString& text)
+    {
+        for (int i = 0; i < 600; ++i) {
+            for (const QString& line : Log())
+                if (line.startsWith(text))
+                    return true;
+            if (process.state() == QProcess::NotRunning)
+                return false;
+            process.waitForFinished(100);
+        }
+        return false;
+    }
+};
+
+struct ProfileKey : CRegistry {
+    explicit ProfileKey(const QString& path)
+    {
+        SetRoot(win::HKEY_CURRENT_USER);
+        SetBasePath(path);
+    }
+};
+
+}  // namespace
+
+TEST(TarnelProgram, WithoutProfileAndNoEndsNonZero)
+{
+    ProfileKey("Software\\Halvor\\Tarnel\\Settings\\Configuration").DeleteKey(u"");
+    ProgramRun run;
+    run.Start("no");
+    ASSERT_TRUE(run.process.waitForFinished(60000));
+    EXPECT_EQ(run.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(run.process.exitCode(), 0);
+    const QStringList log = run.Log();
+    ASSERT_FALSE(log.isEmpty()) << run.process.readAllStandardError().toStdString();
+    EXPECT_EQ(log.front(), "start");
+    EXPECT_TRUE(log.back().startsWith("stop")) << log.back().toStdString();
+    EXPECT_TRUE(log.filter("message: Brak konfiguracji serwera Rov-GATEWAY").size() == 1) << log.join('\n').toStdString();
+}
+
+TEST(TarnelProgram, LogsInShowsTheRoleRibbonAndQuitsOnRequest)
+{
+    const testpki::Pki& pki = testpki::Shared();
+    QTemporaryDir store;
+    gateway_demo::DemoServer demo({.database = store.filePath("demo.db").toStdString(),
+                                   .credentials = pki.dir + "/demo-credentials",
+                                   .data = {},
+                                   .fresh = true,
+                                   .log = {}},
+                                  pki);
+    gateway::Config config = gateway::ConfigFor(pki);
+    demo.Configure(config);
+    gateway::Gateway gw(config);
+    demo.Install(gw);
+    std::string error;
+    ASSERT_TRUE(gw.Start(&error)) << error;
+
+    ProfileKey reg("Software\\Halvor\\Tarnel\\Settings\\Configuration\\Demo");
+    reg.WriteString(u"BRIX", u"Host", "127.0.0.1");
+    reg.WriteDword(u"BRIX", u"Port", static_cast<uint32_t>(gw.Port()));
+    reg.WriteDword(u"BRIX", u"Timeout", 10);
+    reg.WriteString(u"BRIX", u"CertFile", QString::fromStdString(pki.server_cert));
+    reg.WriteString(u"CA", u"File", QString::fromStdString(pki.ca_cert));
+    reg.WriteDword(u"BRIX", u"LoginMethod", 2);
+    reg.WriteDword(u"HSM", u"HsmEnabled", 0);
+    reg.WriteDword(u"P12", u"P12Enabled", 0);
+    reg.WriteString(u"ID", u"AccountKeyId", QString::fromStdString(pki.operator_key));
+    reg.WriteString(u"ID", u"AccountCertId", QString::fromStdString(pki.operator_cert));
+    reg.WriteString(u"ID", u"TermKeyId", QString::fromStdString(pki.terminal_key));
+    reg.WriteString(u"ID", u"TermCertId", QString::fromStdString(pki.terminal_cert));
+
+    ProgramRun run;
+    run.Start("ok,ok,ok");
+    ASSERT_TRUE(run.WaitForLine("list 0x")) << run.Log().join('\n').toStdString()
+                                            << run.process.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(run.process.processId()), SIGTERM);
+    ASSERT_TRUE(run.process.waitForFinished(60000));
+    EXPECT_EQ(run.process.exitCode(), 0);
+    const QStringList log = run.Log();
+    EXPECT_EQ(log.front(), "start");
+    EXPECT_EQ(log.back(), "stop 0");
+    EXPECT_EQ(log.filter("logged in Demo").size(), 1) << log.join('\n').toStdString();
+    const QStringList ribbons = log.filter("ribbon ");
+    ASSERT_FALSE(ribbons.isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(ribbons.back().contains("Eksploatacja")) << ribbons.back().toStdString();
+}
