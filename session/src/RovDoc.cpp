@@ -1,5 +1,6 @@
 #include "session/RovDoc.h"
 
+#include "session/Caches.h"
 #include "session/Connect.h"
 #include "session/Navigation.h"
 #include "session/RovDict.h"
@@ -240,8 +241,10 @@ bool CRovDoc::OnOpenDocument(const QString& profileName)
 
     // This server's dictionaries: loaded by a worker while this thread keeps
     // its events running.
-    m_dicts = DictionariesFor(m_host + u':' + QString::number(m_port) + u'|' +
-                              QString::fromUtf8(m_conf->server_cert_file ? m_conf->server_cert_file : ""));
+    const QString serverKey = m_host + u':' + QString::number(m_port) + u'|' +
+                              QString::fromUtf8(m_conf->server_cert_file ? m_conf->server_cert_file : "");
+    m_dicts = DictionariesFor(serverKey);
+    m_caches = CachesFor(serverKey);
     progress.Step();
     if (m_dicts->StartLoader(this))
         m_dicts->WaitForWorkers();
@@ -513,6 +516,8 @@ void CRovDoc::TeardownSession()
     }
     status(IDS_REMOVING_WORKERS);
     m_pins.Clear();
+    if (m_caches)
+        FlushCaches();
     if (m_role != 0) {
         CRegistry reg;
         reg.SetRoot(win::HKEY_CURRENT_USER);

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 
 #include "remote/BrixStats.h"
+#include "session/Caches.h"
 #include "resources/string_ids.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -227,6 +228,9 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
         while (std::getline(in, line)) {
             if (line == "  11 | Aktywne | Konto aktywne")
                 line = "  11 | Czynne | Konto czynne";
+            const size_t policy = line.find("name=Certyfikaty osobiste");
+            if (policy != std::string::npos)
+                line.replace(policy, 25, "name=Inne certyfikaty");
             out << line << '\n';
         }
     }
@@ -241,7 +245,12 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
     ASSERT_TRUE(b->OnOpenDocument("second"));
     EXPECT_EQ(a->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
     EXPECT_EQ(b->Dictionaries().status.GetName(11), QStringLiteral("Czynne"));
-    EXPECT_EQ(second.Events().size() > 0, true);
+    // The caches too: the same identifier names another object there.
+    const auto pa = a->Caches().certPolicy.Get(*a, 1);
+    const auto pb = b->Caches().certPolicy.Get(*b, 1);
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(QString::fromUtf16(pa->GetName()), QStringLiteral("Certyfikaty osobiste"));
+    EXPECT_EQ(QString::fromUtf16(pb->GetName()), QStringLiteral("Inne certyfikaty"));
     EXPECT_GE(Find(second.Events(), "StatusList"), 0);
 }
 

@@ -33,6 +33,7 @@
 
 class CSmartTag;
 class CRovDictionaries;
+struct CRovCaches;
 
 // The list or form view now shown in a session window.
 class CRovView {
@@ -205,6 +206,8 @@ public:
     // ---- Dictionaries --------------------------------------------------------
     // This server's dictionaries (shared by the sessions to the same server).
     CRovDictionaries& Dictionaries() const { return *m_dicts; }
+    // This server's caches of server objects.
+    CRovCaches& Caches() const { return *m_caches; }
 
     // ---- Certificates --------------------------------------------------------
     // True when a login certificate is about to end; with show, it also warns.
@@ -263,6 +266,7 @@ private:
     // One reconnect at a time for all threads.
     std::recursive_mutex m_linkMutex;
     std::shared_ptr<CRovDictionaries> m_dicts;
+    std::shared_ptr<CRovCaches> m_caches;
     // Threads.
     std::thread m_sessionThread, m_monitorThread, m_indicatorThread;
     std::mutex m_stopMutex;
