@@ -194,6 +194,17 @@ public:
     int GetRaFlags() const { return m_raFlags; }
     void SetRaFlags(int flags) { m_raFlags = flags; }
 
+    // ---- Request wizards (the session window calls them for 0x200B to 0x2014)
+    void RunCrlRequest();
+    void RunP10Request();
+    void RunPublicKeyRequest();
+    void RunTokenRequest();
+    void RunKeyCertRequest();
+    void RunApiBatchPersonalization();
+    void RunP12Batch();
+    void RunPublicKeyBatch();
+    void RunTokenRequestBatch();
+
     // ---- Tokens and PINs -----------------------------------------------------
     // Opens the personalization token when it is not open; true when open.
     bool GetWorkToken();
