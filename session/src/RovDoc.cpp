@@ -22,6 +22,7 @@
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -236,7 +237,10 @@ bool CRovDoc::OnOpenDocument(const QString& profileName)
     // The session thread opens the personalization token of the administrators.
     const int type = m_ids.operatorType;
     if (type == 1 || type == 3 || type == 5 || type == 21)
-        m_sessionThread = std::thread([this] { GetWorkToken(); });
+        m_sessionThread = std::thread([this] {
+            GetWorkToken();
+            m_sessionDone.store(true, std::memory_order_release);
+        });
     progress.Step();
 
     // This server's dictionaries: loaded by a worker while this thread keeps
@@ -498,8 +502,12 @@ void CRovDoc::TeardownSession()
         m_dicts->WaitForWorkers();
         status(0);
     }
-    if (m_sessionThread.joinable())
+    if (m_sessionThread.joinable()) {
+        // The thread may be asking the window thread for a message box.
+        while (QCoreApplication::instance() && !m_sessionDone.load(std::memory_order_acquire))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         m_sessionThread.join();
+    }
     if (m_api) {
         status(IDS_ENDING_SESSION);
         CloseServerConnection(m_api, m_userCtx, m_sessCtx);

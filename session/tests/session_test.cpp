@@ -368,3 +368,45 @@ TEST_F(Session, CancellingThePasswordPromptShowsOnlyTheCancelMessage)
     EXPECT_FALSE(doc->OnOpenDocument("demo"));
     EXPECT_EQ(server->gw->Users(), 0);
 }
+
+TEST_F(Session, AMachineProfileWhoseCopyFailsLeavesTheUsersKeyAlone)
+{
+    // The profile is named as a machine profile, but the machine's root has
+    // no such key: the copy fails, and the user's key gets nothing.
+    SetMachineProfile(true);
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("gone"), nullptr, nullptr));
+    brixapi_conf_t conf{};
+    conf.last_login_method = BRIXAPI_LOGIN_PKCS12;
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("gone"), &conf, nullptr));
+    EXPECT_TRUE(IsMachineProfile());
+    EXPECT_EQ(ProfileKey("gone").ReadDword(u"BRIX", u"LastLoginMethod", 0), 0u);
+
+    // A machine profile that exists is copied whole, and read from the user's key from now on.
+    CRegistry machine;
+    machine.SetRoot(win::HKEY_LOCAL_MACHINE);
+    machine.SetBasePath(ProfileKeyPath(QStringLiteral("shared")));
+    machine.WriteString(u"BRIX", u"Host", QStringLiteral("ca.example"));
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("shared"), &conf, nullptr));
+    EXPECT_FALSE(IsMachineProfile());
+    ProfileKey copied("shared");
+    EXPECT_EQ(copied.ReadString(u"BRIX", u"Host"), QStringLiteral("ca.example"));
+    EXPECT_EQ(copied.ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS12));
+    SetMachineProfile(false);
+}
+
+TEST_F(Session, TheDefaultProfileIsTheNamedOneOrTheFirst)
+{
+    CRegistry settings;
+    settings.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings"));
+    settings.DeleteKey(u"Configuration");
+    settings.DeleteValue(u"", u"DefaultConfiguration");
+    EXPECT_FALSE(GetDefaultConfiguration(false));
+    WriteProfile("alpha", 1, BRIXAPI_LOGIN_FILES);
+    WriteProfile("beta", 1, BRIXAPI_LOGIN_FILES);
+    settings.WriteString(u"", u"DefaultConfiguration", QStringLiteral("beta"));
+    EXPECT_EQ(GetDefaultConfiguration(false), QStringLiteral("beta"));
+    settings.WriteString(u"", u"DefaultConfiguration", QStringLiteral("removed"));
+    const std::optional<QString> first = GetDefaultConfiguration(false);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == QStringLiteral("alpha") || *first == QStringLiteral("beta"));
+}

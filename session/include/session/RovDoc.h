@@ -280,6 +280,7 @@ private:
     std::shared_ptr<CRovCaches> m_caches;
     // Threads.
     std::thread m_sessionThread, m_monitorThread, m_indicatorThread;
+    std::atomic<bool> m_sessionDone{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
     bool m_monitorStop = false, m_indicatorStop = false;
