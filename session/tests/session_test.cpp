@@ -410,3 +410,24 @@ TEST_F(Session, TheDefaultProfileIsTheNamedOneOrTheFirst)
     ASSERT_TRUE(first);
     EXPECT_TRUE(*first == QStringLiteral("alpha") || *first == QStringLiteral("beta"));
 }
+
+TEST_F(Session, TheMonitorTellsTheWindowOfADroppedLinkOnTheWindowThread)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = NewDoc();
+    doc->SetMonitorPeriodMs(5);
+    ASSERT_TRUE(doc->OnOpenDocument("demo"));
+    auto waitFor = [&](bool state) {
+        for (int i = 0; i < 2000 && (frame.connected.empty() || frame.connected.back() != state); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !frame.connected.empty() && frame.connected.back() == state;
+    };
+    EXPECT_TRUE(waitFor(true));
+    ASSERT_TRUE(doc->CloseConnection());
+    EXPECT_TRUE(waitFor(false));
+    doc->GetConnection();
+    EXPECT_TRUE(waitFor(true));
+    EXPECT_FALSE(frame.offWindowThread);
+    doc->OnCloseDocument();
+}
