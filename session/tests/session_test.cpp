@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -418,10 +419,9 @@ TEST_F(Session, TheMonitorTellsTheWindowOfADroppedLinkOnTheWindowThread)
     auto doc = NewDoc();
     doc->SetMonitorPeriodMs(5);
     ASSERT_TRUE(doc->OnOpenDocument("demo"));
+    // The window thread handles its events until the monitor's word came.
     auto waitFor = [&](bool state) {
-        for (int i = 0; i < 2000 && (frame.connected.empty() || frame.connected.back() != state); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return !frame.connected.empty() && frame.connected.back() == state;
+        return QTest::qWaitFor([&] { return !frame.connected.empty() && frame.connected.back() == state; }, 10000);
     };
     EXPECT_TRUE(waitFor(true));
     ASSERT_TRUE(doc->CloseConnection());
