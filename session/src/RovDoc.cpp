@@ -504,8 +504,10 @@ void CRovDoc::TeardownSession()
     }
     if (m_sessionThread.joinable()) {
         // The thread may be asking the window thread for a message box.
-        while (QCoreApplication::instance() && !m_sessionDone.load(std::memory_order_acquire))
+        while (QCoreApplication::instance() && !m_sessionDone.load(std::memory_order_acquire)) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         m_sessionThread.join();
     }
     if (m_api) {
