@@ -1,5 +1,7 @@
 #include "session/RovDict.h"
 
+#include "PerServer.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
@@ -348,28 +350,12 @@ void CRovDictionaries::WaitForWorkers() const
     }
 }
 
-namespace {
-
-std::mutex g_setsMutex;
-std::map<QString, std::shared_ptr<CRovDictionaries>>& Sets()
-{
-    static std::map<QString, std::shared_ptr<CRovDictionaries>> sets;
-    return sets;
-}
-
-} // namespace
-
 std::shared_ptr<CRovDictionaries> DictionariesFor(const QString& serverKey)
 {
-    std::lock_guard lock(g_setsMutex);
-    auto& set = Sets()[serverKey];
-    if (!set)
-        set = std::make_shared<CRovDictionaries>();
-    return set;
+    return PerServer<CRovDictionaries>::For(serverKey);
 }
 
 void ResetDictionaries()
 {
-    std::lock_guard lock(g_setsMutex);
-    Sets().clear();
+    PerServer<CRovDictionaries>::Reset();
 }

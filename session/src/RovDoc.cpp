@@ -1,5 +1,6 @@
 #include "session/RovDoc.h"
 
+#include "session/Caches.h"
 #include "session/Connect.h"
 #include "session/Navigation.h"
 #include "session/RovDict.h"
@@ -21,6 +22,7 @@
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
@@ -235,13 +237,18 @@ bool CRovDoc::OnOpenDocument(const QString& profileName)
     // The session thread opens the personalization token of the administrators.
     const int type = m_ids.operatorType;
     if (type == 1 || type == 3 || type == 5 || type == 21)
-        m_sessionThread = std::thread([this] { GetWorkToken(); });
+        m_sessionThread = std::thread([this] {
+            GetWorkToken();
+            m_sessionDone.store(true, std::memory_order_release);
+        });
     progress.Step();
 
     // This server's dictionaries: loaded by a worker while this thread keeps
     // its events running.
-    m_dicts = DictionariesFor(m_host + u':' + QString::number(m_port) + u'|' +
-                              QString::fromUtf8(m_conf->server_cert_file ? m_conf->server_cert_file : ""));
+    const QString serverKey = m_host + u':' + QString::number(m_port) + u'|' +
+                              QString::fromUtf8(m_conf->server_cert_file ? m_conf->server_cert_file : "");
+    m_dicts = DictionariesFor(serverKey);
+    m_caches = CachesFor(serverKey);
     progress.Step();
     if (m_dicts->StartLoader(this))
         m_dicts->WaitForWorkers();
@@ -495,8 +502,14 @@ void CRovDoc::TeardownSession()
         m_dicts->WaitForWorkers();
         status(0);
     }
-    if (m_sessionThread.joinable())
+    if (m_sessionThread.joinable()) {
+        // The thread may be asking the window thread for a message box.
+        while (QCoreApplication::instance() && !m_sessionDone.load(std::memory_order_acquire)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         m_sessionThread.join();
+    }
     if (m_api) {
         status(IDS_ENDING_SESSION);
         CloseServerConnection(m_api, m_userCtx, m_sessCtx);
@@ -513,6 +526,8 @@ void CRovDoc::TeardownSession()
     }
     status(IDS_REMOVING_WORKERS);
     m_pins.Clear();
+    if (m_caches)
+        FlushCaches();
     if (m_role != 0) {
         CRegistry reg;
         reg.SetRoot(win::HKEY_CURRENT_USER);

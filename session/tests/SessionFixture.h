@@ -17,6 +17,9 @@
 #include "testpki/testkit.h"
 #include "testpki/testpki.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -41,13 +44,18 @@ struct FakeFrame : IRovSessionWindow {
         shown.push_back({family, listKind});
         return 1;
     }
-    void SetConnected(bool c) override { connected.push_back(c); }
+    void SetConnected(bool c) override
+    {
+        connected.push_back(c);
+        offWindowThread = offWindowThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
     void SetCommandFlags(int type) override { commandFlags = type; }
     void Activate(int mode) override { activated = mode; }
     std::vector<std::pair<RovListFamily, int>> shown;
     std::vector<bool> connected;
     int commandFlags = 0;
     int activated = -1;
+    bool offWindowThread = false;
 };
 
 struct FakeMain : IRovMainWindow {

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 
 #include "remote/BrixStats.h"
+#include "session/Caches.h"
 #include "resources/string_ids.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -227,6 +229,9 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
         while (std::getline(in, line)) {
             if (line == "  11 | Aktywne | Konto aktywne")
                 line = "  11 | Czynne | Konto czynne";
+            const size_t policy = line.find("name=Certyfikaty osobiste");
+            if (policy != std::string::npos)
+                line.replace(policy, 25, "name=Inne certyfikaty");
             out << line << '\n';
         }
     }
@@ -241,7 +246,12 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
     ASSERT_TRUE(b->OnOpenDocument("second"));
     EXPECT_EQ(a->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
     EXPECT_EQ(b->Dictionaries().status.GetName(11), QStringLiteral("Czynne"));
-    EXPECT_EQ(second.Events().size() > 0, true);
+    // The caches too: the same identifier names another object there.
+    const auto pa = a->Caches().certPolicy.Get(*a, 1);
+    const auto pb = b->Caches().certPolicy.Get(*b, 1);
+    ASSERT_TRUE(pa && pb);
+    EXPECT_EQ(QString::fromUtf16(pa->GetName()), QStringLiteral("Certyfikaty osobiste"));
+    EXPECT_EQ(QString::fromUtf16(pb->GetName()), QStringLiteral("Inne certyfikaty"));
     EXPECT_GE(Find(second.Events(), "StatusList"), 0);
 }
 
@@ -358,4 +368,66 @@ TEST_F(Session, CancellingThePasswordPromptShowsOnlyTheCancelMessage)
     auto doc = NewDoc();
     EXPECT_FALSE(doc->OnOpenDocument("demo"));
     EXPECT_EQ(server->gw->Users(), 0);
+}
+
+TEST_F(Session, AMachineProfileWhoseCopyFailsLeavesTheUsersKeyAlone)
+{
+    // The profile is named as a machine profile, but the machine's root has
+    // no such key: the copy fails, and the user's key gets nothing.
+    SetMachineProfile(true);
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("gone"), nullptr, nullptr));
+    brixapi_conf_t conf{};
+    conf.last_login_method = BRIXAPI_LOGIN_PKCS12;
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("gone"), &conf, nullptr));
+    EXPECT_TRUE(IsMachineProfile());
+    EXPECT_EQ(ProfileKey("gone").ReadDword(u"BRIX", u"LastLoginMethod", 0), 0u);
+
+    // A machine profile that exists is copied whole, and read from the user's key from now on.
+    CRegistry machine;
+    machine.SetRoot(win::HKEY_LOCAL_MACHINE);
+    machine.SetBasePath(ProfileKeyPath(QStringLiteral("shared")));
+    machine.WriteString(u"BRIX", u"Host", QStringLiteral("ca.example"));
+    EXPECT_TRUE(SaveLastLoginMethod(QStringLiteral("shared"), &conf, nullptr));
+    EXPECT_FALSE(IsMachineProfile());
+    ProfileKey copied("shared");
+    EXPECT_EQ(copied.ReadString(u"BRIX", u"Host"), QStringLiteral("ca.example"));
+    EXPECT_EQ(copied.ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS12));
+    SetMachineProfile(false);
+}
+
+TEST_F(Session, TheDefaultProfileIsTheNamedOneOrTheFirst)
+{
+    CRegistry settings;
+    settings.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings"));
+    settings.DeleteKey(u"Configuration");
+    settings.DeleteValue(u"", u"DefaultConfiguration");
+    EXPECT_FALSE(GetDefaultConfiguration(false));
+    WriteProfile("alpha", 1, BRIXAPI_LOGIN_FILES);
+    WriteProfile("beta", 1, BRIXAPI_LOGIN_FILES);
+    settings.WriteString(u"", u"DefaultConfiguration", QStringLiteral("beta"));
+    EXPECT_EQ(GetDefaultConfiguration(false), QStringLiteral("beta"));
+    settings.WriteString(u"", u"DefaultConfiguration", QStringLiteral("removed"));
+    const std::optional<QString> first = GetDefaultConfiguration(false);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(*first == QStringLiteral("alpha") || *first == QStringLiteral("beta"));
+}
+
+TEST_F(Session, TheMonitorTellsTheWindowOfADroppedLinkOnTheWindowThread)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = NewDoc();
+    doc->SetMonitorPeriodMs(5);
+    ASSERT_TRUE(doc->OnOpenDocument("demo"));
+    // The window thread handles its events until the monitor's word came.
+    auto waitFor = [&](bool state) {
+        return QTest::qWaitFor([&] { return !frame.connected.empty() && frame.connected.back() == state; }, 10000);
+    };
+    EXPECT_TRUE(waitFor(true));
+    ASSERT_TRUE(doc->CloseConnection());
+    EXPECT_TRUE(waitFor(false));
+    doc->GetConnection();
+    EXPECT_TRUE(waitFor(true));
+    EXPECT_FALSE(frame.offWindowThread);
+    doc->OnCloseDocument();
 }

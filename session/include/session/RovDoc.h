@@ -33,6 +33,7 @@
 
 class CSmartTag;
 class CRovDictionaries;
+struct CRovCaches;
 
 // The list or form view now shown in a session window.
 class CRovView {
@@ -193,6 +194,17 @@ public:
     int GetRaFlags() const { return m_raFlags; }
     void SetRaFlags(int flags) { m_raFlags = flags; }
 
+    // ---- Request wizards (the session window calls them for 0x200B to 0x2014)
+    void RunCrlRequest();
+    void RunP10Request();
+    void RunPublicKeyRequest();
+    void RunTokenRequest();
+    void RunKeyCertRequest();
+    void RunApiBatchPersonalization();
+    void RunP12Batch();
+    void RunPublicKeyBatch();
+    void RunTokenRequestBatch();
+
     // ---- Tokens and PINs -----------------------------------------------------
     // Opens the personalization token when it is not open; true when open.
     bool GetWorkToken();
@@ -205,6 +217,8 @@ public:
     // ---- Dictionaries --------------------------------------------------------
     // This server's dictionaries (shared by the sessions to the same server).
     CRovDictionaries& Dictionaries() const { return *m_dicts; }
+    // This server's caches of server objects.
+    CRovCaches& Caches() const { return *m_caches; }
 
     // ---- Certificates --------------------------------------------------------
     // True when a login certificate is about to end; with show, it also warns.
@@ -263,8 +277,10 @@ private:
     // One reconnect at a time for all threads.
     std::recursive_mutex m_linkMutex;
     std::shared_ptr<CRovDictionaries> m_dicts;
+    std::shared_ptr<CRovCaches> m_caches;
     // Threads.
     std::thread m_sessionThread, m_monitorThread, m_indicatorThread;
+    std::atomic<bool> m_sessionDone{false};
     std::mutex m_stopMutex;
     std::condition_variable m_stopCv;
     bool m_monitorStop = false, m_indicatorStop = false;
