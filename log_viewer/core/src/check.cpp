@@ -105,6 +105,12 @@ PreviousCheck CheckWithPrevious(TnLog& current, TnLog& previous)
                : PreviousCheck::Failed;
 }
 
+int ShownFileState(const TnLog& log, CertCheck certificate)
+{
+    const int state = log.file_state();
+    return state == kStatePassed && certificate != CertCheck::Passed ? kStateFailed : state;
+}
+
 QString StateText(int state)
 {
     return Text(state == kStatePassed   ? IDS_LV_STATE_PASSED

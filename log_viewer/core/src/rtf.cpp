@@ -83,7 +83,7 @@ std::map<QString, QString> ReportValues(const TnLog& log, const TnReportInput& i
                                             IDS_LV_HEADER_NOT_CHECKED))},
         {u"#FilterName#"_s, RtfEscape(log.filtered() ? list_owner.active_query().name : Text(IDS_LV_FILTER_NONE))},
         // The register passes only with a trusted signer: the verdict decides.
-        {u"#RegInt#"_s, RtfEscape(state(log.file_state(), IDS_LV_REGISTER_FAILED, IDS_LV_REGISTER_PASSED,
+        {u"#RegInt#"_s, RtfEscape(state(ShownFileState(log, input.certificate), IDS_LV_REGISTER_FAILED, IDS_LV_REGISTER_PASSED,
                                          IDS_LV_REGISTER_NOT_CHECKED))},
         {u"#RegCount#"_s, QString::number(log.GetVisibleCount())},
         {u"#RecSort#"_s, RtfEscape(GetFieldName(input.sort_field) + u" ("_s +

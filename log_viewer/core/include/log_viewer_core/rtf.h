@@ -4,7 +4,7 @@
 // a field's name stays as it is.
 #pragma once
 
-#include "log_viewer_core/log.h"
+#include "log_viewer_core/check.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +32,7 @@ struct TnReportInput {
     QString viewer_name, viewer_version;
     QString card_serial, cert_subject, cert_serial;
     QStringList fields;     // the template fields asked for, "#RegName#" ...
+    CertCheck certificate = CertCheck::NotTrusted; // the signer's certificate check
 };
 
 // The values of the fields asked for, as RTF.

@@ -1,0 +1,71 @@
+// The program's windows: the main frame with its register windows, each a
+// record list with the status bar panes of its register.
+#pragma once
+
+#include "log_viewer_app/RecordModel.h"
+#include "log_viewer_app/SevrinDoc.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTableView>
+
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+
+namespace sevrin {
+
+// One register's window: the list of its records and the status panes
+// (record count, sort, filter, register integrity).
+class CTnChildFrame : public QWidget {
+    Q_OBJECT
+public:
+    CTnChildFrame(CTnSevrinerApp& app, std::unique_ptr<CTnSevrinerDoc> doc, QWidget* parent = nullptr);
+    ~CTnChildFrame() override;
+
+    CTnSevrinerDoc& doc() { return *m_doc; }
+    CTnRecordModel& model() { return *m_model; }
+    QTableView& view() { return *m_view; }
+    QLabel& pane(int i) { return *m_panes[static_cast<size_t>(i)]; }
+    enum Pane { kCount, kSort, kFilter, kIntegrity, kPanes };
+
+    void UpdateStatusPanes();
+    // Finds the next record (or the one before) that meets the condition,
+    // from the row after the current one; its row, or -1.
+    int FindNext(TnCondition& condition, bool backwards);
+    // Filters with the saved query, or removes the filter (index -1).
+    void ApplyFilter(int query);
+    // Shows the details of the record on the row.
+    void ShowRecordDetails(int row);
+    void RefreshColumns();
+
+private:
+    CTnSevrinerApp& m_app;
+    std::unique_ptr<CTnSevrinerDoc> m_doc;
+    std::unique_ptr<CTnRecordModel> m_model;
+    QTableView* m_view;
+    std::array<QLabel*, kPanes> m_panes{};
+    QProgressBar* m_progress;
+};
+
+class CTnMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CTnMainFrame(CTnSevrinerApp& app);
+    ~CTnMainFrame() override;
+
+    // Opens a register in a window of its own; the window, or null.
+    CTnChildFrame* OpenRegister(const QString& path);
+    // The open command: the picker, then OpenRegister.
+    void OnFileOpen();
+    CTnChildFrame* ActiveChild() const;
+    QList<CTnChildFrame*> Children() const;
+
+private:
+    CTnSevrinerApp& m_app;
+    QMdiArea* m_area;
+};
+
+} // namespace sevrin

@@ -1,0 +1,25 @@
+// sevrin: the log-register viewer. Arguments: a register to open, then its
+// key file (found next to the register when not given).
+#include "log_viewer_app/MainFrame.h"
+#include "log_viewer_app/SevrinApp.h"
+
+#include "gui/Guard.h"
+#include "gui/Seams.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sevrin"));
+    gui::InstallQtSeams();
+    sevrin::CTnSevrinerApp app;
+    if (!app.InitInstance())
+        return 1;
+    sevrin::CTnMainFrame frame(app);
+    const QStringList args = QApplication::arguments().mid(1);
+    if (!args.isEmpty() && !frame.OpenRegister(args.first()))
+        return 1;
+    frame.show();
+    return QApplication::exec();
+}

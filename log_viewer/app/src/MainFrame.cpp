@@ -1,0 +1,206 @@
+#include "log_viewer_app/MainFrame.h"
+
+#include "log_viewer_app/ExportDialog.h"
+#include "log_viewer_app/SevrinApp.h"
+#include "log_viewer_core/messages.h"
+
+#include "gui/Seams.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace sevrin {
+
+using namespace Qt::StringLiterals;
+
+CTnChildFrame::CTnChildFrame(CTnSevrinerApp& app, std::unique_ptr<CTnSevrinerDoc> doc, QWidget* parent)
+    : QWidget(parent), m_app(app), m_doc(std::move(doc)),
+      m_model(std::make_unique<CTnRecordModel>(*m_doc->log(), app.ShownFields())), m_view(new QTableView(this)),
+      m_progress(new QProgressBar(this))
+{
+    setWindowTitle(QFileInfo(m_doc->log()->log_path()).fileName());
+    m_view->setObjectName(u"recordList"_s);
+    m_view->setAccessibleName(u"Rekordy rejestru"_s);
+    m_view->setModel(m_model.get());
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setSortingEnabled(false);
+    m_view->verticalHeader()->hide();
+    // Uniform rows: the view never measures 100,000 rows to scroll them.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setSectionsMovable(true);
+    m_view->horizontalHeader()->setSortIndicatorShown(true);
+    m_view->horizontalHeader()->setSortIndicator(m_model->SortColumn(), Qt::AscendingOrder);
+    connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool ascending = !(m_model->SortColumn() == column && m_model->SortAscending());
+        m_model->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        m_view->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        UpdateStatusPanes();
+    });
+    connect(m_view, &QTableView::doubleClicked, this, [this](const QModelIndex& i) { ShowRecordDetails(i.row()); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    auto* bar = new QStatusBar(this);
+    for (int i = 0; i < kPanes; ++i) {
+        m_panes[static_cast<size_t>(i)] = new QLabel(this);
+        bar->addWidget(m_panes[static_cast<size_t>(i)], i == kIntegrity ? 1 : 0);
+    }
+    m_progress->setMaximumWidth(160);
+    m_progress->setVisible(false);
+    bar->addPermanentWidget(m_progress);
+    layout->addWidget(bar);
+    connect(m_doc.get(), &CTnSevrinerDoc::StatesChanged, this, [this] {
+        m_progress->setVisible(false);
+        m_model->StatesChanged();
+        UpdateStatusPanes();
+    });
+    UpdateStatusPanes();
+}
+
+CTnChildFrame::~CTnChildFrame()
+{
+    m_view->setModel(nullptr);
+}
+
+void CTnChildFrame::UpdateStatusPanes()
+{
+    TnLog& log = *m_doc->log();
+    m_panes[kCount]->setText(u"%1 / %2"_s.arg(log.GetVisibleCount()).arg(log.RecordCount()));
+    m_panes[kSort]->setText(m_model->headerData(m_model->SortColumn(), Qt::Horizontal, Qt::DisplayRole).toString() +
+                            (m_model->SortAscending() ? u" \u25B2"_s : u" \u25BC"_s));
+    m_panes[kFilter]->setText(log.filtered() ? log.active_query().name : QString());
+    const TnVerdict verdict = m_doc->Verdict();
+    m_panes[kIntegrity]->setText(m_doc->IntegrityText() + u" \u2014 "_s + verdict.summary);
+    m_panes[kIntegrity]->setToolTip(verdict.reasons.join(u'\n'));
+}
+
+int CTnChildFrame::FindNext(TnCondition& condition, bool backwards)
+{
+    const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
+    const int start = backwards ? (current < 0 ? m_model->rowCount() - 1 : current - 1) : current + 1;
+    const int row = m_doc->log()->FindRecord(condition, start, backwards);
+    if (row >= 0) {
+        m_model->SetFoundRecord(m_model->RecordAt(row)->number());
+        m_view->setCurrentIndex(m_model->index(row, 0));
+        m_view->scrollTo(m_model->index(row, 0));
+    }
+    return row;
+}
+
+void CTnChildFrame::ApplyFilter(int query)
+{
+    if (query < 0)
+        m_doc->log()->RemoveFilter();
+    else
+        m_doc->ApplySavedQuery(static_cast<size_t>(query));
+    m_model->Reload();
+    UpdateStatusPanes();
+}
+
+void CTnChildFrame::ShowRecordDetails(int row)
+{
+    const TnLogRecord* record = m_model->RecordAt(row);
+    if (!record)
+        return;
+    QStringList lines;
+    for (int f = 0; f < kNamedFields; ++f)
+        lines.append(GetFieldName(f) + u": "_s + record->FieldText(f));
+    AfxMessageBox(lines.join(u'\n'), MB_OK | MB_ICONINFORMATION);
+}
+
+void CTnChildFrame::RefreshColumns()
+{
+    m_model->SetFields(m_app.ShownFields());
+    UpdateStatusPanes();
+}
+
+CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiArea(this))
+{
+    setObjectName(u"mainFrame"_s);
+    setWindowTitle(Text(IDS_LV_APP_TITLE));
+    setCentralWidget(m_area);
+    m_area->setViewMode(QMdiArea::TabbedView);
+    QMenu* file = menuBar()->addMenu(u"&Plik"_s);
+    file->addAction(u"&Otwórz..."_s, QKeySequence::Open, this, &CTnMainFrame::OnFileOpen);
+    file->addSeparator();
+    file->addAction(u"&Zakończ"_s, this, &QWidget::close);
+    QMenu* reg = menuBar()->addMenu(u"&Rejestr"_s);
+    reg->addAction(u"Szczegóły rejestru"_s, this, [this] {
+        if (CTnChildFrame* c = ActiveChild())
+            c->doc().ShowHeader();
+    });
+    reg->addAction(u"Weryfikuj integralność"_s, this, [this] {
+        if (CTnChildFrame* c = ActiveChild())
+            c->doc().CheckWithPreviousRegister();
+    });
+    reg->addAction(u"&Eksportuj"_s, QKeySequence(u"Ctrl+E"_s), this, [this] {
+        if (CTnChildFrame* c = ActiveChild()) {
+            CTnExportDialog dialog(m_app, *c, this);
+            dialog.DoModal();
+        }
+    });
+    reg->addAction(u"&Wyłącz filtrowanie"_s, this, [this] {
+        if (CTnChildFrame* c = ActiveChild())
+            c->ApplyFilter(-1);
+    });
+    m_app.SetMainWindow(this);
+    statusBar();
+}
+
+CTnMainFrame::~CTnMainFrame()
+{
+    // Register windows go first: each waits for its background check.
+    m_area->closeAllSubWindows();
+    for (QMdiSubWindow* w : m_area->subWindowList())
+        delete w;
+}
+
+CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path)
+{
+    auto doc = std::make_unique<CTnSevrinerDoc>(m_app);
+    if (!doc->OnOpenDocument(path))
+        return nullptr;
+    auto* child = new CTnChildFrame(m_app, std::move(doc));
+    QMdiSubWindow* sub = m_area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+    child->doc().StartBackgroundCheck();
+    return child;
+}
+
+void CTnMainFrame::OnFileOpen()
+{
+    if (!m_app.Token())
+        return;
+    const auto path = gui::PickOpenFile(this, Text(IDS_LV_OPEN_REGISTER_TITLE), {},
+                                        PickerFilter(Text(IDS_LV_REGISTER_FILTER)));
+    if (path)
+        OpenRegister(*path);
+}
+
+CTnChildFrame* CTnMainFrame::ActiveChild() const
+{
+    QMdiSubWindow* sub = m_area->activeSubWindow();
+    if (!sub && !m_area->subWindowList().isEmpty())
+        sub = m_area->subWindowList().last();
+    return sub ? qobject_cast<CTnChildFrame*>(sub->widget()) : nullptr;
+}
+
+QList<CTnChildFrame*> CTnMainFrame::Children() const
+{
+    QList<CTnChildFrame*> out;
+    for (QMdiSubWindow* sub : m_area->subWindowList())
+        if (auto* c = qobject_cast<CTnChildFrame*>(sub->widget()))
+            out.append(c);
+    return out;
+}
+
+} // namespace sevrin

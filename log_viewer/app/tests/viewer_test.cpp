@@ -1,0 +1,300 @@
+// The log viewer's windows under the offscreen platform, driven through the
+// window seams, with the fixture maker's registers and a SoftHSM2 token.
+#include "log_viewer_app/HeaderDialog.h"
+#include "log_viewer_app/LoadRunner.h"
+#include "log_viewer_app/MainFrame.h"
+#include "log_viewer_app/RecordModel.h"
+#include "log_viewer_app/SevrinApp.h"
+#include "log_viewer_app/SmallDialogs.h"
+#include "log_viewer_core/load_job.h"
+#include "log_viewer_core/messages.h"
+
+#include "gui/Controls.h"
+#include "gui_test/Script.h"
+#include "testpki/testpki.h"
+#include "testregister/testregister.h"
+
+#include <QAbstractItemModelTester>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace sevrin;
+using namespace Qt::StringLiterals;
+using testregister::Variant;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// The program with the test token and the test PKI's certificates set.
+struct Program {
+    Program() : token(testpki::Shared())
+    {
+        SetResourceLanguage(kLangPolish);
+        const auto& pki = testpki::Shared();
+        TnSettings& s = app.settings();
+        s.module_path = Q(pki.module);
+        s.slot = testpki::FindSlot(pki.module, pki.token_label);
+        s.ca_cert = Q(pki.ca_cert);
+        s.log_server_cert = Q(testregister::Shared().log_server_cert);
+        frame = std::make_unique<CTnMainFrame>(app);
+    }
+    testpki::TokenCopy token;
+    CTnSevrinerApp app;
+    std::unique_ptr<CTnMainFrame> frame;
+};
+
+// What the header dialog showed.
+struct HeaderSeen {
+    QString certificate, records, file, verdict, description;
+};
+
+// The PIN, the open action, the progress and the header dialog of one open.
+// A message expected after the read (its text holds message) goes between
+// the progress and the header dialog.
+void ExpectOpen(gui_test::Script& script, int action, HeaderSeen* seen, bool pin = true, const QString& message = {})
+{
+    if (pin)
+        script.Dialog(u"CTnPinDialog"_s, [](QDialog& d) {
+            auto* edit = gui::ctrl<QLineEdit>(&d, 1000);
+            QTest::keyClicks(edit, u"12ab34567890"_s); // letters and a ninth digit are refused
+            EXPECT_EQ(edit->text(), u"12345678"_s);
+            edit->setText(QString::fromStdString(testpki::Shared().user_pin));
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+            return d.result();
+        });
+    script.Dialog(u"CTnOpenActionDialog"_s, [action](QDialog& d) {
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&d, 1)->isEnabled());
+        gui::ctrl<QRadioButton>(&d, 1046 + action)->click();
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return d.result();
+    });
+    script.Dialog(u"CTnProgressDialog"_s, [](QDialog& d) { return d.exec(); });
+    if (!message.isEmpty())
+        script.MessageBox(IDOK, message);
+    script.Dialog(u"CTnHeaderData"_s, [seen](QDialog& d) {
+        if (seen) {
+            seen->certificate = gui::ctrl<QLineEdit>(&d, 1134)->text();
+            seen->records = gui::ctrl<QLineEdit>(&d, 1125)->text();
+            seen->file = gui::ctrl<QLineEdit>(&d, 1042)->text();
+            seen->verdict = gui::ctrl<QPlainTextEdit>(&d, 1050)->toPlainText();
+            seen->description = gui::ctrl<QPlainTextEdit>(&d, 1044)->toPlainText();
+        }
+        return int(QDialog::Accepted);
+    });
+}
+
+std::vector<int> States(CTnChildFrame& child)
+{
+    std::vector<int> states;
+    CTnRecordModel& m = child.model();
+    for (int r = 0; r < m.rowCount(); ++r)
+        states.push_back(m.data(m.index(r, 0), CTnRecordModel::kStateRole).toInt());
+    return states;
+}
+
+TEST(Viewer, HealthyChainVerifiesAndTheCertificatePasses)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    for (const std::string& path : {m.first_log, m.second_log}) {
+        SCOPED_TRACE(path);
+        gui_test::Script script;
+        HeaderSeen seen;
+        ExpectOpen(script, 1, &seen, path == m.first_log);
+        CTnChildFrame* child = p.frame->OpenRegister(Q(path));
+        ASSERT_NE(child, nullptr);
+        script.Verify();
+        EXPECT_EQ(seen.certificate, u"Przeszedł test");
+        EXPECT_EQ(seen.records, u"Przeszedł test");
+        EXPECT_EQ(seen.file, u"Przeszedł test");
+        EXPECT_EQ(States(*child), std::vector<int>(8, kStatePassed));
+        EXPECT_TRUE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"Przeszedł test"));
+        QAbstractItemModelTester tester(&child->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        child->model().sort(1, Qt::DescendingOrder);
+        EXPECT_EQ(child->model().data(child->model().index(0, 1), Qt::DisplayRole).toString(),
+                  path == m.first_log ? u"8" : u"16");
+    }
+    gui_test::Script script;
+    script.MessageBox(IDOK, u"przeszedł weryfikację integralności z poprzednim"_s);
+    p.frame->ActiveChild()->doc().CheckWithPreviousRegister();
+}
+
+TEST(Viewer, EachBrokenRegisterShowsItsOwnVerdict)
+{
+    const auto& m = testregister::Shared();
+    const struct {
+        Variant variant;
+        std::vector<int> states;  // of the records in the list, in file order
+        const char* certificate;  // the header dialog's certificate check
+        const char* reason;       // in the verdict
+        const char* message;      // shown after the read, before the header
+    } cases[] = {
+        {Variant::FlippedPayload, {1, 1, 0, 1, 1, 1, 1, 1}, "Przeszedł test", "Rekord 11: podpis", ""},
+        {Variant::FlippedSignature, {1, 1, 0, 1, 1, 1, 1, 1}, "Przeszedł test", "Rekord 12: powiązanie",
+         "weryfikacji podpisu nie powiodła"},
+        {Variant::MissingChain, {1, 1, 1, 1, 1, 1, 1, 1}, "Przeszedł test", "Brak podpisu łańcucha", ""},
+        {Variant::RecordGap, {1, 1, 0, 1, 1, 1, 1}, "Przeszedł test", "Brak rekordów o numerach od 12 do 12", ""},
+        {Variant::RecordMoved, {1, 0, 0, 0, 1, 1, 1, 1}, "Przeszedł test", "Rekord 11 stoi po rekordzie 12", ""},
+        {Variant::Truncated, {1, 1, 1, 1}, "Przeszedł test", "Odczyt przerwany po 4 rekordach",
+         "wczytany z błędami"},
+        // Whole and consistent, but signed by a key the CA never certified: failed, never "not checked".
+        {Variant::Untrusted, {1, 1, 1, 1, 1, 1, 1, 1}, "Podpisujący rejestr nie jest zaufany",
+         "Rejestr nie jest podpisany przez zaufany serwer logów", ""},
+    };
+    Program p;
+    bool pin = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(m.Log(c.variant));
+        gui_test::Script script;
+        HeaderSeen seen;
+        ExpectOpen(script, 1, &seen, pin, QString::fromUtf8(c.message));
+        pin = false;
+        CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(c.variant)));
+        ASSERT_NE(child, nullptr);
+        script.Verify();
+        EXPECT_EQ(seen.certificate, QString::fromUtf8(c.certificate));
+        EXPECT_EQ(seen.file, u"Nie przeszedł testu");
+        EXPECT_TRUE(seen.verdict.contains(QString::fromUtf8(c.reason))) << seen.verdict.toStdString();
+        EXPECT_EQ(States(*child), c.states);
+        // A failed record is painted red in the list.
+        for (size_t r = 0; r < c.states.size(); ++r) {
+            if (c.states[r] == kStateFailed) {
+                EXPECT_EQ(child->model().data(child->model().index(static_cast<int>(r), 2), Qt::BackgroundRole),
+                          QVariant(CTnRecordModel::kFailedRecord));
+            }
+        }
+        EXPECT_FALSE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"nienaruszony"));
+    }
+}
+
+TEST(Viewer, CancelledLoadLeavesTheProgramResponsive)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    {
+        gui_test::Script script;
+        script.Dialog(u"CTnPinDialog"_s, [](QDialog& d) {
+            gui::ctrl<QLineEdit>(&d, 1000)->setText(QString::fromStdString(testpki::Shared().user_pin));
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+            return d.result();
+        });
+        script.Dialog(u"CTnOpenActionDialog"_s, [](QDialog& d) {
+            gui::ctrl<QRadioButton>(&d, 1047)->click();
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+            return d.result();
+        });
+        // Cancel before the read gets going: no register window, no message.
+        script.Dialog(u"CTnProgressDialog"_s, [](QDialog& d) {
+            d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+            return d.result();
+        });
+        EXPECT_EQ(p.frame->OpenRegister(Q(m.Log(Variant::Valid))), nullptr);
+        script.Verify();
+        EXPECT_TRUE(p.frame->Children().isEmpty());
+    }
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr, false);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->model().rowCount(), 8);
+}
+
+TEST(LoadJob, CancelStopsTheReadAndLeavesItUnvouched)
+{
+    const auto& m = testregister::Shared();
+    TnLog log(Q(m.Log(Variant::Valid)), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    ASSERT_EQ(log.LoadRecords(), kLoadOk);
+    TnLoadJob job(log, TnReadMode::Check);
+    QSignalSpy finished(&job, &TnLoadJob::Finished);
+    job.Cancel();
+    job.Run();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), kLoadCancelled);
+    EXPECT_EQ(log.file_state(), kStateNotChecked);
+    EXPECT_EQ(log.records_state(), kStateNotChecked);
+    TnLoadJob again(log, TnReadMode::Check);
+    QSignalSpy progress(&again, &TnLoadJob::Progress);
+    again.Run();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last()[0].toLongLong(), 8);
+    EXPECT_EQ(log.file_state(), kStatePassed);
+}
+
+TEST(Viewer, BackgroundCheckMarksTheRecordsAndReports)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 2, nullptr);
+    script.MessageBox(IDOK, u"Sprawdzanie integralności zakończone"_s);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::FlippedPayload)));
+    ASSERT_NE(child, nullptr);
+    QSignalSpy changed(&child->doc(), &CTnSevrinerDoc::StatesChanged);
+    ASSERT_TRUE(changed.wait(20000));
+    EXPECT_EQ(States(*child), (std::vector<int>{1, 1, 0, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(child->doc().log()->file_state(), kStateFailed);
+}
+
+TEST(Viewer, SearchFindsARecordAndASavedQueryReloads)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    TnCondition find;
+    find.field = kFieldNumber;
+    find.op = kOpEqual;
+    find.number = 13;
+    EXPECT_EQ(child->FindNext(find, false), 4);
+    EXPECT_EQ(child->model().FoundRecord(), 13);
+    EXPECT_EQ(child->model().data(child->model().index(4, 1), Qt::BackgroundRole),
+              QVariant(CTnRecordModel::kFoundRecord));
+    EXPECT_EQ(child->FindNext(find, false), -1);
+
+    // A query saved to the folder and read back filters the list the same way.
+    const std::string dir = testpki::Shared().dir + "/sevrin-queries-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    TnQueryList saved;
+    auto q = std::make_unique<TnQuery>();
+    q->name = u"Od rekordu 12"_s;
+    TnCondition from;
+    from.field = kFieldNumber;
+    from.op = kOpGreaterEqual;
+    from.number = 12;
+    q->conditions.push_back(from);
+    saved.push_back(std::move(q));
+    ASSERT_TRUE(SaveQueryFolder(Q(dir), saved));
+    LoadQueryFolder(Q(dir), p.app.saved_queries());
+    ASSERT_EQ(p.app.saved_queries().size(), 1u);
+    child->ApplyFilter(0);
+    EXPECT_EQ(child->model().rowCount(), 5);
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Od rekordu 12");
+    child->ApplyFilter(-1);
+    EXPECT_EQ(child->model().rowCount(), 8);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(OpenAction, SizeTexts)
+{
+    EXPECT_EQ(RegisterSizeText(0), u"0.00 KB");
+    EXPECT_EQ(RegisterSizeText(1048576), u"1024.00 KB");
+    EXPECT_EQ(RegisterSizeText(1048577), u"1.00 MB");
+}
+
+} // namespace
