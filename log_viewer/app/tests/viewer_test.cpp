@@ -1,5 +1,6 @@
 // The log viewer's windows under the offscreen platform, driven through the
 // window seams, with the fixture maker's registers and a SoftHSM2 token.
+#include "log_viewer_app/ExportDialog.h"
 #include "log_viewer_app/HeaderDialog.h"
 #include "log_viewer_app/LoadRunner.h"
 #include "log_viewer_app/MainFrame.h"
@@ -11,10 +12,12 @@
 
 #include "gui/Controls.h"
 #include "gui_test/Script.h"
+#include "testpki/process.h"
 #include "testpki/testpki.h"
 #include "testregister/testregister.h"
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -287,6 +290,63 @@ TEST(Viewer, SearchFindsARecordAndASavedQueryReloads)
     EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Od rekordu 12");
     child->ApplyFilter(-1);
     EXPECT_EQ(child->model().rowCount(), 8);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)
+{
+    const auto& m = testregister::Shared();
+    const std::string dir = testpki::Shared().dir + "/sevrin-export-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A register of the material's session key, so the material's key file opens it.
+    testregister::RegisterPlan plan;
+    plan.description = "Opis {klamry} \\par ukośnik \\ i #Records# gęślą";
+    plan.payloads = {testregister::Payload(1), testregister::Payload(2)};
+    plan.session = testregister::MaterialSession();
+    const testregister::Signer signer(m.log_server_key, m.log_server_cert);
+    const auto written = testregister::WriteRegister(plan, signer);
+    const std::string log_path = dir + "/0000000001.log";
+    std::FILE* f = std::fopen(log_path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(written.bytes.data(), 1, written.bytes.size(), f);
+    std::fclose(f);
+    std::filesystem::copy_file(m.Key(Variant::Valid), dir + "/0000000001.key");
+    const std::string template_path = dir + "/template.rtf";
+    f = std::fopen(template_path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fputs("{\\rtf1\\ansi\\ansicpg1250 Opis: #RegDescr#\\par #Records#\\par Integralno\\'9c\\'e6: #RegInt#}", f);
+    std::fclose(f);
+    const QString output = Q(dir + "/report with blanks.rtf");
+
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 1, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(log_path));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    script.OpenFile(Q(template_path)).SaveFile(output).Start(true).MessageBox(IDOK, u"Eksport zakończony sukcesem"_s);
+    CTnExportDialog dialog(p.app, *child, p.frame.get());
+    dialog.show();
+    gui::ctrl<QPushButton>(&dialog, 1065)->click();
+    gui::ctrl<QPushButton>(&dialog, 1066)->click();
+    gui::ctrl<QCheckBox>(&dialog, 1120)->setChecked(true);
+    gui::ctrl<QLineEdit>(&dialog, 1119)->setText(u"viewer --open %f"_s);
+    ASSERT_TRUE(dialog.Export());
+    script.Verify();
+    const gui_test::Shown& started = script.Seen()[script.Seen().size() - 2];
+    EXPECT_EQ(started.text, u"viewer");
+    EXPECT_EQ(started.args, (QStringList{u"--open"_s, output}));
+
+    std::string text, html, err;
+    ASSERT_EQ(testpki::Run({"unrtf", "--text", output.toStdString()}, &text, &err), 0) << err;
+    ASSERT_EQ(testpki::Run({"unrtf", "--html", output.toStdString()}, &html, &err), 0) << err;
+    EXPECT_NE(text.find("Opis: Opis {klamry} \\par uko"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\ i #Records# g"), std::string::npos) << text;
+    EXPECT_EQ(QString::fromStdString(text).count(u"Numer rekordu"_s), 1) << text;
+    // unrtf's text output keeps only the low byte of a letter beyond ASCII; its HTML names the letters.
+    EXPECT_NE(html.find("g&#281;&#347;l&#261;"), std::string::npos) << html;
+    EXPECT_NE(html.find("Rejestr przeszed&#322; weryfikacj&#281; integralno&#347;ci"), std::string::npos) << html;
     std::filesystem::remove_all(dir);
 }
 
