@@ -1,6 +1,9 @@
 #include "log_viewer_app/MainFrame.h"
 
 #include "log_viewer_app/ExportDialog.h"
+#include "log_viewer_app/MoreDialog.h"
+#include "log_viewer_app/OptionsDialog.h"
+#include "log_viewer_app/SearchDialog.h"
 #include "log_viewer_app/SevrinApp.h"
 #include "log_viewer_core/messages.h"
 
@@ -57,6 +60,11 @@ CTnChildFrame::CTnChildFrame(CTnSevrinerApp& app, std::unique_ptr<CTnSevrinerDoc
     m_progress->setVisible(false);
     bar->addPermanentWidget(m_progress);
     layout->addWidget(bar);
+    m_progress->setRange(0, 1000);
+    connect(m_doc.get(), &CTnSevrinerDoc::CheckProgress, this, [this](qint64 done, qint64 total) {
+        m_progress->setVisible(true);
+        m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    });
     connect(m_doc.get(), &CTnSevrinerDoc::StatesChanged, this, [this] {
         m_progress->setVisible(false);
         m_model->StatesChanged();
@@ -82,17 +90,21 @@ void CTnChildFrame::UpdateStatusPanes()
     m_panes[kIntegrity]->setToolTip(verdict.reasons.join(u'\n'));
 }
 
-int CTnChildFrame::FindNext(TnCondition& condition, bool backwards)
+int CTnChildFrame::Find(TnCondition& condition, int start, bool backwards)
 {
-    const int current = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
-    const int start = backwards ? (current < 0 ? m_model->rowCount() - 1 : current - 1) : current + 1;
     const int row = m_doc->log()->FindRecord(condition, start, backwards);
     if (row >= 0) {
         m_model->SetFoundRecord(m_model->RecordAt(row)->number());
-        m_view->setCurrentIndex(m_model->index(row, 0));
         m_view->scrollTo(m_model->index(row, 0));
     }
     return row;
+}
+
+CTnSearchDialog& CTnChildFrame::SearchDialog()
+{
+    if (!m_search)
+        m_search = new CTnSearchDialog(*this);
+    return *m_search;
 }
 
 void CTnChildFrame::ApplyFilter(int query)
@@ -107,13 +119,10 @@ void CTnChildFrame::ApplyFilter(int query)
 
 void CTnChildFrame::ShowRecordDetails(int row)
 {
-    const TnLogRecord* record = m_model->RecordAt(row);
-    if (!record)
+    if (!m_model->RecordAt(row))
         return;
-    QStringList lines;
-    for (int f = 0; f < kNamedFields; ++f)
-        lines.append(GetFieldName(f) + u": "_s + record->FieldText(f));
-    AfxMessageBox(lines.join(u'\n'), MB_OK | MB_ICONINFORMATION);
+    CTnMoreDialog dialog(*this, row);
+    dialog.DoModal();
 }
 
 void CTnChildFrame::RefreshColumns()
@@ -130,6 +139,14 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     m_area->setViewMode(QMdiArea::TabbedView);
     QMenu* file = menuBar()->addMenu(u"&Plik"_s);
     file->addAction(u"&Otwórz..."_s, QKeySequence::Open, this, &CTnMainFrame::OnFileOpen);
+    file->addAction(u"&Ustawienia..."_s, this, [this] {
+        CTnOptionsDialog dialog(m_app, this);
+        dialog.SetRefresh([this] {
+            for (CTnChildFrame* c : Children())
+                c->RefreshColumns();
+        });
+        dialog.DoModal();
+    });
     file->addSeparator();
     file->addAction(u"&Zakończ"_s, this, &QWidget::close);
     QMenu* reg = menuBar()->addMenu(u"&Rejestr"_s);
@@ -146,6 +163,16 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
             CTnExportDialog dialog(m_app, *c, this);
             dialog.DoModal();
         }
+    });
+    reg->addAction(u"&Znajdź"_s, QKeySequence(u"Ctrl+F"_s), this, [this] {
+        if (CTnChildFrame* c = ActiveChild()) {
+            c->SearchDialog().show();
+            c->SearchDialog().raise();
+        }
+    });
+    reg->addAction(u"S&zczegóły rekordu"_s, QKeySequence(u"Ctrl+R"_s), this, [this] {
+        if (CTnChildFrame* c = ActiveChild())
+            c->ShowRecordDetails(c->view().currentIndex().row());
     });
     reg->addAction(u"&Wyłącz filtrowanie"_s, this, [this] {
         if (CTnChildFrame* c = ActiveChild())

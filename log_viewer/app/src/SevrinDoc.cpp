@@ -136,6 +136,7 @@ void CTnSevrinerDoc::StartBackgroundCheck()
     if (!m_log || !m_background || m_check)
         return;
     m_check = std::make_unique<CTnBackgroundRead>(*m_log, TnReadMode::Check);
+    connect(m_check.get(), &CTnBackgroundRead::Progress, this, &CTnSevrinerDoc::CheckProgress);
     connect(m_check.get(), &CTnBackgroundRead::Finished, this, [this](int result) {
         emit StatesChanged();
         if (result != kLoadCancelled)

@@ -4,7 +4,10 @@
 #include "log_viewer_app/HeaderDialog.h"
 #include "log_viewer_app/LoadRunner.h"
 #include "log_viewer_app/MainFrame.h"
+#include "log_viewer_app/MoreDialog.h"
+#include "log_viewer_app/OptionsDialog.h"
 #include "log_viewer_app/RecordModel.h"
+#include "log_viewer_app/SearchDialog.h"
 #include "log_viewer_app/SevrinApp.h"
 #include "log_viewer_app/SmallDialogs.h"
 #include "log_viewer_core/load_job.h"
@@ -18,11 +21,14 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -260,15 +266,29 @@ TEST(Viewer, SearchFindsARecordAndASavedQueryReloads)
     ExpectOpen(script, 0, nullptr);
     CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
     ASSERT_NE(child, nullptr);
-    TnCondition find;
-    find.field = kFieldNumber;
-    find.op = kOpEqual;
-    find.number = 13;
-    EXPECT_EQ(child->FindNext(find, false), 4);
+    // "Numer" 13 finds record 13 only; a second search says there is no more,
+    // a third starts again from the top.
+    CTnSearchDialog& search = child->SearchDialog();
+    search.show();
+    gui::ctrl<QComboBox>(&search, 1012)->setCurrentIndex(0);
+    gui::ctrl<QLineEdit>(&search, 1035)->setText(u" 13"_s);
+    EXPECT_EQ(search.Search(), 4);
     EXPECT_EQ(child->model().FoundRecord(), 13);
     EXPECT_EQ(child->model().data(child->model().index(4, 1), Qt::BackgroundRole),
               QVariant(CTnRecordModel::kFoundRecord));
-    EXPECT_EQ(child->FindNext(find, false), -1);
+    script.MessageBox(IDOK, u"Nie znaleziono więcej elementów"_s);
+    EXPECT_EQ(search.Search(), -1);
+    EXPECT_EQ(search.Search(), 4);
+    // Text fields: a case-sensitive part of the text, upwards from the end.
+    gui::ctrl<QComboBox>(&search, 1012)->setCurrentIndex(gui::ctrl<QComboBox>(&search, 1012)->findData(kFieldHost));
+    gui::ctrl<QLineEdit>(&search, 1035)->setText(u"host-2"_s);
+    gui::ctrl<QRadioButton>(&search, 1037)->setChecked(true);
+    EXPECT_EQ(search.Search(), 2);
+    gui::ctrl<QLineEdit>(&search, 1035)->clear();
+    script.MessageBox(IDOK, u"Nie podano klucza"_s);
+    EXPECT_EQ(search.Search(), -1);
+    search.reject();
+    EXPECT_EQ(child->model().FoundRecord(), -1);
 
     // A query saved to the folder and read back filters the list the same way.
     const std::string dir = testpki::Shared().dir + "/sevrin-queries-" + std::to_string(::getpid());
@@ -348,6 +368,70 @@ TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)
     EXPECT_NE(html.find("g&#281;&#347;l&#261;"), std::string::npos) << html;
     EXPECT_NE(html.find("Rejestr przeszed&#322; weryfikacj&#281; integralno&#347;ci"), std::string::npos) << html;
     std::filesystem::remove_all(dir);
+}
+
+TEST(Details, StepsThroughTheListAndWraps)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 1, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::FlippedPayload)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    script.Dialog(u"CTnMoreDialog"_s, [child](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1003)->text(), u"10");
+        gui::ctrl<QScrollBar>(&d, 1063)->setValue(2);
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1003)->text(), u"11");
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1004)->text(), u"Nie przeszedł testu");
+        EXPECT_EQ(child->view().currentIndex().row(), 2);
+        gui::ctrl<QCheckBox>(&d, 1056)->setChecked(true);
+        gui::ctrl<QSpinBox>(&d, 1062)->setValue(10);
+        QString shown = gui::ctrl<QPlainTextEdit>(&d, 1061)->toPlainText();
+        shown.remove(u'\r');
+        EXPECT_TRUE(shown.startsWith(u"Zażółć gęś\nlą jaźń: r"_s)) << shown.toStdString();
+        return int(QDialog::Accepted);
+    });
+    child->ShowRecordDetails(1);
+    EXPECT_EQ(WrapText(u"abcdefghijklmnopqrstuvwxy"_s, 10), u"abcdefghij\r\nklmnopqrst\r\nuvwxy");
+    EXPECT_EQ(WrapText(u"abc"_s, 3), u"abc");
+    EXPECT_EQ(WrapText(u"abc"_s, 0), u"abc");
+}
+
+TEST(Options, KeyLabelsAndShownColumns)
+{
+    EXPECT_EQ(SplitKeyLabels(u"A, B, "_s), (QStringList{u"A"_s, u"B"_s}));
+    EXPECT_EQ(JoinKeyLabels(u"C"_s, {u"A"_s, u"B"_s}), u"C, A, B, ");
+    EXPECT_EQ(SplitKeyLabels(JoinKeyLabels(u"Key 2"_s, {})), QStringList{u"Key 2"_s});
+
+    const auto& m = testregister::Shared();
+    Program p;
+    p.app.settings().mru_key_labels = u"A, B, "_s;
+    p.app.settings().key_label = u"B"_s;
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    p.app.settings().slot = 13;
+    const int columns = child->model().columnCount();
+    script.Dialog(u"CTnOptionsDialog"_s, [](QDialog& d) {
+        auto* labels = gui::ctrl<QComboBox>(&d, 1129);
+        EXPECT_EQ(labels->count(), 2);
+        EXPECT_EQ(gui::ctrl<QComboBox>(&d, 1130)->currentIndex(), -1); // slot 13 selects nothing
+        labels->setCurrentText(u"C"_s);
+        gui::ctrl<QCheckBox>(&d, 1020)->setChecked(false); // "Typ"
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        return d.result();
+    });
+    CTnOptionsDialog dialog(p.app, p.frame.get());
+    dialog.SetRefresh([child] { child->RefreshColumns(); });
+    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(p.app.settings().mru_key_labels, u"C, A, B, ");
+    EXPECT_EQ(p.app.settings().slot, 0);
+    EXPECT_EQ(child->model().columnCount(), columns - 1);
+    const std::vector<int> shown = p.app.ShownFields();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), int(kFieldType)), shown.end());
+    p.app.SetFieldShown(kFieldType, true);
 }
 
 TEST(OpenAction, SizeTexts)

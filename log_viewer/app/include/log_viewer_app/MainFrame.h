@@ -19,6 +19,8 @@ namespace sevrin {
 
 // One register's window: the list of its records and the status panes
 // (record count, sort, filter, register integrity).
+class CTnSearchDialog;
+
 class CTnChildFrame : public QWidget {
     Q_OBJECT
 public:
@@ -32,9 +34,11 @@ public:
     enum Pane { kCount, kSort, kFilter, kIntegrity, kPanes };
 
     void UpdateStatusPanes();
-    // Finds the next record (or the one before) that meets the condition,
-    // from the row after the current one; its row, or -1.
-    int FindNext(TnCondition& condition, bool backwards);
+    // Finds the first record from the row on (or back from it) that meets
+    // the condition, marks it and scrolls to it; its row, or -1.
+    int Find(TnCondition& condition, int start, bool backwards);
+    // The modeless search dialog, made on first use.
+    CTnSearchDialog& SearchDialog();
     // Filters with the saved query, or removes the filter (index -1).
     void ApplyFilter(int query);
     // Shows the details of the record on the row.
@@ -45,6 +49,7 @@ private:
     CTnSevrinerApp& m_app;
     std::unique_ptr<CTnSevrinerDoc> m_doc;
     std::unique_ptr<CTnRecordModel> m_model;
+    CTnSearchDialog* m_search = nullptr;
     QTableView* m_view;
     std::array<QLabel*, kPanes> m_panes{};
     QProgressBar* m_progress;

@@ -58,6 +58,8 @@ public:
 signals:
     // Record states changed (the background check ended).
     void StatesChanged();
+    // How far the background check got.
+    void CheckProgress(qint64 done, qint64 total);
 
 private:
     CTnSevrinerApp& m_app;
