@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     }
     sevrin::CTnMainFrame frame(app);
     const QStringList args = QApplication::arguments().mid(1);
-    if (!args.isEmpty() && !frame.OpenRegister(args.first()))
+    if (!args.isEmpty() && !frame.OpenRegister(args.first(), args.value(1)))
         return 1;
     frame.show();
     return QApplication::exec();

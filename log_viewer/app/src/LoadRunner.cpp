@@ -72,13 +72,19 @@ int RunRead(TnLog& log, TnReadMode mode, QWidget* parent)
     CTnBackgroundRead read(log, mode);
     int result = kLoadCancelled;
     bool finished = false;
+    QEventLoop* waiting = nullptr;
     CTnProgressDialog dialog(parent);
     QObject::connect(&dialog, &CTnProgressDialog::Shown, &read, &CTnBackgroundRead::Start);
+    // Cancel takes effect at once, even before the worker starts.
+    QObject::connect(&dialog, &QDialog::rejected, &read, &CTnBackgroundRead::Cancel);
     QObject::connect(&read, &CTnBackgroundRead::Progress, &dialog, &CTnProgressDialog::SetProgress);
     QObject::connect(&read, &CTnBackgroundRead::Finished, &dialog, [&](int r) {
         result = r;
         finished = true;
-        dialog.accept();
+        if (dialog.isVisible())
+            dialog.accept();
+        if (waiting)
+            waiting->quit();
     });
     if (dialog.DoModal() != QDialog::Accepted)
         read.Cancel();
@@ -86,14 +92,11 @@ int RunRead(TnLog& log, TnReadMode mode, QWidget* parent)
         // Cancelled, or the dialog was never shown: the read ends at its
         // next step, with the event loop running meanwhile.
         QEventLoop loop;
-        QObject::connect(&read, &CTnBackgroundRead::Finished, &loop, [&](int r) {
-            result = r;
-            finished = true;
-            loop.quit();
-        });
+        waiting = &loop;
         read.Start();
         if (!finished)
             loop.exec();
+        waiting = nullptr;
     }
     return result;
 }

@@ -190,10 +190,10 @@ CTnMainFrame::~CTnMainFrame()
         delete w;
 }
 
-CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path)
+CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path, const QString& key_path)
 {
     auto doc = std::make_unique<CTnSevrinerDoc>(m_app);
-    if (!doc->OnOpenDocument(path))
+    if (!doc->OnOpenDocument(path, key_path))
         return nullptr;
     auto* child = new CTnChildFrame(m_app, std::move(doc));
     QMdiSubWindow* sub = m_area->addSubWindow(child);

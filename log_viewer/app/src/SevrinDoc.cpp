@@ -32,8 +32,10 @@ bool Readable(const QString& path)
 
 } // namespace
 
-std::optional<QString> FindKeyFile(const QString& log_path, QWidget* parent)
+std::optional<QString> FindKeyFile(const QString& log_path, QWidget* parent, const QString& given)
 {
+    if (Readable(given))
+        return given;
     const QString key = KeyFilePath(log_path);
     if (Readable(key))
         return key;
@@ -49,10 +51,10 @@ CTnSevrinerDoc::~CTnSevrinerDoc()
     OnCloseDocument();
 }
 
-bool CTnSevrinerDoc::OnOpenDocument(const QString& path)
+bool CTnSevrinerDoc::OnOpenDocument(const QString& path, const QString& key_path)
 {
     QWidget* window = m_app.MainWindow();
-    const std::optional<QString> key = FindKeyFile(path, window);
+    const std::optional<QString> key = FindKeyFile(path, window, key_path);
     if (!key)
         return false;
     pkcs11_t* token = m_app.Token();

@@ -331,7 +331,8 @@ TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)
     ASSERT_TRUE(f);
     std::fwrite(written.bytes.data(), 1, written.bytes.size(), f);
     std::fclose(f);
-    std::filesystem::copy_file(m.Key(Variant::Valid), dir + "/0000000001.key");
+    // The key file where the caller says, not next to the register.
+    std::filesystem::copy_file(m.Key(Variant::Valid), dir + "/session.key");
     const std::string template_path = dir + "/template.rtf";
     f = std::fopen(template_path.c_str(), "wb");
     ASSERT_TRUE(f);
@@ -342,7 +343,7 @@ TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)
     Program p;
     gui_test::Script script;
     ExpectOpen(script, 1, nullptr);
-    CTnChildFrame* child = p.frame->OpenRegister(Q(log_path));
+    CTnChildFrame* child = p.frame->OpenRegister(Q(log_path), Q(dir + "/session.key"));
     ASSERT_NE(child, nullptr);
     script.Verify();
     script.OpenFile(Q(template_path)).SaveFile(output).Start(true).MessageBox(IDOK, u"Eksport zakończony sukcesem"_s);

@@ -62,7 +62,7 @@ public:
     ~CTnMainFrame() override;
 
     // Opens a register in a window of its own; the window, or null.
-    CTnChildFrame* OpenRegister(const QString& path);
+    CTnChildFrame* OpenRegister(const QString& path, const QString& key_path = {});
     // The open command: the picker, then OpenRegister.
     void OnFileOpen();
     CTnChildFrame* ActiveChild() const;

@@ -21,8 +21,9 @@ public:
     explicit CTnSevrinerDoc(CTnSevrinerApp& app, QObject* parent = nullptr);
     ~CTnSevrinerDoc() override;
 
-    // True when the register is open.
-    bool OnOpenDocument(const QString& path);
+    // True when the register is open. A key file given by the caller is
+    // used when it can be read; otherwise it is looked for next to the register.
+    bool OnOpenDocument(const QString& path, const QString& key_path = {});
     void OnCloseDocument();
 
     TnLog* log() const { return m_log.get(); }
@@ -72,7 +73,7 @@ private:
 
 // The key file next to a register, or the one the user chooses after
 // message 210; nothing when the user cancels.
-std::optional<QString> FindKeyFile(const QString& log_path, QWidget* parent);
+std::optional<QString> FindKeyFile(const QString& log_path, QWidget* parent, const QString& given = {});
 // An MFC file filter ("Text|*.x|All|*.*||") as a picker's filter.
 QString PickerFilter(const QString& mfc_filter);
 
