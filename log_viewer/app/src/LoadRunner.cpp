@@ -38,7 +38,9 @@ CTnBackgroundRead::CTnBackgroundRead(TnLog& log, TnReadMode mode, QObject* paren
     connect(m_thread.get(), &QThread::started, m_job.get(), &TnLoadJob::Run);
     connect(m_job.get(), &TnLoadJob::Progress, this, &CTnBackgroundRead::Progress, Qt::QueuedConnection);
     connect(m_job.get(), &TnLoadJob::Finished, this, &CTnBackgroundRead::Finished, Qt::QueuedConnection);
-    connect(m_job.get(), &TnLoadJob::Finished, m_thread.get(), &QThread::quit);
+    // Ends the worker's event loop from the worker itself: a queued quit
+    // would wait for the GUI thread, which may be waiting for the worker.
+    connect(m_job.get(), &TnLoadJob::Finished, m_thread.get(), &QThread::quit, Qt::DirectConnection);
 }
 
 CTnBackgroundRead::~CTnBackgroundRead()
