@@ -1,5 +1,6 @@
-// Loading and verifying a register of 100,000 records: goal under 3 s on one
-// core, with the reader's heap under three times the file's size.
+// Loading and verifying a register of 100,000 records: goal under 1 s on 8
+// cores and within 1.2 times the bare cost of its RSA checks on one core
+// (RsaChecksOneCore), with the reader's heap under three times the file's size.
 //
 // The register is made once per build directory (signing 100,000 records
 // takes about half a minute) with a log-server key of its own; the session
@@ -99,10 +100,46 @@ void CheckIntegrity(benchmark::State& state)
     if (log.LoadRecords() != 0)
         state.SkipWithError("the register did not load");
     for (auto _ : state)
-        if (log.CheckIntegrity(nullptr) != 0 || log.file_state() != kStatePassed)
+        if (log.CheckIntegrity() != 0 || log.file_state() != kStatePassed)
             state.SkipWithError("the register did not verify");
 }
 BENCHMARK(CheckIntegrity)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The bare cost of the records' RSA checks on one core: opening every
+// record signature block with the log server's key, nothing else.
+void RsaChecksOneCore(benchmark::State& state)
+{
+    const Register& reg = Big();
+    std::FILE* f = std::fopen(reg.path.c_str(), "rb");
+    std::vector<uint8_t> bytes(reg.size);
+    const bool read = f && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f)
+        std::fclose(f);
+    TnLog log(QString::fromStdString(reg.path), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    if (!read || log.LoadRecords() != 0)
+        state.SkipWithError("the register did not load");
+    std::vector<std::pair<size_t, uint32_t>> blocks; // offset and length of each record signature
+    for (size_t at = 0; at + 8 <= bytes.size();) {
+        auto be = [&](size_t p) {
+            return (uint32_t{bytes[p]} << 24) | (uint32_t{bytes[p + 1]} << 16) | (uint32_t{bytes[p + 2]} << 8) |
+                   bytes[p + 3];
+        };
+        const uint32_t length = be(at + 4);
+        if (be(at) == kTagRecordSignature)
+            blocks.emplace_back(at + 8, length);
+        at += 8 + length;
+    }
+    if (blocks.size() != kRecords)
+        state.SkipWithError("not every record signature found");
+    for (auto _ : state) {
+        TnDigest digest;
+        for (const auto& [offset, length] : blocks)
+            if (digest.Open(bytes.data() + offset, length, log.header()->key) != 0)
+                state.SkipWithError("a signature did not open");
+    }
+}
+BENCHMARK(RsaChecksOneCore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Parsing 100,000 deciphered payloads: their two local times each.
 void ParseRecords(benchmark::State& state)

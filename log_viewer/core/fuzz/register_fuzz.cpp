@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TnLog log(QStringLiteral("/proc/self/fd/%1").arg(fd), QString());
     log.SetKeyBlock(std::span<const uint8_t>(data, block));
     log.LoadRecordsVerified();
-    log.CheckIntegrity(nullptr);
+    log.CheckIntegrity();
     for (const TnFinding& f : log.findings())
         f.Describe();
 

@@ -1,8 +1,8 @@
 #include "log_viewer_core/check.h"
 
-#include "log_viewer_core/strings.h"
+#include "log_viewer_core/messages.h"
 #include "log_viewer_core/text.h"
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include "kyp/errors.h"
 #include "kyp/formats.h"
@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMsgNoToken = 204;
-constexpr int kMsgHeaderUnread = 177;
+constexpr uint32_t kMsgNoToken = IDS_LV_NO_TOKEN;
+constexpr uint32_t kMsgHeaderUnread = IDS_LV_HEADER_UNREADABLE;
 constexpr size_t kKeyLabelBytes = 255;
 
 } // namespace
@@ -49,7 +49,7 @@ pkcs11_t* OpenToken(const QString& module_path, int slot, pkcs11_pin_cb pin_call
                    slot < 0 ? 0 : slot) != KYP_OK ||
         pkcs11_set_pin_cb(ctx, pin_callback, arg) != KYP_OK) {
         pkcs11_free(&ctx);
-        ShowMessage(kMsgNoToken);
+        Fail(kMsgNoToken);
         return nullptr;
     }
     return ctx;
@@ -82,11 +82,11 @@ CertCheck CheckHeaderCertificate(const TnLogHeader& header, const QString& ca_pa
 QString CertCheckText(CertCheck result)
 {
     switch (result) {
-    case CertCheck::Passed: return LoadText(168);
-    case CertCheck::StoreFailed: return LoadText(171);
-    case CertCheck::NoCaCertificate: return LoadText(172);
-    case CertCheck::NoServerCertificate: return LoadText(173);
-    case CertCheck::NotTrusted: return LoadText(kTextSignerNotTrusted);
+    case CertCheck::Passed: return Text(IDS_LV_STATE_PASSED);
+    case CertCheck::StoreFailed: return Text(IDS_LV_CERT_STORE_FAILED);
+    case CertCheck::NoCaCertificate: return Text(IDS_LV_NO_CA_CERT);
+    case CertCheck::NoServerCertificate: return Text(IDS_LV_NO_SERVER_CERT);
+    case CertCheck::NotTrusted: return Text(IDS_LV_SIGNER_NOT_TRUSTED);
     }
     return {};
 }
@@ -105,9 +105,17 @@ PreviousCheck CheckWithPrevious(TnLog& current, TnLog& previous)
                : PreviousCheck::Failed;
 }
 
+int ShownFileState(const TnLog& log, CertCheck certificate)
+{
+    const int state = log.file_state();
+    return state == kStatePassed && certificate != CertCheck::Passed ? kStateFailed : state;
+}
+
 QString StateText(int state)
 {
-    return LoadText(state == kStatePassed ? 168 : state == kStateFailed ? 169 : 170);
+    return Text(state == kStatePassed   ? IDS_LV_STATE_PASSED
+                : state == kStateFailed ? IDS_LV_STATE_FAILED
+                                        : IDS_LV_STATE_NOT_CHECKED);
 }
 
 TnVerdict MakeVerdict(const TnLog& log, CertCheck certificate)
@@ -133,13 +141,13 @@ TnVerdict MakeVerdict(const TnLog& log, CertCheck certificate)
     });
     if (failed && !header_named && (!header || header->state != kStatePassed))
         v.reasons.prepend(header && header->certificate ? TnFinding{TnFinding::Kind::HeaderSignature}.Describe()
-                                                        : LoadText(kMsgHeaderUnread));
+                                                        : Text(kMsgHeaderUnread));
     // A failed verdict always says why, even when the load stopped before a finding.
     if (failed && v.reasons.isEmpty())
         v.reasons.append(TnFinding{TnFinding::Kind::ReadStopped, log.RecordCount()}.Describe());
-    static constexpr int kSummary[] = {kTextVerdictTrusted, kTextVerdictFailed, kTextVerdictNotChecked,
-                                       kTextVerdictNotTrusted};
-    v.summary = LoadText(kSummary[static_cast<int>(v.outcome)]);
+    static constexpr uint32_t kSummary[] = {IDS_LV_VERDICT_TRUSTED, IDS_LV_VERDICT_FAILED, IDS_LV_VERDICT_NOT_CHECKED,
+                                            IDS_LV_VERDICT_NOT_TRUSTED};
+    v.summary = Text(kSummary[static_cast<int>(v.outcome)]);
     return v;
 }
 

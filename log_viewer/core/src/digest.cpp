@@ -1,23 +1,17 @@
 #include "log_viewer_core/digest.h"
 
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include "kyp/errors.h"
 #include "kyp/formats.h"
 
 #include <cstring>
-#include <vector>
 
 namespace sevrin {
 
 namespace {
 
-enum : int {
-    kMsgHashFailed = 139,
-    kMsgPublicDecrypt = 140,
-    kMsgDigestInfo = 141,
-    kMsgUnknownHash = 143,
-};
+constexpr uint32_t kMsgHashFailed = IDS_LV_HASH_FAILED;
 
 } // namespace
 
@@ -75,24 +69,30 @@ int TnDigest::Final()
     return 0;
 }
 
-int TnDigest::FromSignature(const uint8_t* block, uint32_t length, rsa_t* key)
+uint32_t TnDigest::Open(const uint8_t* block, uint32_t length, rsa_t* key)
 {
-    std::vector<uint8_t> area(kSignatureAreaSize);
+    std::array<uint8_t, kSignatureAreaSize> area;
     uint32_t opened = kSignatureAreaSize;
     if (rsa_public_decrypt(key, block, length, area.data(), &opened, KYP_PAD_PKCS1) != KYP_OK)
-        return Fail(kMsgPublicDecrypt);
+        return IDS_LV_PUBLIC_DECRYPT_FAILED;
     int alg = 0;
     std::array<uint8_t, KYP_MD_MAX_SIZE> digest{};
     uint32_t digest_length = 0;
     const int rc = md_diginfo_decode(area.data(), opened, &alg, digest.data(), &digest_length);
     if (rc == KYP_ERR_UNSUPPORTED)
-        return Fail(kMsgUnknownHash);
+        return IDS_LV_UNKNOWN_HASH;
     if (rc != KYP_OK)
-        return Fail(kMsgDigestInfo);
+        return IDS_LV_DIGEST_INFO_UNREADABLE;
     alg_ = alg;
     digest_ = digest;
     length_ = static_cast<int32_t>(digest_length);
     return 0;
+}
+
+int TnDigest::FromSignature(const uint8_t* block, uint32_t length, rsa_t* key)
+{
+    const uint32_t message = Open(block, length, key);
+    return message == 0 ? 0 : Fail(message);
 }
 
 bool TnDigest::operator==(const TnDigest& other) const

@@ -1,6 +1,6 @@
 #include "log_viewer_core/file_ex.h"
 
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include <QFile>
 
@@ -170,7 +170,7 @@ int32_t CTnFileEx::ReadItem(uint32_t expected)
         tag_ = tag;
         return result;
     } catch (const std::exception&) {
-        ShowMessage(167);
+        Fail(IDS_LV_ITEM_READ_ERROR);
         return -1;
     }
 }

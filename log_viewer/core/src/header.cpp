@@ -1,7 +1,7 @@
 #include "log_viewer_core/header.h"
 
 #include "log_viewer_core/text.h"
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include "kyp/errors.h"
 #include "kyp/formats.h"
@@ -10,13 +10,11 @@ namespace sevrin {
 
 namespace {
 
-enum : int {
-    kMsgNoMemory = 138,
-    kMsgNoPreviousSignature = 199,
-    kMsgNoCertificate = 200,
-    kMsgBadCertificate = 201,
-    kMsgNoPublicKey = 202,
-};
+constexpr uint32_t kMsgNoMemory = IDS_LV_NO_MEMORY;
+constexpr uint32_t kMsgNoPreviousSignature = IDS_LV_NO_PREVIOUS_SIGNATURE;
+constexpr uint32_t kMsgNoCertificate = IDS_LV_NO_HEADER_CERT;
+constexpr uint32_t kMsgBadCertificate = IDS_LV_CERT_UNREADABLE;
+constexpr uint32_t kMsgNoPublicKey = IDS_LV_NO_PUBLIC_KEY;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "log_viewer_core/log.h"
 
-#include "log_viewer_core/strings.h"
+#include "log_viewer_core/messages.h"
+#include "log_viewer_core/rtf.h"
 #include "log_viewer_core/text.h"
 
 #include "kyp/cipher.h"
@@ -14,6 +15,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -24,22 +27,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum : int {
-    kMsgNoMemory = 138,
-    kMsgNoLogPath = 174,
-    kMsgLogOpen = 175,
-    kMsgLogEmpty = 176,
-    kMsgHeader = 177,
-    kMsgRecordVerified = 179,
-    kMsgRecordPlain = 181,
-    kMsgNoKeyPath = 182,
-    kMsgKeyOpen = 183,
-    kMsgKeyRead = 184,
-    kMsgNoEntry = 285,
-};
+constexpr uint32_t kMsgNoLogPath = IDS_LV_NO_LOG_PATH;
+constexpr uint32_t kMsgLogOpen = IDS_LV_LOG_OPEN_FAILED;
+constexpr uint32_t kMsgLogEmpty = IDS_LV_LOG_EMPTY;
+constexpr uint32_t kMsgHeader = IDS_LV_HEADER_UNREADABLE;
+constexpr uint32_t kMsgRecordVerified = IDS_LV_VERIFIED_RECORD_UNREADABLE;
+constexpr uint32_t kMsgRecordPlain = IDS_LV_RECORD_UNREADABLE;
+constexpr uint32_t kMsgNoKeyPath = IDS_LV_NO_KEY_PATH;
+constexpr uint32_t kMsgKeyOpen = IDS_LV_KEY_OPEN_FAILED;
+constexpr uint32_t kMsgKeyRead = IDS_LV_KEY_UNREADABLE;
+constexpr uint32_t kMsgNoEntry = IDS_LV_NO_ENTRY;
 
 constexpr size_t kKeyBlockSize = kIvSize + kSessionKeySize;
-constexpr int kFirstRtfTitle = 185;
+constexpr uint32_t kFirstRtfTitle = IDS_LV_RTF_TITLE_FIRST;
 // RTF columns in the order of their titles 185 to 198.
 constexpr int kRtfOrder[kNamedFields] = {0, 1, 2, 3, 4, 10, 8, 9, 5, 6, 7, 12, 11, 13};
 
@@ -63,17 +63,17 @@ int ReadKeyFile(const QString& path, std::vector<uint8_t>& bytes)
         f.reset();
     }
     if (!f) {
-        ShowMessage(kMsgKeyOpen, Icon::Error, {path, QString::number(cause)});
+        ShowMessage(kMsgKeyOpen, MB_OK | MB_ICONERROR, path, cause);
         return -1;
     }
     // A key file is one RSA block: anything larger than the largest block is no key file.
     if (st.st_size <= 0 || static_cast<uint64_t>(st.st_size) > kSignatureAreaSize) {
-        ShowMessage(kMsgKeyRead);
+        Fail(kMsgKeyRead);
         return -1;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
     if (std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-        ShowMessage(kMsgKeyRead);
+        Fail(kMsgKeyRead);
         return -1;
     }
     return 0;
@@ -88,22 +88,22 @@ QString TagText(uint32_t tag)
 
 QString TnFinding::Describe() const
 {
-    const QString n = QString::number(number), o = QString::number(other), i = QString::number(index);
     switch (kind) {
-    case Kind::HeaderSignature: return LoadText(kTextFindingHeaderSignature);
-    case Kind::RecordSignature: return FormatText(kTextFindingRecordSignature, {n});
-    case Kind::BrokenLink: return FormatText(kTextFindingBrokenLink, {n});
-    case Kind::MissingRecords: return FormatText(kTextFindingMissingRecords, {n, o});
-    case Kind::OutOfOrder: return FormatText(kTextFindingOutOfOrder, {n, o});
-    case Kind::ChainMissing: return LoadText(kTextFindingChainMissing);
-    case Kind::ChainMismatch: return LoadText(kTextFindingChainMismatch);
-    case Kind::ReadStopped: return FormatText(kTextFindingReadStopped, {i});
+    case Kind::HeaderSignature: return Text(IDS_LV_FINDING_HEADER_SIGNATURE);
+    case Kind::RecordSignature: return Format(IDS_LV_FINDING_RECORD_SIGNATURE, number);
+    case Kind::BrokenLink: return Format(IDS_LV_FINDING_BROKEN_LINK, number);
+    case Kind::MissingRecords: return Format(IDS_LV_FINDING_MISSING_RECORDS, number, other);
+    case Kind::OutOfOrder: return Format(IDS_LV_FINDING_OUT_OF_ORDER, number, other);
+    case Kind::ChainMissing: return Text(IDS_LV_FINDING_CHAIN_MISSING);
+    case Kind::ChainMismatch: return Text(IDS_LV_FINDING_CHAIN_MISMATCH);
+    case Kind::ReadStopped: return Format(IDS_LV_FINDING_READ_STOPPED, index);
     case Kind::UnexpectedItem:
         if (expected == 0)
-            return FormatText(kTextFindingUnexpectedItem, {i, TagText(static_cast<uint32_t>(other))});
-        return FormatText(kTextFindingForeignInRecord, {n, TagText(static_cast<uint32_t>(other)), TagText(expected)});
-    case Kind::TrailingBytes: return FormatText(kTextFindingTrailingBytes, {o});
-    case Kind::NoRecords: return LoadText(kTextFindingNoRecords);
+            return Format(IDS_LV_FINDING_UNEXPECTED_ITEM, index, TagText(static_cast<uint32_t>(other)));
+        return Format(IDS_LV_FINDING_FOREIGN_IN_RECORD, number, TagText(static_cast<uint32_t>(other)),
+                      TagText(expected));
+    case Kind::TrailingBytes: return Format(IDS_LV_FINDING_TRAILING_BYTES, other);
+    case Kind::NoRecords: return Text(IDS_LV_FINDING_NO_RECORDS);
     }
     return {};
 }
@@ -113,18 +113,6 @@ TnLog::TnLog(const QString& log_path, const QString& key_path) : log_path_(log_p
 TnLog::~TnLog()
 {
     ForgetKey();
-    header_.reset();
-    std::unique_ptr<TnProgress> progress = Ui().OpenProgressDialog();
-    if (progress)
-        progress->SetRange(0, all_.GetSize());
-    all_.RemoveAll();
-    filtered_.RemoveAll();
-    for (int i = 0; !records_.empty(); ++i) {
-        records_.pop_front();
-        if (progress)
-            progress->SetPos(i);
-        Ui().PumpMessages();
-    }
 }
 
 void TnLog::ForgetKey()
@@ -137,7 +125,7 @@ void TnLog::ForgetKey()
 int TnLog::SetKeyBlock(std::span<const uint8_t> block)
 {
     if (block.size() < kKeyBlockSize) {
-        ShowMessage(kTextKeyBlockShort);
+        Fail(IDS_LV_KEY_BLOCK_SHORT);
         return -1;
     }
     std::memcpy(iv_.data(), block.data(), kIvSize);
@@ -148,10 +136,8 @@ int TnLog::SetKeyBlock(std::span<const uint8_t> block)
 
 int TnLog::LoadSessionKey(pkcs11_t* token, const std::string& key_label)
 {
-    if (key_path_.isEmpty()) {
-        ShowMessage(kMsgNoKeyPath);
-        return -1;
-    }
+    if (key_path_.isEmpty())
+        return Fail(kMsgNoKeyPath);
     std::vector<uint8_t> sealed;
     if (ReadKeyFile(key_path_, sealed) != 0)
         return -1;
@@ -192,17 +178,17 @@ uint32_t TnLog::Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, 
 
 int TnLog::LoadRecords()
 {
-    return Read(Mode::Plain, nullptr);
+    return Read(TnReadMode::Plain);
 }
 
 int TnLog::LoadRecordsVerified()
 {
-    return Read(Mode::Verified, nullptr);
+    return Read(TnReadMode::Verified);
 }
 
-int TnLog::CheckIntegrity(TnProgress* bar)
+int TnLog::CheckIntegrity()
 {
-    return Read(Mode::Check, bar);
+    return Read(TnReadMode::Check);
 }
 
 std::vector<TnFinding> TnLog::findings() const
@@ -211,66 +197,37 @@ std::vector<TnFinding> TnLog::findings() const
     return findings_;
 }
 
-int TnLog::Read(Mode mode, TnProgress* bar)
-{
-    // The key material lives until the end of this load, whatever its end.
-    struct KeyWipe {
-        TnLog* log;
-        ~KeyWipe() { log->ForgetKey(); }
-    } wipe{this};
-    const bool verify = mode != Mode::Plain;
-    const bool check = mode == Mode::Check;
+// One record as read, with what the checks that need no other record found.
+struct TnLog::Pending {
+    int32_t number = 0;
+    std::vector<uint8_t> bytes; // its items as stored
+    uint32_t covered = 0;       // the bytes its signature covers
+    uint32_t link_at = 0, link_length = 0;
+    uint32_t payload_at = 0, payload_length = 0;
+    uint32_t signature_at = 0, signature_length = 0;
+    bool has_link = false;
+    TnLogRecord* record = nullptr;
+    // Filled by the parallel step.
+    bool parsed = true;
+    TnDigest signature;
+    uint32_t signature_error = 0; // 0: opened, else the message saying why not
+    bool own = false;
+    bool link_same_block = false; // the link repeats the signature block before it
+    TnDigest link;
+    uint32_t link_error = 0;
 
-    if (log_path_.isEmpty()) {
-        ShowMessage(kMsgNoLogPath);
-        return kLoadFailed;
-    }
+    std::span<const uint8_t> Signature() const { return {bytes.data() + signature_at, signature_length}; }
+    std::span<const uint8_t> Link() const { return {bytes.data() + link_at, link_length}; }
+};
+
+// The state of a read between its steps.
+struct TnLog::ReadState {
+    TnReadMode mode = TnReadMode::Plain;
+    bool verify = false, check = false;
     CTnFileEx file;
-    uint32_t cause = 0;
-    if (!file.Open(log_path_, &cause)) {
-        ShowMessage(kMsgLogOpen, mode == Mode::Verified ? Icon::None : Icon::Error,
-                    {log_path_, QString::number(cause)});
-        return kLoadFailed;
-    }
-    std::unique_ptr<TnProgress> dialog;
-    if (!check) {
-        if (file.GetLength() == 0) {
-            ShowMessage(kMsgLogEmpty);
-            return kLoadFailed;
-        }
-        file_size_ = static_cast<uint32_t>(std::min<uint64_t>(file.GetLength(), UINT32_MAX));
-        dialog = Ui().OpenProgressDialog();
-        if (!dialog)
-            return kLoadFailed;
-        dialog->SetRange(0, Clamp32(file_size_));
-    } else if (bar) {
-        bar->SetRange(0, static_cast<int32_t>(records_.size()));
-    }
-
-    // The background check reads a header of its own: it only feeds the running digest.
-    std::unique_ptr<TnLogHeader> fresh = std::make_unique<TnLogHeader>();
-    TnLogHeader& header = *fresh;
-    if (!check)
-        header_ = std::move(fresh);
-    const int header_length = header.Read(file, verify ? &running_ : nullptr);
-    if (header_length < 0) {
-        ShowMessage(kMsgHeader);
-        return kLoadFailed;
-    }
-    if (!check) {
-        all_.RemoveAll();
-        filtered_.RemoveAll();
-        filtered_on_ = false;
-        records_.clear();
-    }
-
-    std::vector<TnFinding> found;
-    if (verify)
-        records_state_ = kStateNotChecked;
-    if (verify && header.state != kStatePassed)
-        found.push_back({TnFinding::Kind::HeaderSignature});
-    rsa_t* key = header.key;
-    uint64_t progress = static_cast<uint64_t>(header_length);
+    std::unique_ptr<TnLogHeader> own_header; // the check's header: it only feeds the running digest
+    rsa_t* key = nullptr;
+    int64_t done = 0, total = 0;
     TnDigest local_link;
     // A link is the signature block of the record before it, made again:
     // the same bytes open to the same digest without another RSA operation.
@@ -280,196 +237,421 @@ int TnLog::Read(Mode mode, TnProgress* bar)
     bool chain_seen = false;
     int32_t before_number = 0;
     std::vector<int32_t> numbers;
-    std::vector<uint8_t> plain;
+    std::vector<TnFinding> found;
     int result = kLoadOk;
     size_t k = 0;
+    bool foreign = false;
+    bool begun = false; // the header was read: the states are the read's
+    bool finished = false;
+    bool signature_message_shown = false;
+};
+
+namespace {
+
+// Records read and checked in one step.
+constexpr size_t kBatch = 2048;
+
+// Runs work(i) for i below n on all cores, the calling thread among them.
+void ForEachParallel(size_t n, const std::function<void(size_t)>& work)
+{
+    constexpr size_t kChunk = 16;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t threads = std::min(cores, (n + kChunk - 1) / kChunk);
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i; (i = next.fetch_add(kChunk)) < n;)
+            for (size_t j = i; j < std::min(i + kChunk, n); ++j)
+                work(j);
+    };
+    std::vector<std::jthread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(run);
+    run();
+}
+
+} // namespace
+
+int TnLog::BeginRead(TnReadMode mode)
+{
+    read_ = std::make_unique<ReadState>();
+    ReadState& s = *read_;
+    s.mode = mode;
+    s.verify = mode != TnReadMode::Plain;
+    s.check = mode == TnReadMode::Check;
+    s.finished = true;
+    if (log_path_.isEmpty())
+        return Fail(kMsgNoLogPath), kLoadFailed;
+    uint32_t cause = 0;
+    if (!s.file.Open(log_path_, &cause)) {
+        ShowMessage(kMsgLogOpen, mode == TnReadMode::Verified ? MB_OK : MB_OK | MB_ICONERROR, log_path_, cause);
+        return kLoadFailed;
+    }
+    if (!s.check) {
+        if (s.file.GetLength() == 0)
+            return Fail(kMsgLogEmpty), kLoadFailed;
+        file_size_ = static_cast<uint32_t>(std::min<uint64_t>(s.file.GetLength(), UINT32_MAX));
+        s.total = file_size_;
+    } else {
+        s.total = static_cast<int64_t>(records_.size());
+    }
+    std::unique_ptr<TnLogHeader> fresh = std::make_unique<TnLogHeader>();
+    TnLogHeader& header = *fresh;
+    if (s.check)
+        s.own_header = std::move(fresh);
+    else
+        header_ = std::move(fresh);
+    const int header_length = header.Read(s.file, s.verify ? &running_ : nullptr);
+    if (header_length < 0)
+        return Fail(kMsgHeader), kLoadFailed;
+    if (!s.check) {
+        all_.RemoveAll();
+        filtered_.RemoveAll();
+        filtered_on_ = false;
+        records_.clear();
+        s.done = header_length;
+    }
+    if (s.verify)
+        records_state_ = kStateNotChecked;
+    if (s.verify && header.state != kStatePassed)
+        s.found.push_back({TnFinding::Kind::HeaderSignature});
+    s.key = header.key;
+    s.begun = true;
+    s.finished = false;
+    return 0;
+}
+
+int64_t TnLog::ReadDone() const
+{
+    return read_ ? read_->done : 0;
+}
+
+int64_t TnLog::ReadTotal() const
+{
+    return read_ ? read_->total : 0;
+}
+
+// The checks of each record that need no other record, on all cores:
+// deciphering and parsing (loads), opening its signature and its link and
+// comparing its digest (verifying reads). False when a record's payload
+// could not be parsed.
+bool TnLog::CheckPending(std::vector<Pending>& batch, size_t first_record)
+{
+    ReadState& s = *read_;
+    std::atomic<bool> all_parsed{true};
+    // Each record is its own: the parse and the checks touch nothing shared.
+    ForEachParallel(batch.size(), [&](size_t i) {
+        Pending& p = batch[i];
+        if (!s.check) {
+            std::vector<uint8_t> plain(size_t{p.payload_length} + 1);
+            const uint32_t n = Decrypt(p.bytes.data() + p.payload_at, p.payload_length, key_.data(), iv_.data(),
+                                       plain.data());
+            plain[n] = 0;
+            p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
+            OPENSSL_cleanse(plain.data(), plain.size());
+            if (!p.parsed)
+                all_parsed = false;
+        }
+        if (!s.verify)
+            return;
+        const auto sig = p.Signature();
+        p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), s.key);
+        if (p.signature_error == 0) {
+            TnDigest computed;
+            p.own = computed.Compute(p.bytes.data(), p.covered, p.signature.algorithm()) == 0 &&
+                    computed == p.signature;
+        }
+        if (p.has_link) {
+            const auto link = p.Link();
+            const std::span<const uint8_t> before =
+                i > 0 ? batch[i - 1].Signature() : std::span<const uint8_t>(s.last_block);
+            p.link_same_block = first_record + i > 0 && std::ranges::equal(link, before);
+            if (!p.link_same_block)
+                p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), s.key);
+        }
+    });
+    return all_parsed;
+}
+
+void TnLog::ReadChain(ReadState& s, const std::vector<uint8_t>& chain_block, uint64_t trailing)
+{
+    if (!s.verify)
+        return;
+    TnDigest chain;
+    if (chain.FromSignature(chain_block.data(), static_cast<uint32_t>(chain_block.size()), s.key) != 0 ||
+        running_.Final() != 0) {
+        s.result = kLoadWithErrors;
+        return;
+    }
+    s.chain_seen = true;
+    file_state_ = kStateFailed;
+    if (!(chain == running_))
+        s.found.push_back({TnFinding::Kind::ChainMismatch});
+    else if (records_state_ == kStatePassed)
+        file_state_ = kStatePassed;
+    if (s.k == 0)
+        s.found.push_back({TnFinding::Kind::NoRecords});
+    // The chain item ends the register: nothing after it is signed.
+    if (trailing > 0) {
+        file_state_ = kStateFailed;
+        s.found.push_back({TnFinding::Kind::TrailingBytes, static_cast<int>(s.k), 0, Clamp32(trailing)});
+    }
+}
+
+bool TnLog::ReadStep()
+{
+    if (!read_ || read_->finished)
+        return false;
+    ReadState& s = *read_;
+    CTnFileEx& file = s.file;
+    enum class End { More, Eof, Chain, Stop } end = End::More;
+    int stop_result = kLoadOk;
+    bool no_entry = false;
+    std::vector<uint8_t> chain_block;
+    uint64_t trailing = 0;
+    std::vector<Pending> batch;
+    batch.reserve(kBatch);
+
     // A foreign item where a known one must stand ends the read: the
     // finding names it, the item expected (0 where a record should start)
     // and the record. The result is the tag, or "read with errors" for a
     // tag that would read as another result.
-    bool foreign = false;
+    std::optional<TnFinding> stop_finding;
     auto stop = [&](int32_t r, uint32_t expected, int32_t number) {
+        end = End::Stop;
         if (r != kForeignItem && r <= 0)
-            return r;
-        foreign = true;
-        found.push_back({TnFinding::Kind::UnexpectedItem, static_cast<int>(k), number,
-                         static_cast<int32_t>(file.GetTag()), expected});
-        return r > 0 ? r : static_cast<int>(kLoadWithErrors);
+            return stop_result = r;
+        stop_finding = TnFinding{TnFinding::Kind::UnexpectedItem, static_cast<int>(s.k + batch.size()), number,
+                                 static_cast<int32_t>(file.GetTag()), expected};
+        return stop_result = r > 0 ? r : static_cast<int>(kLoadWithErrors);
     };
 
-    while (file.HasMore()) {
-        if (!check)
-            Ui().PumpMessages();
+    // The records of this step, as stored, in file order.
+    while (batch.size() < kBatch) {
+        if (!file.HasMore()) {
+            end = End::Eof;
+            break;
+        }
         file.ResetBuffer();
-        int r = file.ReadItem(kTagRecordNumber);
+        int32_t r = file.ReadItem(kTagRecordNumber);
         if (r == static_cast<int32_t>(kTagChain)) {
-            progress += 8 + uint64_t{file.GetValueLength()};
-            if (dialog)
-                dialog->SetPos(Clamp32(progress));
-            if (verify) {
-                TnDigest chain;
-                if (chain.FromSignature(file.GetValue(), file.GetValueLength(), key) != 0 || running_.Final() != 0) {
-                    result = kLoadWithErrors;
-                    break;
-                }
-                chain_seen = true;
-                file_state_ = kStateFailed;
-                if (!(chain == running_))
-                    found.push_back({TnFinding::Kind::ChainMismatch});
-                else if (records_state_ == kStatePassed)
-                    file_state_ = kStatePassed;
-                if (k == 0)
-                    found.push_back({TnFinding::Kind::NoRecords});
-                // The chain item ends the register: nothing after it is signed.
-                if (file.HasMore()) {
-                    file_state_ = kStateFailed;
-                    found.push_back({TnFinding::Kind::TrailingBytes, static_cast<int>(k), 0,
-                                     Clamp32(file.GetLength() - file.GetPosition())});
-                }
-            }
-            result = kLoadOk;
+            end = End::Chain;
+            chain_block.assign(file.GetValue(), file.GetValue() + file.GetValueLength());
+            if (!s.check)
+                s.done += 8 + int64_t{file.GetValueLength()};
+            if (file.HasMore())
+                trailing = file.GetLength() - file.GetPosition();
             break;
         }
         if (r != 0) {
-            result = stop(r, 0, 0);
+            stop(r, 0, 0);
             break;
         }
         if (file.GetValueLength() < 4) {
-            result = kLoadWithErrors;
+            stop(kLoadWithErrors, 0, 0);
             break;
         }
-        const int32_t number = file.GetValueInt();
-        if (check && k >= records_.size()) {
-            ShowMessage(kMsgNoEntry);
-            result = kLoadFailed;
+        Pending p;
+        p.number = file.GetValueInt();
+        if (s.check && s.k + batch.size() >= records_.size()) {
+            no_entry = true;
+            stop(kLoadFailed, 0, 0);
             break;
         }
         if ((r = file.ReadItem(kTagRecordLink)) != 0) {
-            result = stop(r, kTagRecordLink, number);
+            stop(r, kTagRecordLink, p.number);
             break;
         }
-        bool link_opened = false;
-        bool link_ok = false;
-        if (verify && static_cast<uint32_t>(number) > 1) {
-            link_opened = true;
-            const uint8_t* value = file.GetValue();
-            const uint32_t length = file.GetValueLength();
-            if (last_block_opened && length == last_block.size() && std::equal(value, value + length, last_block.begin())) {
-                local_link = record_signature_;
-                link_ok = true;
-            } else {
-                link_ok = local_link.FromSignature(value, length, key) == 0;
-            }
-        }
+        p.link_length = file.GetValueLength();
+        p.link_at = file.GetBufferedLength() - p.link_length;
+        p.has_link = s.verify && static_cast<uint32_t>(p.number) > 1;
         if ((r = file.ReadItem(kTagRecordPayload)) != 0) {
-            result = stop(r, kTagRecordPayload, number);
+            stop(r, kTagRecordPayload, p.number);
             break;
         }
-        const uint32_t covered = file.GetBufferedLength();
-        TnLogRecord* record = nullptr;
-        if (check) {
-            record = &records_[k];
-        } else {
-            const uint32_t length = file.GetValueLength();
-            plain.resize(size_t{length} + 1);
-            const uint32_t n = Decrypt(file.GetValue(), length, key_.data(), iv_.data(), plain.data());
-            plain[n] = 0;
-            record = &records_.emplace_back(number);
-            if (!record->Parse(Utf8Text(plain.data(), n))) {
-                records_.pop_back();
-                ShowMessage(verify ? kMsgRecordVerified : kMsgRecordPlain);
-                result = kLoadWithErrors;
-                break;
-            }
-        }
+        p.covered = file.GetBufferedLength();
+        p.payload_length = file.GetValueLength();
+        p.payload_at = p.covered - p.payload_length;
         if ((r = file.ReadItem(kTagRecordSignature)) != 0) {
-            if (!check)
-                records_.pop_back();
-            result = stop(r, kTagRecordSignature, number);
+            stop(r, kTagRecordSignature, p.number);
             break;
         }
-        record->set_state(kStateNotChecked);
-
-        if (verify) {
-            // The link vouches for the record before only when it opens to
-            // that record's signature digest; it never clears a failed one.
-            if (k >= 1 && link_opened && !(link_ok && before_signature_opened && record_signature_ == local_link)) {
-                records_[k - 1].set_state(kStateFailed);
-                records_state_ = kStateFailed;
-                found.push_back({TnFinding::Kind::BrokenLink, static_cast<int>(k), number});
-            }
-            const uint8_t* value = file.GetValue();
-            const uint32_t length = file.GetValueLength();
-            const bool opened = record_signature_.FromSignature(value, length, key) == 0;
-            if (!opened)
-                record_signature_.Clear();
-            last_block.assign(value, value + length);
-            last_block_opened = opened;
-            if (k == 0)
-                link_ = local_link;
-            TnDigest computed;
-            const bool own = opened &&
-                             computed.Compute(file.GetBufferAt(0), covered, record_signature_.algorithm()) == 0 &&
-                             computed == record_signature_;
-            record->set_state(own ? kStatePassed : kStateFailed);
-            if (!own)
-                found.push_back({TnFinding::Kind::RecordSignature, static_cast<int>(k), number});
-            if (records_state_ != kStateFailed)
-                records_state_ = own ? kStatePassed : kStateFailed;
-            before_signature_opened = opened;
-            if (k >= 1 && number <= before_number) {
-                records_state_ = kStateFailed;
-                found.push_back({TnFinding::Kind::OutOfOrder, static_cast<int>(k), number, before_number});
-            }
-            before_number = number;
-            numbers.push_back(number);
-        }
-
-        if (check) {
-            if (bar)
-                bar->SetPos(static_cast<int32_t>(k));
-        } else {
-            all_.Add(record);
-            progress += file.GetBufferedLength();
-            dialog->SetPos(Clamp32(progress));
-        }
-        if (verify && running_.Update(file.GetBufferAt(0), file.GetBufferedLength()) != 0) {
-            result = kLoadWithErrors;
-            break;
-        }
-        ++k;
+        p.signature_length = file.GetValueLength();
+        p.signature_at = file.GetBufferedLength() - p.signature_length;
+        p.bytes.assign(file.GetBufferAt(0), file.GetBufferAt(0) + file.GetBufferedLength());
+        batch.push_back(std::move(p));
     }
 
-    if (verify) {
+    const size_t first = records_.size();
+    for (size_t i = 0; i < batch.size(); ++i)
+        batch[i].record = s.check ? &records_[s.k + i] : &records_.emplace_back(batch[i].number);
+    CheckPending(batch, s.k);
+
+    // What links records to one another, in file order.
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Pending& p = batch[i];
+        const size_t k = s.k;
+        if (!p.parsed) {
+            while (records_.size() > first + i)
+                records_.pop_back();
+            Fail(s.verify ? kMsgRecordVerified : kMsgRecordPlain);
+            s.result = kLoadWithErrors;
+            end = End::Stop;
+            stop_result = kLoadWithErrors;
+            stop_finding.reset();
+            no_entry = false;
+            break;
+        }
+        TnLogRecord* record = p.record;
+        record->set_state(kStateNotChecked);
+        if (s.verify) {
+            bool link_ok = false;
+            uint32_t link_error = p.link_error;
+            if (p.has_link) {
+                if (p.link_same_block) {
+                    link_ok = s.last_block_opened;
+                    if (link_ok)
+                        s.local_link = record_signature_;
+                    else
+                        link_error = batch.empty() || i == 0 ? IDS_LV_PUBLIC_DECRYPT_FAILED : batch[i - 1].signature_error;
+                } else if (link_error == 0) {
+                    s.local_link = p.link;
+                    link_ok = true;
+                }
+            }
+            // One message says a block could not be opened; the findings say where.
+            const uint32_t error = p.signature_error ? p.signature_error : link_error;
+            if (error && !s.signature_message_shown) {
+                s.signature_message_shown = true;
+                Fail(error);
+            }
+            // The link vouches for the record before only when it opens to
+            // that record's signature digest; it never clears a failed one.
+            if (k >= 1 && p.has_link && !(link_ok && s.before_signature_opened && record_signature_ == s.local_link)) {
+                records_[k - 1].set_state(kStateFailed);
+                records_state_ = kStateFailed;
+                s.found.push_back({TnFinding::Kind::BrokenLink, static_cast<int>(k), p.number});
+            }
+            const bool opened = p.signature_error == 0;
+            if (opened)
+                record_signature_ = p.signature;
+            else
+                record_signature_.Clear();
+            const auto sig = p.Signature();
+            s.last_block.assign(sig.begin(), sig.end());
+            s.last_block_opened = opened;
+            if (k == 0)
+                link_ = s.local_link;
+            record->set_state(p.own ? kStatePassed : kStateFailed);
+            if (!p.own)
+                s.found.push_back({TnFinding::Kind::RecordSignature, static_cast<int>(k), p.number});
+            if (records_state_ != kStateFailed)
+                records_state_ = p.own ? kStatePassed : kStateFailed;
+            s.before_signature_opened = opened;
+            if (k >= 1 && p.number <= s.before_number) {
+                records_state_ = kStateFailed;
+                s.found.push_back({TnFinding::Kind::OutOfOrder, static_cast<int>(k), p.number, s.before_number});
+            }
+            s.before_number = p.number;
+            s.numbers.push_back(p.number);
+        }
+        if (s.check) {
+            s.done = static_cast<int64_t>(k) + 1;
+        } else {
+            all_.Add(record);
+            s.done += static_cast<int64_t>(p.bytes.size());
+        }
+        if (s.verify && running_.Update(p.bytes.data(), p.bytes.size()) != 0) {
+            s.result = kLoadWithErrors;
+            end = End::Stop;
+            stop_result = kLoadWithErrors;
+            stop_finding.reset();
+            no_entry = false;
+            break;
+        }
+        ++s.k;
+    }
+
+    switch (end) {
+    case End::More: return true;
+    case End::Eof: s.result = kLoadOk; break;
+    case End::Chain:
+        s.result = kLoadOk;
+        ReadChain(s, chain_block, trailing);
+        break;
+    case End::Stop:
+        s.result = stop_result;
+        if (no_entry)
+            Fail(kMsgNoEntry);
+        if (stop_finding) {
+            s.foreign = true;
+            s.found.push_back(*stop_finding);
+        }
+        break;
+    }
+    s.finished = true;
+    return false;
+}
+
+int TnLog::EndRead(bool cancelled)
+{
+    // The key material lives until the end of the load, whatever its end.
+    ForgetKey();
+    if (!read_)
+        return kLoadFailed;
+    ReadState& s = *read_;
+    const int result = cancelled ? kLoadCancelled : s.result;
+    if (s.verify && cancelled) {
+        // What was not read cannot be vouched for either way.
+        records_state_ = kStateNotChecked;
+        file_state_ = kStateNotChecked;
+        std::lock_guard lock(findings_mutex_);
+        findings_.clear();
+    } else if (s.verify && s.begun) {
         // A register cut short, malformed or holding more records than were
         // loaded cannot be vouched for.
-        if (foreign || result == kLoadWithErrors || result > 0 || (check && result == kLoadFailed)) {
+        if (s.foreign || result == kLoadWithErrors || result > 0 || (s.check && result == kLoadFailed)) {
             file_state_ = kStateFailed;
-            if (!foreign)
-                found.push_back({TnFinding::Kind::ReadStopped, static_cast<int>(k)});
-        } else if (result == kLoadOk && !chain_seen) {
+            if (!s.foreign)
+                s.found.push_back({TnFinding::Kind::ReadStopped, static_cast<int>(s.k)});
+        } else if (result == kLoadOk && !s.chain_seen) {
             file_state_ = kStateFailed;
-            found.push_back({TnFinding::Kind::ChainMissing, static_cast<int>(k)});
+            s.found.push_back({TnFinding::Kind::ChainMissing, static_cast<int>(s.k)});
         }
-        std::sort(numbers.begin(), numbers.end());
-        for (size_t i = 1; i < numbers.size(); ++i) {
-            if (int64_t{numbers[i]} > int64_t{numbers[i - 1]} + 1) {
+        std::sort(s.numbers.begin(), s.numbers.end());
+        for (size_t i = 1; i < s.numbers.size(); ++i) {
+            if (int64_t{s.numbers[i]} > int64_t{s.numbers[i - 1]} + 1) {
                 records_state_ = kStateFailed;
-                found.push_back({TnFinding::Kind::MissingRecords, -1, numbers[i - 1] + 1, numbers[i] - 1});
+                s.found.push_back({TnFinding::Kind::MissingRecords, -1, s.numbers[i - 1] + 1, s.numbers[i] - 1});
             }
         }
         if (!(records_state_ == kStatePassed) && file_state_ == kStatePassed)
             file_state_ = kStateFailed;
         std::lock_guard lock(findings_mutex_);
-        findings_ = std::move(found);
+        findings_ = std::move(s.found);
     }
-    if (check) {
-        if (bar)
-            bar->SetPos(static_cast<int32_t>(records_.size()));
-    } else {
-        dialog->SetPos(Clamp32(file_size_) - 1);
-    }
+    read_.reset();
     return result;
+}
+
+int TnLog::Read(TnReadMode mode, const std::atomic<bool>* cancel, const TnProgressFn& progress)
+{
+    if (BeginRead(mode) != 0) {
+        EndRead();
+        return kLoadFailed;
+    }
+    bool cancelled = false;
+    while (true) {
+        if (cancel && cancel->load()) {
+            cancelled = true;
+            break;
+        }
+        const bool more = ReadStep();
+        if (progress)
+            progress(ReadDone(), ReadTotal());
+        if (!more)
+            break;
+    }
+    return EndRead(cancelled);
 }
 
 int TnLog::ApplyFilter()
@@ -530,7 +712,7 @@ QString TnLog::BuildRtfTable(const std::array<bool, kNamedFields>& flags) const
     QString rtf = u"{\\pard{\\trowd\\trgaph100\\trleft0"_s + cells;
     for (int i = 0; i < kNamedFields; ++i)
         if (flags[static_cast<size_t>(kRtfOrder[i])])
-            rtf += u"\\pard\\intbl "_s + LoadText(kFirstRtfTitle + i) + u" \\cell"_s;
+            rtf += u"\\pard\\intbl "_s + RtfEscape(Text(kFirstRtfTitle + static_cast<uint32_t>(i))) + u" \\cell"_s;
     rtf += u"\\row}\r\n"_s;
     const TnLogRecordsArray& list = filtered_on_ ? filtered_ : all_;
     for (int r = 0; r < list.GetSize(); ++r) {
@@ -538,7 +720,7 @@ QString TnLog::BuildRtfTable(const std::array<bool, kNamedFields>& flags) const
         rtf += u"{\\trowd\\trgaph100\\trleft0"_s + cells;
         for (int field : kRtfOrder)
             if (flags[static_cast<size_t>(field)])
-                rtf += u"\\pard\\intbl "_s + record->FieldText(field) + u"\\cell"_s;
+                rtf += u"\\pard\\intbl "_s + RtfEscape(record->FieldText(field)) + u"\\cell"_s;
         rtf += u"\\row}\r\n"_s;
     }
     return rtf + u"}"_s;

@@ -1,7 +1,7 @@
 #include "log_viewer_core/query.h"
 
 #include "log_viewer_core/text.h"
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include "platform_base/files.h"
 
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMsgNoQueryFolder = 243;
+constexpr uint32_t kMsgNoQueryFolder = IDS_LV_NO_QUERY_FOLDER;
 constexpr char kConditionClass[] = "TnCondition";
 constexpr uint16_t kConditionSchema = 1;
 constexpr uint32_t kTime64Marker = 0x8000000Au;
@@ -402,7 +402,7 @@ bool SaveQueryFolder(const QString& folder, TnQueryList& list, QStringList* fail
     if (!dir.exists())
         dir.mkpath(u"."_s);
     if (!dir.exists()) {
-        ShowMessage(kMsgNoQueryFolder);
+        Fail(kMsgNoQueryFolder);
         return false;
     }
     QSet<QString> taken;

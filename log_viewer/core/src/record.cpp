@@ -1,6 +1,6 @@
 #include "log_viewer_core/record.h"
 
-#include "log_viewer_core/strings.h"
+#include "log_viewer_core/messages.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -16,7 +16,7 @@ namespace sevrin {
 
 namespace {
 
-constexpr int kFirstFieldName = 271;
+constexpr uint32_t kFirstFieldName = IDS_LV_FIELD_NAME_FIRST;
 constexpr int kPayloadFields = 14;
 constexpr int kTimeParts = 6;
 constexpr int kLeastTimeParts = 5;
@@ -197,7 +197,7 @@ int CompareFields(const TnLogRecord& a, const TnLogRecord& b, int field)
 
 QString GetFieldName(int index)
 {
-    return index >= 0 && index < kNamedFields ? LoadText(kFirstFieldName + index) : QString();
+    return index >= 0 && index < kNamedFields ? Text(kFirstFieldName + static_cast<uint32_t>(index)) : QString();
 }
 
 QString FormatTime(int64_t time)

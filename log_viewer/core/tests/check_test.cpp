@@ -3,7 +3,6 @@
 #include "support.h"
 
 #include "log_viewer_core/check.h"
-#include "log_viewer_core/strings.h"
 
 #include "testpki/testpki.h"
 
@@ -64,11 +63,11 @@ TEST(Certificate, AgainstTheConfiguredCertificates)
         ASSERT_EQ(log.LoadRecords(), -1); // no key: the records are unreadable, the header is read
         EXPECT_EQ(CheckHeaderCertificate(*log.header(), Q(c.ca), Q(c.server)), c.result);
     }
-    SetUiLanguage(kLangPolish);
+    SetResourceLanguage(kLangPolish);
     EXPECT_EQ(CertCheckText(CertCheck::Passed), u"Przeszedł test");
     EXPECT_EQ(CertCheckText(CertCheck::NoCaCertificate), u"Brak certyfikatu CA.");
     EXPECT_EQ(StateText(kStateNotChecked), u"Nie sprawdzana");
-    SetUiLanguage(kLangEnglish);
+    SetResourceLanguage(kLangEnglish);
 }
 
 TEST(Previous, ContinuityWithThePreviousRegister)

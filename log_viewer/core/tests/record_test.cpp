@@ -4,7 +4,6 @@
 
 #include "log_viewer_core/log.h"
 #include "log_viewer_core/record.h"
-#include "log_viewer_core/strings.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -123,8 +122,8 @@ TEST(Record, FieldTextsByName)
 {
     TnLogRecord r(42);
     ASSERT_TRUE(r.Parse(Payload(u"2024.03.01 10:00:05"_s, u"2024.07.01 12:00:00"_s)));
-    for (int lang : {kLangEnglish, kLangPolish}) {
-        SetUiLanguage(lang);
+    for (uint16_t lang : {kLangEnglish, kLangPolish}) {
+        SetResourceLanguage(lang);
         EXPECT_EQ(r.GetFieldText(GetFieldName(kFieldNumber)), u"42");
         EXPECT_EQ(r.GetFieldText(GetFieldName(kFieldSaveTime)), u"2024.03.01 10:00:05");
         EXPECT_EQ(r.GetFieldText(GetFieldName(kFieldEventTime)), u"2024.07.01 12:00:00");
@@ -132,7 +131,7 @@ TEST(Record, FieldTextsByName)
         EXPECT_EQ(r.GetFieldText(u"Nothing"_s), QString());
     }
     EXPECT_EQ(GetFieldName(kFieldIdentity), u"Tożsamość");
-    SetUiLanguage(kLangEnglish);
+    SetResourceLanguage(kLangEnglish);
     EXPECT_EQ(GetFieldName(kFieldIdentity), u"Identity");
     EXPECT_EQ(GetFieldName(14), QString());
     EXPECT_EQ(GetFieldName(-1), QString());
@@ -335,11 +334,11 @@ TEST(Record, RtfTableOfTheCurrentList)
     std::array<bool, kNamedFields> flags{};
     EXPECT_EQ(log.BuildRtfTable(flags), u"{\\pard{\\trowd\\trgaph100\\trleft0\\row}\r\n}");
     flags[kFieldNumber] = flags[kFieldElement] = flags[kFieldHost] = true;
-    SetUiLanguage(kLangPolish);
+    SetResourceLanguage(kLangPolish);
     EXPECT_EQ(log.BuildRtfTable(flags),
               u"{\\pard{\\trowd\\trgaph100\\trleft0\\cellx1000\\cellx2000\\cellx3000"
               u"\\pard\\intbl Numer rekordu \\cell\\pard\\intbl ID Przestrzeni \\cell\\pard\\intbl Host \\cell\\row}\r\n}");
-    SetUiLanguage(kLangEnglish);
+    SetResourceLanguage(kLangEnglish);
 
     Scratch scratch;
     const std::string path = WriteRegister(
@@ -355,7 +354,7 @@ TEST(Record, RtfTableOfTheCurrentList)
               u"{\\pard{\\trowd\\trgaph100\\trleft0\\cellx1000\\cellx2000"
               u"\\pard\\intbl Record save date and time \\cell\\pard\\intbl Host \\cell\\row}\r\n"
               u"{\\trowd\\trgaph100\\trleft0\\cellx1000\\cellx2000"
-              u"\\pard\\intbl 2024.03.01 10:00:05\\cell\\pard\\intbl {\\rtf}\\cell\\row}\r\n"
+              u"\\pard\\intbl 2024.03.01 10:00:05\\cell\\pard\\intbl \\{\\\\rtf\\}\\cell\\row}\r\n"
               u"{\\trowd\\trgaph100\\trleft0\\cellx1000\\cellx2000"
               u"\\pard\\intbl 2024.03.01 10:00:06\\cell\\pard\\intbl h2\\cell\\row}\r\n}");
 }

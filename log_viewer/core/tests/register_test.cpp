@@ -3,7 +3,6 @@
 #include "support.h"
 
 #include "log_viewer_core/check.h"
-#include "log_viewer_core/strings.h"
 #include "log_viewer_core/log.h"
 
 #include "testpki/testpki.h"
@@ -156,21 +155,18 @@ TEST(Register, BackgroundCheckAgreesWithVerifyingLoad)
         EXPECT_EQ(log->header()->state, c.header);
         // Sorting the list must not mix up whose state is whose.
         log->all_records().Sort(CompareDescending, kFieldNumber);
-        struct Bar : TnProgress {
-            void SetRange(int32_t lo, int32_t hi) override { range = {lo, hi}; }
-            void SetPos(int32_t p) override { last = p; }
-            std::pair<int32_t, int32_t> range;
-            int32_t last = -1;
-        } bar;
+        std::vector<std::pair<int64_t, int64_t>> steps;
+        auto progress = [&](int64_t done, int64_t total) { steps.emplace_back(done, total); };
         // A load that stopped inside a record left no list entry for it:
         // the check stops there for want of one.
         const TnFinding* last = c.findings.empty() ? nullptr : &c.findings.back();
         const bool beyond = c.result == -1 && last &&
                             (last->kind == Kind::ReadStopped || (last->kind == Kind::UnexpectedItem && last->expected));
-        EXPECT_EQ(log->CheckIntegrity(&bar), beyond ? -2 : c.result);
+        EXPECT_EQ(log->Read(TnReadMode::Check, nullptr, progress), beyond ? -2 : c.result);
         EXPECT_EQ(messages.ids, beyond ? std::vector<int>{285} : c.messages);
-        EXPECT_EQ(bar.range, std::make_pair(0, static_cast<int32_t>(c.numbers.size())));
-        EXPECT_EQ(bar.last, static_cast<int32_t>(c.numbers.size()));
+        ASSERT_FALSE(steps.empty());
+        const int64_t count = static_cast<int64_t>(c.numbers.size());
+        EXPECT_EQ(steps.back(), std::make_pair(count, count));
         log->all_records().Sort(CompareAscending, kFieldNumber);
         std::vector<std::pair<int32_t, int>> by_number, expected;
         for (size_t i = 0; i < c.numbers.size(); ++i)
@@ -202,7 +198,7 @@ TEST(Register, VerdictSaysWhoSignedAndWhatFailed)
         {Variant::Empty, TnVerdict::Outcome::Failed, 1},
         {Variant::TrailingBytes, TnVerdict::Outcome::Failed, 1},
     };
-    SetUiLanguage(kLangPolish);
+    SetResourceLanguage(kLangPolish);
     for (const auto& c : cases) {
         SCOPED_TRACE(Name(c.variant));
         Messages messages;
@@ -217,7 +213,7 @@ TEST(Register, VerdictSaysWhoSignedAndWhatFailed)
             EXPECT_EQ(v.reasons.value(0), u"Podpisujący rejestr nie jest zaufany");
         }
     }
-    SetUiLanguage(kLangEnglish);
+    SetResourceLanguage(kLangEnglish);
 }
 
 TEST(Register, RecordsCarryTheirFields)
@@ -240,8 +236,6 @@ TEST(Register, RecordsCarryTheirFields)
     EXPECT_EQ(r.text(kFieldIdentity), u"operator 2");
     EXPECT_EQ(r.text(kFieldType), u"0");
     EXPECT_TRUE(r.text(kFieldDetails).startsWith(u"Zażółć gęślą jaźń: record 12"));
-    EXPECT_EQ(messages.dialogs, 1);
-    EXPECT_GE(messages.pumps, 8);
 }
 
 TEST(Register, LoadFailuresBeforeTheRecords)
@@ -251,19 +245,16 @@ TEST(Register, LoadFailuresBeforeTheRecords)
     const struct {
         const char* name;
         QString path;
-        bool refuse_dialog;
         std::vector<int> messages;
     } cases[] = {
-        {"no path", QString(), false, {174}},
-        {"missing file", Q(scratch("none.log")), false, {175}},
-        {"a folder", Q(scratch.dir()), false, {175}},
-        {"empty file", Q(scratch("empty.log")), false, {176}},
-        {"no progress dialog", Q(Material().Log(Variant::Valid)), true, {}},
+        {"no path", QString(), {174}},
+        {"missing file", Q(scratch("none.log")), {175}},
+        {"a folder", Q(scratch.dir()), {175}},
+        {"empty file", Q(scratch("empty.log")), {176}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Messages messages;
-        messages.refuse_dialog = c.refuse_dialog;
         TnLog log(c.path, QString());
         EXPECT_EQ(log.LoadRecords(), -2);
         EXPECT_EQ(messages.ids, c.messages);
@@ -273,7 +264,7 @@ TEST(Register, LoadFailuresBeforeTheRecords)
     EXPECT_EQ(log.LoadRecordsVerified(), -2);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0], u"Failed to open file "_s + Q(scratch("none.log")) + u". Error code: 2."_s);
-    EXPECT_EQ(messages.icons[0], Icon::None);
+    EXPECT_EQ(messages.types[0], MB_OK);
 }
 
 TEST(Register, ForeignItemWhereARecordShouldStart)
@@ -291,7 +282,7 @@ TEST(Register, ForeignItemWhereARecordShouldStart)
     EXPECT_EQ(log.all_records().GetSize(), 8);
     EXPECT_EQ(log.file_state(), kStateFailed);
     EXPECT_EQ(log.findings(), (std::vector<TnFinding>{{Kind::UnexpectedItem, 8, 0, 0x11111111}}));
-    SetUiLanguage(kLangEnglish);
+    SetResourceLanguage(kLangEnglish);
     EXPECT_EQ(log.findings()[0].Describe(), u"Reading stopped after 8 records: unexpected item 0x11111111.");
 }
 
@@ -315,9 +306,9 @@ TEST(Register, FindingTextsNameWhatAndWhere)
          u"The register holds no records, so no record could pass the check."},
     };
     for (const auto& c : cases) {
-        SetUiLanguage(kLangPolish);
+        SetResourceLanguage(kLangPolish);
         EXPECT_EQ(c.finding.Describe(), QString::fromUtf16(c.pl));
-        SetUiLanguage(kLangEnglish);
+        SetResourceLanguage(kLangEnglish);
         EXPECT_EQ(c.finding.Describe(), QString::fromUtf16(c.en));
     }
 }
@@ -361,7 +352,7 @@ TEST(Register, RefusesWhatIsNoRegularFile)
     } cases[] = {
         {"register on a named pipe", fifo, "", -2, {175}, u"Failed to open file "_s + Q(fifo) + u". Error code: 6."_s},
         {"register on a device", "/dev/null", "", -2, {175}, u"Failed to open file /dev/null. Error code: 6."_s},
-        {"key file on a named pipe", Material().Log(Variant::Valid), fifo, -1, {183},
+        {"key file on a named pipe", Material().Log(Variant::Valid), fifo, -1, {175},
          u"Failed to open file "_s + Q(fifo) + u". Error code: 6."_s},
     };
     for (const auto& c : cases) {

@@ -5,16 +5,20 @@
 #include "testpki/testkit.h"
 
 #include "log_viewer_core/query.h"
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
+#include "resources/strings.h"
 #include "testregister/testregister.h"
 
 #include <gtest/gtest.h>
+
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,36 +40,55 @@ inline const bool kWarsawTime = [] {
 
 using Bytes = testpki::Bytes;
 
-// Installed while it lives: records the identifiers of the messages shown
-// and counts the progress dialogs.
-class Messages : public sevrin::TnUi {
+// The tests read the English texts.
+inline const bool kEnglish = [] {
+    SetResourceLanguage(kLangEnglish);
+    return true;
+}();
+
+// The string-table entry of the log viewer whose text, its conversions
+// standing for any value, reads as the text; 0 for none. Two entries of
+// one text (opening the register or the key file) give the lower number.
+inline int MessageId(const QString& text)
+{
+    for (const resources::StringEntry& e : resources::StringTable()) {
+        if (e.id >= 1000 && (e.id < IDS_LV_KEY_BLOCK_SHORT || e.id > IDS_LV_FINDING_NO_RECORDS))
+            continue;
+        for (const char16_t* pattern : {e.english, e.polish}) {
+            QString rx = QRegularExpression::escape(QString::fromUtf16(pattern));
+            rx.replace(QRegularExpression(uR"(\\%[sdu])"_qs), u".*"_qs);
+            if (QRegularExpression(QRegularExpression::anchoredPattern(rx),
+                                   QRegularExpression::DotMatchesEverythingOption)
+                    .match(text)
+                    .hasMatch())
+                return static_cast<int>(e.id);
+        }
+    }
+    return 0;
+}
+
+// Installed while it lives: records the messages shown, with the number of
+// the entry each one shows, and answers OK.
+class Messages : public IMessageBox {
 public:
-    Messages() { sevrin::InstallUi(this); }
-    ~Messages() override { sevrin::InstallUi(nullptr); }
-    void ShowMessage(int id, const QString& text, sevrin::Icon icon) override
+    Messages() : previous_(Seam<IMessageBox>::Install(this)) {}
+    ~Messages() override { Seam<IMessageBox>::Install(previous_); }
+    int Show(const QString& text, uint32_t type) override
     {
-        ids.push_back(id);
+        std::lock_guard lock(mutex_);
+        ids.push_back(MessageId(text));
         texts.push_back(text);
-        icons.push_back(icon);
+        types.push_back(type);
+        return IDOK;
     }
-    std::unique_ptr<sevrin::TnProgress> OpenProgressDialog() override
-    {
-        ++dialogs;
-        if (refuse_dialog)
-            return nullptr;
-        struct Bar : sevrin::TnProgress {
-            void SetRange(int32_t, int32_t) override {}
-            void SetPos(int32_t) override {}
-        };
-        return std::make_unique<Bar>();
-    }
-    void PumpMessages() override { ++pumps; }
 
     std::vector<int> ids;
     std::vector<QString> texts;
-    std::vector<sevrin::Icon> icons;
-    int dialogs = 0, pumps = 0;
-    bool refuse_dialog = false;
+    std::vector<uint32_t> types;
+
+private:
+    IMessageBox* previous_;
+    std::mutex mutex_;
 };
 
 inline const testregister::Material& Material()

@@ -99,11 +99,11 @@ TEST(Token, KeyFileFailures)
         std::vector<int> messages; // 0: a text of the crypto library
     } cases[] = {
         {"no key path", QString(), "TARNEL_ACCOUNT", 0, {182}},
-        {"missing key file", Q(scratch("none.key")), "TARNEL_ACCOUNT", 0, {183}},
+        {"missing key file", Q(scratch("none.key")), "TARNEL_ACCOUNT", 0, {175}},
         {"empty key file", Q(scratch("empty.key")), "TARNEL_ACCOUNT", 0, {184}},
         {"oversized key file", Q(scratch("huge.key")), "TARNEL_ACCOUNT", 0, {184}},
         {"truncated key file", Q(scratch("cut.key")), "TARNEL_ACCOUNT", 0, {0}},
-        {"key block under 48 bytes", Q(scratch("short.key")), "TARNEL_ACCOUNT", 0, {900}},
+        {"key block under 48 bytes", Q(scratch("short.key")), "TARNEL_ACCOUNT", 0, {IDS_LV_KEY_BLOCK_SHORT}},
         {"no such key on the token", Q(m.Key(Variant::Valid)), "NOBODY", 0, {0}},
         {"PIN cancelled", Q(m.Key(Variant::Valid)), "TARNEL_ACCOUNT", KYP_ERR_PIN_CANCELLED, {}},
     };

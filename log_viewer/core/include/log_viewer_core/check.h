@@ -48,6 +48,10 @@ enum class PreviousCheck {
 };
 PreviousCheck CheckWithPrevious(TnLog& current, TnLog& previous);
 
+// The register-file state as the program shows it: a register whose
+// signer is not trusted never passes, however whole it is.
+int ShownFileState(const TnLog& log, CertCheck certificate);
+
 // The text of a verification state: 168, 169 or 170.
 QString StateText(int state);
 

@@ -29,6 +29,9 @@ public:
     // Opens a signature block with the RSA public key and keeps the
     // DigestInfo's algorithm and digest.
     int FromSignature(const uint8_t* block, uint32_t length, rsa_t* key);
+    // The same without a message: 0, or the string-table entry that says
+    // what failed. Safe on several threads with one key.
+    uint32_t Open(const uint8_t* block, uint32_t length, rsa_t* key);
 
     // Same length and bytes; the algorithm is not compared.
     bool operator==(const TnDigest& other) const;

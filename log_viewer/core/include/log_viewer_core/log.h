@@ -7,7 +7,7 @@
 #include "log_viewer_core/header.h"
 #include "log_viewer_core/query.h"
 #include "log_viewer_core/record.h"
-#include "log_viewer_core/ui.h"
+#include "log_viewer_core/messages.h"
 
 #include "kyp/pkcs11.h"
 
@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -27,7 +28,16 @@ namespace sevrin {
 
 // Load results besides a positive tag (an item that stood where a record
 // item was expected).
-enum TnLoadResult : int { kLoadOk = 0, kLoadWithErrors = -1, kLoadFailed = -2 };
+// A load stopped by the user ends with kLoadCancelled.
+enum TnLoadResult : int { kLoadOk = 0, kLoadWithErrors = -1, kLoadFailed = -2, kLoadCancelled = -3 };
+
+// What a read does: load the records, load and verify them, or verify the
+// loaded records again (the background check).
+enum class TnReadMode { Plain, Verified, Check };
+
+// Progress of a read: bytes of the file (loads) or records (the check) done
+// of the total.
+using TnProgressFn = std::function<void(int64_t done, int64_t total)>;
 
 // Size of the session key and of the initialisation vector in a key block.
 constexpr size_t kSessionKeySize = 32;
@@ -81,7 +91,21 @@ public:
     int LoadRecords();
     int LoadRecordsVerified();
     // Verifies the loaded register again; for the background worker.
-    int CheckIntegrity(TnProgress* bar);
+    int CheckIntegrity();
+    // Runs a read to its end, step by step; a set cancel flag stops it
+    // between steps with kLoadCancelled (the states then say "not checked").
+    int Read(TnReadMode mode, const std::atomic<bool>* cancel = nullptr, const TnProgressFn& progress = {});
+
+    // The same read in steps, for a worker that reports between them:
+    // BeginRead (0, or kLoadFailed after its message), then ReadStep while it
+    // returns true, then EndRead for the result. The independent signature
+    // checks of a step run on all cores; the links and the chain are checked
+    // in file order.
+    int BeginRead(TnReadMode mode);
+    bool ReadStep();
+    int EndRead(bool cancelled = false);
+    int64_t ReadDone() const;
+    int64_t ReadTotal() const;
 
     // Deciphers one payload; out holds length + 1 bytes. The plaintext length.
     static uint32_t Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, const uint8_t* iv,
@@ -117,9 +141,11 @@ public:
     std::vector<TnFinding> findings() const;
 
 private:
-    enum class Mode { Plain, Verified, Check };
-    int Read(Mode mode, TnProgress* bar);
+    struct ReadState;
+    struct Pending;
     void ForgetKey();
+    bool CheckPending(std::vector<Pending>& batch, size_t first_record);
+    void ReadChain(ReadState& s, const std::vector<uint8_t>& chain, uint64_t trailing);
 
     QString log_path_, key_path_;
     std::array<uint8_t, kIvSize> iv_{};
@@ -137,6 +163,7 @@ private:
     TnDigest running_, link_, record_signature_;
     mutable std::mutex findings_mutex_;
     std::vector<TnFinding> findings_;
+    std::unique_ptr<ReadState> read_;
 };
 
 } // namespace sevrin

@@ -1,0 +1,93 @@
+// The log viewer program: its settings, the token with the PIN dialog, the
+// saved queries and the register windows.
+#pragma once
+
+#include "log_viewer_core/query.h"
+
+#include "core/Registry.h"
+
+#include "kyp/pkcs11.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace sevrin {
+
+class CTnSevrinerDoc;
+
+// The settings of the program's registry key.
+struct TnSettings {
+    int language = 0x0415;
+    QString module_path;
+    int slot = -1; // none set: slot 0
+    QString key_label;
+    QString mru_key_labels;
+    QString ca_cert;
+    QString log_server_cert;
+    QString export_command;
+    bool run_export_command = false;
+};
+
+// The program's registry key under the current user.
+class CTnAppRegistry : public CRegistry {
+public:
+    CTnAppRegistry();
+};
+
+// The token's texts of a report: its type and serial number, and the
+// subject and serial number of the certificate of the key that opens key files.
+struct TnTokenTexts {
+    QString card_serial, cert_subject, cert_serial;
+};
+
+class CTnSevrinerApp : public QObject {
+    Q_OBJECT
+public:
+    CTnSevrinerApp();
+    ~CTnSevrinerApp() override;
+
+    // The registry key of the program under the current user.
+    static QString RegistryKey();
+    // Reads the settings, warns about missing certificates and opens the
+    // token when a module is set.
+    bool InitInstance();
+    TnSettings& settings() { return m_settings; }
+    void SaveSettings();
+
+    // The token, opened first when needed; null after message 204.
+    pkcs11_t* Token();
+    const std::string& key_label() const { return m_keyLabel; }
+    TnTokenTexts TokenTexts();
+
+    // The shown fields of the record list, in field order.
+    std::vector<int> ShownFields() const;
+    void SetFieldShown(int field, bool shown);
+
+    // The queries saved in the user's query folder.
+    TnQueryList& saved_queries() { return m_queries; }
+    QString QueryFolder() const;
+
+    // The window that parents the program's dialogs.
+    void SetMainWindow(QWidget* window) { m_window = window; }
+    QWidget* MainWindow() const { return m_window; }
+
+    // The PIN callback handed to the token library.
+    static int PinCallback(pkcs11_t* ctx, int slot, const char* label, int kind, char* pin, uint32_t size,
+                           uint32_t* pin_len, void* arg);
+
+private:
+    TnSettings m_settings;
+    std::string m_keyLabel;
+    pkcs11_t* m_token = nullptr;
+    TnQueryList m_queries;
+    QWidget* m_window = nullptr;
+};
+
+} // namespace sevrin

@@ -1,0 +1,126 @@
+#include "log_viewer_app/RecordModel.h"
+
+#include "log_viewer_core/check.h"
+
+#include <unordered_map>
+
+namespace sevrin {
+
+using namespace Qt::StringLiterals;
+
+CTnRecordModel::CTnRecordModel(TnLog& log, std::vector<int> fields, QObject* parent)
+    : QAbstractTableModel(parent), m_log(log), m_fields(std::move(fields))
+{
+}
+
+int CTnRecordModel::FieldOf(int column) const
+{
+    if (column <= 0 || column > static_cast<int>(m_fields.size()))
+        return kFieldState;
+    return m_fields[static_cast<size_t>(column - 1)];
+}
+
+void CTnRecordModel::SetFields(std::vector<int> fields)
+{
+    beginResetModel();
+    m_fields = std::move(fields);
+    m_sortColumn = std::min(m_sortColumn, static_cast<int>(m_fields.size()));
+    endResetModel();
+}
+
+void CTnRecordModel::Reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void CTnRecordModel::StatesChanged()
+{
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void CTnRecordModel::SetFoundRecord(int number)
+{
+    m_found = number;
+    StatesChanged();
+}
+
+TnLogRecord* CTnRecordModel::RecordAt(int row) const
+{
+    TnLogRecordsArray& list = m_log.GetCurrentRecords();
+    return row >= 0 && row < list.GetSize() ? list.GetAt(row) : nullptr;
+}
+
+int CTnRecordModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_log.GetVisibleCount();
+}
+
+int CTnRecordModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1 + static_cast<int>(m_fields.size());
+}
+
+QVariant CTnRecordModel::data(const QModelIndex& index, int role) const
+{
+    const TnLogRecord* record = index.isValid() ? RecordAt(index.row()) : nullptr;
+    if (!record)
+        return {};
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column == 0)
+            return u" %1"_s.arg(index.row() + 1);
+        return FieldOf(column) == kFieldType ? QVariant() : QVariant(record->FieldText(FieldOf(column)));
+    case Qt::ToolTipRole:
+        if (column == 0)
+            return StateText(record->state());
+        return FieldOf(column) == kFieldType ? QVariant(record->FieldText(kFieldType)) : QVariant();
+    case kStateRole: return record->state();
+    case Qt::BackgroundRole:
+        if (record->number() == m_found)
+            return kFoundRecord;
+        if (record->state() == kStateFailed)
+            return kFailedRecord;
+        if (column == m_sortColumn)
+            return kSortColumn;
+        return index.row() % 2 == 0 ? kEvenRow : kOddRow;
+    case Qt::ForegroundRole: return QColor(Qt::black);
+    default: return {};
+    }
+}
+
+QVariant CTnRecordModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
+        return {};
+    return section == 0 ? u"#"_s : GetFieldName(FieldOf(section));
+}
+
+void CTnRecordModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<TnLogRecord*> records;
+    for (const QModelIndex& i : before)
+        records.push_back(RecordAt(i.row()));
+    m_sortColumn = column;
+    m_ascending = order == Qt::AscendingOrder;
+    m_log.GetCurrentRecords().Sort(m_ascending ? &CompareAscending : &CompareDescending, FieldOf(column));
+    // Persistent indexes follow their records.
+    QModelIndexList after;
+    TnLogRecordsArray& list = m_log.GetCurrentRecords();
+    std::unordered_map<const TnLogRecord*, int> rows;
+    if (!before.isEmpty())
+        for (int r = 0; r < list.GetSize(); ++r)
+            rows.emplace(list.GetAt(r), r);
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.append(index(rows.at(records[static_cast<size_t>(i)]), before[i].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace sevrin

@@ -1,0 +1,172 @@
+#include "log_viewer_app/SevrinApp.h"
+
+#include "log_viewer_app/SmallDialogs.h"
+#include "log_viewer_core/check.h"
+#include "log_viewer_core/messages.h"
+#include "log_viewer_core/record.h"
+#include "log_viewer_core/text.h"
+
+#include "core/Registry.h"
+#include "kyp/errors.h"
+#include "kyp/x509.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <openssl/crypto.h>
+
+#include <array>
+
+namespace sevrin {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char16_t kSettings[] = u"Settings";
+constexpr char16_t kEnable[] = u"ListView\\Enable";
+
+// A text of the token library (8-bit code page), or text 162 after message 161.
+QString TokenText(pkcs11_t* token, int (*get)(pkcs11_t*, char*, uint32_t, uint32_t*))
+{
+    std::array<char, 256> area{};
+    uint32_t length = 0;
+    if (!token || get(token, area.data(), static_cast<uint32_t>(area.size()), &length) != KYP_OK) {
+        ShowMessage(IDS_LV_TOKEN_INFO_FAILED, MB_OK | MB_ICONERROR);
+        return Text(IDS_LV_INFO_UNAVAILABLE);
+    }
+    return AnsiText(reinterpret_cast<const uint8_t*>(area.data()), std::min<uint32_t>(length, area.size()));
+}
+
+} // namespace
+
+CTnAppRegistry::CTnAppRegistry()
+{
+    SetBasePath(CTnSevrinerApp::RegistryKey());
+}
+
+CTnSevrinerApp::CTnSevrinerApp() : m_keyLabel(KeyLabel(QString())) {}
+
+CTnSevrinerApp::~CTnSevrinerApp()
+{
+    pkcs11_free(&m_token);
+}
+
+QString CTnSevrinerApp::RegistryKey()
+{
+    return u"Software\\"_s + Text(IDS_LV_COMPANY_KEY) + u"\\"_s + Text(IDS_LV_APP_TITLE);
+}
+
+bool CTnSevrinerApp::InitInstance()
+{
+    CTnAppRegistry reg;
+    m_settings.language = static_cast<int>(reg.ReadDword(kSettings, u"Language", kLangPolish));
+    if (m_settings.language != kLangPolish && m_settings.language != kLangEnglish)
+        m_settings.language = kLangPolish;
+    reg.WriteDword(kSettings, u"Language", static_cast<uint32_t>(m_settings.language));
+    SetResourceLanguage(static_cast<uint16_t>(m_settings.language));
+    m_settings.module_path = reg.ReadString(kSettings, u"PKCS11LibPath", QString());
+    m_settings.slot = static_cast<int>(static_cast<int32_t>(reg.ReadDword(kSettings, u"SlotIndex", 0xFFFFFFFFu)));
+    m_settings.key_label = reg.ReadString(kSettings, u"DefaultKeyLabel", QString());
+    m_settings.mru_key_labels = reg.ReadString(kSettings, u"MRUKeyLabels", QString());
+    m_settings.ca_cert = reg.ReadString(kSettings, u"CaCert", QString());
+    m_settings.log_server_cert = reg.ReadString(kSettings, u"LogServerCert", QString());
+    m_settings.export_command = reg.ReadString(kSettings, u"ExportCommand", QString());
+    m_settings.run_export_command = reg.ReadDword(kSettings, u"RunExportCommand", 0) != 0;
+    if (!m_settings.module_path.isEmpty() && m_settings.slot >= 0)
+        Token();
+    if (m_settings.ca_cert.isEmpty())
+        ShowMessage(IDS_LV_NO_CA_SETTING, MB_OK | MB_ICONWARNING);
+    if (m_settings.log_server_cert.isEmpty())
+        ShowMessage(IDS_LV_NO_SERVER_SETTING, MB_OK | MB_ICONWARNING);
+    m_keyLabel = KeyLabel(m_settings.key_label);
+    LoadQueryFolder(QueryFolder(), m_queries);
+    return true;
+}
+
+void CTnSevrinerApp::SaveSettings()
+{
+    CTnAppRegistry reg;
+    reg.WriteDword(kSettings, u"Language", static_cast<uint32_t>(m_settings.language));
+    reg.WriteString(kSettings, u"PKCS11LibPath", m_settings.module_path);
+    reg.WriteDword(kSettings, u"SlotIndex", static_cast<uint32_t>(m_settings.slot < 0 ? 0 : m_settings.slot));
+    reg.WriteString(kSettings, u"DefaultKeyLabel", m_settings.key_label);
+    reg.WriteString(kSettings, u"MRUKeyLabels", m_settings.mru_key_labels);
+    reg.WriteString(kSettings, u"CaCert", m_settings.ca_cert);
+    reg.WriteString(kSettings, u"LogServerCert", m_settings.log_server_cert);
+    m_keyLabel = KeyLabel(m_settings.key_label);
+}
+
+pkcs11_t* CTnSevrinerApp::Token()
+{
+    if (!m_token)
+        m_token = OpenToken(m_settings.module_path, m_settings.slot, &CTnSevrinerApp::PinCallback, this);
+    return m_token;
+}
+
+TnTokenTexts CTnSevrinerApp::TokenTexts()
+{
+    TnTokenTexts texts;
+    const QString type = TokenText(m_token, &pkcs11_get_token_info);
+    const QString serial = TokenText(m_token, &pkcs11_get_token_serial);
+    const QString failed = Text(IDS_LV_INFO_UNAVAILABLE);
+    texts.card_serial = type == failed || serial == failed ? failed : type + u", "_s + serial;
+    x509cert_t* cert = nullptr;
+    std::vector<char> area(8192);
+    uint32_t length = 0;
+    if (m_token && x509cert_new(&cert) == KYP_OK &&
+        pkcs11_get_cert(m_token, m_keyLabel.data(), static_cast<int>(m_keyLabel.size()), cert) == KYP_OK) {
+        if (x509cert_get_subject_str(cert, area.data(), static_cast<uint32_t>(area.size()), &length) == KYP_OK)
+            texts.cert_subject = QString::fromUtf8(area.data(), std::min<qsizetype>(length, 8192));
+        if (x509cert_get_serial_str(cert, 8, area.data(), static_cast<uint32_t>(area.size()), &length) == KYP_OK)
+            texts.cert_serial = QString::fromUtf8(area.data(), std::min<qsizetype>(length, 8192));
+    }
+    x509cert_free(&cert);
+    return texts;
+}
+
+std::vector<int> CTnSevrinerApp::ShownFields() const
+{
+    const CTnAppRegistry reg;
+    std::vector<int> fields;
+    for (int f = 0; f < kNamedFields; ++f)
+        if (reg.ReadDword(kEnable, GetFieldName(f), 1) == 1)
+            fields.push_back(f);
+    return fields;
+}
+
+void CTnSevrinerApp::SetFieldShown(int field, bool shown)
+{
+    CTnAppRegistry reg;
+    reg.WriteDword(kEnable, GetFieldName(field), shown ? 1 : 0);
+}
+
+QString CTnSevrinerApp::QueryFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + u"/sevrin/Queries"_s;
+}
+
+int CTnSevrinerApp::PinCallback(pkcs11_t* ctx, int, const char*, int, char* pin, uint32_t size, uint32_t* pin_len,
+                                void* arg)
+{
+    auto* app = static_cast<CTnSevrinerApp*>(arg);
+    CTnPinDialog::Info info;
+    info.process = QCoreApplication::applicationFilePath();
+    info.reader = TokenText(ctx, &pkcs11_get_slot_info);
+    info.card = TokenText(ctx, &pkcs11_get_token_info);
+    const QString serial = TokenText(ctx, &pkcs11_get_token_serial);
+    info.card += u", "_s + serial;
+    info.key = QString::fromLocal8Bit(app->m_keyLabel.c_str());
+    CTnPinDialog dialog(info, app->m_window);
+    if (dialog.DoModal() != QDialog::Accepted)
+        return KYP_ERR_PIN_CANCELLED;
+    // The PIN goes to the library's area only when it fits; it is never logged.
+    const int length = dialog.TakePin(pin, size);
+    if (length < 0)
+        return KYP_ERR_INVALID_ARG;
+    *pin_len = static_cast<uint32_t>(length);
+    return 0;
+}
+
+} // namespace sevrin
