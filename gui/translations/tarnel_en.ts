@@ -159,8 +159,8 @@
             <translation>Millimetres</translation>
         </message>
         <message>
-            <source>Pliki obrazów (*.jpg *.png *.bmp);;Wszystkie pliki (*)</source>
-            <translation>Image Files (*.jpg *.png *.bmp);;All Files (*)</translation>
+            <source>Pliki obrazów (*.jpg;*.png;*.bmp)|*.jpg;*.png;*.bmp|All Files(*.*)|*.*||</source>
+            <translation>Image Files (*.jpg;*.png;*.bmp)|*.jpg;*.png;*.bmp|All Files(*.*)|*.*||</translation>
         </message>
         <message>
             <source>Szablon</source>

@@ -11,12 +11,16 @@
 #include "core/Registry.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
+#include "gui/PropertyGrid.h"
+#include "gui/PropertyGridEditors.h"
 #include "gui_test/Script.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPainter>
@@ -24,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -379,6 +382,26 @@ TEST_F(Editor, ClosingAsksToSaveAndCancelKeepsEverything)
     EXPECT_TRUE(QFile::exists(dir.filePath("closed.xml")));
 }
 
+// Clicks a row's value cell in the pane's grid, types over its text and presses Enter.
+void TypeIntoGrid(CPropertiesWnd* pane, int data, const QString& text)
+{
+    CPropertyGrid* grid = pane->Grid();
+    QApplication::processEvents();
+    const QRect cell = grid->visualRect(grid->Model().IndexOfItem(pane->GridItem(data), 1));
+    ASSERT_TRUE(cell.isValid()) << data;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 20, cell.center().y()));
+    QApplication::processEvents();
+    QLineEdit* edit = nullptr;
+    for (auto* candidate : grid->viewport()->findChildren<CPropertyGridInPlaceEdit*>())
+        if (candidate->isVisible())
+            edit = candidate;
+    ASSERT_NE(edit, nullptr) << data;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
 TEST_F(Editor, ThePropertiesPaneFollowsTheSelectionAndItsOrder)
 {
     auto frame = Frame();
@@ -388,23 +411,99 @@ TEST_F(Editor, ThePropertiesPaneFollowsTheSelectionAndItsOrder)
     frame->Router().Route(ID_TOOL_IMAGE);
     editor_test::Drag(view, {10, 10}, {100, 50});
     CPropertiesWnd* pane = frame->Properties();
-    EXPECT_FALSE(pane->Item(103)->parent()->isHidden());
-    EXPECT_TRUE(pane->Item(53)->parent()->isHidden());
-    EXPECT_EQ(pane->Item(103)->text(1), "10");
+    CPropertyGridModel& grid = pane->Grid()->Model();
+    EXPECT_GE(pane->GridItem(103), 0);
+    EXPECT_EQ(pane->GridItem(53), -1);
+    EXPECT_EQ(pane->GridText(103), "10");
+    ASSERT_EQ(grid.GetSectionCount(), 2);
+    EXPECT_EQ(grid.Sections()[1].name, "Zaznaczony obraz");
     editor_test::Click(view, {500, 500});
-    EXPECT_TRUE(pane->Item(103)->parent()->isHidden());
+    EXPECT_EQ(pane->GridItem(103), -1);
+    ASSERT_EQ(grid.GetSectionCount(), 1);
+    EXPECT_EQ(grid.Sections()[0].name, "Szablon");
 
-    // Typed into the tree: the layout changes and the row shows the model's value.
-    QTreeWidgetItem* name = pane->Item(1);
-    name->setText(1, "Legitymacja");
-    QApplication::processEvents();
+    // Typed into the grid: the layout changes and the row shows the model's value.
+    TypeIntoGrid(pane, 1, "Legitymacja");
     EXPECT_EQ(frame->ActiveDoc()->GetLayout()->GetName(), "Legitymacja");
+    EXPECT_EQ(pane->GridText(1), "Legitymacja");
+    // Enter went on to the next row, which the description area explains.
+    EXPECT_EQ(grid.GetFocusedItem(), pane->GridItem(2));
+    EXPECT_TRUE(pane->DescriptionText().contains("Określa rozdzielczość szablonu."));
 
     pane->OnSort();
+    EXPECT_EQ(grid.GetSectionsHidden(), 1);
     pane->OnSort();
-    QTreeWidget* grid = pane->Grid();
-    EXPECT_EQ(grid->topLevelItem(0)->child(0), pane->Item(1));
-    EXPECT_EQ(grid->topLevelItem(0)->child(4), pane->Item(5));
+    ASSERT_EQ(grid.GetSectionCount(), 1);
+    ASSERT_EQ(grid.Sections()[0].items.size(), 5u);
+    EXPECT_EQ(grid.Sections()[0].items[0].id, pane->GridItem(1));
+    EXPECT_EQ(grid.Sections()[0].items[4].id, pane->GridItem(5));
+}
+
+TEST_F(Editor, LengthsTypedIntoTheGridAreMillimetresOrPixelsWithinTheCard)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    CLayoutEditDoc* doc = frame->ActiveDoc();
+    CLayoutEditView* view = frame->ActiveChild()->View();
+    frame->Router().Route(ID_TOOL_TEXT);
+    editor_test::Drag(view, {10, 10}, {100, 50});
+    const CLayoutObject* text = doc->GetLayout()->GetObjects()[0].get();
+    CPropertiesWnd* pane = frame->Properties();
+    ASSERT_GE(pane->GridItem(55), 0);
+    ASSERT_EQ(pane->GridItem(105), -1);
+    const QRect before = text->GetRect();
+    const size_t undo = doc->UndoCount();
+
+    pane->OnUnits();
+    EXPECT_EQ(pane->GridText(3), "86.02");
+    TypeIntoGrid(pane, 53, "0");
+    TypeIntoGrid(pane, 55, "85,6");
+    EXPECT_EQ(text->GetSize().width(), 1011);
+    EXPECT_EQ(pane->GridText(55), "85.60");
+    EXPECT_EQ(doc->UndoCount(), undo + 2);
+
+    // Beyond the card: refused, nothing changes, the grid shows the layout again.
+    TypeIntoGrid(pane, 54, "60");
+    EXPECT_EQ(text->m_top, before.top());
+    EXPECT_EQ(pane->GridText(54), pane->Model().Find(54)->value);
+    EXPECT_EQ(doc->UndoCount(), undo + 2);
+    EXPECT_FALSE(pane->Grid()->Model().FindItem(pane->GridItem(54))->IsChanged());
+
+    // Enter opened the next row's editor: switching the unit drops it unwritten.
+    TypeIntoGrid(pane, 55, "85");
+    pane->OnUnits();
+    EXPECT_EQ(pane->GridText(55), "1004");
+    EXPECT_EQ(text->GetSize().height(), before.height());
+    EXPECT_EQ(doc->UndoCount(), undo + 3);
+    // Enter on the height goes on to the font row and opens its dialog.
+    script.Dialog("fontDialog", [](QDialog&) { return QDialog::Rejected; });
+    TypeIntoGrid(pane, 56, "1");
+    EXPECT_EQ(text->GetSize().height(), before.height());
+    EXPECT_EQ(pane->GridText(56), QString::number(before.height()));
+    EXPECT_TRUE(pane->Commit(56, "12abc"));
+    EXPECT_EQ(text->GetSize().height(), 12);
+    EXPECT_EQ(doc->UndoCount(), undo + 4);
+
+    // The alignment is a choice; the font and its colour come from their dialogs.
+    EXPECT_TRUE(pane->Commit(58, "Do prawej"));
+    EXPECT_EQ(static_cast<const card_layout::CLayoutText*>(text)->m_alignment, 2);
+    EXPECT_FALSE(pane->Commit(58, "Na ukos"));
+    script.Dialog("fontDialog", [](QDialog& d) {
+        static_cast<QFontDialog&>(d).setCurrentFont(QFont("DejaVu Serif", 17));
+        return QDialog::Accepted;
+    });
+    script.Dialog("colorDialog", [](QDialog& d) {
+        static_cast<QColorDialog&>(d).setCurrentColor(QColor(200, 0, 0));
+        return QDialog::Accepted;
+    });
+    pane->Grid()->Model().SetFocusedItem(pane->GridItem(57));
+    pane->Grid()->OpenFocusedEditor();
+    const auto* font = static_cast<const card_layout::CLayoutText*>(text);
+    EXPECT_EQ(font->m_font.height, 17);
+    EXPECT_EQ(font->m_textColor, QColor(200, 0, 0));
+    EXPECT_TRUE(pane->GridText(57).startsWith(font->m_font.faceName + ", 17")) << pane->GridText(57).toStdString();
+    EXPECT_EQ(doc->UndoCount(), undo + 6);
 }
 
 }  // namespace
