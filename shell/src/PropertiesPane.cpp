@@ -103,8 +103,8 @@ int CDialogPaneProp::AddPropertyEx(const QString& text, const std::array<bool, 5
     ClearProperties();
     if (text.isNull())
         return 0;
-    static constexpr uint32_t kCaptions[5] = {IDS_PROP_PARENT_NODE, IDS_PROP_CLIENT_PROFILE, IDS_PROP_LABEL,
-                                              IDS_PROP_OBJ_DATA, IDS_PROP_OBJ_METADATA};
+    static constexpr uint32_t kCaptions[5] = {IDS_GROUP_PARENT_OBJECT, IDS_GROUP_OBJECT_PROFILE, IDS_GROUP_LABEL,
+                                              IDS_GROUP_OBJECT_DATA, IDS_GROUP_SYSTEM_METADATA};
     std::array<QTreeWidgetItem*, 5> groups{};
     for (int g = 0; g < 5; ++g) {
         groups[g] = new QTreeWidgetItem(QStringList{GetResString(kCaptions[g])});
