@@ -41,7 +41,7 @@ enum ListCommandId : int {
     ID_CASE_SHOW = 1380, ID_VSPACE_SHOW = 1429, ID_PROFILE_EXPORT = 1437, ID_PROFILE_SHOW = 1438,
     ID_AD_PKI_WNIOSKI = 1486, ID_CLIENT_EXT_SHOW_EXT = 1489,
     ID_AU_TOKEN_CHIP = 1518, ID_AU_TOKEN_MIFARE = 1519, ID_EMAIL_SHOW = 1779,
-    // The security inspector's list commands have no symbols.
+    // The security inspector's list commands have no symbols; these names are ours.
     ID_SECOFF_X509 = 1074, ID_SECOFF_CA = 1075, ID_SECOFF_CACERT = 1076,
     ID_SECOFF_CRLPOLICY = 1077, ID_SECOFF_CERTPOLICY = 1078, ID_SECOFF_KACERT = 1079,
     ID_CONTEXT_CLEINT = 2001, ID_CONTEXT_CLEINT_EXT = 2003, ID_CONTEXT_CERT = 2004,
