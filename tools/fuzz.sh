@@ -18,15 +18,36 @@ mapfile -t targets < "$list"
 names=()
 for t in "${targets[@]}"; do names+=("${t%%|*}"); done
 cmake --build "$build" -j "${TARNEL_JOBS:-$(nproc)}" --target "${names[@]}"
-for t in "${targets[@]}"; do
-  IFS='|' read -r name max_len dict corpora <<<"$t"
+# Targets run side by side, at most one per core (and four at a time, for
+# memory); a failing target's log tail is printed and the run fails.
+run_one() {
+  local name max_len dict corpora work
+  IFS='|' read -r name max_len dict corpora <<<"$1"
   work=$(mktemp -d)
   IFS=',' read -r -a dirs <<<"$corpora"
   for d in "${dirs[@]}"; do cp -r "$d"/. "$work"/ 2>/dev/null || true; done
-  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/")
+  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/")
   [ -z "$dict" ] || options+=(-dict="$dict")
   echo "fuzz: $name for ${seconds}s, inputs up to $max_len bytes"
-  "$build/$name" "${options[@]}" "$work" >"$work.log" 2>&1 \
-    || { tail -50 "$work.log"; echo "fuzz: $name failed"; exit 1; }
+  if ! "$build/$name" "${options[@]}" "$work" >"$work.log" 2>&1; then
+    tail -50 "$work.log"; echo "fuzz: $name failed"; rm -rf "$work" "$work.log"; return 1
+  fi
   rm -rf "$work" "$work.log"
+}
+parallel=${TARNEL_JOBS:-$(nproc)}
+if (( parallel > 4 )); then parallel=4; fi
+failed=0
+running=0
+for t in "${targets[@]}"; do
+  if (( running >= parallel )); then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  run_one "$t" &
+  running=$((running + 1))
 done
+while (( running > 0 )); do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"
