@@ -43,35 +43,35 @@ bool NewGui_ListEdit::event(QEvent* event)
 
 void NewGui_ListEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_list) {
+    if (!List()) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    const int rows = m_list->Model()->rowCount();
+    const int rows = List()->Model()->rowCount();
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_list->EndEdit(this, false);
+        List()->EndEdit(this, false);
         if (m_row + 1 < rows)
-            m_list->OnEditKey(m_row + 1, m_column, 1);
+            List()->OnEditKey(m_row + 1, m_column, 1);
         else
-            m_list->setFocus();
+            List()->setFocus();
         return;
     case Qt::Key_Escape:
         m_cancelled = true;
-        m_list->setFocus();
+        List()->setFocus();
         return;
     case Qt::Key_Up:
         if (m_row <= 0)
-            m_list->setFocus();
+            List()->setFocus();
         else
-            m_list->OnEditKey(m_row - 1, m_column, -1);
+            List()->OnEditKey(m_row - 1, m_column, -1);
         return;
     case Qt::Key_Down:
         if (m_row + 1 < rows)
-            m_list->OnEditKey(m_row + 1, m_column, 1);
+            List()->OnEditKey(m_row + 1, m_column, 1);
         else
-            m_list->setFocus();
+            List()->setFocus();
         return;
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
@@ -83,26 +83,26 @@ void NewGui_ListEdit::keyPressEvent(QKeyEvent* event)
 
 void NewGui_ListEdit::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!m_list || event->isAutoRepeat()) {
+    if (!List() || event->isAutoRepeat()) {
         QLineEdit::keyReleaseEvent(event);
         return;
     }
-    const int rows = m_list->Model()->rowCount();
-    const int page = m_list->GetCountPerPage();
+    const int rows = List()->Model()->rowCount();
+    const int page = List()->GetCountPerPage();
     if (event->key() == Qt::Key_PageUp) {
         const int target = m_row - page;
         if (target <= 0)
-            m_list->OnEditKey(0, m_column, 1);
+            List()->OnEditKey(0, m_column, 1);
         else
-            m_list->OnEditKey(target, m_column, -1);
+            List()->OnEditKey(target, m_column, -1);
         return;
     }
     if (event->key() == Qt::Key_PageDown) {
         const int target = m_row + page;
         if (target < rows)
-            m_list->OnEditKey(target, m_column, 1);
+            List()->OnEditKey(target, m_column, 1);
         else
-            m_list->OnEditKey(rows - 1, m_column, -1);
+            List()->OnEditKey(rows - 1, m_column, -1);
         return;
     }
     QLineEdit::keyReleaseEvent(event);
@@ -114,24 +114,29 @@ void NewGui_ListEdit::focusOutEvent(QFocusEvent* event)
     Finish();
 }
 
+CSortedListCtrl* NewGui_ListEdit::List() const
+{
+    return qobject_cast<CSortedListCtrl*>(m_list.data());
+}
+
 void NewGui_ListEdit::Finish()
 {
     if (m_finished)
         return;
     m_finished = true;
-    if (m_list)
-        m_list->EndEdit(this, m_cancelled);
+    if (List())
+        List()->EndEdit(this, m_cancelled);
     hide();
     deleteLater();
 }
 
 void NewGui_ListEdit::Grow()
 {
-    if (!m_list)
+    if (!List())
         return;
     const int wanted = fontMetrics().horizontalAdvance(text()) + 5;
     if (wanted <= width())
         return;
-    const int limit = m_list->viewport()->width() - x();
+    const int limit = List()->viewport()->width() - x();
     resize(std::min(wanted, limit), height());
 }

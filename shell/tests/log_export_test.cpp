@@ -120,7 +120,7 @@ TEST_F(LogExportFixture, SavesLogAndKeyAndStartsViewerWithArgumentList)
     form->OnExportViewer();
     EXPECT_EQ(Read("0000001234.log"), "log 1 1234");
     EXPECT_EQ(Read("0000001234.key"), "key 1234");
-    const auto& start = script.Seen().back();
+    const auto start = script.Seen().back();
     EXPECT_EQ(start.kind, gui_test::Kind::Start);
     EXPECT_EQ(start.text, "/usr/bin/sevrin");
     EXPECT_EQ(start.args, (QStringList{QDir(dir.path()).filePath("0000001234.log"),

@@ -255,8 +255,10 @@ protected:
 private:
     void Finish();
     void Grow();
+    // Null also while the list is in its destructor (focus leaves the editor then).
+    CSortedListCtrl* List() const;
 
-    QPointer<CSortedListCtrl> m_list;
+    QPointer<QWidget> m_list;
     int m_row;
     int m_column;
     QString m_initial;

@@ -355,7 +355,8 @@ TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)
     gui::ctrl<QLineEdit>(&dialog, 1119)->setText(u"viewer --open %f"_s);
     ASSERT_TRUE(dialog.Export());
     script.Verify();
-    const gui_test::Shown& started = script.Seen()[script.Seen().size() - 2];
+    const auto seen = script.Seen();
+    const gui_test::Shown& started = seen[seen.size() - 2];
     EXPECT_EQ(started.text, u"viewer");
     EXPECT_EQ(started.args, (QStringList{u"--open"_s, output}));
 

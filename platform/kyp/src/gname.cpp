@@ -249,10 +249,19 @@ extern "C" int gname_set_edi_party(gname_t* name, const asn1_str_t* assigner, co
     std::unique_ptr<EDIPARTYNAME, Deleter<EDIPARTYNAME_free>> edi(EDIPARTYNAME_new());
     if (!edi)
         return Fail(KYP_ERR_MEMORY);
-    if (assigner && !(edi->nameAssigner = DirectoryString(assigner, &rc)))
+    // A new EDIPARTYNAME already holds an empty party name: replace it, don't leak it.
+    if (assigner) {
+        ASN1_STRING* value = DirectoryString(assigner, &rc);
+        if (!value)
+            return rc;
+        ASN1_STRING_free(edi->nameAssigner);
+        edi->nameAssigner = value;
+    }
+    ASN1_STRING* value = DirectoryString(party, &rc);
+    if (!value)
         return rc;
-    if (!(edi->partyName = DirectoryString(party, &rc)))
-        return rc;
+    ASN1_STRING_free(edi->partyName);
+    edi->partyName = value;
     GnamePtr g(GENERAL_NAME_new());
     if (!g)
         return Fail(KYP_ERR_MEMORY);
