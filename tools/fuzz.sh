@@ -10,7 +10,7 @@ export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tools/sanitizer/lsan.supp}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTARNEL_FUZZ=ON -DTARNEL_TESTS=OFF -DTARNEL_BENCHMARKS=OFF -DTARNEL_WERROR=OFF >/dev/null
+  -DTARNEL_FUZZ=ON -DTARNEL_TESTS=OFF -DTARNEL_BENCHMARKS=OFF -DTARNEL_WERROR=OFF "$@" >/dev/null
 list="$build/fuzzers.txt"
 [ -f "$list" ] || { echo "fuzz: no targets"; exit 0; }
 mapfile -t targets < "$list"

@@ -4,20 +4,23 @@
 # on a machine of four cores or more: on two cores that build and run take
 # about 30 minutes, more than an ordinary run has left, so there it is run by
 # hand before a landing. TARNEL_SANITIZE_IN_CI=1 forces it, 0 skips it.
+# The test builds carry no debug information (TARNEL_DEBUG_INFO=OFF): that
+# saves a third of the build. The setting stays in the build folder:
+# tools/build.sh -DTARNEL_DEBUG_INFO=ON brings it back for debugging.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_BUILD_DIR:-$top/build}
 "$top/tools/install-deps.sh"
-"$top/tools/build.sh"
+"$top/tools/build.sh" -DTARNEL_DEBUG_INFO=OFF
 jobs=${TARNEL_JOBS:-$(nproc)}
 cd "$build"
 ctest --output-on-failure -j "$jobs"
-"$top/tools/fuzz.sh"
+"$top/tools/fuzz.sh" -DTARNEL_DEBUG_INFO=OFF
 sanitize=${TARNEL_SANITIZE_IN_CI:-auto}
 if [ "$sanitize" = auto ]; then
   sanitize=0
   [ "$(nproc)" -lt 4 ] || sanitize=1
 fi
 if [ "$sanitize" = 1 ]; then
-  "$top/tools/sanitize.sh"
+  "$top/tools/sanitize.sh" -DTARNEL_DEBUG_INFO=OFF
 fi

@@ -4,6 +4,10 @@
     <context>
         <name>DlgPrompt</name>
         <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
         </message>
@@ -496,6 +500,10 @@
     </context>
     <context>
         <name>TreeInfo</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
         <message>
             <source>Informacja o...</source>
             <translation>Information on...</translation>
@@ -1237,6 +1245,117 @@
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>TnOptionsDialog</name>
+        <message>
+            <source>Szczegóły</source>
+            <translation>Details</translation>
+        </message>
+        <message>
+            <source>Kod</source>
+            <translation>Code</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Element</source>
+            <translation>Element</translation>
+        </message>
+        <message>
+            <source>Subdomena</source>
+            <translation>Subdomain</translation>
+        </message>
+        <message>
+            <source>Domena</source>
+            <translation>Domain</translation>
+        </message>
+        <message>
+            <source>Tożsamość</source>
+            <translation>Identity</translation>
+        </message>
+        <message>
+            <source>Sesja</source>
+            <translation>Session</translation>
+        </message>
+        <message>
+            <source>Host</source>
+            <translation>Host</translation>
+        </message>
+        <message>
+            <source>Czas wystąpienia</source>
+            <translation>Time of event</translation>
+        </message>
+        <message>
+            <source>ID Aplikacji</source>
+            <translation>Application ID</translation>
+        </message>
+        <message>
+            <source>Nazwa aplikacji</source>
+            <translation>Application name</translation>
+        </message>
+        <message>
+            <source>Czas zapisu</source>
+            <translation>Time written</translation>
+        </message>
+        <message>
+            <source>Numer</source>
+            <translation>Number</translation>
+        </message>
+        <message>
+            <source>Wyświetlane dane</source>
+            <translation>Displayed data</translation>
+        </message>
+        <message>
+            <source>Wskaż certyfikat serwera logów</source>
+            <translation>Choose the log server certificate</translation>
+        </message>
+        <message>
+            <source>Certyfikat serwera rejestrów:</source>
+            <translation>Register server certificate:</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>View</translation>
+        </message>
+        <message>
+            <source>Wskaż certyfikat CA</source>
+            <translation>Choose the CA certificate</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Domyślny slot czytnika:</source>
+            <translation>Default reader slot:</translation>
+        </message>
+        <message>
+            <source>Domyślna etykieta klucza:</source>
+            <translation>Default key label:</translation>
+        </message>
+        <message>
+            <source>Wskaż bibliotekę PKCS#11</source>
+            <translation>Choose the PKCS#11 library</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Ścieżka do biblioteki PKCS #11:</source>
+            <translation>PKCS #11 library path:</translation>
+        </message>
+        <message>
+            <source>Język:</source>
+            <translation>Language:</translation>
+        </message>
+        <message>
+            <source>Ustawienia</source>
+            <translation>Settings</translation>
         </message>
     </context>
 </TS>
