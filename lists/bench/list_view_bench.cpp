@@ -71,7 +71,6 @@ std::vector<int> Shown()
 struct Fixture {
     Fixture()
     {
-        App();
         view.setModel(&model);
         view.setUniformRowHeights(true);
         view.setRootIsDecorated(false);
@@ -84,6 +83,7 @@ struct Fixture {
         QPainter painter(&image);
         view.render(&painter);
     }
+    QApplication& app = App(); // before any widget
     lists::CListPageModel model;
     QTreeView view;
     QImage image{1280, 800, QImage::Format_ARGB32_Premultiplied};
