@@ -1405,4 +1405,163 @@
             <translation>To:</translation>
         </message>
     </context>
+    <context>
+        <name>OptBrixSRV</name>
+        <message>
+            <source>Nazwa konfiguracji:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Zapamiętaj</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Delete</translation>
+        </message>
+        <message>
+            <source>Ustaw jako domyślną</source>
+            <translation>Make default</translation>
+        </message>
+        <message>
+            <source>Adres IP serwera:</source>
+            <translation>Server IP address:</translation>
+        </message>
+        <message>
+            <source>Nr portu:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Timeout połączenia:</source>
+            <translation>Connection time-out:</translation>
+        </message>
+        <message>
+            <source>Certyfikat modułu Rov-GATEWAY</source>
+            <translation>Rov-GATEWAY certificate</translation>
+        </message>
+        <message>
+            <source>Domyślna metoda logowania</source>
+            <translation>Default login method</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixSSL</name>
+        <message>
+            <source>Certyfikat urzędu CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Dopuszczalne algorytmy:</source>
+            <translation>Allowed ciphers:</translation>
+        </message>
+        <message>
+            <source>Dopuszczalne skróty:</source>
+            <translation>Allowed digests:</translation>
+        </message>
+        <message>
+            <source>Wersja SSLa:</source>
+            <translation>SSL version:</translation>
+        </message>
+        <message>
+            <source>Dodatkowe certyfikaty podrzędnych urzędów CA</source>
+            <translation>Certificates of subordinate CAs</translation>
+        </message>
+        <message>
+            <source>Dodaj...</source>
+            <translation>Add...</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Delete</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixHSM</name>
+        <message>
+            <source>Dozwolona metoda logowania przez kartę kryptograficzną</source>
+            <translation>Login with a cryptographic card allowed</translation>
+        </message>
+        <message>
+            <source>Czytnik z kartą użytkownika</source>
+            <translation>Reader with the operator's card</translation>
+        </message>
+        <message>
+            <source>Slot:</source>
+            <translation>Slot:</translation>
+        </message>
+        <message>
+            <source>Cert ID/Key ID:</source>
+            <translation>Cert ID/Key ID:</translation>
+        </message>
+        <message>
+            <source>PKCS#11 lib:</source>
+            <translation>PKCS#11 lib:</translation>
+        </message>
+        <message>
+            <source>Czytnik z kartą urządzenia (terminala)</source>
+            <translation>Reader with the terminal's card</translation>
+        </message>
+        <message>
+            <source>Czytnik do personalizacji kart systemowych</source>
+            <translation>Reader for personalizing system cards</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixP12</name>
+        <message>
+            <source>Dozwolona metoda logowania poprzez plik PKCS#12</source>
+            <translation>Login with a PKCS#12 file allowed</translation>
+        </message>
+        <message>
+            <source>Plik PKCS#12 zawierający certyfikaty i klucze do logowania</source>
+            <translation>PKCS#12 file with the login certificates and keys</translation>
+        </message>
+        <message>
+            <source>Plik PKCS#12</source>
+            <translation>PKCS#12 file</translation>
+        </message>
+    </context>
+    <context>
+        <name>options::COptBrixSRV</name>
+        <message>
+            <source>Serwer</source>
+            <translation>Server</translation>
+        </message>
+    </context>
+    <context>
+        <name>options::COptBrixSSL</name>
+        <message>
+            <source>SSL</source>
+            <translation>SSL</translation>
+        </message>
+        <message>
+            <source>Wybierz certyfikat podrzędnego urzędu CA</source>
+            <translation>Choose the certificate of a subordinate CA</translation>
+        </message>
+        <message>
+            <source>Certyfikaty (*.cer *.pem *.der)</source>
+            <translation>Certificates (*.cer *.pem *.der)</translation>
+        </message>
+    </context>
+    <context>
+        <name>options::COptBrixHSM</name>
+        <message>
+            <source>Karta</source>
+            <translation>Card</translation>
+        </message>
+    </context>
+    <context>
+        <name>options::COptBrixP12</name>
+        <message>
+            <source>PKCS#12</source>
+            <translation>PKCS#12</translation>
+        </message>
+    </context>
+    <context>
+        <name>options::COptBrixSheet</name>
+        <message>
+            <source>Opcje serwera</source>
+            <translation>Server options</translation>
+        </message>
+    </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "options/ConnectionProfile.h"
 
 #include "core/Registry.h"
+#include "session/ProfileReader.h"
 #include "core/StrConv.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ struct Writer {
 ConnectionProfile ConnectionProfile::New()
 {
     ConnectionProfile p;
-    p.server.host = QStringLiteral("127.0.0.1");
+    p.server.host = QString::fromUtf16(session::kDefaultProfileHost);
     p.server.port = kDefaultPort;
     p.server.timeout = kDefaultTimeout;
     p.server.loginMethod = 1;
@@ -81,46 +82,26 @@ std::vector<ProfileEntry> CConnectionProfiles::List()
 
 ConnectionProfile CConnectionProfiles::Load(const QString& name, bool machine)
 {
-    CRegistry reg;
-    ProfileKey(reg, name, machine);
+    // The session's reader, so that a missing value shows what the session
+    // would use; "ssl3" and MD5 are dropped, so saving leaves them out.
+    const session::StoredProfile stored = session::ReadStoredProfile(name, machine);
     ConnectionProfile p;
-    ServerValues& s = p.server;
-    // An absent address stays empty: the page then asks for one instead of
-    // saving an address that reaches nothing.
-    s.host = Text(reg, u"BRIX", u"Host");
-    s.port = reg.ReadDword(u"BRIX", u"Port", kDefaultPort);
-    s.timeout = reg.ReadDword(u"BRIX", u"Timeout", kDefaultTimeout);
-    s.certFile = Text(reg, u"BRIX", u"CertFile");
-    s.loginMethod = reg.ReadDword(u"BRIX", u"LoginMethod", 1);
-
-    TlsValues& t = p.tls;
-    t.caFile = Text(reg, u"CA", u"File");
-    t.versions = Text(reg, u"SSL", u"Ver");
-    t.ciphers = Text(reg, u"SSL", u"Cipher");
-    t.digests = Text(reg, u"SSL", u"Digest");
-    for (int i = 0;; ++i) {
-        QString file = Text(reg, u"SSL", QStringLiteral("ExtFile%1").arg(i));
-        if (file.isEmpty())
-            break;
-        t.extFiles.append(file);
-    }
-
+    p.server = {stored.host, stored.port, stored.timeout, stored.certFile, stored.loginMethod};
+    p.tls = {stored.caFile, stored.ciphers, stored.UsableDigests(), stored.UsableVersions(), stored.extFiles};
     TokenValues& k = p.token;
-    k.hsmEnabled = reg.ReadDword(u"HSM", u"HsmEnabled", 1);
-    k.accountLibrary = Text(reg, u"HSM", u"AccountPkcs11");
-    k.accountReader = Text(reg, u"HSM", u"AccountReader");
-    k.accountSlot = reg.ReadDword(u"HSM", u"AccountSlot", 0);
-    k.accountLabel = Text(reg, u"ID", u"AccountCertId");
-    k.termLibrary = Text(reg, u"HSM", u"TermPkcs11");
-    k.termReader = Text(reg, u"HSM", u"TermReader");
-    k.termSlot = reg.ReadDword(u"HSM", u"TermSlot", 0);
-    k.termLabel = Text(reg, u"ID", u"TermCertId");
-    k.workLibrary = Text(reg, u"HSM", u"WorkPkcs11");
-    k.workReader = Text(reg, u"HSM", u"WorkReader");
-    k.workSlot = reg.ReadDword(u"HSM", u"WorkSlot", 0);
-
-    p.p12.enabled = reg.ReadDword(u"P12", u"P12Enabled", 1);
-    p.p12.file = Text(reg, u"P12", u"P12File");
+    k.hsmEnabled = stored.hsmEnabled;
+    k.accountLibrary = stored.account.library;
+    k.accountReader = stored.account.reader;
+    k.accountSlot = stored.account.slot;
+    k.accountLabel = stored.account.certId;
+    k.termLibrary = stored.terminal.library;
+    k.termReader = stored.terminal.reader;
+    k.termSlot = stored.terminal.slot;
+    k.termLabel = stored.terminal.certId;
+    k.workLibrary = stored.work.library;
+    k.workReader = stored.work.reader;
+    k.workSlot = stored.work.slot;
+    p.p12 = {stored.p12Enabled, stored.p12File};
     return p;
 }
 
@@ -149,22 +130,8 @@ std::optional<ProfileError> CConnectionProfiles::ParseNumber(ProfileField field,
     return std::nullopt;
 }
 
-std::optional<ProfileError> CConnectionProfiles::Check(const ConnectionProfile& p)
+std::optional<ProfileError> CConnectionProfiles::CheckToken(const TokenValues& k)
 {
-    if (auto e = CheckHost(p.server.host))
-        return e;
-    for (const auto& [field, number] : {std::pair{ProfileField::Port, p.server.port},
-                                        std::pair{ProfileField::Timeout, p.server.timeout}}) {
-        uint32_t parsed = 0;
-        if (auto e = ParseNumber(field, QString::number(number), parsed))
-            return e;
-    }
-    const bool offered = std::any_of(std::begin(kLoginMethods), std::end(kLoginMethods),
-                                     [&](const LoginMethod& m) { return m.value == p.server.loginMethod; });
-    if (!offered)
-        return ProfileError{ProfileField::LoginMethod, QStringLiteral(u"Nie wybrano metody logowania")};
-
-    const TokenValues& k = p.token;
     if (k.hsmEnabled == 1) {
         const std::pair<ProfileField, const QString*> required[] = {
             {ProfileField::AccountReader, &k.accountReader}, {ProfileField::AccountLabel, &k.accountLabel},
@@ -180,6 +147,27 @@ std::optional<ProfileError> CConnectionProfiles::Check(const ConnectionProfile& 
             return ProfileError{field, reader ? kNoReader : label ? kNoLabel : kNoLibrary};
         }
     }
+    return std::nullopt;
+}
+
+std::optional<ProfileError> CConnectionProfiles::Check(const ConnectionProfile& p)
+{
+    if (auto e = CheckHost(p.server.host))
+        return e;
+    for (const auto& [field, number] : {std::pair{ProfileField::Port, p.server.port},
+                                        std::pair{ProfileField::Timeout, p.server.timeout}}) {
+        uint32_t parsed = 0;
+        if (auto e = ParseNumber(field, QString::number(number), parsed))
+            return e;
+    }
+    const bool offered = std::any_of(std::begin(kLoginMethods), std::end(kLoginMethods),
+                                     [&](const LoginMethod& m) { return m.value == p.server.loginMethod; });
+    if (!offered)
+        return ProfileError{ProfileField::LoginMethod, QStringLiteral(u"Nie wybrano metody logowania")};
+
+    if (auto e = CheckToken(p.token))
+        return e;
+    const TokenValues& k = p.token;
     if (p.p12.enabled == 1 && p.p12.file.isEmpty())
         return ProfileError{ProfileField::P12File, QStringLiteral(u"Brak pliku PKCS#12")};
     if (k.hsmEnabled != 1 && p.p12.enabled != 1)

@@ -1,6 +1,6 @@
 #include "options/ConnectionProfile.h"
 
-#include "RegistryFixture.h"
+#include "../../session/tests/RegistryFixture.h"
 
 #include "core/Registry.h"
 
@@ -121,10 +121,9 @@ TEST_F(ConnectionProfileTest, AbsentServerValuesShowWhatTheSessionUses)
     EXPECT_EQ(p.server.port, 4502u);
     EXPECT_EQ(p.server.timeout, 30u);
     EXPECT_EQ(p.server.loginMethod, 1u);
-    // No address is made up: saving asks for one instead of storing 0.0.0.0.
-    EXPECT_EQ(p.server.host, QString());
-    ASSERT_TRUE(CConnectionProfiles::Check(p).has_value());
-    EXPECT_EQ(CConnectionProfiles::Check(p)->field, ProfileField::Host);
+    // The session's address, never 0.0.0.0; saving keeps what the session used.
+    EXPECT_EQ(p.server.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(CConnectionProfiles::CheckHost(p.server.host), std::nullopt);
 }
 
 TEST_F(ConnectionProfileTest, NewProfileOffersOnlyCurrentProtocols)

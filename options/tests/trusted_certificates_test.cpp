@@ -1,6 +1,6 @@
 #include "options/TrustedCertificates.h"
 
-#include "RegistryFixture.h"
+#include "../../session/tests/RegistryFixture.h"
 
 #include "core/Registry.h"
 #include "core/RovOption.h"

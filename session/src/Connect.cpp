@@ -1,6 +1,7 @@
 #include "session/Connect.h"
 
 #include "session/DlgLoginMethod.h"
+#include "session/ProfileReader.h"
 #include "session/SessionOptions.h"
 #include "SessionLog.h"
 
@@ -40,16 +41,6 @@ void ProfileRegistry(CRegistry& reg, const QString& profileName, bool machine)
 {
     reg.SetRoot(machine ? win::HKEY_LOCAL_MACHINE : win::HKEY_CURRENT_USER);
     reg.SetBasePath(ProfileKeyPath(profileName));
-}
-
-QString Text(const CRegistry& reg, const char16_t* subkey, const char16_t* name, const QString& def = {})
-{
-    return reg.ReadString(QStringView(subkey), QStringView(name), def, kProfileTextBytes);
-}
-
-int Number(const CRegistry& reg, const char16_t* subkey, const char16_t* name, int def)
-{
-    return static_cast<int>(reg.ReadDword(QStringView(subkey), QStringView(name), static_cast<uint32_t>(def)));
 }
 
 // The computed slot of a token: the reader's first matched slot plus the offset; -1 when none.
@@ -100,16 +91,15 @@ int ComputeTokenSlots(brixapi_conf_t* c, const QString& accountReader, const QSt
     return c->terminal.slot_num < 0 ? kProfileTokenFailure : 0;
 }
 
-void ReadToken(const CRegistry& reg, brixapi_token_conf_t& t, const char16_t* lib, const char16_t* slot,
-               const char16_t* keyId, const char16_t* certId)
+void ReadToken(const session::StoredToken& stored, brixapi_token_conf_t& t)
 {
-    t.pkcs11_lib = Dup8(Text(reg, u"HSM", lib));
-    t.slot = Number(reg, u"HSM", slot, 0);
+    t.pkcs11_lib = Dup8(stored.library);
+    t.slot = static_cast<int>(stored.slot);
     t.no_pin_cache = SessionOptions().GetUserCache() == 0 ? 1 : 0;
     t.pin_cb = nullptr;
     t.pin_cb_arg = nullptr;
-    t.key_id = Dup8(Text(reg, u"ID", keyId));
-    t.cert_id = Dup8(Text(reg, u"ID", certId));
+    t.key_id = Dup8(stored.keyId);
+    t.cert_id = Dup8(stored.certId);
 }
 
 void Status(IConnectProgress* progress, const QString& text)
@@ -208,8 +198,7 @@ std::shared_ptr<card_devices::IPcScApi> SessionPcScApi()
 bool InitBrixClient(const QString& profileName, brixapi_conf_t** conf, brixapi_t** api, int* resultOut)
 {
     SessionLog(QStringLiteral("InitBrixClient"));
-    CRegistry reg;
-    ProfileRegistry(reg, profileName, IsMachineProfile());
+    const session::StoredProfile stored = session::ReadStoredProfile(profileName, IsMachineProfile());
     if (brixapi_conf_new(conf) != 0) {
         SessionLog(QStringLiteral("InitBrixClient failed: brixapi_conf_new"));
         if (resultOut)
@@ -217,45 +206,37 @@ bool InitBrixClient(const QString& profileName, brixapi_conf_t** conf, brixapi_t
         return false;
     }
     brixapi_conf_t* c = *conf;
-    c->host = Dup8(Text(reg, u"BRIX", u"Host", QStringLiteral("0.0.0.0")));
-    c->port = Number(reg, u"BRIX", u"Port", 4502);
-    c->timeout = Number(reg, u"BRIX", u"Timeout", 30);
-    c->ca_file = Dup8(Text(reg, u"CA", u"File"));
-    c->server_cert_file = Dup8(Text(reg, u"BRIX", u"CertFile"));
-    c->login_method = Number(reg, u"BRIX", u"LoginMethod", BRIXAPI_LOGIN_PKCS11);
-    c->last_login_method = Number(reg, u"BRIX", u"LastLoginMethod", BRIX_LOGIN_CHOOSE);
+    c->host = Dup8(stored.host);
+    c->port = static_cast<int>(stored.port);
+    c->timeout = static_cast<int>(stored.timeout);
+    c->ca_file = Dup8(stored.caFile);
+    c->server_cert_file = Dup8(stored.certFile);
+    c->login_method = static_cast<int>(stored.loginMethod);
+    c->last_login_method = static_cast<int>(stored.lastLoginMethod);
     c->server_verify = 1;
-    // "ssl3" asks for a broken protocol and is ignored; TLS 1.2 is the floor anyway.
-    c->ssl_options = Text(reg, u"SSL", u"Ver").contains(QLatin1String("tls1")) ? KYP_SSL_OPT_TLS1 : 0;
-    c->cipher_list = Dup8(Text(reg, u"SSL", u"Cipher"));
-    c->digest = Dup8(Text(reg, u"SSL", u"Digest"));
+    c->ssl_options = stored.AllowsTls1() ? KYP_SSL_OPT_TLS1 : 0;
+    c->cipher_list = Dup8(stored.ciphers);
+    c->digest = Dup8(stored.UsableDigests());
     c->login_method_used = c->login_method;
-    if (Number(reg, u"HSM", u"Enable", 1) == 0)
+    if (stored.hsmEnable == 0)
         c->login_method = c->login_method_used = BRIXAPI_LOGIN_FILES;
-    c->hsm_enabled = Number(reg, u"HSM", u"HsmEnabled", 1);
-    c->p12_enabled = Number(reg, u"P12", u"P12Enabled", 1);
-    ReadToken(reg, c->account, u"AccountPkcs11", u"AccountSlot", u"AccountKeyId", u"AccountCertId");
-    ReadToken(reg, c->terminal, u"TermPkcs11", u"TermSlot", u"TermKeyId", u"TermCertId");
-    const QString accountReader = Text(reg, u"HSM", u"AccountReader");
-    const QString termReader = Text(reg, u"HSM", u"TermReader");
-    c->p12_file = Dup8(Text(reg, u"P12", u"P12File"));
+    c->hsm_enabled = static_cast<int>(stored.hsmEnabled);
+    c->p12_enabled = static_cast<int>(stored.p12Enabled);
+    ReadToken(stored.account, c->account);
+    ReadToken(stored.terminal, c->terminal);
+    const QString& accountReader = stored.account.reader;
+    const QString& termReader = stored.terminal.reader;
+    c->p12_file = Dup8(stored.p12File);
     c->p12_password = nullptr;
     c->p12_password_cb = nullptr;
 
-    std::vector<QString> extFiles;
-    for (int i = 0;; ++i) {
-        const QString name = QStringLiteral("ExtFile%1").arg(i);
-        QString file = reg.ReadString(u"SSL", name, QString(), kProfileTextBytes);
-        if (file.isEmpty())
-            break;
-        extFiles.push_back(std::move(file));
-    }
+    const QStringList& extFiles = stored.extFiles;
     if (!extFiles.empty()) {
         c->ext_ca_files = static_cast<char**>(kyp_rel_new_mem(sizeof(char*) * extFiles.size()));
         if (!c->ext_ca_files)
             throw CMemoryException();
         c->ext_ca_count = static_cast<int>(extFiles.size());
-        for (size_t i = 0; i < extFiles.size(); ++i)
+        for (qsizetype i = 0; i < extFiles.size(); ++i)
             c->ext_ca_files[i] = Dup8(extFiles[i]);
     }
     c->mode = BRIXAPI_MODE_BLOCKING;

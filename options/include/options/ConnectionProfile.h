@@ -4,6 +4,8 @@
 // the user root only.
 #pragma once
 
+#include "session/ProfileReader.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,8 @@ namespace options {
 
 // Values the session takes when a profile lacks them; a loaded profile shows
 // them too, so that saving it does not change what the session does.
-inline constexpr uint32_t kDefaultPort = 4502;
-inline constexpr uint32_t kDefaultTimeout = 30;
+inline constexpr uint32_t kDefaultPort = session::kDefaultProfilePort;
+inline constexpr uint32_t kDefaultTimeout = session::kDefaultProfileTimeout;
 
 // Login methods offered on the server page, in this order.
 struct LoginMethod {
@@ -80,7 +82,8 @@ struct ConnectionProfile {
 // Which field a refused value belongs to, for moving the focus there.
 enum class ProfileField {
     Name, Host, Port, Timeout, LoginMethod, AccountReader, AccountLabel, AccountLibrary,
-    TermReader, TermLabel, TermLibrary, WorkReader, WorkLibrary, P12File, LoginAllowed
+    TermReader, TermLabel, TermLibrary, WorkReader, WorkLibrary, P12File, LoginAllowed,
+    CertFile, CaFile, ExtFile, Slot
 };
 
 struct ProfileError {
@@ -107,6 +110,8 @@ public:
     // takes it; the error names the field and carries its message.
     static std::optional<ProfileError> CheckHost(const QString& host);
     static std::optional<ProfileError> ParseNumber(ProfileField field, const QString& text, uint32_t& value);
+    // The card page's checks (with card login allowed).
+    static std::optional<ProfileError> CheckToken(const TokenValues& token);
     // Every check of the four pages, in page order, before anything is written.
     static std::optional<ProfileError> Check(const ConnectionProfile& profile);
 

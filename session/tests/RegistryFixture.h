@@ -11,7 +11,7 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/options_registry_XXXXXX";
+        char tmpl[] = "/tmp/registry_test_XXXXXX";
         dir_ = mkdtemp(tmpl);
         setenv("TARNEL_REGISTRY_USER", (dir_ / "user.db").c_str(), 1);
         setenv("TARNEL_REGISTRY_MACHINE", (dir_ / "machine.db").c_str(), 1);

@@ -1,0 +1,23 @@
+// The options file ("Options.cfg" in the per-user data folder): a short
+// header naming the format and its version, then the options archive. The
+// file is replaced whole when written; a file that does not read whole
+// changes nothing.
+#pragma once
+
+#include <QString>
+
+class CRovOption;
+
+namespace options {
+
+QString OptionsFilePath();
+
+// false when the file cannot be written (the old file then stays).
+bool ExportOptions(const CRovOption& options, const QString& path = OptionsFilePath());
+
+enum class ImportResult { Imported, NoFile, Damaged };
+// Reads the file into options only when all of it reads as this version's
+// archive; otherwise options stay as they were.
+ImportResult ImportOptions(CRovOption& options, const QString& path = OptionsFilePath());
+
+}  // namespace options

@@ -1,0 +1,206 @@
+// The connection profile sheet driven as the operator would: a new profile
+// made in the sheet logs in to the demo server, refused input keeps the page
+// and stores nothing, absent values show the session's defaults, and a
+// failed write keeps the sheet open with the message.
+#include "../../session/tests/SessionFixture.h"
+#include "../../session/tests/RegistryFixture.h"
+
+#include "options/OptBrixSheet.h"
+
+#include "gui_test/Script.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace options;
+using namespace sessiontest;
+
+namespace {
+
+template <class T>
+T* Find(QWidget& root, const char* name)
+{
+    T* w = root.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+void Type(QWidget& root, const char* name, const QString& text)
+{
+    Find<QLineEdit>(root, name)->setText(text);
+}
+
+// The server page's values of a profile that reaches the demo server with
+// its PKCS#12 file; the card login is switched off.
+void FillForServer(COptBrixSheet& sheet, const QString& name, int port)
+{
+    const testpki::Pki& pki = Pki();
+    Find<QComboBox>(sheet, "nameCombo")->setEditText(name);
+    Type(sheet, "hostEdit", QStringLiteral("127.0.0.1"));
+    Type(sheet, "portEdit", QString::number(port));
+    Type(sheet, "certFileEdit", Q(pki.server_cert));
+    QComboBox* method = Find<QComboBox>(sheet, "loginMethodCombo");
+    method->setCurrentIndex(method->findData(3));
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    Type(sheet, "caFileEdit", Q(pki.ca_cert));
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    Find<QCheckBox>(sheet, "hsmCheck")->setChecked(false);
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    Find<QCheckBox>(sheet, "p12Check")->setChecked(true);
+    Type(sheet, "p12FileEdit", Q(pki.p12));
+}
+
+int ClickOk(QDialog& d)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("OK"))
+            b->click();
+    return d.result();
+}
+
+class BrixSheet : public RegistryTest {
+protected:
+    BrixSheet() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
+    ~BrixSheet() override { Seam<ISessionPrompts>::Install(previousPrompts); }
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Reader A"}));
+    }
+    void TearDown() override
+    {
+        SetSessionPcScApi(nullptr);
+        RegistryTest::TearDown();
+    }
+    FakePrompts prompts;
+    ISessionPrompts* previousPrompts;
+};
+
+TEST_F(BrixSheet, ANewProfileMadeInTheSheetLogsInToTheServer)
+{
+    testpki::Scratch scratch;
+    ResetDictionaries();
+    Server server(scratch("server.db"));
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptBrixSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptBrixSheet&>(d);
+        FillForServer(sheet, QStringLiteral("demo"), server.gw->Port());
+        return ClickOk(d);
+    });
+    EXPECT_EQ(CreateConnectionProfile(nullptr), QStringLiteral("demo"));
+    script.CheckDone();
+
+    const ConnectionProfile saved = CConnectionProfiles::Load(QStringLiteral("demo"), false);
+    EXPECT_EQ(saved.server.port, static_cast<uint32_t>(server.gw->Port()));
+    EXPECT_EQ(saved.token.hsmEnabled, 0u);
+    // The new profile's TLS values: no SSL 3.0, no MD5.
+    EXPECT_FALSE(saved.tls.versions.contains(QLatin1String("ssl3")));
+    EXPECT_FALSE(saved.tls.digests.contains(QLatin1String("md5"), Qt::CaseInsensitive));
+
+    prompts.Answer(1, Pki().p12_password);
+    FakeMain main;
+    FakeFrame frame;
+    CRovDoc doc(&main);
+    doc.SetChildFrame(&frame);
+    doc.SetReconnectDelayMs(1);
+    ASSERT_TRUE(doc.OnOpenDocument(QStringLiteral("demo")));
+    EXPECT_EQ(doc.GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS12);
+    EXPECT_NE(sessiontest::Find(server.Events(), "OpenSession"), -1);
+    doc.OnCloseDocument();
+}
+
+TEST_F(BrixSheet, CancelGivesNoNameAndStoresNothing)
+{
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptBrixSheet"), [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(CreateConnectionProfile(nullptr), QString());
+    EXPECT_TRUE(CConnectionProfiles::List().empty());
+}
+
+TEST_F(BrixSheet, BadInputKeepsThePageWithItsMessageAndStoresNothing)
+{
+    const QString unreadable = QString::fromStdString((dir_ / "missing.pem").string());
+    const struct {
+        const char* name;
+        const char* field;
+        QString text;
+        const char* message;
+    } cases[] = {
+        {"port 0", "portEdit", QStringLiteral("0"), "od 1 do 65535"},
+        {"port too large", "portEdit", QStringLiteral("65536"), "od 1 do 65535"},
+        {"port not a number", "portEdit", QStringLiteral("45x"), "od 1 do 65535"},
+        {"time-out too large", "timeoutEdit", QStringLiteral("40000"), "od 0 do 32767"},
+        {"host name", "hostEdit", QStringLiteral("gw.example.com"), "wyłącznie cyfry"},
+        {"broadcast", "hostEdit", QStringLiteral("255.255.255.255"), "Numer IP jest niewłaściwy."},
+        {"unreadable certificate", "certFileEdit", unreadable, "Nie można odczytać pliku certyfikatu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        COptBrixSheet sheet;
+        sheet.show();
+        Find<QComboBox>(sheet, "nameCombo")->setEditText(QStringLiteral("bad"));
+        Find<QComboBox>(sheet, "loginMethodCombo")->setCurrentIndex(0);
+        Type(sheet, c.field, c.text);
+        gui_test::Script script;
+        script.MessageBox(IDOK, QString::fromUtf8(c.message));
+        EXPECT_FALSE(sheet.SetActivePage(1));
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        script.MessageBox(IDOK, QString::fromUtf8(c.message));
+        sheet.Finish();
+        EXPECT_TRUE(sheet.isVisible());
+        script.CheckDone();
+        EXPECT_TRUE(CConnectionProfiles::List().empty());
+    }
+}
+
+TEST_F(BrixSheet, AnUnreadableCaFileKeepsTheTlsPage)
+{
+    COptBrixSheet sheet;
+    sheet.show();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    Type(sheet, "caFileEdit", QString::fromStdString(dir_.string()));  // a folder is no certificate file
+    gui_test::Script script;
+    script.MessageBox(IDOK, QStringLiteral("Nie można odczytać pliku certyfikatu"));
+    EXPECT_FALSE(sheet.SetActivePage(0));
+    EXPECT_EQ(sheet.GetActiveIndex(), 1);
+    script.CheckDone();
+}
+
+TEST_F(BrixSheet, AProfileWithoutServerValuesShowsTheSessionDefaults)
+{
+    CRegistry reg;
+    reg.SetBasePath(CConnectionProfiles::ConfigurationPath() + QStringLiteral("\\bare"));
+    ASSERT_TRUE(reg.WriteString(u"P12", u"P12File", QStringLiteral("/x.p12")));
+    COptBrixSheet sheet;
+    sheet.show();
+    QComboBox* names = Find<QComboBox>(sheet, "nameCombo");
+    ASSERT_EQ(names->count(), 1);
+    names->setCurrentIndex(0);
+    emit names->activated(0);
+    EXPECT_EQ(Find<QLineEdit>(sheet, "hostEdit")->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Find<QLineEdit>(sheet, "portEdit")->text(), QStringLiteral("4502"));
+    EXPECT_EQ(Find<QLineEdit>(sheet, "timeoutEdit")->text(), QStringLiteral("30"));
+}
+
+TEST_F(BrixSheet, AFailedWriteIsReportedAndTheSheetStaysOpen)
+{
+    COptBrixSheet sheet;
+    sheet.show();
+    Find<QComboBox>(sheet, "nameCombo")->setEditText(QStringLiteral("p"));
+    Find<QComboBox>(sheet, "loginMethodCombo")->setCurrentIndex(1);
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    Find<QCheckBox>(sheet, "hsmCheck")->setChecked(false);
+    ASSERT_TRUE(sheet.SetActivePage(3));
+    Type(sheet, "p12FileEdit", QStringLiteral("/x.p12"));
+    BreakUserRoot();
+    gui_test::Script script;
+    script.MessageBox(IDOK, QStringLiteral("Błąd utworzenia klucza rejestru z konfiguracją."));
+    sheet.Finish();
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(sheet.SavedName(), QString());
+    script.CheckDone();
+}
+
+}  // namespace
