@@ -1564,4 +1564,47 @@
             <translation>Server options</translation>
         </message>
     </context>
+    <context>
+        <name>COptBrixHSM</name>
+        <message>
+            <source>Karta</source>
+            <translation>Card</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixP12</name>
+        <message>
+            <source>PKCS#12</source>
+            <translation>PKCS#12</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSRV</name>
+        <message>
+            <source>Serwer</source>
+            <translation>Server</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSSL</name>
+        <message>
+            <source>Certyfikaty (*.cer *.pem *.der)</source>
+            <translation>Certificates (*.cer *.pem *.der)</translation>
+        </message>
+        <message>
+            <source>Wybierz certyfikat podrzędnego urzędu CA</source>
+            <translation>Choose the subordinate CA certificate</translation>
+        </message>
+        <message>
+            <source>SSL</source>
+            <translation>SSL</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSheet</name>
+        <message>
+            <source>Opcje serwera</source>
+            <translation>Server options</translation>
+        </message>
+    </context>
 </TS>
