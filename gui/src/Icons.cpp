@@ -17,6 +17,20 @@ constexpr IconEntry kIcons[] = {
     {501, "help-about"},           // about box
     {721, "document-properties"},  // dialogs' big icon
     {734, "preferences-system"},   // options sheet
+    // Log viewer: a register's integrity (passed, failed, not checked) and
+    // the record list's images (strip 156: image n is 1560 + n).
+    {143, "security-high-symbolic"},
+    {144, "dialog-error-symbolic"},
+    {146, "dialog-question-symbolic"},
+    {1560, "emblem-ok-symbolic"},           // record verified
+    {1561, "dialog-error-symbolic"},        // record failed
+    {1562, "dialog-question-symbolic"},     // record not verified
+    {1563, "dialog-information-symbolic"},  // record types 0 to 5
+    {1564, "dialog-warning-symbolic"},
+    {1565, "emblem-important-symbolic"},
+    {1566, "security-high-symbolic"},
+    {1567, "security-low-symbolic"},
+    {1568, "emblem-system-symbolic"},
 };
 
 }  // namespace

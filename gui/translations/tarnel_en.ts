@@ -1607,4 +1607,145 @@
             <translation>Server options</translation>
         </message>
     </context>
+    <context>
+        <name>TnQueriesDialog</name>
+        <message>
+            <source>Filtry</source>
+            <translation>Filters</translation>
+        </message>
+        <message>
+            <source>Nazwa filtru</source>
+            <translation>Filter name</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Edytuj</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Zapisz do pliku</source>
+            <translation>Save to file</translation>
+        </message>
+        <message>
+            <source>Wczytaj z pliku</source>
+            <translation>Load from file</translation>
+        </message>
+        <message>
+            <source>Filtruj</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>TnQueryDialog</name>
+        <message>
+            <source>Filtr</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>Nazwa filtru:</source>
+            <translation>Filter name:</translation>
+        </message>
+        <message>
+            <source>Typ filtru:</source>
+            <translation>Filter type:</translation>
+        </message>
+        <message>
+            <source>AND</source>
+            <translation>AND</translation>
+        </message>
+        <message>
+            <source>OR</source>
+            <translation>OR</translation>
+        </message>
+        <message>
+            <source>Reguły filtrowania</source>
+            <translation>Filter rules</translation>
+        </message>
+        <message>
+            <source>Nazwa pola</source>
+            <translation>Field name</translation>
+        </message>
+        <message>
+            <source>Operator</source>
+            <translation>Operator</translation>
+        </message>
+        <message>
+            <source>Argument</source>
+            <translation>Argument</translation>
+        </message>
+        <message>
+            <source>Argument - Wartość</source>
+            <translation>Argument value</translation>
+        </message>
+        <message>
+            <source>Argument - Czas</source>
+            <translation>Argument time</translation>
+        </message>
+        <message>
+            <source>Czas bezwzględny</source>
+            <translation>Absolute time</translation>
+        </message>
+        <message>
+            <source>Data</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>Godzina</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>Dziś</source>
+            <translation>Today</translation>
+        </message>
+        <message>
+            <source>Znak</source>
+            <translation>Sign</translation>
+        </message>
+        <message>
+            <source>dni</source>
+            <translation>days</translation>
+        </message>
+        <message>
+            <source>Nowa reguła filtrowania</source>
+            <translation>New filter rule</translation>
+        </message>
+        <message>
+            <source>Usuń regułę filtrowania</source>
+            <translation>Remove filter rule</translation>
+        </message>
+        <message>
+            <source>&amp;Zapisz</source>
+            <translation>&amp;Save</translation>
+        </message>
+        <message>
+            <source>A&amp;nuluj</source>
+            <translation>&amp;Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>TnAboutDialog</name>
+        <message>
+            <source>Informacje o aplikacji</source>
+            <translation>About</translation>
+        </message>
+        <message>
+            <source>Tarnel Log Viewer</source>
+            <translation>Tarnel Log Viewer</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
 </TS>

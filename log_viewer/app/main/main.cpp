@@ -2,10 +2,10 @@
 // key file (found next to the register when not given).
 #include "log_viewer_app/MainFrame.h"
 #include "log_viewer_app/SevrinApp.h"
+#include "log_viewer_app/Version.h"
 #include "log_viewer_core/messages.h"
 
 #include "gui/Guard.h"
-#include "gui/Language.h"
 #include "gui/Seams.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return 1;
     // The windows in the language of the settings; its failure ends the start.
-    if (!gui::SetUiLanguage(static_cast<uint16_t>(app.settings().language))) {
+    if (!sevrin::ApplyUILanguage(static_cast<uint16_t>(app.settings().language))) {
         ShowMessage(IDS_LV_LANGUAGE_FAILED, MB_OK | MB_ICONERROR);
         return 1;
     }
@@ -30,5 +30,7 @@ int main(int argc, char** argv)
     if (!args.isEmpty() && !frame.OpenRegister(args.first(), args.value(1)))
         return 1;
     frame.show();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    app.ExitInstance();
+    return result;
 }

@@ -1,4 +1,5 @@
 #include "log_viewer_app/ExportDialog.h"
+#include "log_viewer_app/Version.h"
 
 #include "log_viewer_app/MainFrame.h"
 #include "log_viewer_app/SevrinApp.h"
@@ -133,7 +134,7 @@ TnReportInput CTnExportDialog::Input() const
     input.ascending = model.SortAscending();
     input.created = QDateTime::currentDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
     input.viewer_name = Text(IDS_LV_VIEWER_NAME);
-    input.viewer_version = QCoreApplication::applicationVersion();
+    input.viewer_version = GetFileVersionText();
     input.certificate = m_child.doc().Certificate();
     for (const ReportField& f : kReportFields)
         if (f.field && gui::ctrl<QCheckBox>(this, f.id)->isChecked())
@@ -185,6 +186,7 @@ bool CTnExportDialog::Export()
             return false;
         }
     }
+    m_app.ReportLogEvent(kEventGeneral, kEventRegisterExported, {doc.log()->log_path(), output_path});
     ShowMessage(IDS_LV_EXPORT_DONE, MB_OK | MB_ICONINFORMATION);
     m_app.settings().export_command = command;
     CTnAppRegistry().WriteString(kSettings, u"ExportCommand", command);

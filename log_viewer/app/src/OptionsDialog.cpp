@@ -60,10 +60,7 @@ CTnOptionsDialog::CTnOptionsDialog(CTnSevrinerApp& app, QWidget* parent)
         });
     // The system's certificate viewer gets the file as one argument.
     for (auto [button, edit] : {std::pair{m_ui->caViewButton, m_ui->caEdit}, {m_ui->serverViewButton, m_ui->serverEdit}})
-        connect(button, &QPushButton::clicked, this, [edit] {
-            if (QFileInfo(edit->text()).isFile())
-                gui::StartProgram(u"gcr-viewer"_s, {edit->text()});
-        });
+        connect(button, &QPushButton::clicked, this, [this, edit] { m_app.ViewCertificateFile(edit->text()); });
 }
 
 CTnOptionsDialog::~CTnOptionsDialog() = default;

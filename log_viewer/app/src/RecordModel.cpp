@@ -1,12 +1,47 @@
 #include "log_viewer_app/RecordModel.h"
 
+#include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_core/check.h"
 
+#include "gui/Icons.h"
+
+#include <QIcon>
+
+#include <array>
 #include <unordered_map>
 
 namespace sevrin {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The list's images: 1560 + n, each made once.
+constexpr int kImageFirst = 1560, kImages = 9;
+
+QIcon Image(int id)
+{
+    static std::array<QIcon, kImages> images;
+    const int n = id - kImageFirst;
+    if (n < 0 || n >= kImages)
+        return {};
+    if (images[static_cast<size_t>(n)].isNull())
+        images[static_cast<size_t>(n)] = gui::TarnelIcon(id);
+    return images[static_cast<size_t>(n)];
+}
+
+} // namespace
+
+int CTnRecordModel::StateIconId(int state)
+{
+    return kImageFirst + (state == kStatePassed ? 0 : state == kStateFailed ? 1 : 2);
+}
+
+int CTnRecordModel::TypeIconId(const QString& type)
+{
+    const int t = LeadingNumber(type);
+    return t >= 0 && t <= 5 ? kImageFirst + 3 + t : -1;
+}
 
 CTnRecordModel::CTnRecordModel(TnLog& log, std::vector<int> fields, QObject* parent)
     : QAbstractTableModel(parent), m_log(log), m_fields(std::move(fields))
@@ -77,6 +112,12 @@ QVariant CTnRecordModel::data(const QModelIndex& index, int role) const
         if (column == 0)
             return StateText(record->state());
         return FieldOf(column) == kFieldType ? QVariant(record->FieldText(kFieldType)) : QVariant();
+    case Qt::DecorationRole:
+        if (column == 0)
+            return Image(StateIconId(record->state()));
+        if (FieldOf(column) == kFieldType)
+            return Image(TypeIconId(record->FieldText(kFieldType)));
+        return {};
     case kStateRole: return record->state();
     case Qt::BackgroundRole:
         if (record->number() == m_found)

@@ -1,6 +1,7 @@
 #include "log_viewer_app/SearchDialog.h"
 
 #include "log_viewer_app/MainFrame.h"
+#include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_core/messages.h"
 
 #include "ui_TnSearchDialog.h"
@@ -13,16 +14,6 @@ namespace {
 
 // The fields offered: the number and the text fields; no times.
 constexpr int kSearchFields[] = {kFieldNumber, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-
-// The leading decimal number of a text after blanks and a sign; 0 when none.
-int LeadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    qsizetype end = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
-    while (end < t.size() && t[end].isDigit())
-        ++end;
-    return t.left(end).toInt();
-}
 
 } // namespace
 

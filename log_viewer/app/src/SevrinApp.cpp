@@ -1,17 +1,23 @@
 #include "log_viewer_app/SevrinApp.h"
 
 #include "log_viewer_app/SmallDialogs.h"
+#include "log_viewer_app/Version.h"
 #include "log_viewer_core/check.h"
 #include "log_viewer_core/messages.h"
 #include "log_viewer_core/record.h"
 #include "log_viewer_core/text.h"
 
 #include "core/Registry.h"
+#include "win/eventlog.h"
 #include "kyp/errors.h"
 #include "kyp/x509.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 
 #include <openssl/crypto.h>
@@ -46,11 +52,65 @@ CTnAppRegistry::CTnAppRegistry()
     SetBasePath(CTnSevrinerApp::RegistryKey());
 }
 
-CTnSevrinerApp::CTnSevrinerApp() : m_keyLabel(KeyLabel(QString())) {}
+CTnSevrinerApp::CTnSevrinerApp() : m_keyLabel(KeyLabel(QString())), m_viewer(u"gcr-viewer"_s) {}
 
 CTnSevrinerApp::~CTnSevrinerApp()
 {
     pkcs11_free(&m_token);
+    win::DeregisterEventSource(m_eventSource);
+    for (QProcess* p : findChildren<QProcess*>(Qt::FindDirectChildrenOnly))
+        p->disconnect(this);
+    for (const QString& f : std::as_const(m_viewerFiles))
+        QFile::remove(f);
+}
+
+void CTnSevrinerApp::ViewCertificate(const x509cert_t* cert)
+{
+    if (!cert)
+        return;
+    QTemporaryFile file(QDir::tempPath() + u"/sevrinXXXXXX.cer"_s);
+    file.setAutoRemove(false);
+    if (!file.open())
+        return;
+    const QString path = file.fileName();
+    file.close();
+    if (x509cert_write_file(cert, 1, QFile::encodeName(path).constData()) != KYP_OK) {
+        QFile::remove(path);
+        return;
+    }
+    m_viewerFiles.append(path);
+    RunViewer(path, true);
+}
+
+void CTnSevrinerApp::ViewCertificateFile(const QString& path)
+{
+    RunViewer(path, false);
+}
+
+void CTnSevrinerApp::RunViewer(const QString& path, bool remove)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    // The file is one argument of the viewer, whatever it holds; no shell.
+    auto* process = new QProcess(this);
+    process->setProgram(m_viewer);
+    process->setArguments({path});
+    const auto ended = [this, process, path, remove] {
+        if (remove) {
+            QFile::remove(path);
+            m_viewerFiles.removeAll(path);
+        }
+        process->deleteLater();
+        emit ViewerClosed(path);
+    };
+    connect(process, &QProcess::finished, this, ended);
+    connect(process, &QProcess::errorOccurred, this, [process, ended](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        ShowText(process->program() + u": "_s + process->errorString());
+        ended();
+    });
+    process->start();
 }
 
 QString CTnSevrinerApp::RegistryKey()
@@ -61,9 +121,11 @@ QString CTnSevrinerApp::RegistryKey()
 bool CTnSevrinerApp::InitInstance()
 {
     CTnAppRegistry reg;
-    m_settings.language = static_cast<int>(reg.ReadDword(kSettings, u"Language", kLangPolish));
+    // Absent, the language that suits the user and the system best.
+    const uint32_t chosen = ChooseUILanguage({kLangEnglish, kLangPolish});
+    m_settings.language = static_cast<int>(reg.ReadDword(kSettings, u"Language", chosen));
     if (m_settings.language != kLangPolish && m_settings.language != kLangEnglish)
-        m_settings.language = kLangPolish;
+        m_settings.language = static_cast<int>(chosen);
     reg.WriteDword(kSettings, u"Language", static_cast<uint32_t>(m_settings.language));
     SetResourceLanguage(static_cast<uint16_t>(m_settings.language));
     m_settings.module_path = reg.ReadString(kSettings, u"PKCS11LibPath", QString());
@@ -81,7 +143,8 @@ bool CTnSevrinerApp::InitInstance()
     if (m_settings.log_server_cert.isEmpty())
         ShowMessage(IDS_LV_NO_SERVER_SETTING, MB_OK | MB_ICONWARNING);
     m_keyLabel = KeyLabel(m_settings.key_label);
-    LoadQueryFolder(QueryFolder(), m_queries);
+    RegisterEventLogSource();
+    ReportLogEvent(kEventStartStop, kEventStarted);
     return true;
 }
 
@@ -154,9 +217,9 @@ int CTnSevrinerApp::PinCallback(pkcs11_t* ctx, int, const char*, int, char* pin,
     CTnPinDialog::Info info;
     info.process = QCoreApplication::applicationFilePath();
     info.reader = TokenText(ctx, &pkcs11_get_slot_info);
-    info.card = TokenText(ctx, &pkcs11_get_token_info);
+    const QString type = TokenText(ctx, &pkcs11_get_token_info);
     const QString serial = TokenText(ctx, &pkcs11_get_token_serial);
-    info.card += u", "_s + serial;
+    info.card = type + u", "_s + serial;
     info.key = QString::fromLocal8Bit(app->m_keyLabel.c_str());
     CTnPinDialog dialog(info, app->m_window);
     if (dialog.DoModal() != QDialog::Accepted)
@@ -166,6 +229,7 @@ int CTnSevrinerApp::PinCallback(pkcs11_t* ctx, int, const char*, int, char* pin,
     if (length < 0)
         return KYP_ERR_INVALID_ARG;
     *pin_len = static_cast<uint32_t>(length);
+    app->ReportLogEvent(kEventHsm, kEventPinEntered, {type, serial});
     return 0;
 }
 

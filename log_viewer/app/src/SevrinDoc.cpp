@@ -97,6 +97,7 @@ bool CTnSevrinerDoc::OnOpenDocument(const QString& path, const QString& key_path
     m_log = std::move(log);
     ShowHeader();
     m_opened = true;
+    m_app.ReportLogEvent(kEventGeneral, kEventRegisterOpened, {path, IntegrityText()});
     return true;
 }
 
@@ -104,12 +105,19 @@ void CTnSevrinerDoc::OnCloseDocument()
 {
     // The background check reads the register: it ends before the register goes.
     m_check.reset();
+    if (m_opened && m_log)
+        m_app.ReportLogEvent(kEventGeneral, kEventRegisterClosed, {m_log->log_path()});
     m_opened = false;
+}
+
+int CTnSevrinerDoc::ShownState() const
+{
+    return m_log ? ShownFileState(*m_log, Certificate()) : kStateNotChecked;
 }
 
 QString CTnSevrinerDoc::IntegrityText() const
 {
-    return Text(IDS_LV_INTEGRITY_PREFIX) + StateText(m_log ? ShownFileState(*m_log, Certificate()) : kStateNotChecked);
+    return Text(IDS_LV_INTEGRITY_PREFIX) + StateText(ShownState());
 }
 
 CertCheck CTnSevrinerDoc::Certificate() const
@@ -130,6 +138,7 @@ void CTnSevrinerDoc::ShowHeader()
         return;
     CTnHeaderData dialog(m_app.MainWindow());
     dialog.SetData(*m_log, m_app.settings().ca_cert, m_app.settings().log_server_cert);
+    dialog.SetViewer([this](const x509cert_t* cert) { m_app.ViewCertificate(cert); });
     dialog.DoModal();
 }
 
@@ -174,12 +183,18 @@ void CTnSevrinerDoc::CheckWithPreviousRegister()
     if (before.LoadSessionKey(m_app.Token(), m_app.key_label()) != 0)
         return;
     switch (CheckWithPrevious(*m_log, before)) {
-    case PreviousCheck::Passed:
-        ShowMessage(IDS_LV_PREVIOUS_PASSED, MB_OK | MB_ICONINFORMATION, m_log->log_path(), previous);
+    case PreviousCheck::Passed: {
+        const QString text = Format(IDS_LV_PREVIOUS_PASSED, m_log->log_path(), previous);
+        AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+        m_app.ReportLogEvent(kEventGeneral, kEventPreviousChecked, {m_log->log_path(), previous, text});
         break;
-    case PreviousCheck::Failed:
-        ShowMessage(IDS_LV_PREVIOUS_FAILED, MB_OK | MB_ICONERROR, m_log->log_path(), previous);
+    }
+    case PreviousCheck::Failed: {
+        const QString text = Format(IDS_LV_PREVIOUS_FAILED, m_log->log_path(), previous);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        m_app.ReportLogEvent(kEventGeneral, kEventPreviousChecked, {m_log->log_path(), previous, text});
         break;
+    }
     case PreviousCheck::NotVerified: ShowMessage(IDS_LV_PREVIOUS_NOT_VERIFIED, MB_OK | MB_ICONERROR); break;
     }
 }

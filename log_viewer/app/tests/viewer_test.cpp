@@ -6,10 +6,12 @@
 #include "log_viewer_app/MainFrame.h"
 #include "log_viewer_app/MoreDialog.h"
 #include "log_viewer_app/OptionsDialog.h"
+#include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_app/RecordModel.h"
 #include "log_viewer_app/SearchDialog.h"
 #include "log_viewer_app/SevrinApp.h"
 #include "log_viewer_app/SmallDialogs.h"
+#include "log_viewer_app/Version.h"
 #include "log_viewer_core/load_job.h"
 #include "log_viewer_core/messages.h"
 
@@ -18,11 +20,19 @@
 #include "testpki/process.h"
 #include "testpki/testpki.h"
 #include "testregister/testregister.h"
+#include "win/eventlog.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -117,6 +127,11 @@ std::vector<int> States(CTnChildFrame& child)
 TEST(Viewer, HealthyChainVerifiesAndTheCertificatePasses)
 {
     const auto& m = testregister::Shared();
+    std::vector<std::string> events;
+    win::SetEventSink([&events](int, std::string_view source, std::string_view line) {
+        EXPECT_EQ(source, "Tarnel Log Viewer");
+        events.emplace_back(line);
+    });
     Program p;
     for (const std::string& path : {m.first_log, m.second_log}) {
         SCOPED_TRACE(path);
@@ -131,6 +146,10 @@ TEST(Viewer, HealthyChainVerifiesAndTheCertificatePasses)
         EXPECT_EQ(seen.file, u"Przeszedł test");
         EXPECT_EQ(States(*child), std::vector<int>(8, kStatePassed));
         EXPECT_TRUE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"Przeszedł test"));
+        EXPECT_EQ(child->icon_id(), 143);
+        EXPECT_EQ(child->pane(CTnChildFrame::kCount).text(), u"Rekordów: 8");
+        EXPECT_EQ(child->model().data(child->model().index(0, 0), Qt::DecorationRole).value<QIcon>().name(),
+                  u"emblem-ok-symbolic");
         QAbstractItemModelTester tester(&child->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         child->model().sort(1, Qt::DescendingOrder);
         EXPECT_EQ(child->model().data(child->model().index(0, 1), Qt::DisplayRole).toString(),
@@ -139,6 +158,19 @@ TEST(Viewer, HealthyChainVerifiesAndTheCertificatePasses)
     gui_test::Script script;
     script.MessageBox(IDOK, u"przeszedł weryfikację integralności z poprzednim"_s);
     p.frame->ActiveChild()->doc().CheckWithPreviousRegister();
+    p.frame.reset();
+    win::SetEventSink(nullptr);
+    // The PIN once, each open and close, and the check with the previous one.
+    const std::string pid = "[" + std::to_string(QCoreApplication::applicationPid()) + "] ";
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].rfind("event 500 category 4: " + pid + "Podano numer PIN. Typ karty: [", 0), 0u) << events[0];
+    EXPECT_EQ(events[1], "event 301 category 3: " + pid + "Otwarcie pliku rejestru [" + m.first_log +
+                             "] [Integralność: Przeszedł test]");
+    EXPECT_EQ(events[2].rfind("event 301 category 3: " + pid + "Otwarcie pliku rejestru [" + m.second_log, 0), 0u);
+    EXPECT_NE(events[3].find("event 304 category 3: " + pid + "Otwarcie rejestru w celu weryfikacji"), std::string::npos);
+    EXPECT_NE(events[3].find("Wynik: [Rejestr (" + m.second_log + ") przeszedł"), std::string::npos) << events[3];
+    EXPECT_EQ(events[4].rfind("event 302 category 3: " + pid + "Zamknięcie pliku rejestru [", 0), 0u);
+    EXPECT_NE(events[5].find("event 302"), std::string::npos);
 }
 
 TEST(Viewer, EachBrokenRegisterShowsItsOwnVerdict)
@@ -186,6 +218,7 @@ TEST(Viewer, EachBrokenRegisterShowsItsOwnVerdict)
             }
         }
         EXPECT_FALSE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"nienaruszony"));
+        EXPECT_EQ(child->icon_id(), 144);
     }
 }
 
@@ -307,10 +340,303 @@ TEST(Viewer, SearchFindsARecordAndASavedQueryReloads)
     ASSERT_EQ(p.app.saved_queries().size(), 1u);
     child->ApplyFilter(0);
     EXPECT_EQ(child->model().rowCount(), 5);
-    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Od rekordu 12");
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Od rekordu 12");
     child->ApplyFilter(-1);
     EXPECT_EQ(child->model().rowCount(), 8);
     std::filesystem::remove_all(dir);
+}
+
+// The texts of a rules list row.
+QStringList Row(QDialog& d, int row)
+{
+    QTreeWidgetItem* item = gui::ctrl<QTreeWidget>(&d, 1016)->topLevelItem(row);
+    return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList{};
+}
+
+TEST(QueryDialogs, AQueryMadeInTheEditorIsSavedReloadedAndFilters)
+{
+    const auto& m = testregister::Shared();
+    const std::string data = testpki::Shared().dir + "/sevrin-data-" + std::to_string(::getpid());
+    std::filesystem::remove_all(data);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+
+    script.Dialog(u"CTnQueriesDialog"_s, [](QDialog& d) {
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&d, 1)->isEnabled());
+        gui::ctrl<QPushButton>(&d, 1013)->click(); // the editor below
+        auto* list = gui::ctrl<QTreeWidget>(&d, 1020);
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(0));
+        EXPECT_TRUE(gui::ctrl<QPushButton>(&d, 1019)->isEnabled());
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return d.result();
+    });
+    script.Dialog(u"CTnQueryDialog"_s, [](QDialog& d) {
+        QTest::keyClicks(gui::ctrl<QLineEdit>(&d, 1021), u"Od 12"_s);
+        auto* rules = gui::ctrl<QTreeWidget>(&d, 1016);
+        auto* fields = gui::ctrl<QListWidget>(&d, 1012);
+        auto* ops = gui::ctrl<QListWidget>(&d, 1014);
+        EXPECT_FALSE(fields->isEnabled());
+        gui::ctrl<QPushButton>(&d, 1017)->click();
+        EXPECT_EQ(Row(d, 0), (QStringList{u"Numer"_s, u">="_s, u"0"_s}));
+        rules->setCurrentItem(rules->topLevelItem(0));
+        EXPECT_TRUE(fields->isEnabled());
+        EXPECT_EQ(ops->currentRow(), 5);
+        // Text field and back: "zawiera", then "<".
+        fields->setCurrentRow(kFieldHost);
+        EXPECT_EQ(Row(d, 0), (QStringList{u"Host"_s, u"zawiera"_s, QString()}));
+        EXPECT_EQ(ops->count(), 4);
+        fields->setCurrentRow(kFieldNumber);
+        EXPECT_EQ(Row(d, 0)[1], u"<");
+        ops->setCurrentRow(5);
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 1015)->text(), u"0");
+        gui::ctrl<QLineEdit>(&d, 1015)->selectAll();
+        QTest::keyClicks(gui::ctrl<QLineEdit>(&d, 1015), u" 12x"_s);
+        EXPECT_EQ(Row(d, 0), (QStringList{u"Numer"_s, u">="_s, u"12"_s}));
+        // A relative time rule, then removed again.
+        gui::ctrl<QPushButton>(&d, 1017)->click();
+        rules->setCurrentItem(rules->topLevelItem(1));
+        fields->setCurrentRow(kFieldSaveTime);
+        EXPECT_TRUE(gui::ctrl<QDateEdit>(&d, 1010)->isEnabled());
+        gui::ctrl<QRadioButton>(&d, 1026)->click();
+        EXPECT_FALSE(gui::ctrl<QDateEdit>(&d, 1010)->isEnabled());
+        gui::ctrl<QListWidget>(&d, 1024)->setCurrentRow(1);
+        auto* days = gui::ctrl<QLineEdit>(&d, 1023);
+        QTest::keyClicks(days, u"1234"_s);
+        EXPECT_EQ(days->text(), u"123");
+        days->clear();
+        QTest::keyClicks(days, u"7"_s);
+        EXPECT_EQ(Row(d, 1), (QStringList{u"Czas zapisu"_s, u">="_s, u"Dziś - 7 dni"_s}));
+        gui::ctrl<QPushButton>(&d, 1018)->click();
+        EXPECT_EQ(rules->topLevelItemCount(), 1);
+        EXPECT_FALSE(fields->isEnabled());
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, 1), Qt::LeftButton);
+        return d.result();
+    });
+    child->OnFilter();
+    script.Verify();
+    EXPECT_EQ(child->model().rowCount(), 5);
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Od 12");
+    const QString file = p.app.QueryFolder() + u"/Od 12.qlf"_s;
+    ASSERT_TRUE(QFile::exists(file));
+    child->ApplyFilter(-1);
+
+    // A new start reads the folder again: the query comes back whole. Adding
+    // and cancelling leaves the list as it was; a double click filters.
+    p.app.saved_queries().clear();
+    script.Dialog(u"CTnQueriesDialog"_s, [](QDialog& d) {
+        auto* list = gui::ctrl<QTreeWidget>(&d, 1020);
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        gui::ctrl<QPushButton>(&d, 1013)->click();
+        EXPECT_EQ(list->topLevelItemCount(), 1);
+        emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+        return d.result();
+    });
+    script.Dialog(u"CTnQueryDialog"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    child->OnFilter();
+    script.Verify();
+    ASSERT_EQ(p.app.saved_queries().size(), 1u);
+    const TnQuery& q = *p.app.saved_queries()[0];
+    ASSERT_EQ(q.conditions.size(), 1u);
+    EXPECT_EQ(q.conditions[0].op, kOpGreaterEqual);
+    EXPECT_EQ(q.conditions[0].number, 12);
+    EXPECT_EQ(child->model().rowCount(), 5);
+    child->ApplyFilter(-1);
+
+    // Removing asks, deletes the file and says so; it does not come back.
+    script.Dialog(u"CTnQueriesDialog"_s, [](QDialog& d) {
+        auto* list = gui::ctrl<QTreeWidget>(&d, 1020);
+        list->setCurrentItem(list->topLevelItem(0));
+        gui::ctrl<QPushButton>(&d, 1022)->click();
+        EXPECT_EQ(list->topLevelItemCount(), 0);
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 1033)->text(), u"Filtr został pomyślnie usunięty.");
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&d, 1)->isEnabled());
+        gui::ctrl<QPushButton>(&d, 2)->click();
+        return d.result();
+    });
+    script.MessageBox(IDYES, u"bezpowrotnie"_s);
+    child->OnFilter();
+    script.Verify();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(child->model().rowCount(), 8);
+    qunsetenv("XDG_DATA_HOME");
+    std::filesystem::remove_all(data);
+}
+
+TEST(QueryDialogs, RuleTextsAndOperatorChanges)
+{
+    SetResourceLanguage(kLangPolish);
+    TnCondition c;
+    c.field = kFieldEventTime;
+    c.time_kind = kTimeRelative;
+    c.relative_sign = kRelativePlus;
+    c.days = 3;
+    c.op = kOpLess;
+    EXPECT_EQ(RuleTexts(c), (QStringList{u"Czas wystąpienia"_s, u"<"_s, u"Dziś + 3 dni"_s}));
+    c.time_kind = kTimeAbsolute;
+    c.time = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9)).toSecsSinceEpoch();
+    EXPECT_EQ(RuleTexts(c)[2], u"2024.3.5 7:8:9");
+    c.field = kFieldCode;
+    c.number = -4;
+    EXPECT_EQ(RuleTexts(c)[2], u"-4");
+    c.field = 14;
+    EXPECT_TRUE(RuleTexts(c).isEmpty());
+    const struct {
+        int from, to;
+        int32_t op, expected;
+    } changes[] = {
+        {kFieldHost, kFieldNumber, kOpContains, kOpLess},   {kFieldNumber, kFieldHost, kOpEqual, kOpContains},
+        {kFieldNumber, kFieldSaveTime, kOpEqual, kOpEqual}, {kFieldHost, kFieldDetails, kOpEmpty, kOpEmpty},
+        {kFieldType, kFieldAppId, kOpGreater, kOpContains},
+    };
+    for (const auto& t : changes)
+        EXPECT_EQ(OperatorForField(t.from, t.to, t.op), t.expected) << t.from << "->" << t.to;
+    EXPECT_EQ(LeadingNumber(u"  -12ab"_s), -12);
+    EXPECT_EQ(LeadingNumber(u"x1"_s), 0);
+}
+
+TEST(Header, ViewShowsTheRegistersCertificateAndRemovesItsFile)
+{
+    const auto& m = testregister::Shared();
+    // A temporary folder with a blank in its path, and a viewer that keeps a
+    // copy of the one file it is given.
+    const std::string dir = testpki::Shared().dir + "/sevrin tmp " + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string viewer = dir + "/viewer.sh";
+    std::FILE* f = std::fopen(viewer.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("#!/bin/sh\n[ $# -eq 1 ] && cp \"$1\" \"$(dirname \"$0\")/seen.der\"\n", f);
+    std::fclose(f);
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    qputenv("TMPDIR", QByteArray::fromStdString(dir));
+
+    TnLog log(Q(m.Log(Variant::Valid)), QString());
+    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+    ASSERT_EQ(log.LoadRecords(), kLoadOk);
+    CTnSevrinerApp app;
+    app.SetCertificateViewer(Q(viewer));
+    CTnHeaderData dialog;
+    dialog.SetData(log, Q(testpki::Shared().ca_cert), Q(m.log_server_cert));
+    dialog.SetViewer([&app](const x509cert_t* cert) { app.ViewCertificate(cert); });
+    dialog.show();
+    QSignalSpy closed(&app, &CTnSevrinerApp::ViewerClosed);
+    gui::ctrl<QPushButton>(&dialog, 1133)->click();
+    ASSERT_TRUE(closed.wait(20000));
+    const QString file = closed[0][0].toString();
+    EXPECT_TRUE(file.startsWith(Q(dir) + u"/sevrin"_s)) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    std::string out, err;
+    ASSERT_EQ(testpki::Run({"openssl", "x509", "-in", m.log_server_cert, "-outform", "DER", "-out", dir + "/expected.der"},
+                           &out, &err),
+              0)
+        << err;
+    QFile seen(Q(dir + "/seen.der")), expected(Q(dir + "/expected.der"));
+    ASSERT_TRUE(seen.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(seen.readAll(), expected.readAll());
+    qunsetenv("TMPDIR");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(RecordList, IconsPanesAndTheColumnOrderThatComesBack)
+{
+    const struct {
+        const char16_t* type;
+        int icon;
+    } types[] = {{u"0", 1563}, {u"5", 1568}, {u" 3x", 1566}, {u"7", -1}, {u"-1", -1}, {u"abc", 1563}, {u"", 1563}};
+    for (const auto& t : types)
+        EXPECT_EQ(CTnRecordModel::TypeIconId(QString::fromUtf16(t.type)), t.icon) << QString::fromUtf16(t.type).toStdString();
+    EXPECT_EQ(CTnRecordModel::StateIconId(kStatePassed), 1560);
+    EXPECT_EQ(CTnRecordModel::StateIconId(kStateFailed), 1561);
+    EXPECT_EQ(CTnRecordModel::StateIconId(kStateNotChecked), 1562);
+
+    const auto& m = testregister::Shared();
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    EXPECT_EQ(child->icon_id(), 146); // not checked
+    EXPECT_EQ(child->pane(CTnChildFrame::kSort).text(), u"Sortowanie: Numer (rosnąco)");
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Brak");
+    // A double click on the integrity icon shows the header.
+    script.Dialog(u"CTnHeaderData"_s, [](QDialog&) { return int(QDialog::Accepted); });
+    QTest::mouseDClick(&child->icon_pane(), Qt::LeftButton);
+    script.Verify();
+    // "Host" dragged to the front; closed and opened again, it stays there.
+    QHeaderView* header = child->view().horizontalHeader();
+    const int host = 1 + kFieldHost;
+    ASSERT_EQ(child->model().headerData(host, Qt::Horizontal, Qt::DisplayRole).toString(), u"Host");
+    header->moveSection(header->visualIndex(host), 0);
+    child->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(p.frame->Children().isEmpty());
+    ExpectOpen(script, 0, nullptr, false);
+    child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    header = child->view().horizontalHeader();
+    EXPECT_EQ(header->logicalIndex(0), host);
+    EXPECT_EQ(header->logicalIndex(1), 0);
+    // An order that names no column now is left alone.
+    CTnAppRegistry().WriteDword(u"ListView\\Order", u"#", 99);
+    child->RestoreColumnOrder();
+    EXPECT_EQ(header->logicalIndex(0), host);
+    header->moveSection(0, host); // as it was, for the tests after this one
+    child->SaveColumnLayout();
+}
+
+TEST(Version, TextLanguageAndAboutBox)
+{
+    const struct {
+        const char16_t* product;
+        const char16_t* text;
+    } versions[] = {{u"3.4.5.6", u"3.4.5"}, {u"1.0.0", u"1.0.0"}, {u"10.02.3-rc1", u"10.2.3"}, {u"1.2", u"1.2.0"}, {u"v1", u""}, {u"", u""}};
+    for (const auto& v : versions)
+        EXPECT_EQ(VersionText(QString::fromUtf16(v.product)), QString::fromUtf16(v.text));
+    const QString own = GetFileVersionText();
+    EXPECT_TRUE(QRegularExpression(u"^\\d+\\.\\d+\\.\\d+$"_s).match(own).hasMatch()) << own.toStdString();
+    EXPECT_EQ(GetFileVersionText(u"/bin/sh"_s), QString());
+
+    const struct {
+        const char16_t* locale;
+        uint16_t id;
+    } locales[] = {{u"pl_PL.UTF-8", 1045}, {u"en_US.UTF-8", 1033}, {u"en_GB", 2057}, {u"C", 0}, {u"", 0}, {u"de_DE@euro", 1031}};
+    for (const auto& l : locales)
+        EXPECT_EQ(LanguageOfLocale(QString::fromUtf16(l.locale)), l.id) << QString::fromUtf16(l.locale).toStdString();
+    const std::vector<uint16_t> offered{1033, 1045};
+    EXPECT_EQ(ChooseLanguage(offered, {1045, 1033}), 1045);
+    EXPECT_EQ(ChooseLanguage(offered, {2057, 0, 1031}), 1033); // none offered: the list's first
+    EXPECT_EQ(ChooseLanguage({}, {1045}), 0);
+    const std::string dir = testpki::Shared().dir + "/sevrin-locale-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::FILE* f = std::fopen((dir + "/locale").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fputs("# system\nLANG=\"pl_PL.UTF-8\"\n", f);
+    std::fclose(f);
+    EXPECT_EQ(GetSystemUILanguage(Q(dir + "/locale")), 1045);
+    EXPECT_EQ(GetSystemUILanguage(Q(dir + "/none")), 0);
+    std::filesystem::remove_all(dir);
+    const QByteArray language = qgetenv("LANGUAGE"), lang = qgetenv("LANG");
+    qputenv("LANGUAGE", "pl_PL:en");
+    EXPECT_EQ(ChooseUILanguage(offered), 1045);
+    qputenv("LANGUAGE", "en_GB:pl");
+    qputenv("LANG", "en_GB.UTF-8");
+    const uint16_t system = GetSystemUILanguage();
+    EXPECT_EQ(ChooseUILanguage(offered), system == 1045 ? 1045 : 1033);
+    qputenv("LANGUAGE", language);
+    qputenv("LANG", lang);
+
+    SetResourceLanguage(kLangPolish);
+    CTnAboutDialog about;
+    about.show();
+    EXPECT_EQ(gui::ctrl<QLabel>(&about, 1159)->text(), u"Tarnel Log Viewer "_s + own);
 }
 
 TEST(Export, HostileDescriptionIsEscapedAndTheCommandGetsThePath)

@@ -39,11 +39,24 @@ public:
     int Find(TnCondition& condition, int start, bool backwards);
     // The modeless search dialog, made on first use.
     CTnSearchDialog& SearchDialog();
+    // The filter command: the saved queries, and the one chosen applied.
+    void OnFilter();
     // Filters with the saved query, or removes the filter (index -1).
     void ApplyFilter(int query);
     // Shows the details of the record on the row.
     void ShowRecordDetails(int row);
     void RefreshColumns();
+    // The columns' order and shown state under their titles in the
+    // registry; the order comes back when the register is opened again.
+    void SaveColumnLayout();
+    void RestoreColumnOrder();
+    // The register's integrity icon (143, 144 or 146); a double click on it
+    // shows the register's header.
+    QLabel& icon_pane() { return *m_icon; }
+    int icon_id() const { return m_iconId; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CTnSevrinerApp& m_app;
@@ -53,6 +66,8 @@ private:
     QTableView* m_view;
     std::array<QLabel*, kPanes> m_panes{};
     QProgressBar* m_progress;
+    QLabel* m_icon;
+    int m_iconId = 0;
 };
 
 class CTnMainFrame : public QMainWindow {

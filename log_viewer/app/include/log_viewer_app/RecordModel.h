@@ -26,6 +26,11 @@ public:
 
     CTnRecordModel(TnLog& log, std::vector<int> fields, QObject* parent = nullptr);
 
+    // The icon numbers of a record's verification state, and of its type
+    // (the type text's leading number, 0 for none; -1 past types 0 to 5).
+    static int StateIconId(int state);
+    static int TypeIconId(const QString& type);
+
     // The field shown in a column (column 0: the verification state).
     int FieldOf(int column) const;
     const std::vector<int>& fields() const { return m_fields; }

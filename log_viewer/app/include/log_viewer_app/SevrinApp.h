@@ -7,6 +7,7 @@
 #include "core/Registry.h"
 
 #include "kyp/pkcs11.h"
+#include "kyp/x509.h"
 
 #include <QObject>
 #include <QString>
@@ -18,9 +19,25 @@
 
 class QWidget;
 
+namespace win {
+struct EventSource;
+}
+
 namespace sevrin {
 
 class CTnSevrinerDoc;
+
+// Event-log categories and events of the program.
+enum : uint16_t { kEventStartStop = 1, kEventConfiguration = 2, kEventGeneral = 3, kEventHsm = 4 };
+enum : uint32_t {
+    kEventStarted = 100,
+    kEventStopped = 101,
+    kEventRegisterOpened = 301,
+    kEventRegisterClosed = 302,
+    kEventRegisterExported = 303,
+    kEventPreviousChecked = 304,
+    kEventPinEntered = 500,
+};
 
 // The settings of the program's registry key.
 struct TnSettings {
@@ -66,6 +83,13 @@ public:
     const std::string& key_label() const { return m_keyLabel; }
     TnTokenTexts TokenTexts();
 
+    // The event log: the program's source and one event of it, reported
+    // with the process identifier as its first text.
+    bool RegisterEventLogSource();
+    bool ReportLogEvent(uint16_t category, uint32_t id, const QStringList& texts = {});
+    // Reports the program's end.
+    void ExitInstance();
+
     // The shown fields of the record list, in field order.
     std::vector<int> ShownFields() const;
     void SetFieldShown(int field, bool shown);
@@ -78,16 +102,34 @@ public:
     void SetMainWindow(QWidget* window) { m_window = window; }
     QWidget* MainWindow() const { return m_window; }
 
+    // Shows the certificate in the certificate viewer through a file of its
+    // own in the temporary folder, removed when the viewer ends.
+    void ViewCertificate(const x509cert_t* cert);
+    // Shows a certificate file in the certificate viewer.
+    void ViewCertificateFile(const QString& path);
+    // The certificate viewer program; it gets the file as its one argument.
+    void SetCertificateViewer(const QString& program) { m_viewer = program; }
+
     // The PIN callback handed to the token library.
     static int PinCallback(pkcs11_t* ctx, int slot, const char* label, int kind, char* pin, uint32_t size,
                            uint32_t* pin_len, void* arg);
 
+signals:
+    // The viewer of the file ended (or could not start).
+    void ViewerClosed(const QString& file);
+
 private:
+    void RunViewer(const QString& path, bool remove);
+
     TnSettings m_settings;
     std::string m_keyLabel;
     pkcs11_t* m_token = nullptr;
     TnQueryList m_queries;
     QWidget* m_window = nullptr;
+    QString m_viewer;
+    win::EventSource* m_eventSource = nullptr;
+    QString m_processId;
+    QStringList m_viewerFiles; // written for a viewer still running
 };
 
 } // namespace sevrin

@@ -29,6 +29,8 @@ public:
     TnLog* log() const { return m_log.get(); }
     bool background() const { return m_background; }
     bool opened() const { return m_opened; }
+    // The register's file state as shown: failed unless its signer is trusted.
+    int ShownState() const;
     // The integrity text of the register's file state.
     QString IntegrityText() const;
     // The register's certificate against the certificates of the settings.
