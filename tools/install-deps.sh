@@ -13,6 +13,8 @@ packages=(
   fonts-dejavu-core adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf xxd libc-bin coreutils tzdata iso-codes
+  # programs the windows start (the certificate viewer)
+  gcr
 )
 
 missing=()

@@ -1649,6 +1649,10 @@
     <context>
         <name>TnQueryDialog</name>
         <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
             <source>Filtr</source>
             <translation>Filter</translation>
         </message>
