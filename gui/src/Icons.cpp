@@ -17,6 +17,9 @@ constexpr IconEntry kIcons[] = {
     {501, "help-about"},           // about box
     {721, "document-properties"},  // dialogs' big icon
     {734, "preferences-system"},   // options sheet
+    {841, "changes-allow-symbolic"},    // structure node: active
+    {842, "changes-prevent-symbolic"},  // structure node: blocked
+    {843, "user-idle-symbolic"},        // structure node: active below a blocked node
 };
 
 }  // namespace
