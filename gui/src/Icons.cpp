@@ -31,6 +31,9 @@ constexpr IconEntry kIcons[] = {
     {1566, "security-high-symbolic"},
     {1567, "security-low-symbolic"},
     {1568, "emblem-system-symbolic"},
+    {841, "changes-allow-symbolic"},    // structure node: active
+    {842, "changes-prevent-symbolic"},  // structure node: blocked
+    {843, "user-idle-symbolic"},        // structure node: active below a blocked node
 };
 
 }  // namespace

@@ -1752,4 +1752,270 @@
             <translation>OK</translation>
         </message>
     </context>
+    <context>
+        <name>ListInfo</name>
+        <message>
+            <source>Informacja o...</source>
+            <translation>Information about...</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>InfoIDDaNaOp</name>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Utworzony:</source>
+            <translation>Created:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormAdmStat</name>
+        <message>
+            <source>Statystyki i raporty</source>
+            <translation>Statistics and reports</translation>
+        </message>
+        <message>
+            <source>Bieżące raporty podsumowujące</source>
+            <translation>Current summary reports</translation>
+        </message>
+        <message>
+            <source>Charakterystyki dobowe</source>
+            <translation>Daily characteristics</translation>
+        </message>
+        <message>
+            <source>Raporty za wskazany okres</source>
+            <translation>Reports for a chosen period</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormAdmStructure</name>
+        <message>
+            <source>Struktura</source>
+            <translation>Structure</translation>
+        </message>
+        <message>
+            <source>Utwórz węzeł główny</source>
+            <translation>Create root node</translation>
+        </message>
+        <message>
+            <source>Utwórz węzeł pośredni</source>
+            <translation>Create intermediate node</translation>
+        </message>
+        <message>
+            <source>Modyfikuj</source>
+            <translation>Modify</translation>
+        </message>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Pokaż wszystko</source>
+            <translation>Show all</translation>
+        </message>
+        <message>
+            <source>Dane wskazanego węzła struktury</source>
+            <translation>Data of the selected structure node</translation>
+        </message>
+    </context>
+    <context>
+        <name>shell::CFormAdmStructure</name>
+        <message>
+            <source>Nowy węzeł pośredni	Ctrl-N</source>
+            <translation>New intermediate node	Ctrl-N</translation>
+        </message>
+        <message>
+            <source>Modyfikuj węzeł	Ctrl-M</source>
+            <translation>Modify node	Ctrl-M</translation>
+        </message>
+        <message>
+            <source>Aktywuj węzeł	Ctrl-A</source>
+            <translation>Activate node	Ctrl-A</translation>
+        </message>
+        <message>
+            <source>Zablokuj węzeł	Ctrl-Z</source>
+            <translation>Block node	Ctrl-Z</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormOperApplication</name>
+        <message>
+            <source>Wniosek o wygenerowanie listy CRL
+(na żądanie operatora)</source>
+            <translation>Request to generate a CRL
+(on the operator's demand)</translation>
+        </message>
+        <message>
+            <source>Wydaj certyfikat na podstawie
+wniosku PKCS#10</source>
+            <translation>Issue a certificate from
+a PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wydaj certyfikat na podstawie
+klucza publicznego</source>
+            <translation>Issue a certificate from
+a public key</translation>
+        </message>
+        <message>
+            <source>Personalizuj token</source>
+            <translation>Personalize a token</translation>
+        </message>
+        <message>
+            <source>Wygeneruj klucz i wydaj certyfikat</source>
+            <translation>Generate a key and issue a certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormRaOperApplication</name>
+        <message>
+            <source>Wydaj certyfikat na podstawie
+wniosku PKCS#10</source>
+            <translation>Issue a certificate from
+a PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wydaj certyfikat na podstawie
+klucza publicznego</source>
+            <translation>Issue a certificate from
+a public key</translation>
+        </message>
+        <message>
+            <source>Personalizuj token</source>
+            <translation>Personalize a token</translation>
+        </message>
+        <message>
+            <source>Wygeneruj klucz i wydaj certyfikat</source>
+            <translation>Generate a key and issue a certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormOperBatch</name>
+        <message>
+            <source>Masowa personalizacja tokenów
+na podstawie wsadu</source>
+            <translation>Mass token personalization
+from a batch</translation>
+        </message>
+        <message>
+            <source>Masowa generacja kluczy i wydawanie certyfikatów
+na podstawie wsadu</source>
+            <translation>Mass key generation and certificate issue
+from a batch</translation>
+        </message>
+        <message>
+            <source>Masowe wydawanie certyfikatów
+na podstawie wsadu z kluczami publicznymi</source>
+            <translation>Mass certificate issue
+from a batch of public keys</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja tokenów
+na podstawie wniosków o wydanie tokenu</source>
+            <translation>Mass token personalization
+from token requests</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja tokenów subskrybentów
+z danymi pobieranymi przez API na podstawie wsadu</source>
+            <translation>Mass token personalization of subscribers
+with data fetched through the API from a batch</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormRaOperBatch</name>
+        <message>
+            <source>Obsługa masowa wniosków o
+personalizację tokenu</source>
+            <translation>Mass handling of token
+personalization requests</translation>
+        </message>
+        <message>
+            <source>Obługa masowa wniosków o
+wydanie certyfikatu PKCS#12</source>
+            <translation>Mass handling of PKCS#12
+certificate requests</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormOperInformation</name>
+        <message>
+            <source>Informacje</source>
+            <translation>Information</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormOperReports</name>
+        <message>
+            <source>Raporty</source>
+            <translation>Reports</translation>
+        </message>
+        <message>
+            <source>Nazwa raportu:</source>
+            <translation>Report name:</translation>
+        </message>
+        <message>
+            <source>Forma raportu</source>
+            <translation>Report form</translation>
+        </message>
+        <message>
+            <source>Styl raportu XML</source>
+            <translation>XML report style</translation>
+        </message>
+        <message>
+            <source>Ustaw parametry generowanego raportu...</source>
+            <translation>Set the parameters of the report...</translation>
+        </message>
+    </context>
+    <context>
+        <name>DocJpg</name>
+        <message>
+            <source>Dokument</source>
+            <translation>Document</translation>
+        </message>
+    </context>
+    <context>
+        <name>DocRtf</name>
+        <message>
+            <source>Dokument</source>
+            <translation>Document</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>EditInfo</name>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Kopiuj do schowka</source>
+            <translation>Copy to clipboard</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
 </TS>

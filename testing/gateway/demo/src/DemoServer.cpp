@@ -130,6 +130,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokens(ctx);
     InstallChanges(ctx);
     InstallCaExchange(ctx);
+    InstallStructure(ctx);
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string name = f.remoteName;

@@ -76,5 +76,6 @@ void InstallTokens(Context& ctx);
 void InstallLists(Context& ctx);
 void InstallChanges(Context& ctx);
 void InstallCaExchange(Context& ctx);
+void InstallStructure(Context& ctx);
 
 } // namespace gateway_demo
