@@ -15,6 +15,20 @@
 class CSmartTag;
 struct CRovObjectCaches;
 
+// An entry of a policy: one remote call, true when it succeeded.
+template <class F>
+class CTokenEntry : public remote::CUlvRecord<F> {
+public:
+    bool Load(int id)
+    {
+        remote::CUlvRecord<F>::Load(id);
+        return this->GetResult() == 0;
+    }
+
+protected:
+    explicit CTokenEntry(IBrixDocument& doc) : remote::CUlvRecord<F>(doc) {}
+};
+
 class CTokenCert : public remote::CUlvRecord<brixfn::GetTokenPolicyCert> {
 public:
     explicit CTokenCert(IBrixDocument& doc) : CUlvRecord(doc) {}
@@ -40,14 +54,9 @@ private:
     QString m_caName;
 };
 
-class CTokenObj : public remote::CUlvRecord<brixfn::GetTokenPolicyObject> {
+class CTokenObj : public CTokenEntry<brixfn::GetTokenPolicyObject> {
 public:
-    explicit CTokenObj(IBrixDocument& doc) : CUlvRecord(doc) {}
-    bool Load(int id)
-    {
-        CUlvRecord::Load(id);
-        return GetResult() == 0;
-    }
+    explicit CTokenObj(IBrixDocument& doc) : CTokenEntry(doc) {}
     int GetTokenPolicyId() const { return Out<1>(); }
     int GetObjectType() const { return Out<2>(); }
     int GetAclClass() const { return Out<3>(); }
@@ -56,27 +65,17 @@ public:
     const CDynBuff& GetValue() const { return Out<7>().buffer; }
 };
 
-class CTokenNumber : public remote::CUlvRecord<brixfn::GetTokenPolicyNumber> {
+class CTokenNumber : public CTokenEntry<brixfn::GetTokenPolicyNumber> {
 public:
-    explicit CTokenNumber(IBrixDocument& doc) : CUlvRecord(doc) {}
-    bool Load(int id)
-    {
-        CUlvRecord::Load(id);
-        return GetResult() == 0;
-    }
+    explicit CTokenNumber(IBrixDocument& doc) : CTokenEntry(doc) {}
     int GetTokenPolicyId() const { return Out<1>(); }
     int GetNumberId() const { return Out<2>(); }
     QString GetTag() const { return Text<4>() ? QString::fromUtf16(Text<4>()) : QString(); }
 };
 
-class CTokenLayout : public remote::CUlvRecord<brixfn::GetTokenPolicyLayout> {
+class CTokenLayout : public CTokenEntry<brixfn::GetTokenPolicyLayout> {
 public:
-    explicit CTokenLayout(IBrixDocument& doc) : CUlvRecord(doc) {}
-    bool Load(int id)
-    {
-        CUlvRecord::Load(id);
-        return GetResult() == 0;
-    }
+    explicit CTokenLayout(IBrixDocument& doc) : CTokenEntry(doc) {}
     int GetTokenPolicyId() const { return Out<1>(); }
     int GetPrinterType() const { return Out<2>(); }
     const CDynBuff& GetFront() const { return Out<4>().buffer; }
