@@ -1,4 +1,5 @@
 #include "session/Caches.h"
+#include "session/ObjectCaches.h"
 
 #include "core/DynBuff.h"
 #include "core/ListText.h"
@@ -107,6 +108,8 @@ void CRovCacheCertHash::Clear()
     m_editions.Clear();
 }
 
+CRovCaches::CRovCaches() : objects(std::make_shared<CRovObjectCaches>()) {}
+
 void CRovCaches::Flush()
 {
     accountType.Clear();
@@ -115,6 +118,7 @@ void CRovCaches::Flush()
     crlHash.Clear();
     certHash.Clear();
     certPolicy.Clear();
+    objects->Flush();
 }
 
 std::shared_ptr<CRovCaches> CachesFor(const QString& serverKey)

@@ -58,6 +58,11 @@ public:
         if (m_map.size() > m_limit)
             m_map.clear();
     }
+    void Forget(int id)
+    {
+        std::lock_guard lock(m_mutex);
+        m_map.erase(id);
+    }
     void Store(int id, Value value)
     {
         std::lock_guard lock(m_mutex);
@@ -139,6 +144,9 @@ public:
         m_map.Store(id, record);
         return record;
     }
+    // The cached record or null; never fetches.
+    std::shared_ptr<const Record> Find(int id) const { return m_map.Find(id).value_or(nullptr); }
+    void Forget(int id) { m_map.Forget(id); }
     void Clear() { m_map.Clear(); }
     size_t Size() const { return m_map.Size(); }
 
@@ -152,14 +160,19 @@ using CRovCacheCaCertHash = CRovHashTemplate<brix_GetCaCertHash>;
 using CRovCacheCrlHash = CRovHashTemplate<brix_GetCrlHash>;
 using CRovCacheCertPolicy = CRovRecordCache<CCertPolicy, 100>;
 
+struct CRovObjectCaches;
+
 // The caches of one server.
 struct CRovCaches {
+    CRovCaches();
     CRovCacheAccountType accountType;
     CRovCacheGroupType groupType;
     CRovCacheCaCertHash caCertHash;
     CRovCacheCrlHash crlHash;
     CRovCacheCertHash certHash;
     CRovCacheCertPolicy certPolicy;
+    // Subscriber profiles, token models and token policies.
+    std::shared_ptr<CRovObjectCaches> objects;
     void Flush();
 };
 

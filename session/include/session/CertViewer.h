@@ -1,11 +1,14 @@
-// Starting the certificate viewer on a certificate file: the system's viewer
-// or the command the operator configured ("%f" stands for the file).
+// Certificates of the server shown in a viewer or saved to a file. The
+// viewer is the system's or the command the operator configured ("%f"
+// stands for the file).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+class IBrixDocument;
 
 struct ViewerCommand {
     QString program;
@@ -17,3 +20,15 @@ struct ViewerCommand {
 std::optional<ViewerCommand> CertViewerCommand(const QString& file, bool defaultViewer, const QString& configured);
 // Starts the viewer of the options on the file; false when nothing started.
 bool StartCertViewer(const QString& file);
+
+// Fetches the certificate into a temporary file of this user and starts
+// the viewer on it; the file stays until the program ends, so the viewer
+// can read it whenever it opens. False (after a message) when it cannot be
+// fetched; true also when no viewer is configured.
+bool ShowCertificate(int certId, IBrixDocument& doc);
+bool ShowEditionCertificate(int editionId, IBrixDocument& doc);
+// Asks for a file and saves the certificate there: an X.509 certificate as
+// PEM when a ".cer" or ".pem" entry was chosen, else as the server sends it.
+// The file is written whole or not at all. False when cancelled or failed.
+bool SaveCertificateAs(int certId, IBrixDocument& doc);
+bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc);

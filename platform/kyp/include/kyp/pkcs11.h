@@ -113,6 +113,17 @@ int pkcs11_rand_bytes(pkcs11_t* ctx, unsigned char* out, uint32_t len);
 // bytes); KYP_ERR_PIN_INCORRECT when the token refuses the current PIN. A
 // kept PIN is forgotten.
 int pkcs11_change_pin(pkcs11_t* ctx, const char* old_pin, const char* new_pin);
+// Security-officer operations on the selected slot (a user login of the
+// context ends first): the SO-PIN replaced, or the user PIN set anew
+// (unblocked) with the SO-PIN. PINs of at most 256 bytes, as terminated
+// texts or as bytes with their length; KYP_ERR_PIN_INCORRECT when the token
+// refuses the SO-PIN.
+int pkcs11_change_so_pin(pkcs11_t* ctx, const char* old_so_pin, const char* new_so_pin);
+int pkcs11_change_so_pin_ext(pkcs11_t* ctx, const void* old_so_pin, uint32_t old_len, const void* new_so_pin,
+                             uint32_t new_len);
+int pkcs11_unlock_pin(pkcs11_t* ctx, const char* so_pin, const char* new_pin);
+int pkcs11_unlock_pin_ext(pkcs11_t* ctx, const void* so_pin, uint32_t so_len, const void* new_pin,
+                          uint32_t new_len);
 // Deletes every object stored on the token of the selected slot (logged in,
 // so private objects go too). The token itself is not initialised again.
 int pkcs11_clear_token(pkcs11_t* ctx);

@@ -1,0 +1,88 @@
+// The subscriber profiles of a server: a profile's fields and its ordered
+// attributes, parsed from the profile's attribute list.
+#pragma once
+
+#include "remote/BrixTraits.h"
+#include "remote/UlvRecord.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CPropertyGridModel;
+class ICustomItem;
+
+// One attribute of a subscriber profile.
+struct CClientProfileAttr {
+    int id = 0;
+    int dataType = 0;       // 1 text, 2 choice, 3 multi-line, 4 integer, 5 yes/no, 6-8 date/time, 9 picture, 10 file
+    int column = 0;         // storage column of the subscriber record
+    QString label;
+    QString description;
+    QString tag;            // "$(Name)"
+    QString ldapClass;
+    QString ldapAttribute;
+    QString validation;
+    QString dictionary;     // first character: the separator of the values after it
+    bool required = false;
+    bool exportAllowed = false;
+    bool portalAllowed = false;
+    int position = 0;
+    bool inDisplayName = false;
+
+    // Parses one record of fourteen fields; false when it has more or fewer.
+    bool Parse(QStringView record);
+    // The allowed values of a choice: the non-empty pieces between separators.
+    QStringList Choices() const;
+};
+
+class CClientProfile : public remote::CUlvRecord<brixfn::GetClientProfileByID> {
+public:
+    // The most attributes a profile may announce.
+    static constexpr int kMaxAttributes = 1000;
+
+    explicit CClientProfile(IBrixDocument& doc) : CUlvRecord(doc) {}
+    // Fetches the profile and parses its attributes; false when the call or
+    // the parse failed or the announced count is out of range.
+    bool Load(int id);
+
+    int GetVspaceId() const { return Out<1>(); }
+    int GetProfileType() const { return Out<2>(); }
+    QString GetName() const { return Str(Text<4>()); }
+    QString GetDescription() const { return Str(Text<5>()); }
+    QString GetDisplayNamePattern() const { return Str(Text<6>()); }
+    QString GetUniquenessPattern() const { return Str(Text<7>()); }
+    bool IsInPortal() const { return Out<8>() == 1; }
+    bool HasExternalData() const { return Out<9>() == 1; }
+    int GetStatus() const { return Out<12>(); }
+
+    // One slot per announced attribute; a slot the list did not fill is empty.
+    const std::vector<std::optional<CClientProfileAttr>>& Attributes() const { return m_attrs; }
+    const CClientProfileAttr* FindItem(int column) const;
+    // By tag, ignoring letter case.
+    const CClientProfileAttr* FindItemByTag(QStringView tag) const;
+    // The storage column of the attribute with that label (any letter case); -1 when none.
+    int GetColumnByLabel(QStringView label) const;
+    // All labels in order, separated by U+001F.
+    QString GetLabelList() const;
+    // The attribute editor: a section "AllItems" with one row per attribute
+    // of a known data type, named by its label, holding the attribute as its
+    // value. The row ids in attribute order (-1 for a label already taken)
+    // go to rows; the picture and file items, which the grid does not own,
+    // to custom. The number of rows attempted.
+    int FillPropertyGrid(CPropertyGridModel& grid, std::vector<int32_t>& rows,
+                         std::vector<std::unique_ptr<ICustomItem>>& custom) const;
+
+    // Parses an attribute list of count announced records against the
+    // display-name template; a null text leaves every slot empty.
+    static bool ParseAttributes(const char16_t* text, int count, const QString& displayPattern,
+                                std::vector<std::optional<CClientProfileAttr>>& attrs);
+
+private:
+    static QString Str(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
+    std::vector<std::optional<CClientProfileAttr>> m_attrs;
+};
