@@ -130,6 +130,8 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokens(ctx);
     InstallChanges(ctx);
     InstallCaExchange(ctx);
+    InstallHistories(ctx);
+    InstallReports(ctx);
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string name = f.remoteName;

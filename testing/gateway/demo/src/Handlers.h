@@ -76,5 +76,7 @@ void InstallTokens(Context& ctx);
 void InstallLists(Context& ctx);
 void InstallChanges(Context& ctx);
 void InstallCaExchange(Context& ctx);
+void InstallHistories(Context& ctx);
+void InstallReports(Context& ctx);
 
 } // namespace gateway_demo
