@@ -2018,4 +2018,145 @@ certificate requests</translation>
             <translation>OK</translation>
         </message>
     </context>
+    <context>
+        <name>StatHist</name>
+        <message>
+            <source>Historia zmian statusu </source>
+            <translation>Status change history </translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReportMT</name>
+        <message>
+            <source>Raport z nieoddanych kart</source>
+            <translation>Report of cards not returned</translation>
+        </message>
+        <message>
+            <source>Profil karty głownej:</source>
+            <translation>Main card profile:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Cały dzień</source>
+            <translation>Whole day</translation>
+        </message>
+        <message>
+            <source>-W</source>
+            <translation>-W</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReportIUO</name>
+        <message>
+            <source>Raport ilościowy utworzonych obiektów</source>
+            <translation>Quantity report of created objects</translation>
+        </message>
+        <message>
+            <source>Okres</source>
+            <translation>Period</translation>
+        </message>
+        <message>
+            <source>Pełne dni (od godziny 00:00:00 do godziny 23:59:59)</source>
+            <translation>Full days (from 00:00:00 to 23:59:59)</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Urzędy CA</source>
+            <translation>CAs</translation>
+        </message>
+        <message>
+            <source>Wszystkie urzędy</source>
+            <translation>All CAs</translation>
+        </message>
+        <message>
+            <source>Wskazany urząd</source>
+            <translation>Chosen CA</translation>
+        </message>
+        <message>
+            <source>Certyfikaty</source>
+            <translation>Certificates</translation>
+        </message>
+        <message>
+            <source>Generuj raport o certyfikatach</source>
+            <translation>Report on certificates</translation>
+        </message>
+        <message>
+            <source>Wszystkie polityki</source>
+            <translation>All policies</translation>
+        </message>
+        <message>
+            <source>Wskazana polityka</source>
+            <translation>Chosen policy</translation>
+        </message>
+        <message>
+            <source>Wygenerowane certyfikaty</source>
+            <translation>Issued certificates</translation>
+        </message>
+        <message>
+            <source>Uchylono zawieszenie</source>
+            <translation>Suspension lifted</translation>
+        </message>
+        <message>
+            <source>Unieważnione</source>
+            <translation>Revoked</translation>
+        </message>
+        <message>
+            <source>Zawieszone</source>
+            <translation>Suspended</translation>
+        </message>
+        <message>
+            <source>Listy CRL</source>
+            <translation>CRLs</translation>
+        </message>
+        <message>
+            <source>Generuj raport o listach CRL</source>
+            <translation>Report on CRLs</translation>
+        </message>
+        <message>
+            <source>Tokeny</source>
+            <translation>Tokens</translation>
+        </message>
+        <message>
+            <source>Generuj raport o tokenach</source>
+            <translation>Report on tokens</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Run</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
 </TS>

@@ -71,6 +71,7 @@ void BuildRibbon(CRibbonBar& ribbon)
     CRibbonPanel* connection = ribbon.AddPanel(main, QStringLiteral("Połączenie"));
     connection->AddSplitButton(ID_FILE_NEW, QStringLiteral("Połącz"), 0);
     connection->AddButton(ID_FILE_CLOSE, QStringLiteral("Rozłącz"), 0);
+    connection->AddSplitButton(0, QStringLiteral("Ostatnio używane połączenia"), 0);
     CRibbonPanel* options = ribbon.AddPanel(main, QStringLiteral("Opcje"));
     options->AddButton(ID_OPT_BRIX, QStringLiteral("Serwer"), 0);
     options->AddButton(ID_OPT_APP, QStringLiteral("Aplikacja"), 0);

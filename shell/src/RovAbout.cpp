@@ -3,15 +3,13 @@
 #include "core/Format.h"
 #include "gui/Controls.h"
 #include "gui/VersionInfo.h"
+#include "resources/string_ids.h"
 #include "ui_RovAbout.h"
 
 #include <QDialogButtonBox>
 
 namespace shell {
 namespace {
-
-constexpr uint32_t kVersionWithServerText = 31731;  // "%s (Serwer: %s)"
-constexpr uint32_t kStandardText = 33478;           // "Standard"
 
 QString Compact(QString version)
 {
@@ -48,9 +46,9 @@ void CRovAbout::FillDialog()
     NewGui_VersionInfo info;
     if (info.Load()) {
         m_ui->programValue->setText(info.GetValue(QStringLiteral("FileDescription")) + QLatin1Char(' ') +
-                                    GetResString(kStandardText));
+                                    GetResString(IDS_ABOUT_STANDARD));
         m_ui->copyrightValue->setText(info.GetValue(QStringLiteral("LegalCopyright")));
-        m_ui->versionValue->setText(FormatRes(kVersionWithServerText,
+        m_ui->versionValue->setText(FormatRes(IDS_VERSION_WITH_SERVER,
                                               Compact(info.GetValue(QStringLiteral("ProductVersion"))),
                                               QString::fromUtf16(kMinServerVersion)));
         const QString build = info.GetValue(QStringLiteral("PrivateBuild"));

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/Registry.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "core/RovOption.h"
@@ -29,6 +30,8 @@
 #include <QSysInfo>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 #include "brixlink/brixapi.h"
 
@@ -63,11 +66,6 @@ void CProgramLog::Close()
 }
 
 namespace {
-
-// Texts of the start-up.
-constexpr uint32_t kNoServerConfigurationText = 15048;
-constexpr uint32_t kMorvaVersionText = 29002;
-constexpr uint32_t kKypInitFailedText = 29004;
 
 Role RoleOfFamily(RovListFamily family)
 {
@@ -108,6 +106,20 @@ private:
     ViewClass m_class;
     QLabel* m_label;
 };
+
+// True when the user has a connection profile of that name (the machine's
+// profiles are used otherwise).
+bool HasUserProfile(const QString& name)
+{
+    CRegistry key;
+    key.SetRoot(win::HKEY_CURRENT_USER);
+    key.SetBasePath(ConfigurationKeyPath());
+    QString found;
+    for (uint32_t index = 0; key.EnumSubKey(u"", index, found); ++index)
+        if (found.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -215,12 +227,12 @@ bool CRovApp::CheckLibraries()
 {
     void* probe = ua_test_mem();
     if (!probe) {
-        AfxMessageBox(kMorvaVersionText, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_MORVA_VERSION, MB_OK | MB_ICONERROR);
         return false;
     }
     ua_rel_free(probe);
     if (rand_init(nullptr, 0, 0) != 0) {
-        AfxMessageBox(kKypInitFailedText, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_KYP_INIT_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
     return true;
@@ -247,7 +259,7 @@ bool CRovApp::FindDefaultProfile()
     }
     if (!profile) {
         Log(QStringLiteral("no connection profile"));
-        if (AfxMessageBox(kNoServerConfigurationText, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (AfxMessageBox(IDS_NO_SERVER_CONFIGURATION, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
         m_appCommands->OnOptBrix();
         profile = GetDefaultConfiguration(false);
@@ -275,6 +287,7 @@ bool CRovApp::InitInstance()
     if (!CheckLibraries())
         return false;
     LoadOptions();
+    LoadRecentList(kRecentEntries);
 
     m_languages.EnumLanguages();
     m_languages.SetCurrentLanguage(m_options->GetLangId());
@@ -324,6 +337,10 @@ bool CRovApp::InitInstance()
             }
         }
     });
+    m_frame->CommandTarget().OnCommandRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_FIRST + kRecentEntries - 1,
+                                            [this](int id) { OpenRecentFile(id - ID_FILE_MRU_FIRST); });
+    if (m_recent)
+        FillRecentItems(m_frame->Ribbon(), *m_recent);
     m_commands->WatchApplication();
     switch (m_options->GetAppWindow()) {
     case 0:
@@ -398,8 +415,74 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
         return false;
     }
     Log(QStringLiteral("logged in %1").arg(name));
+    AddToRecentFileList(name);
     m_frame->setWindowTitle(name + QStringLiteral(" - Tarnel"));
     return true;
+}
+
+void CRovApp::LoadRecentList(int entries)
+{
+    if (entries == 0) {
+        m_recent.reset();
+        return;
+    }
+    m_recent = std::make_unique<CTnRecentFileList>(entries);
+    m_recent->ReadList();
+    m_recent->Clean();
+    m_recent->WriteList();
+}
+
+void CRovApp::SaveRecentList()
+{
+    if (!m_recent)
+        return;
+    if (!m_recent->WriteList())
+        Log(QStringLiteral("recent list not saved"));
+    if (m_frame)
+        FillRecentItems(m_frame->Ribbon(), *m_recent);
+}
+
+void CRovApp::AddToRecentFileList(const QString& name)
+{
+    if (name.isEmpty())
+        throw std::invalid_argument("recent list: no name");
+    if (!m_recent)
+        return;
+    m_recent->Add(name);
+    SaveRecentList();
+}
+
+bool CRovApp::OpenRecentFile(int index)
+{
+    if (!m_recent)
+        return false;
+    const QString name = m_recent->Entry(index);
+    if (name.isEmpty())
+        return false;
+    const bool otherOpen = !m_sessions.empty();
+    CRovODocManager::Services services;
+    services.activateOpen = [this](const QString& profile) {
+        for (auto& s : m_sessions) {
+            if (s->doc && s->doc->GetPathName().compare(profile, Qt::CaseInsensitive) == 0) {
+                s->Activate(0);
+                m_frame->activateWindow();
+                return true;
+            }
+        }
+        return false;
+    };
+    // One session at a time on this path too: the dictionaries and caches
+    // belong to the first session's server.
+    services.open = [this](const QString& profile) { return OpenConfiguration(profile, !HasUserProfile(profile)); };
+    if (CRovODocManager(services).OpenDocumentFile(name))
+        return true;
+    // A refusal because another session is open leaves the entry in place.
+    if (!otherOpen) {
+        Log(QStringLiteral("recent entry removed %1").arg(name));
+        m_recent->Remove(index);
+        SaveRecentList();
+    }
+    return false;
 }
 
 void CRovApp::CloseDocument(Session& session)

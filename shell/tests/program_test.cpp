@@ -120,6 +120,8 @@ TEST(TarnelProgram, LogsInShowsTheRoleRibbonAndQuitsOnRequest)
     reg.WriteString(u"ID", u"TermKeyId", QString::fromStdString(pki.terminal_key));
     reg.WriteString(u"ID", u"TermCertId", QString::fromStdString(pki.terminal_cert));
 
+    ProfileKey recent("Software\\Halvor\\Tarnel\\Recent File List");
+    recent.DeleteKey(u"");
     ProgramRun run;
     run.Start("ok,ok,ok");
     ASSERT_TRUE(run.WaitForLine("list 0x")) << run.Log().join('\n').toStdString()
@@ -134,4 +136,7 @@ TEST(TarnelProgram, LogsInShowsTheRoleRibbonAndQuitsOnRequest)
     const QStringList ribbons = log.filter("ribbon ");
     ASSERT_FALSE(ribbons.isEmpty()) << log.join('\n').toStdString();
     EXPECT_TRUE(ribbons.back().contains("Eksploatacja")) << ribbons.back().toStdString();
+    // The opened profile heads the recent list by its bare name.
+    EXPECT_EQ(recent.ReadString(u"", u"File1"), "Demo");
+    recent.DeleteKey(u"");
 }

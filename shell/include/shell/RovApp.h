@@ -6,6 +6,7 @@
 #include "shell/AppCommands.h"
 #include "shell/ExceptionRouting.h"
 #include "shell/LangSupport.h"
+#include "shell/RecentList.h"
 
 #include <QFile>
 #include <QString>
@@ -63,6 +64,13 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     bool OpenConfiguration(const QString& name, bool machine);
     int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
+    // The recent list of connection profiles: created with n entries (none
+    // for 0), read and cleaned; names are added when a session opens.
+    void LoadRecentList(int entries);
+    void AddToRecentFileList(const QString& name);
+    // Opens the entry's profile; an entry whose profile does not open is removed.
+    bool OpenRecentFile(int index);
+    const CTnRecentFileList* RecentList() const { return m_recent.get(); }
 
 private:
     struct Session;
@@ -72,6 +80,7 @@ private:
     bool FindDefaultProfile();
     bool OpenDocument(const QString& name, bool machine);
     void CloseDocument(Session& session);
+    void SaveRecentList();
 
     CProgramLog m_log;
     QString m_tempDir, m_logDir, m_reportsDir;
@@ -82,6 +91,7 @@ private:
     std::unique_ptr<CAppCommands> m_appCommands;
     std::unique_ptr<CMainFrame> m_frame;
     std::vector<std::unique_ptr<Session>> m_sessions;
+    std::unique_ptr<CTnRecentFileList> m_recent;
     QString m_defaultProfile;
     bool m_defaultMachine = false;
     int m_exitCode = 0;

@@ -131,6 +131,8 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallChanges(ctx);
     InstallCaExchange(ctx);
     InstallStructure(ctx);
+    InstallHistories(ctx);
+    InstallReports(ctx);
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string name = f.remoteName;

@@ -77,5 +77,7 @@ void InstallLists(Context& ctx);
 void InstallChanges(Context& ctx);
 void InstallCaExchange(Context& ctx);
 void InstallStructure(Context& ctx);
+void InstallHistories(Context& ctx);
+void InstallReports(Context& ctx);
 
 } // namespace gateway_demo
