@@ -2032,6 +2032,10 @@ certificate requests</translation>
     <context>
         <name>DlgReportMT</name>
         <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
             <source>Raport z nieoddanych kart</source>
             <translation>Report of cards not returned</translation>
         </message>
@@ -2070,6 +2074,10 @@ certificate requests</translation>
     </context>
     <context>
         <name>DlgReportIUO</name>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
         <message>
             <source>Raport ilościowy utworzonych obiektów</source>
             <translation>Quantity report of created objects</translation>
