@@ -261,8 +261,12 @@ bool CRovApp::FindDefaultProfile()
         Log(QStringLiteral("no connection profile"));
         if (AfxMessageBox(IDS_NO_SERVER_CONFIGURATION, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        m_appCommands->OnOptBrix();
+        const QString created = m_profileSheet ? m_profileSheet(m_frame.get()) : QString();
+        if (m_frame)
+            m_frame->ReloadConnectionItems();
         profile = GetDefaultConfiguration(false);
+        if (!profile && !created.isEmpty())
+            profile = created;
         if (!profile)
             return false;
     }
@@ -311,6 +315,10 @@ bool CRovApp::InitInstance()
             m_frame->ReloadConnectionItems();
     };
     app.options = [this]() -> const CRovOption& { return *m_options; };
+    app.connectionOptions = [this] {
+        if (m_profileSheet)
+            m_profileSheet(m_frame.get());
+    };
     app.about = [this] {
         CRovAbout about(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() +
                             QLatin1Char(')'),

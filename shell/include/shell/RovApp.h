@@ -11,11 +11,13 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class CRovDoc;
+class QWidget;
 class CRovOption;
 
 namespace gui {
@@ -63,6 +65,10 @@ public:
     const CRovOption& GetOptions() const { return *m_options; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
     bool OpenConfiguration(const QString& name, bool machine);
+    // The connection profile sheet, which lives above the shell: it returns
+    // the saved profile's name, or an empty text when cancelled.
+    using ProfileSheet = std::function<QString(QWidget* parent)>;
+    void SetProfileSheet(ProfileSheet sheet) { m_profileSheet = std::move(sheet); }
     int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
     // The recent list of connection profiles: created with n entries (none
     // for 0), read and cleaned; names are added when a session opens.
@@ -83,6 +89,7 @@ private:
     void SaveRecentList();
 
     CProgramLog m_log;
+    ProfileSheet m_profileSheet;
     QString m_tempDir, m_logDir, m_reportsDir;
     std::shared_ptr<CRovOption> m_options;
     CLangSupport m_languages;
