@@ -60,12 +60,8 @@ const std::string kValues = "1\x1FJan\x1E"
                             "4\x1F"
                             "1\x1E";
 
-class Subscriber : public GatewaySession, public IBrixDocument {
+class Subscriber : public GatewayDocument {
 protected:
-    brixapi_t* GetConnection() override { return api; }
-    uint32_t GetUserContext() override { return user; }
-    uint32_t GetSessionContext() override { return session; }
-    bool HasPrivilege(int) override { return false; }
     std::shared_ptr<const remote::ISubscriberProfile> GetSubscriberProfile(int id) override
     {
         auto it = profiles.find(id);
