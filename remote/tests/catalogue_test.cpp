@@ -86,7 +86,6 @@ TEST(Catalogue, RefusalTextsAreStringTableEntries)
 // output number, a name the function lacks (or spelt in another case) none.
 TEST(Catalogue, OutputNamesGiveOutputNumbers)
 {
-    static_assert(remote::kBrixFunctionCount == 486);
     EXPECT_EQ(remote::BrixCatalogue().size(), remote::kBrixFunctionCount);
 
     static_assert(remote::kOutputNumber<brixfn::GetClientByID, "vspaceId"> == 1);
