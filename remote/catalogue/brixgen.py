@@ -171,9 +171,10 @@ def gen_prototypes(functions):
 def gen_traits(functions):
     out = [HEADER_NOTE,
            "// The catalogue as types: per function its wrapper, its index in the\n"
-           "// descriptor table and the wire kinds of its inputs and outputs.\n"
+           "// descriptor table, the wire kinds of its inputs and outputs and the\n"
+           "// names of its outputs in output order.\n"
            "#pragma once\n\n#include \"remote/BrixFunctions.h\"\n#include \"remote/BrixTags.h\"\n\n"
-           "#include <cstddef>\n\nnamespace brixfn {\n"]
+           "#include <array>\n#include <cstddef>\n#include <string_view>\n\nnamespace brixfn {\n"]
 
     def tags(fn, params):
         return ", ".join("remote::tag::" + ("Date" if is_date(fn, p) else TAG[p.type]) for p in params)
@@ -184,6 +185,8 @@ def gen_traits(functions):
                    f"    static constexpr auto Call = &brix_{fn.name};\n"
                    f"    using In = remote::tag::List<{tags(fn, fn.inputs)}>;\n"
                    f"    using Out = remote::tag::List<{tags(fn, fn.outputs)}>;\n"
+                   f"    static constexpr std::array<std::string_view, {len(fn.outputs)}> kOutNames{{"
+                   f"{', '.join(cpp_string(p.name) for p in fn.outputs)}}};\n"
                    "};\n")
     out.append("\n} // namespace brixfn\n")
     return "".join(out)

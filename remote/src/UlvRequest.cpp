@@ -57,8 +57,8 @@ CUlvRequest::CUlvRequest(IBrixDocument& document) : CUlvRecord(document) {}
 CUlvRequest::CUlvRequest(IBrixDocument& document, int status, int id, int requestType) : CUlvRecord(document)
 {
     m_id = id;
-    Out<2>() = requestType;
-    Out<17>() = status;
+    Out<"requestType">() = requestType;
+    Out<"status">() = status;
 }
 
 void CUlvRequest::UpdateActions()
@@ -95,6 +95,6 @@ int CUlvRequest::ChangeStatus()
     const int result = brix_ChangeTokenRequestStatus(h.connection, h.userContext, h.sessionContext, m_id, m_newStatus,
                                                      reinterpret_cast<const char16_t*>(text.utf16()));
     if (result == 0)
-        Out<17>() = m_newStatus;
+        Out<"status">() = m_newStatus;
     return result;
 }

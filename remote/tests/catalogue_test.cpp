@@ -1,5 +1,6 @@
 // The catalogue as the program sees it at run time.
 #include "remote/BrixCatalogue.h"
+#include "remote/UlvRecord.h"
 
 #include "resources/strings.h"
 
@@ -79,4 +80,25 @@ TEST(Catalogue, RefusalTextsAreStringTableEntries)
             ids.insert(f.refusalId);
         }
     EXPECT_EQ(ids.size(), 30u);
+}
+
+// The records read their outputs by the catalogue's names: a name finds its
+// output number, a name the function lacks (or spelt in another case) none.
+TEST(Catalogue, OutputNamesGiveOutputNumbers)
+{
+    EXPECT_EQ(remote::BrixCatalogue().size(), remote::kBrixFunctionCount);
+
+    static_assert(remote::kOutputNumber<brixfn::GetClientByID, "vspaceId"> == 1);
+    static_assert(remote::kOutputNumber<brixfn::GetClientByID, "profileId"> == 4);
+    static_assert(remote::kOutputNumber<brixfn::GetClientByID, "clientStatus"> == 14);
+    static_assert(remote::HasOutput<brixfn::GetRAByID, "additionalInfo">);
+    static_assert(!remote::HasOutput<brixfn::GetClientByID, "profileID">);
+    static_assert(!remote::HasOutput<brixfn::GetClientByID, "clientId">, "an input is no output");
+    static_assert(!remote::HasOutput<brixfn::GetClientByID, "">);
+
+    // The generated names are the descriptor table's, function by function.
+    const auto& client = remote::BrixCatalogue()[brixfn::GetClientByID::kIndex];
+    ASSERT_EQ(client.outputs.size(), brixfn::GetClientByID::kOutNames.size());
+    for (size_t i = 0; i < client.outputs.size(); ++i)
+        EXPECT_EQ(client.outputs[i].name, brixfn::GetClientByID::kOutNames[i]);
 }

@@ -1,41 +1,91 @@
 // Subscriber records: the current subscriber (CUlvClient) and one historical
-// version of it (CUlvHistClient). The attribute value text and the five
-// binary attributes of storage columns 101 to 105 are fields like the others.
+// version of it (CUlvHistClient), with their attribute values. The values
+// text and the five binary attributes of storage columns 101 to 105 are
+// fields like the others; Reload turns them into the values by position.
 #pragma once
 
+#include "remote/CliAttrValueBase.h"
 #include "remote/UlvRecord.h"
 
 #include <QString>
 
-class CUlvClient : public remote::CUlvRecord<brixfn::GetClientByID> {
+#include <array>
+#include <vector>
+
+class CSmartTag;
+class CStrReplacer;
+
+// A row of the subscriber history list: its label and item data.
+struct SubscriberRowLabel {
+    QString label;
+    int itemData;
+};
+
+class CUlvClient : public remote::CUlvRecord<brixfn::GetClientByID>, public CliAttrValueBase {
 public:
     // Storage columns of the binary attributes, outputs 8 to 12.
-    static constexpr int kFirstBinaryColumn = 101;
-    static constexpr int kBinaryColumns = 5;
+    static constexpr int kFirstBinaryColumn = remote::kFirstBinaryColumn;
+    static constexpr int kBinaryColumns = remote::kBinaryColumns;
+    // Merge: an attribute failed its check.
+    static constexpr int kAttributeCheckFailed = 118;
 
     // Most users pass 0, 0 and 1 and only load.
     CUlvClient(IBrixDocument& document, int vspaceId, int raId, uint8_t loadFlag);
 
     // The byte input of the load is 1 when the load flag is 1, else 0; the
-    // result is 1 while the call runs.
+    // result is 1 while the call runs. After a success the profile is the
+    // cached one of the loaded profile identifier. The values of an earlier
+    // load are forgotten: Reload reads the new ones.
     void Load(int id);
     // Loads the subscriber of a node name and profile name; the same two
     // texts as last time (in any letter case) call nothing.
     void LoadByUnique(const QString& nodeName, const QString& profileName);
+    // The values by position from the loaded values text and binary values;
+    // false when the values text is malformed (the values before the fault stay).
+    bool Reload();
+
+    // 0 when the server found a subscriber (then the record's identifier);
+    // 1 without a call when the record has no values, holds an identifier or
+    // has no virtual space; else the call's result.
+    int Find();
+    // 0 when the subscriber was created and its PIN set; 1 when not ready as
+    // for Find; else the failing call's result.
+    int Create();
+    // 0 when merged; 1 without a call when the record has no values, no
+    // virtual space or no profile; 118 when an attribute fails its check (the
+    // message goes into errorText when given, else into a message box); else
+    // the call's result.
+    int Merge(QString* errorText);
+    // The texts of the request wizard pages; see the description of each.
+    void GetDescription(QString& subscriberText, QString& linkedText);
+
+    // The subscriber placeholders; nothing unless the last call succeeded.
+    void SetTags(CSmartTag& tags) const;
+    void SetTagsNoPin(CStrReplacer& replacer) const;
+    // Replaces every occurrence of each tag in the text by its value, tag by tag.
+    void AddTags(QString& text) const;
+
+    // Rows of the subscriber history list: the space, the RA and then the
+    // profile's attributes (label, storage column).
+    std::vector<SubscriberRowLabel> FillLabels() const;
+    // One text per row of FillLabels in its order; nothing for a row left as it is.
+    std::vector<std::optional<QString>> FillValues() const;
 
     int GetVspaceId() const { return m_vspaceId; }
     int GetRaId() const { return m_raId; }
-    int GetClientVspaceId() const { return Out<1>(); }
-    int GetClientRaId() const { return Out<2>(); }
+    int GetClientVspaceId() const { return Out<"vspaceId">(); }
+    int GetClientRaId() const { return Out<"raId">(); }
     // The subscriber this one is linked to; 0 when none.
-    int GetLinkedId() const { return Out<3>(); }
-    int GetProfileId() const { return Out<4>(); }
-    const char16_t* GetName() const { return Text<6>(); }
-    const char16_t* GetValueText() const { return Text<7>(); }
+    int GetLinkedId() const { return Out<"parentId">(); }
+    int GetProfileId() const { return Out<"profileId">(); }
+    void SetProfileId(int profileId) { Out<"profileId">() = profileId; }
+    void SetLinkedId(int linkedId) { Out<"parentId">() = linkedId; }
+    const char16_t* GetName() const { return Text<"displayName">(); }
+    const char16_t* GetValueText() const { return Text<"attrValues">(); }
     // Column 101 to 105; null for another column.
-    const CDynBuff* GetBinary(int column) const { return BytesAt<8, 5>(column - 101); }
-    const char16_t* GetPin() const { return Text<13>(); }
-    int GetStatus() const { return Out<14>(); }
+    const CDynBuff* GetBinary(int column) const { return BytesAt<"column101", 5>(column - 101); }
+    const char16_t* GetPin() const { return Text<"authPin">(); }
+    int GetStatus() const { return Out<"clientStatus">(); }
 
     // Set by the subscriber import run.
     void SetFailed(bool failed) { m_failed = failed; }
@@ -47,22 +97,38 @@ public:
     const char16_t* GetPinOverride() const { return m_pinOverride; }
 
 private:
+    bool NotReady() const;
+    // Loads into the fields; the result of the call.
+    int CallLoad(int id, uint8_t flag);
+    // The attribute records sent to the server.
+    QString AttributeText(bool onlyDisplayName) const;
+    // The placeholders and their values.
+    std::vector<std::pair<QString, QString>> Tags(int lastType, bool withProfileValues, bool withPin) const;
+
     int m_vspaceId;
     int m_raId;
     uint8_t m_loadFlag;
     bool m_failed = false;
     const char16_t* m_pinOverride = nullptr;
     QString m_uniqueNode, m_uniqueProfile;
+    // The binary attributes sent by Create and Merge, columns 101 to 105.
+    std::array<QByteArray, kBinaryColumns> m_binarySend;
 };
 
-class CUlvHistClient : public remote::CUlvRecord<brixfn::GetClientByHistID> {
+class CUlvHistClient : public remote::CUlvRecord<brixfn::GetClientByHistID>, public CliAttrValueBase {
 public:
     explicit CUlvHistClient(IBrixDocument& document);
 
-    int GetVspaceId() const { return Out<2>(); }
-    int GetRaId() const { return Out<3>(); }
-    int GetProfileId() const { return Out<5>(); }
-    const char16_t* GetValueText() const { return Text<7>(); }
+    // After a success the profile is the cached one of output 5.
+    void Load(int histId);
+    bool Reload();
+
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    int GetRaId() const { return Out<"raId">(); }
+    int GetProfileId() const { return Out<"profileId">(); }
+    const char16_t* GetValueText() const { return Text<"attrValues">(); }
     // Column 101 to 105; null for another column.
-    const CDynBuff* GetBinary(int column) const { return BytesAt<8, 5>(column - 101); }
+    const CDynBuff* GetBinary(int column) const { return BytesAt<"column101", 5>(column - 101); }
+    // The rows of CUlvClient::FillLabels for this version.
+    std::vector<std::optional<QString>> FillValues() const;
 };

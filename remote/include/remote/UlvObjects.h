@@ -11,11 +11,11 @@
 class CUlvAccount : public remote::CUlvRecord<brixfn::GetAccountByID> {
 public:
     explicit CUlvAccount(IBrixDocument& document) : CUlvRecord(document) {}
-    int GetAccountTypeID() const { return Out<1>(); }
-    int GetVspaceId() const { return Out<2>(); }
+    int GetAccountTypeID() const { return Out<"accountType">(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
     // 0 when the account has no registration point.
-    int GetRaId() const { return Out<3>(); }
-    const char16_t* GetName() const { return Text<7>(); }
+    int GetRaId() const { return Out<"raId">(); }
+    const char16_t* GetName() const { return Text<"accountName">(); }
 };
 
 class CUlvAccountType : public remote::CUlvRecord<brixfn::GetAccountTypeByID> {
@@ -35,8 +35,8 @@ public:
         : CUlvRecord(BrixSource(connection, userContext, sessionContext))
     {
     }
-    int GetOccurrence() const { return Out<2>(); }
-    const char16_t* GetName() const { return Text<3>(); }
+    int GetOccurrence() const { return Out<"occurrence">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
 };
 
 // Creates attributes of one account; nothing is loaded.
@@ -62,70 +62,68 @@ private:
 class CUlvCa : public remote::CUlvRecord<brixfn::GetCaByID> {
 public:
     explicit CUlvCa(IBrixDocument& document) : CUlvRecord(document) {}
-    int GetVspaceId() const { return Out<1>(); }
-    int GetType() const { return Out<3>(); }
-    int GetSerialType() const { return Out<4>(); }
-    int GetProfileId() const { return Out<5>(); }
-    const char16_t* GetName() const { return Text<8>(); }
-    const char16_t* GetDescription() const { return Text<9>(); }
-    uint8_t GetOcspAllowed() const { return Out<10>(); }
-    uint8_t GetKeyUniqueness() const { return Out<11>(); }
-    const char16_t* GetInitialSerial() const { return Text<13>(); }
-    const char16_t* GetAesKey() const { return Text<14>(); }
-    const char16_t* GetAesIv() const { return Text<15>(); }
-    int GetMaxSerialLength() const { return Out<16>(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    int GetType() const { return Out<"caType">(); }
+    int GetSerialType() const { return Out<"serialKind">(); }
+    int GetProfileId() const { return Out<"profileId">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    const char16_t* GetDescription() const { return Text<"description">(); }
+    uint8_t GetOcspAllowed() const { return Out<"ocspAllowed">(); }
+    uint8_t GetKeyUniqueness() const { return Out<"keyUniqueness">(); }
+    const char16_t* GetInitialSerial() const { return Text<"initialSerial">(); }
+    const char16_t* GetAesKey() const { return Text<"aesKey">(); }
+    const char16_t* GetAesIv() const { return Text<"aesIv">(); }
+    int GetMaxSerialLength() const { return Out<"maxSerialLength">(); }
 };
 
 class CUlvCrlPol : public remote::CUlvRecord<brixfn::GetCrlPolicyByID> {
 public:
     explicit CUlvCrlPol(IBrixDocument& document) : CUlvRecord(document) {}
-    int GetCaId() const { return Out<3>(); }
-    int GetFullProfileId() const { return Out<4>(); }
-    int GetDeltaProfileId() const { return Out<5>(); }
-    const char16_t* GetName() const { return Text<8>(); }
-    const char16_t* GetDescription() const { return Text<9>(); }
-    int GetMode() const { return Out<10>(); }
-    int GetRevocationReaction() const { return Out<11>(); }
-    int GetDelay() const { return Out<12>(); }
-    int GetEntryOrder() const { return Out<13>(); }
-    int GetFullValidity() const { return Out<16>(); }
-    int GetDeltaValidity() const { return Out<17>(); }
-    int GetFullGenMode() const { return Out<20>(); }
-    int GetFullGenPeriod() const { return Out<21>(); }
-    const char16_t* GetFullGenSchedule() const { return Text<22>(); }
-    int GetDeltaGenMode() const { return Out<23>(); }
-    int GetDeltaGenPeriod() const { return Out<24>(); }
-    const char16_t* GetDeltaGenSchedule() const { return Text<25>(); }
-    uint8_t GetPublishAllowed() const { return Out<26>(); }
+    int GetCaId() const { return Out<"caId">(); }
+    int GetFullProfileId() const { return Out<"fullProfileId">(); }
+    int GetDeltaProfileId() const { return Out<"deltaProfileId">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    const char16_t* GetDescription() const { return Text<"description">(); }
+    int GetMode() const { return Out<"mode">(); }
+    int GetRevocationReaction() const { return Out<"revocationReaction">(); }
+    int GetDelay() const { return Out<"delay">(); }
+    int GetEntryOrder() const { return Out<"entryOrder">(); }
+    int GetFullValidity() const { return Out<"fullValidity">(); }
+    int GetDeltaValidity() const { return Out<"deltaValidity">(); }
+    int GetFullGenMode() const { return Out<"fullGenMode">(); }
+    int GetFullGenPeriod() const { return Out<"fullGenPeriod">(); }
+    const char16_t* GetFullGenSchedule() const { return Text<"fullGenSchedule">(); }
+    int GetDeltaGenMode() const { return Out<"deltaGenMode">(); }
+    int GetDeltaGenPeriod() const { return Out<"deltaGenPeriod">(); }
+    const char16_t* GetDeltaGenSchedule() const { return Text<"deltaGenSchedule">(); }
+    uint8_t GetPublishAllowed() const { return Out<"publishAllowed">(); }
 };
 
 class CUlvRa : public remote::CUlvRecord<brixfn::GetRAByID> {
 public:
-    // The first of the 27 texts of a registration point, among the outputs.
-    static constexpr std::size_t kFirstText = 5;
-
     CUlvRa(brixapi_t* connection, uint32_t userContext, uint32_t sessionContext)
         : CUlvRecord(BrixSource(connection, userContext, sessionContext))
     {
     }
-    int GetType() const { return Out<1>(); }
-    const char16_t* GetName() const { return Text<kFirstText>(); }
-    // Text field 1 to 27 in their fixed order (1 is the name); null for another number.
-    const char16_t* GetText(int field) const { return TextAt<kFirstText, 27>(field - 1); }
+    int GetType() const { return Out<"raType">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    // Text field 1 to 27 in their fixed order, the name to the additional
+    // information; null for another number.
+    const char16_t* GetText(int field) const { return TextAt<"name", 27>(field - 1); }
     // The permitted requests mask.
-    int GetFlags() const { return Out<32>(); }
+    int GetFlags() const { return Out<"permittedRequests">(); }
 };
 
 class CUlvVspace : public remote::CUlvRecord<brixfn::GetVspaceByID> {
 public:
     explicit CUlvVspace(IBrixDocument& document) : CUlvRecord(document) {}
-    const char16_t* GetName() const { return Text<2>(); }
-    const char16_t* GetDescription() const { return Text<3>(); }
-    const char16_t* GetCountry() const { return Text<4>(); }
-    const char16_t* GetOrganization() const { return Text<5>(); }
-    const char16_t* GetOrganizationalUnit() const { return Text<6>(); }
-    uint8_t GetBuiltIn() const { return Out<9>(); }
-    int GetStatus() const { return Out<12>(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    const char16_t* GetDescription() const { return Text<"description">(); }
+    const char16_t* GetCountry() const { return Text<"country">(); }
+    const char16_t* GetOrganization() const { return Text<"organization">(); }
+    const char16_t* GetOrganizationalUnit() const { return Text<"organizationalUnit">(); }
+    uint8_t GetBuiltIn() const { return Out<"builtIn">(); }
+    int GetStatus() const { return Out<"status">(); }
 };
 
 class CUlvX509ProfType : public remote::CUlvRecord<brixfn::GetX509ProfTypeByID> {
@@ -134,7 +132,7 @@ public:
         : CUlvRecord(BrixSource(connection, userContext, sessionContext))
     {
     }
-    int64_t GetCreated() const { return Out<1>(); }
-    const char16_t* GetName() const { return Text<2>(); }
-    const char16_t* GetDescription() const { return Text<3>(); }
+    int64_t GetCreated() const { return Out<"created">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    const char16_t* GetDescription() const { return Text<"description">(); }
 };

@@ -7,13 +7,17 @@
 #pragma once
 
 #include "core/DynBuff.h"
+#include "remote/CliAttrValueBase.h"
 #include "remote/BrixTags.h"
 #include "remote/BrixTraits.h"
 #include "remote/BrixTypes.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 // What the records need of the session document.
@@ -26,6 +30,9 @@ public:
     virtual uint32_t GetSessionContext() = 0;
     // Whether the logged-in operator holds the privilege.
     virtual bool HasPrivilege(int privilege) = 0;
+    // The subscriber profile of the identifier from the session's cache;
+    // null when it cannot be had.
+    virtual std::shared_ptr<const remote::ISubscriberProfile> GetSubscriberProfile(int /*profileId*/) { return nullptr; }
 };
 
 struct BrixHandles {
@@ -160,6 +167,30 @@ void SetBytesLengths(Tuple& fields)
     std::apply([](auto&... f) { (detail::SetLength(f), ...); }, fields);
 }
 
+// The name of an output as a template argument: Out<"profileId">().
+template <std::size_t N>
+struct OutName {
+    char text[N]{};
+    consteval OutName(const char (&name)[N])
+    {
+        for (std::size_t i = 0; i < N; ++i)
+            text[i] = name[i];
+    }
+    constexpr std::string_view View() const { return {text, N - 1}; }
+};
+
+// Output number (from 1) of the output of F with that name; 0 when F has none.
+template <class F, OutName Name>
+inline constexpr std::size_t kOutputNumber = [] {
+    for (std::size_t i = 0; i < F::kOutNames.size(); ++i)
+        if (F::kOutNames[i] == Name.View())
+            return i + 1;
+    return std::size_t{0};
+}();
+
+template <class F, OutName Name>
+concept HasOutput = kOutputNumber<F, Name> != 0;
+
 // The common part of the records: the handles, the identifier (-1 until the
 // first load), the load result (123 before it) and the fields of F's outputs.
 template <class F>
@@ -188,41 +219,45 @@ public:
 protected:
     explicit CUlvRecord(BrixSource source) : m_source(source) {}
 
-    // Output n, counted from 1 as the remote function lists them.
-    template <std::size_t N>
+    // The field of the output with that name in the catalogue; a name the
+    // function does not have does not compile.
+    template <OutName Name>
     auto& Out()
     {
-        return std::get<N - 1>(m_fields);
+        return Field<Number<Name>()>();
     }
-    template <std::size_t N>
+    template <OutName Name>
     const auto& Out() const
     {
-        return std::get<N - 1>(m_fields);
+        return Field<Number<Name>()>();
     }
-    template <std::size_t N>
+    template <OutName Name>
     const char16_t* Text() const
     {
-        return std::get<N - 1>(m_fields).GetString();
+        static_assert(std::is_same_v<std::remove_cvref_t<decltype(Out<Name>())>, CDynBuff>,
+                      "the output is not a text");
+        return Out<Name>().GetString();
     }
-    // Text output First + k, k counted from 0 below Count; null for another k.
-    template <std::size_t First, std::size_t Count>
+    // Text output k of Count texts in a row from the named one, k counted
+    // from 0; null for another k.
+    template <OutName First, std::size_t Count>
     const char16_t* TextAt(int k) const
     {
         if (k < 0 || k >= static_cast<int>(Count))
             return nullptr;
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            const char16_t* texts[] = {Text<First + I>()...};
+            const char16_t* texts[] = {Field<Number<First>() + I>().GetString()...};
             return texts[k];
         }(std::make_index_sequence<Count>{});
     }
-    // The buffer of bytes output First + k, the same way.
-    template <std::size_t First, std::size_t Count>
+    // The buffer of bytes output k the same way.
+    template <OutName First, std::size_t Count>
     const CDynBuff* BytesAt(int k) const
     {
         if (k < 0 || k >= static_cast<int>(Count))
             return nullptr;
         return [&]<std::size_t... I>(std::index_sequence<I...>) {
-            const CDynBuff* buffers[] = {&Out<First + I>().buffer...};
+            const CDynBuff* buffers[] = {&Field<Number<First>() + I>().buffer...};
             return buffers[k];
         }(std::make_index_sequence<Count>{});
     }
@@ -231,6 +266,26 @@ protected:
     int m_id = -1;
     int m_result = kNotLoaded;
     UlvFields<F> m_fields{};
+
+private:
+    template <OutName Name>
+    static constexpr std::size_t Number()
+    {
+        static_assert(HasOutput<F, Name>, "the remote function has no output of this name");
+        return kOutputNumber<F, Name>;
+    }
+    template <std::size_t N>
+    auto& Field()
+    {
+        static_assert(N >= 1 && N <= std::tuple_size_v<UlvFields<F>>, "past the last output");
+        return std::get<N - 1>(m_fields);
+    }
+    template <std::size_t N>
+    const auto& Field() const
+    {
+        static_assert(N >= 1 && N <= std::tuple_size_v<UlvFields<F>>, "past the last output");
+        return std::get<N - 1>(m_fields);
+    }
 };
 
 } // namespace remote

@@ -40,19 +40,19 @@ public:
     // For the actions and the status change of a request that is not loaded.
     CUlvRequest(IBrixDocument& document, int status, int id, int requestType);
 
-    int GetVspaceId() const { return Out<1>(); }
-    int GetRequestType() const { return Out<2>(); }
-    int GetTokenPolicyId() const { return Out<3>(); }
-    int GetTokenModelId() const { return Out<4>(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    int GetRequestType() const { return Out<"requestType">(); }
+    int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
+    int GetTokenModelId() const { return Out<"tokenModelId">(); }
     // 0 while no token is bound.
-    int GetTokenId() const { return Out<5>(); }
-    int GetClientId() const { return Out<6>(); }
-    int GetClientProfileId() const { return Out<7>(); }
-    int64_t GetCreated() const { return Out<8>(); }
-    const char16_t* GetValueText() const { return Text<9>(); }
+    int GetTokenId() const { return Out<"tokenId">(); }
+    int GetClientId() const { return Out<"clientId">(); }
+    int GetClientProfileId() const { return Out<"clientProfileId">(); }
+    int64_t GetCreated() const { return Out<"created">(); }
+    const char16_t* GetValueText() const { return Text<"attrValues">(); }
     // Column 101 to 105; null for another column.
-    const CDynBuff* GetBinary(int column) const { return BytesAt<10, 5>(column - 101); }
-    int GetStatus() const { return Out<17>(); }
+    const CDynBuff* GetBinary(int column) const { return BytesAt<"attr101", 5>(column - 101); }
+    int GetStatus() const { return Out<"status">(); }
 
     // The new status of each action from the request type, the status and the
     // operator's privileges; 0 for an action not offered.

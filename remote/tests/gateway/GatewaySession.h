@@ -10,6 +10,7 @@
 #include "kyp/mem.h"
 #include "gateway/gateway.h"
 #include "remote/BrixCatalogue.h"
+#include "remote/UlvRecord.h"
 #include "remote_gateway/CatalogueGateway.h"
 #include "testpki/testpki.h"
 
@@ -37,4 +38,13 @@ public:
     brixapi_conf_t* conf = nullptr;
     brixapi_t* api = nullptr;
     uint32_t user = 0, session = 0;
+};
+
+// The session above as the records' session document; no privileges.
+class GatewayDocument : public GatewaySession, public IBrixDocument {
+protected:
+    brixapi_t* GetConnection() override { return api; }
+    uint32_t GetUserContext() override { return user; }
+    uint32_t GetSessionContext() override { return session; }
+    bool HasPrivilege(int) override { return false; }
 };

@@ -85,12 +85,8 @@ struct Input {
     int64_t number;
 };
 
-class GatewayRecords : public GatewaySession, public IBrixDocument {
+class GatewayRecords : public GatewayDocument {
 protected:
-    brixapi_t* GetConnection() override { return api; }
-    uint32_t GetUserContext() override { return user; }
-    uint32_t GetSessionContext() override { return session; }
-    bool HasPrivilege(int) override { return false; }
 
     template <class R>
     std::function<std::unique_ptr<R>()> ByDocument()

@@ -29,12 +29,12 @@ public:
         CUlvRecord::Load(id);
         return GetResult() == 0;
     }
-    int GetClientProfileId() const { return Out<3>(); }
-    int GetX509ProfileId() const { return Out<4>(); }
-    int GetCaId() const { return Out<5>(); }
-    int GetCrlPolicyId() const { return Out<6>(); }
-    const char16_t* GetName() const { return Text<9>(); }
-    const char16_t* GetDescription() const { return Text<10>(); }
+    int GetClientProfileId() const { return Out<"clientProfileId">(); }
+    int GetX509ProfileId() const { return Out<"x509ProfileId">(); }
+    int GetCaId() const { return Out<"caId">(); }
+    int GetCrlPolicyId() const { return Out<"crlPolicyId">(); }
+    const char16_t* GetName() const { return Text<"name">(); }
+    const char16_t* GetDescription() const { return Text<"description">(); }
 };
 
 // The identifier to value map of a cache with its limit: over the limit on
