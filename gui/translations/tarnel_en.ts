@@ -1239,4 +1239,51 @@
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>FormListBase</name>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Profil z danymi z systemu zewnętrznego. Możliwy tylko podgląd danych</source>
+            <translation>Profile with data from an external system. The data can only be viewed</translation>
+        </message>
+        <message>
+            <source>Podstawowe kryteria wyszukiwania obiektów</source>
+            <translation>Basic object search criteria</translation>
+        </message>
+        <message>
+            <source>Szukaj po:</source>
+            <translation>Search by:</translation>
+        </message>
+        <message>
+            <source>Wyszukaj</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>Strona:</source>
+            <translation>Page:</translation>
+        </message>
+        <message>
+            <source>Static</source>
+            <translation>Static</translation>
+        </message>
+        <message>
+            <source>Klucz:</source>
+            <translation>Key:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+    </context>
 </TS>

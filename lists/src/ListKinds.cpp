@@ -1,5 +1,6 @@
 #include "lists/ListKinds.h"
 
+#include "core/ResString.h"
 #include "core/RovException.h"
 
 #include <algorithm>
@@ -64,38 +65,38 @@ constexpr uint32_t P = kProfileCombo | kPerProfileKey;
 
 // clang-format off
 constexpr ListKindInfo kAdminAndOperKinds[] = {
-    {0x1000, &kProfiles, u"X509Prof\\Admin", 12510, u"Tworzenie, modyfikacja i zarządzanie profilami X.509 i CVC", ID_AD_CON_X509, ID_CONTEXT_X509, 0, ID_PROFILE_SHOW, ID_PROFILE_EXPORT},
-    {0x1001, &kAuthorities, u"CA\\Admin", 12512, u"Tworzenie, modyfikacja i zarządzanie statusem urzędów CA", ID_AD_CON_CA, ID_CONTEXT_CA, 0, 0, 0},
-    {0x1002, &kCaCerts, u"CaCert\\Admin", 12528, u"Lista certyfikatów urzedów CA", ID_AD_CON_CA_CERT, ID_CONTEXT_CACERT, 0, ID_CACERT_SHOW, ID_CACERT_EXPORT},
-    {0x1003, &kKaCerts, u"KaCert\\Admin", 12527, u"Lista certyfikatów KA", ID_AD_ARCH_KA_CERT, ID_CONTEXT_KACERT, 0, ID_KACERT_SHOW, ID_KACERT_EXPORT},
-    {0x1004, &kCrlPolicies, u"CrlPol\\Admin", 12514, u"Tworzenie, modyfikacja i zarządzanie politykami CRL", ID_AD_CON_POLITYKI_CRL, ID_CONTEXT_CRLPOLICY, 0, 0, 0},
-    {0x1005, &kCertPolicies, u"CertPol\\Admin", 12516, u"Tworzenie, modyfikacja i zarządzanie politykami wydawania certyfikatów", ID_AD_CON_POLITYKI_CERT, ID_CONTEXT_CERTPOLICY, 0, 0, 0},
-    {0x1006, &kTokenPolicies, u"Token\\Admin", 12518, u"Tworzenie, modyfikacja i zarządzanie politykami wydawania tokenów", ID_AD_CON_POLITYKI_TOKEN, ID_CONTEXT_TOKENPOLICY, 0, ID_TOKENPOLICY_SHOW, ID_TOKENPOLICY_SHOW},
-    {0x1007, &kSpaces, u"Vspace\\Admin", 12501, u"Tworzenie, modyfikacja i zarządzanie wirtualnymi przestrzeniami", ID_AD_ADM_PRZESTRZENIE, ID_CONTEXT_VSPACE, 0, ID_VSPACE_SHOW, ID_VSPACE_SHOW},
-    {0x1008, &kRas, u"Ra\\Admin", 12519, u"Tworzenie, modyfikacja i zarządzanie punktami rejestracji", ID_AD_ADM_RA, ID_CONTEXT_RA, 0, 0, 0},
-    {0x1009, &kAccounts, u"Account\\Admin", 12503, u"Tworzenie, modyfikacja i zarządzanie kontami", ID_AD_ADM_KONTA, ID_CONTEXT_ACCOUNT, 0, ID_ACCOUNT_MODIFY, ID_ACCOUNT_MODIFY},
-    {0x100A, &kGroups, u"Group\\Admin", 12507, u"Tworzenie, modyfikacja i zarządzanie grupami", ID_AD_ADM_GRUPY, ID_CONTEXT_GROUP, 0, ID_GROUP_MODIFY, ID_GROUP_MODIFY},
-    {0x100B, &kChannels, u"PubProtocol\\Admin", 12532, u"Lista kanałów publikacji", ID_AD_ADM_PUBLISHER_PROTOCOL, ID_CONTEXT_PUB, 0, ID_PUBPRTOT_MODIFY, ID_PUBPRTOT_MODIFY},
-    {0x100C, &kJobs, u"PubError\\Admin", 12536, u"Lista Komunikatów", ID_AD_ADM_INFO_BLEDY, 0, 0, 0, 0},
-    {0x100E, &kHsms, u"HSM\\Admin", 12504, u"Przeglądanie HSMów", ID_AD_ADM_HSM, 0, 0, 0, 0},
-    {0x100F, &kTokenModels, u"TokenVendor\\Admin", 12508, u"Tworzenie, modyfikacja i zarządzanie producentami tokenów", ID_AD_ADM_TOKEN_VENDOR, ID_CONTEXT_TOKENMODEL, 0, ID_TOKEN_VENDOR_SHOW, ID_TOKEN_VENDOR_SHOW},
-    {0x1010, &kCases, u"Case\\Admin", 12529, u"Lista wniosków", ID_AD_PKI_WNIOSKI, ID_CONTEXT_CASE, X, ID_CASE_SHOW, ID_CASE_SHOW},
-    {0x1011, &kNumbers, u"CA\\Numbers", 12540, u"Tworzenie, modyfikacja i zarządzanie statusem auto numerów", ID_AD_ADM_NUMBERS, ID_CONTEXT_NUMBERS, 0, 0, 0},
-    {0x1012, &kClientProfiles, u"ClientProfile\\Oper", 12910, u"Lista profili obiektów", ID_OP_OK_CLIENTPROFILE, ID_CONTEXT_PROFILES, 0, 0, 0},
-    {0x2000, &kSubscriberCerts, u"SubscrCert\\Oper", 12524, u"Lista certyfikatów subskrybentów", ID_OP_PKI_CERTYFIKATY, ID_CONTEXT_CERT, X, ID_CERT_SHOW, ID_CERT_EXPORT},
-    {0x2001, &kCaCerts, u"CaCert\\Oper", 12522, u"Lista certyfikatów urzędów CA", ID_OP_PKI_CACERT, ID_CONTEXT_CACERT, 0, ID_CACERT_SHOW, ID_CACERT_EXPORT},
-    {0x2002, &kCrls, u"CRL\\Oper", 12526, u"Lista CRL", ID_OP_PKI_LISTA_CRL, ID_CONTEXT_CRL, 0, ID_CRL_SHOW, ID_CRL_EXPORT},
-    {0x2003, &kTokens, u"TokenUnique\\Oper", 12543, u"Lista Tokenów", ID_OP_PKI_TOKENY_PKI, ID_CONTEXT_TOKEN_UNIQUE, X, ID_TOKENUNIQUE_SHOW_EDITION, ID_TOKENUNIQUE_SHOW_EDITION},
-    {0x2004, &kCases, u"Case\\Oper", 12529, u"Lista wniosków", ID_OP_PKI_WNIOSKI, ID_CONTEXT_CASE, X, ID_CASE_SHOW, ID_CASE_SHOW},
-    {0x2005, &kClients, u"Client\\Oper\\Profile_%d", 12530, u"Lista subskrybentów", ID_OP_OK_CLIENT, ID_CONTEXT_CLEINT, X | P, ID_CLIENT_SHOW, ID_CLIENT_MODIFY},
-    {0x2006, &kDocuments, u"Document\\Oper", 12534, u"Lista dokumentów", ID_OP_OK_DOCUMENT, ID_CONTEXT_DOCUMENT, 0, ID_DOCUMENT_SHOW, ID_DOCUMENT_SHOW},
-    {0x2009, &kJobs, u"PubError\\Oper", 12537, u"Lista Komunikatów", ID_OP_ADM_BLEDY, 0, 0, 0, 0},
-    {0x2015, &kStock, u"StockToken\\Oper", 12544, u"Magazyn kart", 0, ID_CONTEXT_STOCKTOKEN, X, 0, 0},
-    {0x2016, &kClientsExt, u"ClientExt\\Oper\\Profile_%d", 12545, u"Lista subskrybentów z danymi pobieranymi przez API", ID_OP_OK_CLIENT_EXT, ID_CONTEXT_CLEINT_EXT, P | kExternalView, ID_CLIENT_EXT_SHOW_EXT, ID_CLIENT_EXT_SHOW_EXT},
-    {0x2017, &kEmails, u"Email\\Oper", 12546, u"Lista wiadomości", ID_OP_ADM_EMAIL, ID_CONTEXT_EMAIL, 0, ID_EMAIL_SHOW, ID_EMAIL_SHOW},
-    {0x2020, &kChipCards, u"TokenChip\\Oper", 12541, u"Lista kart CHIP", ID_OP_PKI_TOKENY_CHIP, ID_CONTEXT_TOKEN_CHIP, X, ID_TOKENCHIP_SHOW_EDITION, ID_TOKENCHIP_SHOW_EDITION},
-    {0x2021, &kMifareCards, u"TokenMifare\\Oper", 12542, u"Lista kart MIFARE", 0, ID_CONTEXT_TOKEN_MIFARE, 0, 0, 0},
-    {0x2022, &kTokenRequests, u"TokenRequest\\Oper\\Profile_%d", 12529, u"Lista wniosków", ID_OP_OW_ID_WNIOSKI, ID_CONTEXT_IDREQUEST, X | P, ID_REQUEST_SHOW, ID_REQUEST_SHOW},
+    {0x1000, &kProfiles, u"X509Prof\\Admin", 12510, ID_AD_CON_X509, ID_CONTEXT_X509, 0, ID_PROFILE_SHOW, ID_PROFILE_EXPORT},
+    {0x1001, &kAuthorities, u"CA\\Admin", 12512, ID_AD_CON_CA, ID_CONTEXT_CA, 0, 0, 0},
+    {0x1002, &kCaCerts, u"CaCert\\Admin", 12528, ID_AD_CON_CA_CERT, ID_CONTEXT_CACERT, 0, ID_CACERT_SHOW, ID_CACERT_EXPORT},
+    {0x1003, &kKaCerts, u"KaCert\\Admin", 12527, ID_AD_ARCH_KA_CERT, ID_CONTEXT_KACERT, 0, ID_KACERT_SHOW, ID_KACERT_EXPORT},
+    {0x1004, &kCrlPolicies, u"CrlPol\\Admin", 12514, ID_AD_CON_POLITYKI_CRL, ID_CONTEXT_CRLPOLICY, 0, 0, 0},
+    {0x1005, &kCertPolicies, u"CertPol\\Admin", 12516, ID_AD_CON_POLITYKI_CERT, ID_CONTEXT_CERTPOLICY, 0, 0, 0},
+    {0x1006, &kTokenPolicies, u"Token\\Admin", 12518, ID_AD_CON_POLITYKI_TOKEN, ID_CONTEXT_TOKENPOLICY, 0, ID_TOKENPOLICY_SHOW, ID_TOKENPOLICY_SHOW},
+    {0x1007, &kSpaces, u"Vspace\\Admin", 12501, ID_AD_ADM_PRZESTRZENIE, ID_CONTEXT_VSPACE, 0, ID_VSPACE_SHOW, ID_VSPACE_SHOW},
+    {0x1008, &kRas, u"Ra\\Admin", 12519, ID_AD_ADM_RA, ID_CONTEXT_RA, 0, 0, 0},
+    {0x1009, &kAccounts, u"Account\\Admin", 12503, ID_AD_ADM_KONTA, ID_CONTEXT_ACCOUNT, 0, ID_ACCOUNT_MODIFY, ID_ACCOUNT_MODIFY},
+    {0x100A, &kGroups, u"Group\\Admin", 12507, ID_AD_ADM_GRUPY, ID_CONTEXT_GROUP, 0, ID_GROUP_MODIFY, ID_GROUP_MODIFY},
+    {0x100B, &kChannels, u"PubProtocol\\Admin", 12532, ID_AD_ADM_PUBLISHER_PROTOCOL, ID_CONTEXT_PUB, 0, ID_PUBPRTOT_MODIFY, ID_PUBPRTOT_MODIFY},
+    {0x100C, &kJobs, u"PubError\\Admin", 12536, ID_AD_ADM_INFO_BLEDY, 0, 0, 0, 0},
+    {0x100E, &kHsms, u"HSM\\Admin", 12504, ID_AD_ADM_HSM, 0, 0, 0, 0},
+    {0x100F, &kTokenModels, u"TokenVendor\\Admin", 12508, ID_AD_ADM_TOKEN_VENDOR, ID_CONTEXT_TOKENMODEL, 0, ID_TOKEN_VENDOR_SHOW, ID_TOKEN_VENDOR_SHOW},
+    {0x1010, &kCases, u"Case\\Admin", 12529, ID_AD_PKI_WNIOSKI, ID_CONTEXT_CASE, X, ID_CASE_SHOW, ID_CASE_SHOW},
+    {0x1011, &kNumbers, u"CA\\Numbers", 12540, ID_AD_ADM_NUMBERS, ID_CONTEXT_NUMBERS, 0, 0, 0},
+    {0x1012, &kClientProfiles, u"ClientProfile\\Oper", 12910, ID_OP_OK_CLIENTPROFILE, ID_CONTEXT_PROFILES, 0, 0, 0},
+    {0x2000, &kSubscriberCerts, u"SubscrCert\\Oper", 12524, ID_OP_PKI_CERTYFIKATY, ID_CONTEXT_CERT, X, ID_CERT_SHOW, ID_CERT_EXPORT},
+    {0x2001, &kCaCerts, u"CaCert\\Oper", 12522, ID_OP_PKI_CACERT, ID_CONTEXT_CACERT, 0, ID_CACERT_SHOW, ID_CACERT_EXPORT},
+    {0x2002, &kCrls, u"CRL\\Oper", 12526, ID_OP_PKI_LISTA_CRL, ID_CONTEXT_CRL, 0, ID_CRL_SHOW, ID_CRL_EXPORT},
+    {0x2003, &kTokens, u"TokenUnique\\Oper", 12543, ID_OP_PKI_TOKENY_PKI, ID_CONTEXT_TOKEN_UNIQUE, X, ID_TOKENUNIQUE_SHOW_EDITION, ID_TOKENUNIQUE_SHOW_EDITION},
+    {0x2004, &kCases, u"Case\\Oper", 12529, ID_OP_PKI_WNIOSKI, ID_CONTEXT_CASE, X, ID_CASE_SHOW, ID_CASE_SHOW},
+    {0x2005, &kClients, u"Client\\Oper\\Profile_%d", 12530, ID_OP_OK_CLIENT, ID_CONTEXT_CLEINT, X | P, ID_CLIENT_SHOW, ID_CLIENT_MODIFY},
+    {0x2006, &kDocuments, u"Document\\Oper", 12534, ID_OP_OK_DOCUMENT, ID_CONTEXT_DOCUMENT, 0, ID_DOCUMENT_SHOW, ID_DOCUMENT_SHOW},
+    {0x2009, &kJobs, u"PubError\\Oper", 12537, ID_OP_ADM_BLEDY, 0, 0, 0, 0},
+    {0x2015, &kStock, u"StockToken\\Oper", 12544, 0, ID_CONTEXT_STOCKTOKEN, X, 0, 0},
+    {0x2016, &kClientsExt, u"ClientExt\\Oper\\Profile_%d", 12545, ID_OP_OK_CLIENT_EXT, ID_CONTEXT_CLEINT_EXT, P | kExternalView, ID_CLIENT_EXT_SHOW_EXT, ID_CLIENT_EXT_SHOW_EXT},
+    {0x2017, &kEmails, u"Email\\Oper", 12546, ID_OP_ADM_EMAIL, ID_CONTEXT_EMAIL, 0, ID_EMAIL_SHOW, ID_EMAIL_SHOW},
+    {0x2020, &kChipCards, u"TokenChip\\Oper", 12541, ID_OP_PKI_TOKENY_CHIP, ID_CONTEXT_TOKEN_CHIP, X, ID_TOKENCHIP_SHOW_EDITION, ID_TOKENCHIP_SHOW_EDITION},
+    {0x2021, &kMifareCards, u"TokenMifare\\Oper", 12542, 0, ID_CONTEXT_TOKEN_MIFARE, 0, 0, 0},
+    {0x2022, &kTokenRequests, u"TokenRequest\\Oper\\Profile_%d", 12529, ID_OP_OW_ID_WNIOSKI, ID_CONTEXT_IDREQUEST, X | P, ID_REQUEST_SHOW, ID_REQUEST_SHOW},
 };
 
 // The auditor's kinds; the security inspector's are the same plus 0x1000,
@@ -106,26 +107,26 @@ struct ReviewKind {
 };
 // The read-only roles get no modify alternative on a double click.
 constexpr ReviewKind kReviewKinds[] = {
-    {{0x3001, &kHsms, u"HSM\\Audyt", 12505, u"Przeglądanie HSMów", ID_AU_HSM, 0, 0, 0, 0}, 0},
-    {{0x3002, &kSpaces, u"Vspace\\Audyt", 12500, u"Przegladanie wirtualnych przestrzeni", ID_AU_PRZESTRZENIE, 0, 0, 0, 0}, 0},
-    {{0x3003, &kAccounts, u"Account\\Audyt", 12502, u"Przegladanie kont", ID_AU_KONTA, 0, 0, 0, 0}, 0},
-    {{0x3004, &kGroups, u"Group\\Audyt", 12506, u"Przeglądanie grup", ID_AU_GRUPY, 0, 0, 0, 0}, 0},
-    {{0x3005, &kChannels, u"PubProtocol\\Audyt", 12533, u"Lista kanałów publikacji", ID_AU_PUBLISHER, 0, 0, 0, 0}, 0},
-    {{0x3006, &kProfiles, u"X509Prof\\Audyt", 12509, u"Przeglądanie profili X.509", ID_AU_X509, 0, 0, 0, 0}, ID_SECOFF_X509},
-    {{0x3007, &kAuthorities, u"CA\\Audyt", 12511, u"Przeglądanie urzędów CA", ID_AU_URZEDY_CA, 0, 0, 0, 0}, ID_SECOFF_CA},
-    {{0x3008, &kCrlPolicies, u"CrlPol\\Audyt", 12513, u"Przeglądanie polityk wydawania list CRL", ID_AU_POLITYKI_CRL, 0, 0, 0, 0}, ID_SECOFF_CRLPOLICY},
-    {{0x3009, &kCertPolicies, u"CertPol\\Audyt", 12515, u"Przeglądanie polityk wydawania certyfikatów", ID_AU_POLITYKI_CERT, 0, 0, 0, 0}, ID_SECOFF_CERTPOLICY},
-    {{0x300A, &kTokenPolicies, u"Token\\Audyt", 12517, u"Przegldanie polityk wydawania tokenów", ID_AU_POLITYKI_TOKEN, 0, 0, 0, 0}, 0},
-    {{0x300B, &kCaCerts, u"CaCert\\Audyt", 12520, u"Przegldanie certyfikatów urzędów CA", ID_AU_CERT_CA, 0, 0, 0, 0}, ID_SECOFF_CACERT},
-    {{0x300C, &kKaCerts, u"KaCert\\Audyt", 12521, u"Przegldanie certyfikatów KA", ID_AU_CERT_KA, 0, 0, 0, 0}, ID_SECOFF_KACERT},
-    {{0x300D, &kSubscriberCerts, u"SubscrCert\\Audyt", 12523, u"Przegldanie certyfikatów subskrybentów", ID_AU_CERT, 0, X, 0, 0}, 0},
-    {{0x300E, &kCrls, u"CRL\\Audyt", 12525, u"Przeglądanie CRL", ID_AU_CRL, 0, 0, 0, 0}, 0},
+    {{0x3001, &kHsms, u"HSM\\Audyt", 12505, ID_AU_HSM, 0, 0, 0, 0}, 0},
+    {{0x3002, &kSpaces, u"Vspace\\Audyt", 12500, ID_AU_PRZESTRZENIE, 0, 0, 0, 0}, 0},
+    {{0x3003, &kAccounts, u"Account\\Audyt", 12502, ID_AU_KONTA, 0, 0, 0, 0}, 0},
+    {{0x3004, &kGroups, u"Group\\Audyt", 12506, ID_AU_GRUPY, 0, 0, 0, 0}, 0},
+    {{0x3005, &kChannels, u"PubProtocol\\Audyt", 12533, ID_AU_PUBLISHER, 0, 0, 0, 0}, 0},
+    {{0x3006, &kProfiles, u"X509Prof\\Audyt", 12509, ID_AU_X509, 0, 0, 0, 0}, ID_SECOFF_X509},
+    {{0x3007, &kAuthorities, u"CA\\Audyt", 12511, ID_AU_URZEDY_CA, 0, 0, 0, 0}, ID_SECOFF_CA},
+    {{0x3008, &kCrlPolicies, u"CrlPol\\Audyt", 12513, ID_AU_POLITYKI_CRL, 0, 0, 0, 0}, ID_SECOFF_CRLPOLICY},
+    {{0x3009, &kCertPolicies, u"CertPol\\Audyt", 12515, ID_AU_POLITYKI_CERT, 0, 0, 0, 0}, ID_SECOFF_CERTPOLICY},
+    {{0x300A, &kTokenPolicies, u"Token\\Audyt", 12517, ID_AU_POLITYKI_TOKEN, 0, 0, 0, 0}, 0},
+    {{0x300B, &kCaCerts, u"CaCert\\Audyt", 12520, ID_AU_CERT_CA, 0, 0, 0, 0}, ID_SECOFF_CACERT},
+    {{0x300C, &kKaCerts, u"KaCert\\Audyt", 12521, ID_AU_CERT_KA, 0, 0, 0, 0}, ID_SECOFF_KACERT},
+    {{0x300D, &kSubscriberCerts, u"SubscrCert\\Audyt", 12523, ID_AU_CERT, 0, X, 0, 0}, 0},
+    {{0x300E, &kCrls, u"CRL\\Audyt", 12525, ID_AU_CRL, 0, 0, 0, 0}, 0},
     // A key of its own: the token policies' key holds another list's columns.
-    {{0x300F, &kTokens, u"TokenUnique\\Audyt", 12535, u"Przeglądanie Tokenów", ID_AU_TOKEN, 0, 0, 0, 0}, 0},
-    {{0x3010, &kClients, u"Client\\Audyt\\Profile_%d", 12531, u"Lista subskrybentów", ID_AU_CLIENT, 0, X | P, ID_CLIENT_SHOW, ID_CLIENT_SHOW}, 0},
-    {{0x3011, &kJobs, u"PubError\\Audyt", 12538, u"Lista Komunikatów", ID_AU_INFO_BLEDY, 0, 0, 0, 0}, 0},
-    {{0x3012, &kChipCards, u"TokenChip\\Audyt", 12547, u"Lista kart CHIP", ID_AU_TOKEN_CHIP, 0, X, ID_TOKENCHIP_SHOW_EDITION, ID_TOKENCHIP_SHOW_EDITION}, -1},
-    {{0x3013, &kMifareCards, u"TokenMifare\\Audyt", 12548, u"Lista kart MIFARE", ID_AU_TOKEN_MIFARE, 0, 0, 0, 0}, -1},
+    {{0x300F, &kTokens, u"TokenUnique\\Audyt", 12535, ID_AU_TOKEN, 0, 0, 0, 0}, 0},
+    {{0x3010, &kClients, u"Client\\Audyt\\Profile_%d", 12531, ID_AU_CLIENT, 0, X | P, ID_CLIENT_SHOW, ID_CLIENT_SHOW}, 0},
+    {{0x3011, &kJobs, u"PubError\\Audyt", 12538, ID_AU_INFO_BLEDY, 0, 0, 0, 0}, 0},
+    {{0x3012, &kChipCards, u"TokenChip\\Audyt", 12547, ID_AU_TOKEN_CHIP, 0, X, ID_TOKENCHIP_SHOW_EDITION, ID_TOKENCHIP_SHOW_EDITION}, -1},
+    {{0x3013, &kMifareCards, u"TokenMifare\\Audyt", 12548, ID_AU_TOKEN_MIFARE, 0, 0, 0, 0}, -1},
 };
 // clang-format on
 
@@ -207,6 +208,11 @@ QString ListRegistryKey(const ListKindInfo& kind, int clientProfileId)
 QString ProfilesRegistryKey(const ListKindInfo& kind, int clientProfileId)
 {
     return ListRegistryKey(kind, clientProfileId) + QStringLiteral("\\ProfilesElems");
+}
+
+QString ListKindInfo::Caption() const
+{
+    return GetResString(captionId);
 }
 
 int DoubleClickCommand(const ListKindInfo& kind, bool shift)

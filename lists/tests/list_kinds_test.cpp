@@ -215,3 +215,21 @@ TEST(ListKinds, NavigationAndRibbon)
     EXPECT_TRUE(GetListKind(0x2016).Has(kExternalView));
     EXPECT_EQ(RoleWord(GetListKind(0x400E).Role()), QStringLiteral("Secoff"));
 }
+
+// Every kind's caption comes from the string table.
+TEST(ListKinds, CaptionsComeFromTheStringTable)
+{
+    for (const ListKindInfo& kind : ListKinds()) {
+        EXPECT_TRUE((kind.captionId >= 12500 && kind.captionId <= 12548) || kind.captionId == 12910) << kind.kind;
+        EXPECT_FALSE(kind.Caption().isEmpty()) << std::hex << kind.kind;
+    }
+    const std::pair<ListKind, const char*> cases[] = {
+        {0x1012, "Lista profili obiektów"},
+        {0x2016, "Lista subskrybentów z danymi pobieranymi przez API"},
+        {0x1007, "Tworzenie, modyfikacja i zarządzanie wirtualnymi przestrzeniami"},
+        {0x3013, "Lista kart MIFARE"},
+        {0x2022, "Lista wniosków"},
+    };
+    for (auto [kind, text] : cases)
+        EXPECT_EQ(GetListKind(kind).Caption(), QString::fromUtf8(text)) << std::hex << kind;
+}

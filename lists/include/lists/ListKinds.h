@@ -81,13 +81,14 @@ struct ListKindInfo {
     const ListObject* object;
     const char16_t* keyWord;   // below the list key; "%d" is the subscriber profile
     uint32_t captionId;        // string-table number of the caption
-    const char16_t* caption;
     int navigationCommand;     // 0: none
     int ribbonContext;         // 0: none (the role's category)
     uint32_t flags;
     int doubleClick;           // 0: nothing
     int doubleClickShift;
 
+    // The caption shown in the main window's title.
+    QString Caption() const;
     ListRole Role() const { return static_cast<ListRole>(kind / 0x1000); }
     bool Has(ListKindFlag flag) const { return (flags & flag) != 0; }
 };

@@ -1,0 +1,179 @@
+// The list view of a session: the search panel over the object list of one
+// list kind at a time, the page on display as a model over the server's
+// page text, paging, server-side sorting and column choice, the filter
+// state per kind in the registry, row status styles and the export.
+#pragma once
+
+#include "lists/ListExport.h"
+#include "lists/ListKinds.h"
+#include "lists/ListPageModel.h"
+#include "lists/ListPaging.h"
+#include "lists/ListSource.h"
+
+#include "core/StatusLineParam.h"
+#include "core/VersionObj.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CRovDoc;
+class CRovOption;
+class QTreeView;
+
+namespace Ui {
+class FormListBase;
+}
+
+namespace lists {
+
+class CFormListBase : public QWidget, public CVersionObj {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CFormListBase, 1, 0)
+
+    // The filter record exchanged with the search panel.
+    struct DATA {
+        int Choice = 2;    // 0 all, 1 date and time, 2 key and value
+        QDateTime From, To;
+        int Key = -1;
+        QString Value;
+        int Page = 0;
+        int DataCopy = 0;
+        int ClientProfileID = -1;
+        int ClientProfiles = -1;
+        int CurItem = -1;
+    };
+
+    // A source of pages for a kind (tests give their own); by default the
+    // kind's remote functions over the document's connection.
+    using SourceFactory = std::function<std::unique_ptr<IListSource>(const ListKindInfo&)>;
+
+    CFormListBase(CRovDoc* doc, bool paged, QWidget* parent = nullptr);
+    ~CFormListBase() override;
+
+    void SetSourceFactory(SourceFactory factory) { m_sourceFactory = std::move(factory); }
+    // The options read for row colours, status styles, check boxes and
+    // UpdateAfterSortOrder; by default the session's.
+    void SetOptions(const CRovOption* options);
+
+    // The first show with the kind the frame chose; runs once.
+    void OnInitialUpdate(ListKind kind);
+    // What the frame does when another kind of the same role is chosen: the
+    // state of the old kind is saved, then the new one selected. The kind
+    // already shown: nothing at all.
+    void SwitchKind(ListKind kind);
+    // Flag 1 leaves restoring the filter to the caller. Raises
+    // RovGUIException for an unknown kind.
+    int SelectKind(int flag, ListKind kind);
+    bool CanClose() const { return true; }
+    void SaveState();
+    void LoadState();
+    void RestoreFilter();
+
+    // The search button ("Wyszukaj") and Enter in the value edit.
+    void OnSearchButton();
+    // Reloads the page on display (option UpdateAfterSortOrder).
+    void Search();
+    // Shows a page (1-based; any value on an unpaged view).
+    virtual void UpdatePageInfo(int page);
+    bool FetchPage(int page, ListPage& out);
+    void ClearRows();
+
+    // Export of the page on display (1421) and of every page (1422).
+    void OnExportPage();
+    virtual void ExportAll();
+
+    // Columns: shown or hidden by the user (the next query leaves hidden
+    // ones out); column 0 stays at the first place.
+    void SetColumnVisible(int column, bool visible);
+    // The columns input of the next query.
+    QString VisibleColumns() const;
+    std::vector<int> VisibleColumnList() const;
+
+    ListKind Kind() const { return m_nKind; }
+    const ListKindInfo* KindInfo() const { return m_kind; }
+    bool IsPaged() const { return m_paging.IsPaged(); }
+    int FindType() const { return m_nFindType; }
+    void SetFindType(int type) { m_nFindType = type; }
+    int StatusColumn() const { return m_nStatusColumn; }
+    const ListPaging& Paging() const { return m_paging; }
+    QString PageInfoText() const;
+    DATA& Data() { return m_data; }
+    // Reads the controls into the filter record; false without a search kind.
+    bool ReadForm();
+    void WriteForm();
+    const ListQuery& LastQuery() const { return m_lastQuery; }
+
+    CListPageModel& Model() { return *m_model; }
+    QTreeView* List() const;
+    int SelectedItem() const { return m_nSelItem; }
+    int32_t GetRowId(int row) const { return m_model->RowId(row); }
+    // The registry key of the current kind's list state.
+    QString ListKey() const;
+
+    // The criteria XML of an extended search (find type 2); set by the
+    // search panel.
+    void SetCriteriaBuilder(std::function<QString()> builder) { m_criteria = std::move(builder); }
+
+    // The status display attributes changed (reload: they were read
+    // again): the rows are styled anew and repainted without a new search.
+    void OnListRefresh(bool reload);
+    // The page size for a list that shows this many rows (the resize runs it).
+    void SetVisibleRows(int rows);
+
+signals:
+    // The selected row changed (-1: none).
+    void SelectionChanged(int row);
+    // A double click on a row, with Shift held or not.
+    void RowDoubleClicked(int row, bool shift);
+    void RowRightClicked(int row, const QPoint& globalPos);
+    // A text for the main window's status bar.
+    void StatusText(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnChangePage(int page);
+    void OnSelchangeChoice();
+    void OnChangeValue();
+    void OnHeaderClick(int column);
+    void OnColumnsChanged();
+    void OnHeaderMenu(const QPoint& pos);
+    void FillChoiceCombo();
+    void FillKeyCombo();
+    bool PrepareKind();
+    void BuildColumns(const QString& header);
+    void RebuildRowStyles();
+    void UpdatePageSize();
+    RowPaintOptions PaintOptions() const;
+    ListQuery BuildQuery(int page) const;
+    ExportLayout CurrentExportLayout() const;
+    void SetPageSilently(int page);
+
+    CRovDoc* m_pDoc;
+    std::unique_ptr<Ui::FormListBase> m_ui;
+    CListPageModel* m_model;
+    std::unique_ptr<IListSource> m_source;
+    SourceFactory m_sourceFactory;
+    std::function<QString()> m_criteria;
+    const CRovOption* m_options = nullptr;
+    const ListKindInfo* m_kind = nullptr;
+    ListKind m_nKind = 0;
+    ListPaging m_paging;
+    DATA m_data;
+    ListQuery m_lastQuery;
+    int m_nFindType = 0;
+    int m_nStatusColumn = -1;
+    int m_nSelItem = -1;
+    int m_sortColumn = 0;
+    bool m_ascending = false;
+    bool m_initialized = false;
+};
+
+} // namespace lists

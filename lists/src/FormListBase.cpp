@@ -1,0 +1,676 @@
+#include "lists/FormListBase.h"
+
+#include "ui_FormListBase.h"
+
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/Registry.h"
+#include "core/ResString.h"
+#include "core/RovException.h"
+#include "core/RovOption.h"
+#include "gui/Seams.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "session/SessionOptions.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace lists {
+namespace {
+
+// The keys of the subscriber lists' own settings, by kind.
+QString SubscriberSettingsKey(ListKind kind)
+{
+    const QString base = QString::fromUtf16(kListKeyBase);
+    switch (kind) {
+    case 0x2005: return base + QStringLiteral("Client\\Oper");
+    case 0x2016: return base + QStringLiteral("ClientExt\\Oper");
+    case 0x2022: return base + QStringLiteral("TokenRequest\\Oper");
+    case 0x3010: return base + QStringLiteral("Client\\Audyt");
+    case 0x4010: return base + QStringLiteral("Client\\Secoff");
+    default: return {};
+    }
+}
+
+// A key under HKEY_CURRENT_USER.
+struct UserKey : CRegistry {
+    explicit UserKey(const QString& path)
+    {
+        SetRoot(win::HKEY_CURRENT_USER);
+        SetBasePath(path);
+    }
+};
+
+// A date as "%04d%02d%02d" and a time as "%02d%02d%02d", and back.
+QString DateText(const QDate& d)
+{
+    return QString::asprintf("%04d%02d%02d", d.year(), d.month(), d.day());
+}
+QString TimeText(const QTime& t)
+{
+    return QString::asprintf("%02d%02d%02d", t.hour(), t.minute(), t.second());
+}
+bool ThreeNumbers(const QString& text, int widthFirst, int& a, int& b, int& c)
+{
+    if (text.size() != widthFirst + 4)
+        return false;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    a = text.left(widthFirst).toInt(&ok1);
+    b = text.mid(widthFirst, 2).toInt(&ok2);
+    c = text.mid(widthFirst + 2, 2).toInt(&ok3);
+    return ok1 && ok2 && ok3;
+}
+
+} // namespace
+
+CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
+    : QWidget(parent), m_pDoc(doc), m_ui(std::make_unique<Ui::FormListBase>()), m_model(new CListPageModel(this)),
+      m_paging(paged)
+{
+    m_ui->setupUi(this);
+    m_options = &SessionOptions();
+    m_data.From = m_data.To = QDateTime::currentDateTime();
+
+    QTreeView* list = m_ui->objectList;
+    list->setModel(m_model);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_model->SetBaseFont(list->font());
+    QHeaderView* header = list->header();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setStretchLastSection(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    if (!paged) {
+        m_ui->pageLabel->hide();
+        m_ui->pageSpin->hide();
+        m_ui->pageInfoLabel->hide();
+    }
+    m_ui->profileLabel->hide();
+    m_ui->profileCombo->hide();
+    m_ui->externalNote->hide();
+
+    connect(m_ui->searchButton, &QPushButton::clicked, this, &CFormListBase::OnSearchButton);
+    connect(m_ui->valueEdit, &QLineEdit::returnPressed, this, &CFormListBase::OnSearchButton);
+    connect(m_ui->valueEdit, &QLineEdit::textChanged, this, &CFormListBase::OnChangeValue);
+    connect(m_ui->choiceCombo, &QComboBox::currentIndexChanged, this, &CFormListBase::OnSelchangeChoice);
+    connect(m_ui->pageSpin, &QSpinBox::valueChanged, this, &CFormListBase::OnChangePage);
+    connect(header, &QHeaderView::sectionClicked, this, &CFormListBase::OnHeaderClick);
+    connect(header, &QHeaderView::sectionMoved, this, [this, header](int, int, int) {
+        // Column 0 holds the identifier and stays first.
+        if (header->visualIndex(0) != 0) {
+            const QSignalBlocker block(header);
+            header->moveSection(header->visualIndex(0), 0);
+        }
+        OnColumnsChanged();
+    });
+    connect(header, &QHeaderView::customContextMenuRequested, this, &CFormListBase::OnHeaderMenu);
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                m_nSelItem = current.isValid() ? current.row() : -1;
+                emit SelectionChanged(m_nSelItem);
+            });
+    connect(list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit RowDoubleClicked(index.row(), gui::IsShiftDown());
+    });
+    connect(list, &QTreeView::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+        const QModelIndex index = list->indexAt(pos);
+        emit RowRightClicked(index.isValid() ? index.row() : -1, list->viewport()->mapToGlobal(pos));
+    });
+    list->viewport()->installEventFilter(this);
+}
+
+CFormListBase::~CFormListBase() = default;
+
+QTreeView* CFormListBase::List() const
+{
+    return m_ui->objectList;
+}
+
+void CFormListBase::SetOptions(const CRovOption* options)
+{
+    m_options = options;
+    m_model->SetPaintOptions(PaintOptions());
+}
+
+RowPaintOptions CFormListBase::PaintOptions() const
+{
+    RowPaintOptions p;
+    if (m_options) {
+        p.rowColor = m_options->GetRowColor();
+        p.rowColorEven = m_options->GetRowColorEven();
+        p.rowColorOdd = m_options->GetRowColorOdd();
+        p.enableStatuses = m_options->GetEnableStatuses();
+    }
+    return p;
+}
+
+QString CFormListBase::ListKey() const
+{
+    return m_kind ? ListRegistryKey(*m_kind, m_data.ClientProfileID) : QString();
+}
+
+QString CFormListBase::PageInfoText() const
+{
+    return m_ui->pageInfoLabel->text();
+}
+
+void CFormListBase::OnInitialUpdate(ListKind kind)
+{
+    if (m_initialized)
+        return;
+    UpdatePageSize();
+    FillChoiceCombo();
+    m_ui->choiceCombo->setCurrentIndex(m_data.Choice);
+    m_ui->valueEdit->setPlaceholderText(GetResString(IDS_KEY_VALUE_CUE));
+    m_model->SetPaintOptions(PaintOptions());
+    m_nKind = -1;
+    m_initialized = true;
+    SelectKind(1, kind);
+    RestoreFilter();
+}
+
+void CFormListBase::SwitchKind(ListKind kind)
+{
+    if (kind == m_nKind || !CanClose())
+        return;
+    SaveState();
+    SelectKind(0, kind);
+}
+
+int CFormListBase::SelectKind(int flag, ListKind kind)
+{
+    if (kind == m_nKind)
+        return 1;
+    m_nSelItem = -1;
+    ClearRows();
+    m_nKind = kind;
+    m_kind = &GetListKind(kind);
+    emit SelectionChanged(-1);
+    m_paging.PageFailed();
+    m_ui->pageInfoLabel->setText(m_paging.PageLabel());
+
+    const bool profiles = m_kind->Has(kProfileCombo);
+    if (profiles) {
+        const UserKey reg(SubscriberSettingsKey(kind));
+        m_data.ClientProfileID = static_cast<int32_t>(reg.ReadDword(u"", u"ClientProfileID", 0xFFFFFFFFu));
+        m_data.ClientProfiles = static_cast<int32_t>(reg.ReadDword(u"", u"ClientProfiles", 0xFFFFFFFFu));
+    }
+    if (!PrepareKind())
+        ThrowGUIException();
+
+    FillKeyCombo();
+    if (m_paging.IsPaged()) {
+        SetPageSilently(0);
+        m_ui->pageSpin->setEnabled(false);
+    }
+    emit StatusText(QStringLiteral(" "));
+    m_ui->profileLabel->setVisible(profiles);
+    m_ui->profileCombo->setVisible(profiles);
+    if (m_kind->object->statusColumn)
+        m_nStatusColumn = *m_kind->object->statusColumn;
+
+    LoadState();
+    WriteForm();
+    if (flag == 0)
+        RestoreFilter();
+    return 1;
+}
+
+bool CFormListBase::PrepareKind()
+{
+    setWindowTitle(m_kind->Caption());
+    m_source = m_sourceFactory ? m_sourceFactory(*m_kind)
+                               : (m_pDoc ? std::make_unique<CRemoteListSource>(*m_pDoc, *m_kind) : nullptr);
+    QString header;
+    if (m_source)
+        m_source->LoadHeader(m_data.ClientProfileID, header);
+    BuildColumns(header);
+    return true;
+}
+
+void CFormListBase::BuildColumns(const QString& header)
+{
+    m_model->SetColumns(SplitHeader(header));
+    QHeaderView* h = m_ui->objectList->header();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        h->setSectionHidden(i, false);
+        if (h->visualIndex(i) != i)
+            h->moveSection(h->visualIndex(i), i);
+        h->resizeSection(i, std::max(h->sectionSizeHint(i), 40));
+    }
+    m_sortColumn = 0;
+    m_ascending = false;
+    h->setSortIndicator(0, Qt::DescendingOrder);
+}
+
+void CFormListBase::FillChoiceCombo()
+{
+    QComboBox* c = m_ui->choiceCombo;
+    const QSignalBlocker block(c);
+    c->clear();
+    c->addItem(GetResString(IDS_SEARCH_ALL), 0);
+    c->addItem(GetResString(IDS_SEARCH_DATE), 1);
+    c->addItem(GetResString(IDS_SEARCH_KEY_VALUE), 2);
+}
+
+void CFormListBase::FillKeyCombo()
+{
+    QComboBox* c = m_ui->keyCombo;
+    const QSignalBlocker block(c);
+    c->clear();
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        c->addItem(m_model->Columns()[i], i);
+    int entry = c->findText(GetResString(IDS_KEY_NAME));
+    if (entry < 0)
+        entry = c->findText(GetResString(IDS_KEY_ID));
+    c->setCurrentIndex(entry);
+}
+
+void CFormListBase::SetPageSilently(int page)
+{
+    QSpinBox* s = m_ui->pageSpin;
+    const QSignalBlocker block(s);
+    if (page > s->maximum())
+        s->setMaximum(page);
+    s->setValue(page);
+}
+
+bool CFormListBase::ReadForm()
+{
+    m_data.Choice = m_ui->choiceCombo->currentIndex();
+    m_data.Key = m_ui->keyCombo->currentIndex();
+    m_data.Value = m_ui->valueEdit->text();
+    if (m_paging.IsPaged())
+        m_data.Page = m_ui->pageSpin->value();
+    m_data.From = m_ui->fromEdit->dateTime();
+    m_data.To = m_ui->toEdit->dateTime();
+    if (m_data.Choice < 0) {
+        m_ui->choiceCombo->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void CFormListBase::WriteForm()
+{
+    {
+        const QSignalBlocker b1(m_ui->choiceCombo), b2(m_ui->keyCombo), b3(m_ui->valueEdit);
+        m_ui->choiceCombo->setCurrentIndex(m_data.Choice);
+        m_ui->keyCombo->setCurrentIndex(m_data.Key < m_ui->keyCombo->count() ? m_data.Key : -1);
+        m_ui->valueEdit->setText(m_data.Value);
+        m_ui->fromEdit->setDateTime(m_data.From);
+        m_ui->toEdit->setDateTime(m_data.To);
+    }
+    if (m_paging.IsPaged())
+        SetPageSilently(m_data.Page);
+}
+
+void CFormListBase::SaveState()
+{
+    if (!m_kind)
+        return;
+    UserKey reg(ListKey());
+    ReadForm();
+    reg.WriteDword(u"", u"Choice", static_cast<uint32_t>(m_data.Choice));
+    reg.WriteDword(u"", u"Key", static_cast<uint32_t>(m_data.Key));
+    reg.WriteString(u"", u"Value", m_data.Value);
+    if (m_paging.IsPaged())
+        reg.WriteDword(u"", u"Page", static_cast<uint32_t>(m_data.Page));
+    reg.WriteDword(u"", u"DataCopy", static_cast<uint32_t>(m_data.DataCopy));
+    reg.WriteDword(u"", u"CurItem", static_cast<uint32_t>(m_nSelItem));
+    reg.WriteString(u"", u"DataFrom", DateText(m_data.From.date()));
+    reg.WriteString(u"", u"TimeFrom", TimeText(m_data.From.time()));
+    reg.WriteString(u"", u"DataTo", DateText(m_data.To.date()));
+    reg.WriteString(u"", u"TimeTo", TimeText(m_data.To.time()));
+    reg.WriteDword(u"", u"FindType", static_cast<uint32_t>(m_nFindType));
+    if (m_kind->Has(kProfileCombo) && !m_kind->Has(kExternalView)) {
+        UserKey profiles(SubscriberSettingsKey(m_nKind));
+        profiles.WriteDword(u"", u"ClientProfiles", static_cast<uint32_t>(m_data.ClientProfiles));
+        profiles.WriteDword(u"", u"ClientProfileID", static_cast<uint32_t>(m_data.ClientProfileID));
+    }
+}
+
+void CFormListBase::LoadState()
+{
+    const UserKey reg(ListKey());
+    const auto number = [&](const char16_t* name, int def) {
+        return static_cast<int32_t>(reg.ReadDword(u"", name, static_cast<uint32_t>(def)));
+    };
+    m_data.Choice = number(u"Choice", 0);
+    if (m_data.Choice < 0 || m_data.Choice > 2)
+        m_data.Choice = 0;
+    m_data.CurItem = number(u"CurItem", -1);
+    m_data.Key = number(u"Key", -1);
+    const QString value = reg.ReadString(u"", u"Value", QString());
+    if (!value.isEmpty())
+        m_data.Value = value.left(1023);
+    if (m_paging.IsPaged())
+        m_data.Page = std::max(0, number(u"Page", 0));
+    m_data.DataCopy = number(u"DataCopy", 0);
+    int a = 0, b = 0, c = 0;
+    if (ThreeNumbers(reg.ReadString(u"", u"DataFrom", QString()), 4, a, b, c) && QDate(a, b, c).isValid())
+        m_data.From = QDateTime(QDate(a, b, c), QTime(0, 0));
+    if (ThreeNumbers(reg.ReadString(u"", u"TimeFrom", QString()), 2, a, b, c) && QTime(a, b, c).isValid())
+        m_data.From.setTime(QTime(a, b, c));
+    if (ThreeNumbers(reg.ReadString(u"", u"DataTo", QString()), 4, a, b, c) && QDate(a, b, c).isValid())
+        m_data.To = QDateTime(QDate(a, b, c), QTime(0, 0));
+    if (ThreeNumbers(reg.ReadString(u"", u"TimeTo", QString()), 2, a, b, c) && QTime(a, b, c).isValid())
+        m_data.To.setTime(QTime(a, b, c));
+    m_nFindType = number(u"FindType", 1);
+}
+
+void CFormListBase::RestoreFilter()
+{
+    if (m_nFindType == 2 && !m_criteria)
+        return;
+    if (m_nFindType != 1 && m_nFindType != 2)
+        return;
+    OnSelchangeChoice();
+    m_paging.NewSearch();
+    Search();
+    const int row = m_data.CurItem;
+    if (row >= 0 && row < m_model->rowCount())
+        m_ui->objectList->setCurrentIndex(m_model->index(row, 0));
+}
+
+void CFormListBase::OnSelchangeChoice()
+{
+    if (!ReadForm())
+        return;
+    const bool byDate = m_data.Choice == 1, byKey = m_data.Choice == 2;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->fromLabel), static_cast<QWidget*>(m_ui->fromEdit),
+                       static_cast<QWidget*>(m_ui->toLabel), static_cast<QWidget*>(m_ui->toEdit)})
+        w->setVisible(byDate);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->keyLabel), static_cast<QWidget*>(m_ui->keyCombo),
+                       static_cast<QWidget*>(m_ui->valueLabel), static_cast<QWidget*>(m_ui->valueEdit)})
+        w->setVisible(byKey);
+    if (byKey)
+        OnChangeValue();
+    else
+        m_ui->searchButton->setEnabled(true);
+}
+
+void CFormListBase::OnChangeValue()
+{
+    if (m_ui->choiceCombo->currentIndex() == 2)
+        m_ui->searchButton->setEnabled(!m_ui->valueEdit->text().isEmpty());
+}
+
+void CFormListBase::Search()
+{
+    if (!m_options || !m_options->GetUpdateAfterSortOrder())
+        return;
+    if (!ReadForm())
+        return;
+    if (m_paging.IsPaged()) {
+        const int page = m_data.Page == 0 ? 1 : m_data.Page;
+        SetPageSilently(page);
+        m_data.Page = page;
+        UpdatePageInfo(page);
+        m_ui->pageSpin->setEnabled(true);
+    }
+    emit SelectionChanged(-1);
+}
+
+void CFormListBase::OnSearchButton()
+{
+    m_paging.NewSearch();
+    if (m_paging.IsPaged()) {
+        {
+            const QSignalBlocker block(m_ui->pageSpin);
+            m_ui->pageSpin->setRange(1, 1);
+        }
+        SetPageSilently(1);
+        OnChangePage(1);
+        m_ui->pageSpin->setEnabled(true);
+    } else {
+        UpdatePageInfo(-1);
+    }
+    emit SelectionChanged(-1);
+}
+
+void CFormListBase::OnChangePage(int page)
+{
+    if (!m_initialized || !ReadForm())
+        return;
+    if (page != 0)
+        UpdatePageInfo(page);
+}
+
+ListQuery CFormListBase::BuildQuery(int page) const
+{
+    ListQuery q;
+    q.findType = m_nFindType == 2 ? 2 : 1;
+    q.vspaceId = m_pDoc ? m_pDoc->GetVSpaceID() : 0;
+    q.clientProfileId = m_data.ClientProfileID;
+    q.choice = m_data.Choice;
+    q.from = m_data.From.isValid() ? m_data.From.toSecsSinceEpoch() : 0;
+    q.to = m_data.To.isValid() ? m_data.To.toSecsSinceEpoch() : 0;
+    q.key = m_data.Key;
+    q.value = m_data.Value;
+    if (q.findType == 2 && m_criteria)
+        q.criteria = m_criteria();
+    q.start = m_paging.FirstRow(page);
+    q.count = m_paging.RowCount();
+    q.sortColumn = m_sortColumn < 0 ? 0 : m_sortColumn;
+    q.ascending = m_ascending;
+    q.columns = VisibleColumns();
+    return q;
+}
+
+bool CFormListBase::FetchPage(int page, ListPage& out)
+{
+    out = {};
+    if (!m_source)
+        return false;
+    m_lastQuery = BuildQuery(page);
+    return m_source->FetchPage(m_lastQuery, m_paging.IsPaged(), out);
+}
+
+void CFormListBase::ClearRows()
+{
+    m_nSelItem = -1;
+    m_model->ClearRows();
+}
+
+void CFormListBase::UpdatePageInfo(int page)
+{
+    if (m_paging.IsPaged() && page < 1)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearRows();
+    ListPage p;
+    const std::vector<int> shown = VisibleColumnList();
+    if (!FetchPage(page, p)) {
+        m_paging.PageFailed();
+        m_ui->pageInfoLabel->setText(m_paging.PageLabel());
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    const bool totalWasUnknown = m_paging.Total() == ListPaging::kUnknownTotal;
+    const auto result = m_model->FillRows(std::move(p.text), p.rows, shown);
+    m_paging.PageArrived(page, p.rows, p.total);
+    if (m_paging.IsPaged() && totalWasUnknown) {
+        const QSignalBlocker block(m_ui->pageSpin);
+        m_ui->pageSpin->setRange(1, m_paging.PageCount());
+        m_ui->pageSpin->setEnabled(p.total > 0);
+    }
+    RebuildRowStyles();
+    m_ui->pageInfoLabel->setText(m_paging.PageLabel());
+    QApplication::restoreOverrideCursor();
+    if (result == CListPageModel::FillResult::ParseError)
+        AfxMessageBox(IDS_COLUMN_PARSE_ERROR, MB_OK | MB_ICONERROR);
+    else if (result == CListPageModel::FillResult::ReadError)
+        AfxMessageBox(IDS_READ_ERROR, MB_OK | MB_ICONERROR);
+}
+
+void CFormListBase::RebuildRowStyles()
+{
+    if (m_options && m_kind)
+        m_model->RebuildRowStyles(m_options->GetStatusLines(), m_kind->object->styledStatuses);
+}
+
+void CFormListBase::OnListRefresh(bool reload)
+{
+    m_model->SetPaintOptions(PaintOptions());
+    if (reload)
+        RebuildRowStyles();
+    m_ui->objectList->viewport()->update();
+}
+
+std::vector<int> CFormListBase::VisibleColumnList() const
+{
+    const QHeaderView* h = m_ui->objectList->header();
+    std::vector<int> shown;
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int column = h->logicalIndex(visual);
+        if (column >= 0 && !h->isSectionHidden(column))
+            shown.push_back(column);
+    }
+    // The identifier column, when shown, always goes first.
+    const auto id = std::find(shown.begin(), shown.end(), 0);
+    if (id != shown.end())
+        std::rotate(shown.begin(), id, id + 1);
+    return shown;
+}
+
+QString CFormListBase::VisibleColumns() const
+{
+    return JoinColumns(VisibleColumnList());
+}
+
+void CFormListBase::SetColumnVisible(int column, bool visible)
+{
+    QHeaderView* h = m_ui->objectList->header();
+    if (column < 0 || column >= h->count() || h->isSectionHidden(column) == !visible)
+        return;
+    h->setSectionHidden(column, !visible);
+    OnColumnsChanged();
+}
+
+void CFormListBase::OnColumnsChanged()
+{
+    if (m_paging.Total() != 0)
+        Search();
+}
+
+void CFormListBase::OnHeaderClick(int column)
+{
+    if (column == m_sortColumn)
+        m_ascending = !m_ascending;
+    else
+        m_sortColumn = column;
+    m_ui->objectList->header()->setSortIndicator(column, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (m_paging.IsPaged()) {
+        SetPageSilently(1);
+        OnChangePage(1);
+    } else {
+        Search();
+    }
+}
+
+void CFormListBase::OnHeaderMenu(const QPoint& pos)
+{
+    QMenu menu(this);
+    QHeaderView* h = m_ui->objectList->header();
+    for (int i = 0; i < m_model->columnCount(); ++i) {
+        QAction* a = menu.addAction(m_model->Columns()[i]);
+        a->setCheckable(true);
+        a->setChecked(!h->isSectionHidden(i));
+        connect(a, &QAction::toggled, this, [this, i](bool on) { SetColumnVisible(i, on); });
+    }
+    menu.exec(h->mapToGlobal(pos));
+}
+
+void CFormListBase::SetVisibleRows(int rows)
+{
+    m_paging.SetVisibleRows(rows);
+}
+
+void CFormListBase::UpdatePageSize()
+{
+    QTreeView* list = m_ui->objectList;
+    int rowHeight = m_model->rowCount() > 0 ? list->sizeHintForRow(0) : 0;
+    if (rowHeight <= 0)
+        rowHeight = list->fontMetrics().height() + 4;
+    SetVisibleRows(list->viewport()->height() / rowHeight);
+}
+
+bool CFormListBase::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rows that fit change with the height only.
+    if (watched == m_ui->objectList->viewport() && event->type() == QEvent::Resize && m_initialized) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().height() != resize->oldSize().height())
+            UpdatePageSize();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ExportLayout CFormListBase::CurrentExportLayout() const
+{
+    const std::vector<int> shown = VisibleColumnList();
+    ExportLayout l;
+    l.paged = m_paging.IsPaged();
+    l.pageSize = m_paging.PageSize();
+    l.visibleColumns = static_cast<int>(shown.size());
+    l.idShown = !shown.empty() && shown.front() == 0;
+    return l;
+}
+
+void CFormListBase::OnExportPage()
+{
+    const std::optional<QString> path = gui::PickSaveFile(this, GetResString(IDS_EXPORT_VIEW_TITLE), QStringLiteral("view"),
+                                                     GetResString(IDS_EXPORT_VIEW_FILTER));
+    if (!path || path->isEmpty())
+        return;
+    ReadForm();
+    ListPage p;
+    if (!FetchPage(m_data.Page, p))
+        return;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    CListExportWriter(file, CurrentExportLayout())
+        .WriteExportRow(p.text, p.rows, p.total, m_paging.Total(), true, m_data.Page);
+}
+
+void CFormListBase::ExportAll()
+{
+    const std::optional<QString> path = gui::PickSaveFile(this, GetResString(IDS_EXPORT_VIEW_TITLE),
+                                                     QStringLiteral("view_all"), GetResString(IDS_EXPORT_VIEW_FILTER));
+    if (!path || path->isEmpty())
+        return;
+    ReadForm();
+    const int remembered = m_data.Page;
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const ExportLayout layout = CurrentExportLayout();
+    const auto fetch = [this](int page, ListPage& out) { return FetchPage(page, out); };
+    if (m_paging.IsPaged()) {
+        ExportAllPages(file, layout, m_paging.Total(), fetch, [this](int next, int pages) {
+            emit StatusText(QStringLiteral("%1 z %2").arg(next).arg(pages));
+        });
+    } else {
+        ExportUnpaged(file, layout, m_paging.Total(), fetch);
+    }
+    file.close();
+    m_data.Page = remembered;
+    if (m_paging.IsPaged())
+        SetPageSilently(remembered);
+    UpdatePageInfo(m_paging.IsPaged() ? remembered : 0);
+}
+
+} // namespace lists

@@ -1,0 +1,273 @@
+// The list view against the demo server: an operator's list of CA
+// certificates, 45 of them, in pages of 20.
+#include "SessionFixture.h"
+
+#include "lists/FormListBase.h"
+
+#include "gateway_demo/DemoServer.h"
+#include "gui/Controls.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeView>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace sessiontest;
+using namespace lists;
+
+namespace {
+
+constexpr ListKind kCaCerts = 0x2001;
+
+// The demo data with 44 more CA certificates.
+std::string DataWith45CaCerts(const std::string& dir)
+{
+    std::ifstream in(gateway_demo::DefaultDataFile());
+    std::stringstream data;
+    data << in.rdbuf() << "\n";
+    for (int id = 2; id <= 45; ++id)
+        data << "row CACert " << id << " vspace=1 status=" << (id % 2 ? 35 : 36) << " second=1 | Ważny | Urząd "
+             << (id < 10 ? "0" : "") << id << " | " << std::hex << id << std::dec << " | 2026-01-01 | 2036-01-01\n";
+    const std::string path = dir + "/demo45.txt";
+    std::ofstream(path) << data.str();
+    // The files the data names lie beside it.
+    const std::filesystem::path repo = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(repo))
+        if (entry.path().filename() != std::filesystem::path(gateway_demo::DefaultDataFile()).filename())
+            std::filesystem::create_symlink(entry.path(), dir + "/" + entry.path().filename().string());
+    return path;
+}
+
+// The remote source, with every query it was given kept.
+struct Recorder : IListSource {
+    Recorder(std::unique_ptr<IListSource> inner, std::vector<ListQuery>& queries)
+        : inner(std::move(inner)), queries(queries)
+    {
+    }
+    bool LoadHeader(int profile, QString& header) override { return inner->LoadHeader(profile, header); }
+    bool FetchPage(const ListQuery& q, bool paged, ListPage& page) override
+    {
+        queries.push_back(q);
+        return inner->FetchPage(q, paged, page);
+    }
+    std::unique_ptr<IListSource> inner;
+    std::vector<ListQuery>& queries;
+};
+
+class ListView : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        server = std::make_unique<Server>(scratch("server.db"), DataWith45CaCerts(scratch.dir()));
+        WriteProfile("lists", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("lists");
+        ASSERT_TRUE(doc);
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
+        reg.DeleteKey(u"");
+    }
+    std::unique_ptr<CFormListBase> NewView()
+    {
+        auto view = std::make_unique<CFormListBase>(doc.get(), true);
+        view->SetSourceFactory([this](const ListKindInfo& kind) {
+            return std::make_unique<Recorder>(std::make_unique<CRemoteListSource>(*doc, kind), queries);
+        });
+        view->resize(1400, 700);
+        view->show();
+        view->OnInitialUpdate(kCaCerts);
+        view->SetVisibleRows(21); // pages of 20
+        return view;
+    }
+    template <class T>
+    static T* Ctrl(QWidget* view, int id)
+    {
+        return gui::ctrl<T>(view, id);
+    }
+    void ClickHeader(CFormListBase& view, int column)
+    {
+        QHeaderView* h = view.List()->header();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::vector<ListQuery> queries;
+};
+
+QString Label(CFormListBase& view)
+{
+    return view.PageInfoText();
+}
+
+} // namespace
+
+TEST_F(ListView, SearchShowsPageOneAndTheLastPageItsRange)
+{
+    auto view = NewView();
+    EXPECT_EQ(view->windowTitle(), QString::fromUtf8("Lista certyfikatów urzędów CA"));
+    EXPECT_EQ(view->Model().Columns().size(), 6);
+    QTest::mouseClick(Ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    ASSERT_FALSE(queries.empty());
+    EXPECT_EQ(queries.back().start, 0);
+    EXPECT_EQ(queries.back().count, 20);
+    EXPECT_EQ(view->Model().rowCount(), 20);
+    EXPECT_EQ(Label(*view), QString::fromUtf8("Elementy od 1 do 20 z 45"));
+    QSpinBox* page = Ctrl<QSpinBox>(view.get(), 11807);
+    EXPECT_EQ(page->value(), 1);
+    EXPECT_EQ(page->maximum(), 3);
+    EXPECT_TRUE(page->isEnabled());
+
+    page->setValue(3);
+    EXPECT_EQ(queries.back().start, 40);
+    EXPECT_EQ(view->Model().rowCount(), 5);
+    EXPECT_EQ(Label(*view), QString::fromUtf8("Elementy od 41 do 45 z 45"));
+    std::set<int32_t> ids;
+    for (int row = 0; row < view->Model().rowCount(); ++row)
+        ids.insert(view->GetRowId(row));
+    EXPECT_EQ(ids.size(), 5u);
+    script.CheckDone();
+}
+
+// A header click sends the sort to the server and shows page 1 again; a
+// second click on it reverses the direction.
+TEST_F(ListView, HeaderClicksSendTheSortToTheServer)
+{
+    auto view = NewView();
+    QTest::mouseClick(Ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    Ctrl<QSpinBox>(view.get(), 11807)->setValue(2);
+    ASSERT_EQ(queries.back().sortColumn, 0);
+    EXPECT_FALSE(queries.back().ascending);
+
+    const size_t before = queries.size();
+    ClickHeader(*view, 2);
+    ASSERT_EQ(queries.size(), before + 1);
+    EXPECT_EQ(queries.back().sortColumn, 2);
+    EXPECT_FALSE(queries.back().ascending);
+    EXPECT_EQ(queries.back().start, 0);
+    EXPECT_EQ(Label(*view), QString::fromUtf8("Elementy od 1 do 20 z 45"));
+    const QString firstDescending = view->Model().data(view->Model().index(0, 2), Qt::DisplayRole).toString();
+
+    ClickHeader(*view, 2);
+    EXPECT_EQ(queries.back().sortColumn, 2);
+    EXPECT_TRUE(queries.back().ascending);
+    const QString firstAscending = view->Model().data(view->Model().index(0, 2), Qt::DisplayRole).toString();
+    EXPECT_LT(firstAscending, firstDescending);
+}
+
+// A hidden column is left out of the next query; column 0, when shown,
+// always goes first, so the rows keep their identifiers.
+TEST_F(ListView, AHiddenColumnIsLeftOutOfTheNextQuery)
+{
+    auto view = NewView();
+    QTest::mouseClick(Ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    EXPECT_EQ(queries.back().columns, QStringLiteral("0\x1F" "1\x1F" "2\x1F" "3\x1F" "4\x1F" "5"));
+
+    view->SetColumnVisible(3, false);
+    EXPECT_EQ(queries.back().columns, QStringLiteral("0\x1F" "1\x1F" "2\x1F" "4\x1F" "5"));
+    EXPECT_EQ(view->Model().rowCount(), 20);
+    EXPECT_EQ(view->Model().data(view->Model().index(0, 3), Qt::DisplayRole).toString(), QString());
+    EXPECT_FALSE(view->Model().data(view->Model().index(0, 4), Qt::DisplayRole).toString().isEmpty());
+
+    view->SetColumnVisible(0, false);
+    EXPECT_EQ(queries.back().columns, QStringLiteral("1\x1F" "2\x1F" "4\x1F" "5"));
+    EXPECT_EQ(view->Model().rowCount(), 20);
+    EXPECT_GT(view->GetRowId(0), 0);
+
+    // Dragging column 0 away puts it back first.
+    view->SetColumnVisible(0, true);
+    QHeaderView* h = view->List()->header();
+    h->moveSection(0, 3);
+    EXPECT_EQ(h->visualIndex(0), 0);
+    EXPECT_TRUE(queries.back().columns.startsWith(QStringLiteral("0\x1F")));
+    script.CheckDone();
+}
+
+// The filter is saved under the kind's key and a fresh view restores it;
+// selecting the kind on display again writes nothing.
+TEST_F(ListView, FilterStateIsSavedAndRestored)
+{
+    {
+        auto view = NewView();
+        Ctrl<QComboBox>(view.get(), 11801)->setCurrentIndex(2);
+        Ctrl<QComboBox>(view.get(), 11804)->setCurrentIndex(2);
+        Ctrl<QLineEdit>(view.get(), 11805)->setText(QString::fromUtf8("Urząd*")); // keyClicks takes ASCII only
+        QTest::keyClick(Ctrl<QLineEdit>(view.get(), 11805), Qt::Key_Return);
+        EXPECT_EQ(queries.back().choice, 2);
+        EXPECT_EQ(queries.back().key, 2);
+        EXPECT_EQ(queries.back().value, QString::fromUtf8("Urząd*"));
+        EXPECT_EQ(view->Paging().Total(), 44);
+        Ctrl<QSpinBox>(view.get(), 11807)->setValue(2);
+        view->SaveState();
+
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(view->ListKey());
+        EXPECT_EQ(view->ListKey(), QStringLiteral("Software\\Halvor\\Tarnel\\List\\CaCert\\Oper"));
+        ASSERT_EQ(reg.ReadDword(u"", u"Page", 0), 2u);
+        reg.DeleteValue(u"", u"Page");
+        view->SwitchKind(kCaCerts);
+        EXPECT_EQ(reg.ReadDword(u"", u"Page", 77), 77u);
+        reg.WriteDword(u"", u"Page", 2);
+    }
+    queries.clear();
+    auto fresh = NewView();
+    EXPECT_EQ(Ctrl<QComboBox>(fresh.get(), 11801)->currentIndex(), 2);
+    EXPECT_EQ(Ctrl<QComboBox>(fresh.get(), 11804)->currentIndex(), 2);
+    EXPECT_EQ(Ctrl<QLineEdit>(fresh.get(), 11805)->text(), QString::fromUtf8("Urząd*"));
+    EXPECT_EQ(fresh->FindType(), 1);
+    ASSERT_FALSE(queries.empty()); // the restored search runs at once
+    EXPECT_EQ(queries.front().value, QString::fromUtf8("Urząd*"));
+    EXPECT_EQ(Ctrl<QSpinBox>(fresh.get(), 11807)->value(), 2);
+}
+
+// Exporting every page against the server, which answers with no rows past
+// the last page: each object once, and the page on display shown again.
+TEST_F(ListView, ExportOfAllPagesWritesEveryRowOnce)
+{
+    auto view = NewView();
+    QTest::mouseClick(Ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    Ctrl<QSpinBox>(view.get(), 11807)->setValue(2);
+    const QString path = QString::fromStdString(scratch("all.txt"));
+    script.SaveFile(path);
+    view->ExportAll();
+    script.CheckDone();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("View\nMaksymalnie stron 3, Wszystkich elementów 45")));
+    std::map<QString, int> names;
+    for (QStringView line : QStringView(text).split(u'\n'))
+        for (QStringView cell : line.split(u'\t'))
+            if (cell.startsWith(QString::fromUtf8("Urząd")) || cell == u"Demo CA")
+                ++names[cell.toString()];
+    EXPECT_EQ(names.size(), 45u);
+    for (const auto& [name, count] : names)
+        EXPECT_EQ(count, 1) << name.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("Bieżąca strona")), 3);
+    EXPECT_EQ(Label(*view), QString::fromUtf8("Elementy od 21 do 40 z 45"));
+}
+
+// A cancelled save dialog writes nothing and fetches nothing.
+TEST_F(ListView, CancelledExportDoesNothing)
+{
+    auto view = NewView();
+    const size_t before = queries.size();
+    script.SaveFile(std::nullopt);
+    view->OnExportPage();
+    script.CheckDone();
+    EXPECT_EQ(queries.size(), before);
+}
