@@ -1,0 +1,60 @@
+// Joins the object commands to a list view: each selection records the
+// command state and gives the properties pane its content, a double click
+// runs the kind's default command and the Ctrl keys typed into the list run
+// theirs, all through the enabling rules. The view's command target goes
+// into the router's chain while the view is active.
+#pragma once
+
+#include "lists/ListCommands.h"
+#include "lists/SelectionProperties.h"
+
+#include "gui/Commands.h"
+
+#include <QObject>
+
+#include <memory>
+
+class CRovDoc;
+
+namespace lists {
+
+class CFormListBase;
+
+class CListViewCommands : public QObject, public IListCommandView {
+    Q_OBJECT
+public:
+    // source: the information calls (null: the document's session).
+    CListViewCommands(CFormListBase& view, CRovDoc& doc, IObjectInfoSource* source = nullptr);
+    ~CListViewCommands() override;
+
+    gui::CCmdTarget& Target() { return m_target; }
+    CListCommands& Commands() { return *m_commands; }
+
+    ListKind Kind() const override;
+    const CommandState& State() const override { return m_state; }
+    // The list shows no check boxes yet.
+    bool ShowCheckBoxes() const override { return false; }
+    bool AnyRowChecked() const override { return false; }
+    int RowCount() const override;
+    bool IsRowChecked(int) const override { return false; }
+    void SetRowChecked(int, bool) override {}
+
+signals:
+    void PropertiesChanged(const lists::PaneContent& content);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnSelectionChanged(int row);
+
+    CFormListBase& m_view;
+    CRovDoc& m_doc;
+    std::unique_ptr<IObjectInfoSource> m_ownSource;
+    IObjectInfoSource* m_source;
+    CommandState m_state;
+    gui::CCmdTarget m_target;
+    std::unique_ptr<CListCommands> m_commands;
+};
+
+} // namespace lists
