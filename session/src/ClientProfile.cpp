@@ -85,7 +85,7 @@ bool CClientProfile::Load(int id)
     CUlvRecord::Load(id);
     if (GetResult() != 0)
         return false;
-    return ParseAttributes(Text<10>(), Out<11>(), GetDisplayNamePattern(), m_attrs);
+    return ParseAttributes(Text<"attributes">(), Out<"attrCount">(), GetDisplayNamePattern(), m_attrs);
 }
 
 const CClientProfileAttr* CClientProfile::FindItem(int column) const

@@ -50,15 +50,15 @@ public:
     // the parse failed or the announced count is out of range.
     bool Load(int id);
 
-    int GetVspaceId() const { return Out<1>(); }
-    int GetProfileType() const { return Out<2>(); }
-    QString GetName() const { return Str(Text<4>()); }
-    QString GetDescription() const { return Str(Text<5>()); }
-    QString GetDisplayNamePattern() const { return Str(Text<6>()); }
-    QString GetUniquenessPattern() const { return Str(Text<7>()); }
-    bool IsInPortal() const { return Out<8>() == 1; }
-    bool HasExternalData() const { return Out<9>() == 1; }
-    int GetStatus() const { return Out<12>(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    int GetProfileType() const { return Out<"profileType">(); }
+    QString GetName() const { return Str(Text<"name">()); }
+    QString GetDescription() const { return Str(Text<"description">()); }
+    QString GetDisplayNamePattern() const { return Str(Text<"displayNamePattern">()); }
+    QString GetUniquenessPattern() const { return Str(Text<"uniquenessPattern">()); }
+    bool IsInPortal() const { return Out<"inPortal">() == 1; }
+    bool HasExternalData() const { return Out<"fetchedByApi">() == 1; }
+    int GetStatus() const { return Out<"profileStatus">(); }
 
     // One slot per announced attribute; a slot the list did not fill is empty.
     const std::vector<std::optional<CClientProfileAttr>>& Attributes() const { return m_attrs; }
