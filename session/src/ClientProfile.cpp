@@ -34,7 +34,7 @@ bool CClientProfileAttr::Parse(QStringView record)
     tag = fields[5].toString();
     ldapClass = fields[6].toString();
     ldapAttribute = fields[7].toString();
-    validation = fields[8].toString();
+    rule = fields[8].toString();
     dictionary = fields[9].toString();
     required = Flag(fields[10]);
     exportAllowed = Flag(fields[11]);
@@ -85,7 +85,12 @@ bool CClientProfile::Load(int id)
     CUlvRecord::Load(id);
     if (GetResult() != 0)
         return false;
-    return ParseAttributes(Text<10>(), Out<11>(), GetDisplayNamePattern(), m_attrs);
+    m_attrViews.clear();
+    if (!ParseAttributes(Text<"attributes">(), Out<"attrCount">(), GetDisplayNamePattern(), m_attrs))
+        return false;
+    for (const auto& a : m_attrs)
+        m_attrViews.push_back(a ? &*a : nullptr);
+    return true;
 }
 
 const CClientProfileAttr* CClientProfile::FindItem(int column) const

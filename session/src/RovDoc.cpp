@@ -3,6 +3,7 @@
 #include "session/Caches.h"
 #include "session/Connect.h"
 #include "session/Navigation.h"
+#include "session/ObjectCaches.h"
 #include "session/RovDict.h"
 #include "session/SessionOptions.h"
 #include "session/SessionPrompts.h"
@@ -645,6 +646,13 @@ int CRovDoc::ShowOperList(int listKind)
     if (parent && parent != m_operKind)
         return 0;
     return ShowList(RovListFamily::Oper, listKind);
+}
+
+std::shared_ptr<const remote::ISubscriberProfile> CRovDoc::GetSubscriberProfile(int profileId)
+{
+    if (!m_caches)
+        return nullptr;
+    return ObjectCaches(*this).clientProfile.Get(*this, profileId);
 }
 
 bool CRovDoc::HasPrivilege(int privilege)

@@ -102,8 +102,8 @@ int CCode_DATA::Validate()
 
 CTokenModel::~CTokenModel()
 {
-    Wipe(Out<12>());
-    Wipe(Out<13>());
+    Wipe(Out<"transportSoPin">());
+    Wipe(Out<"transportPin">());
 }
 
 bool CTokenModel::Load(int id)
@@ -111,7 +111,7 @@ bool CTokenModel::Load(int id)
     CUlvRecord::Load(id);
     if (GetResult() != 0)
         return false;
-    const CDynBuff& data = Out<18>().buffer;
+    const CDynBuff& data = Out<"modelData">().buffer;
     return ParseModelData(QByteArray::fromRawData(data.GetCharData(), data.GetSize()));
 }
 
@@ -285,7 +285,7 @@ bool CTokenModel::GetSlots(std::map<int, int>& slotMap) const
 
 bool CTokenModel::GetProfilerInfo(QString& name, QString& type) const
 {
-    const CDynBuff& b = Out<17>().buffer;
+    const CDynBuff& b = Out<"profilingDefinition">().buffer;
     QByteArray data = QByteArray::fromRawData(b.GetCharData(), b.GetSize());
     if (data.startsWith("\xEF\xBB\xBF"))
         data = data.mid(3);

@@ -7,6 +7,7 @@
 #include "core/SmartTag.h"
 #include "gui/PropertyGridItems.h"
 #include "gui/PropertyGridModel.h"
+#include "remote/UlvClient.h"
 #include "remote_gateway/CatalogueGateway.h"
 
 #include <cstdint>
@@ -500,4 +501,38 @@ TEST_F(ObjectCachesTest, TheAttributeEditorHasOneRowPerKnownTypeAndLabel)
     EXPECT_EQ(custom.size(), 2u);
     EXPECT_EQ(grid.GetCustomItem(rows[8]), custom[0].get());
     EXPECT_EQ(static_cast<const CClientProfileAttr*>(grid.GetItemValue(rows[1]))->column, 1);
+}
+
+// A subscriber record loaded through the session takes its profile from the
+// server's profile cache (fetched once) and labels its rows with it.
+TEST_F(ObjectCachesTest, ASubscriberTakesItsProfileThroughTheSession)
+{
+    auto countProfileCalls = [&] {
+        const auto events = server->Events();
+        return std::count(events.begin(), events.end(), std::string("GetClientProfileByID"));
+    };
+    for (int id : {1, 2}) {
+        CUlvClient client(*doc, 1, 1, 1);
+        client.Load(id);
+        ASSERT_EQ(client.GetLastResult(), 0) << id;
+        ASSERT_NE(client.GetProfile(), nullptr) << id;
+        EXPECT_EQ(client.GetProfile(), Caches().clientProfile.Find(1).get());
+        EXPECT_EQ(client.GetProfile()->GetName(), QStringLiteral("Pracownik"));
+        ASSERT_TRUE(client.Reload());
+        const auto labels = client.FillLabels();
+        const QStringList names{"Imię", "Nazwisko", "PESEL", "E-mail"};
+        ASSERT_EQ(labels.size(), 6u);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(labels[i + 2].label, names[i]);
+            EXPECT_EQ(labels[i + 2].itemData, i + 1);
+        }
+        const auto values = client.FillValues();
+        ASSERT_EQ(values.size(), 6u);
+        EXPECT_EQ(values[2].value_or(QString()), id == 1 ? QStringLiteral("Jan") : QStringLiteral("Anna"));
+        EXPECT_EQ(values[5].value_or(QString()), id == 1 ? QStringLiteral("jan.kowalski@example.pl")
+                                                         : QStringLiteral("anna.nowak@example.pl"));
+    }
+    EXPECT_EQ(countProfileCalls(), 1);
+    // A profile the server does not know gives none, and the record no values.
+    EXPECT_EQ(doc->GetSubscriberProfile(404), nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "remote/BrixTraits.h"
+#include "remote/CliAttrValueBase.h"
 #include "remote/UlvRecord.h"
 
 #include <QString>
@@ -11,36 +12,25 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CPropertyGridModel;
 class ICustomItem;
 
-// One attribute of a subscriber profile.
-struct CClientProfileAttr {
-    int id = 0;
-    int dataType = 0;       // 1 text, 2 choice, 3 multi-line, 4 integer, 5 yes/no, 6-8 date/time, 9 picture, 10 file
-    int column = 0;         // storage column of the subscriber record
-    QString label;
-    QString description;
-    QString tag;            // "$(Name)"
-    QString ldapClass;
-    QString ldapAttribute;
-    QString validation;
-    QString dictionary;     // first character: the separator of the values after it
-    bool required = false;
-    bool exportAllowed = false;
-    bool portalAllowed = false;
-    int position = 0;
-    bool inDisplayName = false;
-
+// One attribute of a subscriber profile: data type 1 text, 2 choice,
+// 3 multi-line, 4 integer, 5 yes/no, 6-8 date/time, 9 picture, 10 file; the
+// tag as "$(Name)"; the dictionary's first character separates the values
+// after it.
+struct CClientProfileAttr : remote::SubscriberAttr {
     // Parses one record of fourteen fields; false when it has more or fewer.
     bool Parse(QStringView record);
     // The allowed values of a choice: the non-empty pieces between separators.
     QStringList Choices() const;
 };
 
-class CClientProfile : public remote::CUlvRecord<brixfn::GetClientProfileByID> {
+// A profile is also what the subscriber records take their attributes from.
+class CClientProfile : public remote::CUlvRecord<brixfn::GetClientProfileByID>, public remote::ISubscriberProfile {
 public:
     // The most attributes a profile may announce.
     static constexpr int kMaxAttributes = 1000;
@@ -50,18 +40,21 @@ public:
     // the parse failed or the announced count is out of range.
     bool Load(int id);
 
-    int GetVspaceId() const { return Out<1>(); }
-    int GetProfileType() const { return Out<2>(); }
-    QString GetName() const { return Str(Text<4>()); }
-    QString GetDescription() const { return Str(Text<5>()); }
-    QString GetDisplayNamePattern() const { return Str(Text<6>()); }
-    QString GetUniquenessPattern() const { return Str(Text<7>()); }
-    bool IsInPortal() const { return Out<8>() == 1; }
-    bool HasExternalData() const { return Out<9>() == 1; }
-    int GetStatus() const { return Out<12>(); }
+    int GetId() const override { return CUlvRecord::GetId(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    int GetProfileType() const { return Out<"profileType">(); }
+    QString GetName() const override { return Str(Text<"name">()); }
+    QString GetDescription() const { return Str(Text<"description">()); }
+    QString GetDisplayNamePattern() const { return Str(Text<"displayNamePattern">()); }
+    QString GetUniquenessPattern() const { return Str(Text<"uniquenessPattern">()); }
+    bool IsInPortal() const { return Out<"inPortal">() == 1; }
+    bool HasExternalData() const { return Out<"fetchedByApi">() == 1; }
+    int GetStatus() const { return Out<"profileStatus">(); }
 
     // One slot per announced attribute; a slot the list did not fill is empty.
     const std::vector<std::optional<CClientProfileAttr>>& Attributes() const { return m_attrs; }
+    // The same slots as the records read them.
+    std::span<const remote::SubscriberAttr* const> GetAttrs() const override { return m_attrViews; }
     const CClientProfileAttr* FindItem(int column) const;
     // By tag, ignoring letter case.
     const CClientProfileAttr* FindItemByTag(QStringView tag) const;
@@ -85,4 +78,5 @@ public:
 private:
     static QString Str(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }
     std::vector<std::optional<CClientProfileAttr>> m_attrs;
+    std::vector<const remote::SubscriberAttr*> m_attrViews;
 };

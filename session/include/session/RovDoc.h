@@ -189,6 +189,9 @@ public:
     // Shows the role's first list (the remembered one when it may open first).
     int ShowFirstList();
     bool HasPrivilege(int privilege) override;
+    // The subscriber profile from this server's cache; null before the first
+    // connection or when the server cannot give it.
+    std::shared_ptr<const remote::ISubscriberProfile> GetSubscriberProfile(int profileId) override;
     const QHash<int32_t, QString>& GetPrivileges() const { return m_privileges; }
     void LoadRaFlags();
     int GetRaFlags() const { return m_raFlags; }

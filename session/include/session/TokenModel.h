@@ -40,16 +40,16 @@ public:
     // Parses model data (also used on data not fetched); false when refused.
     bool ParseModelData(const QByteArray& data);
 
-    int GetTokenType() const { return Out<2>(); }
-    QString GetName() const { return Str(Text<4>()); }
-    QString GetDescription() const { return Str(Text<5>()); }
-    bool HasChip() const { return Out<7>() == 1; }
-    bool HasMifare() const { return Out<8>() == 1; }
+    int GetTokenType() const { return Out<"tokenType">(); }
+    QString GetName() const { return Str(Text<"name">()); }
+    QString GetDescription() const { return Str(Text<"description">()); }
+    bool HasChip() const { return Out<"hasChip">() == 1; }
+    bool HasMifare() const { return Out<"hasMifare">() == 1; }
     // The module library the server names; load it only through ResolvePkcs11Module.
-    QString GetLibraryField() const { return Str(Text<10>()); }
+    QString GetLibraryField() const { return Str(Text<"pkcs11Library">()); }
     // The transport codes as received; never copied, logged or shown.
-    const char16_t* GetTransportSoPin() const { return Text<12>(); }
-    const char16_t* GetTransportPin() const { return Text<13>(); }
+    const char16_t* GetTransportSoPin() const { return Text<"transportSoPin">(); }
+    const char16_t* GetTransportPin() const { return Text<"transportPin">(); }
 
     int GetKind() const { return m_kind; }
     bool IsCsp() const { return m_csp; }
@@ -73,9 +73,9 @@ public:
 
     bool CanPrintObverse() const { return m_front; }
     bool CanPrintReverse() const { return m_back; }
-    bool HasGraphicPersonalization() const { return Out<6>() != 0 && (m_front || m_back); }
+    bool HasGraphicPersonalization() const { return Out<"graphicPersonalization">() != 0 && (m_front || m_back); }
     bool HasProfiler() const { return HasMifare() && !m_mifareType.isEmpty(); }
-    bool UsesStockCodes() const { return Out<11>() == 1; }
+    bool UsesStockCodes() const { return Out<"transportPinsFromStock">() == 1; }
     bool MatchSlotsBySubstring() const { return m_virtualReaders; }
     bool HasMapBlock() const { return HasChip() && (m_csp || m_pkcs11); }
 

@@ -34,19 +34,19 @@ public:
     explicit CTokenCert(IBrixDocument& doc) : CUlvRecord(doc) {}
     // The entry and the name of its CA; false when either cannot be fetched.
     bool Load(int id);
-    int GetTokenPolicyId() const { return Out<1>(); }
-    int GetCaId() const { return Out<2>(); }
-    int GetCertPolicyId() const { return Out<3>(); }
-    int GetHandleId() const { return Out<4>(); }
-    int GetKeyGenKind() const { return Out<6>(); }
-    bool NeedsProofOfPossession() const { return Out<7>() == 1; }
-    int GetKeyValidity() const { return Out<8>(); }
-    int GetKeyUsage() const { return Out<9>(); }
-    int GetCertValidity() const { return Out<10>(); }
-    QString GetPkcs11Label() const { return Str(Text<11>()); }
-    QString GetPkcs11Id() const { return Str(Text<12>()); }
-    int GetCspKeyType() const { return Out<13>(); }
-    QString GetCspContainer() const { return Str(Text<14>()); }
+    int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
+    int GetCaId() const { return Out<"caId">(); }
+    int GetCertPolicyId() const { return Out<"certPolicyId">(); }
+    int GetHandleId() const { return Out<"handleId">(); }
+    int GetKeyGenKind() const { return Out<"keyGenKind">(); }
+    bool NeedsProofOfPossession() const { return Out<"proofOfPossession">() == 1; }
+    int GetKeyValidity() const { return Out<"keyValidity">(); }
+    int GetKeyUsage() const { return Out<"keyUsage">(); }
+    int GetCertValidity() const { return Out<"certValidity">(); }
+    QString GetPkcs11Label() const { return Str(Text<"pkcs11Label">()); }
+    QString GetPkcs11Id() const { return Str(Text<"pkcs11Id">()); }
+    int GetCspKeyType() const { return Out<"cspKeyType">(); }
+    QString GetCspContainer() const { return Str(Text<"cspContainer">()); }
     const QString& GetCaName() const { return m_caName; }
 
 private:
@@ -57,29 +57,29 @@ private:
 class CTokenObj : public CTokenEntry<brixfn::GetTokenPolicyObject> {
 public:
     explicit CTokenObj(IBrixDocument& doc) : CTokenEntry(doc) {}
-    int GetTokenPolicyId() const { return Out<1>(); }
-    int GetObjectType() const { return Out<2>(); }
-    int GetAclClass() const { return Out<3>(); }
-    int GetHandleId() const { return Out<4>(); }
-    QString GetLabel() const { return Text<6>() ? QString::fromUtf16(Text<6>()) : QString(); }
-    const CDynBuff& GetValue() const { return Out<7>().buffer; }
+    int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
+    int GetObjectType() const { return Out<"objectType">(); }
+    int GetAclClass() const { return Out<"aclClass">(); }
+    int GetHandleId() const { return Out<"handleId">(); }
+    QString GetLabel() const { return Text<"label">() ? QString::fromUtf16(Text<"label">()) : QString(); }
+    const CDynBuff& GetValue() const { return Out<"value">().buffer; }
 };
 
 class CTokenNumber : public CTokenEntry<brixfn::GetTokenPolicyNumber> {
 public:
     explicit CTokenNumber(IBrixDocument& doc) : CTokenEntry(doc) {}
-    int GetTokenPolicyId() const { return Out<1>(); }
-    int GetNumberId() const { return Out<2>(); }
-    QString GetTag() const { return Text<4>() ? QString::fromUtf16(Text<4>()) : QString(); }
+    int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
+    int GetNumberId() const { return Out<"numberId">(); }
+    QString GetTag() const { return Text<"tag">() ? QString::fromUtf16(Text<"tag">()) : QString(); }
 };
 
 class CTokenLayout : public CTokenEntry<brixfn::GetTokenPolicyLayout> {
 public:
     explicit CTokenLayout(IBrixDocument& doc) : CTokenEntry(doc) {}
-    int GetTokenPolicyId() const { return Out<1>(); }
-    int GetPrinterType() const { return Out<2>(); }
-    const CDynBuff& GetFront() const { return Out<4>().buffer; }
-    const CDynBuff& GetBack() const { return Out<5>().buffer; }
+    int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
+    int GetPrinterType() const { return Out<"printerType">(); }
+    const CDynBuff& GetFront() const { return Out<"frontLayout">().buffer; }
+    const CDynBuff& GetBack() const { return Out<"backLayout">().buffer; }
 };
 
 // The entries of one kind by identifier; IdFn lists a policy's entries of that kind.
@@ -107,26 +107,26 @@ public:
     bool Load(int id, CRovObjectCaches& caches);
     bool IsComplete() const { return m_complete; }
 
-    int GetVspaceId() const { return Out<1>(); }
-    QString GetGuid() const { return Str(Text<2>()); }
-    int GetClientProfileId() const { return Out<3>(); }
-    int64_t GetCreated() const { return Out<4>(); }
-    int64_t GetAccepted() const { return Out<5>(); }
-    QString GetName() const { return Str(Text<6>()); }
-    QString GetDescription() const { return Str(Text<7>()); }
-    bool IsBuiltIn() const { return Out<8>() == 1; }
-    int GetDefaultCertHandle() const { return Out<11>(); }
-    int GetTokenValidity() const { return Out<12>(); }
-    QString GetTokenIdPattern() const { return Str(Text<13>()); }
-    bool PrintsPinEnvelope() const { return Out<15>() == 1; }
-    int GetLabelCopies() const { return Out<17>(); }
-    int GetDocCopies() const { return Out<19>(); }
-    bool IsSinglePersonalization() const { return Out<21>() == 1; }
-    bool IsStockOnly() const { return Out<22>() == 1; }
-    int GetMaxRemoteUnblocks() const { return Out<27>(); }
-    int GetMaxErrors() const { return Out<28>(); }
+    int GetVspaceId() const { return Out<"vspaceId">(); }
+    QString GetGuid() const { return Str(Text<"guid">()); }
+    int GetClientProfileId() const { return Out<"clientProfileId">(); }
+    int64_t GetCreated() const { return Out<"created">(); }
+    int64_t GetAccepted() const { return Out<"accepted">(); }
+    QString GetName() const { return Str(Text<"name">()); }
+    QString GetDescription() const { return Str(Text<"description">()); }
+    bool IsBuiltIn() const { return Out<"builtIn">() == 1; }
+    int GetDefaultCertHandle() const { return Out<"defaultCertHandle">(); }
+    int GetTokenValidity() const { return Out<"tokenValidity">(); }
+    QString GetTokenIdPattern() const { return Str(Text<"tokenIdPattern">()); }
+    bool PrintsPinEnvelope() const { return Out<"printPinEnvelope">() == 1; }
+    int GetLabelCopies() const { return Out<"labelCopies">(); }
+    int GetDocCopies() const { return Out<"docCopies">(); }
+    bool IsSinglePersonalization() const { return Out<"singlePersonalization">() == 1; }
+    bool IsStockOnly() const { return Out<"stockCardsOnly">() == 1; }
+    int GetMaxRemoteUnblocks() const { return Out<"maxRemoteUnblocks">(); }
+    int GetMaxErrors() const { return Out<"maxErrors">(); }
     // The code e-mail texts FROM, TO, CC, BCC, subject, body (k from 0).
-    QString GetMailText(int k) const { return Str(TextAt<34, 6>(k)); }
+    QString GetMailText(int k) const { return Str(TextAt<"mailFrom", 6>(k)); }
 
     const std::vector<int>& GetCertIds() const { return m_certIds; }
     const std::vector<int>& GetObjectIds() const { return m_objIds; }
