@@ -4,6 +4,7 @@
 #include "internal.h"
 #include "morva/ua_files.h"
 #include "morva/ua_mem.h"
+#include "platform_base/utf8.h"
 
 #include <array>
 #include <cstdlib>
@@ -51,21 +52,7 @@ bool IsXmlChar(unsigned long c)
 
 void AppendUtf8(unsigned long c, std::string& out)
 {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    platform_base::AppendUtf8(static_cast<uint32_t>(c), out);
 }
 
 // Resolves the reference at the start of s ("&..."): a predefined entity or a

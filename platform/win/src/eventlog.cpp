@@ -1,5 +1,7 @@
 #include "win/eventlog.h"
 
+#include "platform_base/utf8.h"
+
 #include <syslog.h>
 
 #include <mutex>
@@ -27,21 +29,7 @@ std::string Utf8(std::u16string_view text)
             c = 0xFFFD;
         if (c < 0x20 || c == 0x7F)
             c = ' ';
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        platform_base::AppendUtf8(c, out);
     }
     return out;
 }
