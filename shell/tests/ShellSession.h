@@ -13,6 +13,9 @@ protected:
     {
         const QString profile = QString::fromStdString("shell-" + credential);
         sessiontest::WriteProfile(profile, server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(credential));
+        // No personalization token: the administrator's session thread would
+        // otherwise warn about it at a moment no test chooses.
+        sessiontest::ProfileKey(profile).WriteDword(u"HSM", u"Enable", 0);
         return Open(profile);
     }
 };
