@@ -4,6 +4,12 @@
 
 #include "../../session/tests/SessionFixture.h"
 
+#include "core/ResString.h"
+#include "core_test/Script.h"
+#include "resources/string_ids.h"
+
+#include <QTest>
+
 namespace shelltest {
 
 class AccountTest : public sessiontest::ServerTest {
@@ -13,10 +19,17 @@ protected:
     {
         const QString profile = QString::fromStdString("shell-" + credential);
         sessiontest::WriteProfile(profile, server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(credential));
-        // No personalization token: the administrator's session thread would
-        // otherwise warn about it at a moment no test chooses.
-        sessiontest::ProfileKey(profile).WriteDword(u"HSM", u"Enable", 0);
-        return Open(profile);
+        // The administrator's session thread warns that the profile names no
+        // personalization token; the warning is taken here, before the test
+        // scripts its own boxes.
+        core_test::Script script;
+        const bool admin = credential == "admin";
+        if (admin)
+            script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+        std::unique_ptr<CRovDoc> doc = Open(profile);
+        for (int i = 0; admin && doc && i < 2000 && script.Seen().empty(); ++i)
+            QTest::qWait(5);
+        return doc;
     }
 };
 
