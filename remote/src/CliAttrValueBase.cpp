@@ -76,6 +76,9 @@ bool CliAttrValueBase::ReloadFrom(const char16_t* valuesText,
 {
     m_values.clear();
     m_hasValues = false;
+    // New values: their pictures are encoded again when asked.
+    m_encoded = false;
+    m_base64 = {};
     if (!m_profile)
         return true;
     m_values.resize(m_profile->GetAttrs().size());

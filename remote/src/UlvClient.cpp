@@ -24,16 +24,6 @@ QString Record(int column, const QString* value)
     return r + kRecordSep;
 }
 
-template <std::size_t N>
-std::array<QByteArray, N> BinaryValues(auto&& binaryOf)
-{
-    std::array<QByteArray, N> values;
-    for (std::size_t i = 0; i < N; ++i)
-        if (const CDynBuff* b = binaryOf(static_cast<int>(remote::kFirstBinaryColumn + i)); b && b->GetSize() > 0)
-            values[i] = QByteArray(reinterpret_cast<const char*>(b->GetData()), b->GetSize());
-    return values;
-}
-
 // The history rows after the space and the RA.
 void AppendValueRows(std::vector<std::optional<QString>>& rows, const CliAttrValueBase& values)
 {
@@ -86,7 +76,7 @@ void CUlvClient::LoadByUnique(const QString& nodeName, const QString& profileNam
 
 bool CUlvClient::Reload()
 {
-    return ReloadFrom(GetValueText(), BinaryValues<kBinaryColumns>([this](int c) { return GetBinary(c); }));
+    return ReloadFromBuffers(GetValueText(), [this](int c) { return GetBinary(c); });
 }
 
 bool CUlvClient::NotReady() const
@@ -287,7 +277,7 @@ void CUlvHistClient::Load(int histId)
 
 bool CUlvHistClient::Reload()
 {
-    return ReloadFrom(GetValueText(), BinaryValues<remote::kBinaryColumns>([this](int c) { return GetBinary(c); }));
+    return ReloadFromBuffers(GetValueText(), [this](int c) { return GetBinary(c); });
 }
 
 std::vector<std::optional<QString>> CUlvHistClient::FillValues() const

@@ -1,8 +1,11 @@
 #include "session/ClientProfile.h"
+#include "session/AttrValueGrid.h"
 
 #include "core/ListText.h"
 #include "gui/PropertyGridItems.h"
 #include "gui/PropertyGridModel.h"
+
+#include <QTreeWidget>
 
 namespace {
 
@@ -45,9 +48,7 @@ bool CClientProfileAttr::Parse(QStringView record)
 
 QStringList CClientProfileAttr::Choices() const
 {
-    if (dictionary.size() <= 1)
-        return {};
-    return dictionary.mid(1).split(dictionary.front(), Qt::SkipEmptyParts);
+    return DictionaryChoices(dictionary);
 }
 
 bool CClientProfile::ParseAttributes(const char16_t* text, int count, const QString& displayPattern,
@@ -166,4 +167,16 @@ int CClientProfile::FillPropertyGrid(CPropertyGridModel& grid, std::vector<int32
         rows.push_back(row);
     }
     return attempted;
+}
+
+bool CClientProfile::FillListCtrl(QTreeWidget* list, int& row) const
+{
+    for (const auto& a : m_attrs) {
+        if (!a)
+            continue;
+        auto* item = new QTreeWidgetItem(QStringList{a->label});
+        item->setData(0, Qt::UserRole, a->column);
+        list->insertTopLevelItem(row++, item);
+    }
+    return true;
 }

@@ -16,6 +16,7 @@
 #include "core/Registry.h"
 #include "core/RovException.h"
 #include "core/SmartTag.h"
+#include "gui/VersionInfo.h"
 #include "kyp/pkcs11.h"
 #include "kyp/x509.h"
 #include "remote/BrixFunctions.h"
@@ -734,6 +735,13 @@ void CRovDoc::SetSmartTags(CSmartTag& tags) const
     tags.SetTag(QStringLiteral("$(VOperIdent)"), m_operIdent);
     tags.SetTag(QStringLiteral("$(RaID)"), QString::number(m_ids.raId));
     tags.SetTag(QStringLiteral("$(RaName)"), m_raName);
+    NewGui_VersionInfo version;
+    if (version.Load()) {
+        QString product = version.GetValue(QStringLiteral("ProductVersion"));
+        product.replace(u',', u'.').remove(u' ');
+        tags.SetTag(QStringLiteral("$(ProgInfo)"),
+                    QStringLiteral("%1 [%2]").arg(version.GetValue(QStringLiteral("FileDescription")), product));
+    }
 }
 
 bool CRovDoc::CheckLoginCertificates(bool show)

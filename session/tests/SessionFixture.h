@@ -291,6 +291,29 @@ protected:
     FakeMain main;
 };
 
+// A test with one session open to the demo server, logged in with key files.
+class OpenSessionTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("open");
+    }
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+};
+
+// Little-endian 32-bit words, as a binary token-model block holds them.
+inline QByteArray Block(std::initializer_list<uint32_t> words)
+{
+    QByteArray out;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i)
+            out.append(static_cast<char>(w >> (8 * i)));
+    return out;
+}
+
 // Position of the text among the events from start on, or -1.
 inline int Find(const std::vector<std::string>& events, const std::string& name, size_t start = 0)
 {

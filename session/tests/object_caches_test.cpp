@@ -41,15 +41,6 @@ bool Parse(const QString& text, int count, std::vector<std::optional<CClientProf
     return CClientProfile::ParseAttributes(reinterpret_cast<const char16_t*>(text.utf16()), count, pattern, attrs);
 }
 
-QByteArray Block(std::initializer_list<uint32_t> words)
-{
-    QByteArray out;
-    for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            out.append(static_cast<char>(w >> (8 * i)));
-    return out;
-}
-
 } // namespace
 
 TEST(ClientProfileParse, RecordsAndFlags)

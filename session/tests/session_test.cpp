@@ -222,7 +222,8 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
     {
         // The data set names files of its folder.
         const std::filesystem::path data = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
-        std::filesystem::copy(data / "profiles", scratch("profiles"), std::filesystem::copy_options::recursive);
+        for (const char* folder : {"profiles", "models"})
+            std::filesystem::copy(data / folder, scratch(folder), std::filesystem::copy_options::recursive);
         std::ifstream in(gateway_demo::DefaultDataFile());
         std::ofstream out(other);
         std::string line;

@@ -471,8 +471,21 @@ void IdReqInterface::SetCommonTags(CStrReplacer* list) const
         return;
     list->Add(QStringLiteral("$(CertPolicyName)"), m_strPolicyName);
     list->Add(QStringLiteral("$(CertPolicyID)"), QString::number(m_iPolicyId));
+    if (m_pTokenCert)
+        list->Add(QStringLiteral("$(CaName)"), m_pTokenCert->GetCaName());
     list->Add(QStringLiteral("$(FromCert_DMR)"), DmrText(m_certFromDate));
     list->Add(QStringLiteral("$(ToCert_DMR)"), DmrText(m_certToDate));
+}
+
+bool IdReqInterface::SetTokenCert(const ITokenCertEntry* entry, int index, int slot, int reader)
+{
+    if (!entry || entry->GetCertPolicyId() != m_iPolicyId)
+        return false;
+    m_pTokenCert = entry;
+    m_iCertIndex = index;
+    m_iSlot = slot;
+    m_iReader = reader;
+    return true;
 }
 
 QString& IdReqInterface::MakeInitials(QString& result, const QString& a, const QString& b)

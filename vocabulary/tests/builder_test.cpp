@@ -285,6 +285,26 @@ TEST_F(Builder, PolicyTagsOfTwoPolicies)
     QString line = u"$(CertPolicyID) $(CaName) $(FromCert_DMR)"_s;
     common.Replace(line);
     EXPECT_EQ(line, u"12 $(CaName) 01.03.2026"_s);
+
+    // A token policy's certificate entry of the same certificate policy names its CA.
+    struct Entry : ITokenCertEntry {
+        Entry(int p, QString c) : policy(p), ca(std::move(c)) {}
+        int policy;
+        QString ca;
+        int GetCertPolicyId() const override { return policy; }
+        const QString& GetCaName() const override { return ca; }
+    };
+    const Entry other(13, u"Inny"_s), own(12, u"CA Demo"_s);
+    EXPECT_FALSE(req.SetTokenCert(&other, 0, 1, 2));
+    EXPECT_FALSE(req.SetTokenCert(nullptr, 0, 1, 2));
+    EXPECT_EQ(req.m_pTokenCert, nullptr);
+    ASSERT_TRUE(req.SetTokenCert(&own, 1, 3, 4));
+    EXPECT_EQ(req.m_iSlot, 3);
+    CStrReplacer bound;
+    req.SetCommonTags(&bound);
+    line = u"$(CertPolicyID) $(CaName)"_s;
+    bound.Replace(line);
+    EXPECT_EQ(line, u"12 CA Demo"_s);
 }
 
 TEST_F(Builder, Initials)

@@ -4,6 +4,8 @@
 // Reload turns them into one value per attribute position.
 #pragma once
 
+#include "core/DynBuff.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -78,17 +80,50 @@ public:
     // no value (its row stays as it is).
     std::vector<std::optional<QString>> ValueColumn() const;
 
+    // Pictures (data type 9), scanned in position order. The count is -1
+    // without profile or values; the first picture's bytes (empty when it
+    // has none), its byte count (-1 when there is no picture) and label.
+    int CountPictures() const;
+    QByteArray GetFirstPictureData() const;
+    int GetFirstPictureSize() const;
+    QString GetFirstPictureLabel() const;
+    // The same for the picture of a storage column; GetTagByKey gives its tag.
+    QByteArray GetValueByKey(int column) const;
+    int GetSizeByKey(int column) const;
+    QString GetNameByKey(int column) const;
+    QString GetTagByKey(int column) const;
+    // The base64 text of the picture of storage column 101 to 105 (empty
+    // until EncodeBinaries); null when the profile has no picture there.
+    const QByteArray* GetBase64ByKey(int column) const;
+    // Turns the pictures into base64 once; false without profile or values.
+    bool EncodeBinaries();
+
 protected:
     // Makes one empty value per attribute of the profile and reads the values
     // text (records of storage column, U+001F and value, separated by U+001E)
     // and then the binary values of columns 101 to 105. A malformed record
     // ends the reading; the values read before it stay. False then.
     bool ReloadFrom(const char16_t* valuesText, const std::array<QByteArray, remote::kBinaryColumns>& binaries);
+    // The same with the binary values from the record's buffers (binaryOf:
+    // storage column to buffer, null for none).
+    template <class BinaryOf>
+    bool ReloadFromBuffers(const char16_t* valuesText, BinaryOf&& binaryOf)
+    {
+        std::array<QByteArray, remote::kBinaryColumns> values;
+        for (int i = 0; i < remote::kBinaryColumns; ++i)
+            if (const CDynBuff* b = binaryOf(remote::kFirstBinaryColumn + i); b && b->GetSize() > 0)
+                values[i] = QByteArray(reinterpret_cast<const char*>(b->GetData()), b->GetSize());
+        return ReloadFrom(valuesText, values);
+    }
 
 private:
     Value* ValueOfColumn(int column);
+    // The first picture value, of any column (-1) or of that column.
+    const Value* Picture(int column) const;
 
     std::shared_ptr<const remote::ISubscriberProfile> m_profile;
     std::vector<std::optional<Value>> m_values;
     bool m_hasValues = false;
+    bool m_encoded = false;
+    std::array<QByteArray, remote::kBinaryColumns> m_base64;
 };

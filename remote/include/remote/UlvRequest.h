@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Seam.h"
+#include "remote/CliAttrValueBase.h"
 #include "remote/UlvRecord.h"
 
 #include <QString>
@@ -22,7 +23,9 @@ public:
 template <>
 IRequestStatusText& Seam<IRequestStatusText>::Default();
 
-class CUlvRequest : public remote::CUlvRecord<brixfn::GetTokenRequestByID> {
+// The request's attribute values are a value set; the load leaves its
+// profile unset (the request dialog sets it before Reload).
+class CUlvRequest : public remote::CUlvRecord<brixfn::GetTokenRequestByID>, public CliAttrValueBase {
 public:
     // The actions and the commands of the request list that carry them out.
     enum Action {
@@ -53,6 +56,9 @@ public:
     // Column 101 to 105; null for another column.
     const CDynBuff* GetBinary(int column) const { return BytesAt<"attr101", 5>(column - 101); }
     int GetStatus() const { return Out<"status">(); }
+    // The values by position from the loaded values text and binary values;
+    // false when the values text is malformed.
+    bool Reload() { return ReloadFromBuffers(GetValueText(), [this](int c) { return GetBinary(c); }); }
 
     // The new status of each action from the request type, the status and the
     // operator's privileges; 0 for an action not offered.

@@ -17,6 +17,7 @@
 
 class CPropertyGridModel;
 class ICustomItem;
+class QTreeWidget;
 
 // One attribute of a subscriber profile: data type 1 text, 2 choice,
 // 3 multi-line, 4 integer, 5 yes/no, 6-8 date/time, 9 picture, 10 file; the
@@ -62,6 +63,9 @@ public:
     int GetColumnByLabel(QStringView label) const;
     // All labels in order, separated by U+001F.
     QString GetLabelList() const;
+    // Inserts one row per attribute at the row counter, which it advances:
+    // the label, with the storage column as the item data (user role). True.
+    bool FillListCtrl(QTreeWidget* list, int& row) const;
     // The attribute editor: a section "AllItems" with one row per attribute
     // of a known data type, named by its label, holding the attribute as its
     // value. The row ids in attribute order (-1 for a label already taken)

@@ -70,6 +70,9 @@ public:
     bool GetSlots(std::map<int, int>& slotMap) const;
     // The name and type of the profiling definition; false when it has none.
     bool GetProfilerInfo(QString& name, QString& type) const;
+    // Appends the model's description for the operator; the transport codes
+    // are masked.
+    void GetSummary(QString& text) const;
 
     bool CanPrintObverse() const { return m_front; }
     bool CanPrintReverse() const { return m_back; }
@@ -89,6 +92,7 @@ private:
     void Reset();
     bool ParseBlock(const QByteArray& data);
     bool ParseXml(const QByteArray& data);
+    void AppendMapping(QString& text) const;
 
     int m_kind = 0;
     bool m_csp = false, m_pkcs11 = false, m_front = false, m_back = false, m_virtualReaders = false;

@@ -6,6 +6,7 @@
 
 #include "remote/BrixTraits.h"
 #include "remote/UlvRecord.h"
+#include "vocabulary/IdReqInterface.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class CSmartTag;
+class CRovDictionaries;
 struct CRovObjectCaches;
 
 // An entry of a policy: one remote call, true when it succeeded.
@@ -29,14 +31,15 @@ protected:
     explicit CTokenEntry(IBrixDocument& doc) : remote::CUlvRecord<F>(doc) {}
 };
 
-class CTokenCert : public remote::CUlvRecord<brixfn::GetTokenPolicyCert> {
+// A request builder of the personalization run is bound to the entry it serves.
+class CTokenCert : public remote::CUlvRecord<brixfn::GetTokenPolicyCert>, public vocabulary::ITokenCertEntry {
 public:
     explicit CTokenCert(IBrixDocument& doc) : CUlvRecord(doc) {}
     // The entry and the name of its CA; false when either cannot be fetched.
     bool Load(int id);
     int GetTokenPolicyId() const { return Out<"tokenPolicyId">(); }
     int GetCaId() const { return Out<"caId">(); }
-    int GetCertPolicyId() const { return Out<"certPolicyId">(); }
+    int GetCertPolicyId() const override { return Out<"certPolicyId">(); }
     int GetHandleId() const { return Out<"handleId">(); }
     int GetKeyGenKind() const { return Out<"keyGenKind">(); }
     bool NeedsProofOfPossession() const { return Out<"proofOfPossession">() == 1; }
@@ -47,7 +50,7 @@ public:
     QString GetPkcs11Id() const { return Str(Text<"pkcs11Id">()); }
     int GetCspKeyType() const { return Out<"cspKeyType">(); }
     QString GetCspContainer() const { return Str(Text<"cspContainer">()); }
-    const QString& GetCaName() const { return m_caName; }
+    const QString& GetCaName() const override { return m_caName; }
 
 private:
     static QString Str(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }
@@ -143,6 +146,9 @@ public:
     bool HasTokenContents() const { return !m_certIds.empty() || !m_objIds.empty(); }
     // "$(TokenPolicyID)", "$(TokenPolicyName)", "$(TokenPolicyValidTime)".
     void SetTags(CSmartTag& tags) const;
+    // Appends the description of the policy and of its entries still cached;
+    // names come from the server's dictionaries. True.
+    bool GetInfoText(QString& text, const CRovDictionaries& dicts, const CRovObjectCaches& caches) const;
 
 private:
     static QString Str(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }

@@ -42,6 +42,14 @@ public:
 };
 const IClock& SystemClock();
 
+// What a request builder reads of a token policy's certificate entry.
+class ITokenCertEntry {
+public:
+    virtual ~ITokenCertEntry() = default;
+    virtual int GetCertPolicyId() const = 0;
+    virtual const QString& GetCaName() const = 0;
+};
+
 class IdReqInterface {
 public:
     // The remote call that gives a policy's certificate and key periods (seconds).
@@ -105,6 +113,10 @@ public:
     // text, and the policy's tags set in tags.
     void SetPolicyTags(int n, QString& text, CSmartTag* tags) const;
     void SetCommonTags(CStrReplacer* list) const;
+    // Binds the token policy's certificate entry this builder serves, with the
+    // certificate's index, slot and reader; false, changing nothing, when the
+    // entry is of another certificate policy.
+    bool SetTokenCert(const ITokenCertEntry* entry, int index, int slot, int reader);
     // The first letter of every run of ASCII letters of a and then of b.
     static QString& MakeInitials(QString& result, const QString& a, const QString& b);
 
@@ -136,6 +148,9 @@ public:
 
     int32_t m_iPolicyId = 0;
     QString m_strPolicyName;
+    // Not owned; null unless a token-policy entry is bound.
+    const ITokenCertEntry* m_pTokenCert = nullptr;
+    int m_iCertIndex = -1, m_iSlot = -1, m_iReader = -1;
     int32_t m_iCertPeriod = 0;
     int32_t m_iKeyPeriod = 0;
     // Local time; a bound is the date of its date value with the time of its time value.

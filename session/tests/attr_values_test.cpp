@@ -1,0 +1,253 @@
+// A subscriber's attribute values in the editor grid and the value list,
+// their pictures and the base64 texts of the pictures (decoded by openssl).
+#include "session/AttrValueGrid.h"
+#include "session/ClientProfile.h"
+
+#include "gui/PropertyGrid.h"
+#include "gui/PropertyGridItems.h"
+#include "gui/PropertyGridModel.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char16_t kF = 0x1F;
+constexpr char16_t kR = 0x1E;
+
+struct Profile : remote::ISubscriberProfile {
+    std::vector<remote::SubscriberAttr> attrs;
+    std::vector<const remote::SubscriberAttr*> views;
+    int GetId() const override { return 1; }
+    QString GetName() const override { return QStringLiteral("P"); }
+    std::span<const remote::SubscriberAttr* const> GetAttrs() const override { return views; }
+};
+
+// Attributes by (data type, storage column, label, dictionary, required, in uniqueness), positions in order.
+std::shared_ptr<Profile> MakeProfile(
+    std::initializer_list<std::tuple<int, int, const char*, const char*, bool, bool>> defs)
+{
+    auto p = std::make_shared<Profile>();
+    for (const auto& [type, column, label, dict, required, unique] : defs) {
+        remote::SubscriberAttr a;
+        a.dataType = type;
+        a.column = column;
+        a.label = QString::fromUtf8(label);
+        a.tag = QStringLiteral("$(%1)").arg(a.label);
+        a.dictionary = QString::fromUtf8(dict);
+        a.required = required;
+        a.inUniqueness = unique;
+        a.position = static_cast<int>(p->attrs.size());
+        p->attrs.push_back(a);
+    }
+    for (const auto& a : p->attrs)
+        p->views.push_back(&a);
+    return p;
+}
+
+struct Values : CliAttrValueBase {
+    bool Read(const QString& text, std::array<QByteArray, remote::kBinaryColumns> binaries = {})
+    {
+        return ReloadFrom(reinterpret_cast<const char16_t*>(text.utf16()), binaries);
+    }
+};
+
+QByteArray Png(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString Rec(int column, const QString& value)
+{
+    return QString::number(column) + kF + value;
+}
+
+// The subscriber of every test: one attribute of each data type.
+std::shared_ptr<Profile> Everything()
+{
+    return MakeProfile({{1, 1, "Imię", "", true, false},
+                        {2, 2, "Płeć", ";tak;nie;może", false, false},
+                        {3, 3, "Uwagi", "", false, false},
+                        {4, 4, "Wiek", "", false, false},
+                        {5, 5, "Aktywny", "", false, false},
+                        {6, 6, "Od", "", false, false},
+                        {9, 101, "Zdjęcie", "", false, false},
+                        {9, 102, "Podpis", "", false, false},
+                        {10, 103, "Plik", "", false, false},
+                        {1, 7, "PESEL", "", true, true}});
+}
+
+} // namespace
+
+TEST(AttrValues, TheGridHasOneItemPerValueOfItsType)
+{
+    Values v;
+    v.SetProfile(Everything());
+    const QByteArray photo = Png(40, 30, Qt::blue);
+    ASSERT_TRUE(v.Read(QStringList{Rec(1, "Jan"), Rec(2, "nie"), Rec(3, "a\nb"), Rec(4, "  42 lata"), Rec(5, "1"),
+                                   Rec(6, "2020-01-01"), Rec(7, "80010112345")}
+                           .join(kR),
+                       {photo, QByteArray(), QByteArray("plik")}));
+    const struct {
+        bool readOnly;
+        std::vector<bool> editable;  // by item
+    } grids[] = {
+        {false, {true, true, true, true, true, true, true, true, true, false}},
+        {true, std::vector<bool>(10, false)},
+    };
+    for (const auto& g : grids) {
+        CPropertyGridModel grid;
+        std::vector<int32_t> items;
+        std::vector<std::unique_ptr<ICustomItem>> custom;
+        ASSERT_EQ(BuildAttrGrid(v, grid, items, custom, g.readOnly), 10);
+        ASSERT_EQ(items.size(), 10u);
+        EXPECT_EQ(grid.FindSection(0)->name, QStringLiteral("AllItems"));
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(grid.FindItem(items[i])->editable, g.editable[i]) << i << " readOnly " << g.readOnly;
+            EXPECT_EQ(static_cast<remote::SubscriberAttr*>(grid.GetItemValue(items[i]))->position, static_cast<int>(i));
+        }
+        EXPECT_TRUE(grid.FindItem(items[0])->required);
+        QString text;
+        ASSERT_TRUE(grid.GetItemText(items[1], text));
+        EXPECT_EQ(text, QStringLiteral("nie"));
+        EXPECT_EQ(grid.FindItem(items[1])->strings, (QStringList{"tak", "nie", "może"}));
+        int32_t number = 0;
+        ASSERT_TRUE(grid.GetIntValue(items[3], number));
+        EXPECT_EQ(number, 42);
+        bool flag = false;
+        ASSERT_TRUE(grid.GetBoolValue(items[4], flag));
+        EXPECT_TRUE(flag);
+        ASSERT_EQ(custom.size(), 3u);
+        auto* picture = dynamic_cast<CPictItem*>(grid.GetCustomItem(items[6]));
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->m_loaded);
+        EXPECT_EQ(picture->m_picture.size(), QSize(40, 30));
+        EXPECT_FALSE(dynamic_cast<CPictItem*>(grid.GetCustomItem(items[7]))->m_loaded);
+        EXPECT_TRUE(dynamic_cast<CBinaryItem*>(grid.GetCustomItem(items[8])));
+    }
+}
+
+TEST(AttrValues, ListAndYesNoValuesChooseTheirInitialItem)
+{
+    const struct {
+        const char* dictionary;
+        QString value;
+        QString shown;  // empty: no choice
+    } lists[] = {
+        {";tak;nie;może", "nie", "nie"},
+        {";tak;nie;może", "brak", ""},
+        {"|a||b|a", "a", "a"},  // the last equal option
+        {";", "x", ""},
+    };
+    for (const auto& c : lists) {
+        Values v;
+        v.SetProfile(MakeProfile({{2, 1, "L", c.dictionary, false, false}, {5, 2, "B", "", false, false}}));
+        v.Read(Rec(1, c.value) + kR + Rec(2, c.value));
+        CPropertyGridModel grid;
+        std::vector<int32_t> items;
+        std::vector<std::unique_ptr<ICustomItem>> custom;
+        ASSERT_EQ(BuildAttrGrid(v, grid, items, custom, false), 2);
+        QString text;
+        EXPECT_EQ(grid.GetItemText(items[0], text), !c.shown.isEmpty()) << c.dictionary << " " << c.value.toStdString();
+        EXPECT_EQ(text, c.shown);
+        bool flag = true;
+        ASSERT_TRUE(grid.GetBoolValue(items[1], flag));
+        EXPECT_FALSE(flag);
+    }
+    Values none;
+    CPropertyGridModel grid;
+    std::vector<int32_t> items;
+    std::vector<std::unique_ptr<ICustomItem>> custom;
+    EXPECT_EQ(BuildAttrGrid(none, grid, items, custom, false), 0);  // no profile
+}
+
+TEST(AttrValues, TheValueListShowsPictureSizesAndNoFiles)
+{
+    Values v;
+    v.SetProfile(Everything());
+    v.Read(Rec(1, "Jan") + kR + Rec(7, "NULL"), {QByteArray(2048, 'x'), QByteArray(), QByteArray("plik")});
+    QTreeWidget list;
+    list.setColumnCount(2);
+    FillValueList(v, &list);
+    std::vector<std::pair<QString, QString>> rows;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        rows.emplace_back(list.topLevelItem(i)->text(0), list.topLevelItem(i)->text(1));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"Imię", "Jan"}, {"Zdjęcie", "rozmiar: 2048"}, {"Podpis", "brak"}, {"PESEL", ""}};
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(AttrValues, PicturesAreFoundByColumnAndEncodedOnce)
+{
+    Values v;
+    EXPECT_EQ(v.CountPictures(), -1);
+    EXPECT_FALSE(v.EncodeBinaries());
+    v.SetProfile(Everything());
+    EXPECT_EQ(v.CountPictures(), -1);  // no values read yet
+    const QByteArray photo = Png(8, 8, Qt::red), signature = Png(16, 4, Qt::black);
+    v.Read(Rec(1, "Jan"), {photo, signature, QByteArray("plik")});
+    EXPECT_EQ(v.CountPictures(), 2);
+    EXPECT_EQ(v.GetFirstPictureData(), photo);
+    EXPECT_EQ(v.GetFirstPictureSize(), photo.size());
+    EXPECT_EQ(v.GetFirstPictureLabel(), QStringLiteral("Zdjęcie"));
+    EXPECT_EQ(v.GetValueByKey(102), signature);
+    EXPECT_EQ(v.GetNameByKey(102), QStringLiteral("Podpis"));
+    EXPECT_EQ(v.GetTagByKey(102), QStringLiteral("$(Podpis)"));
+    EXPECT_EQ(v.GetSizeByKey(103), -1);  // a file, not a picture
+    EXPECT_EQ(v.GetBase64ByKey(103), nullptr);
+    ASSERT_NE(v.GetBase64ByKey(102), nullptr);
+    EXPECT_TRUE(v.GetBase64ByKey(102)->isEmpty());
+    ASSERT_TRUE(v.EncodeBinaries());
+    QTemporaryDir dir;
+    for (const auto& [column, bytes] : {std::pair{101, photo}, std::pair{102, signature}}) {
+        const QString in = dir.filePath("in.b64"), out = dir.filePath("out.bin");
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(*v.GetBase64ByKey(column));
+        f.close();
+        QProcess openssl;
+        openssl.start("openssl", {"base64", "-d", "-A", "-in", in, "-out", out});
+        ASSERT_TRUE(openssl.waitForFinished());
+        ASSERT_EQ(openssl.exitCode(), 0);
+        QFile decoded(out);
+        ASSERT_TRUE(decoded.open(QIODevice::ReadOnly));
+        EXPECT_EQ(decoded.readAll(), bytes) << column;
+    }
+    const QByteArray before = *v.GetBase64ByKey(101);
+    EXPECT_TRUE(v.EncodeBinaries());  // done before
+    EXPECT_EQ(*v.GetBase64ByKey(101), before);
+    // New values: their pictures are encoded anew.
+    v.Read(QString(), {signature, QByteArray(), QByteArray()});
+    EXPECT_TRUE(v.GetBase64ByKey(101)->isEmpty());
+    ASSERT_TRUE(v.EncodeBinaries());
+    EXPECT_EQ(QByteArray::fromBase64(*v.GetBase64ByKey(101)), signature);
+}
+
+TEST(AttrValues, TheGridShowsTheSubscriber)
+{
+    Values v;
+    v.SetProfile(Everything());
+    v.Read(QStringList{Rec(1, "Jan"), Rec(2, "tak"), Rec(4, "42"), Rec(5, "1"), Rec(7, "80010112345")}.join(kR),
+           {Png(60, 40, Qt::darkGreen), QByteArray(), QByteArray()});
+    CPropertyGrid grid;
+    grid.resize(420, 320);
+    std::vector<int32_t> items;
+    std::vector<std::unique_ptr<ICustomItem>> custom;
+    EXPECT_EQ(BuildAttrGrid(v, grid.Model(), items, custom, false), 8);
+    grid.show();
+    const QImage shot = grid.grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(420, 320));
+    shot.save("/tmp/sess3-attr-grid.png");
+}
