@@ -39,6 +39,14 @@ void NewGui_StatusBar::ApplyPane(Pane& pane)
         pane.label->setMinimumWidth(0);
     if (pane.width < 0 || pane.style & SBPS_STRETCH)
         pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
+    // A stretching pane takes the bar's free width.
+    const int stretch = pane.style & SBPS_STRETCH ? 1 : 0;
+    if (stretch != pane.stretch) {
+        pane.stretch = stretch;
+        removeWidget(pane.label);
+        insertPermanentWidget(static_cast<int>(&pane - m_panes.data()), pane.label, stretch);
+        pane.label->show();
+    }
 }
 
 void NewGui_StatusBar::SetIndicators(const std::vector<uint32_t>& ids)

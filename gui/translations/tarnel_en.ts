@@ -2167,4 +2167,95 @@ certificate requests</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>Pictomenu</name>
+        <message>
+            <source>&amp;Plik</source>
+            <translation>&amp;File</translation>
+        </message>
+        <message>
+            <source>&amp;Otwórz...</source>
+            <translation>&amp;Open...</translation>
+        </message>
+        <message>
+            <source>&amp;Eksportuj</source>
+            <translation>&amp;Export</translation>
+        </message>
+        <message>
+            <source>&amp;Zamknij</source>
+            <translation>&amp;Close</translation>
+        </message>
+        <message>
+            <source>Ostatnio otwierane</source>
+            <translation>Recent files</translation>
+        </message>
+        <message>
+            <source>&amp;Ustawienia...</source>
+            <translation>&amp;Settings...</translation>
+        </message>
+        <message>
+            <source>Za&amp;kończ</source>
+            <translation>E&amp;xit</translation>
+        </message>
+        <message>
+            <source>&amp;Widok</source>
+            <translation>&amp;View</translation>
+        </message>
+        <message>
+            <source>Pasek &amp;narzędzi</source>
+            <translation>&amp;Toolbar</translation>
+        </message>
+        <message>
+            <source>Pasek &amp;stanu</source>
+            <translation>&amp;Status Bar</translation>
+        </message>
+        <message>
+            <source>&amp;Rejestr</source>
+            <translation>&amp;Registry</translation>
+        </message>
+        <message>
+            <source>&amp;Szczegóły rejestru</source>
+            <translation>Registry &amp;details</translation>
+        </message>
+        <message>
+            <source>S&amp;zczegóły rekordu</source>
+            <translation>&amp;Record details</translation>
+        </message>
+        <message>
+            <source>Weryfikuj integralność</source>
+            <translation>Verify integrity</translation>
+        </message>
+        <message>
+            <source>&amp;Filtruj</source>
+            <translation>&amp;Filter</translation>
+        </message>
+        <message>
+            <source>&amp;Wyłącz filtrowanie</source>
+            <translation>&amp;Remove filter</translation>
+        </message>
+        <message>
+            <source>&amp;Znajdź</source>
+            <translation>&amp;Find</translation>
+        </message>
+        <message>
+            <source>&amp;Okno</source>
+            <translation>&amp;Window</translation>
+        </message>
+        <message>
+            <source>Okna &amp;kaskadowo</source>
+            <translation>&amp;Cascade</translation>
+        </message>
+        <message>
+            <source>Okna &amp;sąsiadująco</source>
+            <translation>&amp;Tile</translation>
+        </message>
+        <message>
+            <source>Po&amp;moc</source>
+            <translation>&amp;Help</translation>
+        </message>
+        <message>
+            <source>&amp;Informacje o aplikacji...</source>
+            <translation>&amp;About...</translation>
+        </message>
+    </context>
 </TS>

@@ -66,6 +66,7 @@ private:
         uint32_t style = 0;
         int width = -1;
         QLabel* label;
+        int stretch = 0;
     };
     struct PaneControl {
         QPointer<QWidget> window;

@@ -1,15 +1,16 @@
 #include "log_viewer_app/MainFrame.h"
 
+#include "log_viewer_app/AlphaImageList.h"
 #include "log_viewer_app/ExportDialog.h"
 #include "log_viewer_app/MoreDialog.h"
 #include "log_viewer_app/OptionsDialog.h"
+#include "log_viewer_app/Pictomenu.h"
 #include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_app/SearchDialog.h"
 #include "log_viewer_app/SevrinApp.h"
 #include "log_viewer_app/Version.h"
 #include "log_viewer_core/messages.h"
 
-#include "gui/Icons.h"
 #include "gui/Seams.h"
 
 #include <QEvent>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace sevrin {
@@ -29,8 +31,7 @@ using namespace Qt::StringLiterals;
 
 CTnChildFrame::CTnChildFrame(CTnSevrinerApp& app, std::unique_ptr<CTnSevrinerDoc> doc, QWidget* parent)
     : QWidget(parent), m_app(app), m_doc(std::move(doc)),
-      m_model(std::make_unique<CTnRecordModel>(*m_doc->log(), app.ShownFields())), m_view(new QTableView(this)),
-      m_progress(new QProgressBar(this)), m_icon(new QLabel(this))
+      m_model(std::make_unique<CTnRecordModel>(*m_doc->log(), app.ShownFields())), m_view(new QTableView(this))
 {
     setWindowTitle(QFileInfo(m_doc->log()->log_path()).fileName());
     m_view->setObjectName(u"recordList"_s);
@@ -55,38 +56,24 @@ CTnChildFrame::CTnChildFrame(CTnSevrinerApp& app, std::unique_ptr<CTnSevrinerDoc
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    // Panes: record count, sort, filter, the background check's progress,
-    // the integrity icon and the integrity text.
-    auto* bar = new QStatusBar(this);
-    bar->setSizeGripEnabled(false);
-    constexpr int kWidths[] = {100, 224, 240, 240};
-    for (int i = 0; i < kPanes; ++i) {
-        m_panes[static_cast<size_t>(i)] = new QLabel(this);
-        m_panes[static_cast<size_t>(i)]->setMinimumWidth(kWidths[i]);
-        if (i == kIntegrity) {
-            m_progress->setMaximumWidth(80);
-            m_progress->setVisible(false);
-            bar->addWidget(m_progress);
-            m_icon->setObjectName(u"integrityIcon"_s);
-            m_icon->setFixedWidth(20);
-            m_icon->installEventFilter(this);
-            bar->addWidget(m_icon);
-        }
-        bar->addWidget(m_panes[static_cast<size_t>(i)], i == kIntegrity ? 1 : 0);
-    }
-    layout->addWidget(bar);
+    // The bar starts with its stretching separator; the record list's panes
+    // go before it.
+    m_statusBar = new CExtStatusControlBar(this);
+    m_statusBar->SetIndicators({CExtStatusControlBar::kSeparator});
+    m_statusBar->setMinimumHeight(20);
+    layout->addWidget(m_statusBar);
     RestoreColumnOrder();
-    m_progress->setRange(0, 1000);
     connect(m_doc.get(), &CTnSevrinerDoc::CheckProgress, this, [this](qint64 done, qint64 total) {
-        m_progress->setVisible(true);
-        m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        if (m_progress && m_statusBar->CommandToIndex(kProgress) >= 0) {
+            m_progress->setRange(0, 1000);
+            m_progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+        }
     });
     connect(m_doc.get(), &CTnSevrinerDoc::StatesChanged, this, [this] {
-        m_progress->setVisible(false);
         m_model->StatesChanged();
         UpdateStatusPanes();
     });
-    UpdateStatusPanes();
+    BuildStatusPanes();
 }
 
 CTnChildFrame::~CTnChildFrame()
@@ -94,15 +81,6 @@ CTnChildFrame::~CTnChildFrame()
     if (m_doc->opened())
         SaveColumnLayout();
     m_view->setModel(nullptr);
-}
-
-bool CTnChildFrame::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_icon && event->type() == QEvent::MouseButtonDblClick) {
-        m_doc->ShowHeader();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 namespace {
@@ -144,25 +122,120 @@ void CTnChildFrame::RestoreColumnOrder()
         header->moveSection(header->visualIndex(order[static_cast<size_t>(k)]), k);
 }
 
+void CTnChildFrame::RemoveAddedPanes()
+{
+    for (int i = m_addedPanes - 1; i >= 0; --i) {
+        CExtStatusControlBar::_STATUSBAR_PANE_ pane;
+        if (m_statusBar->GetPaneRecord(i, pane))
+            m_statusBar->DeletePane(pane.id);
+    }
+    m_addedPanes = 0;
+}
+
+int CTnChildFrame::AddTextPane(const QString& text, uint32_t id, int width)
+{
+    if (!m_statusBar->InsertPane(id, m_addedPanes)) {
+        AfxMessageBox(IDS_LV_PANE_INDEX, MB_ICONERROR);
+        return -1;
+    }
+    m_statusBar->SetPaneText(m_addedPanes, text);
+    m_statusBar->SetPaneWidth(m_addedPanes, width);
+    ++m_addedPanes;
+    return 0;
+}
+
+void CTnChildFrame::AddProgressPane(uint32_t id, int width)
+{
+    auto* progress = new CExtStatusBarProgressCtrl(m_statusBar);
+    progress->setRange(0, 0);
+    progress->setValue(0);
+    m_progress = progress;
+    if (!m_statusBar->InsertPane(id, m_addedPanes)) {
+        AfxMessageBox(IDS_LV_PANE_INDEX, MB_ICONERROR);
+        delete progress;
+        m_progress = nullptr;
+        return;
+    }
+    const int index = m_statusBar->CommandToIndex(id);
+    if (index < 0)
+        return;
+    m_statusBar->SetPaneWidth(index, width);
+    m_statusBar->AttachPaneControl(progress, id, true);
+    ++m_addedPanes;
+}
+
+void CTnChildFrame::AddIconPane(uint32_t id, int width, uint32_t bitmap)
+{
+    auto* icon = new CExtStaticCtrl(m_statusBar);
+    icon->setObjectName(u"integrityIcon"_s);
+    m_icon = icon;
+    const QImage image = DecodeBitmap(LoadBitmapResource(bitmap));
+    if (!m_statusBar->InsertPane(id, m_addedPanes)) {
+        AfxMessageBox(IDS_LV_PANE_INDEX, MB_ICONERROR);
+        delete icon;
+        m_icon = nullptr;
+        return;
+    }
+    const int index = m_statusBar->CommandToIndex(id);
+    if (index < 0)
+        return;
+    m_statusBar->SetPaneWidth(index, width);
+    m_statusBar->AttachPaneControl(icon, id, true);
+    icon->setPixmap(QPixmap::fromImage(image));
+    m_iconId = static_cast<int>(bitmap);
+    ++m_addedPanes;
+}
+
+namespace {
+
+uint32_t IntegrityBitmap(int state)
+{
+    return state == kStatePassed ? 143 : state == kStateFailed ? 144 : 146;
+}
+
+} // namespace
+
+void CTnChildFrame::BuildStatusPanes()
+{
+    RemoveAddedPanes();
+    AddTextPane({}, kCount, 100);
+    AddTextPane({}, kSort, 224);
+    AddTextPane({}, kFilter, 240);
+    if (m_doc->CheckRunning())
+        AddProgressPane(kProgress, 80);
+    AddIconPane(kIcon, 16, IntegrityBitmap(m_doc->ShownState()));
+    AddTextPane({}, kIntegrity, 240);
+    UpdateStatusPanes();
+}
+
 void CTnChildFrame::UpdateStatusPanes()
 {
     TnLog& log = *m_doc->log();
-    m_panes[kCount]->setText(Format(IDS_LV_PANE_RECORDS, log.GetVisibleCount()));
-    m_panes[kSort]->setText(Format(IDS_LV_PANE_SORT,
-                                   m_model->headerData(m_model->SortColumn(), Qt::Horizontal, Qt::DisplayRole).toString(),
-                                   Text(m_model->SortAscending() ? IDS_LV_SORT_ASCENDING : IDS_LV_SORT_DESCENDING)));
-    m_panes[kFilter]->setText(
-        Format(IDS_LV_PANE_FILTER, log.filtered() ? log.active_query().name : Text(IDS_LV_FILTER_NONE)));
-    const int state = m_doc->ShownState();
-    const int icon = state == kStatePassed ? 143 : state == kStateFailed ? 144 : 146;
-    if (icon != m_iconId) {
-        m_iconId = icon;
-        m_icon->setPixmap(gui::TarnelIcon(icon).pixmap(16, 16));
-        m_icon->setToolTip(StateText(state));
-    }
+    const auto set = [this](uint32_t id, const QString& text) {
+        m_statusBar->SetPaneText(m_statusBar->CommandToIndex(id), text);
+    };
+    set(kCount, Format(IDS_LV_PANE_RECORDS, log.GetVisibleCount()));
+    set(kSort, Format(IDS_LV_PANE_SORT,
+                      m_model->headerData(m_model->SortColumn(), Qt::Horizontal, Qt::DisplayRole).toString(),
+                      Text(m_model->SortAscending() ? IDS_LV_SORT_ASCENDING : IDS_LV_SORT_DESCENDING)));
+    set(kFilter, Format(IDS_LV_PANE_FILTER, log.filtered() ? log.active_query().name : Text(IDS_LV_FILTER_NONE)));
     const TnVerdict verdict = m_doc->Verdict();
-    m_panes[kIntegrity]->setText(m_doc->IntegrityText() + u" \u2014 "_s + verdict.summary);
-    m_panes[kIntegrity]->setToolTip(verdict.reasons.join(u'\n'));
+    set(kIntegrity, m_doc->IntegrityText() + u" \u2014 "_s + verdict.summary);
+    // The background check has ended: its pane goes, the icon shows its verdict.
+    const int state = m_doc->ShownState();
+    if ((m_statusBar->CommandToIndex(kProgress) >= 0 && !m_doc->CheckRunning()) ||
+        static_cast<int>(IntegrityBitmap(state)) != m_iconId) {
+        const int integrity = m_statusBar->CommandToIndex(kIntegrity);
+        const QString text = m_statusBar->GetPaneText(integrity);
+        for (uint32_t id : {kProgress, kIcon, kIntegrity})
+            if (m_statusBar->CommandToIndex(id) >= 0 && m_statusBar->DeletePane(id))
+                --m_addedPanes;
+        AddIconPane(kIcon, 16, IntegrityBitmap(state));
+        AddTextPane(text, kIntegrity, 240);
+        m_statusBar->RepositionControls();
+    }
+    if (m_icon)
+        m_icon->setToolTip(QStringList{StateText(state), verdict.reasons.join(u'\n')}.join(u'\n').trimmed());
 }
 
 int CTnChildFrame::Find(TnCondition& condition, int start, bool backwards)
@@ -219,65 +292,172 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     setWindowTitle(Text(IDS_LV_APP_TITLE));
     setCentralWidget(m_area);
     m_area->setViewMode(QMdiArea::TabbedView);
-    QMenu* file = menuBar()->addMenu(u"&Plik"_s);
-    file->addAction(u"&Otwórz..."_s, QKeySequence::Open, this, &CTnMainFrame::OnFileOpen);
-    file->addAction(u"&Ustawienia..."_s, this, [this] {
+    // The toolbar: flat, at the top, not movable, tooltips from the menu texts.
+    m_toolbar = addToolBar(u"Pasek narzędzi"_s);
+    m_toolbar->setObjectName(u"toolBar"_s);
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(16, 15));
+    const std::map<uint32_t, QPixmap> images = ToolbarImages(kToolbar);
+    for (uint32_t id : ToolbarButtons(kToolbar)) {
+        if (id == 0) {
+            m_toolbar->addSeparator();
+            continue;
+        }
+        const auto image = images.find(id);
+        QAction* a = m_toolbar->addAction(image != images.end() ? QIcon(image->second) : QIcon(), {});
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    // The status bar: the message pane, then the Caps Lock, Num Lock and
+    // Scroll Lock indicators (Qt tells no lock state: they stay greyed).
+    for (const char16_t* indicator : {u"CAP", u"NUM", u"SCRL"}) {
+        auto* label = new QLabel(QString::fromUtf16(indicator), this);
+        label->setEnabled(false);
+        statusBar()->addPermanentWidget(label);
+    }
+    m_defaultMenu = CreateDefaultMenu();
+    m_documentMenu = CreateDocumentMenu();
+    connect(m_area, &QMdiArea::subWindowActivated, this, [this] { ShowMenu(); });
+    ShowMenu();
+    m_app.SetMainWindow(this);
+}
+
+std::vector<QMenu*> CTnMainFrame::CreateMenu(uint32_t menu)
+{
+    Pictomenu builder;
+    builder.LoadMenu(menu);
+    builder.LoadToolbars({kToolbar});
+    std::vector<QMenu*> menus = builder.Detach();
+    for (QMenu* m : menus) {
+        m->setParent(this, m->windowFlags());
+        for (QAction* a : m->actions())
+            if (!a->isSeparator())
+                connect(a, &QAction::triggered, this, [this, id = a->data().toUInt()] { OnCommand(id); });
+        connect(m, &QMenu::aboutToShow, this, [this, m] { UpdateCommands(m); });
+    }
+    return menus;
+}
+
+std::vector<QMenu*> CTnMainFrame::CreateDefaultMenu()
+{
+    return CreateMenu(kDefaultMenu);
+}
+
+std::vector<QMenu*> CTnMainFrame::CreateDocumentMenu()
+{
+    return CreateMenu(kDocumentMenu);
+}
+
+void CTnMainFrame::ShowMenu()
+{
+    const std::vector<QMenu*>& menus = Children().isEmpty() ? m_defaultMenu : m_documentMenu;
+    if (!menuBar()->actions().isEmpty() && menuBar()->actions().front() == menus.front()->menuAction())
+        return;
+    menuBar()->clear();
+    for (QMenu* m : menus)
+        menuBar()->addMenu(m);
+}
+
+QAction* CTnMainFrame::MenuAction(uint32_t id) const
+{
+    for (QAction* top : menuBar()->actions())
+        if (QMenu* m = top->menu())
+            for (QAction* a : m->actions())
+                if (!a->isSeparator() && a->data().toUInt() == id)
+                    return a;
+    return nullptr;
+}
+
+void CTnMainFrame::UpdateCommands(QMenu* menu)
+{
+    CTnChildFrame* c = ActiveChild();
+    const bool filtered = c && c->doc().log()->filtered();
+    for (QAction* a : menu->actions()) {
+        switch (a->data().toUInt()) {
+        case ID_FILTER: a->setEnabled(c && !filtered); break;
+        case ID_FILTER_OFF: a->setEnabled(filtered); break;
+        case ID_FILE_MRU_FIRST: a->setEnabled(false); break;
+        case ID_VIEW_TOOLBAR:
+            a->setCheckable(true);
+            a->setChecked(m_toolbar->isVisible());
+            break;
+        case ID_VIEW_STATUS_BAR:
+            a->setCheckable(true);
+            a->setChecked(statusBar()->isVisible());
+            break;
+        case ID_EXPORT:
+        case ID_FILE_CLOSE:
+        case ID_REGISTER_DETAILS:
+        case ID_RECORD_DETAILS:
+        case ID_CHECK_INTEGRITY:
+        case ID_FIND: a->setEnabled(c != nullptr); break;
+        default: break;
+        }
+    }
+}
+
+void CTnMainFrame::OnCommand(uint32_t id)
+{
+    CTnChildFrame* c = ActiveChild();
+    switch (id) {
+    case ID_FILE_OPEN: OnFileOpen(); return;
+    case ID_SETTINGS: {
         CTnOptionsDialog dialog(m_app, this);
         dialog.SetRefresh([this] {
-            for (CTnChildFrame* c : Children())
-                c->RefreshColumns();
+            for (CTnChildFrame* child : Children())
+                child->RefreshColumns();
         });
         dialog.DoModal();
-    });
-    file->addSeparator();
-    file->addAction(u"&Zakończ"_s, this, &QWidget::close);
-    QMenu* reg = menuBar()->addMenu(u"&Rejestr"_s);
-    reg->addAction(u"Szczegóły rejestru"_s, this, [this] {
-        if (CTnChildFrame* c = ActiveChild())
-            c->doc().ShowHeader();
-    });
-    reg->addAction(u"Weryfikuj integralność"_s, this, [this] {
-        if (CTnChildFrame* c = ActiveChild())
-            c->doc().CheckWithPreviousRegister();
-    });
-    reg->addAction(u"&Eksportuj"_s, QKeySequence(u"Ctrl+E"_s), this, [this] {
-        if (CTnChildFrame* c = ActiveChild()) {
-            CTnExportDialog dialog(m_app, *c, this);
-            dialog.DoModal();
-        }
-    });
-    reg->addAction(u"&Znajdź"_s, QKeySequence(u"Ctrl+F"_s), this, [this] {
-        if (CTnChildFrame* c = ActiveChild()) {
-            c->SearchDialog().show();
-            c->SearchDialog().raise();
-        }
-    });
-    reg->addAction(u"S&zczegóły rekordu"_s, QKeySequence(u"Ctrl+R"_s), this, [this] {
-        if (CTnChildFrame* c = ActiveChild())
-            c->ShowRecordDetails(c->view().currentIndex().row());
-    });
-    QAction* filter = reg->addAction(u"&Filtruj"_s, QKeySequence(u"Ctrl+Q"_s), this, [this] {
-        if (CTnChildFrame* c = ActiveChild(); c && !c->doc().log()->filtered())
-            c->OnFilter();
-    });
-    QAction* unfilter = reg->addAction(u"&Wyłącz filtrowanie"_s, QKeySequence(u"Ctrl+Z"_s), this, [this] {
-        if (CTnChildFrame* c = ActiveChild())
-            c->ApplyFilter(-1);
-    });
-    // Filtering while a filter is in force is off; removing it is on.
-    connect(reg, &QMenu::aboutToShow, this, [this, filter, unfilter] {
-        CTnChildFrame* c = ActiveChild();
-        const bool filtered = c && c->doc().log()->filtered();
-        filter->setEnabled(c && !filtered);
-        unfilter->setEnabled(filtered);
-    });
-    QMenu* help = menuBar()->addMenu(u"Po&moc"_s);
-    help->addAction(u"&Informacje o aplikacji..."_s, this, [this] {
+        return;
+    }
+    case ID_APP_EXIT: close(); return;
+    case ID_APP_ABOUT: {
         CTnAboutDialog about(this);
         about.DoModal();
-    });
-    m_app.SetMainWindow(this);
-    statusBar();
+        return;
+    }
+    case ID_VIEW_TOOLBAR: m_toolbar->setVisible(!m_toolbar->isVisible()); return;
+    case ID_VIEW_STATUS_BAR: statusBar()->setVisible(!statusBar()->isVisible()); return;
+    case ID_WINDOW_CASCADE:
+        m_area->setViewMode(QMdiArea::SubWindowView);
+        m_area->cascadeSubWindows();
+        return;
+    case ID_WINDOW_TILE_HORZ:
+        m_area->setViewMode(QMdiArea::SubWindowView);
+        m_area->tileSubWindows();
+        return;
+    default: break;
+    }
+    if (!c)
+        return;
+    switch (id) {
+    case ID_FILE_CLOSE:
+        if (QMdiSubWindow* sub = m_area->activeSubWindow() ? m_area->activeSubWindow() : m_area->subWindowList().last())
+            sub->close();
+        break;
+    case ID_REGISTER_DETAILS: c->doc().ShowHeader(); break;
+    case ID_CHECK_INTEGRITY: c->doc().CheckWithPreviousRegister(); break;
+    case ID_EXPORT: {
+        CTnExportDialog dialog(m_app, *c, this);
+        dialog.DoModal();
+        break;
+    }
+    case ID_FIND:
+        c->SearchDialog().show();
+        c->SearchDialog().raise();
+        break;
+    case ID_RECORD_DETAILS: c->ShowRecordDetails(c->view().currentIndex().row()); break;
+    case ID_FILTER:
+        if (!c->doc().log()->filtered())
+            c->OnFilter();
+        break;
+    case ID_FILTER_OFF:
+        if (c->doc().log()->filtered())
+            c->ApplyFilter(-1);
+        break;
+    default: break;
+    }
 }
 
 CTnMainFrame::~CTnMainFrame()
@@ -296,8 +476,11 @@ CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path, const QString& ke
     auto* child = new CTnChildFrame(m_app, std::move(doc));
     QMdiSubWindow* sub = m_area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sub, &QObject::destroyed, this, [this] { ShowMenu(); }, Qt::QueuedConnection);
     child->show();
     child->doc().StartBackgroundCheck();
+    child->BuildStatusPanes();
+    ShowMenu();
     return child;
 }
 

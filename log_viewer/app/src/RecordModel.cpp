@@ -3,11 +3,11 @@
 #include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_core/check.h"
 
-#include "gui/Icons.h"
+#include "log_viewer_app/AlphaImageList.h"
 
 #include <QIcon>
 
-#include <array>
+#include <vector>
 #include <unordered_map>
 
 namespace sevrin {
@@ -16,18 +16,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The list's images: 1560 + n, each made once.
+// The list's images: 1560 + n is image n of bitmap 156 (20 x 18 cells),
+// cut once.
 constexpr int kImageFirst = 1560, kImages = 9;
 
 QIcon Image(int id)
 {
-    static std::array<QIcon, kImages> images;
+    static const std::vector<QIcon> images = [] {
+        CAlphaImageList list;
+        std::vector<QIcon> out;
+        if (list.Create(20, 18, CAlphaImageList::kAlpha, kImages) && list.LoadBitmap(156))
+            for (const QPixmap& p : list.GetImageList(0))
+                out.emplace_back(p);
+        return out;
+    }();
     const int n = id - kImageFirst;
-    if (n < 0 || n >= kImages)
-        return {};
-    if (images[static_cast<size_t>(n)].isNull())
-        images[static_cast<size_t>(n)] = gui::TarnelIcon(id);
-    return images[static_cast<size_t>(n)];
+    return n >= 0 && n < static_cast<int>(images.size()) ? images[static_cast<size_t>(n)] : QIcon();
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The log viewer's windows under the offscreen platform, driven through the
 // window seams, with the fixture maker's registers and a SoftHSM2 token.
+#include "log_viewer_app/AlphaImageList.h"
 #include "log_viewer_app/ExportDialog.h"
 #include "log_viewer_app/HeaderDialog.h"
 #include "log_viewer_app/LoadRunner.h"
 #include "log_viewer_app/MainFrame.h"
 #include "log_viewer_app/MoreDialog.h"
 #include "log_viewer_app/OptionsDialog.h"
+#include "log_viewer_app/Pictomenu.h"
 #include "log_viewer_app/QueryDialogs.h"
 #include "log_viewer_app/RecordModel.h"
 #include "log_viewer_app/SearchDialog.h"
@@ -34,6 +36,8 @@
 #include <QListWidget>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -145,11 +149,19 @@ TEST(Viewer, HealthyChainVerifiesAndTheCertificatePasses)
         EXPECT_EQ(seen.records, u"Przeszedł test");
         EXPECT_EQ(seen.file, u"Przeszedł test");
         EXPECT_EQ(States(*child), std::vector<int>(8, kStatePassed));
-        EXPECT_TRUE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"Przeszedł test"));
+        EXPECT_TRUE(child->pane(CTnChildFrame::kIntegrity).contains(u"Przeszedł test"));
         EXPECT_EQ(child->icon_id(), 143);
-        EXPECT_EQ(child->pane(CTnChildFrame::kCount).text(), u"Rekordów: 8");
-        EXPECT_EQ(child->model().data(child->model().index(0, 0), Qt::DecorationRole).value<QIcon>().name(),
-                  u"emblem-ok-symbolic");
+        EXPECT_EQ(child->pane(CTnChildFrame::kCount), u"Rekordów: 8");
+        // The row's icon is the "verified" image of the row icons.
+        CAlphaImageList rowIcons;
+        ASSERT_TRUE(rowIcons.Create(20, 18, CAlphaImageList::kAlpha, 9) && rowIcons.LoadBitmap(156));
+        EXPECT_EQ(child->model()
+                      .data(child->model().index(0, 0), Qt::DecorationRole)
+                      .value<QIcon>()
+                      .pixmap(QSize(20, 18))
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32),
+                  rowIcons.GetImageList(0)[0].toImage().convertToFormat(QImage::Format_ARGB32));
         QAbstractItemModelTester tester(&child->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
         child->model().sort(1, Qt::DescendingOrder);
         EXPECT_EQ(child->model().data(child->model().index(0, 1), Qt::DisplayRole).toString(),
@@ -217,7 +229,7 @@ TEST(Viewer, EachBrokenRegisterShowsItsOwnVerdict)
                           QVariant(CTnRecordModel::kFailedRecord));
             }
         }
-        EXPECT_FALSE(child->pane(CTnChildFrame::kIntegrity).text().contains(u"nienaruszony"));
+        EXPECT_FALSE(child->pane(CTnChildFrame::kIntegrity).contains(u"nienaruszony"));
         EXPECT_EQ(child->icon_id(), 144);
     }
 }
@@ -340,7 +352,7 @@ TEST(Viewer, SearchFindsARecordAndASavedQueryReloads)
     ASSERT_EQ(p.app.saved_queries().size(), 1u);
     child->ApplyFilter(0);
     EXPECT_EQ(child->model().rowCount(), 5);
-    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Od rekordu 12");
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter), u"Filtr: Od rekordu 12");
     child->ApplyFilter(-1);
     EXPECT_EQ(child->model().rowCount(), 8);
     std::filesystem::remove_all(dir);
@@ -421,7 +433,7 @@ TEST(QueryDialogs, AQueryMadeInTheEditorIsSavedReloadedAndFilters)
     child->OnFilter();
     script.Verify();
     EXPECT_EQ(child->model().rowCount(), 5);
-    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Od 12");
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter), u"Filtr: Od 12");
     const QString file = p.app.QueryFolder() + u"/Od 12.qlf"_s;
     ASSERT_TRUE(QFile::exists(file));
     child->ApplyFilter(-1);
@@ -563,8 +575,8 @@ TEST(RecordList, IconsPanesAndTheColumnOrderThatComesBack)
     ASSERT_NE(child, nullptr);
     script.Verify();
     EXPECT_EQ(child->icon_id(), 146); // not checked
-    EXPECT_EQ(child->pane(CTnChildFrame::kSort).text(), u"Sortowanie: Numer (rosnąco)");
-    EXPECT_EQ(child->pane(CTnChildFrame::kFilter).text(), u"Filtr: Brak");
+    EXPECT_EQ(child->pane(CTnChildFrame::kSort), u"Sortowanie: Numer (rosnąco)");
+    EXPECT_EQ(child->pane(CTnChildFrame::kFilter), u"Filtr: Brak");
     // A double click on the integrity icon shows the header.
     script.Dialog(u"CTnHeaderData"_s, [](QDialog&) { return int(QDialog::Accepted); });
     QTest::mouseDClick(&child->icon_pane(), Qt::LeftButton);
@@ -770,3 +782,109 @@ TEST(OpenAction, SizeTexts)
 }
 
 } // namespace
+
+TEST(RecordList, StatusPanesInOrderAndAPaneIdTwiceRefused)
+{
+    const auto& m = testregister::Shared();
+    Program p;
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    // The background check is not asked for: no progress pane.
+    std::vector<uint32_t> ids;
+    CExtStatusControlBar::_STATUSBAR_PANE_ pane;
+    for (int i = 0; child->statusBar().GetPaneRecord(i, pane); ++i)
+        ids.push_back(pane.id);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{130, 131, 132, 135, 134, 0}));
+    EXPECT_EQ(child->added_panes(), 5);
+    EXPECT_EQ(child->pane(CTnChildFrame::kCount), u"Rekordów: 8");
+
+    script.MessageBox(IDOK, u"Indeks elementu paska statusu poza zakresem"_s);
+    EXPECT_EQ(child->AddTextPane(u"x"_s, 131, 50), -1);
+    script.Verify();
+    EXPECT_EQ(child->added_panes(), 5);
+    // A progress pane joins the added panes before the separator.
+    child->AddProgressPane(133, 80);
+    EXPECT_EQ(child->statusBar().CommandToIndex(133), 5);
+    // Building again gives the same panes, not doubled.
+    child->BuildStatusPanes();
+    EXPECT_EQ(child->statusBar().GetCount(), 6);
+    EXPECT_EQ(child->added_panes(), 5);
+    child->parentWidget()->resize(900, 400);
+}
+
+TEST(MainFrame, MenusFollowTheOpenRegistersAndShowTheToolbarImages)
+{
+    const auto titles = [](QMainWindow& w) {
+        QStringList out;
+        for (QAction* a : w.menuBar()->actions())
+            out.append(a->text());
+        return out;
+    };
+    Program p;
+    EXPECT_EQ(titles(*p.frame), (QStringList{u"&Plik"_s, u"&Widok"_s, u"Po&moc"_s}));
+    // Toolbar: open, export, a separator, about, each with its image.
+    const QList<QAction*> buttons = p.frame->toolbar().actions();
+    ASSERT_EQ(buttons.size(), 4);
+    EXPECT_TRUE(buttons[2]->isSeparator());
+    for (int i : {0, 1, 3})
+        EXPECT_FALSE(buttons[i]->icon().isNull()) << i;
+    EXPECT_EQ(buttons[0]->data().toUInt(), ID_FILE_OPEN);
+    ASSERT_NE(p.frame->MenuAction(ID_FILE_OPEN), nullptr);
+    EXPECT_FALSE(p.frame->MenuAction(ID_FILE_OPEN)->icon().isNull());
+    EXPECT_TRUE(p.frame->MenuAction(ID_SETTINGS)->icon().isNull());
+    EXPECT_EQ(p.frame->MenuAction(ID_EXPORT), nullptr);
+
+    const auto& m = testregister::Shared();
+    gui_test::Script script;
+    ExpectOpen(script, 0, nullptr);
+    CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
+    ASSERT_NE(child, nullptr);
+    script.Verify();
+    EXPECT_EQ(titles(*p.frame), (QStringList{u"&Plik"_s, u"&Widok"_s, u"&Rejestr"_s, u"&Okno"_s, u"Po&moc"_s}));
+    QAction* exportItem = p.frame->MenuAction(ID_EXPORT);
+    ASSERT_NE(exportItem, nullptr);
+    EXPECT_EQ(exportItem->shortcut(), QKeySequence(u"Ctrl+E"_s));
+    EXPECT_FALSE(exportItem->icon().isNull());
+    // The register menu: filtering on, removing the filter off; a typed
+    // letter finds its item.
+    QMenu* reg = p.frame->menuBar()->actions()[2]->menu();
+    emit reg->aboutToShow();
+    EXPECT_TRUE(p.frame->MenuAction(ID_FILTER)->isEnabled());
+    EXPECT_FALSE(p.frame->MenuAction(ID_FILTER_OFF)->isEnabled());
+    EXPECT_EQ(Pictomenu::FindKeyItem(reg, u'F'), p.frame->MenuAction(ID_FILTER));
+    EXPECT_EQ(Pictomenu::FindKeyItem(reg, u'w'), nullptr); // its item is off
+    EXPECT_EQ(Pictomenu::FindKeyItem(reg, u'x'), nullptr);
+    p.frame->resize(900, 500);
+    p.frame->show();
+
+    // The last register closed: the default menu again.
+    p.frame->OnCommand(ID_FILE_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles(*p.frame), (QStringList{u"&Plik"_s, u"&Widok"_s, u"Po&moc"_s}));
+}
+
+TEST(MainFrame, PictomenuBuildsOnlyKnownMenusAndHandsThemOut)
+{
+    Pictomenu menu;
+    EXPECT_FALSE(menu.LoadMenu(7));
+    ASSERT_TRUE(menu.LoadMenu(kDocumentMenu));
+    EXPECT_FALSE(menu.LoadToolbar(99));
+    ASSERT_TRUE(menu.LoadToolbar(kToolbar));
+    std::vector<QMenu*> menus = menu.Detach();
+    ASSERT_EQ(menus.size(), 5u);
+    EXPECT_TRUE(menu.IsMenu(menus[0]));
+    EXPECT_TRUE(menu.Detach().empty());
+    // An item added at run time gets the image of its command.
+    QAction* added = menus[0]->addAction(u"x"_s);
+    added->setData(ID_APP_ABOUT);
+    menu.PrepareMenu(menus[0]);
+    EXPECT_FALSE(added->icon().isNull());
+    QMenu other;
+    EXPECT_FALSE(menu.IsMenu(&other));
+    for (QMenu* m : menus)
+        delete m;
+}

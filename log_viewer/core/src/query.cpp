@@ -1,5 +1,7 @@
 #include "log_viewer_core/query.h"
 
+#include "log_viewer_core/dir_reader.h"
+
 #include "log_viewer_core/text.h"
 #include "log_viewer_core/messages.h"
 
@@ -354,25 +356,20 @@ bool HasName(const TnQueryList& list, const QString& name)
 
 void LoadFolder(const QString& folder, TnQueryList& list, QStringList* skipped)
 {
-    const QFileInfoList entries =
-        QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QFileInfo& e : entries) {
-        if (e.isDir()) {
-            if (!e.isSymLink())
-                LoadFolder(e.filePath(), list, skipped);
-            continue;
-        }
-        if (e.suffix().compare(u"qlf"_s, Qt::CaseInsensitive) != 0)
-            continue;
+    CDirReader reader;
+    reader.SetRoot(folder, true);
+    // A folder whose listing breaks off still gives what was read of it.
+    reader.CollectFiles(u"*.qlf"_s, true, false);
+    for (const auto& e : reader.files()) {
         auto query = std::make_unique<TnQuery>();
-        if (!ReadQueryFile(e.filePath(), query.get())) {
+        if (!ReadQueryFile(e->path, query.get())) {
             if (skipped)
-                skipped->append(e.filePath());
+                skipped->append(e->path);
             continue;
         }
         if (HasName(list, query->name))
             continue;
-        query->path = e.filePath();
+        query->path = e->path;
         list.push_back(std::move(query));
     }
 }

@@ -174,9 +174,10 @@ TEST(QueryFolder, LoadsOnceByNameAndSavesUnderSafeNames)
     QStringList skipped;
     LoadQueryFolder(folder, loaded, &skipped);
     ASSERT_EQ(loaded.size(), 4u);
-    EXPECT_EQ(loaded[0]->name, u"a<b:c");
-    EXPECT_EQ(loaded[1]->name, u"plain");
-    EXPECT_EQ(loaded[1]->path, folder + u"/plain.qlf"_s);
+    // Subfolders are searched before their folder: the copy comes first.
+    EXPECT_EQ(loaded[0]->name, u"plain");
+    EXPECT_EQ(loaded[0]->path, folder + u"/sub/again.qlf"_s);
+    EXPECT_EQ(loaded[1]->name, u"a<b:c");
     EXPECT_EQ(skipped, QStringList{folder + u"/sub/bad.qlf"_s});
     LoadQueryFolder(folder, loaded);
     EXPECT_EQ(loaded.size(), 4u); // loading again doubles nothing

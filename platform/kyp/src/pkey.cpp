@@ -87,7 +87,7 @@ int DigestInfo(const EVP_MD* md, const unsigned char* digest, uint32_t len, Secu
     return KYP_OK;
 }
 
-enum class Op { Sign, Verify, Decrypt, Recover };
+enum class Op { Sign, Verify, Decrypt };
 
 // One software RSA operation with PKCS#1 v1.5 padding.
 int EvpOp(Op op, EVP_PKEY* key, const EVP_MD* md, const unsigned char* in, size_t in_len,
@@ -101,7 +101,6 @@ int EvpOp(Op op, EVP_PKEY* key, const EVP_MD* md, const unsigned char* in, size_
     case Op::Sign: ok = EVP_PKEY_sign_init(ctx.get()); break;
     case Op::Verify: ok = EVP_PKEY_verify_init(ctx.get()); break;
     case Op::Decrypt: ok = EVP_PKEY_decrypt_init(ctx.get()); break;
-    case Op::Recover: ok = EVP_PKEY_verify_recover_init(ctx.get()); break;
     }
     if (ok > 0)
         ok = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
@@ -112,7 +111,6 @@ int EvpOp(Op op, EVP_PKEY* key, const EVP_MD* md, const unsigned char* in, size_
         case Op::Sign: ok = EVP_PKEY_sign(ctx.get(), out, out_len, in, in_len); break;
         case Op::Verify: ok = EVP_PKEY_verify(ctx.get(), sig, sig_len, in, in_len); break;
         case Op::Decrypt: ok = EVP_PKEY_decrypt(ctx.get(), out, out_len, in, in_len); break;
-        case Op::Recover: ok = EVP_PKEY_verify_recover(ctx.get(), out, out_len, in, in_len); break;
         }
     }
     ERR_clear_error();
@@ -123,6 +121,42 @@ int EvpOp(Op op, EVP_PKEY* key, const EVP_MD* md, const unsigned char* in, size_
     case Op::Verify: return KYP_ERR_VERIFY;
     default: return KYP_ERR_DECODE;
     }
+}
+
+// Public recovery through a context kept per thread for the last software
+// key: a fresh context costs about a fifth of the RSA operation itself, and
+// setting one up takes locks every thread shares. The context holds a
+// reference to its key, so no other key can come to the same address while
+// it is kept. Token keys get a context of their own each time (a kept one
+// would outlive their module).
+int RecoverCached(EVP_PKEY* key, const unsigned char* in, size_t in_len, unsigned char* out, size_t* out_len)
+{
+    struct Cache {
+        EVP_PKEY* key = nullptr;
+        PkeyCtxPtr ctx;
+    };
+    thread_local Cache cache;
+    const bool keep = !TokenKeyOf(key);
+    PkeyCtxPtr fresh;
+    EVP_PKEY_CTX* ctx = keep && cache.key == key ? cache.ctx.get() : nullptr;
+    if (!ctx) {
+        fresh.reset(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+        if (!fresh)
+            return KYP_ERR_MEMORY;
+        if (EVP_PKEY_verify_recover_init(fresh.get()) <= 0 ||
+            EVP_PKEY_CTX_set_rsa_padding(fresh.get(), RSA_PKCS1_PADDING) <= 0) {
+            ERR_clear_error();
+            return KYP_ERR_DECODE;
+        }
+        ctx = fresh.get();
+        if (keep) {
+            cache.ctx = std::move(fresh);
+            cache.key = key;
+        }
+    }
+    const int ok = EVP_PKEY_verify_recover(ctx, out, out_len, in, in_len);
+    ERR_clear_error();
+    return ok > 0 ? KYP_OK : KYP_ERR_DECODE;
 }
 
 bool Usable(const rsa_t* rsa)
@@ -328,7 +362,7 @@ int RsaBlockOp(rsa_t* rsa, bool private_key, const unsigned char* in, uint32_t i
     size_t len = block.size();
     int rc;
     if (!private_key)
-        rc = EvpOp(Op::Recover, rsa->pkey, nullptr, in, in_len, block.data(), &len);
+        rc = RecoverCached(rsa->pkey, in, in_len, block.data(), &len);
     else if (TokenKey* token = TokenKeyOf(rsa->pkey))
         rc = TokenPrivate(token, true, false, in, in_len, block.data(), &len);
     else

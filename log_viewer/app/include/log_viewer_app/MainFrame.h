@@ -4,15 +4,19 @@
 
 #include "log_viewer_app/RecordModel.h"
 #include "log_viewer_app/SevrinDoc.h"
+#include "log_viewer_app/StatusControlBar.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QTableView>
 
 #include <memory>
+#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
+class QToolBar;
 class QProgressBar;
 
 namespace sevrin {
@@ -30,9 +34,25 @@ public:
     CTnSevrinerDoc& doc() { return *m_doc; }
     CTnRecordModel& model() { return *m_model; }
     QTableView& view() { return *m_view; }
-    QLabel& pane(int i) { return *m_panes[static_cast<size_t>(i)]; }
-    enum Pane { kCount, kSort, kFilter, kIntegrity, kPanes };
+    // The status panes the record list adds, by id.
+    enum Pane : uint32_t { kCount = 130, kSort = 131, kFilter = 132, kProgress = 133, kIntegrity = 134, kIcon = 135 };
+    QString pane(Pane id) const { return m_statusBar->PaneText(id); }
+    CExtStatusControlBar& statusBar() { return *m_statusBar; }
 
+    // Pane operations: added panes come first, left to right in the order
+    // added, before the bar's stretching separator. A pane that cannot be
+    // inserted (an id already on the bar) shows message 137.
+    void RemoveAddedPanes();
+    int AddTextPane(const QString& text, uint32_t id, int width);
+    void AddProgressPane(uint32_t id, int width);
+    void AddIconPane(uint32_t id, int width, uint32_t bitmap);
+    int added_panes() const { return m_addedPanes; }
+
+    // The first form: every pane built again (the progress pane while the
+    // background check runs).
+    void BuildStatusPanes();
+    // The second form: the texts set again; when the background check has
+    // ended, its progress pane goes and the icon and verdict come back.
     void UpdateStatusPanes();
     // Finds the first record from the row on (or back from it) that meets
     // the condition, marks it and scrolls to it; its row, or -1.
@@ -52,11 +72,8 @@ public:
     void RestoreColumnOrder();
     // The register's integrity icon (143, 144 or 146); a double click on it
     // shows the register's header.
-    QLabel& icon_pane() { return *m_icon; }
+    CExtStaticCtrl& icon_pane() { return *m_icon; }
     int icon_id() const { return m_iconId; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CTnSevrinerApp& m_app;
@@ -64,9 +81,10 @@ private:
     std::unique_ptr<CTnRecordModel> m_model;
     CTnSearchDialog* m_search = nullptr;
     QTableView* m_view;
-    std::array<QLabel*, kPanes> m_panes{};
-    QProgressBar* m_progress;
-    QLabel* m_icon;
+    CExtStatusControlBar* m_statusBar;
+    CExtStatusBarProgressCtrl* m_progress = nullptr;
+    CExtStaticCtrl* m_icon = nullptr;
+    int m_addedPanes = 0;
     int m_iconId = 0;
 };
 
@@ -83,9 +101,27 @@ public:
     CTnChildFrame* ActiveChild() const;
     QList<CTnChildFrame*> Children() const;
 
+    // The menus shown while no register is open, and while one is; each
+    // item's command goes to OnCommand.
+    std::vector<QMenu*> CreateDefaultMenu();
+    std::vector<QMenu*> CreateDocumentMenu();
+    void OnCommand(uint32_t id);
+    // The item of the menu bar's menus with the command id, or null.
+    QAction* MenuAction(uint32_t id) const;
+    QToolBar& toolbar() { return *m_toolbar; }
+
 private:
+    std::vector<QMenu*> CreateMenu(uint32_t menu);
+    // The default menu while no register is open, else the document menu.
+    void ShowMenu();
+    // Enables a menu's items by the active register.
+    void UpdateCommands(QMenu* menu);
+
     CTnSevrinerApp& m_app;
     QMdiArea* m_area;
+    QToolBar* m_toolbar = nullptr;
+    std::vector<QMenu*> m_defaultMenu;
+    std::vector<QMenu*> m_documentMenu;
 };
 
 } // namespace sevrin

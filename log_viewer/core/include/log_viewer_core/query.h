@@ -73,8 +73,9 @@ bool DeserializeQuery(const uint8_t* data, size_t size, TnQuery* query);
 bool ReadQueryFile(const QString& path, TnQuery* query);
 bool WriteQueryFile(const QString& path, const TnQuery& query);
 
-// Reads every "*.qlf" below the folder (subfolders too, in name order) and
-// appends each query whose name is not in the list yet, with its path set.
+// Reads every "*.qlf" below the folder (subfolders before their parents,
+// each in name order) and appends each query whose name is not in the list
+// yet, with its path set.
 // Files that are no query files are skipped and listed in *skipped.
 void LoadQueryFolder(const QString& folder, TnQueryList& list, QStringList* skipped = nullptr);
 // Writes every query of the list to its file, giving a query without one a
