@@ -2,6 +2,7 @@
 #include "core/MessageBox.h"
 #include "gui/Guard.h"
 #include "gui/Seams.h"
+#include "lists/FormList.h"
 #include "options/OptBrixSheet.h"
 #include "shell/RovApp.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     gui::InstallQtSeams();
     shell::CRovApp rov;
     rov.SetProfileSheet(&options::CreateConnectionProfile);
+    rov.SetListViewFactory(&lists::MakeListView);
     std::unique_ptr<CAnswers> answers;
     if (qEnvironmentVariableIsSet("TARNEL_ANSWERS")) {
         answers = std::make_unique<CAnswers>(qEnvironmentVariable("TARNEL_ANSWERS"), rov, Seam<IMessageBox>::Get());

@@ -1,9 +1,14 @@
 // The main window offscreen: the program started until its main window is
 // shown (goal: under 1 s), the window made and shown in process, and
 // repainted with the ribbon and a session showing a list of 1,000 rows
-// (goal: under 16 ms a repaint).
+// (goal: under 16 ms a repaint), also as the program shows it: its list
+// view in a session window.
 #include "gui/Commands.h"
 #include "gui_test/Script.h"
+#include "lists/FormList.h"
+#include "lists/ListPageModel.h"
+#include "session/RovDoc.h"
+#include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/RibbonBar.h"
 
@@ -99,5 +104,67 @@ void BM_RepaintWithList(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RepaintWithList)->Unit(benchmark::kMillisecond);
+
+// One page of 1,000 rows of 8 columns: the identifier, the status, then
+// columns 1 to 7.
+struct ThousandRows : lists::IListSource {
+    static constexpr int kRows = 1000;
+    static constexpr int kColumns = 8;
+    bool LoadHeader(int, QString& header) override
+    {
+        for (int c = 0; c < kColumns; ++c)
+            header += QStringLiteral("Kolumna %1").arg(c) + lists::kFieldSeparator;
+        return true;
+    }
+    bool FetchPage(const lists::ListQuery&, bool, lists::ListPage& page) override
+    {
+        for (int r = 0; r < kRows; ++r) {
+            if (r)
+                page.text += lists::kRecordSeparator;
+            page.text += QString::number(1000 + r) + lists::kFieldSeparator + QString::number(35 + r % 4);
+            for (int c = 1; c < kColumns; ++c)
+                page.text += lists::kFieldSeparator + QStringLiteral("Wiersz %1 kolumna %2").arg(r).arg(c);
+        }
+        page.rows = page.total = kRows;
+        return true;
+    }
+};
+
+void BM_RepaintWithListView(benchmark::State& state)
+{
+    App();
+    gui_test::Script script;
+    gui::CommandRouter router;
+    shell::CMainFrame frame(router, {});
+    frame.SetAccountType(7);
+    CRovDoc doc(nullptr);
+    lists::CFormList* list = nullptr;
+    shell::CChildFrame::Services services;
+    services.makeView = [&](shell::ViewClass cls) -> std::unique_ptr<QWidget> {
+        if (cls != shell::ViewClass::FormList)
+            return std::make_unique<shell::EmptyView>(cls);
+        auto view = std::make_unique<lists::CFormList>(doc, &frame);
+        view->SetSourceFactory([](const lists::ListKindInfo&) { return std::make_unique<ThousandRows>(); });
+        list = view.get();
+        return view;
+    };
+    auto* session = new shell::CChildFrame(services);
+    session->UpdateCommandFlags(7);
+    frame.Sessions().addTab(session, QStringLiteral("Demo"));
+    frame.resize(1280, 800);
+    frame.show();
+    session->ShowOperView(0x2001);
+    frame.RoleRibbons().ShowOperRibbon(0x2001);
+    QCoreApplication::processEvents();
+    if (!list || list->Model().rowCount() != ThousandRows::kRows) {
+        state.SkipWithError("the list view shows no page of 1,000 rows");
+        return;
+    }
+    for (auto _ : state) {
+        frame.repaint();
+        benchmark::DoNotOptimize(frame.isVisible());
+    }
+}
+BENCHMARK(BM_RepaintWithListView)->Unit(benchmark::kMillisecond);
 
 }  // namespace

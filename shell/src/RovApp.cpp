@@ -20,16 +20,15 @@
 #include "shell/MainFrame.h"
 #include "shell/PropertiesPane.h"
 #include "shell/RibbonBar.h"
+#include "shell/RightPaneViews.h"
 #include "shell/RovAbout.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QLabel>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -82,31 +81,6 @@ Role RoleOfFamily(RovListFamily family)
     return Role::None;
 }
 
-// The placeholder view of entries without a view of their own, and of the
-// lists and forms this program does not carry yet.
-class EmptyView : public QWidget, public IRightPaneView {
-public:
-    explicit EmptyView(ViewClass cls) : m_class(cls)
-    {
-        setObjectName("EmptyView");
-        auto* layout = new QVBoxLayout(this);
-        m_label = new QLabel(this);
-        m_label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(m_label);
-    }
-    ViewClass GetViewClass() const override { return m_class; }
-    void SetListKind(int kind) override { m_label->setText(QStringLiteral("0x%1").arg(kind, 4, 16, QLatin1Char('0'))); }
-    int SwitchListKind(int kind) override
-    {
-        SetListKind(kind);
-        return 1;
-    }
-
-private:
-    ViewClass m_class;
-    QLabel* m_label;
-};
-
 // True when the user has a connection profile of that name (the machine's
 // profiles are used otherwise).
 bool HasUserProfile(const QString& name)
@@ -136,6 +110,11 @@ struct CRovApp::Session : IRovSessionWindow, IRovMainWindow {
     {
         const int shown = frame->ShowView(RoleOfFamily(family), listKind);
         app.Log(QStringLiteral("list 0x%1 %2").arg(listKind, 4, 16, QLatin1Char('0')).arg(shown));
+        auto* view = dynamic_cast<IRightPaneView*>(frame->CurrentView());
+        if (view)
+            app.Log(QStringLiteral("view %1").arg(QLatin1String(ViewClassName(view->GetViewClass()))));
+        // The view's commands come first in the routing chain.
+        app.m_commands->SetLink(gui::CommandRouter::ActiveView, view ? view->CommandTarget() : nullptr);
         return shown;
     }
     void SetConnected(bool connected) override { frame->SetConnected(connected); }
@@ -389,7 +368,13 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
     auto session = std::make_unique<Session>(*this);
     Session* s = session.get();
     CChildFrame::Services services;
-    services.makeView = [](ViewClass cls) -> std::unique_ptr<QWidget> { return std::make_unique<EmptyView>(cls); };
+    services.makeView = [this, s](ViewClass cls) -> std::unique_ptr<QWidget> {
+        const ViewContext context{s->doc.get(), m_frame.get(), m_reportsDir};
+        if (m_listViews)
+            if (std::unique_ptr<QWidget> view = m_listViews(cls, context))
+                return view;
+        return MakeShellView(cls, context);
+    };
     services.navigate = [s](Role role, int kind) {
         if (!s->doc)
             ThrowGUIException();
@@ -495,9 +480,13 @@ bool CRovApp::OpenRecentFile(int index)
 
 void CRovApp::CloseDocument(Session& session)
 {
+    if (session.frame)
+        if (auto* view = dynamic_cast<IRightPaneView*>(session.frame->CurrentView()))
+            view->SaveState();
     if (session.doc)
         session.doc->OnCloseDocument();
     session.doc.reset();
+    m_commands->SetLink(gui::CommandRouter::ActiveView, nullptr);
     m_commands->SetLink(gui::CommandRouter::ChildFrame, nullptr);
     const int index = m_frame->Sessions().indexOf(session.frame);
     if (index >= 0)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,15 @@ TEST(TarnelProgram, LogsInShowsTheRoleRibbonAndQuitsOnRequest)
     const QStringList ribbons = log.filter("ribbon ");
     ASSERT_FALSE(ribbons.isEmpty()) << log.join('\n').toStdString();
     EXPECT_TRUE(ribbons.back().contains("Eksploatacja")) << ribbons.back().toStdString();
+    // The first list (the last one of an earlier session, when the registry
+    // remembers one) is shown in its own view, not a placeholder.
+    const QStringList lists = log.filter(QRegularExpression("^list 0x[0-9a-f]{4} 1$"));
+    ASSERT_FALSE(lists.isEmpty()) << log.join('\n').toStdString();
+    const QString view = log.value(log.indexOf(lists.front()) + 1);
+    EXPECT_TRUE(view.startsWith("view C")) << view.toStdString();
+    if (lists.front() == "list 0x2005 1") {
+        EXPECT_EQ(view, "view CFormList");
+    }
     // The opened profile heads the recent list by its bare name.
     EXPECT_EQ(recent.ReadString(u"", u"File1"), "Demo");
     recent.DeleteKey(u"");

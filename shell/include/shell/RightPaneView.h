@@ -3,6 +3,10 @@
 
 #include "shell/ViewTables.h"
 
+namespace gui {
+class CCmdTarget;
+}
+
 namespace shell {
 
 // What the session window needs of a right-pane view.
@@ -17,6 +21,8 @@ public:
     virtual int SwitchListKind(int /*kind*/) { return 0; }
     // Throws the user-interface abort when the view cannot fill itself.
     virtual void OnInitialUpdate() {}
+    // The commands the view handles while it is the active view (null: none).
+    virtual gui::CCmdTarget* CommandTarget() { return nullptr; }
 };
 
 }  // namespace shell

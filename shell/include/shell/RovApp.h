@@ -7,6 +7,7 @@
 #include "shell/ExceptionRouting.h"
 #include "shell/LangSupport.h"
 #include "shell/RecentList.h"
+#include "shell/RightPaneViews.h"
 
 #include <QFile>
 #include <QString>
@@ -69,6 +70,9 @@ public:
     // the saved profile's name, or an empty text when cancelled.
     using ProfileSheet = std::function<QString(QWidget* parent)>;
     void SetProfileSheet(ProfileSheet sheet) { m_profileSheet = std::move(sheet); }
+    // The list views, which live above the shell: asked first for every view.
+    void SetListViewFactory(ViewFactory factory) { m_listViews = std::move(factory); }
+    gui::CommandRouter& Router() const { return *m_commands; }
     int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
     // The recent list of connection profiles: created with n entries (none
     // for 0), read and cleaned; names are added when a session opens.
@@ -90,6 +94,7 @@ private:
 
     CProgramLog m_log;
     ProfileSheet m_profileSheet;
+    ViewFactory m_listViews;
     QString m_tempDir, m_logDir, m_reportsDir;
     std::shared_ptr<CRovOption> m_options;
     CLangSupport m_languages;

@@ -1,0 +1,65 @@
+#include "lists/FormList.h"
+
+#include "lists/ListViewCommands.h"
+
+#include "session/SessionOptions.h"
+#include "shell/MainFrame.h"
+#include "shell/PropertiesPane.h"
+
+namespace lists {
+
+CFormList::CFormList(CRovDoc& doc, shell::CMainFrame* frame, QWidget* parent)
+    : CFormListBase(&doc, true, parent), m_frame(frame), m_commands(new CListViewCommands(*this, doc))
+{
+    setObjectName("CFormList");
+    connect(m_commands, &CListViewCommands::PropertiesChanged, this, &CFormList::ShowProperties);
+    if (!m_frame)
+        return;
+    connect(this, &QWidget::windowTitleChanged, m_frame, &shell::CMainFrame::SetCaptionText);
+    connect(this, &CFormListBase::StatusText, m_frame, &shell::CMainFrame::PostStatusInfo);
+    // After the pane has the selected object, the list's commands are brought forward.
+    connect(this, &CFormListBase::SelectionChanged, m_frame, [this](int row) {
+        if (row >= 0)
+            m_frame->RoleRibbons().UpdateContextTab(Kind(), SessionOptions().GetRibbonCtxItem(), false);
+    });
+}
+
+CFormList::~CFormList()
+{
+    // The rows go with the base: their last notices reach nobody.
+    disconnect(this, &CFormListBase::SelectionChanged, nullptr, nullptr);
+    disconnect(this, &CFormListBase::StatusText, nullptr, nullptr);
+    disconnect(this, &QWidget::windowTitleChanged, nullptr, nullptr);
+}
+
+gui::CCmdTarget* CFormList::CommandTarget()
+{
+    return &m_commands->Target();
+}
+
+void CFormList::ShowProperties(const PaneContent& content)
+{
+    if (!m_frame)
+        return;
+    shell::CDialogPaneProp& pane = m_frame->Properties();
+    if (content.empty) {
+        pane.ClearProperties();
+        return;
+    }
+    if (content.grouped) {
+        std::array<bool, 5> states{true, true, true, true, true};
+        pane.GetGroupStates(states);
+        pane.AddPropertyEx(content.text, states);
+    } else {
+        pane.AddProperty(content.text);
+    }
+}
+
+std::unique_ptr<QWidget> MakeListView(shell::ViewClass cls, const shell::ViewContext& context)
+{
+    if (cls != shell::ViewClass::FormList || !context.doc)
+        return nullptr;
+    return std::make_unique<CFormList>(*context.doc, context.frame);
+}
+
+} // namespace lists

@@ -1,0 +1,165 @@
+// The program's session window against the demo server, as the program puts
+// it together: after login the role's first list shows the server's rows, a
+// selected row fills the main window's properties pane, the ribbon's
+// commands reach the list view, and choosing another list of the role keeps
+// the list view while a form replaces it.
+#include "SessionFixture.h"
+
+#include "lists/FormList.h"
+#include "lists/ListViewCommands.h"
+
+#include "core/ResString.h"
+#include "gui/Commands.h"
+#include "gui_test/Script.h"
+#include "resources/string_ids.h"
+#include "shell/ChildFrame.h"
+#include "shell/MainFrame.h"
+#include "shell/PropertiesPane.h"
+#include "shell/RovApp.h"
+
+#include <QAction>
+#include <QItemSelectionModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+using namespace sessiontest;
+using namespace lists;
+
+namespace {
+
+class SessionWindow : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        qputenv("XDG_DATA_HOME", QString::fromStdString(scratch("data")).toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        if (started)
+            app->ExitInstance(0);
+        app.reset();
+        qunsetenv("XDG_DATA_HOME");
+        ServerTest::TearDown();
+    }
+    // The program started with a default profile of the demo credential.
+    void LogInAs(const std::string& credential)
+    {
+        const QString profile = QString::fromStdString("window-" + credential);
+        WriteProfile(profile, server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(credential));
+        ProfileKey(profile).WriteDword(u"HSM", u"Enable", 0);
+        CRegistry settings;
+        settings.SetRoot(win::HKEY_CURRENT_USER);
+        settings.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings"));
+        settings.WriteString(u"", u"DefaultConfiguration", profile);
+        app = std::make_unique<shell::CRovApp>();
+        app->SetListViewFactory(&MakeListView);
+        started = app->InitInstance();
+        ASSERT_TRUE(started);
+        ASSERT_EQ(app->DocumentCount(), 1);
+    }
+    shell::CChildFrame* Frame() const
+    {
+        return qobject_cast<shell::CChildFrame*>(app->MainFrame()->Sessions().currentWidget());
+    }
+    QWidget* View() const { return Frame() ? Frame()->CurrentView() : nullptr; }
+    CFormList* List() const { return qobject_cast<CFormList*>(View()); }
+    shell::CDialogPaneProp& Pane() const { return app->MainFrame()->Properties(); }
+    void SelectRow(int row)
+    {
+        List()->List()->selectionModel()->setCurrentIndex(
+            List()->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<shell::CRovApp> app;
+    bool started = false;
+};
+
+struct RoleCase {
+    const char* credential;
+    int firstKind;
+    int otherListCommand, otherKind;  // another list of the role
+    int formCommand;                  // a form of the role
+    const char* form;                 // its object name
+    int listCommand, listKind;        // back to a list
+    const char* warning;              // shown by the session's own thread after login
+};
+
+const RoleCase kRoles[] = {
+    {"operator", 0x2005, 1054, 0x2001, 1050, "CFormOperApplication", 1053, 0x2000, nullptr},
+    {"admin", 0x1009, 1040, 0x1001, 1071, "CFormAdmStructure", 1039, 0x1000,
+     "Brak HSMa do personalizacji kart"},
+};
+
+} // namespace
+
+TEST_F(SessionWindow, EachRoleSeesItsListsAndFormsInTheSessionWindow)
+{
+    for (const RoleCase& c : kRoles) {
+        SCOPED_TRACE(c.credential);
+        if (app) {
+            app->ExitInstance(0);
+            app.reset();
+            started = false;
+        }
+        if (c.warning)
+            script.MessageBox(IDOK, QString::fromUtf8(c.warning));
+        LogInAs(c.credential);
+        if (c.warning) {
+            // The administrators' session thread finds no personalization token.
+            for (int i = 0; i < 2000 && script.Seen().empty(); ++i)
+                QTest::qWait(5);
+            script.CheckDone();
+        }
+        CFormList* first = List();
+        ASSERT_NE(first, nullptr) << (View() ? View()->objectName().toStdString() : "no view");
+        EXPECT_EQ(first->Kind(), c.firstKind);
+        ASSERT_GT(first->Model().rowCount(), 0);
+        EXPECT_FALSE(app->MainFrame()->CaptionText().trimmed().isEmpty());
+
+        EXPECT_FALSE(Pane().HasItems());
+        SelectRow(0);
+        EXPECT_TRUE(Pane().HasItems());
+
+        // Another list of the role: the same view takes the kind; the pane
+        // is emptied for it.
+        ASSERT_TRUE(app->Router().Route(c.otherListCommand));
+        EXPECT_EQ(List(), first);
+        EXPECT_EQ(first->Kind(), c.otherKind);
+        EXPECT_GT(first->Model().rowCount(), 0);
+        EXPECT_FALSE(Pane().HasItems());
+
+        // A form replaces the list view.
+        ASSERT_TRUE(app->Router().Route(c.formCommand));
+        ASSERT_NE(View(), nullptr);
+        EXPECT_EQ(View()->objectName(), QString::fromUtf8(c.form));
+        EXPECT_EQ(List(), nullptr);
+
+        // A list again: a new list view of that kind.
+        ASSERT_TRUE(app->Router().Route(c.listCommand));
+        ASSERT_NE(List(), nullptr);
+        EXPECT_EQ(List()->Kind(), c.listKind);
+    }
+}
+
+TEST_F(SessionWindow, RibbonCommandsReachTheListViewAndFollowItsSelection)
+{
+    LogInAs("operator");
+    ASSERT_TRUE(app->Router().Route(1054));
+    ASSERT_NE(List(), nullptr);
+    ASSERT_GT(List()->Model().rowCount(), 0);
+    QAction* show = app->Router().Action(1117);
+
+    app->Router().UpdateAll();
+    EXPECT_FALSE(show->isEnabled());
+    SelectRow(0);
+    app->Router().UpdateAll();
+    EXPECT_TRUE(show->isEnabled());
+
+    // Its dialog is not built yet: the list view's handler tells the operator.
+    script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+    show->trigger();
+    script.CheckDone();
+}
