@@ -2258,4 +2258,116 @@ certificate requests</translation>
             <translation>&amp;About...</translation>
         </message>
     </context>
+    <context>
+        <name>DlgProfileElem</name>
+        <message>
+            <source>Element profilu wyszukiwania</source>
+            <translation>Search profile element</translation>
+        </message>
+        <message>
+            <source>Standardowe</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Predefiniowane</source>
+            <translation>Predefined</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgProfileName</name>
+        <message>
+            <source>Nazwa profilu wyszukiwania</source>
+            <translation>Search profile name</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>SearchPanel</name>
+        <message>
+            <source>Podstawowe kryteria wyszukiwania obiektów</source>
+            <translation>Basic object search criteria</translation>
+        </message>
+        <message>
+            <source>Rozszerzone kryteria wyszukiwania obiektów</source>
+            <translation>Extended object search criteria</translation>
+        </message>
+        <message>
+            <source>Profil wyszukiwania</source>
+            <translation>Search profile</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Nazwa</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Zapisz profil</source>
+            <translation>Save profile</translation>
+        </message>
+        <message>
+            <source>Usuń profil</source>
+            <translation>Delete profile</translation>
+        </message>
+        <message>
+            <source>Dodaj element</source>
+            <translation>Add element</translation>
+        </message>
+        <message>
+            <source>Usuń element</source>
+            <translation>Remove element</translation>
+        </message>
+    </context>
+    <context>
+        <name>FormListExt</name>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Podstawowe kryteria wyszukiwania obiektów</source>
+            <translation>Basic object search criteria</translation>
+        </message>
+        <message>
+            <source>Klucz:</source>
+            <translation>Key:</translation>
+        </message>
+        <message>
+            <source>Wyszukaj</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+    </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "lists/FormListBase.h"
 
+#include "lists/SearchPanel.h"
+
 #include "ui_FormListBase.h"
 
 #include "core/Format.h"
@@ -98,7 +100,10 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
     m_ui->profileLabel->hide();
     m_ui->profileCombo->hide();
     m_ui->externalNote->hide();
+    m_searchPanel = new CSearchPanel(*this);
+    SetCriteriaBuilder([this] { return m_searchPanel->BuildCriteriaXml(); });
 
+    connect(m_ui->profileCombo, &QComboBox::currentIndexChanged, this, &CFormListBase::OnSelchangeClientProfile);
     connect(m_ui->searchButton, &QPushButton::clicked, this, &CFormListBase::OnSearchButton);
     connect(m_ui->valueEdit, &QLineEdit::returnPressed, this, &CFormListBase::OnSearchButton);
     connect(m_ui->valueEdit, &QLineEdit::textChanged, this, &CFormListBase::OnChangeValue);
@@ -177,7 +182,7 @@ void CFormListBase::OnInitialUpdate(ListKind kind)
     m_nKind = -1;
     m_initialized = true;
     SelectKind(1, kind);
-    RestoreFilter();
+    RestoreFilterAndProfile();
 }
 
 void CFormListBase::SwitchKind(ListKind kind)
@@ -202,6 +207,7 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
 
     const bool profiles = m_kind->Has(kProfileCombo);
     if (profiles) {
+        FillClientProfileCombo();
         const UserKey reg(SubscriberSettingsKey(kind));
         m_data.ClientProfileID = static_cast<int32_t>(reg.ReadDword(u"", u"ClientProfileID", 0xFFFFFFFFu));
         m_data.ClientProfiles = static_cast<int32_t>(reg.ReadDword(u"", u"ClientProfiles", 0xFFFFFFFFu));
@@ -210,11 +216,13 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
         ThrowGUIException();
 
     FillKeyCombo();
+    m_searchPanel->FillProfileCombo();
     if (m_paging.IsPaged()) {
         SetPageSilently(0);
         m_ui->pageSpin->setEnabled(false);
     }
     emit StatusText(QStringLiteral(" "));
+    m_searchPanel->ShowSearchButtons();
     m_ui->profileLabel->setVisible(profiles);
     m_ui->profileCombo->setVisible(profiles);
     if (m_kind->object->statusColumn)
@@ -223,7 +231,7 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
     LoadState();
     WriteForm();
     if (flag == 0)
-        RestoreFilter();
+        RestoreFilterAndProfile();
     return 1;
 }
 
@@ -309,6 +317,8 @@ void CFormListBase::WriteForm()
         m_ui->choiceCombo->setCurrentIndex(m_data.Choice);
         m_ui->keyCombo->setCurrentIndex(m_data.Key < m_ui->keyCombo->count() ? m_data.Key : -1);
         m_ui->valueEdit->setText(m_data.Value);
+        const QSignalBlocker b4(m_ui->profileCombo);
+        m_ui->profileCombo->setCurrentIndex(m_ui->profileCombo->findData(m_data.ClientProfileID));
         m_ui->fromEdit->setDateTime(m_data.From);
         m_ui->toEdit->setDateTime(m_data.To);
     }
@@ -320,6 +330,7 @@ void CFormListBase::SaveState()
 {
     if (!m_kind)
         return;
+    m_searchPanel->SaveState();
     UserKey reg(ListKey());
     ReadForm();
     reg.WriteDword(u"", u"Choice", static_cast<uint32_t>(m_data.Choice));
@@ -372,11 +383,10 @@ void CFormListBase::LoadState()
 
 void CFormListBase::RestoreFilter()
 {
-    if (m_nFindType == 2 && !m_criteria)
+    if (m_nFindType == 1)
+        m_searchPanel->OnSimpleSearch();
+    else if (m_nFindType != 2 || !m_searchPanel->RestoreExtended())
         return;
-    if (m_nFindType != 1 && m_nFindType != 2)
-        return;
-    OnSelchangeChoice();
     m_paging.NewSearch();
     Search();
     const int row = m_data.CurItem;

@@ -1,6 +1,7 @@
 #include "lists/ListViewCommands.h"
 
 #include "lists/FormListBase.h"
+#include "lists/ListContextMenu.h"
 #include "session/RovDoc.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ CListViewCommands::CListViewCommands(CFormListBase& view, CRovDoc& doc, IObjectI
     m_state.SetIssuePermissions(accountType, accountType == 8 ? std::optional(doc.GetRaFlags()) : std::nullopt);
     m_commands = std::make_unique<CListCommands>(*this, accountType, std::move(privileges));
     m_commands->Register(m_target);
+    m_menus = new CListContextMenu(view, *this);
     connect(&view, &CFormListBase::SelectionChanged, this, &CListViewCommands::OnSelectionChanged);
     connect(&view, &CFormListBase::RowDoubleClicked, this,
             [this](int, bool shift) { m_commands->OnDoubleClick(shift); });

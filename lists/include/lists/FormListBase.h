@@ -31,8 +31,12 @@ class FormListBase;
 
 namespace lists {
 
+class CSearchPanel;
+
 class CFormListBase : public QWidget, public CVersionObj {
     Q_OBJECT
+    friend class CSearchPanel;
+
 public:
     TARNEL_VERSION(CFormListBase, 1, 0)
 
@@ -116,6 +120,17 @@ public:
     // The registry key of the current kind's list state.
     QString ListKey() const;
 
+    // The subscriber-profile combo of the subscriber and ID-request lists:
+    // filled with the profiles the operator may use when such a kind is
+    // selected; choosing one moves the list's registry key to the profile,
+    // rebuilds the columns from its header and restores its filter.
+    void FillClientProfileCombo();
+    void OnSelchangeClientProfile();
+    // The chosen profile's data come from an external system (view only).
+    bool IsExternalData() const { return m_bExternalData; }
+
+    // The mode buttons and the extended search.
+    CSearchPanel& SearchPanel() const { return *m_searchPanel; }
     // The criteria XML of an extended search (find type 2); set by the
     // search panel.
     void SetCriteriaBuilder(std::function<QString()> builder) { m_criteria = std::move(builder); }
@@ -159,6 +174,7 @@ private:
     CRovDoc* m_pDoc;
     std::unique_ptr<Ui::FormListBase> m_ui;
     CListPageModel* m_model;
+    CSearchPanel* m_searchPanel = nullptr;
     std::unique_ptr<IListSource> m_source;
     SourceFactory m_sourceFactory;
     std::function<QString()> m_criteria;
@@ -174,6 +190,10 @@ private:
     int m_sortColumn = 0;
     bool m_ascending = false;
     bool m_initialized = false;
+    bool m_bExternalData = false;
+    void SelectClientProfile(bool saveFirst);
+    bool ShowExternalNote();
+    void RestoreFilterAndProfile();
 };
 
 } // namespace lists

@@ -19,6 +19,7 @@ class CRovDoc;
 namespace lists {
 
 class CFormListBase;
+class CListContextMenu;
 
 class CListViewCommands : public QObject, public IListCommandView {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
 
     gui::CCmdTarget& Target() { return m_target; }
     CListCommands& Commands() { return *m_commands; }
+    // The right-click menus and the main menu's submenu of the view.
+    CListContextMenu& ContextMenu() { return *m_menus; }
 
     ListKind Kind() const override;
     const CommandState& State() const override { return m_state; }
@@ -55,6 +58,7 @@ private:
     CommandState m_state;
     gui::CCmdTarget m_target;
     std::unique_ptr<CListCommands> m_commands;
+    CListContextMenu* m_menus;
 };
 
 } // namespace lists

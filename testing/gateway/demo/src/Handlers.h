@@ -79,5 +79,6 @@ void InstallCaExchange(Context& ctx);
 void InstallStructure(Context& ctx);
 void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
+void InstallExternalSystem(Context& ctx);
 
 } // namespace gateway_demo

@@ -1,0 +1,82 @@
+#include "lists/ListContextMenu.h"
+
+#include "lists/FormListBase.h"
+#include "lists/ListViewCommands.h"
+
+#include "gui/ControlHelpers.h"
+#include "gui/Commands.h"
+#include "gui/Seams.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace lists {
+
+std::unique_ptr<QMenu> BuildContextMenu(const ContextMenu& menu, ListKind kind, int caFormat, gui::CCmdTarget& target,
+                                        QWidget* parent)
+{
+    auto popup = std::make_unique<QMenu>(parent);
+    for (const MenuItem& item : menu.items) {
+        if (item.command == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        // The text after the tab is the shortcut shown at the right.
+        QAction* action = popup->addAction(MenuItemText(item, kind, caFormat));
+        action->setData(item.command);
+        const int id = item.command;
+        QObject::connect(action, &QAction::triggered, popup.get(), [&target, id] { target.OnCmdMsg(id); });
+    }
+    UpdateMenuUI(target, popup.get());
+    return popup;
+}
+
+CListContextMenu::CListContextMenu(CFormListBase& view, CListViewCommands& commands)
+    : QObject(&view), m_view(view), m_commands(commands)
+{
+    connect(&view, &CFormListBase::RowRightClicked, this, &CListContextMenu::ShowRightMenu);
+}
+
+CListContextMenu::~CListContextMenu()
+{
+    delete m_mainSubmenu.data();
+}
+
+std::unique_ptr<QMenu> CListContextMenu::BuildRightMenu(int row, bool shift)
+{
+    const ContextMenu* menu = RightClickMenu(m_view.Kind(), shift, m_view.Model().rowCount(), row);
+    if (!menu)
+        return nullptr;
+    return BuildContextMenu(*menu, m_view.Kind(), m_commands.State().m_nCaFormat, m_commands.Target(), &m_view);
+}
+
+void CListContextMenu::ShowRightMenu(int row, const QPoint& globalPos)
+{
+    std::unique_ptr<QMenu> menu = BuildRightMenu(row, gui::IsShiftDown());
+    if (!menu)
+        return;
+    QMenu* popup = menu.release();
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->popup(globalPos);
+}
+
+bool CListContextMenu::UpdateRightMenu(QAction* item)
+{
+    if (!item)
+        return false;
+    item->setMenu(static_cast<QMenu*>(nullptr));
+    delete m_mainSubmenu.data();
+    const ContextMenu* menu = MainMenuSubmenu(m_view.Kind());
+    if (!menu) {
+        item->setEnabled(false);
+        return false;
+    }
+    m_mainSubmenu = BuildContextMenu(*menu, m_view.Kind(), m_commands.State().m_nCaFormat, m_commands.Target()).release();
+    // The items are brought up to date whenever the submenu opens.
+    connect(m_mainSubmenu.data(), &QMenu::aboutToShow, this, [this] { UpdateMenuUI(m_commands.Target(), m_mainSubmenu); });
+    item->setMenu(m_mainSubmenu.data());
+    item->setEnabled(true);
+    return true;
+}
+
+} // namespace lists

@@ -1,0 +1,123 @@
+// The subscriber-profile combo of the subscriber list against the demo
+// server: filled with the operator's profiles, the list's key, columns,
+// rows and filter follow the chosen one, and a fresh view comes back to it.
+#include "SessionFixture.h"
+
+#include "lists/FormListBase.h"
+
+#include "core/Registry.h"
+#include "gui/Controls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace sessiontest;
+using namespace lists;
+
+namespace {
+
+constexpr ListKind kClients = 0x2005;
+
+struct Recorder : IListSource {
+    Recorder(std::unique_ptr<IListSource> inner, std::vector<ListQuery>& queries)
+        : inner(std::move(inner)), queries(queries)
+    {
+    }
+    bool LoadHeader(int profile, QString& header) override { return inner->LoadHeader(profile, header); }
+    bool FetchPage(const ListQuery& q, bool paged, ListPage& page) override
+    {
+        queries.push_back(q);
+        return inner->FetchPage(q, paged, page);
+    }
+    std::unique_ptr<IListSource> inner;
+    std::vector<ListQuery>& queries;
+};
+
+class SubscriberProfile : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        WriteProfile("profiles", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("profiles");
+        ASSERT_TRUE(doc);
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
+        reg.DeleteKey(u"");
+    }
+    std::unique_ptr<CFormListBase> NewView()
+    {
+        auto view = std::make_unique<CFormListBase>(doc.get(), true);
+        view->SetSourceFactory([this](const ListKindInfo& k) {
+            return std::make_unique<Recorder>(std::make_unique<CRemoteListSource>(*doc, k), queries);
+        });
+        view->resize(1200, 600);
+        view->show();
+        view->OnInitialUpdate(kClients);
+        return view;
+    }
+    void Choose(CFormListBase& view, const char* name)
+    {
+        QComboBox* c = gui::ctrl<QComboBox>(&view, 29599);
+        c->setCurrentIndex(c->findText(QString::fromUtf8(name)));
+    }
+    void Search(CFormListBase& view) { QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton); }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::vector<ListQuery> queries;
+};
+
+} // namespace
+
+TEST_F(SubscriberProfile, TheListFollowsTheChosenProfile)
+{
+    auto view = NewView();
+    QComboBox* profiles = gui::ctrl<QComboBox>(view.get(), 29599);
+    QLabel* note = gui::ctrl<QLabel>(view.get(), 29660);
+    EXPECT_TRUE(profiles->isVisible());
+    ASSERT_EQ(profiles->count(), 3);
+    EXPECT_EQ(profiles->itemText(0), "Jednostka");
+    EXPECT_EQ(profiles->itemText(2), "Pracownik");
+    EXPECT_EQ(profiles->currentIndex(), -1);
+
+    Choose(*view, "Pracownik");
+    EXPECT_EQ(view->Data().ClientProfileID, 1);
+    EXPECT_TRUE(view->ListKey().endsWith("Client\\Oper\\Profile_1"));
+    EXPECT_FALSE(note->isVisible());
+    Search(*view);
+    ASSERT_FALSE(queries.empty());
+    EXPECT_EQ(queries.back().clientProfileId, 1);
+    EXPECT_EQ(view->Model().rowCount(), 4);
+    gui::ctrl<QComboBox>(view.get(), 11801)->setCurrentIndex(2); // key and value under this profile
+
+    Choose(*view, "Jednostka");
+    EXPECT_TRUE(view->ListKey().endsWith("Client\\Oper\\Profile_2"));
+    for (int row = 0; row < view->Model().rowCount(); ++row) // only this profile's rows
+        EXPECT_EQ(view->GetRowId(row), 5);
+    EXPECT_EQ(gui::ctrl<QComboBox>(view.get(), 11801)->currentIndex(), 0);
+    Search(*view);
+    EXPECT_EQ(queries.back().clientProfileId, 2);
+    EXPECT_EQ(view->Model().rowCount(), 1);
+
+    // The profile whose data come from an external system says so.
+    Choose(*view, "Kontrahent");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(view->IsExternalData());
+
+    Choose(*view, "Pracownik");
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(gui::ctrl<QComboBox>(view.get(), 11801)->currentIndex(), 2);
+    view->SaveState();
+
+    auto again = NewView();
+    EXPECT_EQ(gui::ctrl<QComboBox>(again.get(), 29599)->currentText(), "Pracownik");
+    EXPECT_EQ(again->Data().ClientProfileID, 1);
+    EXPECT_TRUE(again->ListKey().endsWith("Profile_1"));
+    EXPECT_EQ(gui::ctrl<QComboBox>(again.get(), 11801)->currentIndex(), 2);
+    again->grab().save("/tmp/lists-ext-profiles.png");
+    script.CheckDone();
+}
