@@ -3,6 +3,8 @@
 // repainted with the ribbon and a session showing a list of 1,000 rows
 // (goal: under 16 ms a repaint), also as the program shows it: its list
 // view in a session window.
+#include "DemoProgram.h"
+#include "core/Registry.h"
 #include "gui/Commands.h"
 #include "gui_test/Script.h"
 #include "lists/FormList.h"
@@ -13,7 +15,10 @@
 #include "shell/RibbonBar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -21,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -79,6 +85,75 @@ void BM_ProgramStartToMainWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProgramStartToMainWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The log's event texts, without their time stamps.
+QStringList LogEvents(const QString& path)
+{
+    QFile f(path);
+    QStringList events;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+            events << line.section(' ', 2);
+    return events;
+}
+
+// The program with a profile of the demo server on loopback, logging in
+// with key and certificate files (no token): the time from its start until
+// its main window is shown, and until the session shows its first list
+// (counter "session_ms"). The program is then ended.
+void BM_ProgramStartToSession(benchmark::State& state)
+{
+    App();
+    shelltest::DemoProgramServer server;
+    std::string error;
+    if (!server.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARNEL_ANSWERS", "ok,ok,ok");
+    const QString log = home.filePath("data/halvor/tarnel/Log/tarnel.log");
+    double sessionMs = 0;
+    for (auto _ : state) {
+        QFile::remove(log);
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(TARNEL_PROGRAM, {});
+        double shownMs = -1;
+        for (;;) {
+            const QStringList events = LogEvents(log);
+            if (shownMs < 0 && events.contains(QStringLiteral("main window shown")))
+                shownMs = double(clock.nsecsElapsed()) / 1e6;
+            if (!events.filter(QRegularExpression(QStringLiteral("^list 0x"))).isEmpty())
+                break;
+            if (process.waitForFinished(2) || clock.elapsed() > 60000)
+                break;
+        }
+        sessionMs += double(clock.nsecsElapsed()) / 1e6;
+        if (process.state() == QProcess::NotRunning || shownMs < 0) {
+            state.SkipWithError("tarnel did not log in");
+            break;
+        }
+        state.SetIterationTime(shownMs / 1000);
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        process.waitForFinished(60000);
+    }
+    state.counters["session_ms"] = benchmark::Counter(sessionMs / double(state.iterations()));
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(QString::fromUtf16(shelltest::kDemoProfileKey));
+    reg.DeleteKey(u"");
+}
+BENCHMARK(BM_ProgramStartToSession)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_RepaintWithList(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include "core/RovOption.h"
 #include "gui/Seams.h"
 #include "resources/string_ids.h"
+#include "shell/PrinterOpeners.h"
 #include "shell/RoleRibbons.h"
 
 #include <QFileInfo>
@@ -57,6 +58,10 @@ CAppCommands::CAppCommands(Services services, QObject* window)
         ui.Enable(!(m_services.workersRunning && m_services.workersRunning()));
     });
     OnCommandRange(ID_REPRINT_PIN, ID_REPRINT_DOC, [this](int id) { OnReprint(id); });
+    OnCommand(ID_PRINTER_TEST, [this](int) {
+        if (m_services.options)
+            RunPrinterTest(m_services.options());
+    });
     OnCommand(1499, [](int) {});
 }
 

@@ -23,12 +23,24 @@ QString DocumentLabel(uint32_t messageId, int docId, int typeId, int formatId, c
     return FormatRes(messageId, docId, type, format);
 }
 
+CDocViewer::CDocViewer(const QString& className, int docId, int typeId, int formatId, QString path,
+                       const CRovDictionaries* dicts, QWidget* parent)
+    : CRovDialog(nullptr, parent, className), m_docId(docId), m_typeId(typeId), m_formatId(formatId),
+      m_path(std::move(path)), m_dicts(dicts)
+{
+    SetIconId(709);
+}
+
+QString CDocViewer::Label(uint32_t messageId) const
+{
+    return DocumentLabel(messageId, m_docId, m_typeId, m_formatId, m_dicts);
+}
+
 CDocJpg::CDocJpg(int docId, int typeId, int formatId, QString path, const CRovDictionaries* dicts, QWidget* parent)
-    : CRovDialog(nullptr, parent, QStringLiteral("CDocJpg")), m_ui(std::make_unique<Ui::DocJpg>()), m_docId(docId),
-      m_typeId(typeId), m_formatId(formatId), m_path(std::move(path)), m_dicts(dicts)
+    : CDocViewer(QStringLiteral("CDocJpg"), docId, typeId, formatId, std::move(path), dicts, parent),
+      m_ui(std::make_unique<Ui::DocJpg>())
 {
     m_ui->setupUi(this);
-    SetIconId(709);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
 }
 
@@ -37,18 +49,17 @@ CDocJpg::~CDocJpg() = default;
 void CDocJpg::FillDialog()
 {
     GetToolTip().AddToolsById();
-    m_ui->documentLabel->setText(DocumentLabel(IDS_DOC_LABEL_JPG, m_docId, m_typeId, m_formatId, m_dicts));
+    m_ui->documentLabel->setText(Label(IDS_DOC_LABEL_JPG));
     // A picture that does not load leaves the viewer empty.
-    if (!m_path.isEmpty())
-        m_ui->picture->LoadPictureFile(m_path);
+    if (!Path().isEmpty())
+        m_ui->picture->LoadPictureFile(Path());
 }
 
 CDocRtf::CDocRtf(int docId, int typeId, int formatId, QString path, const CRovDictionaries* dicts, QWidget* parent)
-    : CRovDialog(nullptr, parent, QStringLiteral("CDocRtf")), m_ui(std::make_unique<Ui::DocRtf>()), m_docId(docId),
-      m_typeId(typeId), m_formatId(formatId), m_path(std::move(path)), m_dicts(dicts)
+    : CDocViewer(QStringLiteral("CDocRtf"), docId, typeId, formatId, std::move(path), dicts, parent),
+      m_ui(std::make_unique<Ui::DocRtf>())
 {
     m_ui->setupUi(this);
-    SetIconId(709);
     connect(m_ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -58,9 +69,9 @@ void CDocRtf::FillDialog()
 {
     GetToolTip().AddToolsById();
     GetToolTip().AddTool(m_ui->sizeGrip, uint32_t{IDS_SIZE_GRIP_TIP});
-    m_ui->documentLabel->setText(DocumentLabel(IDS_DOC_LABEL_RTF, m_docId, m_typeId, m_formatId, m_dicts));
-    if (!m_path.isEmpty())
-        m_ui->richEdit->LoadRtfFile(m_path);
+    m_ui->documentLabel->setText(Label(IDS_DOC_LABEL_RTF));
+    if (!Path().isEmpty())
+        m_ui->richEdit->LoadRtfFile(Path());
 }
 
 void CDocRtf::AfterFill()

@@ -5,9 +5,9 @@
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
-#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "shell/InfoCalls.h"
 #include "ui_ListInfo.h"
 
 #include <array>
@@ -58,32 +58,17 @@ std::vector<QStringList> InfoRows(QStringView text)
 
 QString FetchInfoText(CRovDoc& doc, InfoKind kind, int objectId)
 {
+    static constexpr const char* kCalls[] = {"VspaceInfo",    "AccountInfo",   "CAInfo",
+                                             "ProfInfo",      "CrlPolicyInfo", "CertPolicyInfo"};
+    const auto index = static_cast<size_t>(kind);
+    const InfoCall call = index < std::size(kCalls) ? FindInfoCall(kCalls[index]) : nullptr;
+    if (!call)
+        return QString();
     const BrixHandles h = doc.GetHandles();
     CDynBuff text;
-    auto* out = reinterpret_cast<char16_t**>(text.GetDataRef());
-    uint8_t flag = 0;
-    int status = 0, caType = 0;
-    int rc = -1;
-    switch (kind) {
-    case InfoKind::Vspace:
-        rc = brix_VspaceInfo(h.connection, h.userContext, h.sessionContext, objectId, &flag, &status, out);
-        break;
-    case InfoKind::Account:
-        rc = brix_AccountInfo(h.connection, h.userContext, h.sessionContext, objectId, &flag, &status, out);
-        break;
-    case InfoKind::Ca:
-        rc = brix_CAInfo(h.connection, h.userContext, h.sessionContext, objectId, &caType, &flag, &status, out);
-        break;
-    case InfoKind::X509Profile:
-        rc = brix_ProfInfo(h.connection, h.userContext, h.sessionContext, objectId, &flag, &status, out);
-        break;
-    case InfoKind::CrlPolicy:
-        rc = brix_CrlPolicyInfo(h.connection, h.userContext, h.sessionContext, objectId, &flag, &status, out);
-        break;
-    case InfoKind::CertPolicy:
-        rc = brix_CertPolicyInfo(h.connection, h.userContext, h.sessionContext, objectId, &flag, &status, out);
-        break;
-    }
+    InfoOutputs outputs;
+    const int rc = call(h.connection, h.userContext, h.sessionContext, objectId, outputs,
+                        reinterpret_cast<char16_t**>(text.GetDataRef()));
     return rc == 0 ? ListTextView(text).toString() : QString();
 }
 

@@ -10,6 +10,7 @@
 #include "remote/UlvRecord.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "session/SessionOptions.h"
 #include "shell/DlgReportIUO.h"
 #include "shell/DlgReportMT.h"
 
@@ -139,6 +140,23 @@ void RunCardsNotReturnedReport(const ReportRequest& request)
                                                reinterpret_cast<char**>(report.GetDataRef()));
     QApplication::restoreOverrideCursor();
     FinishReport(request, rc, report, IDS_REPORT_MT_FAILED, IDS_REPORT_MT_XML_NAME, IDS_REPORT_MT_TXT_NAME);
+}
+
+std::array<std::function<void(QWidget*, int, QString, CRovDoc*)>, 2> OperReportRoutines(const QString& reportsFolder)
+{
+    auto routine = [reportsFolder](void (*run)(const ReportRequest&)) {
+        return [run, reportsFolder](QWidget* parent, int format, QString style, CRovDoc* doc) {
+            ReportRequest request;
+            request.parent = parent;
+            request.format = format;
+            request.style = std::move(style);
+            request.doc = doc;
+            request.styleFolder = SessionOptions().GetXmlTemplateDir();
+            request.reportsFolder = reportsFolder;
+            run(request);
+        };
+    };
+    return {routine(&RunQuantityReport), routine(&RunCardsNotReturnedReport)};
 }
 
 ReportSelection LoadReportSelection()

@@ -1,5 +1,6 @@
 #include "shell/RoleRibbons.h"
 
+#include "shell/AppCommands.h"
 #include "shell/RibbonBar.h"
 
 #include <QToolButton>
@@ -87,6 +88,11 @@ void BuildRibbon(CRibbonBar& ribbon)
                  {1510, "Windows 7"}};
     for (const auto& look : looks)
         options->AddSubItem(style, look.id, QString::fromUtf8(look.text));
+    CRibbonPanel* tools = ribbon.AddPanel(main, QStringLiteral("Narzędzia"));
+    QToolButton* reprint = tools->AddSplitButton(0, QStringLiteral("Ponowny wydruk z pliku"), 0);
+    tools->AddSubItem(reprint, ID_REPRINT_PIN, QStringLiteral("Koperta z PIN'em"));
+    tools->AddSubItem(reprint, ID_REPRINT_LABEL, QStringLiteral("Etykieta identyfikacyjna"));
+    tools->AddSubItem(reprint, ID_REPRINT_DOC, QStringLiteral("Dokumentacja"));
     CRibbonPanel* help = ribbon.AddPanel(main, QStringLiteral("Pomoc"));
     help->AddButton(ID_APP_ABOUT, QStringLiteral("Informacje o programie"), 0);
 

@@ -22,6 +22,7 @@
 #include "shell/RibbonBar.h"
 #include "shell/RightPaneViews.h"
 #include "shell/RovAbout.h"
+#include "vocabulary/Tables.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -294,6 +295,7 @@ bool CRovApp::InitInstance()
             m_frame->ReloadConnectionItems();
     };
     app.options = [this]() -> const CRovOption& { return *m_options; };
+    app.workersRunning = [this] { return !vocabulary::TypeTablesLoaded() || !m_dictionariesLoaded; };
     app.connectionOptions = [this] {
         if (m_profileSheet)
             m_profileSheet(m_frame.get());
@@ -310,7 +312,7 @@ bool CRovApp::InitInstance()
     CMainFrame::Services frame;
     frame.openConfiguration = [this](const QString& name, bool machine) { OpenConfiguration(name, machine); };
     frame.defaultProfile = [this] { return m_defaultProfile; };
-    frame.dictionaryThreadRunning = [] { return false; };
+    frame.dictionaryThreadRunning = [this] { return !m_dictionariesLoaded; };
     frame.ribbonCtxView = [this] { return m_options->GetRibbonCtxView(); };
     frame.sessionCount = [this] { return DocumentCount(); };
     frame.languages = &m_languages;
@@ -346,6 +348,8 @@ bool CRovApp::InitInstance()
         break;
     }
     Log(QStringLiteral("main window shown"));
+    // The vocabulary tables fill on a low-priority worker meanwhile.
+    vocabulary::StartTypeTableWorker();
 
     if (!FindDefaultProfile()) {
         m_exitCode = kExitNoProfile;
@@ -408,6 +412,8 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
         return false;
     }
     Log(QStringLiteral("logged in %1").arg(name));
+    // The login waited for this server's dictionaries.
+    m_dictionariesLoaded = true;
     AddToRecentFileList(name);
     m_frame->setWindowTitle(name + QStringLiteral(" - Tarnel"));
     return true;

@@ -7,6 +7,7 @@
 #include "gui_test/Script.h"
 #include "resources/string_ids.h"
 
+#include <QAction>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -120,4 +121,19 @@ TEST_F(AppFixture, OneSessionUnlessShiftAndCtrl)
     EXPECT_EQ(opened.back(), (std::pair<QString, bool>{"Drugi", false}));
     commands.OnCmdMsg(ID_OPT_BRIX);
     EXPECT_EQ(reloads, 1);
+}
+
+TEST(AppCommands, ApplicationOptionsWaitForTheBackgroundLoads)
+{
+    bool running = true;
+    CAppCommands::Services s;
+    s.workersRunning = [&] { return running; };
+    CAppCommands commands(s);
+    QAction action;
+    gui::CCmdUI ui(&action, ID_OPT_APP);
+    for (bool busy : {true, false, true}) {
+        running = busy;
+        ASSERT_TRUE(commands.OnUpdateCmdUI(ui));
+        EXPECT_EQ(action.isEnabled(), !busy);
+    }
 }

@@ -1,9 +1,8 @@
 // The built program started as a process, offscreen, with a home and a
 // registry of its own.
+#include "DemoProgram.h"
+
 #include "core/Registry.h"
-#include "gateway/gateway.h"
-#include "gateway_demo/DemoServer.h"
-#include "testpki/testpki.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,34 +91,9 @@ TEST(TarnelProgram, WithoutProfileAndNoEndsNonZero)
 
 TEST(TarnelProgram, LogsInShowsTheRoleRibbonAndQuitsOnRequest)
 {
-    const testpki::Pki& pki = testpki::Shared();
-    QTemporaryDir store;
-    gateway_demo::DemoServer demo({.database = store.filePath("demo.db").toStdString(),
-                                   .credentials = pki.dir + "/demo-credentials",
-                                   .data = {},
-                                   .fresh = true,
-                                   .log = {}},
-                                  pki);
-    gateway::Config config = gateway::ConfigFor(pki);
-    demo.Configure(config);
-    gateway::Gateway gw(config);
-    demo.Install(gw);
+    shelltest::DemoProgramServer server;
     std::string error;
-    ASSERT_TRUE(gw.Start(&error)) << error;
-
-    ProfileKey reg("Software\\Halvor\\Tarnel\\Settings\\Configuration\\Demo");
-    reg.WriteString(u"BRIX", u"Host", "127.0.0.1");
-    reg.WriteDword(u"BRIX", u"Port", static_cast<uint32_t>(gw.Port()));
-    reg.WriteDword(u"BRIX", u"Timeout", 10);
-    reg.WriteString(u"BRIX", u"CertFile", QString::fromStdString(pki.server_cert));
-    reg.WriteString(u"CA", u"File", QString::fromStdString(pki.ca_cert));
-    reg.WriteDword(u"BRIX", u"LoginMethod", 2);
-    reg.WriteDword(u"HSM", u"HsmEnabled", 0);
-    reg.WriteDword(u"P12", u"P12Enabled", 0);
-    reg.WriteString(u"ID", u"AccountKeyId", QString::fromStdString(pki.operator_key));
-    reg.WriteString(u"ID", u"AccountCertId", QString::fromStdString(pki.operator_cert));
-    reg.WriteString(u"ID", u"TermKeyId", QString::fromStdString(pki.terminal_key));
-    reg.WriteString(u"ID", u"TermCertId", QString::fromStdString(pki.terminal_cert));
+    ASSERT_TRUE(server.Start(error)) << error;
 
     ProfileKey recent("Software\\Halvor\\Tarnel\\Recent File List");
     recent.DeleteKey(u"");

@@ -4,6 +4,7 @@
 #include "gui/Commands.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -34,6 +35,22 @@ TEST_F(RibbonFixture, OnlyMainCategoryAtStart)
     EXPECT_EQ(ribbon.CategoryCaption(kCategoryOper), "Eksploatacja");
     EXPECT_EQ(ConnectButton(ribbon)->defaultAction(), router.Action(ID_FILE_NEW));
     EXPECT_EQ(LanguageButton(ribbon)->text(), "Język");
+}
+
+TEST_F(RibbonFixture, ReprintItemsOfTheToolsPanelRunTheirCommands)
+{
+    CRibbonPanel* tools = ribbon.Panel(kCategoryMain, 2);
+    ASSERT_TRUE(tools);
+    QToolButton* reprint = tools->Element(0);
+    ASSERT_TRUE(reprint);
+    EXPECT_EQ(reprint->text(), "Ponowny wydruk z pliku");
+    EXPECT_EQ(tools->SubItems(reprint),
+              (QStringList{"Koperta z PIN'em", "Etykieta identyfikacyjna", "Dokumentacja"}));
+    ASSERT_TRUE(reprint->menu());
+    const QList<QAction*> items = reprint->menu()->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0], router.Action(1411));
+    EXPECT_EQ(items[2], router.Action(1413));
 }
 
 TEST_F(RibbonFixture, OperatorListShowsAndActivatesItsContext)

@@ -24,8 +24,25 @@ namespace shell {
 // or without dictionaries).
 QString DocumentLabel(uint32_t messageId, int docId, int typeId, int formatId, const CRovDictionaries* dicts);
 
-// The file belongs to the caller.
-class CDocJpg : public CRovDialog {
+// A stored document shown from a file: its identifier, type and format
+// name it in the dialog's label. The file belongs to the caller.
+class CDocViewer : public CRovDialog {
+public:
+    CDocViewer(const QString& className, int docId, int typeId, int formatId, QString path,
+               const CRovDictionaries* dicts, QWidget* parent);
+
+protected:
+    // The label of the message number for this document.
+    QString Label(uint32_t messageId) const;
+    const QString& Path() const { return m_path; }
+
+private:
+    int m_docId, m_typeId, m_formatId;
+    QString m_path;
+    const CRovDictionaries* m_dicts;
+};
+
+class CDocJpg : public CDocViewer {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDocJpg, 1, 0)
@@ -38,12 +55,9 @@ protected:
 
 private:
     std::unique_ptr<Ui::DocJpg> m_ui;
-    int m_docId, m_typeId, m_formatId;
-    QString m_path;
-    const CRovDictionaries* m_dicts;
 };
 
-class CDocRtf : public CRovDialog {
+class CDocRtf : public CDocViewer {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDocRtf, 1, 0)
@@ -57,9 +71,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::DocRtf> m_ui;
-    int m_docId, m_typeId, m_formatId;
-    QString m_path;
-    const CRovDictionaries* m_dicts;
 };
 
 class CEditInfo : public CRovDialog {

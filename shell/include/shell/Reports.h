@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class CRovDoc;
@@ -54,6 +56,11 @@ void RunQuantityReport(const ReportRequest& request);
 // The report of cards not returned: its dialog, the server's report, the
 // save. Shows its own messages.
 void RunCardsNotReturnedReport(const ReportRequest& request);
+
+// The reports form's two routines, the quantity report and the report of
+// cards not returned (form, format, style, session): the styles come from
+// the XML templates option, the save dialog starts in the reports folder.
+std::array<std::function<void(QWidget*, int, QString, CRovDoc*)>, 2> OperReportRoutines(const QString& reportsFolder);
 
 // The reports form's selection, under the program's key.
 struct ReportSelection {

@@ -106,6 +106,8 @@ private:
     std::unique_ptr<CTnRecentFileList> m_recent;
     QString m_defaultProfile;
     bool m_defaultMachine = false;
+    // The dictionaries of the first session are loaded (options open after that).
+    bool m_dictionariesLoaded = false;
     int m_exitCode = 0;
 };
 
