@@ -2167,4 +2167,98 @@ certificate requests</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>COptMain</name>
+        <message>
+            <source>Aplikacja::Główne okno</source>
+            <translation>Application::Main window</translation>
+        </message>
+        <message>
+            <source>Wybierz aplikację sevrin</source>
+            <translation>Choose the sevrin application</translation>
+        </message>
+        <message>
+            <source>Aplikacja (*)</source>
+            <translation>Application (*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptMain</name>
+        <message>
+            <source>Okna aplikacji</source>
+            <translation>Application windows</translation>
+        </message>
+        <message>
+            <source>Ikona</source>
+            <translation>Icon</translation>
+        </message>
+        <message>
+            <source>Pełen ekran</source>
+            <translation>Full screen</translation>
+        </message>
+        <message>
+            <source>Domyślne</source>
+            <translation>Default</translation>
+        </message>
+        <message>
+            <source>Ostatnie</source>
+            <translation>Last</translation>
+        </message>
+        <message>
+            <source>Okna robocze</source>
+            <translation>Working windows</translation>
+        </message>
+        <message>
+            <source>Pełne okno</source>
+            <translation>Full window</translation>
+        </message>
+        <message>
+            <source>Automatycznie połącz do serwera</source>
+            <translation>Connect to the server automatically</translation>
+        </message>
+        <message>
+            <source>Sesje równoległe</source>
+            <translation>Parallel sessions</translation>
+        </message>
+        <message>
+            <source>Wyświetlaj dymki podpowiedzi</source>
+            <translation>Show tooltips</translation>
+        </message>
+        <message>
+            <source>Aktualizuj listę po dodaniu elementu</source>
+            <translation>Refresh the list after an item is added</translation>
+        </message>
+        <message>
+            <source>Aktualizuj listę po zmianie kryteriów sortowania</source>
+            <translation>Refresh the list after the sort order changes</translation>
+        </message>
+        <message>
+            <source>Wyświetl siatkę na listach</source>
+            <translation>Show grid lines in lists</translation>
+        </message>
+        <message>
+            <source>Operacje grupowe</source>
+            <translation>Group operations</translation>
+        </message>
+        <message>
+            <source>Aktywuj kontekst kategorii po załadowaniu nowego widoku</source>
+            <translation>Activate the category context when a new view is loaded</translation>
+        </message>
+        <message>
+            <source>Aktywuj kontekst kategorii po wybraniu elementu widoku</source>
+            <translation>Activate the category context when an item of a view is selected</translation>
+        </message>
+        <message>
+            <source>sevrin</source>
+            <translation>sevrin</translation>
+        </message>
+        <message>
+            <source>Ścieżka programu sevrin</source>
+            <translation>Path of the sevrin program</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+    </context>
 </TS>
