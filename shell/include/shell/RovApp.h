@@ -69,6 +69,10 @@ public:
     // the saved profile's name, or an empty text when cancelled.
     using ProfileSheet = std::function<QString(QWidget* parent)>;
     void SetProfileSheet(ProfileSheet sheet) { m_profileSheet = std::move(sheet); }
+    // The program options sheet over the options in force; doc is an open
+    // session (its server's dictionaries), or null.
+    using OptionsSheet = std::function<void(CRovOption& options, CRovDoc* doc, QWidget* parent)>;
+    void SetOptionsSheet(OptionsSheet sheet) { m_optionsSheet = std::move(sheet); }
     int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
     // The recent list of connection profiles: created with n entries (none
     // for 0), read and cleaned; names are added when a session opens.
@@ -90,6 +94,7 @@ private:
 
     CProgramLog m_log;
     ProfileSheet m_profileSheet;
+    OptionsSheet m_optionsSheet;
     QString m_tempDir, m_logDir, m_reportsDir;
     std::shared_ptr<CRovOption> m_options;
     CLangSupport m_languages;
