@@ -4,6 +4,9 @@
 #include "gui/Seams.h"
 #include "lists/FormList.h"
 #include "options/OptBrixSheet.h"
+#include "options/OptionsSheet.h"
+#include "session/RovDict.h"
+#include "session/RovDoc.h"
 #include "shell/RovApp.h"
 
 #include <QSocketNotifier>
@@ -63,6 +66,10 @@ int main(int argc, char** argv)
     shell::CRovApp rov;
     rov.SetProfileSheet(&options::CreateConnectionProfile);
     rov.SetListViewFactory(&lists::MakeListView);
+    rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
+        options::RunOptionsSheet(options, parent,
+                                 doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt);
+    });
     std::unique_ptr<CAnswers> answers;
     if (qEnvironmentVariableIsSet("TARNEL_ANSWERS")) {
         answers = std::make_unique<CAnswers>(qEnvironmentVariable("TARNEL_ANSWERS"), rov, Seam<IMessageBox>::Get());

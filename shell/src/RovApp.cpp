@@ -296,6 +296,10 @@ bool CRovApp::InitInstance()
     };
     app.options = [this]() -> const CRovOption& { return *m_options; };
     app.workersRunning = [this] { return !vocabulary::TypeTablesLoaded() || !m_dictionariesLoaded; };
+    app.applicationOptions = [this](int) {
+        if (m_optionsSheet)
+            m_optionsSheet(*m_options, m_sessions.empty() ? nullptr : m_sessions.front()->doc.get(), m_frame.get());
+    };
     app.connectionOptions = [this] {
         if (m_profileSheet)
             m_profileSheet(m_frame.get());

@@ -73,6 +73,10 @@ public:
     // The list views, which live above the shell: asked first for every view.
     void SetListViewFactory(ViewFactory factory) { m_listViews = std::move(factory); }
     gui::CommandRouter& Router() const { return *m_commands; }
+    // The program options sheet over the options in force; doc is an open
+    // session (its server's dictionaries), or null.
+    using OptionsSheet = std::function<void(CRovOption& options, CRovDoc* doc, QWidget* parent)>;
+    void SetOptionsSheet(OptionsSheet sheet) { m_optionsSheet = std::move(sheet); }
     int DocumentCount() const { return static_cast<int>(m_sessions.size()); }
     // The recent list of connection profiles: created with n entries (none
     // for 0), read and cleaned; names are added when a session opens.
@@ -95,6 +99,7 @@ private:
     CProgramLog m_log;
     ProfileSheet m_profileSheet;
     ViewFactory m_listViews;
+    OptionsSheet m_optionsSheet;
     QString m_tempDir, m_logDir, m_reportsDir;
     std::shared_ptr<CRovOption> m_options;
     CLangSupport m_languages;
