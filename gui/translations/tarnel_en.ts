@@ -2342,4 +2342,630 @@ certificate requests</translation>
         <translation>Load</translation>
     </message>
 </context>
+    <context>
+        <name>COptMain</name>
+        <message>
+            <source>Aplikacja::Główne okno</source>
+            <translation>Application::Main window</translation>
+        </message>
+        <message>
+            <source>Wybierz aplikację sevrin</source>
+            <translation>Choose the sevrin application</translation>
+        </message>
+        <message>
+            <source>Aplikacja (*)</source>
+            <translation>Application (*)</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptMain</name>
+        <message>
+            <source>Okna aplikacji</source>
+            <translation>Application windows</translation>
+        </message>
+        <message>
+            <source>Ikona</source>
+            <translation>Icon</translation>
+        </message>
+        <message>
+            <source>Pełen ekran</source>
+            <translation>Full screen</translation>
+        </message>
+        <message>
+            <source>Domyślne</source>
+            <translation>Default</translation>
+        </message>
+        <message>
+            <source>Ostatnie</source>
+            <translation>Last</translation>
+        </message>
+        <message>
+            <source>Okna robocze</source>
+            <translation>Working windows</translation>
+        </message>
+        <message>
+            <source>Pełne okno</source>
+            <translation>Full window</translation>
+        </message>
+        <message>
+            <source>Automatycznie połącz do serwera</source>
+            <translation>Connect to the server automatically</translation>
+        </message>
+        <message>
+            <source>Sesje równoległe</source>
+            <translation>Parallel sessions</translation>
+        </message>
+        <message>
+            <source>Wyświetlaj dymki podpowiedzi</source>
+            <translation>Show tooltips</translation>
+        </message>
+        <message>
+            <source>Aktualizuj listę po dodaniu elementu</source>
+            <translation>Refresh the list after an item is added</translation>
+        </message>
+        <message>
+            <source>Aktualizuj listę po zmianie kryteriów sortowania</source>
+            <translation>Refresh the list after the sort order changes</translation>
+        </message>
+        <message>
+            <source>Wyświetl siatkę na listach</source>
+            <translation>Show grid lines in lists</translation>
+        </message>
+        <message>
+            <source>Operacje grupowe</source>
+            <translation>Group operations</translation>
+        </message>
+        <message>
+            <source>Aktywuj kontekst kategorii po załadowaniu nowego widoku</source>
+            <translation>Activate the category context when a new view is loaded</translation>
+        </message>
+        <message>
+            <source>Aktywuj kontekst kategorii po wybraniu elementu widoku</source>
+            <translation>Activate the category context when an item of a view is selected</translation>
+        </message>
+        <message>
+            <source>sevrin</source>
+            <translation>sevrin</translation>
+        </message>
+        <message>
+            <source>Ścieżka programu sevrin</source>
+            <translation>Path of the sevrin program</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBatch</name>
+        <message>
+            <source>Personalizacja::Procesy Masowe</source>
+            <translation>Personalization::Batch runs</translation>
+        </message>
+        <message>
+            <source>Katalog z raportami</source>
+            <translation>Reports folder</translation>
+        </message>
+        <message>
+            <source>Format raportu spersonalizowanego tokenu</source>
+            <translation>Report format of a personalized token</translation>
+        </message>
+        <message>
+            <source>Brak wybranego sposobu przekodowania danych z wsadu.</source>
+            <translation>No conversion of the batch data selected.</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBatchList</name>
+        <message>
+            <source>Personalizacja::Listy</source>
+            <translation>Personalization::Lists</translation>
+        </message>
+        <message>
+            <source>Przykładowe teksty informacji</source>
+            <translation>Sample information texts</translation>
+        </message>
+        <message>
+            <source>Rodzaj operacji: lokalna personalizacja tokenu</source>
+            <translation>Operation: local token personalization</translation>
+        </message>
+        <message>
+            <source>Ręczne podawanie tokenów</source>
+            <translation>Tokens fed by hand</translation>
+        </message>
+        <message>
+            <source>17:21:06 Początek procesu personalizacji tokenu</source>
+            <translation>17:21:06 Token personalization starts</translation>
+        </message>
+        <message>
+            <source>17:21:06 Zamiana statusu tokena na EDYCJA</source>
+            <translation>17:21:06 Token status changed to EDIT</translation>
+        </message>
+        <message>
+            <source>        Status został zmieniony</source>
+            <translation>        The status has been changed</translation>
+        </message>
+        <message>
+            <source>17:21:23 Tworzenie wniosku o certyfikat</source>
+            <translation>17:21:23 Creating the certificate request</translation>
+        </message>
+        <message>
+            <source>17:21:25 Wysłanie wniosku do serwera</source>
+            <translation>17:21:25 Sending the request to the server</translation>
+        </message>
+        <message>
+            <source>        Wniosek został odrzucony</source>
+            <translation>        The request has been rejected</translation>
+        </message>
+        <message>
+            <source>        Konto subskrybenta zostało zablokowane</source>
+            <translation>        The subscriber account has been locked</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptNotification</name>
+        <message>
+            <source>Aplikacja::Powiadomienia</source>
+            <translation>Application::Notifications</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptP12</name>
+        <message>
+            <source>Personalizacja::Wnioski PKCS#12</source>
+            <translation>Personalization::PKCS#12 requests</translation>
+        </message>
+        <message>
+            <source>Brak wybranego sposobu generacji kluczy.</source>
+            <translation>No key generation method selected.</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPcSc</name>
+        <message>
+            <source>Czytnik</source>
+            <translation>Reader</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPcscAuto</name>
+        <message>
+            <source>Personalizacja::Automatyczna</source>
+            <translation>Personalization::Automatic</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPcscManual</name>
+        <message>
+            <source>Personalizacja::Manualna</source>
+            <translation>Personalization::Manual</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPersonalization</name>
+        <message>
+            <source>Personalizacja</source>
+            <translation>Personalization</translation>
+        </message>
+        <message>
+            <source>do zapisu certyfikatu</source>
+            <translation>for saving the certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBatch</name>
+        <message>
+            <source>Maksymalna ilość linii w raporcie operacji</source>
+            <translation>Largest number of lines in the operations report</translation>
+        </message>
+        <message>
+            <source>Zachowaj ostatnie</source>
+            <translation>Keep the last</translation>
+        </message>
+        <message>
+            <source>Zachowaj ostatnie linie raportu operacji</source>
+            <translation>Keep the last lines of the operations report</translation>
+        </message>
+        <message>
+            <source>% linii</source>
+            <translation>% of the lines</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość linii w raporcie błędów</source>
+            <translation>Largest number of lines in the error report</translation>
+        </message>
+        <message>
+            <source>Zachowaj ostatnie linie raportu błędów</source>
+            <translation>Keep the last lines of the error report</translation>
+        </message>
+        <message>
+            <source>Przekodowanie danych z wsadu</source>
+            <translation>Conversion of the batch data</translation>
+        </message>
+        <message>
+            <source>Katalog z raportami</source>
+            <translation>Reports folder</translation>
+        </message>
+        <message>
+            <source>Wybierz katalog</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Otwórz katalog</source>
+            <translation>Open the folder</translation>
+        </message>
+        <message>
+            <source>Wzorzec raportu dla personalizowanych karty i wydanych certyfikatów</source>
+            <translation>Report template for personalized cards and issued certificates</translation>
+        </message>
+        <message>
+            <source>Edytuj wzorzec</source>
+            <translation>Edit the template</translation>
+        </message>
+        <message>
+            <source>Generuj wspólny raport z procesów manualnych</source>
+            <translation>Generate one common report of manual runs</translation>
+        </message>
+        <message>
+            <source>Sprawdzenie wydruku</source>
+            <translation>Print check</translation>
+        </message>
+        <message>
+            <source>Pierwsza sprawdzenie po [sek]:</source>
+            <translation>First check after [s]:</translation>
+        </message>
+        <message>
+            <source>Pierwsze sprawdzenie po sekundach</source>
+            <translation>First check after seconds</translation>
+        </message>
+        <message>
+            <source>Kolejne co [sek]:</source>
+            <translation>Then every [s]:</translation>
+        </message>
+        <message>
+            <source>Kolejne sprawdzenia co sekund</source>
+            <translation>Further checks every seconds</translation>
+        </message>
+        <message>
+            <source>Maksymalnie</source>
+            <translation>At most</translation>
+        </message>
+        <message>
+            <source>Największa liczba sprawdzeń</source>
+            <translation>Largest number of checks</translation>
+        </message>
+        <message>
+            <source>sprawdzeń</source>
+            <translation>checks</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBatchList</name>
+        <message>
+            <source>Informacje o procesie</source>
+            <translation>Run information</translation>
+        </message>
+        <message>
+            <source>Kolory wierszy</source>
+            <translation>Row colours</translation>
+        </message>
+        <message>
+            <source>Informacje</source>
+            <translation>Information</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+        <message>
+            <source>Sukces</source>
+            <translation>Success</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Błędy</source>
+            <translation>Errors</translation>
+        </message>
+        <message>
+            <source>Błąd</source>
+            <translation>Error</translation>
+        </message>
+        <message>
+            <source>Statystyka</source>
+            <translation>Statistics</translation>
+        </message>
+        <message>
+            <source>Inne</source>
+            <translation>Other</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptNotification</name>
+        <message>
+            <source>Powiadomienie o wygasaniu certyfikatów uwierzytelniających użytkowników aplikacji Rov</source>
+            <translation>Warning about expiring login certificates of the Rov application's users</translation>
+        </message>
+        <message>
+            <source>Nie informuj o wygasających certyfikatach</source>
+            <translation>Do not warn about expiring certificates</translation>
+        </message>
+        <message>
+            <source>Informuj o wygasających certyfikatach na</source>
+            <translation>Warn about expiring certificates</translation>
+        </message>
+        <message>
+            <source>Dni przed upływem terminu ważności</source>
+            <translation>Days before the end of validity</translation>
+        </message>
+        <message>
+            <source>dni przed upływem terminu ważności certyfikatu</source>
+            <translation>days before the certificate's validity ends</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptP12</name>
+        <message>
+            <source>Sposób generacji klucza prywatnego</source>
+            <translation>Private key generation</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPcSc</name>
+        <message>
+            <source>PIN Cache użytkownik/terminal</source>
+            <translation>PIN cache user/terminal</translation>
+        </message>
+        <message>
+            <source>w bibliotece PKCS#11</source>
+            <translation>in the PKCS#11 library</translation>
+        </message>
+        <message>
+            <source>Czas [s]</source>
+            <translation>Time [s]</translation>
+        </message>
+        <message>
+            <source>Ilość [razy]</source>
+            <translation>Count [times]</translation>
+        </message>
+        <message>
+            <source>Wartość PIN Cache użytkownik/terminal</source>
+            <translation>PIN cache value, user/terminal</translation>
+        </message>
+        <message>
+            <source>PIN Cache personalizacja</source>
+            <translation>PIN cache personalization</translation>
+        </message>
+        <message>
+            <source>Wartość PIN Cache personalizacja</source>
+            <translation>PIN cache value, personalization</translation>
+        </message>
+        <message>
+            <source>Maksymalny czas oczekiwania na gotowość karty:</source>
+            <translation>Longest wait for the card to be ready:</translation>
+        </message>
+        <message>
+            <source>Maksymalny czas oczekiwania na gotowość karty</source>
+            <translation>Longest wait for the card to be ready</translation>
+        </message>
+        <message>
+            <source>[sek.]</source>
+            <translation>[s]</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPcscAuto</name>
+        <message>
+            <source>CHIP</source>
+            <translation>CHIP</translation>
+        </message>
+        <message>
+            <source>Czytnik CHIP</source>
+            <translation>CHIP reader</translation>
+        </message>
+        <message>
+            <source>Wyszukaj</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Vendor:</translation>
+        </message>
+        <message>
+            <source> - </source>
+            <translation> - </translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Urządzenie:</source>
+            <translation>Device:</translation>
+        </message>
+        <message>
+            <source>MIFARE</source>
+            <translation>MIFARE</translation>
+        </message>
+        <message>
+            <source>Czytnik MIFARE</source>
+            <translation>MIFARE reader</translation>
+        </message>
+        <message>
+            <source>Drukarka kart</source>
+            <translation>Card printer</translation>
+        </message>
+        <message>
+            <source>Drukarka:</source>
+            <translation>Printer:</translation>
+        </message>
+        <message>
+            <source>Właściwości</source>
+            <translation>Properties</translation>
+        </message>
+        <message>
+            <source>Stan:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Gdzie:</source>
+            <translation>Where:</translation>
+        </message>
+        <message>
+            <source>Komentarz:</source>
+            <translation>Comment:</translation>
+        </message>
+        <message>
+            <source>Typ drukarki:</source>
+            <translation>Printer type:</translation>
+        </message>
+        <message>
+            <source>Typ drukarki</source>
+            <translation>Printer type</translation>
+        </message>
+        <message>
+            <source>Sterownik (DLL):</source>
+            <translation>Driver (DLL):</translation>
+        </message>
+        <message>
+            <source>Sterownik drukarki</source>
+            <translation>Printer driver</translation>
+        </message>
+        <message>
+            <source>Wybierz moduł drukarki</source>
+            <translation>Choose the printer module</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nie pobieraj karty gdy TYLKO nadruk graficzny (FARGO,Matica) </source>
+            <translation>Do not take the card in for a graphic print ONLY (FARGO, Matica) </translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPcscManual</name>
+        <message>
+            <source>CHIP</source>
+            <translation>CHIP</translation>
+        </message>
+        <message>
+            <source>Czytnik CHIP</source>
+            <translation>CHIP reader</translation>
+        </message>
+        <message>
+            <source>Wyszukaj</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Vendor:</translation>
+        </message>
+        <message>
+            <source> - </source>
+            <translation> - </translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Urządzenie:</source>
+            <translation>Device:</translation>
+        </message>
+        <message>
+            <source>MIFARE</source>
+            <translation>MIFARE</translation>
+        </message>
+        <message>
+            <source>Czytnik MIFARE</source>
+            <translation>MIFARE reader</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPersonalization</name>
+        <message>
+            <source>Komunikaty po uzupełnieniu wniosku danymi subskrybenta</source>
+            <translation>Messages after the request is filled with the subscriber's data</translation>
+        </message>
+        <message>
+            <source>Automatycznie wypełnij wniosek danymi subskrybenta</source>
+            <translation>Fill the request with the subscriber's data automatically</translation>
+        </message>
+        <message>
+            <source>Katalog do zapisu certyfikatu</source>
+            <translation>Folder for saving the certificate</translation>
+        </message>
+        <message>
+            <source>Ostatnio wybrany</source>
+            <translation>Last chosen</translation>
+        </message>
+        <message>
+            <source>Domyślny</source>
+            <translation>Default</translation>
+        </message>
+        <message>
+            <source>Wybierz katalog</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Otwórz katalog</source>
+            <translation>Open the folder</translation>
+        </message>
+        <message>
+            <source>Ignoruj błędy unlock_pin jeśli login domyślnym kodem PIN do slotu poprawny</source>
+            <translation>Ignore unlock_pin errors when the login with the slot's default PIN succeeds</translation>
+        </message>
+        <message>
+            <source>Nie zmieniaj domyślnych PINów transportowych</source>
+            <translation>Do not change the default transport PINs</translation>
+        </message>
+        <message>
+            <source>Zmieniaj terminy ważności kluczy i certyfikatów dla wszystkich polityk</source>
+            <translation>Change the validity dates of keys and certificates for all policies</translation>
+        </message>
+        <message>
+            <source>Ignoruj błąd ustawienia etykiety klucza</source>
+            <translation>Ignore errors setting the key label</translation>
+        </message>
+        <message>
+            <source>Ignoruj błąd ustawienia etykiety certyfikatu</source>
+            <translation>Ignore errors setting the certificate label</translation>
+        </message>
+        <message>
+            <source>Powtórz błędną operację ustawienia etykiety klucza</source>
+            <translation>Repeat a failed setting of the key label</translation>
+        </message>
+        <message>
+            <source>Powtórz błędną operację ustawienia etykiety certyfikatu</source>
+            <translation>Repeat a failed setting of the certificate label</translation>
+        </message>
+        <message>
+            <source>Pokaż zaawansowane opcje personalizacji tokenu</source>
+            <translation>Show the advanced token personalization options</translation>
+        </message>
+    </context>
 </TS>

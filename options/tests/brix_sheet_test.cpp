@@ -12,6 +12,8 @@
 
 #include "gui_test/Script.h"
 
+#include "SheetDriver.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -19,22 +21,10 @@
 #include <QPushButton>
 
 using namespace options;
+using namespace sheet_driver;
 using namespace sessiontest;
 
 namespace {
-
-template <class T>
-T* Find(QWidget& root, const char* name)
-{
-    T* w = root.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
-void Type(QWidget& root, const char* name, const QString& text)
-{
-    Find<QLineEdit>(root, name)->setText(text);
-}
 
 // The server page's values of a profile that reaches the demo server with
 // its PKCS#12 file; the card login is switched off.
@@ -54,14 +44,6 @@ void FillForServer(COptBrixSheet& sheet, const QString& name, int port)
     ASSERT_TRUE(sheet.SetActivePage(3));
     Find<QCheckBox>(sheet, "p12Check")->setChecked(true);
     Type(sheet, "p12FileEdit", Q(pki.p12));
-}
-
-int ClickOk(QDialog& d)
-{
-    for (QPushButton* b : d.findChildren<QPushButton*>())
-        if (b->text() == QLatin1String("OK"))
-            b->click();
-    return d.result();
 }
 
 class BrixSheet : public RegistryTest {

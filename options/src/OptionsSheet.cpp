@@ -1,0 +1,208 @@
+#include "options/OptionsSheet.h"
+
+#include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "resources/string_ids.h"
+#include "session/RovDict.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace options {
+
+namespace {
+
+const QString kOptionsPath = QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options");
+
+}  // namespace
+
+// ---- writer ---------------------------------------------------------------
+
+COptionWriter::COptionWriter()
+{
+    m_registry.SetRoot(win::HKEY_CURRENT_USER);
+    m_registry.SetBasePath(kOptionsPath);
+}
+
+void COptionWriter::Dword(const QString& subkey, const QString& name, uint32_t value)
+{
+    if (!m_registry.WriteDword(subkey, name, value))
+        m_failed = true;
+}
+
+void COptionWriter::String(const QString& subkey, const QString& name, const QString& text)
+{
+    if (!m_registry.WriteString(subkey, name, text))
+        m_failed = true;
+}
+
+// ---- page -----------------------------------------------------------------
+
+COptPage::COptPage(const QString& title, const CRovOption& options)
+    : CRovPropertyPage(nullptr, nullptr, title), m_data(options)
+{
+    // Every way off the page checks it.
+    SetGoingForward(true);
+}
+
+void COptPage::FillPage()
+{
+    Prepare();
+    ShowValues(m_data);
+    AfterShow();
+    GetGuiHelper().AddToolsById();
+}
+
+bool COptPage::SaveData()
+{
+    CRovOption taken = m_data;
+    if (!TakeValues(taken))
+        return false;
+    m_data = taken;
+    return true;
+}
+
+bool COptPage::Take()
+{
+    return SaveData();
+}
+
+bool COptPage::Write() const
+{
+    COptionWriter writer;
+    WriteValues(writer, m_data);
+    return !writer.Failed();
+}
+
+void COptPage::Apply(CRovOption& target) const
+{
+    CopyValues(m_data, target, Use::Commit);
+    AfterApply(target);
+}
+
+bool COptPage::SaveOptions(CRovOption& options)
+{
+    if (!SaveData())
+        return false;
+    CopyValues(m_data, options, Use::Archive);
+    return true;
+}
+
+bool COptPage::LoadOptions(const CRovOption& options)
+{
+    CopyValues(options, m_data, Use::Archive);
+    if (IsFilled())
+        ShowValues(m_data);
+    return true;
+}
+
+bool COptPage::Refuse(QWidget* control, const QString& message)
+{
+    if (GetShowValidationMessages())
+        AfxMessageBox(message, MB_OK | MB_ICONERROR);
+    if (control)
+        control->setFocus();
+    return false;
+}
+
+bool COptPage::TakeNumber(QWidget* edit, const QString& text, int low, int high, int32_t& value)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    if (!ok || number < low || number > high)
+        return Refuse(edit, QString(GetResString(IDS_OPT_NUMBER_RANGE)).arg(low).arg(high));
+    value = number;
+    return true;
+}
+
+bool COptPage::TakeFolder(QWidget* edit, const QString& path, bool allowEmpty)
+{
+    if (path.isEmpty() ? allowEmpty : QFileInfo(path).isDir())
+        return true;
+    return Refuse(edit, QString(GetResString(IDS_OPT_FOLDER_MISSING)).replace(QLatin1String("%s"), path));
+}
+
+// ---- sheet ----------------------------------------------------------------
+
+COptionsSheet::COptionsSheet(CRovOption& options, QWidget* parent)
+    : NewGui_TreePropSheet(GetResString(IDS_OPTIONS), parent), m_options(options)
+{
+    setObjectName(QStringLiteral("COptionsSheet"));
+    AddOptionPages(*this);
+}
+
+COptPage* COptionsSheet::FindPage(const char* className) const
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        CRovPropertyPage* page = GetPage(i);
+        if (page->inherits(className))
+            return qobject_cast<COptPage*>(page);
+    }
+    return nullptr;
+}
+
+std::vector<COptPage*> COptionsSheet::FilledPages()
+{
+    const int current = GetActiveIndex();
+    std::vector<COptPage*> pages;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        auto* page = qobject_cast<COptPage*>(GetPage(i));
+        if (!page)
+            continue;
+        page->EnsureFilled();
+        pages.push_back(page);
+    }
+    if (current >= 0)
+        SetActivePage(current);
+    return pages;
+}
+
+void COptionsSheet::accept()
+{
+    // Every shown page must still take its values; the first that refuses
+    // becomes current.
+    std::vector<COptPage*> shown;
+    for (int i = 0; i < GetPageCount(); ++i) {
+        auto* page = qobject_cast<COptPage*>(GetPage(i));
+        if (!page || !page->IsFilled())
+            continue;
+        if (!page->Take()) {
+            SetActivePage(i);
+            return;
+        }
+        shown.push_back(page);
+    }
+    QStringList failed;
+    for (COptPage* page : shown) {
+        if (page->Write())
+            page->Apply(m_options);
+        else
+            failed << page->GetTitle();
+    }
+    if (!failed.isEmpty())
+        AfxMessageBox(QString(GetResString(IDS_OPT_WRITE_FAILED)).replace(QLatin1String("%s"), failed.join(u", ")),
+                      MB_OK | MB_ICONERROR);
+    NewGui_TreePropSheet::accept();
+}
+
+std::optional<PrinterTypes> DictionaryEntries(const CRovDictBase& dictionary)
+{
+    if (!dictionary.IsLoaded())
+        return std::nullopt;
+    PrinterTypes entries;
+    int position = 0;
+    int id = 0;
+    QString name;
+    while (dictionary.GetNext(position, id, name))
+        entries.emplace_back(id, name);
+    return entries;
+}
+
+bool RunOptionsSheet(CRovOption& options, QWidget* parent, std::optional<PrinterTypes> printerTypes)
+{
+    COptionsSheet sheet(options, parent);
+    sheet.SetPrinterTypes(std::move(printerTypes));
+    return sheet.DoModal() == QDialog::Accepted;
+}
+
+}  // namespace options

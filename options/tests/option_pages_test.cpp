@@ -1,0 +1,433 @@
+// The program options sheet driven as the operator would: every page's
+// values go to the registry and come back the same, a refused value keeps
+// its page and stores nothing, a page never shown writes nothing, and a
+// failed registry write is reported and leaves the options in force.
+#include "../../session/tests/RegistryFixture.h"
+#include "../../session/tests/SessionFixture.h"
+
+#include "options/OptionPages.h"
+
+#include "core/ResString.h"
+#include "gui/ColourPicker.h"
+#include "gui_test/Script.h"
+
+#include "SheetDriver.h"
+#include "session/Connect.h"
+#include "resources/string_ids.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QPushButton>
+
+#include <functional>
+
+using namespace options;
+using namespace sheet_driver;
+
+namespace {
+
+void Click(QWidget& root, const char* name)
+{
+    Find<QAbstractButton>(root, name)->click();
+}
+
+void Toggle(QWidget& root, const char* name)
+{
+    auto* b = Find<QAbstractButton>(root, name);
+    b->setChecked(!b->isChecked());
+}
+
+void Choose(QWidget& root, const char* name, int data)
+{
+    auto* c = Find<QComboBox>(root, name);
+    c->setCurrentIndex(c->findData(data));
+}
+
+void ChooseText(QWidget& root, const char* name, const char* text)
+{
+    auto* c = Find<QComboBox>(root, name);
+    c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+}
+
+void Spin(QWidget& root, const char* name, int value)
+{
+    Find<QSpinBox>(root, name)->setValue(value);
+}
+
+void Colour(QWidget& root, const char* name, uint32_t colour)
+{
+    Find<NewGui_ColourPicker>(root, name)->OnPopupSelEndOk(colour);
+}
+
+// The server's card printer types as a logged-in session has them.
+const PrinterTypes kTypes = {{1, QStringLiteral("Evolis")}, {2, QStringLiteral("Fargo")}, {3, QStringLiteral("Matica")}};
+
+// A folder that exists during the test.
+QString g_folder;
+
+// Shows the page of that object name; its index, -1 when it is missing.
+int ShowPage(COptionsSheet& sheet, const QString& objectName)
+{
+    for (int i = 0; i < sheet.GetPageCount(); ++i) {
+        if (sheet.GetPage(i)->objectName() == objectName)
+            return sheet.SetActivePage(i) ? i : -1;
+    }
+    ADD_FAILURE() << "no page " << objectName.toStdString();
+    return -1;
+}
+
+CRovOption Reload()
+{
+    CRovOption o;
+    o.Load(true, {});
+    o.Load(false, {});
+    return o;
+}
+
+struct PageCase {
+    const char* name;
+    std::function<COptPage*(const CRovOption&)> make;
+    std::function<void(QWidget& page)> edit;  // sets values other than the defaults
+    bool loggedIn = false;                    // the server's dictionaries are there
+};
+
+const PageCase kPages[] = {
+    {"COptMain", [](const CRovOption& o) { return new COptMain(o); },
+     [](QWidget& p) {
+         Click(p, "appIconRadio");
+         Click(p, "childDefaultRadio");
+         for (const char* check : {"connectCheck", "toolTipsCheck", "updateAfterAddCheck", "updateAfterSortCheck",
+                                   "listGridCheck", "listCheckBoxCheck", "ribbonViewCheck", "ribbonItemCheck"})
+             Toggle(p, check);
+         Type(p, "viewerEdit", QStringLiteral("/opt/sevrin/bin/sevrin"));
+     }},
+    {"COptNotification", [](const CRovOption& o) { return new COptNotification(o); },
+     [](QWidget& p) {
+         Click(p, "noNotifyRadio");
+         Spin(p, "daysSpin", 45);
+     }},
+    {"COptP12", [](const CRovOption& o) { return new COptP12(o); },
+     [](QWidget& p) { Choose(p, "keyGenCombo", 3); }},
+    {"COptBatch", [](const CRovOption& o) { return new COptBatch(o); },
+     [](QWidget& p) {
+         Spin(p, "maxCommandSpin", 2000);
+         Spin(p, "saveCommandSpin", 30);
+         Spin(p, "maxErrorsSpin", 500);
+         Spin(p, "saveErrorsSpin", 90);
+         Choose(p, "conversionCombo", 26);
+         Type(p, "reportsEdit", g_folder);
+         Find<QLabel>(p, "formatText")->setText(QStringLiteral("$(CN);$(Serial)"));
+         Toggle(p, "manualRepCheck");
+         Spin(p, "firstCheckSpin", 300);
+         Spin(p, "nextCheckSpin", 10);
+         Spin(p, "maxCheckSpin", 1);
+     }},
+    {"COptBatchList", [](const CRovOption& o) { return new COptBatchList(o); },
+     [](QWidget& p) {
+         Colour(p, "statusColourButton", 0x123456);
+         Colour(p, "okColourButton", 0x00FF00);
+         Colour(p, "failedColourButton", 0x0000FF);
+         Colour(p, "runColourButton", 0xFF0000);
+     }},
+    {"COptPcSc", [](const CRovOption& o) { return new COptPcSc(o); },
+     [](QWidget& p) {
+         Click(p, "userTimeRadio");
+         Type(p, "userValueEdit", QStringLiteral("300"));
+         Click(p, "persCountRadio");
+         Type(p, "persValueEdit", QStringLiteral("5"));
+         Spin(p, "timeoutSpin", 25);
+     }},
+    {"COptPcscManual", [](const CRovOption& o) { return new COptPcscManual(o); },
+     [](QWidget& p) {
+         ChooseText(p, "chipCombo", "Reader B");
+         ChooseText(p, "mifareCombo", "Reader A");
+     }},
+    {"COptPcscAuto", [](const CRovOption& o) { return new COptPcscAuto(o); },
+     [](QWidget& p) {
+         ChooseText(p, "chipCombo", "Reader A");
+         ChooseText(p, "mifareCombo", "Reader B");
+         Type(p, "driverEdit", QStringLiteral("/usr/lib/cardprinter/libdriver.so"));
+         Toggle(p, "printOnlyCheck");
+         Choose(p, "printerTypeCombo", 2);
+     },
+     true},
+    {"COptPersonalization", [](const CRovOption& o) { return new COptPersonalization(o); },
+     [](QWidget& p) {
+         for (const char* check : {"msgAutoFillCheck", "doAutoFillCheck", "ignoreUnlockPinCheck", "loginOnlyCheck",
+                                   "changeAllDatesCheck", "ignoreKeyLabelCheck", "ignoreCertLabelCheck",
+                                   "repeatKeyLabelCheck", "repeatCertLabelCheck", "advancedCheck"})
+             Toggle(p, check);
+         Click(p, "defaultDirRadio");
+         Type(p, "saveDirEdit", g_folder);
+     }},
+};
+
+class OptionPages : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        g_folder = QString::fromStdString(dir_.string());
+        SetSessionPcScApi(std::make_shared<sessiontest::FakePcSc>(std::vector<std::string>{"Reader A", "Reader B"}));
+    }
+    void TearDown() override
+    {
+        SetSessionPcScApi(nullptr);
+        NewGui_ToolTipCtrl::SetShowToolTips(true);
+        RegistryTest::TearDown();
+    }
+};
+
+std::optional<PrinterTypes> TypesFor(bool loggedIn)
+{
+    return loggedIn ? std::optional<PrinterTypes>(kTypes) : std::nullopt;
+}
+
+TEST_F(OptionPages, EachPageStoresWhatItShowsAndReadsItBack)
+{
+    for (const PageCase& c : kPages) {
+        SCOPED_TRACE(c.name);
+        const CRovOption before = Reload();
+        CRovOption options = before;
+        gui_test::Script script;
+        script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            auto& sheet = static_cast<COptionsSheet&>(d);
+            const int index = ShowPage(sheet, QString::fromLatin1(c.name));
+            if (index >= 0)
+                c.edit(*sheet.GetPage(index));
+            return ClickOk(d);
+        });
+        EXPECT_TRUE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn)));
+        script.CheckDone();
+        EXPECT_NE(options, before) << "the edits changed nothing";
+
+        // The page over the options read back from the registry shows what
+        // was applied.
+        const CRovOption reloaded = Reload();
+        std::unique_ptr<COptPage> page(c.make(reloaded));
+        CRovOption mixed = options;
+        page->Apply(mixed);
+        EXPECT_EQ(mixed, options);
+        // The page again over what it stored: nothing changes on OK.
+        gui_test::Script again;
+        again.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            ShowPage(static_cast<COptionsSheet&>(d), QString::fromLatin1(c.name));
+            return ClickOk(d);
+        });
+        CRovOption second = options;
+        EXPECT_TRUE(RunOptionsSheet(second, nullptr, TypesFor(c.loggedIn)));
+        EXPECT_EQ(second, options);
+        again.CheckDone();
+    }
+}
+
+TEST_F(OptionPages, AToolTipSwitchTakesEffectAtOnce)
+{
+    CRovOption options;
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        Find<QAbstractButton>(*sheet.GetPage(ShowPage(sheet, QStringLiteral("COptMain"))), "toolTipsCheck")
+            ->setChecked(false);
+        return ClickOk(d);
+    });
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    EXPECT_FALSE(NewGui_ToolTipCtrl::GetShowToolTips());
+    EXPECT_FALSE(options.GetShowToolTips());
+}
+
+TEST_F(OptionPages, APageNeverShownWritesNothingAndCancelWritesNothing)
+{
+    CRovOption options;
+    const CRovOption before = options;
+    for (const bool ok : {true, false}) {
+        gui_test::Script script;
+        script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            d.show();  // the first page is shown; no other
+            if (!ok) {
+                auto& sheet = static_cast<COptionsSheet&>(d);
+                Toggle(*sheet.GetPage(ShowPage(sheet, QStringLiteral("COptMain"))), "connectCheck");
+                return int(QDialog::Rejected);
+            }
+            return ClickOk(d);
+        });
+        RunOptionsSheet(options, nullptr);
+        script.CheckDone();
+    }
+    EXPECT_EQ(options, before);
+    // Only the page shown first (general) may have written its values.
+    for (const char* subkey : {"Notification", "Batch", "Lists", "Personalization", "PcscParam", "ManualPcSc",
+                               "AutoPcSc", "CardPrinter"}) {
+        win::RegKey key;
+        const std::u16string path = u"Software\\Halvor\\Tarnel\\Settings\\Options\\" +
+                                    QString::fromLatin1(subkey).toStdU16String();
+        EXPECT_NE(win::RegOpenKeyEx(win::HKEY_CURRENT_USER, path, key), win::ERROR_SUCCESS) << subkey;
+    }
+}
+
+TEST_F(OptionPages, AFailedWriteIsReportedAndTheOptionsStayAsTheyWere)
+{
+    CRovOption options;
+    const CRovOption before = options;
+    BreakUserRoot();
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        Toggle(*sheet.GetPage(ShowPage(sheet, QStringLiteral("COptMain"))), "connectCheck");
+        return ClickOk(d);
+    });
+    script.MessageBox(IDOK, QStringLiteral("Nie udało się zapisać opcji w rejestrze"));
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    script.CheckDone();
+    EXPECT_EQ(options, before);
+}
+
+TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
+{
+    const QString missing = g_folder + QStringLiteral("/missing");
+    const struct {
+        const char* name;
+        const char* page;
+        std::function<void(QWidget&)> edit;
+        QString message;
+        bool loggedIn = false;
+    } cases[] = {
+        {"cache value not a number", "COptPcSc", [](QWidget& p) { Type(p, "userValueEdit", QStringLiteral("12a")); },
+         QStringLiteral("z zakresu od 0 do 2147483647")},
+        {"negative cache value", "COptPcSc", [](QWidget& p) { Type(p, "persValueEdit", QStringLiteral("-3")); },
+         QStringLiteral("z zakresu od 0 do 2147483647")},
+        {"cache value too large", "COptPcSc",
+         [](QWidget& p) { Type(p, "userValueEdit", QStringLiteral("99999999999")); },
+         QStringLiteral("z zakresu od 0 do 2147483647")},
+        {"report folder missing", "COptBatch", [&](QWidget& p) { Type(p, "reportsEdit", missing); },
+         missing + QStringLiteral(" nie istnieje")},
+        {"default certificate folder missing", "COptPersonalization",
+         [&](QWidget& p) {
+             Click(p, "defaultDirRadio");
+             Type(p, "saveDirEdit", missing);
+         },
+         missing + QStringLiteral(" nie istnieje")},
+        {"no printer type", "COptPcscAuto",
+         [](QWidget& p) { Find<QComboBox>(p, "printerTypeCombo")->setCurrentIndex(-1); },
+         QStringLiteral("Brak wybranego profilu wydawania tokenu"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRovOption options;
+        const CRovOption before = options;
+        gui_test::Script script;
+        script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            auto& sheet = static_cast<COptionsSheet&>(d);
+            const int index = ShowPage(sheet, QString::fromLatin1(c.page));
+            if (index < 0)
+                return int(QDialog::Rejected);
+            c.edit(*sheet.GetPage(index));
+            EXPECT_FALSE(sheet.SetActivePage(index == 0 ? 1 : 0));
+            EXPECT_EQ(sheet.GetActiveIndex(), index);
+            ClickOk(d);
+            EXPECT_NE(d.result(), int(QDialog::Accepted));
+            return int(QDialog::Rejected);
+        });
+        script.MessageBox(IDOK, c.message).MessageBox(IDOK, c.message);
+        EXPECT_FALSE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn)));
+        script.CheckDone();
+        EXPECT_EQ(options, before);
+        win::RegKey key;
+        EXPECT_NE(win::RegOpenKeyEx(win::HKEY_CURRENT_USER, u"Software\\Halvor\\Tarnel\\Settings\\Options", key),
+                  win::ERROR_SUCCESS);
+    }
+}
+
+TEST_F(OptionPages, BeforeTheFirstLoginThePrinterPageSaysSoAndKeepsTheStoredType)
+{
+    CRovOption options;
+    options.SetCardPrinterType(QStringLiteral("Fargo"));
+    options.SetCardPrinterIndex(2);
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        QWidget& page = *sheet.GetPage(ShowPage(sheet, QStringLiteral("COptPcscAuto")));
+        EXPECT_FALSE(Find<QComboBox>(page, "printerTypeCombo")->isEnabled());
+        EXPECT_TRUE(Find<QLabel>(page, "noDictionaryText")->isVisibleTo(&page));
+        Toggle(page, "printOnlyCheck");
+        // The page may be left, and the sheet closed with OK.
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        return ClickOk(d);
+    });
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    script.CheckDone();
+    EXPECT_FALSE(options.GetAutoPcScFargoPrintOnlyOptimize());
+    const CRovOption reloaded = Reload();
+    EXPECT_EQ(reloaded.GetCardPrinterType(), QStringLiteral("Fargo"));
+    EXPECT_EQ(reloaded.GetCardPrinterIndex(), 2);
+}
+
+TEST_F(OptionPages, AStoredReaderThatIsGoneIsReportedAndNotKept)
+{
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        CRovOption options;
+        options.SetManualPcScReader(QStringLiteral("Reader C"));
+        options.SetAutoPcScReader(QStringLiteral("Reader C"));
+        // A stored name that only begins an attached reader's name is not it.
+        options.SetAutoPcScMifareReader(QStringLiteral("Reader"));
+        gui_test::Script script;
+        script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            auto& sheet = static_cast<COptionsSheet&>(d);
+            QWidget& page = *sheet.GetPage(
+                ShowPage(sheet, automatic ? QStringLiteral("COptPcscAuto") : QStringLiteral("COptPcscManual")));
+            EXPECT_EQ(Find<QComboBox>(page, "chipCombo")->currentIndex(), -1);
+            EXPECT_EQ(Find<QComboBox>(page, "chipCombo")->count(), 2);
+            EXPECT_EQ(Find<QLabel>(page, "chipVendorText")->text(), QStringLiteral(" - "));
+            return ClickOk(d);
+        });
+        if (automatic)
+            script.MessageBox(IDOK, QStringLiteral("Brak zgodnej konfiguracji."));
+        EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+        script.CheckDone();
+        EXPECT_EQ(automatic ? options.GetAutoPcScReader() : options.GetManualPcScReader(), QString());
+    }
+}
+
+TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
+{
+    // Every page's controls into one options object, and that object into
+    // the pages of a fresh sheet: the pages then hold the same values.
+    CRovOption options;
+    CRovOption exported;
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        for (const PageCase& c : kPages) {
+            const int index = ShowPage(sheet, QString::fromLatin1(c.name));
+            if (index >= 0 && !c.loggedIn)
+                c.edit(*sheet.GetPage(index));
+        }
+        for (COptPage* page : sheet.FilledPages())
+            EXPECT_TRUE(page->SaveOptions(exported)) << page->objectName().toStdString();
+        return int(QDialog::Rejected);
+    });
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        for (COptPage* page : sheet.FilledPages())
+            EXPECT_TRUE(page->LoadOptions(exported));
+        return ClickOk(d);
+    });
+    EXPECT_FALSE(RunOptionsSheet(options, nullptr));
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    script.CheckDone();
+    EXPECT_EQ(options.GetSaveDefDir(), g_folder);
+    EXPECT_EQ(options.GetBatchConversion(), 26);
+    EXPECT_EQ(options.GetInfoOkColor(), 0x00FF00u);
+    EXPECT_EQ(options.GetManualPcScReader(), QStringLiteral("Reader B"));
+    // The archive leaves these as the page had them.
+    EXPECT_EQ(options.GetManualPcScMifareReader(), QString());
+    EXPECT_FALSE(options.GetShowAdvancedPersOpt());
+    EXPECT_FALSE(options.GetRibbonCtxView());
+    EXPECT_EQ(options.GetViewerPath(), QStringLiteral("/opt/sevrin/bin/sevrin"));
+}
+
+}  // namespace
