@@ -257,6 +257,31 @@ void CRovOption::Load(bool machine, const LoadContext& context)
     }
 }
 
+bool CRovOption::Save() const
+{
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(kOptionsKey);
+    bool ok = true;
+    for (const Field& f : Fields()) {
+        if (f.use == Field::MachineOnly)
+            continue;
+        const QString subkey = Str(f.subkey);
+        const QString name = Str(f.name);
+        ok &= std::visit(Visit{
+                             [&](bool CRovOption::*m) { return reg.WriteDword(subkey, name, this->*m ? 1 : 0); },
+                             [&](int32_t CRovOption::*m) {
+                                 return reg.WriteDword(subkey, name, static_cast<uint32_t>(this->*m));
+                             },
+                             [&](uint16_t CRovOption::*m) { return reg.WriteDword(subkey, name, this->*m); },
+                             [&](uint32_t CRovOption::*m) { return reg.WriteDword(subkey, name, this->*m); },
+                             [&](QString CRovOption::*m) { return reg.WriteString(subkey, name, this->*m); },
+                         },
+                         f.member);
+    }
+    return ok;
+}
+
 void CRovOption::Store(CArchive& ar) const
 {
     for (const Field& f : Fields()) {

@@ -650,3 +650,44 @@ TEST(RovOption, EachRegistryValueMovesOnlyItsOwnArchiveBytes)
         WriteRow(i);
     }
 }
+
+TEST(RovOption, SaveWritesEveryValueWhereTheLoadReadsIt)
+{
+    CRovOption distinct;
+    {
+        TempRegistry temp;
+        WriteDistinctRegistry();
+        distinct = LoadBoth();
+    }
+    TempRegistry fresh;
+    ASSERT_TRUE(distinct.Save());
+    OptionsKey user(win::HKEY_CURRENT_USER);
+    for (size_t i = 0; i < std::size(kOptionRows); ++i) {
+        const OptionRow& r = kOptionRows[i];
+        SCOPED_TRACE(QString::fromUtf16(r.subkey).toStdString() + "\\" + QString::fromUtf16(r.name).toStdString());
+        if (std::u16string_view(r.name) == u"ShowPinPuk")
+            EXPECT_EQ(user.ReadDword(r.subkey, r.name, 77), 77u);  // the machine's switch stays the machine's
+        else if (r.kind == Kind::Text)
+            EXPECT_EQ(user.ReadString(r.subkey, r.name), TextOf(i));
+        else
+            EXPECT_EQ(user.ReadDword(r.subkey, r.name, 0xDEAD), NumberOf(i));
+    }
+    // Certificate files keep their roots: the writer leaves them alone.
+    EXPECT_EQ(user.ReadString(u"Certificates", u"Name0"), QString());
+
+    CRovOption expected = distinct;
+    expected.SetShowPinPuk(false);
+    expected.SetCertificates({}, {});
+    EXPECT_TRUE(LoadBoth() == expected);
+}
+
+TEST(RovOption, SaveReportsAFailedWrite)
+{
+    TempRegistry temp;
+    const auto blocker = temp.Dir() / "blocker";
+    FILE* f = fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+    setenv("TARNEL_REGISTRY_USER", (blocker / "user.db").c_str(), 1);
+    EXPECT_FALSE(CRovOption().Save());
+}

@@ -2167,6 +2167,181 @@ certificate requests</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+<context>
+    <name>COptBrixHSM</name>
+    <message>
+        <source>Wybierz moduł biblioteki PKCS#11</source>
+        <translation>Choose the PKCS#11 library module</translation>
+    </message>
+    <message>
+        <source>Biblioteka (*.so)</source>
+        <translation>Library (*.so)</translation>
+    </message>
+</context>
+<context>
+    <name>COptBrixP12</name>
+    <message>
+        <source>Wybierz plik zawierający certyfikaty do logowania</source>
+        <translation>Choose the file with the login certificates</translation>
+    </message>
+    <message>
+        <source>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</source>
+        <translation>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</translation>
+    </message>
+</context>
+<context>
+    <name>COptBrixSRV</name>
+    <message>
+        <source>Wybierz certyfikat serwera Rov-GATEWAY</source>
+        <translation>Choose the Rov-GATEWAY server certificate</translation>
+    </message>
+</context>
+<context>
+    <name>COptBrixSSL</name>
+    <message>
+        <source>Wybierz certyfikat urzędu CA</source>
+        <translation>Choose the CA certificate</translation>
+    </message>
+</context>
+<context>
+    <name>COptCerts</name>
+    <message>
+        <source>Personalizacja::Zaufane certyfikaty</source>
+        <translation>Personalization::Trusted certificates</translation>
+    </message>
+</context>
+<context>
+    <name>COptEmpty</name>
+    <message>
+        <source>Aplikacja</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>Wydruki</source>
+        <translation>Printouts</translation>
+    </message>
+</context>
+<context>
+    <name>DlgInputCert</name>
+    <message>
+        <source>Nowy zaufany certyfikat</source>
+        <translation>New trusted certificate</translation>
+    </message>
+    <message>
+        <source>Nazwa:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>Ścieżka:</source>
+        <translation>Path:</translation>
+    </message>
+    <message>
+        <source>Przeglądaj...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>Pokaż certyfikat</source>
+        <translation>Show the certificate</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>OptBrixHSM</name>
+    <message>
+        <source>Odśwież listę czytników</source>
+        <translation>Refresh the reader list</translation>
+    </message>
+    <message>
+        <source>Przeglądaj...</source>
+        <translation>Browse...</translation>
+    </message>
+</context>
+<context>
+    <name>OptBrixP12</name>
+    <message>
+        <source>Przeglądaj...</source>
+        <translation>Browse...</translation>
+    </message>
+</context>
+<context>
+    <name>OptBrixSRV</name>
+    <message>
+        <source>Przeglądaj...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>Pokaż certyfikat</source>
+        <translation>Show the certificate</translation>
+    </message>
+</context>
+<context>
+    <name>OptBrixSSL</name>
+    <message>
+        <source>Przeglądaj...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>Pokaż certyfikat</source>
+        <translation>Show the certificate</translation>
+    </message>
+    <message>
+        <source>Pokaż</source>
+        <translation>Show</translation>
+    </message>
+</context>
+<context>
+    <name>OptCerts</name>
+    <message>
+        <source>Zaufane certyfikaty</source>
+        <translation>Trusted certificates</translation>
+    </message>
+    <message>
+        <source>Dodaj</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>OptEmpty</name>
+    <message>
+        <source>Rozwiń element Wydruki a następnie wybierz jedną z opcji
+
+ - Etykiety
+
+ - Dokumenty
+
+ - Numery PIN
+
+ - Nadruk na karty</source>
+        <translation>Expand the Printouts item and choose one of the options
+
+ - Labels
+
+ - Documents
+
+ - PIN numbers
+
+ - Card printing</translation>
+    </message>
+    <message>
+        <source>Zapisz</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Wczytaj</source>
+        <translation>Load</translation>
+    </message>
+</context>
     <context>
         <name>Pictomenu</name>
         <message>

@@ -8,8 +8,10 @@
 #include "card_devices/PcSc.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "gui/FileHelpers.h"
 #include "gui/Seams.h"
 #include "resources/string_ids.h"
+#include "session/CertViewer.h"
 #include "session/Connect.h"
 
 #include <QFileInfo>
@@ -33,6 +35,40 @@ std::optional<ProfileError> CheckCertFile(ProfileField field, const QString& pat
     if (path.isEmpty() || (info.isFile() && info.isReadable()))
         return std::nullopt;
     return ProfileError{field, QString(GetResString(IDS_OPT_CERT_UNREADABLE)).replace(QLatin1String("%s"), path)};
+}
+
+// The file dialog of a certificate; the empty text when cancelled.
+QString PickCertificate(QWidget* parent, const QString& title)
+{
+    int filter = 0;
+    return ShowFileDialog(true, title, GetResString(IDS_CERT_SAVE_FILTERS), GetResString(IDS_CERT_SAVE_PATTERNS),
+                          QString(), filter, parent);
+}
+
+// A browse button fills the edit with the chosen file; a show button is
+// usable while the edit names a file and shows it in the certificate viewer.
+void ConnectCertButtons(QLineEdit* edit, QAbstractButton* browse, QAbstractButton* show, const QString& title)
+{
+    QObject::connect(browse, &QAbstractButton::clicked, edit, [edit, title] {
+        const QString file = PickCertificate(edit->window(), title);
+        if (!file.isEmpty())
+            edit->setText(file);
+    });
+    QObject::connect(show, &QAbstractButton::clicked, edit, [edit] { StartCertViewer(edit->text().trimmed()); });
+    QObject::connect(edit, &QLineEdit::textChanged, show, [show](const QString& text) { show->setEnabled(!text.isEmpty()); });
+    show->setEnabled(!edit->text().isEmpty());
+}
+
+// A browse button that puts the chosen file into the edit.
+void ConnectBrowse(QLineEdit* edit, QAbstractButton* browse, const QString& title, const QString& descriptions,
+                   const QString& patterns)
+{
+    QObject::connect(browse, &QAbstractButton::clicked, edit, [=] {
+        int filter = 0;
+        const QString file = ShowFileDialog(true, title, descriptions, patterns, QString(), filter, edit->window());
+        if (!file.isEmpty())
+            edit->setText(file);
+    });
 }
 
 }  // namespace
@@ -72,6 +108,8 @@ COptBrixSRV::COptBrixSRV(COptBrixSheet* sheet) : COptBrixPage(sheet, tr("Serwer"
     connect(m_ui->nameCombo, &QComboBox::editTextChanged, this, &COptBrixSRV::UpdateButtons);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &COptBrixSRV::OnCreate);
     connect(m_ui->deleteButton, &QPushButton::clicked, this, &COptBrixSRV::OnDelete);
+    ConnectCertButtons(m_ui->certFileEdit, m_ui->certBrowseButton, m_ui->certShowButton,
+                       tr("Wybierz certyfikat serwera Rov-GATEWAY"));
     ListProfiles();
 }
 
@@ -186,14 +224,24 @@ COptBrixSSL::COptBrixSSL(COptBrixSheet* sheet) : COptBrixPage(sheet, tr("SSL")),
 {
     m_ui->setupUi(this);
     m_ui->extFilesList->setSortingEnabled(true);
+    ConnectCertButtons(m_ui->caFileEdit, m_ui->caBrowseButton, m_ui->caShowButton, tr("Wybierz certyfikat urzędu CA"));
     connect(m_ui->extAddButton, &QPushButton::clicked, this, [this] {
-        const std::optional<QString> file =
-            gui::PickOpenFile(this, tr("Wybierz certyfikat podrzędnego urzędu CA"), {},
-                              tr("Certyfikaty (*.cer *.pem *.der)"));
-        if (file && !file->isEmpty() && m_ui->extFilesList->findItems(*file, Qt::MatchFixedString).isEmpty())
-            m_ui->extFilesList->addItem(*file);
+        const QString file = PickCertificate(this, tr("Wybierz certyfikat urzędu CA"));
+        if (!file.isEmpty())
+            m_ui->extFilesList->addItem(file);
+    });
+    connect(m_ui->extShowButton, &QPushButton::clicked, this, [this] {
+        if (const QListWidgetItem* item = m_ui->extFilesList->currentItem())
+            StartCertViewer(item->text());
     });
     connect(m_ui->extRemoveButton, &QPushButton::clicked, this, [this] { delete m_ui->extFilesList->currentItem(); });
+    const auto updateList = [this] {
+        const bool selected = m_ui->extFilesList->currentItem() != nullptr;
+        m_ui->extShowButton->setEnabled(selected);
+        m_ui->extRemoveButton->setEnabled(selected);
+    };
+    connect(m_ui->extFilesList, &QListWidget::currentItemChanged, this, updateList);
+    updateList();
 }
 
 COptBrixSSL::~COptBrixSSL() = default;
@@ -244,6 +292,20 @@ COptBrixHSM::COptBrixHSM(COptBrixSheet* sheet) : COptBrixPage(sheet, tr("Karta")
         m_ui->termGroup->setEnabled(on);
     };
     connect(m_ui->hsmCheck, &QCheckBox::toggled, this, apply);
+    const struct {
+        QComboBox* box;
+        QAbstractButton* refresh;
+        QLineEdit* library;
+        QAbstractButton* browse;
+    } groups[] = {
+        {m_ui->accountReaderCombo, m_ui->accountRefreshButton, m_ui->accountLibraryEdit, m_ui->accountLibraryButton},
+        {m_ui->termReaderCombo, m_ui->termRefreshButton, m_ui->termLibraryEdit, m_ui->termLibraryButton},
+        {m_ui->workReaderCombo, m_ui->workRefreshButton, m_ui->workLibraryEdit, m_ui->workLibraryButton}};
+    for (const auto& g : groups) {
+        connect(g.refresh, &QAbstractButton::clicked, this, [this, box = g.box] { FillReaders({box}, true); });
+        ConnectBrowse(g.library, g.browse, tr("Wybierz moduł biblioteki PKCS#11"), tr("Biblioteka (*.so)"),
+                      QStringLiteral("*.so"));
+    }
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         connect(edit, &QLineEdit::textEdited, this, &CRovPropertyPage::SetModified);
 }
@@ -258,15 +320,24 @@ void COptBrixHSM::FillPage()
 
 void COptBrixHSM::ListReaders()
 {
+    FillReaders({m_ui->accountReaderCombo, m_ui->termReaderCombo, m_ui->workReaderCombo}, false);
+}
+
+void COptBrixHSM::FillReaders(std::initializer_list<QComboBox*> boxes, bool clearSelection)
+{
     card_devices::CPcSc pcsc(SessionPcScApi());
     std::vector<std::pair<QString, int>> items;
     int selected = -1;
     if (pcsc.EnumReaders())
         pcsc.FillReaderCombo(items, nullptr, selected);
-    for (QComboBox* box : {m_ui->accountReaderCombo, m_ui->termReaderCombo, m_ui->workReaderCombo}) {
+    for (QComboBox* box : boxes) {
         box->clear();
         for (const auto& [name, position] : items)
             box->addItem(name, position);
+        if (clearSelection) {
+            box->setCurrentIndex(-1);
+            box->setEditText(QString());
+        }
     }
 }
 
@@ -357,6 +428,9 @@ COptBrixP12::COptBrixP12(COptBrixSheet* sheet)
 {
     m_ui->setupUi(this);
     connect(m_ui->p12Check, &QCheckBox::toggled, m_ui->p12Group, &QWidget::setEnabled);
+    ConnectBrowse(m_ui->p12FileEdit, m_ui->p12BrowseButton, tr("Wybierz plik zawierający certyfikaty do logowania"),
+                  tr("PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)"),
+                  QStringLiteral("*.pfx|*.pem|*.der"));
 }
 
 COptBrixP12::~COptBrixP12() = default;

@@ -3,6 +3,8 @@
 #include "core/Registry.h"
 #include "core/RovOption.h"
 
+#include <algorithm>
+
 namespace options {
 
 namespace {
@@ -37,6 +39,21 @@ std::vector<TrustedCertificate> CTrustedCertificates::Load()
     return list;
 }
 
+std::vector<TrustedCertificate> CTrustedCertificates::WithRoots(const QStringList& names, const QStringList& paths)
+{
+    std::vector<TrustedCertificate> machine = Load();
+    std::erase_if(machine, [](const TrustedCertificate& c) { return !c.machine; });
+    std::vector<TrustedCertificate> list;
+    const qsizetype count = std::min(names.size(), paths.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const size_t at = list.size();
+        const bool fromMachine = at < machine.size() && std::ranges::all_of(list, &TrustedCertificate::machine) &&
+                                 machine[at].name == names[i] && machine[at].path == paths[i];
+        list.push_back({names[i], paths[i], fromMachine});
+    }
+    return list;
+}
+
 bool CTrustedCertificates::Commit(const std::vector<TrustedCertificate>& list, CRovOption& options)
 {
     CRegistry reg;
@@ -53,6 +70,12 @@ bool CTrustedCertificates::Commit(const std::vector<TrustedCertificate>& list, C
     }
     if (!ok)
         return false;
+    SetInto(list, options);
+    return true;
+}
+
+void CTrustedCertificates::SetInto(const std::vector<TrustedCertificate>& list, CRovOption& options)
+{
     QStringList names;
     QStringList paths;
     for (const TrustedCertificate& c : list) {
@@ -60,7 +83,6 @@ bool CTrustedCertificates::Commit(const std::vector<TrustedCertificate>& list, C
         paths.append(c.path);
     }
     options.SetCertificates(names, paths);
-    return true;
 }
 
 }  // namespace options

@@ -7,6 +7,9 @@
 
 #include "options/OptBrixSheet.h"
 
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
+
 #include "gui_test/Script.h"
 
 #include "SheetDriver.h"
@@ -14,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 using namespace options;
@@ -183,6 +187,111 @@ TEST_F(BrixSheet, AFailedWriteIsReportedAndTheSheetStaysOpen)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.SavedName(), QString());
     script.CheckDone();
+}
+
+}  // namespace
+
+namespace {
+
+// Each browse button puts the chosen file into its field; the show buttons
+// hand the field's file to the configured certificate viewer as one argument.
+TEST_F(BrixSheet, BrowseAndShowButtonsFillAndShowTheirFields)
+{
+    auto options = std::make_shared<CRovOption>();
+    options->SetDefCertPreview(false);
+    options->SetPathCertPreview(QStringLiteral("viewer --in %f"));
+    SetSessionOptions(options);
+    const QString chosen = QStringLiteral("/tmp/wybrany plik.pem");
+    const struct {
+        int page;
+        const char* button;
+        const char* field;
+        const char* show;  // the field's show button, if it has one
+    } cases[] = {
+        {0, "certBrowseButton", "certFileEdit", "certShowButton"},
+        {1, "caBrowseButton", "caFileEdit", "caShowButton"},
+        {2, "accountLibraryButton", "accountLibraryEdit", nullptr},
+        {2, "termLibraryButton", "termLibraryEdit", nullptr},
+        {2, "workLibraryButton", "workLibraryEdit", nullptr},
+        {3, "p12BrowseButton", "p12FileEdit", nullptr},
+    };
+    COptBrixSheet sheet;
+    sheet.show();
+    Find<QComboBox>(sheet, "loginMethodCombo")->setCurrentIndex(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        if (c.page == 3)  // the card page is left without a card login
+            Find<QCheckBox>(sheet, "hsmCheck")->setChecked(false);
+        ASSERT_TRUE(sheet.SetActivePage(c.page));
+        QLineEdit* field = Find<QLineEdit>(sheet, c.field);
+        field->clear();
+        gui_test::Script script;
+        script.OpenFile(std::nullopt);  // cancelled: the field stays as it was
+        Find<QAbstractButton>(sheet, c.button)->click();
+        EXPECT_EQ(field->text(), QString());
+        script.OpenFile(chosen);
+        Find<QAbstractButton>(sheet, c.button)->click();
+        EXPECT_EQ(field->text(), chosen);
+        if (c.show) {
+            QAbstractButton* show = Find<QAbstractButton>(sheet, c.show);
+            EXPECT_TRUE(show->isEnabled());
+            script.Start(true);
+            show->click();
+            EXPECT_EQ(script.Seen().back().text, QStringLiteral("viewer"));
+            EXPECT_EQ(script.Seen().back().args, (QStringList{QStringLiteral("--in"), chosen}));
+            field->clear();
+            EXPECT_FALSE(show->isEnabled());
+        }
+        script.CheckDone();
+    }
+    SetSessionOptions(nullptr);
+}
+
+TEST_F(BrixSheet, TheExtraCaListShowsItsSelectedFile)
+{
+    auto options = std::make_shared<CRovOption>();
+    options->SetDefCertPreview(false);
+    options->SetPathCertPreview(QStringLiteral("viewer %f"));
+    SetSessionOptions(options);
+    COptBrixSheet sheet;
+    sheet.show();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    QListWidget* list = Find<QListWidget>(sheet, "extFilesList");
+    QAbstractButton* show = Find<QAbstractButton>(sheet, "extShowButton");
+    EXPECT_FALSE(show->isEnabled());
+    gui_test::Script script;
+    script.OpenFile(QStringLiteral("/ca/b.pem")).OpenFile(QStringLiteral("/ca/a.pem"));
+    Find<QAbstractButton>(sheet, "extAddButton")->click();
+    Find<QAbstractButton>(sheet, "extAddButton")->click();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("/ca/a.pem"));  // kept sorted
+    list->setCurrentRow(1);
+    ASSERT_TRUE(show->isEnabled());
+    script.Start(true);
+    show->click();
+    EXPECT_EQ(script.Seen().back().args, QStringList{QStringLiteral("/ca/b.pem")});
+    script.CheckDone();
+    SetSessionOptions(nullptr);
+}
+
+TEST_F(BrixSheet, RefreshListsTheReadersAgainWithNoneSelected)
+{
+    COptBrixSheet sheet;
+    sheet.show();
+    ASSERT_TRUE(sheet.SetActivePage(2));
+    QComboBox* account = Find<QComboBox>(sheet, "accountReaderCombo");
+    QComboBox* term = Find<QComboBox>(sheet, "termReaderCombo");
+    ASSERT_EQ(account->count(), 1);
+    account->setCurrentIndex(0);
+    term->setCurrentIndex(0);
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Reader A", "Reader B"}));
+    Find<QAbstractButton>(sheet, "accountRefreshButton")->click();
+    EXPECT_EQ(account->count(), 2);
+    EXPECT_EQ(account->currentIndex(), -1);
+    EXPECT_EQ(account->currentText(), QString());
+    // Only that box is listed again.
+    EXPECT_EQ(term->count(), 1);
+    EXPECT_EQ(term->currentText(), QStringLiteral("Reader A"));
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
+#include "options/OptCerts.h"
 #include "options/TrustedCertificates.h"
 
 #include "../../session/tests/RegistryFixture.h"
 
 #include "core/Registry.h"
 #include "core/RovOption.h"
+#include "gui/SortedListCtrl.h"
+#include "gui_test/Script.h"
+
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <memory>
 
@@ -85,4 +92,103 @@ TEST_F(TrustedCertificatesTest, FailedWriteLeavesTheOptionsAsTheyWere)
     BreakUserRoot();
     EXPECT_FALSE(CTrustedCertificates::Commit({User("new", "/new")}, options));
     EXPECT_EQ(options.GetCertificateNames(), QStringList{QStringLiteral("old")});
+}
+
+namespace {
+
+CRovOption LoadedOptions()
+{
+    CRovOption o;
+    o.Load(true, {});
+    o.Load(false, {});
+    return o;
+}
+
+QPushButton* Button(QWidget& page, const char* name)
+{
+    auto* b = page.findChild<QPushButton*>(QString::fromLatin1(name));
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+}
+
+void SelectRow(COptCerts& page, int row)
+{
+    auto* list = page.findChild<CSortedListCtrl*>(QStringLiteral("certList"));
+    list->selectionModel()->select(list->Model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEntriesThere)
+{
+    Write(true, {{"Root CA", "/etc/ca/root.pem"}});
+    Write(false, {{"Mine", "/home/op/mine.pem"}});
+    CRovOption options = LoadedOptions();
+    COptCerts page(options);
+    page.show();
+    ASSERT_EQ(page.Rows().size(), 2u);
+    EXPECT_TRUE(page.Rows()[0].machine);
+
+    gui_test::Script script;
+    // The prompt refuses an empty name, then an empty path.
+    script.Dialog(QStringLiteral("CDlgInputCert"), [&](QDialog& d) {
+        auto* name = d.findChild<QLineEdit*>(QStringLiteral("nameEdit"));
+        auto* path = d.findChild<QLineEdit*>(QStringLiteral("pathEdit"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("okButton"));
+        script.MessageBox(IDOK, QStringLiteral("Brak nazwy"));
+        ok->click();
+        name->setText(QStringLiteral("Nowy"));
+        script.MessageBox(IDOK, QStringLiteral("Brak certyfikatu"));
+        ok->click();
+        path->setText(QStringLiteral("/home/op/nowy.pem"));
+        ok->click();
+        return int(QDialog::Rejected);  // the dialog closed itself with OK
+    });
+    Button(page, "addButton")->click();
+    script.CheckDone();
+    ASSERT_EQ(page.Rows().size(), 3u);
+
+    // A machine row cannot be removed; of several selected rows the first goes.
+    SelectRow(page, 0);
+    EXPECT_FALSE(Button(page, "removeButton")->isEnabled());
+    ASSERT_TRUE(page.Commit());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<TrustedCertificate> stored = CTrustedCertificates::Load();
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(stored[0], (TrustedCertificate{"Root CA", "/etc/ca/root.pem", true}));
+        EXPECT_EQ(stored[2], User("Nowy", "/home/op/nowy.pem"));
+        EXPECT_EQ(Certificates(false)->ReadString(u"", u"Name0"), QStringLiteral("Mine"));
+        EXPECT_EQ(LoadedOptions().GetCertificateNames(), options.GetCertificateNames());
+        // The sheet opened again over the options in force shows the same rows.
+        COptCerts again(options);
+        again.show();
+        EXPECT_EQ(again.Rows(), stored);
+        ASSERT_TRUE(again.Commit());
+    }
+
+    SelectRow(page, 1);
+    ASSERT_TRUE(Button(page, "removeButton")->isEnabled());
+    Button(page, "removeButton")->click();
+    ASSERT_TRUE(page.Commit());
+    EXPECT_EQ(CTrustedCertificates::Load().size(), 2u);
+    EXPECT_EQ(Certificates(false)->ReadString(u"", u"Name0"), QStringLiteral("Nowy"));
+}
+
+TEST_F(TrustedCertificatesTest, AnImportedListKeepsTheMachineEntriesMachineEntries)
+{
+    Write(true, {{"Root CA", "/etc/ca/root.pem"}});
+    CRovOption options = LoadedOptions();
+    COptCerts page(options);
+    page.show();
+    CRovOption imported;
+    imported.SetCertificates({"Root CA", "Root CA", "x"}, {"/etc/ca/root.pem", "/etc/ca/root.pem", "/x"});
+    ASSERT_TRUE(page.LoadOptions(imported));
+    const std::vector<TrustedCertificate> want{
+        {"Root CA", "/etc/ca/root.pem", true}, User("Root CA", "/etc/ca/root.pem"), User("x", "/x")};
+    EXPECT_EQ(page.Rows(), want);
+    CRovOption out;
+    ASSERT_TRUE(page.SaveOptions(out));
+    EXPECT_EQ(out.GetCertificateNames(), imported.GetCertificateNames());
 }

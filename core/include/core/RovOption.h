@@ -57,6 +57,11 @@ public:
     // missing there leaves a number as it was and sets a text to the empty
     // text or its fallback. ShowPinPuk is read only from the machine root.
     void Load(bool machine, const LoadContext& context);
+    // Writes every option under the user root, each under the name and
+    // type the load reads (a flag as 0 or 1); ShowPinPuk, which is read
+    // from the machine root only, the certificate files and the status
+    // lines are not written. Every value is tried; false when one failed.
+    bool Save() const;
 
     // Stores the options into the archive or loads them from it. A load
     // reads the whole archive before it changes anything: an archive that

@@ -9,9 +9,11 @@
 #include "gui/RovPropertyPage.h"
 #include "gui/TreePropSheet.h"
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
+class QComboBox;
 class QWidget;
 
 namespace Ui {
@@ -102,6 +104,8 @@ protected:
 
 private:
     void ListReaders();
+    // Lists the readers again in the boxes; a refresh leaves none selected.
+    void FillReaders(std::initializer_list<QComboBox*> boxes, bool clearSelection);
     std::unique_ptr<Ui::OptBrixHSM> m_ui;
 };
 
