@@ -35,7 +35,7 @@ CSearchPanel::CSearchPanel(CFormListBase& view) : QWidget(&view), m_view(view), 
     m_ui->thirdButton->hide();
     m_ui->profileCombo->setInsertPolicy(QComboBox::NoInsert);
     m_ui->elementList->header()->setSectionsMovable(false);
-    m_ui->elementList->setHeaderLabels({GetResString(IDS_PROFILE_COLUMN_ID), GetResString(IDS_PROFILE_COLUMN_NAME),
+    m_ui->elementList->setHeaderLabels({GetResString(IDS_PROFILE_COLUMN_ID), GetResString(IDS_COLUMN_NAME),
                                         GetResString(IDS_COLUMN_VALUE)});
     m_ui->elementList->setColumnWidth(0, 40);
     m_ui->extendedGroup->hide();

@@ -90,7 +90,7 @@ void COptCerts::FillPage()
     list->EnableContextMenu(false);
     list->SetFullRowSelect(true);
     list->SetRegistryKey(QStringLiteral("Software\\Halvor\\Tarnel\\List\\COptCerts"));
-    const QStringList titles{GetResString(IDS_COL_TRUSTED_NAME), GetResString(IDS_COL_TRUSTED_FILE)};
+    const QStringList titles{GetResString(IDS_COLUMN_NAME), GetResString(IDS_COL_TRUSTED_FILE)};
     if (!list->LoadState(titles)) {
         list->DeleteAllColumns();
         for (int i = 0; i < titles.size(); ++i)
