@@ -1,5 +1,6 @@
 #include "lists/FormList.h"
 
+#include "lists/FormListExt.h"
 #include "lists/ListViewCommands.h"
 
 #include "session/SessionOptions.h"
@@ -55,11 +56,47 @@ void CFormList::ShowProperties(const PaneContent& content)
     }
 }
 
+namespace {
+
+// The external subscriber list in a session window: its caption and status
+// texts go to the main window.
+class CFormListExtView : public CFormListExt, public shell::IRightPaneView {
+public:
+    CFormListExtView(CRovDoc& doc, shell::CMainFrame* frame) : CFormListExt(&doc)
+    {
+        setObjectName("CFormListExt");
+        if (!frame)
+            return;
+        connect(this, &QWidget::windowTitleChanged, frame, &shell::CMainFrame::SetCaptionText);
+        connect(this, &CFormListExt::StatusText, frame, &shell::CMainFrame::PostStatusInfo);
+    }
+    ~CFormListExtView() override
+    {
+        disconnect(this, &CFormListExt::StatusText, nullptr, nullptr);
+        disconnect(this, &QWidget::windowTitleChanged, nullptr, nullptr);
+    }
+    shell::ViewClass GetViewClass() const override { return shell::ViewClass::FormListExt; }
+    void SaveState() override { CFormListExt::SaveState(); }
+    void SetListKind(int kind) override { m_firstKind = kind; }
+    int SwitchListKind(int kind) override { return InitKind(kind) ? 1 : 0; }
+    using CFormListExt::OnInitialUpdate;
+    void OnInitialUpdate() override { CFormListExt::OnInitialUpdate(m_firstKind); }
+
+private:
+    int m_firstKind = kKind;
+};
+
+}  // namespace
+
 std::unique_ptr<QWidget> MakeListView(shell::ViewClass cls, const shell::ViewContext& context)
 {
-    if (cls != shell::ViewClass::FormList || !context.doc)
+    if (!context.doc)
         return nullptr;
-    return std::make_unique<CFormList>(*context.doc, context.frame);
+    if (cls == shell::ViewClass::FormList)
+        return std::make_unique<CFormList>(*context.doc, context.frame);
+    if (cls == shell::ViewClass::FormListExt)
+        return std::make_unique<CFormListExtView>(*context.doc, context.frame);
+    return nullptr;
 }
 
 } // namespace lists

@@ -6,6 +6,7 @@
 #include "SessionFixture.h"
 
 #include "lists/FormList.h"
+#include "lists/FormListExt.h"
 #include "lists/ListViewCommands.h"
 
 #include "core/ResString.h"
@@ -162,4 +163,19 @@ TEST_F(SessionWindow, RibbonCommandsReachTheListViewAndFollowItsSelection)
     script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
     show->trigger();
     script.CheckDone();
+}
+
+TEST_F(SessionWindow, TheExternalSubscriberListTakesTheRightPaneAndGivesItBack)
+{
+    LogInAs("operator");
+    ASSERT_TRUE(app->Router().Route(1070));
+    auto* ext = qobject_cast<CFormListExt*>(View());
+    ASSERT_NE(ext, nullptr) << (View() ? View()->objectName().toStdString() : "no view");
+    EXPECT_EQ(ext->Kind(), CFormListExt::kKind);
+    // Chosen again: the same view keeps the kind.
+    ASSERT_TRUE(app->Router().Route(1070));
+    EXPECT_EQ(View(), ext);
+    ASSERT_TRUE(app->Router().Route(1054));
+    ASSERT_NE(List(), nullptr);
+    EXPECT_GT(List()->Model().rowCount(), 0);
 }

@@ -1,17 +1,23 @@
+#include "options/OptCerts.h"
+#include "options/OptEmpty.h"
 #include "options/OptionPages.h"
+#include "options/OptionsFile.h"
 
 namespace options {
 
 void AddOptionPages(COptionsSheet& sheet)
 {
-    const CRovOption& o = sheet.GetOptions();
+    CRovOption& o = sheet.GetOptions();
+    sheet.AddPage(new COptEmpty(COptEmpty::Group::Application, o, OptionsFilePath(), &sheet));
     sheet.AddPage(new COptMain(o));
     sheet.AddPage(new COptNotification(o));
     sheet.AddPage(new COptPersonalization(o));
     sheet.AddPage(new COptPcSc(o));
+    sheet.AddPage(new COptEmpty(COptEmpty::Group::Printouts, o, OptionsFilePath(), &sheet));
     sheet.AddPage(new COptPcscManual(o));
     sheet.AddPage(new COptPcscAuto(o));
     sheet.AddPage(new COptP12(o));
+    sheet.AddPage(new COptCerts(o, &sheet));
     sheet.AddPage(new COptBatch(o));
     sheet.AddPage(new COptBatchList(o));
 }

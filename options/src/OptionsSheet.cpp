@@ -1,5 +1,8 @@
 #include "options/OptionsSheet.h"
 
+#include "options/OptCerts.h"
+#include "options/OptEmpty.h"
+
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "resources/string_ids.h"
@@ -173,12 +176,19 @@ void COptionsSheet::accept()
         shown.push_back(page);
     }
     QStringList failed;
+    // An imported options file first: the pages commit theirs on top.
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (auto* group = qobject_cast<COptEmpty*>(GetPage(i)); group && !group->Commit())
+            failed << group->GetTitle();
     for (COptPage* page : shown) {
         if (page->Write())
             page->Apply(m_options);
         else
             failed << page->GetTitle();
     }
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (auto* certs = qobject_cast<COptCerts*>(GetPage(i)); certs && certs->IsFilled() && !certs->Commit())
+            failed << certs->GetTitle();
     if (!failed.isEmpty())
         AfxMessageBox(QString(GetResString(IDS_OPT_WRITE_FAILED)).replace(QLatin1String("%s"), failed.join(u", ")),
                       MB_OK | MB_ICONERROR);

@@ -431,3 +431,25 @@ TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
 }
 
 }  // namespace
+
+TEST_F(OptionPages, TheSheetCommitsTheTrustedCertificatesAddedOnItsPage)
+{
+    CRovOption options;
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        QWidget& page = *sheet.GetPage(ShowPage(sheet, QStringLiteral("COptCerts")));
+        script.Dialog(QStringLiteral("CDlgInputCert"), [](QDialog& input) {
+            Type(input, "nameEdit", QStringLiteral("Centrum"));
+            Type(input, "pathEdit", QStringLiteral("/etc/tarnel/centrum.pem"));
+            Find<QPushButton>(input, "okButton")->click();
+            return int(QDialog::Rejected);  // closed itself with OK
+        });
+        Find<QPushButton>(page, "addButton")->click();
+        return ClickOk(d);
+    });
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    script.CheckDone();
+    EXPECT_EQ(options.GetCertificateNames(), QStringList{QStringLiteral("Centrum")});
+    EXPECT_EQ(Reload().GetCertificatePaths(), QStringList{QStringLiteral("/etc/tarnel/centrum.pem")});
+}

@@ -1,6 +1,5 @@
 #include "shell/RightPaneViews.h"
 
-#include "session/SessionOptions.h"
 #include "shell/FormAdmStat.h"
 #include "shell/FormAdmStructure.h"
 #include "shell/FormOper.h"
@@ -36,17 +35,6 @@ const char* ViewClassName(ViewClass cls)
     return "";
 }
 
-namespace {
-
-ReportRoutine Report(void (*run)(const ReportRequest&), QString reportsFolder)
-{
-    return [run, reportsFolder](QWidget* parent, int format, QString style, CRovDoc* doc) {
-        run({parent, format, std::move(style), doc, SessionOptions().GetXmlTemplateDir(), reportsFolder});
-    };
-}
-
-}  // namespace
-
 std::unique_ptr<QWidget> MakeShellView(ViewClass cls, const ViewContext& context)
 {
     CRovDoc* doc = context.doc;
@@ -70,9 +58,7 @@ std::unique_ptr<QWidget> MakeShellView(ViewClass cls, const ViewContext& context
     case ViewClass::FormOperInformation:
         return std::make_unique<CFormOperInformation>(doc);
     case ViewClass::FormOperReports:
-        return std::make_unique<CFormOperReports>(
-            doc, std::array{Report(&RunQuantityReport, context.reportsFolder),
-                            Report(&RunCardsNotReturnedReport, context.reportsFolder)});
+        return std::make_unique<CFormOperReports>(doc, OperReportRoutines(context.reportsFolder));
     default:
         // Also the log export form: no log server is reachable through the
         // session yet, and the form refuses to show without one, which would

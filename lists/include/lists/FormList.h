@@ -45,7 +45,7 @@ private:
 };
 
 // The list views of the program's session windows: CFormList for the list
-// kinds; null for the other classes.
+// kinds, the external subscriber list for its kind; null for the other classes.
 std::unique_ptr<QWidget> MakeListView(shell::ViewClass cls, const shell::ViewContext& context);
 
 } // namespace lists
