@@ -51,7 +51,10 @@ const QFont& CListPageDelegate::FontOf(FontKind kind, const QFont& base) const
             m_fonts[k].setBold(k != kItalic);
             m_fonts[k].setItalic(k != kBold);
         }
+        for (int k = kPlain; k <= kBoldItalic; ++k)
+            m_raw[k] = QRawFont::fromFont(m_fonts[k]);
         m_fontsMade = true;
+        m_cells.clear();
     }
     return m_fonts[kind];
 }
@@ -101,13 +104,18 @@ void CListPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         }
         Cell& cell = *it;
         if (cell.width != width || cell.font != kind) {
-            QString text = m_model.CellText(row, column).toString();
-            cell.text.setTextFormat(Qt::PlainText);
-            cell.text.setText(text);
-            cell.text.prepare(QTransform(), font);
-            if (cell.text.size().width() > width) {
-                cell.text.setText(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            const QStringView text = m_model.CellText(row, column);
+            cell.shaped = !MakeRun(text, kind, width, cell.run);
+            if (cell.shaped) {
+                cell.text.setTextFormat(Qt::PlainText);
+                cell.text.setText(text.toString());
                 cell.text.prepare(QTransform(), font);
+                if (cell.text.size().width() > width) {
+                    cell.text.setText(QFontMetrics(font).elidedText(text.toString(), Qt::ElideRight, width));
+                    cell.text.prepare(QTransform(), font);
+                }
+            } else {
+                cell.text = QStaticText();
             }
             cell.width = width;
             cell.font = kind;
@@ -119,8 +127,12 @@ void CListPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setClipRect(textRect, Qt::IntersectClip);
         painter->setFont(font);
         painter->setPen(color);
-        const qreal top = textRect.top() + (textRect.height() - cell.text.size().height()) / 2;
-        painter->drawStaticText(QPointF(textRect.left(), top), cell.text);
+        const QFontMetrics metrics(font);
+        const qreal top = textRect.top() + (textRect.height() - metrics.height()) / 2;
+        if (cell.shaped)
+            painter->drawStaticText(QPointF(textRect.left(), top), cell.text);
+        else if (!cell.run.isEmpty())
+            painter->drawGlyphRun(QPointF(textRect.left(), top + metrics.ascent()), cell.run);
         painter->restore();
     }
 
@@ -130,6 +142,49 @@ void CListPageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         focus.backgroundColor = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
         qstyle->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
     }
+}
+
+bool CListPageDelegate::MakeRun(QStringView text, FontKind kind, int width, QGlyphRun& run) const
+{
+    // Latin, Greek and Cyrillic without combining marks: one glyph per
+    // character, placed by the font's advances and kerning.
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x00AD || (u >= 0x0300 && u < 0x0370) || u >= 0x0530)
+            return false;
+    }
+    const QRawFont& raw = m_raw[kind];
+    if (!raw.isValid())
+        return false;
+    QList<quint32> glyphs = raw.glyphIndexesForString(text.toString());
+    if (glyphs.contains(0u))
+        return false;
+    QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions(glyphs.size());
+    qreal x = 0;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+        positions[i] = QPointF(x, 0);
+        x += advances[i].x();
+    }
+    if (x > width) {
+        const QList<quint32> dots = raw.glyphIndexesForString(QStringLiteral("\u2026"));
+        if (dots.size() != 1 || dots.front() == 0)
+            return false;
+        const qreal dotsWidth = raw.advancesForGlyphIndexes(dots).front().x();
+        qsizetype keep = 0;
+        while (keep < glyphs.size() && positions[keep].x() + advances[keep].x() + dotsWidth <= width)
+            ++keep;
+        const qreal end = keep < glyphs.size() ? positions[keep].x() : x;
+        glyphs.resize(keep);
+        positions.resize(keep);
+        glyphs.push_back(dots.front());
+        positions.push_back(QPointF(end, 0));
+    }
+    run = QGlyphRun();
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return true;
 }
 
 QRect CListPageDelegate::CheckRect(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QStaticText>
 #include <QStyledItemDelegate>
 
@@ -35,17 +37,25 @@ public:
 private:
     enum FontKind : uint8_t { kPlain, kBold, kItalic, kBoldItalic };
     struct Cell {
+        // Text of the common scripts goes straight to the font's glyphs
+        // (run); anything else is laid out by Qt's shaper (text).
+        QGlyphRun run;
         QStaticText text;
+        bool shaped = false;
         int width = -1; // the width it was elided for
         FontKind font = kPlain;
     };
 
     const QFont& FontOf(FontKind kind, const QFont& base) const;
+    // The glyphs of a text of the common scripts, elided to the width;
+    // false when the text needs the shaper or the font lacks a glyph.
+    bool MakeRun(QStringView text, FontKind kind, int width, QGlyphRun& run) const;
 
     const CListPageModel& m_model;
     mutable QHash<quint64, Cell> m_cells;
     mutable QFont m_base;
     mutable QFont m_fonts[4];
+    mutable QRawFont m_raw[4];
     mutable bool m_fontsMade = false;
 };
 
