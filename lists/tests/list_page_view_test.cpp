@@ -28,6 +28,8 @@ QString PageText(int rows, const char* word)
         QStringList fields{QString::number(100 + r), QStringLiteral("35")};
         for (int c = 1; c < kColumns; ++c)
             fields << QStringLiteral("%1 %2/%3 zażółć gęślą jaźń").arg(QLatin1String(word)).arg(r).arg(c);
+        // Some cells need the shaper: a combining accent, Hebrew.
+        fields[2] += r % 3 ? QStringLiteral(" e\u0301") : QStringLiteral(" \u05E9\u05DC\u05D5\u05DD");
         records << fields.join(kFieldSeparator);
     }
     return records.join(kRecordSeparator);
