@@ -1,14 +1,17 @@
 // A page of 2,000 rows of 12 columns: the reply parsed into the model and
 // the list painted (what the operator waits for after the answer), one
 // repaint of the visible rows, and a scroll through the page a screen at a
-// time.
+// time. Argument 1 is the list as the list view sets it up; 0 paints with
+// Qt's own item delegate, for comparison.
 #include "lists/ListPageModel.h"
+#include "lists/ListPageView.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -69,11 +72,16 @@ std::vector<int> Shown()
 }
 
 struct Fixture {
-    Fixture()
+    explicit Fixture(const benchmark::State& state)
     {
-        view.setModel(&model);
-        view.setUniformRowHeights(true);
-        view.setRootIsDecorated(false);
+        if (state.range(0)) {
+            lists::SetUpPageView(view, model);
+        } else {
+            view.setModel(&model);
+            view.setItemDelegate(new QStyledItemDelegate(&view));
+            view.setUniformRowHeights(true);
+            view.setRootIsDecorated(false);
+        }
         view.resize(1280, 800);
         view.show();
         model.SetColumns(Header());
@@ -94,40 +102,45 @@ struct Fixture {
 // From the page text of the reply to a painted list.
 void BM_ShowPage(benchmark::State& state)
 {
-    Fixture f;
+    Fixture f(state);
     for (auto _ : state) {
         f.model.FillRows(f.text, kRows, f.shown);
         f.Paint();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_ShowPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The page text parsed into rows alone.
 void BM_ParsePage(benchmark::State& state)
 {
-    Fixture f;
+    Fixture f(state);
     for (auto _ : state)
         f.model.FillRows(f.text, kRows, f.shown);
 }
-BENCHMARK(BM_ParsePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsePage)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One frame: a repaint of the visible rows.
 void BM_RepaintFrame(benchmark::State& state)
 {
-    Fixture f;
+    Fixture f(state);
     f.model.FillRows(f.text, kRows, f.shown);
     for (auto _ : state)
         f.Paint();
 }
-BENCHMARK(BM_RepaintFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A scroll through the page a screen at a time; each step is one frame.
 void BM_ScrollFrame(benchmark::State& state)
 {
-    Fixture f;
+    Fixture f(state);
     f.model.FillRows(f.text, kRows, f.shown);
+    f.Paint(); // lays the rows out, which gives the scroll bar its range
     QScrollBar* bar = f.view.verticalScrollBar();
+    if (bar->maximum() <= 0) {
+        state.SkipWithError("the list does not scroll");
+        return;
+    }
     const int step = std::max(1, bar->pageStep());
     for (auto _ : state) {
         int next = bar->value() + step;
@@ -137,6 +150,6 @@ void BM_ScrollFrame(benchmark::State& state)
         f.Paint();
     }
 }
-BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "ui_FormListBase.h"
 
+#include "lists/FilterDates.h"
+#include "lists/ListColumnLayout.h"
+#include "lists/ListPageView.h"
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/Registry.h"
@@ -82,10 +85,11 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
     m_data.From = m_data.To = QDateTime::currentDateTime();
 
     QTreeView* list = m_ui->objectList;
-    list->setModel(m_model);
+    SetUpPageView(*list, *m_model);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_model->SetBaseFont(list->font());
     QHeaderView* header = list->header();
+    m_widths = new CColumnWidths(*header);
     header->setSectionsMovable(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -205,6 +209,7 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
     m_paging.PageFailed();
     m_ui->pageInfoLabel->setText(m_paging.PageLabel());
 
+    m_model->SetCheckBoxes(ShowCheckBoxes());
     const bool profiles = m_kind->Has(kProfileCombo);
     if (profiles) {
         FillClientProfileCombo();
@@ -244,6 +249,16 @@ bool CFormListBase::PrepareKind()
     if (m_source)
         m_source->LoadHeader(m_data.ClientProfileID, header);
     BuildColumns(header);
+    if (const auto layout = LoadColumnLayout(ListKey(), m_model->Columns())) {
+        QHeaderView* h = m_ui->objectList->header();
+        ApplyLayout(*h, *layout);
+        // The identifier column stays first.
+        if (h->visualIndex(0) != 0)
+            h->moveSection(h->visualIndex(0), 0);
+        m_sortColumn = layout->sortColumn;
+        m_ascending = layout->ascending;
+        h->setSortIndicator(m_sortColumn, m_ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
     return true;
 }
 
@@ -331,9 +346,16 @@ void CFormListBase::SaveState()
     if (!m_kind)
         return;
     m_searchPanel->SaveState();
+    if (m_model->columnCount() > 0)
+        SaveColumnLayout(ListKey(), m_model->Columns(),
+                         CurrentLayout(*m_ui->objectList->header(), *m_widths, m_sortColumn, m_ascending));
     UserKey reg(ListKey());
     ReadForm();
     reg.WriteDword(u"", u"Choice", static_cast<uint32_t>(m_data.Choice));
+    for (const auto& [name, value] : {std::pair{u"From", &m_data.From}, std::pair{u"To", &m_data.To}}) {
+        const QByteArray bytes = FilterDateBytes(*value);
+        reg.WriteData(u"", name, bytes.constData(), static_cast<uint32_t>(bytes.size()));
+    }
     reg.WriteDword(u"", u"Key", static_cast<uint32_t>(m_data.Key));
     reg.WriteString(u"", u"Value", m_data.Value);
     if (m_paging.IsPaged())
@@ -363,6 +385,12 @@ void CFormListBase::LoadState()
         m_data.Choice = 0;
     m_data.CurItem = number(u"CurItem", -1);
     m_data.Key = number(u"Key", -1);
+    for (const auto& [name, value] : {std::pair{u"From", &m_data.From}, std::pair{u"To", &m_data.To}}) {
+        // A value of any other size than 12 bytes is not taken.
+        char bytes[kFilterDateBytes];
+        const uint32_t size = reg.ReadData(u"", name, bytes, sizeof bytes);
+        *value = FilterDateFromBytes(QByteArrayView(bytes, size)).value_or(QDateTime::currentDateTime());
+    }
     const QString value = reg.ReadString(u"", u"Value", QString());
     if (!value.isEmpty())
         m_data.Value = value.left(1023);
@@ -486,6 +514,22 @@ bool CFormListBase::FetchPage(int page, ListPage& out)
         return false;
     m_lastQuery = BuildQuery(page);
     return m_source->FetchPage(m_lastQuery, m_paging.IsPaged(), out);
+}
+
+bool CFormListBase::ShowCheckBoxes() const
+{
+    return m_options && m_options->GetShowListCheckBox();
+}
+
+bool CFormListBase::GetCheckedIds()
+{
+    if (!ShowCheckBoxes())
+        return false;
+    m_checkedIds.clear();
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->IsChecked(row))
+            m_checkedIds.push_back(m_model->RowId(row));
+    return !m_checkedIds.empty();
 }
 
 void CFormListBase::ClearRows()

@@ -5,12 +5,6 @@
 namespace lists {
 namespace {
 
-QColor FromColorRef(uint32_t bgr)
-{
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
 // Leading decimal digits (with a sign) as a number, 0 when there are none.
 int32_t LeadingNumber(QStringView text)
 {
@@ -25,6 +19,12 @@ int32_t LeadingNumber(QStringView text)
 }
 
 } // namespace
+
+QColor ColorFromRef(uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
 
 QStringList SplitHeader(QStringView header)
 {
@@ -55,6 +55,7 @@ void CListPageModel::SetColumns(QStringList titles)
     m_rowBegin.clear();
     m_status.clear();
     m_rowStyle.clear();
+    m_checked.clear();
     m_fieldOfColumn.assign(m_columns.size(), -1);
     endResetModel();
 }
@@ -67,6 +68,7 @@ void CListPageModel::ClearRows()
     m_rowBegin.clear();
     m_status.clear();
     m_rowStyle.clear();
+    m_checked.clear();
     endResetModel();
 }
 
@@ -78,6 +80,7 @@ CListPageModel::FillResult CListPageModel::FillRows(QString text, int rows, std:
     m_rowBegin.assign(1, 0);
     m_status.clear();
     m_rowStyle.clear();
+    m_checked.clear();
 
     // Column 0 shown: it is sent first and field 0 stands for it; the other
     // shown columns follow from field 2. Hidden: they follow from field 2.
@@ -128,6 +131,7 @@ CListPageModel::FillResult CListPageModel::FillRows(QString text, int rows, std:
         pos = end + 1;
     }
     m_rowStyle.assign(std::min(read, kStatusRows), -1);
+    m_checked.assign(read, false);
     endResetModel();
     return result;
 }
@@ -155,6 +159,14 @@ QStringView CListPageModel::Field(int row, int field) const
         return {};
     const Span s = m_fields[m_rowBegin[row] + field];
     return QStringView(m_text).mid(s.start, s.length);
+}
+
+QStringView CListPageModel::CellText(int row, int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_fieldOfColumn.size()))
+        return {};
+    const int field = m_fieldOfColumn[column];
+    return field < 0 ? QStringView() : Field(row, field);
 }
 
 int32_t CListPageModel::RowId(int row) const
@@ -207,17 +219,19 @@ QVariant CListPageModel::data(const QModelIndex& index, int role) const
         return {};
     const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole: {
-        const int field = m_fieldOfColumn[index.column()];
-        return field < 0 ? QString() : Field(row, field).toString();
-    }
+    case Qt::DisplayRole:
+        return CellText(row, index.column()).toString();
+    case Qt::CheckStateRole:
+        if (m_checkBoxes && index.column() == 0)
+            return m_checked[row] ? Qt::Checked : Qt::Unchecked;
+        return {};
     case Qt::ForegroundRole:
         if (const CStatusLineParam* style = m_paint.enableStatuses ? RowStyle(row) : nullptr)
-            return FromColorRef(style->GetColor());
+            return ColorFromRef(style->GetColor());
         return {};
     case Qt::BackgroundRole:
         if (m_paint.rowColor)
-            return FromColorRef(row % 2 ? m_paint.rowColorOdd : m_paint.rowColorEven);
+            return ColorFromRef(row % 2 ? m_paint.rowColorOdd : m_paint.rowColorEven);
         return {};
     case Qt::FontRole:
         if (const CStatusLineParam* style = m_paint.enableStatuses ? RowStyle(row) : nullptr) {
@@ -232,6 +246,51 @@ QVariant CListPageModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+void CListPageModel::SetCheckBoxes(bool on)
+{
+    if (on == m_checkBoxes)
+        return;
+    m_checkBoxes = on;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+}
+
+bool CListPageModel::IsChecked(int row) const
+{
+    return row >= 0 && row < static_cast<int>(m_checked.size()) && m_checked[row];
+}
+
+void CListPageModel::SetChecked(int row, bool checked)
+{
+    if (row < 0 || row >= static_cast<int>(m_checked.size()) || m_checked[row] == checked)
+        return;
+    m_checked[row] = checked;
+    if (m_checkBoxes)
+        emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+}
+
+bool CListPageModel::AnyChecked() const
+{
+    return std::find(m_checked.begin(), m_checked.end(), true) != m_checked.end();
+}
+
+Qt::ItemFlags CListPageModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_checkBoxes && index.isValid() && index.column() == 0)
+        f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+bool CListPageModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::CheckStateRole || !m_checkBoxes || !checkIndex(index, CheckIndexOption::IndexIsValid) ||
+        index.column() != 0)
+        return false;
+    SetChecked(index.row(), value.toInt() == Qt::Checked);
+    return true;
 }
 
 QVariant CListPageModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -44,6 +44,26 @@ int CListViewCommands::RowCount() const
     return m_view.Model().rowCount();
 }
 
+bool CListViewCommands::ShowCheckBoxes() const
+{
+    return m_view.ShowCheckBoxes();
+}
+
+bool CListViewCommands::AnyRowChecked() const
+{
+    return m_view.Model().AnyChecked();
+}
+
+bool CListViewCommands::IsRowChecked(int row) const
+{
+    return m_view.Model().IsChecked(row);
+}
+
+void CListViewCommands::SetRowChecked(int row, bool checked)
+{
+    m_view.Model().SetChecked(row, checked);
+}
+
 void CListViewCommands::OnSelectionChanged(int row)
 {
     const int id = row >= 0 && row < RowCount() ? m_view.GetRowId(row) : 0;

@@ -8,13 +8,17 @@
 #include "lists/ListViewCommands.h"
 
 #include "core/ResString.h"
+#include "core/RovOption.h"
 #include "gui/Controls.h"
 #include "resources/string_ids.h"
+#include "session/SessionOptions.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+
+#include <algorithm>
 
 using namespace sessiontest;
 using namespace lists;
@@ -76,4 +80,45 @@ TEST_F(ListViewCommands, SelectionRecordsTheServersStateAndFillsThePane)
     view->List()->selectionModel()->clearSelection();
     view->List()->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
     EXPECT_FALSE(commands.Commands().IsEnabled(1117));
+}
+
+// With the option ShowListCheckBox the rows have check boxes: select all,
+// none and invert mark them, and the checked identifiers come in row order.
+// With the option off the commands are disabled and no row counts as
+// checked.
+TEST_F(ListViewCommands, CheckBoxCommandsMarkTheRows)
+{
+    CRovOption options = SessionOptions();
+    options.SetShowListCheckBox(true);
+    auto view = std::make_unique<CFormListBase>(doc.get(), true);
+    view->SetOptions(&options);
+    view->resize(1200, 600);
+    view->show();
+    view->OnInitialUpdate(0x2001);
+    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    const int rows = view->Model().rowCount();
+    ASSERT_GT(rows, 0);
+    EXPECT_TRUE(view->Model().HasCheckBoxes());
+    CListViewCommands commands(*view, *doc);
+    std::vector<int32_t> all;
+    for (int row = 0; row < rows; ++row)
+        all.push_back(view->GetRowId(row));
+
+    EXPECT_FALSE(view->GetCheckedIds());
+    ASSERT_TRUE(commands.Commands().Run(ID_VIEW_SELECT_ALL));
+    ASSERT_TRUE(view->GetCheckedIds());
+    EXPECT_EQ(view->CheckedIds(), all);
+    ASSERT_TRUE(commands.Commands().Run(ID_VIEW_SELECT_INVERT));
+    EXPECT_FALSE(view->GetCheckedIds());
+    ASSERT_TRUE(commands.Commands().Run(ID_VIEW_SELECT_INVERT));
+    ASSERT_TRUE(view->GetCheckedIds());
+    EXPECT_EQ(view->CheckedIds(), all);
+    ASSERT_TRUE(commands.Commands().Run(ID_VIEW_SELECT_NONE));
+    EXPECT_FALSE(view->GetCheckedIds());
+
+    view->Model().SetChecked(0, true);
+    options.SetShowListCheckBox(false);
+    EXPECT_FALSE(commands.Commands().IsEnabled(ID_VIEW_SELECT_ALL));
+    EXPECT_FALSE(view->GetCheckedIds());
+    EXPECT_FALSE(commands.AnyRowChecked() && commands.ShowCheckBoxes());
 }

@@ -2,12 +2,15 @@
 // certificates, 45 of them, in pages of 20.
 #include "SessionFixture.h"
 
+#include "lists/FilterDates.h"
 #include "lists/FormListBase.h"
 
 #include "gateway_demo/DemoServer.h"
 #include "gui/Controls.h"
+#include "gui/Language.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -270,4 +274,92 @@ TEST_F(ListView, CancelledExportDoesNothing)
     view->OnExportPage();
     script.CheckDone();
     EXPECT_EQ(queries.size(), before);
+}
+
+// The column layout goes under the kind's key with the filter and a fresh
+// view shows it again: order, widths, hidden columns and the sort. A stored
+// layout that does not fit the columns is not taken.
+TEST_F(ListView, ColumnLayoutIsStoredAndRestored)
+{
+    const auto saveLayout = [this] {
+        auto view = NewView();
+        QHeaderView* h = view->List()->header();
+        h->moveSection(h->visualIndex(4), 1);
+        h->resizeSection(2, 173);
+        view->SetColumnVisible(3, false);
+        ClickHeader(*view, 2);
+        view->SaveState();
+        return view->ListKey();
+    };
+    const QString key = saveLayout();
+    {
+        queries.clear();
+        auto fresh = NewView();
+        QHeaderView* h = fresh->List()->header();
+        EXPECT_EQ(h->logicalIndex(0), 0);
+        EXPECT_EQ(h->logicalIndex(1), 4);
+        EXPECT_EQ(h->sectionSize(2), 173);
+        EXPECT_TRUE(h->isSectionHidden(3));
+        ASSERT_FALSE(queries.empty());
+        EXPECT_EQ(queries.back().columns, QStringLiteral("0\x1F" "4\x1F" "1\x1F" "2\x1F" "5"));
+        EXPECT_EQ(queries.back().sortColumn, 2);
+    }
+
+    const QString lang = QString::number(gui::UiLanguage());
+    const int32_t five[] = {0, 1, 2, 3, 4};
+    const int32_t twice[] = {0, 1, 2, 2, 4, 5};
+    struct Misfit {
+        const char* what;
+        std::function<void(CRegistry&)> spoil;
+    };
+    const Misfit misfits[] = {
+        {"other titles", [&](CRegistry& r) { r.WriteString(u"", QStringLiteral("Names_") + lang, QStringLiteral("A\tB\tC\tD\tE\tF")); }},
+        {"other count", [&](CRegistry& r) { r.WriteDword(u"", u"Counts", 7); }},
+        {"order too short", [&](CRegistry& r) { r.WriteData(u"", QStringLiteral("Order_") + lang, five, sizeof five); }},
+        {"order repeats", [&](CRegistry& r) { r.WriteData(u"", QStringLiteral("Order_") + lang, twice, sizeof twice); }},
+        {"widths too short", [&](CRegistry& r) { r.WriteData(u"", QStringLiteral("Width_") + lang, five, sizeof five); }},
+        {"other version", [&](CRegistry& r) { r.WriteDword(u"", u"ver", 0x10000); }},
+    };
+    for (const Misfit& m : misfits) {
+        saveLayout();
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(key);
+        m.spoil(reg);
+        auto fresh = NewView();
+        QHeaderView* h = fresh->List()->header();
+        EXPECT_EQ(h->logicalIndex(1), 1) << m.what;
+        EXPECT_FALSE(h->isSectionHidden(3)) << m.what;
+        EXPECT_NE(h->sectionSize(2), 173) << m.what;
+    }
+}
+
+// "From" and "To" are the 12 bytes of a date-time; a stored value of another
+// size gives the current date and time.
+TEST_F(ListView, FromAndToAreTwelveBytes)
+{
+    const QDateTime from(QDate(2025, 3, 4), QTime(5, 6));
+    QString key;
+    {
+        auto view = NewView();
+        gui::ctrl<QDateTimeEdit>(view.get(), 11802)->setDateTime(from);
+        view->SaveState();
+        key = view->ListKey();
+    }
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(key);
+    char bytes[16];
+    ASSERT_EQ(reg.ReadData(u"", u"From", bytes, sizeof bytes), 12u);
+    EXPECT_EQ(QByteArray(bytes, 12), FilterDateBytes(from));
+    // Without the text values the binary ones decide.
+    for (const char16_t* name : {u"DataFrom", u"TimeFrom", u"DataTo", u"TimeTo"})
+        reg.DeleteValue(u"", name);
+    const QByteArray longer = FilterDateBytes(QDateTime(QDate(2001, 1, 1), QTime(1, 1))) + '\0';
+    reg.WriteData(u"", u"To", longer.constData(), static_cast<uint32_t>(longer.size()));
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    auto fresh = NewView();
+    EXPECT_EQ(fresh->Data().From, from);
+    EXPECT_GE(fresh->Data().To, before);
 }

@@ -32,6 +32,7 @@ class FormListBase;
 namespace lists {
 
 class CSearchPanel;
+class CColumnWidths;
 
 class CFormListBase : public QWidget, public CVersionObj {
     Q_OBJECT
@@ -113,6 +114,13 @@ public:
     void WriteForm();
     const ListQuery& LastQuery() const { return m_lastQuery; }
 
+    // The option ShowListCheckBox: the rows have check boxes.
+    bool ShowCheckBoxes() const;
+    // The identifiers of the checked rows, in row order, into CheckedIds();
+    // false with the check boxes off or no row checked.
+    bool GetCheckedIds();
+    const std::vector<int32_t>& CheckedIds() const { return m_checkedIds; }
+
     CListPageModel& Model() { return *m_model; }
     QTreeView* List() const;
     int SelectedItem() const { return m_nSelItem; }
@@ -175,6 +183,7 @@ private:
     std::unique_ptr<Ui::FormListBase> m_ui;
     CListPageModel* m_model;
     CSearchPanel* m_searchPanel = nullptr;
+    CColumnWidths* m_widths;
     std::unique_ptr<IListSource> m_source;
     SourceFactory m_sourceFactory;
     std::function<QString()> m_criteria;
@@ -184,6 +193,7 @@ private:
     ListPaging m_paging;
     DATA m_data;
     ListQuery m_lastQuery;
+    std::vector<int32_t> m_checkedIds;
     int m_nFindType = 0;
     int m_nStatusColumn = -1;
     int m_nSelItem = -1;

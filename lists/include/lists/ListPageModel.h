@@ -38,6 +38,9 @@ struct RowPaintOptions {
     bool enableStatuses = false;  // style rows by status
 };
 
+// A COLORREF (0x00BBGGRR) as a colour.
+QColor ColorFromRef(uint32_t bgr);
+
 class CListPageModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -67,19 +70,32 @@ public:
     // Field i of a row's record (empty beyond the record).
     QStringView Field(int row, int field) const;
     int FieldCount(int row) const;
+    // The text a cell shows, without a copy (empty for a hidden column).
+    QStringView CellText(int row, int column) const;
 
     // Row styles: the styled statuses of the list kind, resolved once per
     // page from the options' status attributes.
     void SetPaintOptions(const RowPaintOptions& options);
+    const RowPaintOptions& PaintOptions() const { return m_paint; }
     void RebuildRowStyles(const CStatusLineList& lines, std::span<const int> styledStatuses);
     // The style of a row, or null.
     const CStatusLineParam* RowStyle(int row) const;
     void SetBaseFont(const QFont& font) { m_font = font; }
 
+    // Check boxes in column 0 (the option ShowListCheckBox); every new page
+    // starts with none set.
+    void SetCheckBoxes(bool on);
+    bool HasCheckBoxes() const { return m_checkBoxes; }
+    bool IsChecked(int row) const;
+    void SetChecked(int row, bool checked);
+    bool AnyChecked() const;
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
     struct Span {
@@ -95,8 +111,10 @@ private:
     std::vector<int> m_fieldOfColumn;   // per column: its field, -1 not shown
     std::vector<int16_t> m_rowStyle;    // per row: index into m_styles, -1 none
     std::vector<CStatusLineParam> m_styles;
+    std::vector<bool> m_checked;        // per row
     RowPaintOptions m_paint;
     QFont m_font;
+    bool m_checkBoxes = false;
 };
 
 } // namespace lists

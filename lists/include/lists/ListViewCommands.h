@@ -35,12 +35,11 @@ public:
 
     ListKind Kind() const override;
     const CommandState& State() const override { return m_state; }
-    // The list shows no check boxes yet.
-    bool ShowCheckBoxes() const override { return false; }
-    bool AnyRowChecked() const override { return false; }
+    bool ShowCheckBoxes() const override;
+    bool AnyRowChecked() const override;
     int RowCount() const override;
-    bool IsRowChecked(int) const override { return false; }
-    void SetRowChecked(int, bool) override {}
+    bool IsRowChecked(int row) const override;
+    void SetRowChecked(int row, bool checked) override;
 
 signals:
     void PropertiesChanged(const lists::PaneContent& content);

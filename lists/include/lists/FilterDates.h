@@ -1,0 +1,25 @@
+// The date-time values of a list's filter as the registry keeps them under
+// "From" and "To": 12 bytes, a little-endian double counting days from
+// 30 December 1899 (its fraction the time of day, local time) followed by a
+// little-endian 32-bit status (0 valid, 1 invalid, 2 empty).
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+
+#include <optional>
+
+namespace lists {
+
+inline constexpr int kFilterDateBytes = 12;
+
+// An invalid date-time is stored as the empty value.
+QByteArray FilterDateBytes(const QDateTime& local);
+
+// The date-time of a stored value: a null QDateTime for the empty value;
+// nothing for a value that is not 12 bytes, has another status or holds no
+// date from the year 100 to 9999.
+std::optional<QDateTime> FilterDateFromBytes(QByteArrayView bytes);
+
+} // namespace lists

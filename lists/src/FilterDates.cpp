@@ -1,0 +1,60 @@
+#include "lists/FilterDates.h"
+
+#include <QtEndian>
+
+#include <cmath>
+#include <cstring>
+
+namespace lists {
+namespace {
+
+enum : uint32_t { kValid = 0, kInvalid = 1, kEmpty = 2 };
+constexpr qint64 kMsPerDay = 86'400'000;
+
+QDate Epoch()
+{
+    return QDate(1899, 12, 30);
+}
+
+} // namespace
+
+QByteArray FilterDateBytes(const QDateTime& local)
+{
+    double days = 0;
+    uint32_t status = kEmpty;
+    if (local.isValid()) {
+        const qint64 whole = Epoch().daysTo(local.date());
+        const double fraction = static_cast<double>(local.time().msecsSinceStartOfDay()) / kMsPerDay;
+        // Before the epoch the whole days count down and the time still counts up.
+        days = whole >= 0 ? whole + fraction : whole - fraction;
+        status = kValid;
+    }
+    QByteArray bytes(kFilterDateBytes, '\0');
+    qToLittleEndian(days, bytes.data());
+    qToLittleEndian(status, bytes.data() + 8);
+    return bytes;
+}
+
+std::optional<QDateTime> FilterDateFromBytes(QByteArrayView bytes)
+{
+    if (bytes.size() != kFilterDateBytes)
+        return std::nullopt;
+    const auto days = qFromLittleEndian<double>(bytes.data());
+    const auto status = qFromLittleEndian<uint32_t>(bytes.data() + 8);
+    if (status == kEmpty)
+        return QDateTime();
+    if (status != kValid || !std::isfinite(days) || std::fabs(days) > 3'000'000)
+        return std::nullopt;
+    const double whole = std::trunc(days);
+    qint64 ms = std::llround(std::fabs(days - whole) * kMsPerDay);
+    QDate date = Epoch().addDays(static_cast<qint64>(whole));
+    if (ms >= kMsPerDay) { // rounded up to the next midnight
+        ms -= kMsPerDay;
+        date = date.addDays(1);
+    }
+    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
+        return std::nullopt;
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+} // namespace lists
