@@ -8,6 +8,8 @@
 #include "lists/ListViewCommands.h"
 
 #include "core/ResString.h"
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
 #include "gui/Commands.h"
 #include "gui/Controls.h"
 #include "resources/string_ids.h"
@@ -87,10 +89,16 @@ TEST_F(ListContextMenu, WhatARightClickOffers)
 {
     // An empty CA certificate list offers nothing; Shift always the check-box menu.
     EXPECT_FALSE(menus->BuildRightMenu(-1, false));
-    auto shift = menus->BuildRightMenu(-1, true);
-    ASSERT_TRUE(shift);
-    // Without check boxes shown the three commands are off.
-    EXPECT_EQ(Items(*shift), (std::vector<Item>{{1472, false}, {1473, false}, {1474, false}}));
+    // The three check-box commands follow the option that shows the boxes.
+    CRovOption options;
+    for (const bool shown : {false, true}) {
+        options.SetShowListCheckBox(shown);
+        view->SetOptions(&options);
+        auto shift = menus->BuildRightMenu(-1, true);
+        ASSERT_TRUE(shift);
+        EXPECT_EQ(Items(*shift), (std::vector<Item>{{1472, shown}, {1473, shown}, {1474, shown}}));
+    }
+    view->SetOptions(&SessionOptions());
 
     Search();
     ASSERT_GT(view->Model().rowCount(), 0);
