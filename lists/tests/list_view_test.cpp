@@ -1,5 +1,6 @@
 // The list view against the demo server: an operator's list of CA
 // certificates, 45 of them, in pages of 20.
+#include "QueryRecorder.h"
 #include "SessionFixture.h"
 
 #include "lists/FilterDates.h"
@@ -27,6 +28,7 @@
 
 using namespace sessiontest;
 using namespace lists;
+using listtest::Recorder;
 
 namespace {
 
@@ -50,22 +52,6 @@ std::string DataWith45CaCerts(const std::string& dir)
             std::filesystem::create_symlink(entry.path(), dir + "/" + entry.path().filename().string());
     return path;
 }
-
-// The remote source, with every query it was given kept.
-struct Recorder : IListSource {
-    Recorder(std::unique_ptr<IListSource> inner, std::vector<ListQuery>& queries)
-        : inner(std::move(inner)), queries(queries)
-    {
-    }
-    bool LoadHeader(int profile, QString& header) override { return inner->LoadHeader(profile, header); }
-    bool FetchPage(const ListQuery& q, bool paged, ListPage& page) override
-    {
-        queries.push_back(q);
-        return inner->FetchPage(q, paged, page);
-    }
-    std::unique_ptr<IListSource> inner;
-    std::vector<ListQuery>& queries;
-};
 
 class ListView : public ServerTest {
 protected:

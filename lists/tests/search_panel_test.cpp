@@ -1,6 +1,7 @@
 // The extended search of the list view against the demo server: criteria
 // elements made with the element dialog, sent to the server, kept as named
 // search profiles and restored by a fresh view; the two dialogs' checks.
+#include "QueryRecorder.h"
 #include "SessionFixture.h"
 
 #include "lists/DlgProfileElem.h"
@@ -23,27 +24,12 @@
 
 using namespace sessiontest;
 using namespace lists;
+using listtest::Recorder;
 
 namespace {
 
 constexpr ListKind kCerts = 0x2000;
 constexpr ListKind kCaCerts = 0x2001;
-
-// The remote source, with every query it was given kept.
-struct Recorder : IListSource {
-    Recorder(std::unique_ptr<IListSource> inner, std::vector<ListQuery>& queries)
-        : inner(std::move(inner)), queries(queries)
-    {
-    }
-    bool LoadHeader(int profile, QString& header) override { return inner->LoadHeader(profile, header); }
-    bool FetchPage(const ListQuery& q, bool paged, ListPage& page) override
-    {
-        queries.push_back(q);
-        return inner->FetchPage(q, paged, page);
-    }
-    std::unique_ptr<IListSource> inner;
-    std::vector<ListQuery>& queries;
-};
 
 template <class T>
 T* Ctrl(QWidget* w, int id)

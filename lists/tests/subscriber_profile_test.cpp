@@ -1,6 +1,7 @@
 // The subscriber-profile combo of the subscriber list against the demo
 // server: filled with the operator's profiles, the list's key, columns,
 // rows and filter follow the chosen one, and a fresh view comes back to it.
+#include "QueryRecorder.h"
 #include "SessionFixture.h"
 
 #include "lists/FormListBase.h"
@@ -15,25 +16,11 @@
 
 using namespace sessiontest;
 using namespace lists;
+using listtest::Recorder;
 
 namespace {
 
 constexpr ListKind kClients = 0x2005;
-
-struct Recorder : IListSource {
-    Recorder(std::unique_ptr<IListSource> inner, std::vector<ListQuery>& queries)
-        : inner(std::move(inner)), queries(queries)
-    {
-    }
-    bool LoadHeader(int profile, QString& header) override { return inner->LoadHeader(profile, header); }
-    bool FetchPage(const ListQuery& q, bool paged, ListPage& page) override
-    {
-        queries.push_back(q);
-        return inner->FetchPage(q, paged, page);
-    }
-    std::unique_ptr<IListSource> inner;
-    std::vector<ListQuery>& queries;
-};
 
 class SubscriberProfile : public ServerTest {
 protected:

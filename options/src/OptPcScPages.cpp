@@ -39,6 +39,15 @@ struct ReaderGroup {
     std::array<QLabel*, 4> info;  // vendor, type, serial, device name
 };
 
+// The contact chip's (0) or the contactless card's (1) group of a reader page.
+template <class Ui>
+ReaderGroup Group(const Ui& ui, int group)
+{
+    if (group == 0)
+        return {ui.chipCombo, {ui.chipVendorText, ui.chipTypeText, ui.chipSerialText, ui.chipDeviceText}};
+    return {ui.mifareCombo, {ui.mifareVendorText, ui.mifareTypeText, ui.mifareSerialText, ui.mifareDeviceText}};
+}
+
 // The combo from the workstation's PC/SC readers, in directory order, with
 // nothing selected.
 void FillReaders(QComboBox* combo)
@@ -271,10 +280,7 @@ void COptPcscManual::Search(QComboBox* combo)
 
 void COptPcscManual::ShowInfo(int group)
 {
-    if (group == 0)
-        ShowReaderInfo({m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}});
-    else
-        ShowReaderInfo({m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}});
+    ShowReaderInfo(Group(*m_ui, group));
 }
 
 void COptPcscManual::Prepare()
@@ -286,19 +292,15 @@ void COptPcscManual::Prepare()
 void COptPcscManual::ShowValues(const CRovOption& d)
 {
     const ReaderValues v = ManualValues(d);
-    SelectStoredReader({m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}},
-                       v.chip, v.chipInfo);
-    SelectStoredReader({m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}},
-                       v.mifare, v.mifareInfo);
+    SelectStoredReader(Group(*m_ui, 0), v.chip, v.chipInfo);
+    SelectStoredReader(Group(*m_ui, 1), v.mifare, v.mifareInfo);
 }
 
 bool COptPcscManual::TakeValues(CRovOption& d)
 {
     ReaderValues v;
-    TakeReader({m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}},
-               v.chip, v.chipInfo);
-    TakeReader({m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}},
-               v.mifare, v.mifareInfo);
+    TakeReader(Group(*m_ui, 0), v.chip, v.chipInfo);
+    TakeReader(Group(*m_ui, 1), v.mifare, v.mifareInfo);
     SetManualChip(d, v);
     SetManualMifare(d, v);
     return true;
@@ -365,10 +367,7 @@ void COptPcscAuto::Search(QComboBox* combo)
 
 void COptPcscAuto::ShowInfo(int group)
 {
-    if (group == 0)
-        ShowReaderInfo({m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}});
-    else
-        ShowReaderInfo({m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}});
+    ShowReaderInfo(Group(*m_ui, group));
 }
 
 void COptPcscAuto::Prepare()
@@ -454,8 +453,8 @@ void COptPcscAuto::ShowValues(const CRovOption& d)
     }
     m_ui->printOnlyCheck->setChecked(d.GetAutoPcScFargoPrintOnlyOptimize());
     const ReaderValues v = AutoValues(d);
-    const ReaderGroup chip{m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}};
-    const ReaderGroup mifare{m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}};
+    const ReaderGroup chip = Group(*m_ui, 0);
+    const ReaderGroup mifare = Group(*m_ui, 1);
     bool mismatch = !v.chip.isEmpty() && !SelectStoredReader(chip, v.chip, v.chipInfo);
     if (v.chip.isEmpty())
         ShowReaderInfo(chip);
@@ -476,10 +475,8 @@ bool COptPcscAuto::TakeValues(CRovOption& d)
         d.SetCardPrinterIndex(m_ui->printerTypeCombo->currentData().toInt());
     }
     ReaderValues v;
-    TakeReader({m_ui->chipCombo, {m_ui->chipVendorText, m_ui->chipTypeText, m_ui->chipSerialText, m_ui->chipDeviceText}},
-               v.chip, v.chipInfo);
-    TakeReader({m_ui->mifareCombo, {m_ui->mifareVendorText, m_ui->mifareTypeText, m_ui->mifareSerialText, m_ui->mifareDeviceText}},
-               v.mifare, v.mifareInfo);
+    TakeReader(Group(*m_ui, 0), v.chip, v.chipInfo);
+    TakeReader(Group(*m_ui, 1), v.mifare, v.mifareInfo);
     SetAuto(d, v);
     d.SetCardPrinterName(m_ui->printerCombo->currentIndex() >= 0 ? m_ui->printerCombo->currentText() : QString());
     d.SetCardPrinterDll(m_ui->driverEdit->text());
