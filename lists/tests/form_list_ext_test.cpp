@@ -1,5 +1,6 @@
 // The external subscriber list against the demo server, whose external
 // system knows a few people per subscriber profile.
+#include "ListTestKit.h"
 #include "SessionFixture.h"
 
 #include "lists/FormListExt.h"
@@ -27,10 +28,7 @@ protected:
         WriteProfile("ext", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("ext");
         ASSERT_TRUE(doc);
-        CRegistry reg;
-        reg.SetRoot(win::HKEY_CURRENT_USER);
-        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
-        reg.DeleteKey(u"");
+        listtest::ClearListSettings();
     }
     std::unique_ptr<CFormListExt> NewView()
     {

@@ -1,6 +1,6 @@
 // The list view against the demo server: an operator's list of CA
 // certificates, 45 of them, in pages of 20.
-#include "QueryRecorder.h"
+#include "ListTestKit.h"
 #include "SessionFixture.h"
 
 #include "lists/FilterDates.h"
@@ -28,7 +28,6 @@
 
 using namespace sessiontest;
 using namespace lists;
-using listtest::Recorder;
 
 namespace {
 
@@ -62,17 +61,11 @@ protected:
         WriteProfile("lists", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("lists");
         ASSERT_TRUE(doc);
-        CRegistry reg;
-        reg.SetRoot(win::HKEY_CURRENT_USER);
-        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
-        reg.DeleteKey(u"");
+        listtest::ClearListSettings();
     }
     std::unique_ptr<CFormListBase> NewView()
     {
-        auto view = std::make_unique<CFormListBase>(doc.get(), true);
-        view->SetSourceFactory([this](const ListKindInfo& kind) {
-            return std::make_unique<Recorder>(std::make_unique<CRemoteListSource>(*doc, kind), queries);
-        });
+        auto view = listtest::RecordingView(*doc, queries);
         view->resize(1400, 700);
         view->show();
         view->OnInitialUpdate(kCaCerts);

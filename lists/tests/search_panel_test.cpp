@@ -1,7 +1,7 @@
 // The extended search of the list view against the demo server: criteria
 // elements made with the element dialog, sent to the server, kept as named
 // search profiles and restored by a fresh view; the two dialogs' checks.
-#include "QueryRecorder.h"
+#include "ListTestKit.h"
 #include "SessionFixture.h"
 
 #include "lists/DlgProfileElem.h"
@@ -24,7 +24,6 @@
 
 using namespace sessiontest;
 using namespace lists;
-using listtest::Recorder;
 
 namespace {
 
@@ -73,17 +72,11 @@ protected:
         WriteProfile("search", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("search");
         ASSERT_TRUE(doc);
-        CRegistry reg;
-        reg.SetRoot(win::HKEY_CURRENT_USER);
-        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
-        reg.DeleteKey(u"");
+        listtest::ClearListSettings();
     }
     std::unique_ptr<CFormListBase> NewView(ListKind kind)
     {
-        auto view = std::make_unique<CFormListBase>(doc.get(), true);
-        view->SetSourceFactory([this](const ListKindInfo& k) {
-            return std::make_unique<Recorder>(std::make_unique<CRemoteListSource>(*doc, k), queries);
-        });
+        auto view = listtest::RecordingView(*doc, queries);
         view->resize(1200, 600);
         view->show();
         view->OnInitialUpdate(kind);

@@ -1,7 +1,7 @@
 // The subscriber-profile combo of the subscriber list against the demo
 // server: filled with the operator's profiles, the list's key, columns,
 // rows and filter follow the chosen one, and a fresh view comes back to it.
-#include "QueryRecorder.h"
+#include "ListTestKit.h"
 #include "SessionFixture.h"
 
 #include "lists/FormListBase.h"
@@ -16,7 +16,6 @@
 
 using namespace sessiontest;
 using namespace lists;
-using listtest::Recorder;
 
 namespace {
 
@@ -30,17 +29,11 @@ protected:
         WriteProfile("profiles", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("profiles");
         ASSERT_TRUE(doc);
-        CRegistry reg;
-        reg.SetRoot(win::HKEY_CURRENT_USER);
-        reg.SetBasePath(QString::fromUtf16(kListKeyBase));
-        reg.DeleteKey(u"");
+        listtest::ClearListSettings();
     }
     std::unique_ptr<CFormListBase> NewView()
     {
-        auto view = std::make_unique<CFormListBase>(doc.get(), true);
-        view->SetSourceFactory([this](const ListKindInfo& k) {
-            return std::make_unique<Recorder>(std::make_unique<CRemoteListSource>(*doc, k), queries);
-        });
+        auto view = listtest::RecordingView(*doc, queries);
         view->resize(1200, 600);
         view->show();
         view->OnInitialUpdate(kClients);
