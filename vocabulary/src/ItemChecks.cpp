@@ -645,6 +645,11 @@ bool CDlgSdA_DATA::GetSummaryLine(QString& text) const
         return true;
     }
     if (k == QLatin1String("role")) {
+        // The role's name is not optional: a role without one cannot be encoded.
+        if (roleName.empty()) {
+            text = FormatRes(IDS_SDA_NO_VALUE, QStringLiteral("roleName"));
+            return false;
+        }
         QString rows;
         for (auto [list, label] : {std::pair{&roleAuthority, QStringLiteral("RoleAuthority")},
                                    std::pair{&roleName, QStringLiteral("RoleName")}}) {
@@ -749,14 +754,12 @@ AttribPtr CDlgSdA_DATA::ToAttrib() const
         if (!Ok(rolename_set_authority_obj(r, authority.get())))
             return nullptr;
         authority.release();
-        if (roleName.size() > 1)
+        if (roleName.size() != 1)
             return nullptr;
-        if (!roleName.empty()) {
-            GnamePtr g = roleName.front().ToGname();
-            if (!g || !Ok(rolename_set_name_obj(r, g.get())))
-                return nullptr;
-            g.release();
-        }
+        GnamePtr g = roleName.front().ToGname();
+        if (!g || !Ok(rolename_set_name_obj(r, g.get())))
+            return nullptr;
+        g.release();
     } else {  // clearance
         clearance_t* c = nullptr;
         if (!Ok(clearance_new(&c)))

@@ -53,11 +53,11 @@ class RequestBuild : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { LoadTypeTables(); }
 
-    void Load()
+    void Load(const QString& xml = Fixture(u"profiles/request.xml"_s))
     {
         req.m_iPolicyId = 11;
         req.m_strPolicyName = u"Kwalifikowany"_s;
-        ASSERT_TRUE(req.LoadPolicyProfile(store, Fixture(u"profiles/request.xml"_s), ElementMap()))
+        ASSERT_TRUE(req.LoadPolicyProfile(store, xml, ElementMap()))
             << req.GetLastError().toStdString();
         ASSERT_EQ(req.m_items.size(), 20u);
         CStrReplacer subscriber;
@@ -194,6 +194,21 @@ TEST_F(RequestBuild, TheDemoCaIssuesFromTheRequest)
     // Every extension parses: openssl marks none of them as broken.
     EXPECT_EQ(out.find("<unsupported>"), std::string::npos);
     EXPECT_EQ(out.find("error"), std::string::npos);
+}
+
+TEST_F(RequestBuild, ARoleWithoutItsNameIsRefusedBeforeTheBuild)
+{
+    // The reader keeps a role whose name list is empty; the check names it
+    // instead of the encoder failing later without a word.
+    QString xml = Fixture(u"profiles/request.xml"_s);
+    const QString name = u"<roleName><generalName type=\"uniformResourceIdentifier\"><uniformResourceIdentifier>"
+                         u"urn:role:operator</uniformResourceIdentifier></generalName></roleName>"_s;
+    ASSERT_TRUE(xml.contains(name));
+    Load(xml.replace(name, u"<roleName/>"_s));
+    QString text, message;
+    int row = 0;
+    EXPECT_FALSE(req.CheckItems(text, row, message, true));
+    EXPECT_TRUE(text.contains(u"roleName"_s)) << text.toStdString();
 }
 
 } // namespace
