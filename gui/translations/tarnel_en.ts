@@ -3171,4 +3171,211 @@ certificate requests</translation>
             <translation>Show the advanced token personalization options</translation>
         </message>
     </context>
+    <context>
+        <name>COptClient</name>
+        <message>
+            <source>Aplikacja::Subskrybent</source>
+            <translation>Application::Subscriber</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptList</name>
+        <message>
+            <source>Aplikacja::Listy</source>
+            <translation>Application::Lists</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPrnDoc</name>
+        <message>
+            <source>Drukarka do drukowania dokumentacji stowarzyszonej (%p)</source>
+            <translation>Printer for the accompanying documents (%p)</translation>
+        </message>
+        <message>
+            <source>Wydruki::Dokumenty</source>
+            <translation>Printouts::Documents</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPrnLabel</name>
+        <message>
+            <source>Drukarka do drukowania etykiety identyfikacyjnej (%p)</source>
+            <translation>Printer for the identification label (%p)</translation>
+        </message>
+        <message>
+            <source>Wydruki::Etykiety</source>
+            <translation>Printouts::Labels</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPrnPin</name>
+        <message>
+            <source>Drukarka do drukowania koperty kodów zabezpieczających(%p)</source>
+            <translation>Printer for the security code envelope (%p)</translation>
+        </message>
+        <message>
+            <source>Wydruki::Numery PIN</source>
+            <translation>Printouts::PIN numbers</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptClient</name>
+        <message>
+            <source>Auto uzupełnianie pól</source>
+            <translation>Fill in fields automatically</translation>
+        </message>
+        <message>
+            <source>Ilość znaków</source>
+            <translation>Number of characters</translation>
+        </message>
+        <message>
+            <source>Ilość znaków:</source>
+            <translation>Number of characters:</translation>
+        </message>
+        <message>
+            <source>Składnia kodu</source>
+            <translation>Code syntax</translation>
+        </message>
+        <message>
+            <source>Składnia kodu:</source>
+            <translation>Code syntax:</translation>
+        </message>
+        <message>
+            <source>Automatycznie generuj i nadawaj hasło do konta subskrybenta</source>
+            <translation>Generate and set the subscriber account password automatically</translation>
+        </message>
+        <message>
+            <source>Konfiguracja funkcjonalności generowania haseł do kont subskrybenta</source>
+            <translation>Generating passwords for subscriber accounts</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptList</name>
+        <message>
+            <source>Kursywa</source>
+            <translation>Italic</translation>
+        </message>
+        <message>
+            <source>Pogrubiony</source>
+            <translation>Bold</translation>
+        </message>
+        <message>
+            <source>Koloruj statusy</source>
+            <translation>Colour statuses</translation>
+        </message>
+        <message>
+            <source>Statusy</source>
+            <translation>Statuses</translation>
+        </message>
+        <message>
+            <source>Automatyczna</source>
+            <translation>Automatic</translation>
+        </message>
+        <message>
+            <source>Ilość elementów listy</source>
+            <translation>Number of list elements</translation>
+        </message>
+        <message>
+            <source>Nieparzyste</source>
+            <translation>Odd</translation>
+        </message>
+        <message>
+            <source>1:</source>
+            <translation>1:</translation>
+        </message>
+        <message>
+            <source>Parzyste</source>
+            <translation>Even</translation>
+        </message>
+        <message>
+            <source>0:</source>
+            <translation>0:</translation>
+        </message>
+        <message>
+            <source>Koloruj wiersze</source>
+            <translation>Colour rows</translation>
+        </message>
+        <message>
+            <source>Kolory wierszy</source>
+            <translation>Row colours</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPrinter</name>
+        <message>
+            <source>Aplikacja drukująca</source>
+            <translation>Printing program</translation>
+        </message>
+        <message>
+            <source>Wstaw znaczniki</source>
+            <translation>Insert tags</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku</source>
+            <translation>File name</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Otwórz katalog</source>
+            <translation>Open the folder</translation>
+        </message>
+        <message>
+            <source>Wybierz katalog</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>Tymczasowy katalog roboczy</source>
+            <translation>Temporary working folder</translation>
+        </message>
+        <message>
+            <source>Plik (%f)</source>
+            <translation>File (%f)</translation>
+        </message>
+        <message>
+            <source>Komentarz:</source>
+            <translation>Comment:</translation>
+        </message>
+        <message>
+            <source>Gdzie:</source>
+            <translation>Where:</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Stan:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Właściwości</source>
+            <translation>Properties</translation>
+        </message>
+        <message>
+            <source>Drukarka</source>
+            <translation>Printer</translation>
+        </message>
+    </context>
+    <context>
+        <name>TagDlg</name>
+        <message>
+            <source>Opis</source>
+            <translation>Description</translation>
+        </message>
+        <message>
+            <source>Znacznik</source>
+            <translation>Tag</translation>
+        </message>
+        <message>
+            <source>Tekst ze znacznikami</source>
+            <translation>Text with tags</translation>
+        </message>
+    </context>
 </TS>

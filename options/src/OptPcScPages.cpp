@@ -18,8 +18,6 @@
 #include "session/Connect.h"
 
 #include <QLabel>
-#include <QPageSetupDialog>
-#include <QPrinter>
 #include <QPrinterInfo>
 
 namespace options {
@@ -322,21 +320,6 @@ void COptPcscManual::CopyValues(const CRovOption& f, CRovOption& t, Use use) con
 
 // ---- automatic personalization readers and card printer -------------------
 
-namespace {
-
-// Windows status bits of a printer state, for its status text.
-uint32_t StatusBits(QPrinter::PrinterState state)
-{
-    switch (state) {
-    case QPrinter::Active: return 0x00000400;   // printing
-    case QPrinter::Aborted: return 0x00000001;  // paused
-    case QPrinter::Error: return 0x00000002;
-    default: return 0;
-    }
-}
-
-}  // namespace
-
 COptPcscAuto::COptPcscAuto(const CRovOption& options)
     : COptPage(tr("Personalizacja::Automatyczna"), options), m_ui(std::make_unique<Ui::OptPcscAuto>())
 {
@@ -392,15 +375,11 @@ void COptPcscAuto::Prepare()
 
 void COptPcscAuto::ShowPrinterInfo()
 {
-    const QPrinterInfo printer = QPrinterInfo::printerInfo(m_ui->printerCombo->currentText());
-    if (m_ui->printerCombo->currentIndex() < 0 || printer.isNull())
+    if (m_ui->printerCombo->currentIndex() < 0 ||
+        !page::ShowPrinterInfo(m_ui->printerCombo->currentText(),
+                               {m_ui->printerStatusText, m_ui->printerDriverText, m_ui->printerPortText,
+                                m_ui->printerLocationText, m_ui->printerCommentText}))
         return;
-    QString status;
-    m_ui->printerStatusText->setText(PrinterStatusText(StatusBits(printer.state()), status));
-    m_ui->printerDriverText->setText(printer.makeAndModel());
-    m_ui->printerPortText->setText(printer.printerName());
-    m_ui->printerLocationText->setText(printer.location());
-    m_ui->printerCommentText->setText(printer.description());
     UpdateMaticaDriver();
 }
 
@@ -419,15 +398,7 @@ void COptPcscAuto::UpdateMaticaDriver()
 
 void COptPcscAuto::OnPrinterProperties()
 {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(m_ui->printerCombo->currentText());
-    if (info.isNull())
-        return;
-    QPrinter printer(info);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setDuplex(QPrinter::DuplexShortSide);
-    // The dialog's result is not kept.
-    QPageSetupDialog dialog(&printer, this);
-    gui::ExecDialog(dialog);
+    ShowPrinterProperties(this, m_ui->printerCombo->currentText());
 }
 
 void COptPcscAuto::OnBrowseDriver()

@@ -1,5 +1,7 @@
 #include "options/OptCerts.h"
 #include "options/OptEmpty.h"
+#include "options/OptListPages.h"
+#include "options/OptPrinterPages.h"
 #include "options/OptionPages.h"
 #include "options/OptionsFile.h"
 
@@ -10,16 +12,21 @@ void AddOptionPages(COptionsSheet& sheet)
     CRovOption& o = sheet.GetOptions();
     sheet.AddPage(new COptEmpty(COptEmpty::Group::Application, o, OptionsFilePath(), &sheet));
     sheet.AddPage(new COptMain(o));
+    sheet.AddPage(new COptClient(o));
     sheet.AddPage(new COptNotification(o));
     sheet.AddPage(new COptPersonalization(o));
     sheet.AddPage(new COptPcSc(o));
     sheet.AddPage(new COptEmpty(COptEmpty::Group::Printouts, o, OptionsFilePath(), &sheet));
+    sheet.AddPage(new COptPrnDoc(o));
+    sheet.AddPage(new COptPrnPin(o));
+    sheet.AddPage(new COptPrnLabel(o));
     sheet.AddPage(new COptPcscManual(o));
     sheet.AddPage(new COptPcscAuto(o));
     sheet.AddPage(new COptP12(o));
     sheet.AddPage(new COptCerts(o, &sheet));
     sheet.AddPage(new COptBatch(o));
     sheet.AddPage(new COptBatchList(o));
+    sheet.AddPage(new COptList(o));
 }
 
 }  // namespace options

@@ -208,10 +208,12 @@ std::optional<PrinterTypes> DictionaryEntries(const CRovDictBase& dictionary)
     return entries;
 }
 
-bool RunOptionsSheet(CRovOption& options, QWidget* parent, std::optional<PrinterTypes> printerTypes)
+bool RunOptionsSheet(CRovOption& options, QWidget* parent, std::optional<PrinterTypes> printerTypes,
+                     std::optional<PrinterTypes> statuses)
 {
     COptionsSheet sheet(options, parent);
     sheet.SetPrinterTypes(std::move(printerTypes));
+    sheet.SetStatuses(std::move(statuses));
     return sheet.DoModal() == QDialog::Accepted;
 }
 

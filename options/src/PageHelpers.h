@@ -4,8 +4,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 
+#include "core/TextHelpers.h"
 #include "gui/Seams.h"
 
 #include <initializer_list>
@@ -47,6 +52,54 @@ inline void OpenFolder(const QString& path)
 {
     if (!path.isEmpty())
         gui::StartProgram(QStringLiteral("xdg-open"), {path});
+}
+
+// The information texts of a printer: status, driver, port, location and
+// comment.
+struct PrinterInfoTexts {
+    QLabel* status;
+    QLabel* driver;
+    QLabel* port;
+    QLabel* location;
+    QLabel* comment;
+};
+
+// Shows the information of the system's printer of that name; an unknown
+// printer changes nothing and gives false.
+inline bool ShowPrinterInfo(const QString& name, const PrinterInfoTexts& texts)
+{
+    const QPrinterInfo printer = QPrinterInfo::printerInfo(name);
+    if (name.isEmpty() || printer.isNull())
+        return false;
+    // The status bits a print queue's state stands for.
+    uint32_t bits = 0;
+    switch (printer.state()) {
+    case QPrinter::Active: bits = 0x00000400; break;   // printing
+    case QPrinter::Aborted: bits = 0x00000001; break;  // paused
+    case QPrinter::Error: bits = 0x00000002; break;
+    default: break;
+    }
+    QString status;
+    texts.status->setText(PrinterStatusText(bits, status));
+    texts.driver->setText(printer.makeAndModel());
+    texts.port->setText(printer.printerName());
+    texts.location->setText(printer.location());
+    texts.comment->setText(printer.description());
+    return true;
+}
+
+// The printer's own settings dialog, landscape and short-side duplex
+// preset; what the user chooses there is not kept.
+inline void ShowPrinterProperties(QWidget* parent, const QString& name)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (name.isEmpty() || info.isNull())
+        return;
+    QPrinter printer(info);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setDuplex(QPrinter::DuplexShortSide);
+    QPageSetupDialog dialog(&printer, parent);
+    gui::ExecDialog(dialog);
 }
 
 }  // namespace options::page

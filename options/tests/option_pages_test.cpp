@@ -5,8 +5,11 @@
 #include "../../session/tests/RegistryFixture.h"
 #include "../../session/tests/SessionFixture.h"
 
+#include "options/OptListPages.h"
+#include "options/OptPrinterPages.h"
 #include "options/OptionPages.h"
 
+#include "core/Registry.h"
 #include "core/ResString.h"
 #include "gui/ColourPicker.h"
 #include "gui_test/Script.h"
@@ -17,10 +20,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -65,8 +72,21 @@ void Colour(QWidget& root, const char* name, uint32_t colour)
 // The server's card printer types as a logged-in session has them.
 const PrinterTypes kTypes = {{1, QStringLiteral("Evolis")}, {2, QStringLiteral("Fargo")}, {3, QStringLiteral("Matica")}};
 
+// The server's statuses as a logged-in session has them.
+const PrinterTypes kStatuses = {{1, QStringLiteral("Aktywny")}, {2, QStringLiteral("Zawieszony")},
+                                {5, QStringLiteral("Unieważniony")}};
+const uint32_t kStatusIds[] = {1, 2, 5};
+
 // A folder that exists during the test.
 QString g_folder;
+
+// Selects the row of the view.
+void SelectRow(QWidget& root, const char* name, int row)
+{
+    auto* view = Find<QTreeView>(root, name);
+    view->selectionModel()->select(view->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 // Shows the page of that object name; its index, -1 when it is missing.
 int ShowPage(COptionsSheet& sheet, const QString& objectName)
@@ -84,6 +104,7 @@ CRovOption Reload()
     CRovOption o;
     o.Load(true, {});
     o.Load(false, {});
+    o.GetStatusLines().Reload(true, kStatusIds);
     return o;
 }
 
@@ -163,6 +184,43 @@ const PageCase kPages[] = {
          Click(p, "defaultDirRadio");
          Type(p, "saveDirEdit", g_folder);
      }},
+    {"COptClient", [](const CRovOption& o) { return new COptClient(o); },
+     [](QWidget& p) {
+         Toggle(p, "autoPinCheck");
+         Toggle(p, "autoFillCheck");
+         Type(p, "pinLengthEdit", QStringLiteral("12"));
+     }},
+    {"COptList", [](const CRovOption& o) { return new COptList(o); },
+     [](QWidget& p) {
+         Click(p, "rowColorCheck");
+         Colour(p, "evenColourButton", 0x00EEFF);
+         Colour(p, "oddColourButton", 0x112233);
+         Click(p, "enableStatusesCheck");
+         SelectRow(p, "statusList", 1);
+         Click(p, "boldCheck");
+         Colour(p, "statusColourButton", 0x0000FF);
+         SelectRow(p, "statusList", 2);
+         Click(p, "italicCheck");
+     },
+     true},
+    {"COptPrnDoc", [](const CRovOption& o) { return new COptPrnDoc(o); },
+     [](QWidget& p) {
+         Type(p, "tmpDirEdit", g_folder);
+         Type(p, "fileNameEdit", QStringLiteral("dok_%d_$(DocID).rtf"));
+         Type(p, "printProgEdit", QStringLiteral("lp -d %p \"%f\""));
+     }},
+    {"COptPrnPin", [](const CRovOption& o) { return new COptPrnPin(o); },
+     [](QWidget& p) {
+         Type(p, "tmpDirEdit", g_folder);
+         Type(p, "fileNameEdit", QStringLiteral("pin_$(PinID).prn"));
+         Type(p, "printProgEdit", QStringLiteral("lpr -P %p %f"));
+     }},
+    {"COptPrnLabel", [](const CRovOption& o) { return new COptPrnLabel(o); },
+     [](QWidget& p) {
+         Type(p, "tmpDirEdit", g_folder);
+         Type(p, "fileNameEdit", QStringLiteral("label_%T.txt"));
+         Type(p, "printProgEdit", QStringLiteral("/usr/bin/glabels-batch %f"));
+     }},
 };
 
 class OptionPages : public RegistryTest {
@@ -186,6 +244,11 @@ std::optional<PrinterTypes> TypesFor(bool loggedIn)
     return loggedIn ? std::optional<PrinterTypes>(kTypes) : std::nullopt;
 }
 
+std::optional<PrinterTypes> StatusesFor(bool loggedIn)
+{
+    return loggedIn ? std::optional<PrinterTypes>(kStatuses) : std::nullopt;
+}
+
 TEST_F(OptionPages, EachPageStoresWhatItShowsAndReadsItBack)
 {
     for (const PageCase& c : kPages) {
@@ -200,7 +263,7 @@ TEST_F(OptionPages, EachPageStoresWhatItShowsAndReadsItBack)
                 c.edit(*sheet.GetPage(index));
             return ClickOk(d);
         });
-        EXPECT_TRUE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn)));
+        EXPECT_TRUE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn), StatusesFor(c.loggedIn)));
         script.CheckDone();
         EXPECT_NE(options, before) << "the edits changed nothing";
 
@@ -218,7 +281,7 @@ TEST_F(OptionPages, EachPageStoresWhatItShowsAndReadsItBack)
             return ClickOk(d);
         });
         CRovOption second = options;
-        EXPECT_TRUE(RunOptionsSheet(second, nullptr, TypesFor(c.loggedIn)));
+        EXPECT_TRUE(RunOptionsSheet(second, nullptr, TypesFor(c.loggedIn), StatusesFor(c.loggedIn)));
         EXPECT_EQ(second, options);
         again.CheckDone();
     }
@@ -260,7 +323,8 @@ TEST_F(OptionPages, APageNeverShownWritesNothingAndCancelWritesNothing)
     EXPECT_EQ(options, before);
     // Only the page shown first (general) may have written its values.
     for (const char* subkey : {"Notification", "Batch", "Lists", "Personalization", "PcscParam", "ManualPcSc",
-                               "AutoPcSc", "CardPrinter"}) {
+                               "AutoPcSc", "CardPrinter", "Subscriber", "Statuses", "DocPrinter", "PinPrinter",
+                               "LabelPrinter"}) {
         win::RegKey key;
         const std::u16string path = u"Software\\Halvor\\Tarnel\\Settings\\Options\\" +
                                     QString::fromLatin1(subkey).toStdU16String();
@@ -313,6 +377,17 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
         {"no printer type", "COptPcscAuto",
          [](QWidget& p) { Find<QComboBox>(p, "printerTypeCombo")->setCurrentIndex(-1); },
          QStringLiteral("Brak wybranego profilu wydawania tokenu"), true},
+        {"password length below the range", "COptClient",
+         [](QWidget& p) { Type(p, "pinLengthEdit", QStringLiteral("7")); }, QStringLiteral("z zakresu od 8 do 32767")},
+        {"password length above the range", "COptClient",
+         [](QWidget& p) { Type(p, "pinLengthEdit", QStringLiteral("32768")); },
+         QStringLiteral("z zakresu od 8 do 32767")},
+        {"password length not a number", "COptClient",
+         [](QWidget& p) { Type(p, "pinLengthEdit", QStringLiteral("8x")); }, QStringLiteral("z zakresu od 8 do 32767")},
+        {"document working folder missing", "COptPrnDoc", [&](QWidget& p) { Type(p, "tmpDirEdit", missing); },
+         missing + QStringLiteral(" nie istnieje")},
+        {"label working folder missing", "COptPrnLabel", [&](QWidget& p) { Type(p, "tmpDirEdit", missing); },
+         missing + QStringLiteral(" nie istnieje")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,7 +407,7 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
             return int(QDialog::Rejected);
         });
         script.MessageBox(IDOK, c.message).MessageBox(IDOK, c.message);
-        EXPECT_FALSE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn)));
+        EXPECT_FALSE(RunOptionsSheet(options, nullptr, TypesFor(c.loggedIn), StatusesFor(c.loggedIn)));
         script.CheckDone();
         EXPECT_EQ(options, before);
         win::RegKey key;
@@ -392,6 +467,99 @@ TEST_F(OptionPages, AStoredReaderThatIsGoneIsReportedAndNotKept)
     }
 }
 
+TEST_F(OptionPages, BeforeTheFirstLoginTheListPageHasNoStatusesAndWritesNone)
+{
+    CRovOption options = Reload();
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        auto& page = static_cast<COptList&>(*sheet.GetPage(ShowPage(sheet, QStringLiteral("COptList"))));
+        auto* frame = Find<QGroupBox>(page, "statusGroup");
+        EXPECT_FALSE(frame->isEnabled());
+        EXPECT_EQ(frame->title(), QStringLiteral("Statusy - opcje aktywne po pierwszym zalogowaniu"));
+        EXPECT_EQ(page.StatusRows()->rowCount(), 0);
+        Click(page, "rowColorCheck");
+        return ClickOk(d);
+    });
+    EXPECT_TRUE(RunOptionsSheet(options, nullptr));
+    script.CheckDone();
+    EXPECT_TRUE(Reload().GetRowColor());
+    win::RegKey key;
+    EXPECT_NE(win::RegOpenKeyEx(win::HKEY_CURRENT_USER, u"Software\\Halvor\\Tarnel\\Settings\\Options\\Statuses", key),
+              win::ERROR_SUCCESS);
+}
+
+TEST_F(OptionPages, TheListPageShowsTheStoredStatusLookAndPreviewsIt)
+{
+    // The user's stored look of status 2; the options in force hold no entry.
+    CStatusLineParam stored(2);
+    stored.SetBold(true);
+    stored.SetColor(0x0000FF);
+    CRegistry registry;
+    registry.SetRoot(win::HKEY_CURRENT_USER);
+    registry.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options"));
+    stored.Save(registry);
+    CRovOption options;
+    options.SetRowColor(true);
+    options.SetRowColorEven(0xFFEEDD);
+    options.SetRowColorOdd(0x445566);
+    options.SetEnableStatuses(true);
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        auto& page = static_cast<COptList&>(*sheet.GetPage(ShowPage(sheet, QStringLiteral("COptList"))));
+        const QStandardItemModel& rows = *page.StatusRows();
+        EXPECT_EQ(rows.rowCount(), 3);
+        EXPECT_EQ(rows.item(0)->background().color(), ColorFromRef(0xFFEEDD));
+        EXPECT_EQ(rows.item(1)->background().color(), ColorFromRef(0x445566));
+        EXPECT_EQ(rows.item(2)->background().color(), ColorFromRef(0xFFEEDD));
+        EXPECT_EQ(rows.item(1)->foreground().color(), ColorFromRef(0x0000FF));
+        EXPECT_TRUE(rows.item(1)->font().bold());
+        EXPECT_FALSE(rows.item(0)->font().bold());
+        SelectRow(page, "statusList", 1);
+        EXPECT_TRUE(Find<QAbstractButton>(page, "boldCheck")->isChecked());
+        EXPECT_EQ(Find<NewGui_ColourPicker>(page, "statusColourButton")->GetColour(), 0x0000FFu);
+        Click(page, "enableStatusesCheck");
+        EXPECT_FALSE(rows.item(1)->data(Qt::ForegroundRole).isValid());
+        Click(page, "rowColorCheck");
+        EXPECT_FALSE(rows.item(1)->data(Qt::BackgroundRole).isValid());
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(RunOptionsSheet(options, nullptr, std::nullopt, kStatuses));
+    script.CheckDone();
+}
+
+TEST_F(OptionPages, TheTagEditorPutsItsTextIntoTheFieldOnlyOnOk)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        CRovOption options;
+        gui_test::Script script;
+        script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+            auto& sheet = static_cast<COptionsSheet&>(d);
+            QWidget& page = *sheet.GetPage(ShowPage(sheet, QStringLiteral("COptPrnPin")));
+            Type(page, "fileNameEdit", QStringLiteral("pin_"));
+            script.Dialog(QStringLiteral("CTagDlg"), [&](QDialog& tags) {
+                EXPECT_EQ(tags.windowTitle(), QStringLiteral("Plik koperty z PINem"));
+                auto* list = Find<QTreeWidget>(tags, "tagList");
+                EXPECT_EQ(list->topLevelItemCount(), 8);
+                const auto found = list->findItems(QStringLiteral("$(PinID)"), Qt::MatchExactly);
+                if (found.isEmpty())
+                    return int(QDialog::Rejected);
+                emit list->itemActivated(found.front(), 0);
+                EXPECT_EQ(Find<QLineEdit>(tags, "tagText")->text(), QStringLiteral("pin_$(PinID)"));
+                return int(ok ? QDialog::Accepted : QDialog::Rejected);
+            });
+            Click(page, "fileNameTagsButton");
+            EXPECT_EQ(Find<QLineEdit>(page, "fileNameEdit")->text(),
+                      ok ? QStringLiteral("pin_$(PinID)") : QStringLiteral("pin_"));
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(RunOptionsSheet(options, nullptr));
+        script.CheckDone();
+    }
+}
+
 TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
 {
     // Every page's controls into one options object, and that object into
@@ -428,6 +596,11 @@ TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
     EXPECT_FALSE(options.GetShowAdvancedPersOpt());
     EXPECT_FALSE(options.GetRibbonCtxView());
     EXPECT_EQ(options.GetViewerPath(), QStringLiteral("/opt/sevrin/bin/sevrin"));
+    EXPECT_EQ(options.GetClientPinLength(), 12);
+    EXPECT_FALSE(options.GetAutoFill());
+    EXPECT_EQ(options.GetPinPrinterFileName(), QStringLiteral("pin_$(PinID).prn"));
+    EXPECT_EQ(options.GetLabelOutputDir(), g_folder);
+    EXPECT_EQ(options.GetDocPrintProg(), QStringLiteral("lp -d %p \"%f\""));
 }
 
 }  // namespace

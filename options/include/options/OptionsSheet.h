@@ -112,6 +112,9 @@ public:
     // The server's card printer types; none before the first login.
     void SetPrinterTypes(std::optional<PrinterTypes> types) { m_printerTypes = std::move(types); }
     const std::optional<PrinterTypes>& GetPrinterTypes() const { return m_printerTypes; }
+    // The server's statuses; none before the first login.
+    void SetStatuses(std::optional<PrinterTypes> statuses) { m_statuses = std::move(statuses); }
+    const std::optional<PrinterTypes>& GetStatuses() const { return m_statuses; }
     // The page with that class name, or null.
     COptPage* FindPage(const char* className) const;
     // Every options page, shown once when it never was (the export and
@@ -124,6 +127,7 @@ protected:
 private:
     CRovOption& m_options;
     std::optional<PrinterTypes> m_printerTypes;
+    std::optional<PrinterTypes> m_statuses;
 };
 
 // The pages of the sheet, in the order of its tree.
@@ -131,7 +135,8 @@ void AddOptionPages(COptionsSheet& sheet);
 
 // Runs the sheet modally over the application's options; true on OK.
 bool RunOptionsSheet(CRovOption& options, QWidget* parent,
-                     std::optional<PrinterTypes> printerTypes = std::nullopt);
+                     std::optional<PrinterTypes> printerTypes = std::nullopt,
+                     std::optional<PrinterTypes> statuses = std::nullopt);
 
 // The entries of a loaded dictionary in its order; none while it is not loaded.
 std::optional<PrinterTypes> DictionaryEntries(const CRovDictBase& dictionary);
