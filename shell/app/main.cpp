@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     rov.SetListViewFactory(&lists::MakeListView);
     rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
         options::RunOptionsSheet(options, parent,
-                                 doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt);
+                                 doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,
+                                 doc ? options::DictionaryEntries(doc->Dictionaries().status) : std::nullopt);
     });
     std::unique_ptr<CAnswers> answers;
     if (qEnvironmentVariableIsSet("TARNEL_ANSWERS")) {
