@@ -128,6 +128,7 @@ bool CTnSevrinerApp::InitInstance()
         m_settings.language = static_cast<int>(chosen);
     reg.WriteDword(kSettings, u"Language", static_cast<uint32_t>(m_settings.language));
     SetResourceLanguage(static_cast<uint16_t>(m_settings.language));
+    LoadStdProfileSettings();
     m_settings.module_path = reg.ReadString(kSettings, u"PKCS11LibPath", QString());
     m_settings.slot = static_cast<int>(static_cast<int32_t>(reg.ReadDword(kSettings, u"SlotIndex", 0xFFFFFFFFu)));
     m_settings.key_label = reg.ReadString(kSettings, u"DefaultKeyLabel", QString());
@@ -146,6 +147,25 @@ bool CTnSevrinerApp::InitInstance()
     RegisterEventLogSource();
     ReportLogEvent(kEventStartStop, kEventStarted);
     return true;
+}
+
+void CTnSevrinerApp::LoadStdProfileSettings()
+{
+    m_recent.ReadList(CTnAppRegistry());
+}
+
+void CTnSevrinerApp::AddToRecentFileList(const QString& path)
+{
+    m_recent.Add(path);
+    CTnAppRegistry reg;
+    m_recent.WriteList(reg);
+}
+
+void CTnSevrinerApp::RemoveFromRecentFileList(int index)
+{
+    m_recent.Remove(index);
+    CTnAppRegistry reg;
+    m_recent.WriteList(reg);
 }
 
 void CTnSevrinerApp::SaveSettings()
