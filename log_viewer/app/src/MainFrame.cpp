@@ -293,7 +293,7 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     setWindowTitle(Text(IDS_LV_APP_TITLE));
     setCentralWidget(m_area);
     m_area->setViewMode(QMdiArea::TabbedView);
-    // The toolbar: flat, at the top, not movable, tooltips from the menu texts.
+    // The toolbar: flat, at the top, not movable.
     m_toolbar = addToolBar(u"Pasek narzędzi"_s);
     m_toolbar->setObjectName(u"toolBar"_s);
     m_toolbar->setMovable(false);
@@ -319,6 +319,17 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     }
     m_defaultMenu = CreateDefaultMenu();
     m_documentMenu = CreateDocumentMenu();
+    // A button's text and tooltip: its menu item's, without "&" and "...".
+    for (QAction* button : m_toolbar->actions())
+        for (QMenu* m : m_documentMenu)
+            for (QAction* a : m->actions())
+                if (!button->isSeparator() && !a->isSeparator() && a->data() == button->data()) {
+                    QString text = a->text().remove(u'&');
+                    if (text.endsWith(u"..."))
+                        text.chop(3);
+                    button->setText(text);
+                    button->setToolTip(text);
+                }
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] { ShowMenu(); });
     UpdateRecentMenus();
     ShowMenu();

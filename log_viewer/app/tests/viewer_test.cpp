@@ -24,6 +24,8 @@
 #include "testregister/testregister.h"
 #include "win/eventlog.h"
 
+#include "kyp/errors.h"
+
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -842,6 +844,9 @@ TEST(MainFrame, MenusFollowTheOpenRegistersAndShowTheToolbarImages)
     for (int i : {0, 1, 3})
         EXPECT_FALSE(buttons[i]->icon().isNull()) << i;
     EXPECT_EQ(buttons[0]->data().toUInt(), ID_FILE_OPEN);
+    EXPECT_EQ(buttons[0]->toolTip(), u"Otwórz");
+    EXPECT_EQ(buttons[1]->toolTip(), u"Eksportuj");
+    EXPECT_EQ(buttons[3]->toolTip(), u"Informacje o aplikacji");
     ASSERT_NE(p.frame->MenuAction(ID_FILE_OPEN), nullptr);
     EXPECT_FALSE(p.frame->MenuAction(ID_FILE_OPEN)->icon().isNull());
     EXPECT_TRUE(p.frame->MenuAction(ID_SETTINGS)->icon().isNull());
@@ -997,8 +1002,12 @@ TEST(RecentFiles, OpenedRegistersComeBackAfterARestartAndAGoneOneIsDropped)
     }
 
     // Started again: the same list in the menu; three more opened push the
-    // oldest out.
+    // oldest out. The start also gave the crypto library Polish texts.
+    kyp_set_lang(KYP_LANG_PL);
+    const std::string polish = kyp_errstr(KYP_ERR_RANDOM);
+    kyp_set_lang(KYP_LANG_EN);
     Program p(true);
+    EXPECT_EQ(kyp_errstr(KYP_ERR_RANDOM), polish);
     EXPECT_EQ(RecentItems(*p.frame).size(), 2);
     EXPECT_TRUE(RecentItems(*p.frame)[0].startsWith(u"&1 ")) << RecentItems(*p.frame)[0].toStdString();
     EXPECT_TRUE(RecentItems(*p.frame)[0].endsWith(u"rejestr 1.log"));
