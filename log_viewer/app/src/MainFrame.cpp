@@ -13,6 +13,7 @@
 
 #include "gui/Seams.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -292,7 +293,7 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     setWindowTitle(Text(IDS_LV_APP_TITLE));
     setCentralWidget(m_area);
     m_area->setViewMode(QMdiArea::TabbedView);
-    // The toolbar: flat, at the top, not movable, tooltips from the menu texts.
+    // The toolbar: flat, at the top, not movable.
     m_toolbar = addToolBar(u"Pasek narzędzi"_s);
     m_toolbar->setObjectName(u"toolBar"_s);
     m_toolbar->setMovable(false);
@@ -318,7 +319,19 @@ CTnMainFrame::CTnMainFrame(CTnSevrinerApp& app) : m_app(app), m_area(new QMdiAre
     }
     m_defaultMenu = CreateDefaultMenu();
     m_documentMenu = CreateDocumentMenu();
+    // A button's text and tooltip: its menu item's, without "&" and "...".
+    for (QAction* button : m_toolbar->actions())
+        for (QMenu* m : m_documentMenu)
+            for (QAction* a : m->actions())
+                if (!button->isSeparator() && !a->isSeparator() && a->data() == button->data()) {
+                    QString text = a->text().remove(u'&');
+                    if (text.endsWith(u"..."))
+                        text.chop(3);
+                    button->setText(text);
+                    button->setToolTip(text);
+                }
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] { ShowMenu(); });
+    UpdateRecentMenus();
     ShowMenu();
     m_app.SetMainWindow(this);
 }
@@ -369,15 +382,47 @@ QAction* CTnMainFrame::MenuAction(uint32_t id) const
     return nullptr;
 }
 
+void CTnMainFrame::UpdateRecentMenus()
+{
+    for (const std::vector<QMenu*>* menus : {&m_defaultMenu, &m_documentMenu})
+        for (QMenu* m : *menus)
+            UpdateRecentMenu(m);
+}
+
+void CTnMainFrame::UpdateRecentMenu(QMenu* menu)
+{
+    QAction* item = nullptr; // the list's own item, after its entries
+    for (QAction* a : menu->actions()) {
+        if (a->objectName() == u"recentFile")
+            delete a;
+        else if (!a->isSeparator() && a->data().toUInt() == ID_FILE_MRU_FIRST)
+            item = a;
+    }
+    if (!item)
+        return;
+    const CRecentFileList& recent = m_app.recent_files();
+    const QString current = QDir::currentPath();
+    for (int i = 0; i < recent.Entries().size(); ++i) {
+        auto* entry = new QAction(recent.DisplayName(i, current), menu);
+        entry->setObjectName(u"recentFile"_s);
+        const uint32_t id = ID_FILE_MRU_FIRST + static_cast<uint32_t>(i);
+        entry->setData(id);
+        connect(entry, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        menu->insertAction(item, entry);
+    }
+    item->setEnabled(false);
+    item->setVisible(recent.Entries().isEmpty());
+}
+
 void CTnMainFrame::UpdateCommands(QMenu* menu)
 {
+    UpdateRecentMenu(menu);
     CTnChildFrame* c = ActiveChild();
     const bool filtered = c && c->doc().log()->filtered();
     for (QAction* a : menu->actions()) {
         switch (a->data().toUInt()) {
         case ID_FILTER: a->setEnabled(c && !filtered); break;
         case ID_FILTER_OFF: a->setEnabled(filtered); break;
-        case ID_FILE_MRU_FIRST: a->setEnabled(false); break;
         case ID_VIEW_TOOLBAR:
             a->setCheckable(true);
             a->setChecked(m_toolbar->isVisible());
@@ -400,6 +445,10 @@ void CTnMainFrame::UpdateCommands(QMenu* menu)
 void CTnMainFrame::OnCommand(uint32_t id)
 {
     CTnChildFrame* c = ActiveChild();
+    if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + static_cast<uint32_t>(kRecentFiles)) {
+        OpenRecentFile(static_cast<int>(id - ID_FILE_MRU_FIRST));
+        return;
+    }
     switch (id) {
     case ID_FILE_OPEN: OnFileOpen(); return;
     case ID_SETTINGS: {
@@ -480,8 +529,25 @@ CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path, const QString& ke
     child->show();
     child->doc().StartBackgroundCheck();
     child->BuildStatusPanes();
+    m_app.AddToRecentFileList(path);
+    UpdateRecentMenus();
     ShowMenu();
     return child;
+}
+
+CTnChildFrame* CTnMainFrame::OpenRecentFile(int index)
+{
+    const QString path = m_app.recent_files().Entry(index);
+    if (path.isEmpty())
+        return nullptr;
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable()) {
+        ShowMessage(IDS_LV_RECENT_FILE_GONE, MB_OK | MB_ICONWARNING, path);
+        m_app.RemoveFromRecentFileList(index);
+        UpdateRecentMenus();
+        return nullptr;
+    }
+    return OpenRegister(path);
 }
 
 void CTnMainFrame::OnFileOpen()

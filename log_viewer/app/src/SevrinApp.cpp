@@ -10,6 +10,7 @@
 #include "core/Registry.h"
 #include "win/eventlog.h"
 #include "kyp/errors.h"
+#include "kyp/rand.h"
 #include "kyp/x509.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,10 @@ bool CTnSevrinerApp::InitInstance()
         m_settings.language = static_cast<int>(chosen);
     reg.WriteDword(kSettings, u"Language", static_cast<uint32_t>(m_settings.language));
     SetResourceLanguage(static_cast<uint16_t>(m_settings.language));
+    kyp_set_lang(m_settings.language == kLangPolish ? KYP_LANG_PL : KYP_LANG_EN);
+    if (rand_init(nullptr, 0, 0) != 0)
+        return false;
+    LoadStdProfileSettings();
     m_settings.module_path = reg.ReadString(kSettings, u"PKCS11LibPath", QString());
     m_settings.slot = static_cast<int>(static_cast<int32_t>(reg.ReadDword(kSettings, u"SlotIndex", 0xFFFFFFFFu)));
     m_settings.key_label = reg.ReadString(kSettings, u"DefaultKeyLabel", QString());
@@ -146,6 +151,25 @@ bool CTnSevrinerApp::InitInstance()
     RegisterEventLogSource();
     ReportLogEvent(kEventStartStop, kEventStarted);
     return true;
+}
+
+void CTnSevrinerApp::LoadStdProfileSettings()
+{
+    m_recent.ReadList(CTnAppRegistry());
+}
+
+void CTnSevrinerApp::AddToRecentFileList(const QString& path)
+{
+    m_recent.Add(path);
+    CTnAppRegistry reg;
+    m_recent.WriteList(reg);
+}
+
+void CTnSevrinerApp::RemoveFromRecentFileList(int index)
+{
+    m_recent.Remove(index);
+    CTnAppRegistry reg;
+    m_recent.WriteList(reg);
 }
 
 void CTnSevrinerApp::SaveSettings()

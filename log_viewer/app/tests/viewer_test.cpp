@@ -24,9 +24,12 @@
 #include "testregister/testregister.h"
 #include "win/eventlog.h"
 
+#include "kyp/errors.h"
+
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -61,12 +64,21 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// The program with the test token and the test PKI's certificates set.
+// The program with the test token and the test PKI's certificates set;
+// started as the program starts, from its stored settings, when asked.
 struct Program {
-    Program() : token(testpki::Shared())
+    explicit Program(bool start = false) : token(testpki::Shared())
     {
         SetResourceLanguage(kLangPolish);
         const auto& pki = testpki::Shared();
+        if (start) {
+            CTnAppRegistry reg;
+            reg.DeleteKey(u"Settings"); // what other tests stored
+            reg.WriteDword(u"Settings", u"Language", kLangPolish);
+            reg.WriteString(u"Settings", u"CaCert", Q(pki.ca_cert));
+            reg.WriteString(u"Settings", u"LogServerCert", Q(testregister::Shared().log_server_cert));
+            EXPECT_TRUE(app.InitInstance());
+        }
         TnSettings& s = app.settings();
         s.module_path = Q(pki.module);
         s.slot = testpki::FindSlot(pki.module, pki.token_label);
@@ -832,6 +844,9 @@ TEST(MainFrame, MenusFollowTheOpenRegistersAndShowTheToolbarImages)
     for (int i : {0, 1, 3})
         EXPECT_FALSE(buttons[i]->icon().isNull()) << i;
     EXPECT_EQ(buttons[0]->data().toUInt(), ID_FILE_OPEN);
+    EXPECT_EQ(buttons[0]->toolTip(), u"Otwórz");
+    EXPECT_EQ(buttons[1]->toolTip(), u"Eksportuj");
+    EXPECT_EQ(buttons[3]->toolTip(), u"Informacje o aplikacji");
     ASSERT_NE(p.frame->MenuAction(ID_FILE_OPEN), nullptr);
     EXPECT_FALSE(p.frame->MenuAction(ID_FILE_OPEN)->icon().isNull());
     EXPECT_TRUE(p.frame->MenuAction(ID_SETTINGS)->icon().isNull());
@@ -887,4 +902,144 @@ TEST(MainFrame, PictomenuBuildsOnlyKnownMenusAndHandsThemOut)
     EXPECT_FALSE(menu.IsMenu(&other));
     for (QMenu* m : menus)
         delete m;
+}
+
+TEST(RecentFiles, ListKeepsTheNewestFirstWithoutCopiesAndReadsBackClean)
+{
+    CRecentFileList list;
+    for (const char16_t* path : {u"/r/a.log", u"/r/b.log", u"/r/./x/../a.log", u""})
+        list.Add(QString::fromUtf16(path));
+    EXPECT_EQ(list.Entries(), (QStringList{u"/r/a.log"_s, u"/r/b.log"_s}));
+    for (const char16_t* path : {u"/r/c.log", u"/r/d.log", u"/r/e.log"})
+        list.Add(QString::fromUtf16(path));
+    EXPECT_EQ(list.Entries(), (QStringList{u"/r/e.log"_s, u"/r/d.log"_s, u"/r/c.log"_s, u"/r/a.log"_s}));
+    list.Add(u"rel z.log"_s);
+    EXPECT_EQ(list.Entry(0), QDir::currentPath() + u"/rel z.log"_s);
+
+    // Stored: empty places and a second copy are dropped on reading; writing
+    // deletes the values of the places left empty.
+    CTnAppRegistry reg;
+    reg.DeleteKey(kRecentSection);
+    reg.WriteString(kRecentSection, u"File1", u"/r/x y.log"_s);
+    reg.WriteString(kRecentSection, u"File3", u"/r/x y.log"_s);
+    reg.WriteString(kRecentSection, u"File4", u"/r/z&.log"_s);
+    list.ReadList(reg);
+    EXPECT_EQ(list.Entries(), (QStringList{u"/r/x y.log"_s, u"/r/z&.log"_s}));
+    ASSERT_TRUE(list.WriteList(reg));
+    EXPECT_EQ(reg.ReadString(kRecentSection, u"File2"), u"/r/z&.log");
+    EXPECT_EQ(reg.ReadString(kRecentSection, u"File4", u"none"_s), u"none");
+    reg.DeleteKey(kRecentSection);
+}
+
+TEST(RecentFiles, ItemTexts)
+{
+    const struct {
+        const char16_t* path;
+        int index;
+        const char16_t* text;
+    } cases[] = {
+        {u"/r/a.log", 0, u"&1 /r/a.log"},
+        {u"/r/a&b.log", 1, u"&2 /r/a&&b.log"},
+        {u"/home/audytor/rejestry/serwer 1/0000000012.log", 0, u"&1 /.../serwer 1/0000000012.log"},
+        {u"/home/audytor/rejestry/0000000012.log", 0, u"&1 /.../rejestry/0000000012.log"},
+        {u"/cwd/sub/0000000012.log", 0, u"&1 sub/0000000012.log"},
+        {u"/r/rejestr o bardzo długiej nazwie z serwera.log", 0, u"&1 rejestr o bardzo długiej nazwie z serwera.log"},
+        {u"/audyt/rejestr-serwera-00000012.log", 0, u"&1 rejestr-serwera-00000012.log"},
+    };
+    for (const auto& c : cases) {
+        CRecentFileList list;
+        list.Add(u"/r/other.log"_s);
+        list.Add(QString::fromUtf16(c.path));
+        if (c.index == 1)
+            list.Add(u"/r/newest.log"_s);
+        EXPECT_EQ(list.DisplayName(c.index, u"/cwd"_s), QString::fromUtf16(c.text));
+    }
+}
+
+namespace {
+
+// The recent-file items of the main frame's "Plik" menu.
+QStringList RecentItems(CTnMainFrame& frame)
+{
+    QStringList out;
+    for (QAction* a : frame.menuBar()->actions().front()->menu()->actions())
+        if (a->objectName() == u"recentFile")
+            out.append(a->text());
+    return out;
+}
+
+} // namespace
+
+TEST(RecentFiles, OpenedRegistersComeBackAfterARestartAndAGoneOneIsDropped)
+{
+    const auto& m = testregister::Shared();
+    CTnAppRegistry().DeleteKey(kRecentSection);
+    const std::string dir = testpki::Shared().dir + "/rejestry z odstępami " + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    QStringList copies;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string base = dir + "/rejestr " + std::to_string(i);
+        std::filesystem::copy_file(m.Log(Variant::Valid), base + ".log");
+        std::filesystem::copy_file(m.Key(Variant::Valid), base + ".key");
+        copies.append(Q(base + ".log"));
+    }
+    {
+        Program p;
+        // Nothing opened yet: the list's item alone, off.
+        QAction* item = p.frame->MenuAction(ID_FILE_MRU_FIRST);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text(), u"Ostatnio otwierane");
+        EXPECT_TRUE(item->isVisible());
+        EXPECT_FALSE(item->isEnabled());
+        gui_test::Script script;
+        for (const QString& path : {copies[0], Q(m.first_log), copies[0]}) {
+            ExpectOpen(script, 0, nullptr, path == copies[0] && p.frame->Children().isEmpty());
+            ASSERT_NE(p.frame->OpenRegister(path), nullptr);
+            script.Verify();
+        }
+        EXPECT_EQ(p.app.recent_files().Entries(), (QStringList{copies[0], Q(m.first_log)}));
+    }
+
+    // Started again: the same list in the menu; three more opened push the
+    // oldest out. The start also gave the crypto library Polish texts.
+    kyp_set_lang(KYP_LANG_PL);
+    const std::string polish = kyp_errstr(KYP_ERR_RANDOM);
+    kyp_set_lang(KYP_LANG_EN);
+    Program p(true);
+    EXPECT_EQ(kyp_errstr(KYP_ERR_RANDOM), polish);
+    EXPECT_EQ(RecentItems(*p.frame).size(), 2);
+    EXPECT_TRUE(RecentItems(*p.frame)[0].startsWith(u"&1 ")) << RecentItems(*p.frame)[0].toStdString();
+    EXPECT_TRUE(RecentItems(*p.frame)[0].endsWith(u"rejestr 1.log"));
+    EXPECT_TRUE(RecentItems(*p.frame)[1].endsWith(u"0000000001.log"));
+    for (QAction* a : p.frame->menuBar()->actions().front()->menu()->actions())
+        EXPECT_FALSE(a->text() == u"Ostatnio otwierane" && a->isVisible());
+    gui_test::Script script;
+    for (int i = 1; i <= 3; ++i) {
+        ExpectOpen(script, 0, nullptr, i == 1);
+        ASSERT_NE(p.frame->OpenRegister(copies[i]), nullptr);
+        script.Verify();
+    }
+    EXPECT_EQ(p.app.recent_files().Entries(), (QStringList{copies[3], copies[2], copies[1], copies[0]}));
+    EXPECT_EQ(RecentItems(*p.frame).size(), 4);
+
+    // An entry chosen in the menu opens and comes first.
+    ExpectOpen(script, 0, nullptr, false);
+    p.frame->MenuAction(ID_FILE_MRU_FIRST + 2)->trigger();
+    script.Verify();
+    EXPECT_EQ(p.app.recent_files().Entries(), (QStringList{copies[1], copies[3], copies[2], copies[0]}));
+    EXPECT_TRUE(RecentItems(*p.frame)[0].endsWith(u"rejestr 2.log"));
+
+    // A register gone from its folder: a message, and off the list for good.
+    std::filesystem::remove(copies[2].toStdString());
+    script.MessageBox(IDOK, u"nie istnieje albo nie można go odczytać"_s);
+    EXPECT_EQ(p.frame->OpenRecentFile(2), nullptr);
+    script.Verify();
+    EXPECT_EQ(p.app.recent_files().Entries(), (QStringList{copies[1], copies[3], copies[0]}));
+    EXPECT_EQ(RecentItems(*p.frame).size(), 3);
+    CRecentFileList stored;
+    stored.ReadList(CTnAppRegistry());
+    EXPECT_EQ(stored.Entries(), p.app.recent_files().Entries());
+    p.frame.reset();
+    std::filesystem::remove_all(dir);
 }

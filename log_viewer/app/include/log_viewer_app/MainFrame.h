@@ -98,6 +98,9 @@ public:
     CTnChildFrame* OpenRegister(const QString& path, const QString& key_path = {});
     // The open command: the picker, then OpenRegister.
     void OnFileOpen();
+    // Opens the register of the recent-file list's entry; an entry whose
+    // file is gone or unreadable is taken off the list after a message.
+    CTnChildFrame* OpenRecentFile(int index);
     CTnChildFrame* ActiveChild() const;
     QList<CTnChildFrame*> Children() const;
 
@@ -116,6 +119,10 @@ private:
     void ShowMenu();
     // Enables a menu's items by the active register.
     void UpdateCommands(QMenu* menu);
+    // The recent-file entries in place of the list's item, in every menu;
+    // the item itself, disabled, while the list is empty.
+    void UpdateRecentMenus();
+    void UpdateRecentMenu(QMenu* menu);
 
     CTnSevrinerApp& m_app;
     QMdiArea* m_area;

@@ -2,6 +2,7 @@
 // saved queries and the register windows.
 #pragma once
 
+#include "log_viewer_app/RecentFiles.h"
 #include "log_viewer_core/query.h"
 
 #include "core/Registry.h"
@@ -72,9 +73,11 @@ public:
 
     // The registry key of the program under the current user.
     static QString RegistryKey();
-    // Reads the settings, warns about missing certificates and opens the
-    // token when a module is set.
+    // Reads the settings and the recent-file list, warns about missing
+    // certificates and opens the token when a module is set.
     bool InitInstance();
+    // Reads the list of the registers opened last.
+    void LoadStdProfileSettings();
     TnSettings& settings() { return m_settings; }
     void SaveSettings();
 
@@ -93,6 +96,13 @@ public:
     // The shown fields of the record list, in field order.
     std::vector<int> ShownFields() const;
     void SetFieldShown(int field, bool shown);
+
+    // The registers opened last, newest first.
+    const CRecentFileList& recent_files() const { return m_recent; }
+    // Puts an opened register first in the list and stores the list.
+    void AddToRecentFileList(const QString& path);
+    // Takes an entry that no longer opens off the list and stores the list.
+    void RemoveFromRecentFileList(int index);
 
     // The queries saved in the user's query folder.
     TnQueryList& saved_queries() { return m_queries; }
@@ -125,6 +135,7 @@ private:
     std::string m_keyLabel;
     pkcs11_t* m_token = nullptr;
     TnQueryList m_queries;
+    CRecentFileList m_recent;
     QWidget* m_window = nullptr;
     QString m_viewer;
     win::EventSource* m_eventSource = nullptr;
