@@ -1,6 +1,7 @@
 #include "lists/FormList.h"
 
 #include "lists/FormListExt.h"
+#include "lists/ListExtCommands.h"
 #include "lists/ListViewCommands.h"
 
 #include "session/SessionOptions.h"
@@ -58,11 +59,12 @@ void CFormList::ShowProperties(const PaneContent& content)
 
 namespace {
 
-// The external subscriber list in a session window: its caption and status
-// texts go to the main window.
+// The external subscriber list in a session window: its commands are routed
+// to it while it is active; its caption and status texts go to the main window.
 class CFormListExtView : public CFormListExt, public shell::IRightPaneView {
 public:
-    CFormListExtView(CRovDoc& doc, shell::CMainFrame* frame) : CFormListExt(&doc)
+    CFormListExtView(CRovDoc& doc, shell::CMainFrame* frame)
+        : CFormListExt(&doc), m_commands(new CListExtCommands(*this, doc))
     {
         setObjectName("CFormListExt");
         if (!frame)
@@ -81,8 +83,10 @@ public:
     int SwitchListKind(int kind) override { return InitKind(kind) ? 1 : 0; }
     using CFormListExt::OnInitialUpdate;
     void OnInitialUpdate() override { CFormListExt::OnInitialUpdate(m_firstKind); }
+    gui::CCmdTarget* CommandTarget() override { return &m_commands->Target(); }
 
 private:
+    CListExtCommands* m_commands;
     int m_firstKind = kKind;
 };
 

@@ -11,6 +11,7 @@
 #include "gui/ListFillers.h"
 #include "gui/Seams.h"
 #include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
@@ -238,6 +239,9 @@ void CFormListExt::OnSearchButton()
         ParseClientData(ListTextView(reply).toString(), attributes, m_pDoc->GetVSpaceID(), clients, message);
     // Clients read before a failure stay listed.
     m_clients = std::move(clients);
+    for (ExtClient& client : m_clients)
+        if (client.id == 0)
+            client.id = FindLocalId(client);
     QList<QTreeWidgetItem*> items;
     for (const ExtClient& client : m_clients) {
         QStringList texts;
@@ -248,6 +252,26 @@ void CFormListExt::OnSearchButton()
     m_ui->objectList->addTopLevelItems(items);
     if (result != 0 && !message.isEmpty())
         AfxMessageBox(message, MB_OK | MB_ICONERROR);
+}
+
+int CFormListExt::FindLocalId(const ExtClient& client) const
+{
+    CUlvClient record(*m_pDoc, m_pDoc->GetVSpaceID(), m_pDoc->GetRaID(), 0);
+    record.SetProfile(m_profile);
+    record.Reload();
+    record.SetProfileId(client.profileId);
+    record.SetLinkedId(client.parentId);
+    const auto& attributes = m_profile->Attributes();
+    for (const ExtAttributeValue& value : client.values) {
+        const auto& attr = attributes[static_cast<size_t>(value.attribute)];
+        if (!attr)
+            continue;
+        if (remote::IsBinaryType(attr->dataType))
+            record.SetBinaryValue(attr->column, value.data);
+        else
+            record.SetValue(attr->column, value.text);
+    }
+    return record.Find() == 0 ? record.GetId() : 0;
 }
 
 void CFormListExt::SaveState()

@@ -1,7 +1,6 @@
 #include "lists/ListContextMenu.h"
 
-#include "lists/FormListBase.h"
-#include "lists/ListViewCommands.h"
+#include "lists/ListCommands.h"
 
 #include "gui/ControlHelpers.h"
 #include "gui/Commands.h"
@@ -31,10 +30,9 @@ std::unique_ptr<QMenu> BuildContextMenu(const ContextMenu& menu, ListKind kind, 
     return popup;
 }
 
-CListContextMenu::CListContextMenu(CFormListBase& view, CListViewCommands& commands)
-    : QObject(&view), m_view(view), m_commands(commands)
+CListContextMenu::CListContextMenu(QWidget& view, IListCommandView& commands, gui::CCmdTarget& target)
+    : QObject(&view), m_view(view), m_commands(commands), m_target(target)
 {
-    connect(&view, &CFormListBase::RowRightClicked, this, &CListContextMenu::ShowRightMenu);
 }
 
 CListContextMenu::~CListContextMenu()
@@ -44,10 +42,10 @@ CListContextMenu::~CListContextMenu()
 
 std::unique_ptr<QMenu> CListContextMenu::BuildRightMenu(int row, bool shift)
 {
-    const ContextMenu* menu = RightClickMenu(m_view.Kind(), shift, m_view.Model().rowCount(), row);
+    const ContextMenu* menu = RightClickMenu(m_commands.Kind(), shift, m_commands.RowCount(), row);
     if (!menu)
         return nullptr;
-    return BuildContextMenu(*menu, m_view.Kind(), m_commands.State().m_nCaFormat, m_commands.Target(), &m_view);
+    return BuildContextMenu(*menu, m_commands.Kind(), m_commands.State().m_nCaFormat, m_target, &m_view);
 }
 
 void CListContextMenu::ShowRightMenu(int row, const QPoint& globalPos)
@@ -66,14 +64,14 @@ bool CListContextMenu::UpdateRightMenu(QAction* item)
         return false;
     item->setMenu(static_cast<QMenu*>(nullptr));
     delete m_mainSubmenu.data();
-    const ContextMenu* menu = MainMenuSubmenu(m_view.Kind());
+    const ContextMenu* menu = MainMenuSubmenu(m_commands.Kind());
     if (!menu) {
         item->setEnabled(false);
         return false;
     }
-    m_mainSubmenu = BuildContextMenu(*menu, m_view.Kind(), m_commands.State().m_nCaFormat, m_commands.Target()).release();
+    m_mainSubmenu = BuildContextMenu(*menu, m_commands.Kind(), m_commands.State().m_nCaFormat, m_target).release();
     // The items are brought up to date whenever the submenu opens.
-    connect(m_mainSubmenu.data(), &QMenu::aboutToShow, this, [this] { UpdateMenuUI(m_commands.Target(), m_mainSubmenu); });
+    connect(m_mainSubmenu.data(), &QMenu::aboutToShow, this, [this] { UpdateMenuUI(m_target, m_mainSubmenu); });
     item->setMenu(m_mainSubmenu.data());
     item->setEnabled(true);
     return true;

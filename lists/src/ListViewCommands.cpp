@@ -2,12 +2,23 @@
 
 #include "lists/FormListBase.h"
 #include "lists/ListContextMenu.h"
+#include "lists/ListHistories.h"
 #include "session/RovDoc.h"
 
 #include <QKeyEvent>
 #include <QTreeView>
 
 namespace lists {
+
+std::unique_ptr<CListCommands> SessionListCommands(IListCommandView& view, CommandState& state, CRovDoc& doc)
+{
+    std::set<int> privileges;
+    for (auto it = doc.GetPrivileges().cbegin(); it != doc.GetPrivileges().cend(); ++it)
+        privileges.insert(it.key());
+    const int accountType = doc.GetAccountType();
+    state.SetIssuePermissions(accountType, accountType == 8 ? std::optional(doc.GetRaFlags()) : std::nullopt);
+    return std::make_unique<CListCommands>(view, accountType, std::move(privileges));
+}
 
 CListViewCommands::CListViewCommands(CFormListBase& view, CRovDoc& doc, IObjectInfoSource* source)
     : QObject(&view), m_view(view), m_doc(doc), m_target(&view)
@@ -17,14 +28,12 @@ CListViewCommands::CListViewCommands(CFormListBase& view, CRovDoc& doc, IObjectI
         source = m_ownSource.get();
     }
     m_source = source;
-    std::set<int> privileges;
-    for (auto it = doc.GetPrivileges().cbegin(); it != doc.GetPrivileges().cend(); ++it)
-        privileges.insert(it.key());
-    const int accountType = doc.GetAccountType();
-    m_state.SetIssuePermissions(accountType, accountType == 8 ? std::optional(doc.GetRaFlags()) : std::nullopt);
-    m_commands = std::make_unique<CListCommands>(*this, accountType, std::move(privileges));
+    m_commands = SessionListCommands(*this, m_state, doc);
     m_commands->Register(m_target);
-    m_menus = new CListContextMenu(view, *this);
+    for (const HistoryCommand& history : HistoryCommands())
+        m_commands->SetHandler(history.command, [this, kind = history.dialogKind] { OpenHistory(kind); });
+    m_menus = new CListContextMenu(view, *this, m_target);
+    connect(&view, &CFormListBase::RowRightClicked, m_menus, &CListContextMenu::ShowRightMenu);
     connect(&view, &CFormListBase::SelectionChanged, this, &CListViewCommands::OnSelectionChanged);
     connect(&view, &CFormListBase::RowDoubleClicked, this,
             [this](int, bool shift) { m_commands->OnDoubleClick(shift); });
@@ -64,6 +73,21 @@ void CListViewCommands::SetRowChecked(int row, bool checked)
     m_view.Model().SetChecked(row, checked);
 }
 
+bool CListViewCommands::GetSelectedId()
+{
+    const int row = m_state.m_nSelItem;
+    if (row < 0 || row >= RowCount())
+        return false;
+    m_state.m_nSelId = m_view.GetRowId(row);
+    return true;
+}
+
+void CListViewCommands::OpenHistory(int dialogKind)
+{
+    if (GetSelectedId())
+        RunHistoryDialog(dialogKind, m_state.m_nSelId, m_state.m_nStatus, m_doc, &m_view);
+}
+
 void CListViewCommands::OnSelectionChanged(int row)
 {
     const int id = row >= 0 && row < RowCount() ? m_view.GetRowId(row) : 0;
@@ -71,19 +95,22 @@ void CListViewCommands::OnSelectionChanged(int row)
         ShowSelectionProperties(m_state, m_view.Kind(), row, RowCount(), id, *m_source, m_doc));
 }
 
-bool CListViewCommands::eventFilter(QObject* watched, QEvent* event)
+bool FilterListEvent(const QEvent* event, CommandState& state, CListCommands& commands)
 {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        m_state.m_bListFocus = event->type() == QEvent::FocusIn;
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const std::optional<ListKey> listKey =
-            CListCommands::KeyOf(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
-        m_state.m_bListFocus = true; // the list has the key, so it has the focus
-        if (listKey && m_commands->OnAccelerator(*listKey, key->modifiers().testFlag(Qt::ControlModifier)))
-            return true;
-    }
-    return QObject::eventFilter(watched, event);
+        state.m_bListFocus = event->type() == QEvent::FocusIn;
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const std::optional<ListKey> listKey =
+        CListCommands::KeyOf(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
+    state.m_bListFocus = true; // the list has the key, so it has the focus
+    return listKey && commands.OnAccelerator(*listKey, key->modifiers().testFlag(Qt::ControlModifier));
+}
+
+bool CListViewCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    return FilterListEvent(event, m_state, *m_commands) || QObject::eventFilter(watched, event);
 }
 
 } // namespace lists

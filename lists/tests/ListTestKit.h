@@ -8,6 +8,9 @@
 
 #include "core/Registry.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,29 @@ inline std::unique_ptr<lists::CFormListBase> RecordingView(CRovDoc& doc, std::ve
         return std::make_unique<Recorder>(std::make_unique<lists::CRemoteListSource>(doc, kind), queries);
     });
     return view;
+}
+
+// A menu item as a test compares it: its command (0 for a separator) and state.
+struct Item {
+    int command;
+    bool enabled;
+    bool operator==(const Item&) const = default;
+};
+
+inline std::vector<Item> Items(const QMenu& menu)
+{
+    std::vector<Item> items;
+    for (const QAction* a : menu.actions())
+        items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->isSeparator() ? false : a->isEnabled()});
+    return items;
+}
+
+inline QAction* ActionOf(const QMenu& menu, int command)
+{
+    for (QAction* a : menu.actions())
+        if (a->data().toInt() == command)
+            return a;
+    return nullptr;
 }
 
 // No list settings left from another test.

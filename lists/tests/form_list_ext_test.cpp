@@ -4,9 +4,14 @@
 #include "SessionFixture.h"
 
 #include "lists/FormListExt.h"
+#include "lists/ListContextMenu.h"
+#include "lists/ListExtCommands.h"
 
 #include "core/Registry.h"
+#include "core/ResString.h"
 #include "gui/Controls.h"
+#include "remote_gateway/CatalogueGateway.h"
+#include "resources/string_ids.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,10 +20,23 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <map>
+
 using namespace sessiontest;
 using namespace lists;
+using listtest::Item;
+using listtest::Items;
 
 namespace {
+
+// What the server answers when it knows no subscriber with those values.
+constexpr uint32_t kNoSuchSubscriber = 41;
+
+struct FindCall {
+    int32_t vspace, ra, profile;
+    QString text;
+    bool operator==(const FindCall&) const = default;
+};
 
 class FormListExt : public ServerTest {
 protected:
@@ -29,6 +47,15 @@ protected:
         doc = Open("ext");
         ASSERT_TRUE(doc);
         listtest::ClearListSettings();
+        // The CA's subscribers, found by the values of their display name.
+        remote_gateway::On<brixfn::FindClient>(
+            *server->gw, [this](const gateway::Call&, int32_t vspace, int32_t ra, int32_t profile, const std::string& text) {
+                finds.push_back({vspace, ra, profile, QString::fromStdString(text)});
+                for (const auto& [name, id] : known)
+                    if (finds.back().text.contains(name))
+                        return remote_gateway::Reply<brixfn::FindClient>{0, {id, 0, 0}};
+                return remote_gateway::Reply<brixfn::FindClient>{kNoSuchSubscriber, {}};
+            });
     }
     std::unique_ptr<CFormListExt> NewView()
     {
@@ -54,8 +81,21 @@ protected:
         return texts;
     }
 
+    // The profile, key and value of a search, then "Wyszukaj".
+    static void Search(CFormListExt& view, const char* profile, int key, const QString& value)
+    {
+        QComboBox* profiles = Combo(&view, 29599);
+        profiles->setCurrentIndex(profiles->findText(profile));
+        Combo(&view, 11804)->setCurrentIndex(key);
+        gui::ctrl<QLineEdit>(&view, 11805)->setText(value);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
+    }
+    static void SelectRow(CFormListExt& view, int row) { view.List()->setCurrentItem(view.List()->topLevelItem(row)); }
+
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
+    std::map<QString, int32_t> known;
+    std::vector<FindCall> finds;
 };
 
 } // namespace
@@ -129,4 +169,88 @@ TEST_F(FormListExt, AKeyInOtherLetterCaseOrNoMatch)
         EXPECT_EQ(view->List()->topLevelItemCount(), c.rows) << c.value;
     }
     script.CheckDone();
+}
+
+// A found subscriber without an identifier in the reply is looked up among
+// the CA's subscribers by its display-name values; only then does its row
+// count as a local copy.
+TEST_F(FormListExt, ARowWithoutIdentifierIsLookedUpAmongTheCasSubscribers)
+{
+    known[QString::fromUtf8("Kowalczyk")] = 9;
+    auto view = NewView();
+    Search(*view, "Pracownik", 1, "Kowal");
+    ASSERT_EQ(view->Clients().size(), 2u);
+    // Kowalski came with his identifier and is not looked up.
+    const FindCall kowalczyk{doc->GetVSpaceID(), doc->GetRaID(), 1,
+                             QString::fromUtf8("1\x1F" "Łucja\x1E" "2\x1F" "Kowalczyk\x1E" "3\x1F\x1E" "4\x1F\x1E")};
+    EXPECT_EQ(finds, std::vector<FindCall>{kowalczyk});
+    EXPECT_EQ(view->Clients()[0].id, 1);
+    EXPECT_EQ(view->Clients()[1].id, 9);
+    SelectRow(*view, 1);
+    EXPECT_TRUE(view->IsLocalCopy());
+
+    // Nobody of that name in the CA: the row stays external, with no message.
+    Search(*view, "Pracownik", 0, "Ewa");
+    ASSERT_EQ(view->Clients().size(), 1u);
+    EXPECT_EQ(finds.size(), 2u);
+    EXPECT_EQ(view->Clients()[0].id, 0);
+    SelectRow(*view, 0);
+    EXPECT_FALSE(view->IsLocalCopy());
+    script.CheckDone();
+}
+
+// The list's commands follow the enabling rules: the subscriber commands
+// need a row whose subscriber has a local copy, the issuance commands the
+// operator's privileges; the right click offers the list's menu and the
+// double click its default command.
+TEST_F(FormListExt, CommandsAndMenuFollowTheSelectedRow)
+{
+    auto view = NewView();
+    CListExtCommands commands(*view, *doc);
+    EXPECT_FALSE(commands.Commands().IsEnabled(1489));
+    // No rows yet: a right click offers nothing.
+    EXPECT_FALSE(commands.ContextMenu().BuildRightMenu(-1, false));
+
+    Search(*view, "Pracownik", 1, "Kowal");
+    ASSERT_EQ(view->List()->topLevelItemCount(), 2);
+    // The operator holds none of the issuance privileges (26, 47, 68, 74 to 76).
+    const std::vector<Item> unselected{{1761, false}, {1762, false}, {1763, false}, {1764, false}, {0, false},
+                                       {1768, false}, {0, false},    {1481, false}, {0, false},    {1488, false},
+                                       {1781, false}, {0, false},    {1489, false}};
+    auto menu = commands.ContextMenu().BuildRightMenu(0, false);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Items(*menu), unselected);
+
+    struct Case {
+        int row;
+        bool localCopy;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.row);
+        SelectRow(*view, c.row);
+        menu = commands.ContextMenu().BuildRightMenu(c.row, false);
+        ASSERT_TRUE(menu);
+        std::vector<Item> expected = unselected;
+        expected[9].enabled = c.localCopy; // 1488 "Pokaż subskrybenta..."
+        expected[12].enabled = true;       // 1489
+        EXPECT_EQ(Items(*menu), expected);
+        if (c.row == 0)
+            menu->grab().save("/tmp/lists-x-ext-menu.png");
+    }
+
+    // The double click runs the default command, whose dialog is not built yet.
+    script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+    const QPoint second = view->List()->visualItemRect(view->List()->topLevelItem(1)).center();
+    // The view takes a double click after a press on the same row.
+    QTest::mouseClick(view->List()->viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(view->List()->viewport(), Qt::LeftButton, {}, second);
+    script.CheckDone();
+    // Ctrl+S stands for 1488: it runs for a local copy only.
+    for (const Case& c : {Case{1, false}, Case{0, true}}) {
+        SelectRow(*view, c.row);
+        if (c.localCopy)
+            script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+        QTest::keyClick(view->List(), Qt::Key_S, Qt::ControlModifier);
+        script.CheckDone();
+    }
 }

@@ -1,6 +1,7 @@
 // The list view's context menus against the demo server: what a right click
 // offers by kind, rows and Shift, item states from the enabling rules, the
 // chosen item running its command, and the main menu's submenu.
+#include "ListTestKit.h"
 #include "SessionFixture.h"
 
 #include "lists/FormListBase.h"
@@ -23,36 +24,13 @@
 
 using namespace sessiontest;
 using namespace lists;
+using listtest::ActionOf;
+using listtest::Item;
+using listtest::Items;
 
 namespace {
 
 constexpr ListKind kCaCerts = 0x2001;
-
-struct Item {
-    int command;
-    bool enabled;
-};
-
-std::vector<Item> Items(const QMenu& menu)
-{
-    std::vector<Item> items;
-    for (const QAction* a : menu.actions())
-        items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->isSeparator() ? false : a->isEnabled()});
-    return items;
-}
-
-bool operator==(const Item& a, const Item& b)
-{
-    return a.command == b.command && a.enabled == b.enabled;
-}
-
-QAction* ActionOf(const QMenu& menu, int command)
-{
-    for (QAction* a : menu.actions())
-        if (a->data().toInt() == command)
-            return a;
-    return nullptr;
-}
 
 class ListContextMenu : public ServerTest {
 protected:

@@ -4,7 +4,9 @@
 // the operator may run it.
 #include "SessionFixture.h"
 
+#include "lists/ContextMenus.h"
 #include "lists/FormListBase.h"
+#include "lists/ListHistories.h"
 #include "lists/ListViewCommands.h"
 
 #include "core/ResString.h"
@@ -14,6 +16,7 @@
 #include "session/SessionOptions.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -121,4 +124,74 @@ TEST_F(ListViewCommands, CheckBoxCommandsMarkTheRows)
     EXPECT_FALSE(commands.Commands().IsEnabled(ID_VIEW_SELECT_ALL));
     EXPECT_FALSE(view->GetCheckedIds());
     EXPECT_FALSE(commands.AnyRowChecked() && commands.ShowCheckBoxes());
+}
+
+// Each list kind's history commands open the history dialog of the right
+// object kind, and only for a selected row.
+TEST(ListHistories, EachKindsHistoryCommandOpensItsDialogKind)
+{
+    struct Case {
+        ListKind kind;
+        int command;
+        int dialogKind;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0x1000, 1435, 4},  {0x1001, 1446, 3},  {0x1002, 1116, 15}, {0x1002, 1115, 17}, {0x1003, 1185, 16},
+        {0x1004, 1135, 5},  {0x1005, 1145, 6},  {0x1006, 1163, 7},  {0x1007, 1428, 0},  {0x1008, 1194, 18},
+        {0x1009, 1205, 1},  {0x100A, 1225, 2},  {0x100B, 1250, 20}, {0x100F, 1236, 21}, {0x2000, 1292, 14},
+        {0x2000, 1293, 13}, {0x2000, 1301, 23}, {0x2001, 1116, 15}, {0x2003, 1340, 11}, {0x2003, 1341, 19},
+        {0x2005, 1269, 8},  {0x2020, 1358, 9},  {0x2021, 1377, 10}, {0x2022, 1325, 22}, {0x3006, 1435, 4},
+        {0x300B, 1116, 15}, {0x300C, 1185, 16}, {0x300F, 1340, 11}, {0x300F, 1341, 19}, {0x3012, 1358, 9},
+        {0x3013, 1377, 10},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.kind << std::dec << " " << c.command);
+        EXPECT_EQ(HistoryDialogKind(c.command), c.dialogKind);
+        const ContextMenu* menu = KindContextMenu(c.kind);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(std::ranges::any_of(menu->items, [&](const MenuItem& item) { return item.command == c.command; }));
+        EnablingContext context;
+        context.kind = c.kind;
+        context.accountType = 2;
+        CommandState state;
+        EXPECT_FALSE(IsListCommandEnabled(c.command, state, context));
+        state.m_nSelItem = 0;
+        EXPECT_TRUE(IsListCommandEnabled(c.command, state, context)) << "read-only: an auditor may run it";
+    }
+    EXPECT_EQ(HistoryDialogKind(1268), -1);
+}
+
+// "Zmiany statusu" of a selected subscriber: the history dialog runs modally
+// for its identifier and status, with the server's history in it.
+TEST_F(ListViewCommands, StatusHistoryOfTheSelectedRow)
+{
+    auto view = Shown(0x2005);
+    ASSERT_GT(view->Model().rowCount(), 1);
+    CListViewCommands commands(*view, *doc);
+    EXPECT_FALSE(commands.Commands().Run(1269)) << "nothing selected";
+    EXPECT_FALSE(commands.GetSelectedId());
+
+    SelectRow(*view, 1);
+    const int id = view->GetRowId(1);
+    const int status = commands.State().m_nStatus;
+    ASSERT_NE(status, 0);
+    QString header;
+    int rows = 0;
+    script.Dialog("CStatHist", [&](QDialog& dialog) {
+        header = gui::ctrl<QLabel>(&dialog, 22362)->text();
+        rows = gui::ctrl<QTreeView>(&dialog, 22363)->model()->rowCount();
+        dialog.grab().save("/tmp/lists-x-stathist.png");
+        return QDialog::Rejected;
+    });
+    EXPECT_TRUE(commands.Commands().Run(1269));
+    script.CheckDone();
+    EXPECT_EQ(commands.State().m_nSelId, id);
+    EXPECT_EQ(server->gw->Calls("ClientStatHistory"), 1);
+    EXPECT_TRUE(header.startsWith(QString::fromUtf8("Subskrybent: "))) << header.toStdString();
+    EXPECT_TRUE(header.endsWith(
+        QString::fromUtf8("(ID: %1), Status: %2.").arg(id).arg(doc->Dictionaries().status.GetName(status))))
+        << header.toStdString();
+    EXPECT_EQ(rows, 1);
 }

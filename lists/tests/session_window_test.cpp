@@ -11,6 +11,7 @@
 
 #include "core/ResString.h"
 #include "gui/Commands.h"
+#include "gui/Controls.h"
 #include "gui_test/Script.h"
 #include "resources/string_ids.h"
 #include "shell/ChildFrame.h"
@@ -19,10 +20,14 @@
 #include "shell/RovApp.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace sessiontest;
 using namespace lists;
@@ -178,4 +183,29 @@ TEST_F(SessionWindow, TheExternalSubscriberListTakesTheRightPaneAndGivesItBack)
     ASSERT_TRUE(app->Router().Route(1054));
     ASSERT_NE(List(), nullptr);
     EXPECT_GT(List()->Model().rowCount(), 0);
+}
+
+TEST_F(SessionWindow, TheExternalListsCommandsComeThroughTheRouter)
+{
+    LogInAs("operator");
+    ASSERT_TRUE(app->Router().Route(1070));
+    auto* ext = qobject_cast<CFormListExt*>(View());
+    ASSERT_NE(ext, nullptr);
+    QComboBox* profiles = gui::ctrl<QComboBox>(ext, 29599);
+    profiles->setCurrentIndex(profiles->findText("Pracownik"));
+    gui::ctrl<QComboBox>(ext, 11804)->setCurrentIndex(2); // PESEL
+    gui::ctrl<QLineEdit>(ext, 11805)->setText("8001");
+    QTest::mouseClick(gui::ctrl<QPushButton>(ext, 11814), Qt::LeftButton);
+    ASSERT_EQ(ext->List()->topLevelItemCount(), 1);
+    QAction* show = app->Router().Action(1488);
+
+    app->Router().UpdateAll();
+    EXPECT_FALSE(show->isEnabled());
+    ext->List()->setCurrentItem(ext->List()->topLevelItem(0));
+    app->Router().UpdateAll();
+    EXPECT_TRUE(show->isEnabled()) << "the subscriber has a local copy";
+
+    script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+    show->trigger();
+    script.CheckDone();
 }

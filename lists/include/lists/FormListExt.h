@@ -71,6 +71,9 @@ private:
     void FillProfileCombo();
     void OnChangeValue();
     std::vector<ExtProfileAttribute> Attributes() const;
+    // The identifier of the CA's subscriber that matches a client of the
+    // reply (by its display-name values); 0 when the server knows none.
+    int FindLocalId(const ExtClient& client) const;
 
     CRovDoc* m_pDoc;
     std::unique_ptr<Ui::FormListExt> m_ui;

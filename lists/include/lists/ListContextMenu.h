@@ -23,8 +23,7 @@ class CCmdTarget;
 
 namespace lists {
 
-class CFormListBase;
-class CListViewCommands;
+class IListCommandView;
 
 // A popup of the menu table, its items updated against the target.
 std::unique_ptr<QMenu> BuildContextMenu(const ContextMenu& menu, ListKind kind, int caFormat,
@@ -33,7 +32,9 @@ std::unique_ptr<QMenu> BuildContextMenu(const ContextMenu& menu, ListKind kind, 
 class CListContextMenu : public QObject {
     Q_OBJECT
 public:
-    CListContextMenu(CFormListBase& view, CListViewCommands& commands);
+    // view: the list's window (the popups' parent); commands: its kind, rows
+    // and command state; target: where the chosen command goes.
+    CListContextMenu(QWidget& view, IListCommandView& commands, gui::CCmdTarget& target);
     ~CListContextMenu() override;
 
     // The popup of a right click on the row (-1: none); null when the kind,
@@ -47,8 +48,9 @@ public:
     bool UpdateRightMenu(QAction* item);
 
 private:
-    CFormListBase& m_view;
-    CListViewCommands& m_commands;
+    QWidget& m_view;
+    IListCommandView& m_commands;
+    gui::CCmdTarget& m_target;
     QPointer<QMenu> m_mainSubmenu;
 };
 

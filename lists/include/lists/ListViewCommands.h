@@ -21,6 +21,14 @@ namespace lists {
 class CFormListBase;
 class CListContextMenu;
 
+// The commands of a list view for the session's operator (account type and
+// privileges); the state takes the operator's issuance permissions.
+std::unique_ptr<CListCommands> SessionListCommands(IListCommandView& view, CommandState& state, CRovDoc& doc);
+
+// The list's focus and keys: the state's focus flag follows the list and a
+// Ctrl key runs its command. True when the key must not reach the list.
+bool FilterListEvent(const QEvent* event, CommandState& state, CListCommands& commands);
+
 class CListViewCommands : public QObject, public IListCommandView {
     Q_OBJECT
 public:
@@ -40,6 +48,9 @@ public:
     int RowCount() const override;
     bool IsRowChecked(int row) const override;
     void SetRowChecked(int row, bool checked) override;
+    // The selected row's object identifier goes into the state; false (and
+    // nothing changes) without a selected row.
+    bool GetSelectedId();
 
 signals:
     void PropertiesChanged(const lists::PaneContent& content);
@@ -49,6 +60,7 @@ protected:
 
 private:
     void OnSelectionChanged(int row);
+    void OpenHistory(int dialogKind);
 
     CFormListBase& m_view;
     CRovDoc& m_doc;
