@@ -82,6 +82,8 @@ bool CListViewCommands::eventFilter(QObject* watched, QEvent* event)
         m_state.m_bListFocus = true; // the list has the key, so it has the focus
         if (listKey && m_commands->OnAccelerator(*listKey, key->modifiers().testFlag(Qt::ControlModifier)))
             return true;
+        if (listKey && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && m_commands->OnKeypadKey(*listKey))
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }
