@@ -234,6 +234,7 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
     }
     if (!PrepareKind())
         ThrowGUIException();
+    m_searchPanel->PrepareProfileElemList();
 
     FillKeyCombo();
     m_searchPanel->FillProfileCombo();
