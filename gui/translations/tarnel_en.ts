@@ -1404,6 +1404,14 @@
             <source>Do:</source>
             <translation>To:</translation>
         </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
     </context>
     <context>
         <name>OptBrixSRV</name>

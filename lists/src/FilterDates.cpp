@@ -57,4 +57,21 @@ std::optional<QDateTime> FilterDateFromBytes(QByteArrayView bytes)
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
 }
 
+DateRange ApplyDateShortcut(DateShortcut button, const DateRange& shown, const QDateTime& now)
+{
+    const QDate today = now.date();
+    // The pickers show whole seconds.
+    const QTime time(now.time().hour(), now.time().minute(), now.time().second());
+    const QTime dayStart(0, 0, 0), dayEnd(23, 59, 59);
+    const auto moved = [](const QDate& date, int days) { return date.isNull() ? date : date.addDays(days); };
+    switch (button) {
+    case DateShortcut::Back: return {moved(shown.fromDate, -1), shown.fromTime, moved(shown.toDate, -1), shown.toTime};
+    case DateShortcut::Forward: return {moved(shown.fromDate, 1), shown.fromTime, moved(shown.toDate, 1), shown.toTime};
+    case DateShortcut::Yesterday: return {today.addDays(-1), dayStart, today.addDays(-1), dayEnd};
+    case DateShortcut::Today: return {today, dayStart, today, dayEnd};
+    case DateShortcut::FromNow: return {today, time, today, dayEnd};
+    }
+    return shown;
+}
+
 } // namespace lists

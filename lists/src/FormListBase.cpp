@@ -19,14 +19,19 @@
 #include "session/SessionOptions.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimeEdit>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
+#include <tuple>
 
 namespace lists {
 namespace {
@@ -82,7 +87,8 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
 {
     m_ui->setupUi(this);
     m_options = &SessionOptions();
-    m_data.From = m_data.To = QDateTime::currentDateTime();
+    m_data.From = m_data.To = m_clock();
+    ShowDates({m_data.From.date(), m_data.From.time(), m_data.To.date(), m_data.To.time()});
 
     QTreeView* list = m_ui->objectList;
     SetUpPageView(*list, *m_model);
@@ -113,6 +119,15 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
     connect(m_ui->valueEdit, &QLineEdit::textChanged, this, &CFormListBase::OnChangeValue);
     connect(m_ui->choiceCombo, &QComboBox::currentIndexChanged, this, &CFormListBase::OnSelchangeChoice);
     connect(m_ui->pageSpin, &QSpinBox::valueChanged, this, &CFormListBase::OnChangePage);
+    connect(m_ui->fromCheck, &QCheckBox::toggled, this, &CFormListBase::OnDateChecked);
+    connect(m_ui->toCheck, &QCheckBox::toggled, this, &CFormListBase::OnDateChecked);
+    connect(m_ui->equalCheck, &QCheckBox::clicked, this, &CFormListBase::OnEqualDates);
+    m_ui->fromDate->installEventFilter(this);
+    for (const auto& [button, shortcut] :
+         {std::pair{m_ui->backButton, DateShortcut::Back}, std::pair{m_ui->yesterdayButton, DateShortcut::Yesterday},
+          std::pair{m_ui->todayButton, DateShortcut::Today}, std::pair{m_ui->fromNowButton, DateShortcut::FromNow},
+          std::pair{m_ui->forwardButton, DateShortcut::Forward}})
+        connect(button, &QToolButton::clicked, this, [this, shortcut] { OnDateShortcut(shortcut); });
     connect(header, &QHeaderView::sectionClicked, this, &CFormListBase::OnHeaderClick);
     connect(header, &QHeaderView::sectionMoved, this, [this, header](int, int, int) {
         // Column 0 holds the identifier and stays first.
@@ -219,6 +234,7 @@ int CFormListBase::SelectKind(int flag, ListKind kind)
     }
     if (!PrepareKind())
         ThrowGUIException();
+    m_searchPanel->PrepareProfileElemList();
 
     FillKeyCombo();
     m_searchPanel->FillProfileCombo();
@@ -316,8 +332,10 @@ bool CFormListBase::ReadForm()
     m_data.Value = m_ui->valueEdit->text();
     if (m_paging.IsPaged())
         m_data.Page = m_ui->pageSpin->value();
-    m_data.From = m_ui->fromEdit->dateTime();
-    m_data.To = m_ui->toEdit->dateTime();
+    const DateRange dates = ShownDates();
+    m_data.From = dates.fromDate.isNull() ? QDateTime() : QDateTime(dates.fromDate, dates.fromTime);
+    m_data.To = dates.toDate.isNull() ? QDateTime() : QDateTime(dates.toDate, dates.toTime);
+    m_data.DataCopy = m_ui->equalCheck->isChecked() ? 1 : 0;
     if (m_data.Choice < 0) {
         m_ui->choiceCombo->setFocus();
         return false;
@@ -334,9 +352,11 @@ void CFormListBase::WriteForm()
         m_ui->valueEdit->setText(m_data.Value);
         const QSignalBlocker b4(m_ui->profileCombo);
         m_ui->profileCombo->setCurrentIndex(m_ui->profileCombo->findData(m_data.ClientProfileID));
-        m_ui->fromEdit->setDateTime(m_data.From);
-        m_ui->toEdit->setDateTime(m_data.To);
+        m_ui->equalCheck->setChecked(m_data.DataCopy != 0);
     }
+    // An empty date leaves its time picker as it is.
+    ShowDates({m_data.From.date(), m_data.From.isValid() ? m_data.From.time() : m_ui->fromTime->time(),
+               m_data.To.date(), m_data.To.isValid() ? m_data.To.time() : m_ui->toTime->time()});
     if (m_paging.IsPaged())
         SetPageSilently(m_data.Page);
 }
@@ -362,10 +382,11 @@ void CFormListBase::SaveState()
         reg.WriteDword(u"", u"Page", static_cast<uint32_t>(m_data.Page));
     reg.WriteDword(u"", u"DataCopy", static_cast<uint32_t>(m_data.DataCopy));
     reg.WriteDword(u"", u"CurItem", static_cast<uint32_t>(m_nSelItem));
-    reg.WriteString(u"", u"DataFrom", DateText(m_data.From.date()));
-    reg.WriteString(u"", u"TimeFrom", TimeText(m_data.From.time()));
-    reg.WriteString(u"", u"DataTo", DateText(m_data.To.date()));
-    reg.WriteString(u"", u"TimeTo", TimeText(m_data.To.time()));
+    // An empty date is written as empty texts, which read back as nothing.
+    reg.WriteString(u"", u"DataFrom", m_data.From.isValid() ? DateText(m_data.From.date()) : QString());
+    reg.WriteString(u"", u"TimeFrom", m_data.From.isValid() ? TimeText(m_data.From.time()) : QString());
+    reg.WriteString(u"", u"DataTo", m_data.To.isValid() ? DateText(m_data.To.date()) : QString());
+    reg.WriteString(u"", u"TimeTo", m_data.To.isValid() ? TimeText(m_data.To.time()) : QString());
     reg.WriteDword(u"", u"FindType", static_cast<uint32_t>(m_nFindType));
     if (m_kind->Has(kProfileCombo) && !m_kind->Has(kExternalView)) {
         UserKey profiles(SubscriberSettingsKey(m_nKind));
@@ -389,7 +410,7 @@ void CFormListBase::LoadState()
         // A value of any other size than 12 bytes is not taken.
         char bytes[kFilterDateBytes];
         const uint32_t size = reg.ReadData(u"", name, bytes, sizeof bytes);
-        *value = FilterDateFromBytes(QByteArrayView(bytes, size)).value_or(QDateTime::currentDateTime());
+        *value = FilterDateFromBytes(QByteArrayView(bytes, size)).value_or(m_clock());
     }
     const QString value = reg.ReadString(u"", u"Value", QString());
     if (!value.isEmpty())
@@ -400,11 +421,13 @@ void CFormListBase::LoadState()
     int a = 0, b = 0, c = 0;
     if (ThreeNumbers(reg.ReadString(u"", u"DataFrom", QString()), 4, a, b, c) && QDate(a, b, c).isValid())
         m_data.From = QDateTime(QDate(a, b, c), QTime(0, 0));
-    if (ThreeNumbers(reg.ReadString(u"", u"TimeFrom", QString()), 2, a, b, c) && QTime(a, b, c).isValid())
+    if (m_data.From.isValid() && ThreeNumbers(reg.ReadString(u"", u"TimeFrom", QString()), 2, a, b, c) &&
+        QTime(a, b, c).isValid())
         m_data.From.setTime(QTime(a, b, c));
     if (ThreeNumbers(reg.ReadString(u"", u"DataTo", QString()), 4, a, b, c) && QDate(a, b, c).isValid())
         m_data.To = QDateTime(QDate(a, b, c), QTime(0, 0));
-    if (ThreeNumbers(reg.ReadString(u"", u"TimeTo", QString()), 2, a, b, c) && QTime(a, b, c).isValid())
+    if (m_data.To.isValid() && ThreeNumbers(reg.ReadString(u"", u"TimeTo", QString()), 2, a, b, c) &&
+        QTime(a, b, c).isValid())
         m_data.To.setTime(QTime(a, b, c));
     m_nFindType = number(u"FindType", 1);
 }
@@ -427,9 +450,8 @@ void CFormListBase::OnSelchangeChoice()
     if (!ReadForm())
         return;
     const bool byDate = m_data.Choice == 1, byKey = m_data.Choice == 2;
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->fromLabel), static_cast<QWidget*>(m_ui->fromEdit),
-                       static_cast<QWidget*>(m_ui->toLabel), static_cast<QWidget*>(m_ui->toEdit)})
-        w->setVisible(byDate);
+    m_ui->fromLabel->setVisible(byDate);
+    m_ui->dateRow->setVisible(byDate);
     for (QWidget* w : {static_cast<QWidget*>(m_ui->keyLabel), static_cast<QWidget*>(m_ui->keyCombo),
                        static_cast<QWidget*>(m_ui->valueLabel), static_cast<QWidget*>(m_ui->valueEdit)})
         w->setVisible(byKey);
@@ -437,6 +459,50 @@ void CFormListBase::OnSelchangeChoice()
         OnChangeValue();
     else
         m_ui->searchButton->setEnabled(true);
+}
+
+DateRange CFormListBase::ShownDates() const
+{
+    return {m_ui->fromCheck->isChecked() ? m_ui->fromDate->date() : QDate(), m_ui->fromTime->time(),
+            m_ui->toCheck->isChecked() ? m_ui->toDate->date() : QDate(), m_ui->toTime->time()};
+}
+
+void CFormListBase::ShowDates(const DateRange& dates)
+{
+    // An empty date clears its check box; the picker keeps the date it showed.
+    m_ui->fromCheck->setChecked(!dates.fromDate.isNull());
+    if (!dates.fromDate.isNull())
+        m_ui->fromDate->setDate(dates.fromDate);
+    m_ui->fromTime->setTime(dates.fromTime);
+    m_ui->toCheck->setChecked(!dates.toDate.isNull());
+    if (!dates.toDate.isNull())
+        m_ui->toDate->setDate(dates.toDate);
+    m_ui->toTime->setTime(dates.toTime);
+    OnDateChecked();
+}
+
+void CFormListBase::OnDateChecked()
+{
+    // A picker and its time are edited only while the date is set.
+    for (auto [check, date, time] : {std::tuple{m_ui->fromCheck, m_ui->fromDate, m_ui->fromTime},
+                                     std::tuple{m_ui->toCheck, m_ui->toDate, m_ui->toTime}}) {
+        date->setEnabled(check->isChecked());
+        time->setEnabled(check->isChecked());
+    }
+}
+
+void CFormListBase::OnEqualDates()
+{
+    if (!m_ui->equalCheck->isChecked())
+        return;
+    DateRange dates = ShownDates();
+    dates.toDate = dates.fromDate;
+    ShowDates(dates);
+}
+
+void CFormListBase::OnDateShortcut(DateShortcut button)
+{
+    ShowDates(ApplyDateShortcut(button, ShownDates(), m_clock()));
 }
 
 void CFormListBase::OnChangeValue()
@@ -663,6 +729,8 @@ void CFormListBase::UpdatePageSize()
 
 bool CFormListBase::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_ui->fromDate && event->type() == QEvent::FocusOut)
+        OnEqualDates();
     // The rows that fit change with the height only.
     if (watched == m_ui->objectList->viewport() && event->type() == QEvent::Resize && m_initialized) {
         const auto* resize = static_cast<QResizeEvent*>(event);

@@ -148,6 +148,18 @@ bool CListCommands::OnAccelerator(ListKey key, bool ctrl)
     return true;
 }
 
+bool CListCommands::OnKeypadKey(ListKey key)
+{
+    const int command = key == ListKey::NumPlus    ? ID_VIEW_SELECT_ALL
+                        : key == ListKey::NumMinus ? ID_VIEW_SELECT_NONE
+                        : key == ListKey::NumStar  ? ID_VIEW_SELECT_INVERT
+                                                   : 0;
+    if (command == 0)
+        return false;
+    Run(command);
+    return true;
+}
+
 std::optional<ListKey> CListCommands::KeyOf(int qtKey, bool keypad)
 {
     switch (qtKey) {
@@ -156,6 +168,7 @@ std::optional<ListKey> CListCommands::KeyOf(int qtKey, bool keypad)
     case Qt::Key_T: return ListKey::T;
     case Qt::Key_Plus: return keypad ? std::optional(ListKey::NumPlus) : std::nullopt;
     case Qt::Key_Minus: return keypad ? std::optional(ListKey::NumMinus) : std::nullopt;
+    case Qt::Key_Asterisk: return keypad ? std::optional(ListKey::NumStar) : std::nullopt;
     case Qt::Key_E: return ListKey::E;
     case Qt::Key_S: return ListKey::S;
     case Qt::Key_H: return ListKey::H;

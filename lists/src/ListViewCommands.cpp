@@ -105,7 +105,11 @@ bool FilterListEvent(const QEvent* event, CommandState& state, CListCommands& co
     const std::optional<ListKey> listKey =
         CListCommands::KeyOf(key->key(), key->modifiers().testFlag(Qt::KeypadModifier));
     state.m_bListFocus = true; // the list has the key, so it has the focus
-    return listKey && commands.OnAccelerator(*listKey, key->modifiers().testFlag(Qt::ControlModifier));
+    if (!listKey)
+        return false;
+    if (commands.OnAccelerator(*listKey, key->modifiers().testFlag(Qt::ControlModifier)))
+        return true;
+    return (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && commands.OnKeypadKey(*listKey);
 }
 
 bool CListViewCommands::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "lists/DlgProfileElem.h"
 #include "lists/FormListBase.h"
+#include "lists/ListColumnLayout.h"
 
 #include "core/MessageBox.h"
 #include "core/ResString.h"
@@ -38,6 +39,9 @@ CSearchPanel::CSearchPanel(CFormListBase& view) : QWidget(&view), m_view(view), 
     m_ui->elementList->setHeaderLabels({GetResString(IDS_PROFILE_COLUMN_ID), GetResString(IDS_COLUMN_NAME),
                                         GetResString(IDS_COLUMN_VALUE)});
     m_ui->elementList->setColumnWidth(0, 40);
+    m_elementWidths = new CColumnWidths(*m_ui->elementList->header());
+    for (int column = 0; column < m_ui->elementList->columnCount(); ++column)
+        m_defaultWidths.push_back(m_ui->elementList->columnWidth(column));
     m_ui->extendedGroup->hide();
 
     // The simple group sits between the mode buttons and the extended group.
@@ -80,6 +84,34 @@ CSearchPanel::~CSearchPanel() = default;
 QString CSearchPanel::ProfilesKey() const
 {
     return m_view.ListKey() + QStringLiteral("\\ProfilesElems");
+}
+
+QStringList CSearchPanel::ElementTitles() const
+{
+    QStringList titles;
+    for (int column = 0; column < m_ui->elementList->columnCount(); ++column)
+        titles << m_ui->elementList->headerItem()->text(column);
+    return titles;
+}
+
+void CSearchPanel::PrepareProfileElemList()
+{
+    QHeaderView& header = *m_ui->elementList->header();
+    if (const auto layout = LoadColumnLayout(ProfilesKey(), ElementTitles())) {
+        ApplyLayout(header, *layout);
+        return;
+    }
+    for (int column = 0; column < header.count(); ++column) {
+        header.setSectionHidden(column, false);
+        if (header.visualIndex(column) != column)
+            header.moveSection(header.visualIndex(column), column);
+        header.resizeSection(column, m_defaultWidths[column]);
+    }
+}
+
+void CSearchPanel::SaveElementLayout()
+{
+    SaveColumnLayout(ProfilesKey(), ElementTitles(), CurrentLayout(*m_ui->elementList->header(), *m_elementWidths, 0, false));
 }
 
 void CSearchPanel::ShowGroups(bool extended)
@@ -305,6 +337,7 @@ void CSearchPanel::OnDeleteSearchProfile()
 
 void CSearchPanel::SaveState()
 {
+    SaveElementLayout();
     if (m_bProfileModified && m_view.FindType() == 2)
         OnSaveSearchProfile();
     const int index = m_ui->profileCombo->currentIndex();

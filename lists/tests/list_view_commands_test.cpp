@@ -37,9 +37,12 @@ protected:
         doc = Open("cmds");
         ASSERT_TRUE(doc);
     }
-    std::unique_ptr<CFormListBase> Shown(ListKind kind)
+    // options: the view's own (by default the session's).
+    std::unique_ptr<CFormListBase> Shown(ListKind kind, const CRovOption* options = nullptr)
     {
         auto view = std::make_unique<CFormListBase>(doc.get(), true);
+        if (options)
+            view->SetOptions(options);
         view->resize(1200, 600);
         view->show();
         view->OnInitialUpdate(kind);
@@ -93,12 +96,7 @@ TEST_F(ListViewCommands, CheckBoxCommandsMarkTheRows)
 {
     CRovOption options = SessionOptions();
     options.SetShowListCheckBox(true);
-    auto view = std::make_unique<CFormListBase>(doc.get(), true);
-    view->SetOptions(&options);
-    view->resize(1200, 600);
-    view->show();
-    view->OnInitialUpdate(0x2001);
-    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    auto view = Shown(0x2001, &options);
     const int rows = view->Model().rowCount();
     ASSERT_GT(rows, 0);
     EXPECT_TRUE(view->Model().HasCheckBoxes());
@@ -194,4 +192,54 @@ TEST_F(ListViewCommands, StatusHistoryOfTheSelectedRow)
         QString::fromUtf8("(ID: %1), Status: %2.").arg(id).arg(doc->Dictionaries().status.GetName(status))))
         << header.toStdString();
     EXPECT_EQ(rows, 1);
+}
+
+// The keypad keys typed into the list without modifiers: + checks every row,
+// - clears them, * inverts them; other plus keys and Ctrl leave the marks,
+// and with the option off the keys do nothing.
+TEST_F(ListViewCommands, KeypadKeysMarkTheRows)
+{
+    CRovOption options = SessionOptions();
+    options.SetShowListCheckBox(true);
+    auto view = Shown(0x2000, &options); // certificates: several rows
+    const int rows = view->Model().rowCount();
+    ASSERT_GT(rows, 1);
+    CListViewCommands commands(*view, *doc);
+    const auto marks = [&] {
+        std::vector<bool> checked;
+        for (int row = 0; row < rows; ++row)
+            checked.push_back(view->Model().IsChecked(row));
+        return checked;
+    };
+    const std::vector<bool> all(rows, true), none(rows, false);
+    std::vector<bool> first(rows, false), allButFirst(rows, true);
+    first[0] = true;
+    allButFirst[0] = false;
+
+    struct Step {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool option;
+        std::vector<bool> expected;
+    };
+    const Step steps[] = {
+        {"Num* inverts", Qt::Key_Asterisk, Qt::KeypadModifier, true, allButFirst},
+        {"Num+ checks all", Qt::Key_Plus, Qt::KeypadModifier, true, all},
+        {"Num- clears all", Qt::Key_Minus, Qt::KeypadModifier, true, none},
+        {"Num* again", Qt::Key_Asterisk, Qt::KeypadModifier, true, all},
+        {"Num- clears all", Qt::Key_Minus, Qt::KeypadModifier, true, none},
+        {"the main keyboard's +", Qt::Key_Plus, Qt::NoModifier, true, none},
+        {"the main keyboard's *", Qt::Key_Asterisk, Qt::NoModifier, true, none},
+        {"Ctrl+Num+ has no command here", Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier, true, none},
+        {"Shift+Num+", Qt::Key_Plus, Qt::KeypadModifier | Qt::ShiftModifier, true, none},
+        {"no check boxes", Qt::Key_Plus, Qt::KeypadModifier, false, none},
+    };
+    view->Model().SetChecked(0, true);
+    ASSERT_EQ(marks(), first);
+    for (const Step& s : steps) {
+        options.SetShowListCheckBox(s.option);
+        QTest::keyClick(view->List(), s.key, s.modifiers);
+        EXPECT_EQ(marks(), s.expected) << s.what;
+    }
 }

@@ -11,7 +11,7 @@
 #include "gui/Language.h"
 
 #include <QComboBox>
-#include <QDateTimeEdit>
+#include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeView>
 
 #include <filesystem>
@@ -321,7 +322,8 @@ TEST_F(ListView, FromAndToAreTwelveBytes)
     QString key;
     {
         auto view = NewView();
-        gui::ctrl<QDateTimeEdit>(view.get(), 11802)->setDateTime(from);
+        gui::ctrl<QDateEdit>(view.get(), 11802)->setDate(from.date());
+        gui::ctrl<QTimeEdit>(view.get(), 11812)->setTime(from.time());
         view->SaveState();
         key = view->ListKey();
     }

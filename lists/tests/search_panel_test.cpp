@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -310,4 +311,44 @@ TEST(DlgProfileName, AnEmptyNameKeepsItOpen)
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
     EXPECT_EQ(dlg.Name(), "Nowy");
     script.CheckDone();
+}
+
+// The element list keeps its column widths under the list's ProfilesElems
+// key: a fresh view of the kind shows them again, a kind without its own
+// layout shows the first widths, and a switch of kinds keeps each kind's.
+TEST_F(SearchPanel, ElementColumnWidthsAreKeptPerList)
+{
+    QHeaderView* header = nullptr;
+    QString key;
+    std::vector<int> first;
+    {
+        auto view = NewView(kCerts);
+        header = Elements(*view)->header();
+        first = {header->sectionSize(0), header->sectionSize(1)};
+        Click(view.get(), 22271);
+        header->resizeSection(0, 33);
+        header->resizeSection(1, 177);
+        view->grab().save("/tmp/lists-element-columns.png");
+        view->SaveState();
+        key = view->SearchPanel().ProfilesKey();
+    }
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(key);
+    EXPECT_EQ(reg.ReadDword(u"", u"Counts", 0), 3u);
+
+    auto view = NewView(kCerts);
+    header = Elements(*view)->header();
+    EXPECT_EQ(header->sectionSize(0), 33);
+    EXPECT_EQ(header->sectionSize(1), 177);
+
+    view->SwitchKind(kCaCerts);
+    EXPECT_EQ(header->sectionSize(0), first[0]);
+    EXPECT_EQ(header->sectionSize(1), first[1]);
+    header->resizeSection(1, 120);
+    view->SwitchKind(kCerts);
+    EXPECT_EQ(header->sectionSize(0), 33);
+    EXPECT_EQ(header->sectionSize(1), 177);
+    view->SwitchKind(kCaCerts);
+    EXPECT_EQ(header->sectionSize(1), 120);
 }

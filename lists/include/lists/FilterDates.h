@@ -22,4 +22,19 @@ QByteArray FilterDateBytes(const QDateTime& local);
 // date from the year 100 to 9999.
 std::optional<QDateTime> FilterDateFromBytes(QByteArrayView bytes);
 
+// The four pickers of the date search; a null date is a picker left empty.
+struct DateRange {
+    QDate fromDate;
+    QTime fromTime;
+    QDate toDate;
+    QTime toTime;
+    bool operator==(const DateRange&) const = default;
+};
+
+// The shortcut buttons beside the pickers: "-", "Y", "T", "F" and "+".
+enum class DateShortcut { Back, Yesterday, Today, FromNow, Forward };
+
+// The range a shortcut makes of the range shown, at the moment now.
+DateRange ApplyDateShortcut(DateShortcut button, const DateRange& shown, const QDateTime& now);
+
 } // namespace lists

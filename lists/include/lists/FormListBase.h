@@ -4,6 +4,7 @@
 // state per kind in the registry, row status styles and the export.
 #pragma once
 
+#include "lists/FilterDates.h"
 #include "lists/ListExport.h"
 #include "lists/ListKinds.h"
 #include "lists/ListPageModel.h"
@@ -44,7 +45,7 @@ public:
     // The filter record exchanged with the search panel.
     struct DATA {
         int Choice = 2;    // 0 all, 1 date and time, 2 key and value
-        QDateTime From, To;
+        QDateTime From, To; // null when the date is left empty
         int Key = -1;
         QString Value;
         int Page = 0;
@@ -65,6 +66,9 @@ public:
     // The options read for row colours, status styles, check boxes and
     // UpdateAfterSortOrder; by default the session's.
     void SetOptions(const CRovOption* options);
+    // The current local date and time the date shortcuts start from.
+    using Clock = std::function<QDateTime()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // The first show with the kind the frame chose; runs once.
     void OnInitialUpdate(ListKind kind);
@@ -112,6 +116,8 @@ public:
     // Reads the controls into the filter record; false without a search kind.
     bool ReadForm();
     void WriteForm();
+    // The date shortcut buttons of the simple search.
+    void OnDateShortcut(DateShortcut button);
     const ListQuery& LastQuery() const { return m_lastQuery; }
 
     // The option ShowListCheckBox: the rows have check boxes.
@@ -164,6 +170,10 @@ protected:
 private:
     void OnChangePage(int page);
     void OnSelchangeChoice();
+    DateRange ShownDates() const;
+    void ShowDates(const DateRange& dates);
+    void OnDateChecked();
+    void OnEqualDates();
     void OnChangeValue();
     void OnHeaderClick(int column);
     void OnColumnsChanged();
@@ -187,6 +197,7 @@ private:
     std::unique_ptr<IListSource> m_source;
     SourceFactory m_sourceFactory;
     std::function<QString()> m_criteria;
+    Clock m_clock = [] { return QDateTime::currentDateTime(); };
     const CRovOption* m_options = nullptr;
     const ListKindInfo* m_kind = nullptr;
     ListKind m_nKind = 0;

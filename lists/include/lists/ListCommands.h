@@ -31,8 +31,9 @@ public:
     virtual void SetRowChecked(int row, bool checked) = 0;
 };
 
-// The keys the list answers with Ctrl held, in the order they are tested.
-enum class ListKey { N, M, T, NumPlus, NumMinus, E, S, H, P, K, G, L, W, A, Z };
+// The keys the list answers with Ctrl held, in the order they are tested,
+// and keypad * which only works without it.
+enum class ListKey { N, M, T, NumPlus, NumMinus, E, S, H, P, K, G, L, W, A, Z, NumStar };
 
 // The command a Ctrl key stands for in a kind; 0 when it has none.
 int AcceleratorCommand(ListKey key, ListKind kind);
@@ -64,7 +65,12 @@ public:
     // A key pressed while the list has the focus; true when the key is
     // handled and must not reach the list.
     bool OnAccelerator(ListKey key, bool ctrl);
-    // The key of a Qt key code, or nothing (keypad + and - are NumPlus and NumMinus).
+    // A keypad key pressed without modifiers in the list: + checks every
+    // row, - none, * inverts the marks (while the rows have check boxes).
+    // True when the key is one of them.
+    bool OnKeypadKey(ListKey key);
+    // The key of a Qt key code, or nothing (keypad +, - and * are NumPlus,
+    // NumMinus and NumStar).
     static std::optional<ListKey> KeyOf(int qtKey, bool keypad);
 
 private:

@@ -18,6 +18,7 @@ class SearchPanel;
 
 namespace lists {
 
+class CColumnWidths;
 class CFormListBase;
 
 class CSearchPanel : public QWidget {
@@ -33,6 +34,11 @@ public:
     void OnExtendedSearch();
     // The extended-search button follows the kind.
     void ShowSearchButtons();
+
+    // The element list takes the column layout kept under the list's
+    // ProfilesElems key, or its own widths when there is none; and keeps it.
+    void PrepareProfileElemList();
+    void SaveElementLayout();
 
     // Fills the profile box when the view takes a kind, and chooses the
     // profile the view last saved with.
@@ -66,11 +72,14 @@ private:
     void UpdateSearchButton();
     void OnElementDoubleClicked(int row);
     QStringList KeyNames() const;
+    QStringList ElementTitles() const;
     void ShowGroups(bool extended);
 
     CFormListBase& m_view;
     std::unique_ptr<Ui::SearchPanel> m_ui;
     CSearchProfileStore m_store;
+    CColumnWidths* m_elementWidths;
+    std::vector<int> m_defaultWidths;
     int m_nSelElem = -1;
     bool m_bProfileModified = false;
     bool m_filling = false;
