@@ -1,5 +1,8 @@
 #include "options/OptCerts.h"
 #include "options/OptEmpty.h"
+#include "options/OptPreview.h"
+#include "options/OptPrnCard.h"
+#include "options/OptTemplate.h"
 #include "options/OptionPages.h"
 #include "options/OptionsFile.h"
 
@@ -10,15 +13,23 @@ void AddOptionPages(COptionsSheet& sheet)
     CRovOption& o = sheet.GetOptions();
     sheet.AddPage(new COptEmpty(COptEmpty::Group::Application, o, OptionsFilePath(), &sheet));
     sheet.AddPage(new COptMain(o));
+
+    sheet.AddPage(new COptPreview(o));
     sheet.AddPage(new COptNotification(o));
     sheet.AddPage(new COptPersonalization(o));
     sheet.AddPage(new COptPcSc(o));
     sheet.AddPage(new COptEmpty(COptEmpty::Group::Printouts, o, OptionsFilePath(), &sheet));
+
+
+
+    sheet.AddPage(new COptTemplate(o));
     sheet.AddPage(new COptPcscManual(o));
     sheet.AddPage(new COptPcscAuto(o));
     sheet.AddPage(new COptP12(o));
     sheet.AddPage(new COptCerts(o, &sheet));
     sheet.AddPage(new COptBatch(o));
+    sheet.AddPage(new COptPrnCard(o));
+
     sheet.AddPage(new COptBatchList(o));
 }
 

@@ -3,12 +3,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLineEdit>
 
 #include "gui/Seams.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace options::page {
 
@@ -47,6 +50,22 @@ inline void OpenFolder(const QString& path)
 {
     if (!path.isEmpty())
         gui::StartProgram(QStringLiteral("xdg-open"), {path});
+}
+
+// Paths of the file system completed inline as the fields are typed in;
+// Enter then takes the completion and does not close the sheet. One model
+// serves all the fields.
+inline void CompletePaths(QObject* owner, const std::vector<QLineEdit*>& edits,
+                          QDir::Filters filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs)
+{
+    auto* files = new QFileSystemModel(owner);
+    files->setFilter(filter);
+    files->setRootPath(QString());
+    for (QLineEdit* edit : edits) {
+        auto* completer = new QCompleter(files, edit);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        edit->setCompleter(completer);
+    }
 }
 
 }  // namespace options::page
