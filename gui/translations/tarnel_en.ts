@@ -3372,6 +3372,184 @@ certificate requests</translation>
         </message>
     </context>
     <context>
+        <name>COptPreview</name>
+        <message>
+            <source>Aplikacja::Podgląd</source>
+            <translation>Application::Preview</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptPrnCard</name>
+        <message>
+            <source>Wydruki::Nadruk graficzny na karty</source>
+            <translation>Printouts::Graphic printing on cards</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptTemplate</name>
+        <message>
+            <source>Personalizacja::Wzorce</source>
+            <translation>Personalization::Templates</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPreview</name>
+        <message>
+            <source>Komenda do podglądu dokumentu RTF</source>
+            <translation>Command that shows an RTF document</translation>
+        </message>
+        <message>
+            <source>Wbudowana przeglądarka RTF</source>
+            <translation>Built-in RTF viewer</translation>
+        </message>
+        <message>
+            <source>Dokumenty</source>
+            <translation>Documents</translation>
+        </message>
+        <message>
+            <source>Komenda do podglądu pliku CRL</source>
+            <translation>Command that shows a CRL file</translation>
+        </message>
+        <message>
+            <source>Listy CRL</source>
+            <translation>CRLs</translation>
+        </message>
+        <message>
+            <source>Znaczniki komendy</source>
+            <translation>Command tags</translation>
+        </message>
+        <message>
+            <source>Komenda do podglądu pliku certyfikatu</source>
+            <translation>Command that shows a certificate file</translation>
+        </message>
+        <message>
+            <source>Wbudowana przeglądarka systemu (cryptext.dll)</source>
+            <translation>Built-in system viewer (cryptext.dll)</translation>
+        </message>
+        <message>
+            <source>Certyfikaty</source>
+            <translation>Certificates</translation>
+        </message>
+        <message>
+            <source>Czekaj [sek]</source>
+            <translation>Wait [s]</translation>
+        </message>
+        <message>
+            <source>Usuwaj pliki po aktywacji przeglądarki</source>
+            <translation>Delete the files once the viewer is started</translation>
+        </message>
+        <message>
+            <source>Otwórz katalog</source>
+            <translation>Open the folder</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Wybierz katalog</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>Katalog roboczy na pliki tymczasowe</source>
+            <translation>Working folder for temporary files</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptPrnCard</name>
+        <message>
+            <source>Dodaj sekwencje startu przed wysunięciem karty</source>
+            <translation>Send the start sequence before the card is ejected</translation>
+        </message>
+        <message>
+            <source>Przesuń kartę do czytnika przed wysunięciem karty</source>
+            <translation>Move the card to the reader before it is ejected</translation>
+        </message>
+        <message>
+            <source>Laminuj</source>
+            <translation>Laminate</translation>
+        </message>
+        <message>
+            <source>Laminowanie</source>
+            <translation>Lamination</translation>
+        </message>
+        <message>
+            <source>Wykonaj nadruk w technologi laserowej</source>
+            <translation>Print with laser engraving</translation>
+        </message>
+        <message>
+            <source>Nadruk laserowy</source>
+            <translation>Laser printing</translation>
+        </message>
+        <message>
+            <source>Taśma rewersu</source>
+            <translation>Reverse ribbon</translation>
+        </message>
+        <message>
+            <source>Rewers</source>
+            <translation>Reverse</translation>
+        </message>
+        <message>
+            <source>Taśma awersu</source>
+            <translation>Obverse ribbon</translation>
+        </message>
+        <message>
+            <source>Awers (chip)</source>
+            <translation>Obverse (chip)</translation>
+        </message>
+        <message>
+            <source>Drukuj</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Nadruk na istniejących kartach</source>
+            <translation>Print on existing cards</translation>
+        </message>
+        <message>
+            <source>Generuj podgląd graficzny</source>
+            <translation>Generate a graphic preview</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptTemplate</name>
+        <message>
+            <source>Katalog ze stylami XML</source>
+            <translation>Folder of XML styles</translation>
+        </message>
+        <message>
+            <source>Katalog z wzorcami haseł</source>
+            <translation>Folder of password templates</translation>
+        </message>
+        <message>
+            <source>Katalog z wzorcami PINów</source>
+            <translation>Folder of PIN templates</translation>
+        </message>
+        <message>
+            <source>Katalog z wzorcami kart</source>
+            <translation>Folder of card templates</translation>
+        </message>
+        <message>
+            <source>Katalog z wzorcami etykiet</source>
+            <translation>Folder of label templates</translation>
+        </message>
+        <message>
+            <source>Otwórz katalog</source>
+            <translation>Open the folder</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Wybierz katalog</source>
+            <translation>Choose the folder</translation>
+        </message>
+        <message>
+            <source>Katalog z wzorcami dokumentów stowarzyszonych</source>
+            <translation>Folder of accompanying document templates</translation>
+        </message>
+    </context>
+    <context>
         <name>TagDlg</name>
         <message>
             <source>Opis</source>

@@ -8,9 +8,6 @@
 #include "gui/Seams.h"
 #include "gui/ToolTipCtrl.h"
 
-#include <QCompleter>
-#include <QFileSystemModel>
-
 namespace options {
 
 using namespace page;
@@ -28,11 +25,7 @@ COptMain::~COptMain() = default;
 void COptMain::Prepare()
 {
     m_ui->viewerBrowseButton->setIcon(gui::TarnelIcon(809));
-    auto* files = new QFileSystemModel(this);
-    files->setRootPath(QString());
-    auto* completer = new QCompleter(files, this);
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    m_ui->viewerEdit->setCompleter(completer);
+    CompletePaths(this, {m_ui->viewerEdit});
 }
 
 void COptMain::OnBrowse()

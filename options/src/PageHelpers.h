@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include "gui/Seams.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace options::page {
 
@@ -100,6 +103,22 @@ inline void ShowPrinterProperties(QWidget* parent, const QString& name)
     printer.setDuplex(QPrinter::DuplexShortSide);
     QPageSetupDialog dialog(&printer, parent);
     gui::ExecDialog(dialog);
+}
+
+// Paths of the file system completed inline as the fields are typed in;
+// Enter then takes the completion and does not close the sheet. One model
+// serves all the fields.
+inline void CompletePaths(QObject* owner, const std::vector<QLineEdit*>& edits,
+                          QDir::Filters filter = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs)
+{
+    auto* files = new QFileSystemModel(owner);
+    files->setFilter(filter);
+    files->setRootPath(QString());
+    for (QLineEdit* edit : edits) {
+        auto* completer = new QCompleter(files, edit);
+        completer->setCompletionMode(QCompleter::InlineCompletion);
+        edit->setCompleter(completer);
+    }
 }
 
 }  // namespace options::page

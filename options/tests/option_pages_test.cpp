@@ -7,6 +7,9 @@
 
 #include "options/OptListPages.h"
 #include "options/OptPrinterPages.h"
+#include "options/OptPreview.h"
+#include "options/OptPrnCard.h"
+#include "options/OptTemplate.h"
 #include "options/OptionPages.h"
 
 #include "core/Registry.h"
@@ -20,12 +23,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -57,6 +63,11 @@ void ChooseText(QWidget& root, const char* name, const char* text)
 {
     auto* c = Find<QComboBox>(root, name);
     c->setCurrentIndex(c->findText(QString::fromLatin1(text)));
+}
+
+void Unchoose(QWidget& root, const char* name)
+{
+    Find<QComboBox>(root, name)->setCurrentIndex(-1);
 }
 
 void Spin(QWidget& root, const char* name, int value)
@@ -221,6 +232,36 @@ const PageCase kPages[] = {
          Type(p, "fileNameEdit", QStringLiteral("label_%T.txt"));
          Type(p, "printProgEdit", QStringLiteral("/usr/bin/glabels-batch %f"));
      }},
+    {"COptPrnCard", [](const CRovOption& o) { return new COptPrnCard(o); },
+     [](QWidget& p) {
+         for (const char* check : {"cardPreviewCheck", "printNewCheck", "printAwersCheck", "printRewersCheck",
+                                   "laserCheck", "laminationCheck", "lamAwersCheck", "lamRewersCheck",
+                                   "evolisGotoReaderCheck", "evolisStartSeqCheck"})
+             Toggle(p, check);
+         Choose(p, "ribbonAwersCombo", 1);
+         Choose(p, "ribbonRewersCombo", 1);
+         Click(p, "printCheck");
+     }},
+    {"COptPreview", [](const CRovOption& o) { return new COptPreview(o); },
+     [](QWidget& p) {
+         Type(p, "tmpDirEdit", g_folder);
+         Click(p, "deleteWaitRadio");
+         Type(p, "waitEdit", QStringLiteral("15 s"));
+         Click(p, "certDefaultCheck");
+         Type(p, "certCommandEdit", QStringLiteral("viewer --cert %f"));
+         Click(p, "crlDefaultCheck");
+         Type(p, "crlCommandEdit", QStringLiteral("\"/opt/crl viewer/crlview\" %f"));
+         Click(p, "rtfDefaultCheck");
+         Type(p, "rtfCommandEdit", QStringLiteral("libreoffice --view %f"));
+     }},
+    // The folders left alone do not exist (no templates installed): the
+    // page keeps them and can still be left. A trailing separator stays.
+    {"COptTemplate", [](const CRovOption& o) { return new COptTemplate(o); },
+     [](QWidget& p) {
+         Type(p, "docEdit", g_folder);
+         Type(p, "labelEdit", g_folder + QStringLiteral("/"));
+         Type(p, "xmlEdit", QDir::tempPath());
+     }},
 };
 
 class OptionPages : public RegistryTest {
@@ -324,7 +365,7 @@ TEST_F(OptionPages, APageNeverShownWritesNothingAndCancelWritesNothing)
     // Only the page shown first (general) may have written its values.
     for (const char* subkey : {"Notification", "Batch", "Lists", "Personalization", "PcscParam", "ManualPcSc",
                                "AutoPcSc", "CardPrinter", "Subscriber", "Statuses", "DocPrinter", "PinPrinter",
-                               "LabelPrinter"}) {
+                               "LabelPrinter", "Preview", "Templates"}) {
         win::RegKey key;
         const std::u16string path = u"Software\\Halvor\\Tarnel\\Settings\\Options\\" +
                                     QString::fromLatin1(subkey).toStdU16String();
@@ -358,6 +399,7 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
         std::function<void(QWidget&)> edit;
         QString message;
         bool loggedIn = false;
+        const char* focus = nullptr;  // the control the message sends the operator to
     } cases[] = {
         {"cache value not a number", "COptPcSc", [](QWidget& p) { Type(p, "userValueEdit", QStringLiteral("12a")); },
          QStringLiteral("z zakresu od 0 do 2147483647")},
@@ -388,6 +430,34 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
          missing + QStringLiteral(" nie istnieje")},
         {"label working folder missing", "COptPrnLabel", [&](QWidget& p) { Type(p, "tmpDirEdit", missing); },
          missing + QStringLiteral(" nie istnieje")},
+        // Asked for whether or not the card is printed (the list is then
+        // disabled and cannot take the focus).
+        {"no obverse ribbon", "COptPrnCard",
+         [](QWidget& p) {
+             Click(p, "printCheck");
+             Unchoose(p, "ribbonAwersCombo");
+         },
+         QStringLiteral("Brak wybranego koloru taśmy dla awersu")},
+        {"no reverse ribbon", "COptPrnCard", [](QWidget& p) { Unchoose(p, "ribbonRewersCombo"); },
+         QStringLiteral("Brak wybranego koloru taśmy dla rewersu"), false, "ribbonRewersCombo"},
+        {"certificate viewer without a command", "COptPreview", [](QWidget& p) { Click(p, "certDefaultCheck"); },
+         QStringLiteral("Brak wartości"), false, "certCommandEdit"},
+        {"CRL viewer command of empty quotes", "COptPreview",
+         [](QWidget& p) {
+             Click(p, "crlDefaultCheck");
+             Type(p, "crlCommandEdit", QStringLiteral("  \"\"  "));
+         },
+         QStringLiteral("Brak wartości"), false, "crlCommandEdit"},
+        {"RTF viewer without a command", "COptPreview",
+         [](QWidget& p) {
+             Click(p, "rtfDefaultCheck");
+             Type(p, "rtfCommandEdit", QStringLiteral("   "));
+         },
+         QStringLiteral("Brak wartości"), false, "rtfDefaultCheck"},
+        {"preview working folder missing", "COptPreview", [&](QWidget& p) { Type(p, "tmpDirEdit", missing); },
+         missing + QStringLiteral(" nie istnieje"), false, "tmpDirEdit"},
+        {"template folder missing", "COptTemplate", [&](QWidget& p) { Type(p, "pinEdit", missing); },
+         missing + QStringLiteral(" nie istnieje"), false, "pinEdit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +472,10 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
             c.edit(*sheet.GetPage(index));
             EXPECT_FALSE(sheet.SetActivePage(index == 0 ? 1 : 0));
             EXPECT_EQ(sheet.GetActiveIndex(), index);
+            if (c.focus) {
+                EXPECT_TRUE(d.focusWidget() && d.focusWidget()->objectName() == QLatin1String(c.focus))
+                    << (d.focusWidget() ? d.focusWidget()->objectName().toStdString() : "no focus");
+            }
             ClickOk(d);
             EXPECT_NE(d.result(), int(QDialog::Accepted));
             return int(QDialog::Rejected);
@@ -601,6 +675,32 @@ TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
     EXPECT_EQ(options.GetPinPrinterFileName(), QStringLiteral("pin_$(PinID).prn"));
     EXPECT_EQ(options.GetLabelOutputDir(), g_folder);
     EXPECT_EQ(options.GetDocPrintProg(), QStringLiteral("lp -d %p \"%f\""));
+    EXPECT_EQ(options.GetCardRibbonRewers(), 1);
+    EXPECT_EQ(options.GetPathCrlPreview(), QStringLiteral("\"/opt/crl viewer/crlview\" %f"));
+    EXPECT_EQ(options.GetLabelTemplateDir(), g_folder + QStringLiteral("/"));
+}
+
+// The named controls that are enabled, in the order given.
+QString Enabled(QWidget& page, std::initializer_list<const char*> names)
+{
+    QStringList on;
+    for (const char* name : names)
+        if (Find<QWidget>(page, name)->isEnabled())
+            on << QLatin1String(name);
+    return on.join(u' ');
+}
+
+// Runs the sheet over the options with the named page shown and driven;
+// drive's result ends the sheet. True when it ended with OK.
+bool OnPage(gui_test::Script& script, CRovOption& options, const char* name,
+            const std::function<int(QDialog& sheet, QWidget& page)>& drive)
+{
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        const int index = ShowPage(sheet, QString::fromLatin1(name));
+        return index < 0 ? int(QDialog::Rejected) : drive(d, *sheet.GetPage(index));
+    });
+    return RunOptionsSheet(options, nullptr);
 }
 
 }  // namespace
@@ -625,4 +725,159 @@ TEST_F(OptionPages, TheSheetCommitsTheTrustedCertificatesAddedOnItsPage)
     script.CheckDone();
     EXPECT_EQ(options.GetCertificateNames(), QStringList{QStringLiteral("Centrum")});
     EXPECT_EQ(Reload().GetCertificatePaths(), QStringList{QStringLiteral("/etc/tarnel/centrum.pem")});
+}
+
+TEST_F(OptionPages, TheSheetHoldsItsPagesInTreeOrder)
+{
+    // The pages of the tree, first to last.
+    const QStringList order = {
+        "COptEmpty",   "COptMain",       "COptClient",     "COptPreview",  "COptNotification",
+        "COptPersonalization", "COptPcSc", "COptEmpty",    "COptPrnDoc",   "COptPrnPin",
+        "COptPrnLabel", "COptTemplate",  "COptPcscManual", "COptPcscAuto", "COptP12",
+        "COptCerts",   "COptBatch",      "COptPrnCard",    "COptList",     "COptBatchList"};
+    CRovOption options;
+    COptionsSheet sheet(options);
+    QStringList pages;
+    for (int i = 0; i < sheet.GetPageCount(); ++i)
+        pages << sheet.GetPage(i)->objectName();
+    EXPECT_EQ(pages, order);
+}
+
+TEST_F(OptionPages, CardPrintingControlsFollowTheirBoxes)
+{
+    CRovOption options;  // reverse printed, obverse not, lamination off
+    gui_test::Script script;
+    OnPage(script, options, "COptPrnCard", [&](QDialog&, QWidget& p) {
+        auto enabled = [&] {
+            return Enabled(p, {"printAwersCheck", "printRewersCheck", "ribbonAwersCombo", "ribbonRewersCombo",
+                               "lamAwersCheck", "lamRewersCheck"});
+        };
+        EXPECT_EQ(enabled(), "printAwersCheck printRewersCheck ribbonRewersCombo");
+        EXPECT_EQ(Find<QComboBox>(p, "ribbonAwersCombo")->currentText(), "czarna");
+        EXPECT_EQ(Find<QComboBox>(p, "ribbonRewersCombo")->currentText(), "czarna");
+        Click(p, "printCheck");
+        EXPECT_EQ(enabled(), "");
+        Click(p, "printCheck");
+        EXPECT_EQ(enabled(), "printAwersCheck printRewersCheck ribbonRewersCombo");
+        Click(p, "printAwersCheck");
+        Click(p, "laminationCheck");
+        EXPECT_EQ(enabled(), "printAwersCheck printRewersCheck ribbonAwersCombo ribbonRewersCombo "
+                                "lamAwersCheck lamRewersCheck");
+        return int(QDialog::Rejected);
+    });
+    script.CheckDone();
+}
+
+TEST_F(OptionPages, PreviewCommandsAreEditableOnlyWithoutTheBuiltInViewer)
+{
+    CRovOption options;
+    options.SetTmpDirTimeout(QStringLiteral("30"));
+    gui_test::Script script;
+    EXPECT_TRUE(OnPage(script, options, "COptPreview", [&](QDialog& d, QWidget& p) {
+        auto enabled = [&] {
+            return Enabled(p, {"certCommandEdit", "certTagsButton", "crlCommandEdit", "crlTagsButton",
+                               "rtfCommandEdit", "rtfTagsButton", "waitEdit", "waitSpin"});
+        };
+        EXPECT_EQ(enabled(), "");
+        Click(p, "crlDefaultCheck");
+        Click(p, "deleteWaitRadio");
+        EXPECT_EQ(enabled(), "crlCommandEdit crlTagsButton waitEdit waitSpin");
+        // The up-down control steps the typed number and writes it back.
+        Find<QSpinBox>(p, "waitSpin")->stepUp();
+        EXPECT_EQ(Find<QLineEdit>(p, "waitEdit")->text(), "31");
+        Type(p, "crlCommandEdit", QStringLiteral("crlview"));
+        // The tag editor puts the file tag at the cursor; Cancel keeps the text.
+        script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
+            EXPECT_EQ(tags.windowTitle(), "Komenda do podglądu pliku CRL");
+            Find<QLineEdit>(tags, "tagText")->insert(QStringLiteral(" --in "));
+            auto* list = Find<QTreeWidget>(tags, "tagList");
+            EXPECT_EQ(list->topLevelItem(0)->text(1), "Nazwa pliku z listą CRL");
+            emit list->itemActivated(list->topLevelItem(0), 0);
+            return int(QDialog::Accepted);
+        });
+        Click(p, "crlTagsButton");
+        EXPECT_EQ(Find<QLineEdit>(p, "crlCommandEdit")->text(), "crlview --in %f");
+        script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
+            Find<QLineEdit>(tags, "tagText")->setText(QStringLiteral("other"));
+            return int(QDialog::Rejected);
+        });
+        Click(p, "crlTagsButton");
+        EXPECT_EQ(Find<QLineEdit>(p, "crlCommandEdit")->text(), "crlview --in %f");
+        Click(p, "deleteNowRadio");
+        EXPECT_EQ(enabled(), "crlCommandEdit crlTagsButton");
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    // The seconds are kept as typed while files are deleted at once.
+    EXPECT_EQ(options.GetTmpDirDelWait(), 0);
+    EXPECT_EQ(options.GetTmpDirTimeout(), "31");
+    EXPECT_EQ(options.GetPathCrlPreview(), "crlview --in %f");
+}
+
+TEST_F(OptionPages, APreviewCommandGetsTheFileAsOneArgumentWithoutAShell)
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarnel preview XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString stub = dir.filePath(QStringLiteral("view stub.sh"));
+    const QString out = dir.filePath(QStringLiteral("argv"));
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '%1'\n")
+                    .arg(out)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    // Typed on the page, stored, and read back as the program reads it.
+    CRovOption options;
+    gui_test::Script script;
+    ASSERT_TRUE(OnPage(script, options, "COptPreview", [&](QDialog& d, QWidget& p) {
+        Click(p, "crlDefaultCheck");
+        Type(p, "crlCommandEdit", QStringLiteral("\"%1\" --crl=%f ; %f").arg(stub));
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    const CRovOption reloaded = Reload();
+
+    // The program runs to its end here, so the test reads what it got.
+    struct RunToEnd : gui::IProcessStarter {
+        bool Start(const QString& program, const QStringList& args, QString* error) override
+        {
+            return gui::SystemProcessStarter().Run(program, args, -1, error) == 0;
+        }
+        std::optional<int> Run(const QString& program, const QStringList& args, int ms, QString* error) override
+        {
+            return gui::SystemProcessStarter().Run(program, args, ms, error);
+        }
+    } runner;
+    ScopedSeam<gui::IProcessStarter> real(runner);
+    const QString file = dir.filePath(QStringLiteral("lista \"CRL\" 'b' $(id) `id`.crl"));
+    ASSERT_TRUE(StartPreview(reloaded, PreviewKind::Crl, file));
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "--crl=" + file + "\n--\n;\n--\n" + file + "\n--\n");
+    // The built-in viewers start nothing of the operator's.
+    EXPECT_FALSE(PreviewCommand(reloaded, PreviewKind::Cert, file).has_value());
+    EXPECT_FALSE(PreviewCommand(reloaded, PreviewKind::Rtf, file).has_value());
+}
+
+TEST_F(OptionPages, ATemplateFolderPickedGoesIntoItsRow)
+{
+    CRovOption options;
+    gui_test::Script script;
+    EXPECT_TRUE(OnPage(script, options, "COptTemplate", [&](QDialog& d, QWidget& p) {
+        script.Folder(g_folder).Folder(std::nullopt);
+        Click(p, "pinPickButton");
+        Click(p, "pinPickButton");
+        EXPECT_EQ(Find<QLineEdit>(p, "pinEdit")->text(), g_folder);
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    QStringList titles;
+    for (const core_test::Shown& shown : script.Seen())
+        if (shown.kind == core_test::Kind::Folder)
+            titles << shown.text;
+    EXPECT_EQ(titles, QStringList(2, QStringLiteral("z wzorcami kopert dla PINów tokenów")));
+    EXPECT_EQ(Reload().GetTemplatesPin(), g_folder);
 }
