@@ -54,6 +54,7 @@ CMainFrame::CMainFrame(gui::CommandRouter& router, Services services, QWidget* p
     setObjectName("CMainFrame");
     setWindowTitle(QStringLiteral("Tarnel"));
     BuildRibbon(*m_ribbon);
+    BuildViewPanel();
     setMenuWidget(m_ribbon);
 
     m_sessions->setObjectName("sessionTabs");
@@ -129,6 +130,16 @@ void CMainFrame::BuildStatusBar()
     });
 }
 
+void CMainFrame::BuildViewPanel()
+{
+    // Before the help panel, the last one.
+    CRibbonPanel* view =
+        m_ribbon->AddPanel(kCategoryMain, QStringLiteral("Widok"), m_ribbon->PanelCount(kCategoryMain) - 1);
+    view->AddButton(ID_PROPERTIES_PANE, GetResString(IDS_PROPERTIES));
+    // A click opens the menu the active view lends the item.
+    view->AddButton(ID_VIEW_RIGHT_MENU, GetResString(IDS_VIEW_RIGHT_MENU))->setPopupMode(QToolButton::InstantPopup);
+}
+
 void CMainFrame::RegisterCommands()
 {
     m_commands.OnCommandRange(ID_LOOK_FIRST, ID_LOOK_LAST, [this](int id) { OnApplicationLook(id); });
@@ -170,6 +181,14 @@ void CMainFrame::RegisterCommands()
         const uint16_t lang = m_services.languages ? m_services.languages->GetLangIdFromCommand(ui.m_nID) : 0;
         ui.Enable(lang != 0);
         ui.SetCheck(lang != 0 && lang == m_services.languages->GetCurrentLanguage());
+    });
+    // No active view lends its menu: the plain item, which has no command.
+    m_commands.OnUpdateRange(ID_VIEW_LEFT_MENU, ID_VIEW_RIGHT_MENU, [this](gui::CCmdUI& ui) {
+        if (ui.m_nID == ID_VIEW_RIGHT_MENU)
+            RestoreRightMenu();
+        else
+            RestoreLeftMenu();
+        ui.Enable(false);
     });
     m_commands.OnUpdateRange(ID_NAV_FIRST, ID_NAV_LAST, [this](gui::CCmdUI& ui) {
         ui.SetCheck(ui.m_nID == m_currentNav);
@@ -217,6 +236,36 @@ void CMainFrame::ShowCategory(int index, bool show)
 void CMainFrame::ActivateCategory(int index)
 {
     m_ribbon->ActivateCategory(index);
+}
+
+QAction* CMainFrame::FindMenuItem(const gui::CCmdUI& ui)
+{
+    if (ui.m_nID != ID_VIEW_LEFT_MENU && ui.m_nID != ID_VIEW_RIGHT_MENU)
+        return nullptr;
+    QToolButton* button = m_ribbon->FindButton(ui.m_nID);
+    QAction* item = button ? button->defaultAction() : nullptr;
+    if (item)
+        (ui.m_nID == ID_VIEW_RIGHT_MENU ? m_rightItem : m_leftItem) = item;
+    return item;
+}
+
+void CMainFrame::RestoreMenuItem(QPointer<QAction>& item, uint32_t text)
+{
+    if (!item)
+        return;
+    item->setMenu(static_cast<QMenu*>(nullptr));
+    item->setText(GetResString(text));
+    item = nullptr;
+}
+
+void CMainFrame::RestoreRightMenu()
+{
+    RestoreMenuItem(m_rightItem, IDS_VIEW_RIGHT_MENU);
+}
+
+void CMainFrame::RestoreLeftMenu()
+{
+    RestoreMenuItem(m_leftItem, IDS_VIEW_LEFT_MENU);
 }
 
 void CMainFrame::SessionClosed()

@@ -80,16 +80,32 @@ QString CRibbonBar::CategoryCaption(int index) const
     return index >= 0 && index < CategoryCount() ? m_categories[index].caption : QString();
 }
 
-CRibbonPanel* CRibbonBar::AddPanel(int category, const QString& caption)
+CRibbonPanel* CRibbonBar::AddPanel(int category, const QString& caption, int before)
 {
     if (category < 0 || category >= CategoryCount())
         return nullptr;
     Category& c = m_categories[category];
+    const int count = static_cast<int>(c.panels.size());
+    const int at = before >= 0 && before < count ? before : count;
     auto* panel = new CRibbonPanel(*this, caption, c.page);
-    auto* row = static_cast<QHBoxLayout*>(c.page->layout());
-    row->insertWidget(row->count() - 1, panel);
-    c.panels.push_back(panel);
+    // The row holds the panels in order, then its stretch.
+    static_cast<QHBoxLayout*>(c.page->layout())->insertWidget(at, panel);
+    c.panels.insert(c.panels.begin() + at, panel);
     return panel;
+}
+
+int CRibbonBar::PanelCount(int category) const
+{
+    return category >= 0 && category < CategoryCount() ? static_cast<int>(m_categories[category].panels.size()) : 0;
+}
+
+QToolButton* CRibbonBar::FindButton(int id) const
+{
+    for (const Category& c : m_categories)
+        for (CRibbonPanel* panel : c.panels)
+            if (QToolButton* button = panel->FindButton(id))
+                return button;
+    return nullptr;
 }
 
 CRibbonPanel* CRibbonBar::Panel(int category, int panel) const

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -215,4 +216,45 @@ TEST(PropertiesPane, FiveGroupsCopyAndKeptStates)
     // A record without a name ends the filling.
     pane.AddProperty(QStringLiteral("a") + QChar(0x1F) + "1" + QChar(0x1E) + "b" + QChar(0x1E) + "c" + QChar(0x1F) + "3");
     EXPECT_EQ(pane.FormatPropertyText(), "a: 1\r\n");
+}
+
+// Group captions take the whole row and the names column is as wide as its
+// longest name, so neither is cut short.
+TEST(PropertiesPane, CaptionsSpanTheRowAndNamesShowWhole)
+{
+    const QString longName = QString::fromUtf8("Identyfikator obiektu nadrzędnego w strukturze organizacyjnej");
+    QString text;
+    for (int i = 1; i <= 16; ++i) {
+        const QString name = i == 4 ? longName : QStringLiteral("n%1").arg(i);
+        text += name + QChar(0x1F) + QStringLiteral("wartość %1").arg(i) + QChar(0x1E);
+    }
+    CDialogPaneProp pane;
+    pane.resize(320, 500);
+    pane.show();
+    QTreeWidget* grid = pane.Grid();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    auto shownWhole = [&](const QModelIndex& index) {
+        const QString shown = index.data().toString();
+        const int room = grid->visualRect(index).width() - 2 * margin;
+        return grid->fontMetrics().elidedText(shown, Qt::ElideRight, room) == shown;
+    };
+    for (bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "five groups" : "one group");
+        if (grouped)
+            pane.AddPropertyEx(text, {true, true, true, true, true});
+        else
+            pane.AddProperty(text);
+        QCoreApplication::processEvents();
+        for (int g = 0; g < grid->topLevelItemCount(); ++g) {
+            EXPECT_TRUE(grid->isFirstColumnSpanned(g, QModelIndex())) << g;
+            EXPECT_TRUE(shownWhole(grid->model()->index(g, 0))) << grid->topLevelItem(g)->text(0).toStdString();
+        }
+        QTreeWidgetItem* row = grid->findItems(longName, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(shownWhole(grid->indexFromItem(row, 0)));
+        EXPECT_FALSE(grid->isFirstColumnSpanned(row->parent()->indexOfChild(row), grid->indexFromItem(row->parent())));
+    }
+    pane.AddPropertyEx(text, {true, true, true, true, true});
+    QCoreApplication::processEvents();
+    pane.grab().save("/tmp/shell-p-properties-pane.png");
 }

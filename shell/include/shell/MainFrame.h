@@ -10,12 +10,14 @@
 #include "shell/RoleRibbons.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -34,6 +36,9 @@ inline constexpr int ID_USER_INFO = 59146;
 inline constexpr int ID_CAPTION_BAR = 1783;
 inline constexpr int ID_NAV_FIRST = 1000;
 inline constexpr int ID_NAV_LAST = 2500;
+// The view items a view lends its own menu to.
+inline constexpr int ID_VIEW_LEFT_MENU = 1798;
+inline constexpr int ID_VIEW_RIGHT_MENU = 1799;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -73,6 +78,15 @@ public:
     QString StatusInfo() const;
     void ShowCategory(int index, bool show);
     void ActivateCategory(int index);
+    // The view item of the update's command (1799 right, 1798 left), which
+    // the active view then gives its menu; remembered until restored. Null
+    // when the ribbon does not show it.
+    QAction* FindMenuItem(const gui::CCmdUI& ui);
+    // The remembered item loses its menu and is the plain command again.
+    void RestoreRightMenu();
+    void RestoreLeftMenu();
+    // The frame has no list toolbar; kept for the views that ask for one.
+    void LoadListToolbar(int /*kind*/) {}
     // The session closed: no context, no role category, empty caption and pane.
     void SessionClosed();
 
@@ -99,6 +113,8 @@ protected:
 
 private:
     void BuildStatusBar();
+    void BuildViewPanel();
+    void RestoreMenuItem(QPointer<QAction>& item, uint32_t text);
     void RegisterCommands();
     void RememberRestoredRect();
 
@@ -112,6 +128,7 @@ private:
     QLabel* m_captionBar;
     std::map<int, QWidget*> m_panes;
     int m_currentNav = 0;
+    QPointer<QAction> m_rightItem, m_leftItem;
     int m_look = 0;
     std::map<int, QString> m_profileNames;
     std::map<QString, int> m_profileIds;

@@ -39,8 +39,12 @@ public:
     int CategoryCount() const { return static_cast<int>(m_categories.size()); }
     QString CategoryCaption(int index) const;
 
-    CRibbonPanel* AddPanel(int category, const QString& caption);
+    // Adds a panel at the end, or before the panel at position before.
+    CRibbonPanel* AddPanel(int category, const QString& caption, int before = -1);
     CRibbonPanel* Panel(int category, int panel) const;
+    int PanelCount(int category) const;
+    // The first button of the command in any category; null when none shows it.
+    QToolButton* FindButton(int id) const;
 
     void ShowCategory(int index, bool show);
     bool IsCategoryVisible(int index) const;
