@@ -1,18 +1,110 @@
 #include "shell/FormLogExport.h"
 
+#include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/Registry.h"
 #include "core/RovException.h"
 #include "gui/Seams.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
+#include "session/RovDoc.h"
 #include "ui_FormLogExport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QScrollBar>
 
 namespace shell {
+
+namespace {
+
+class CRovLogServer : public ILogServer {
+public:
+    explicit CRovLogServer(CRovDoc& doc) : m_doc(doc) {}
+
+    std::optional<std::vector<uint8_t>> ListRegtypes() override
+    {
+        const BrixHandles h = m_doc.GetHandles();
+        CDynBuff kinds;
+        int length = 0;
+        if (brix_LogListRegtypes(h.connection, h.userContext, h.sessionContext, m_doc.GetVSpaceID(),
+                                 kinds.GetDataRef(), &length) != 0)
+            return std::nullopt;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(kinds.GetCharData());
+        return bytes ? std::vector<uint8_t>(bytes, bytes + length) : std::vector<uint8_t>();
+    }
+
+    std::optional<std::vector<uint32_t>> ListFiles(uint8_t reg) override
+    {
+        const BrixHandles h = m_doc.GetHandles();
+        CDynBuff numbers;
+        int length = 0;
+        if (brix_LogListFiles(h.connection, h.userContext, h.sessionContext, m_doc.GetVSpaceID(), reg,
+                              numbers.GetDataRef(), &length) != 0)
+            return std::nullopt;
+        // Big-endian 32-bit numbers; a trailing part of one is not a number.
+        const auto* bytes = reinterpret_cast<const uint8_t*>(numbers.GetCharData());
+        std::vector<uint32_t> ids;
+        for (int at = 0; bytes && at + 4 <= length; at += 4)
+            ids.push_back(uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 |
+                          uint32_t{bytes[at + 3]});
+        return ids;
+    }
+
+    bool GetFileContent(uint8_t reg, uint32_t id, const QString& path) override
+    {
+        const BrixHandles h = m_doc.GetHandles();
+        return brix_LogGetFileContent(h.connection, h.userContext, h.sessionContext, m_doc.GetVSpaceID(), reg,
+                                      static_cast<int>(id), QFile::encodeName(path).constData()) == 0;
+    }
+
+    bool GetFileIVKey(uint8_t reg, uint32_t id, const QString& path) override
+    {
+        const BrixHandles h = m_doc.GetHandles();
+        return brix_LogGetFileIVKey(h.connection, h.userContext, h.sessionContext, m_doc.GetVSpaceID(), reg,
+                                    static_cast<int>(id), QFile::encodeName(path).constData()) == 0;
+    }
+
+    bool DeleteFile(uint8_t reg, uint32_t id) override
+    {
+        const BrixHandles h = m_doc.GetHandles();
+        return brix_LogDeleteFile(h.connection, h.userContext, h.sessionContext, m_doc.GetVSpaceID(), reg,
+                                  static_cast<int>(id)) == 0;
+    }
+
+private:
+    CRovDoc& m_doc;
+};
+
+}  // namespace
+
+std::unique_ptr<ILogServer> MakeLogServer(CRovDoc& doc)
+{
+    return std::make_unique<CRovLogServer>(doc);
+}
+
+QString LogViewerPath()
+{
+    // The program the form starts is named by the machine's configuration
+    // only: a user's setting does not choose what runs here.
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_LOCAL_MACHINE);
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options"));
+    QString path = reg.ReadString(QString(), u"sevrin", QString());
+    if (path.isEmpty()) {
+        reg.SetBasePath(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths"));
+        path = reg.ReadString(QString(), u"sevrin.exe", QString());
+    }
+    if (path.isEmpty()) {
+        const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sevrin")));
+        if (beside.isFile() && beside.isExecutable())
+            path = beside.filePath();
+    }
+    return path;
+}
 
 QString LogFileBaseName(uint32_t id)
 {
@@ -56,6 +148,12 @@ CFormLogExport::CFormLogExport(ILogServer* server, QString viewerPath, QWidget* 
     connect(m_ui->exportFileButton, &QPushButton::clicked, this, [this] { OnExportFile(); });
     connect(m_ui->exportViewerButton, &QPushButton::clicked, this, [this] { OnExportViewer(); });
     connect(m_ui->deleteButton, &QPushButton::clicked, this, [this] { OnDelete(); });
+}
+
+CFormLogExport::CFormLogExport(std::unique_ptr<ILogServer> server, QString viewerPath, QWidget* parent)
+    : CFormLogExport(server.get(), std::move(viewerPath), parent)
+{
+    m_ownServer = std::move(server);
 }
 
 CFormLogExport::~CFormLogExport() = default;

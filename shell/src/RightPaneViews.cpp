@@ -2,6 +2,7 @@
 
 #include "shell/FormAdmStat.h"
 #include "shell/FormAdmStructure.h"
+#include "shell/FormLogExport.h"
 #include "shell/FormOper.h"
 #include "shell/FormOperReports.h"
 #include "shell/MainFrame.h"
@@ -59,10 +60,13 @@ std::unique_ptr<QWidget> MakeShellView(ViewClass cls, const ViewContext& context
         return std::make_unique<CFormOperInformation>(doc);
     case ViewClass::FormOperReports:
         return std::make_unique<CFormOperReports>(doc, OperReportRoutines(context.reportsFolder));
+    case ViewClass::FormLogExport: {
+        auto form = std::make_unique<CFormLogExport>(doc ? MakeLogServer(*doc) : nullptr, LogViewerPath());
+        if (CMainFrame* frame = context.frame)
+            form->SetStatusSink([frame](const QString& text) { frame->PostStatusInfo(text); });
+        return form;
+    }
     default:
-        // Also the log export form: no log server is reachable through the
-        // session yet, and the form refuses to show without one, which would
-        // leave an auditor's session without its first view and ribbon.
         return std::make_unique<EmptyView>(cls);
     }
 }

@@ -1,5 +1,10 @@
-#include "shell/FormLogExport.h"
+#include "ShellSession.h"
 
+#include "shell/FormLogExport.h"
+#include "shell/RightPaneViews.h"
+
+#include "core/Format.h"
+#include "core/Registry.h"
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui_test/Script.h"
@@ -181,4 +186,200 @@ TEST(LogExportNames, UnsignedIdentifiers)
     EXPECT_EQ(LogFileBaseName(1234), "0000001234");
     EXPECT_EQ(LogFileBaseName(4294967295u), "4294967295");
     EXPECT_EQ(RegisterText(2), "Rejestr aktywności");
+}
+
+namespace {
+
+const QString kOptionsKey = QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options");
+const QString kAppPathsKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\App Paths");
+
+// A registry value of the test registry, removed again at the end.
+struct ScopedValue {
+    ScopedValue(win::RegRoot root, const QString& key, const QString& name, const QString& value) : name(name)
+    {
+        reg.SetRoot(root);
+        reg.SetBasePath(key);
+        if (!value.isEmpty())
+            reg.WriteString(u"", name, value);
+    }
+    ~ScopedValue() { reg.DeleteValue(u"", name); }
+    CRegistry reg;
+    QString name;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(LogViewerPath, OnlyTheMachineConfigurationNamesTheViewer)
+{
+    struct Case {
+        const char* what;
+        QString user, machine, appPath, expected;
+    };
+    const Case cases[] = {
+        {"a user's setting alone starts nothing", "/home/u/sevrin", "", "", ""},
+        {"the machine's setting over the user's", "/home/u/sevrin", "/opt/m/sevrin", "", "/opt/m/sevrin"},
+        {"the machine's application path", "", "", "/opt/a/sevrin", "/opt/a/sevrin"},
+        {"the setting before the application path", "", "/opt/m/sevrin", "/opt/a/sevrin", "/opt/m/sevrin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedValue user(win::HKEY_CURRENT_USER, kOptionsKey, QStringLiteral("sevrin"), c.user);
+        ScopedValue machine(win::HKEY_LOCAL_MACHINE, kOptionsKey, QStringLiteral("sevrin"), c.machine);
+        ScopedValue app(win::HKEY_LOCAL_MACHINE, kAppPathsKey, QStringLiteral("sevrin.exe"), c.appPath);
+        EXPECT_EQ(LogViewerPath(), c.expected);
+    }
+}
+
+// The form of an auditor's session against the demo server, whose log
+// server holds two registers of the security register and one of the
+// activity register.
+class LogExportGateway : public shelltest::AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        doc = OpenAs("auditor");
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(folder.isValid());
+    }
+    void Make()
+    {
+        view = MakeShellView(ViewClass::FormLogExport, {doc.get(), nullptr, {}});
+        form = dynamic_cast<CFormLogExport*>(view.get());
+        ASSERT_TRUE(form);
+        form->OnInitialUpdate();
+        form->show();
+    }
+    QComboBox* Registers() { return gui::ctrl<QComboBox>(form, 5001); }
+    QListWidget* Files() { return gui::ctrl<QListWidget>(form, 5002); }
+    void Select(std::initializer_list<int> rows)
+    {
+        Files()->clearSelection();
+        for (int row : rows)
+            Files()->item(row)->setSelected(true);
+    }
+    QStringList FileNames()
+    {
+        QStringList names;
+        for (int row = 0; row < Files()->count(); ++row)
+            names << Files()->item(row)->text();
+        return names;
+    }
+    // What the server holds: <kind>/<name> of the auditor's space.
+    QString Served(int kind, const QString& name)
+    {
+        return QString::fromStdString(scratch("server.db")) + QStringLiteral(".logs/1/%1/").arg(kind) + name;
+    }
+    QString Saved(const QString& name) { return QDir(folder.path()).filePath(name); }
+
+    // A folder whose name holds a blank and a double quote.
+    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/tarnel log \"eksport\" XXXXXX")};
+    std::unique_ptr<CRovDoc> doc;
+    std::unique_ptr<QWidget> view;
+    CFormLogExport* form = nullptr;
+    gui_test::Script script;
+};
+
+TEST_F(LogExportGateway, ListsRegistersAndSavesFilesAsServed)
+{
+    Make();
+    ASSERT_EQ(Registers()->count(), 2);
+    EXPECT_EQ(Registers()->itemText(0), "Rejestr bezpieczeństwa");
+    EXPECT_EQ(Registers()->itemText(1), "Rejestr aktywności");
+    Registers()->setCurrentIndex(0);
+    EXPECT_EQ(FileNames(), (QStringList{"0000000001.log", "0000000002.log"}));
+
+    Select({0, 1});
+    script.Folder(folder.path()).MessageBox(IDOK, FormatRes(IDS_LOG_SAVED_N, 2, folder.path()), MB_OK | MB_ICONINFORMATION);
+    EXPECT_TRUE(form->OnExportFile());
+    for (const QString base : {"0000000001", "0000000002"}) {
+        for (const QString extension : {".log", ".key"}) {
+            const QByteArray served = ReadAll(Served(1, base + extension));
+            ASSERT_FALSE(served.isEmpty()) << base.toStdString() << extension.toStdString();
+            EXPECT_EQ(ReadAll(Saved(base + extension)), served) << base.toStdString() << extension.toStdString();
+        }
+    }
+}
+
+TEST_F(LogExportGateway, ExistingFileReplacedOnlyWhenTheUserSaysSo)
+{
+    Make();
+    Registers()->setCurrentIndex(1);
+    ASSERT_EQ(FileNames(), QStringList{"0000000001.log"});
+    Select({0});
+    {
+        QFile mine(Saved("0000000001.log"));
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("mine");
+    }
+    const uint32_t question = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+    script.Folder(folder.path())
+        .MessageBox(IDNO, QStringLiteral("0000000001.log"), question)
+        .MessageBox(IDOK, FormatRes(IDS_LOG_SAVED_PART, 0, 1, folder.path()));
+    EXPECT_FALSE(form->OnExportFile());
+    EXPECT_EQ(ReadAll(Saved("0000000001.log")), "mine");
+    EXPECT_FALSE(QFile::exists(Saved("0000000001.key")));
+
+    // The folder is kept: asked only about the file this time.
+    script.MessageBox(IDYES, QStringLiteral("0000000001.log"), question)
+        .MessageBox(IDOK, FormatRes(IDS_LOG_SAVED_1, uint32_t{1}, folder.path()));
+    EXPECT_TRUE(form->OnExportFile());
+    EXPECT_EQ(ReadAll(Saved("0000000001.log")), ReadAll(Served(2, "0000000001.log")));
+}
+
+TEST_F(LogExportGateway, DeleteAsksWithTheCountDefaultNo)
+{
+    Make();
+    Registers()->setCurrentIndex(0);
+    Select({0, 1});
+    const uint32_t question = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+    script.MessageBox(IDNO, FormatRes(IDS_LOG_DELETE_QUESTION, 2), question);
+    form->OnDelete();
+    EXPECT_TRUE(QFile::exists(Served(1, "0000000001.log")));
+    EXPECT_TRUE(QFile::exists(Served(1, "0000000002.log")));
+    EXPECT_EQ(FileNames().size(), 2);
+
+    script.MessageBox(IDYES, FormatRes(IDS_LOG_DELETE_QUESTION, 2), question)
+        .MessageBox(IDOK, FormatRes(IDS_LOG_DELETED_N, 2));
+    form->OnDelete();
+    EXPECT_FALSE(QFile::exists(Served(1, "0000000001.log")));
+    EXPECT_FALSE(QFile::exists(Served(1, "0000000002.key")));
+    EXPECT_TRUE(FileNames().isEmpty());
+    EXPECT_TRUE(QFile::exists(Served(2, "0000000001.log")));
+}
+
+TEST_F(LogExportGateway, ViewerStartedWithTheSavedPathsAsArguments)
+{
+    QTemporaryDir bin;
+    const QString stub = QDir(bin.path()).filePath(QStringLiteral("sevrin stub"));
+    const QString out = QDir(bin.path()).filePath(QStringLiteral("argv"));
+    {
+        QFile f(stub);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '%1.part'\n"
+                               "mv '%1.part' '%1'\n")
+                    .arg(out)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ScopedValue viewer(win::HKEY_LOCAL_MACHINE, kOptionsKey, QStringLiteral("sevrin"), stub);
+    Make();
+    Registers()->setCurrentIndex(0);
+    Select({1});
+    script.Folder(folder.path());
+    ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
+    form->OnExportViewer();
+    // The viewer runs on its own; the window thread did not wait for it.
+    for (int i = 0; i < 1000 && !QFile::exists(out); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(QString::fromUtf8(ReadAll(out)),
+              Saved("0000000002.log") + "\n--\n" + Saved("0000000002.key") + "\n--\n");
+    EXPECT_EQ(ReadAll(Saved("0000000002.key")), ReadAll(Served(1, "0000000002.key")));
 }

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class CRovDoc;
+
 namespace Ui {
 class FormLogExport;
 }
@@ -30,6 +32,13 @@ public:
     virtual bool DeleteFile(uint8_t reg, uint32_t id) = 0;
 };
 
+// The log server's functions over a session's connection, in its space.
+std::unique_ptr<ILogServer> MakeLogServer(CRovDoc& doc);
+
+// The log viewer program: the machine's setting, else sevrin next to this
+// program; empty when there is none.
+QString LogViewerPath();
+
 // "0000001234" for 1234 (identifiers are unsigned).
 QString LogFileBaseName(uint32_t id);
 // The text of a register kind in the list.
@@ -42,6 +51,8 @@ public:
 
     // viewerPath: the log viewer program, empty when none is configured.
     CFormLogExport(ILogServer* server, QString viewerPath, QWidget* parent = nullptr);
+    // The form owns the server.
+    CFormLogExport(std::unique_ptr<ILogServer> server, QString viewerPath, QWidget* parent = nullptr);
     ~CFormLogExport() override;
 
     void SetStatusSink(std::function<void(const QString&)> sink) { m_status = std::move(sink); }
@@ -69,6 +80,7 @@ private:
     void Status(const QString& text);
 
     std::unique_ptr<Ui::FormLogExport> m_ui;
+    std::unique_ptr<ILogServer> m_ownServer;
     ILogServer* m_server;
     QString m_viewerPath;
     QString m_folder;

@@ -134,6 +134,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallHistories(ctx);
     InstallReports(ctx);
     InstallExternalSystem(ctx);
+    InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string name = f.remoteName;

@@ -81,4 +81,12 @@ void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
 void InstallExternalSystem(Context& ctx);
 
+// The log server's registers: made once in material, served from served
+// (seeded when missing, or anew when fresh).
+struct LogServerFolders {
+    std::string material, served;
+    bool fresh = false;
+};
+void InstallLogServer(Context& ctx, const testpki::Pki& pki, const LogServerFolders& folders);
+
 } // namespace gateway_demo

@@ -255,9 +255,9 @@ TEST_F(Demo, PrivilegesAreChecked)
 TEST_F(Demo, AFunctionWithoutHandlerIsUnknownAndLogged)
 {
     auto c = As("admin");
-    const raw::Response r = c->Call("LogListRegtypes", {raw::I32(1)}, c->user, c->session);
+    const raw::Response r = c->Call("LogCreateVSpace", {raw::I32(1)}, c->user, c->session);
     EXPECT_EQ(r.result, 37u);
-    EXPECT_TRUE(Logged("LogListRegtypes: no handler"));
+    EXPECT_TRUE(Logged("LogCreateVSpace: no handler"));
     // Inputs off the signature are refused before any handler.
     EXPECT_EQ(c->Call("ClientInfo", {raw::Str("1")}, c->user, c->session).result, 38u);
 }
