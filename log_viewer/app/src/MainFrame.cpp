@@ -519,6 +519,17 @@ CTnMainFrame::~CTnMainFrame()
 
 CTnChildFrame* CTnMainFrame::OpenRegister(const QString& path, const QString& key_path)
 {
+    // A register already open gets its window back instead of a second copy.
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    for (CTnChildFrame* open : Children()) {
+        const TnLog* log = open->doc().log();
+        if (log && QDir::cleanPath(QFileInfo(log->log_path()).absoluteFilePath()) == full) {
+            m_area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(open->parentWidget()));
+            m_app.AddToRecentFileList(path);
+            UpdateRecentMenus();
+            return open;
+        }
+    }
     auto doc = std::make_unique<CTnSevrinerDoc>(m_app);
     if (!doc->OnOpenDocument(path, key_path))
         return nullptr;

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
 #include <QRegularExpression>
@@ -276,6 +277,11 @@ TEST(Viewer, CancelledLoadLeavesTheProgramResponsive)
     CTnChildFrame* child = p.frame->OpenRegister(Q(m.Log(Variant::Valid)));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->model().rowCount(), 8);
+    // The same register again, spelt otherwise: its own window, no copy, no questions.
+    const QFileInfo log(Q(m.Log(Variant::Valid)));
+    EXPECT_EQ(p.frame->OpenRegister(log.absolutePath() + u"/./"_s + log.fileName()), child);
+    script.Verify();
+    EXPECT_EQ(p.frame->Children().size(), 1);
 }
 
 TEST(LoadJob, CancelStopsTheReadAndLeavesItUnvouched)
@@ -993,11 +999,14 @@ TEST(RecentFiles, OpenedRegistersComeBackAfterARestartAndAGoneOneIsDropped)
         EXPECT_TRUE(item->isVisible());
         EXPECT_FALSE(item->isEnabled());
         gui_test::Script script;
-        for (const QString& path : {copies[0], Q(m.first_log), copies[0]}) {
-            ExpectOpen(script, 0, nullptr, path == copies[0] && p.frame->Children().isEmpty());
+        for (const QString& path : {copies[0], Q(m.first_log)}) {
+            ExpectOpen(script, 0, nullptr, path == copies[0]);
             ASSERT_NE(p.frame->OpenRegister(path), nullptr);
             script.Verify();
         }
+        // Opened again while open: its window, no questions, first on the list.
+        EXPECT_EQ(p.frame->OpenRegister(copies[0]), p.frame->Children().front());
+        script.Verify();
         EXPECT_EQ(p.app.recent_files().Entries(), (QStringList{copies[0], Q(m.first_log)}));
     }
 
@@ -1024,6 +1033,8 @@ TEST(RecentFiles, OpenedRegistersComeBackAfterARestartAndAGoneOneIsDropped)
     EXPECT_EQ(RecentItems(*p.frame).size(), 4);
 
     // An entry chosen in the menu opens and comes first.
+    p.frame->Children().front()->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ExpectOpen(script, 0, nullptr, false);
     p.frame->MenuAction(ID_FILE_MRU_FIRST + 2)->trigger();
     script.Verify();
