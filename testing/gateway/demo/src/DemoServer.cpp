@@ -133,6 +133,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallStructure(ctx);
     InstallHistories(ctx);
     InstallReports(ctx);
+    InstallReportChoices(ctx);
     InstallExternalSystem(ctx);
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
