@@ -31,6 +31,20 @@ int SelectedId(const QComboBox* combo)
     return combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
 }
 
+// The lists fill their combos with nothing selected (an added first item
+// would otherwise be taken as chosen).
+void FillIdLines(QComboBox* combo, const CDynBuff& text, int count)
+{
+    FillComboIdText(combo, ListTextView(text), count, -1);
+    combo->setCurrentIndex(-1);
+}
+
+void FillRecords(QComboBox* combo, const CDynBuff& text, int count)
+{
+    FillComboList(combo, ListTextView(text), count, false, -1);
+    combo->setCurrentIndex(-1);
+}
+
 }  // namespace
 
 CDlgReportIUO::CDlgReportIUO(CRovDoc* doc, QWidget* parent)
@@ -105,12 +119,12 @@ void CDlgReportIUO::FillDialog()
     CDynBuff cas;
     int count = 0;
     if (brix_GetAllCaByVsID(h.connection, h.userContext, h.sessionContext, vspace, 0, Out(cas), &count) == 0)
-        FillComboIdText(m_ui->caCombo, ListTextView(cas), count, -1);
+        FillIdLines(m_ui->caCombo, cas, count);
     if (m_ui->allCaRadio->isChecked())
         OnAllCa();
     CDynBuff tokens;
     if (brix_VspaceTokenPolicyList(h.connection, h.userContext, h.sessionContext, vspace, Out(tokens), &count) == 0)
-        FillComboList(m_ui->tokenPolicyCombo, ListTextView(tokens), count, false, -1);
+        FillRecords(m_ui->tokenPolicyCombo, tokens, count);
 }
 
 void CDlgReportIUO::OnAllCa()
@@ -123,9 +137,9 @@ void CDlgReportIUO::OnAllCa()
     int count = 0;
     // A failed call leaves the combo as it was.
     if (brix_GetAllCertPolicyByVsID(h.connection, h.userContext, h.sessionContext, vspace, Out(certs), &count) == 0)
-        FillComboList(m_ui->certPolicyCombo, ListTextView(certs), count, false, -1);
+        FillRecords(m_ui->certPolicyCombo, certs, count);
     if (brix_GetAllCrlPolicyByVsID(h.connection, h.userContext, h.sessionContext, vspace, Out(crls), &count) == 0)
-        FillComboIdText(m_ui->crlPolicyCombo, ListTextView(crls), count, -1);
+        FillIdLines(m_ui->crlPolicyCombo, crls, count);
 }
 
 void CDlgReportIUO::OnCaChanged()
@@ -142,9 +156,9 @@ void CDlgReportIUO::OnCaChanged()
     CDynBuff certs, crls;
     int count = 0;
     if (brix_GetAllCertPolicyByCaID(h.connection, h.userContext, h.sessionContext, ca, 0, Out(certs), &count) == 0)
-        FillComboList(m_ui->certPolicyCombo, ListTextView(certs), count, false, -1);
+        FillRecords(m_ui->certPolicyCombo, certs, count);
     if (brix_GetAllCrlPolicyByCaID(h.connection, h.userContext, h.sessionContext, ca, Out(crls), &count) == 0)
-        FillComboIdText(m_ui->crlPolicyCombo, ListTextView(crls), count, -1);
+        FillIdLines(m_ui->crlPolicyCombo, crls, count);
 }
 
 bool CDlgReportIUO::ReadControls()

@@ -10,7 +10,35 @@
 
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 namespace shelltest {
+
+// The demo data set written into dir as name: each line through edit, then
+// the extra lines; the files the data set names are linked beside it.
+inline std::string DemoDataCopy(const std::string& dir, const std::string& name,
+                                const std::function<void(std::string&)>& edit, const std::string& extra = {})
+{
+    std::ifstream in(TARNEL_DEMO_DATA_FILE);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        edit(line);
+        out << line << '\n';
+    }
+    out << extra;
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(source)) {
+        const auto link = std::filesystem::path(dir) / entry.path().filename();
+        if (!std::filesystem::exists(link))
+            std::filesystem::create_symlink(entry.path(), link);
+    }
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << out.str();
+    return path;
+}
 
 class AccountTest : public sessiontest::ServerTest {
 protected:

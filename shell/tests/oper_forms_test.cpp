@@ -16,10 +16,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 using namespace shell;
 
 namespace {
@@ -27,25 +23,12 @@ namespace {
 // The demo data with the operator's privileges and the registration point's flags changed.
 std::string DemoDataWith(const std::string& dir, const std::string& operatorPrivileges, int raFlags)
 {
-    std::ifstream in(TARNEL_DEMO_DATA_FILE);
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
+    return shelltest::DemoDataCopy(dir, "demo-changed.txt", [&](std::string& line) {
         if (line.rfind("priv 4 ", 0) == 0)
             line = "priv 4 " + operatorPrivileges;
         else if (line.rfind("load GetRAByID 1 ", 0) == 0)
             line += " | permittedRequests=" + std::to_string(raFlags);
-        out << line << '\n';
-    }
-    // The files the data set names sit beside it.
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    for (const auto& entry : std::filesystem::directory_iterator(source)) {
-        const auto link = std::filesystem::path(dir) / entry.path().filename();
-        if (!std::filesystem::exists(link))
-            std::filesystem::create_symlink(entry.path(), link);
-    }
-    const std::string path = dir + "/demo-changed.txt";
-    std::ofstream(path) << out.str();
-    return path;
+    });
 }
 
 bool Enabled(QWidget* form, int id)

@@ -133,6 +133,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallStructure(ctx);
     InstallHistories(ctx);
     InstallReports(ctx);
+    InstallReportChoices(ctx);
     InstallExternalSystem(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

@@ -28,6 +28,10 @@ bool OperatorRole(int32_t account_type);
 // The parts of a text between separators (one part for a text without any).
 std::vector<std::string> Split(std::string_view text, char sep);
 
+// The records of a list text and their number, in the function's outputs
+// (the number as wide as each output is).
+gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count);
+
 // "YYYY-MM-DD" of a time (seconds since 1970, UTC).
 std::string DateText(int64_t time);
 
@@ -79,6 +83,7 @@ void InstallCaExchange(Context& ctx);
 void InstallStructure(Context& ctx);
 void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
+void InstallReportChoices(Context& ctx);
 void InstallExternalSystem(Context& ctx);
 
 // The log server's registers: made once in material, served from served

@@ -83,9 +83,6 @@ void Context::OnChange(const remote::BrixFunction& f, gateway::Handler handler)
     });
 }
 
-namespace {
-
-// The records of a list text and their number, in the function's outputs.
 gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count)
 {
     gateway::Reply r;
@@ -99,6 +96,8 @@ gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& te
     }
     return r;
 }
+
+namespace {
 
 int64_t Records(const std::string& text)
 {
