@@ -11,8 +11,10 @@
 #include "resources/string_ids.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -221,8 +223,12 @@ TEST(LogViewerPath, OnlyTheMachineConfigurationNamesTheViewer)
         const char* what;
         QString user, machine, appPath, expected;
     };
+    // Without a machine setting the viewer next to the program is taken
+    // (the build puts one beside the test program when it builds sevrin).
+    const QFileInfo beside(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sevrin")));
+    const QString fallback = beside.isFile() && beside.isExecutable() ? beside.filePath() : QString();
     const Case cases[] = {
-        {"a user's setting alone starts nothing", "/home/u/sevrin", "", "", ""},
+        {"a user's setting alone does not choose", "/home/u/sevrin", "", "", fallback},
         {"the machine's setting over the user's", "/home/u/sevrin", "/opt/m/sevrin", "", "/opt/m/sevrin"},
         {"the machine's application path", "", "", "/opt/a/sevrin", "/opt/a/sevrin"},
         {"the setting before the application path", "", "/opt/m/sevrin", "/opt/a/sevrin", "/opt/m/sevrin"},
