@@ -249,11 +249,18 @@ void CStatHist::FillDialog()
     for (int i = 0; i < titles.size(); ++i)
         list->InsertColumn(i, titles[i]);
     // The remembered layout first: restoring it rebuilds the columns.
-    list->LoadState(records.front());
+    const bool restored = list->LoadState(records.front());
+    if (!restored && list->GetColumnCount() == 0)
+        for (int i = 0; i < titles.size(); ++i)
+            list->InsertColumn(i, titles[i]);
     std::vector<QStringList> rows;
     for (qsizetype i = 1; i < records.size(); ++i)
         rows.push_back(records[i].split(QChar(0x1F)));
     model->SetRows(std::move(rows));
+    // Without a remembered layout every column fits its title and contents.
+    if (!restored)
+        for (int i = 0; i < list->GetColumnCount(); ++i)
+            list->resizeColumnToContents(i);
     list->viewport()->update();
 }
 

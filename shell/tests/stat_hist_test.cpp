@@ -115,6 +115,9 @@ TEST_F(StatHistTest, ShowsTheServersHistoryWithTheGivenStatus)
         ASSERT_EQ(list->Model()->rowCount(), 1);
         EXPECT_EQ(list->Model()->GetItemText(0, 0), "2026-02-01");
         EXPECT_EQ(list->Model()->GetItemText(0, 1), active);
+        // With no remembered layout the columns fit their titles and texts.
+        for (const auto& [column, text] : {std::pair{0, QString("Data zmiany")}, std::pair{1, active}})
+            EXPECT_GE(list->GetColumnWidth(column), list->fontMetrics().horizontalAdvance(text)) << column;
         EXPECT_EQ(dlg.windowTitle(), "Historia zmian statusu ");
         dlg.accept();
     }
