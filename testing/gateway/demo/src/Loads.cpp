@@ -2,6 +2,8 @@
 // creation and modification of subscribers and accounts.
 #include "Handlers.h"
 
+#include "Sql.h"
+
 #include <algorithm>
 #include <ctime>
 
@@ -190,6 +192,42 @@ void InstallLoads(Context& ctx)
                 PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs,
                           BinaryAttributes(*f, call));
             return gateway::Reply{0, {gateway::Value::I32(id)}};
+        });
+
+    // The first subscriber of the space and profile whose attributes hold
+    // every value asked for; an attribute asked for without a value is not
+    // compared.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("FindClient"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            if (!ctx.Who(call))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
+            const auto profile = static_cast<int32_t>(Input(*f, call, "profileId")->Number());
+            std::map<int, std::string> wanted;
+            if (!ParseAttributes(Input(*f, call, "attrValues")->Text(), &wanted))
+                return gateway::Reply{kInvalidValue, {}};
+            std::erase_if(wanted, [](const auto& entry) { return entry.second.empty(); });
+            std::vector<std::pair<int32_t, std::string>> clients;
+            {
+                sql::Statement s(ctx.store.db().handle(), "SELECT id, value FROM loads WHERE function = "
+                                                          "'GetClientByID' AND name = 'attrValues' ORDER BY id");
+                std::lock_guard lock(ctx.store.mutex());
+                for (s.Bind({}); s.Step();)
+                    clients.emplace_back(static_cast<int32_t>(s.Int(0)), s.Text(1));
+            }
+            for (const auto& [id, text] : clients) {
+                const auto row = ctx.store.Get("Client", id);
+                std::map<int, std::string> held;
+                if (wanted.empty() || !row || row->vspace != vspace || row->profile != profile ||
+                    !ParseAttributes(text, &held))
+                    continue;
+                if (std::ranges::all_of(wanted, [&](const auto& entry) {
+                        const auto it = held.find(entry.first);
+                        return it != held.end() && it->second == entry.second;
+                    }))
+                    return gateway::Reply{0, {gateway::Value::I32(id), gateway::Value::I32(0), gateway::Value::I32(0)}};
+            }
+            return gateway::Reply{kInvalidValue, {}};
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyClient"))

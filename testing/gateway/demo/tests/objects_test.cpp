@@ -131,6 +131,17 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     EXPECT_EQ(Output(*op, "GetClientByID", id, "attrValues"), attrs);
     EXPECT_EQ(Output(*op, "GetClientByID", id, "displayName"), "Maria Zając");
     EXPECT_EQ(Output(*op, "GetClientByID", id, "clientStatus"), "101");
+    // Found by the values asked for; an attribute without value is not compared.
+    const auto find = [&](int32_t profile, const std::string& values) {
+        return op->Call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(profile), raw::Str(values)}, op->user,
+                        op->session);
+    };
+    const raw::Response found = find(1, std::string("2\x1F") + "Zając\x1E" "3\x1F\x1E");
+    ASSERT_EQ(found.result, 0u);
+    EXPECT_EQ(Number(found.outputs.at(0)), id);
+    EXPECT_EQ(find(1, std::string("2\x1F") + "Zając\x1E" "1\x1F" "Anna\x1E").result, 41u);
+    EXPECT_EQ(find(2, std::string("2\x1F") + "Zając\x1E").result, 41u);
+    EXPECT_EQ(find(1, "3\x1F\x1E").result, 41u);
 
     std::vector<raw::Block> modify{raw::I32(id), raw::Str(std::string("2\x1FKowalczyk"))};
     modify.insert(modify.end(), empty.begin(), empty.end());
