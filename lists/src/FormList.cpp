@@ -1,6 +1,7 @@
 #include "lists/FormList.h"
 
 #include "lists/FormListExt.h"
+#include "lists/ListContextMenu.h"
 #include "lists/ListExtCommands.h"
 #include "lists/ListViewCommands.h"
 
@@ -17,6 +18,12 @@ CFormList::CFormList(CRovDoc& doc, shell::CMainFrame* frame, QWidget* parent)
     connect(m_commands, &CListViewCommands::PropertiesChanged, this, &CFormList::ShowProperties);
     if (!m_frame)
         return;
+    // The view lends its kind's menu to the main window's item "Menu
+    // kontekstowe prawego widoku".
+    m_commands->Target().OnUpdate(shell::ID_VIEW_RIGHT_MENU, [this](gui::CCmdUI& ui) {
+        QAction* item = m_frame->FindMenuItem(ui);
+        ui.Enable(item && m_commands->ContextMenu().UpdateRightMenu(item));
+    });
     connect(this, &QWidget::windowTitleChanged, m_frame, &shell::CMainFrame::SetCaptionText);
     connect(this, &CFormListBase::StatusText, m_frame, &shell::CMainFrame::PostStatusInfo);
     // After the pane has the selected object, the list's commands are brought forward.

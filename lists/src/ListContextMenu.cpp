@@ -62,6 +62,11 @@ bool CListContextMenu::UpdateRightMenu(QAction* item)
 {
     if (!item)
         return false;
+    // The kind's menu already there is kept: an update may come while it is open.
+    if (m_mainSubmenu && item->menu() == m_mainSubmenu.data() && m_mainSubmenuKind == m_commands.Kind()) {
+        item->setEnabled(true);
+        return true;
+    }
     item->setMenu(static_cast<QMenu*>(nullptr));
     delete m_mainSubmenu.data();
     const ContextMenu* menu = MainMenuSubmenu(m_commands.Kind());
@@ -70,6 +75,7 @@ bool CListContextMenu::UpdateRightMenu(QAction* item)
         return false;
     }
     m_mainSubmenu = BuildContextMenu(*menu, m_commands.Kind(), m_commands.State().m_nCaFormat, m_target).release();
+    m_mainSubmenuKind = m_commands.Kind();
     // The items are brought up to date whenever the submenu opens.
     connect(m_mainSubmenu.data(), &QMenu::aboutToShow, this, [this] { UpdateMenuUI(m_target, m_mainSubmenu); });
     item->setMenu(m_mainSubmenu.data());

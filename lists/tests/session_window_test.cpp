@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -208,4 +209,28 @@ TEST_F(SessionWindow, TheExternalListsCommandsComeThroughTheRouter)
     script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
     show->trigger();
     script.CheckDone();
+}
+
+// The list view lends its kind's menu to the ribbon's item "Menu kontekstowe
+// prawego widoku"; later updates keep it (it may be open), and a form in the
+// list's place takes it back.
+TEST_F(SessionWindow, TheListLendsItsKindsMenuToTheViewItem)
+{
+    LogInAs("operator");
+    ASSERT_TRUE(app->Router().Route(1053));
+    ASSERT_NE(List(), nullptr);
+    QAction* item = app->Router().Action(shell::ID_VIEW_RIGHT_MENU);
+    ASSERT_NE(item, nullptr);
+    app->Router().UpdateAll();
+    EXPECT_TRUE(item->isEnabled());
+    QMenu* menu = item->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions().isEmpty());
+    app->Router().UpdateAll();
+    EXPECT_EQ(item->menu(), menu);
+
+    ASSERT_TRUE(app->Router().Route(1050));
+    ASSERT_EQ(List(), nullptr);
+    app->Router().UpdateAll();
+    EXPECT_NE(item->menu(), menu);
 }

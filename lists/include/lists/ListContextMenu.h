@@ -52,6 +52,7 @@ private:
     IListCommandView& m_commands;
     gui::CCmdTarget& m_target;
     QPointer<QMenu> m_mainSubmenu;
+    int m_mainSubmenuKind = 0;
 };
 
 } // namespace lists
