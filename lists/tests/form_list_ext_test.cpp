@@ -12,6 +12,7 @@
 #include "gui/Controls.h"
 #include "remote_gateway/CatalogueGateway.h"
 #include "resources/string_ids.h"
+#include "gui_test/Shots.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -127,7 +128,7 @@ TEST_F(FormListExt, SearchesTheExternalSystemThroughAProfile)
     script.CheckDone();
     EXPECT_EQ(Column(list, 1), (QStringList{"Kowalski", "Kowalczyk"}));
     EXPECT_EQ(Column(list, 2), (QStringList{"80010112345", "88070712345"}));
-    view->grab().save("/tmp/lists-ext-formlistext.png");
+    gui_test::SaveShot(view->grab(), "lists-ext-formlistext");
 
     // Kowalski is a subscriber of the CA too; Kowalczyk only external.
     list->setCurrentItem(list->topLevelItem(0));
@@ -235,7 +236,7 @@ TEST_F(FormListExt, CommandsAndMenuFollowTheSelectedRow)
         expected[12].enabled = true;       // 1489
         EXPECT_EQ(Items(*menu), expected);
         if (c.row == 0)
-            menu->grab().save("/tmp/lists-x-ext-menu.png");
+            gui_test::SaveShot(menu->grab(), "lists-x-ext-menu");
     }
 
     // The double click runs the default command, whose dialog is not built yet.

@@ -14,6 +14,7 @@
 #include "gui/Controls.h"
 #include "resources/string_ids.h"
 #include "session/SessionOptions.h"
+#include "gui_test/Shots.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -180,7 +181,7 @@ TEST_F(ListViewCommands, StatusHistoryOfTheSelectedRow)
     script.Dialog("CStatHist", [&](QDialog& dialog) {
         header = gui::ctrl<QLabel>(&dialog, 22362)->text();
         rows = gui::ctrl<QTreeView>(&dialog, 22363)->model()->rowCount();
-        dialog.grab().save("/tmp/lists-x-stathist.png");
+        gui_test::SaveShot(dialog.grab(), "lists-x-stathist");
         return QDialog::Rejected;
     });
     EXPECT_TRUE(commands.Commands().Run(1269));

@@ -8,6 +8,7 @@
 #include "lists/FormListBase.h"
 
 #include "gui/Controls.h"
+#include "gui_test/Shots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,7 +116,7 @@ TEST_F(SearchDates, ShortcutButtonsSetTheRange)
         EXPECT_EQ(gui::ctrl<QTimeEdit>(view.get(), 11812)->isEnabled(), !c.expected.fromDate.isNull()) << c.what;
         EXPECT_EQ(gui::ctrl<QTimeEdit>(view.get(), 11815)->isEnabled(), !c.expected.toDate.isNull()) << c.what;
     }
-    view->grab().save("/tmp/lists-dates-shortcuts.png");
+    gui_test::SaveShot(view->grab(), "lists-dates-shortcuts");
 
     // The range reaches the server as it is shown; an empty date sends 0.
     Show(*view, {QDate(), t1, feb28, end});

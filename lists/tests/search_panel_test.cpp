@@ -12,6 +12,7 @@
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "resources/string_ids.h"
+#include "gui_test/Shots.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -110,7 +111,7 @@ TEST_F(SearchPanel, ElementsSwitchedOnGoToTheServerInListOrder)
         Click(view.get(), 29129);
     script.CheckDone();
     ASSERT_EQ(Elements(*view)->topLevelItemCount(), 3);
-    view->grab().save("/tmp/lists-ext-extended.png");
+    gui_test::SaveShot(view->grab(), "lists-ext-extended");
     EXPECT_TRUE(search->isEnabled());
     EXPECT_TRUE(Ctrl<QPushButton>(view.get(), 29127)->isEnabled());
 
@@ -289,7 +290,7 @@ TEST(DlgProfileElem, ShowsTheElementItEdits)
         EXPECT_TRUE(Ctrl<QRadioButton>(&d, 29157)->isChecked());
         EXPECT_EQ(Ctrl<QComboBox>(&d, 22794)->currentData().toString(), "requestHolded");
         EXPECT_FALSE(Ctrl<QComboBox>(&d, 22793)->isEnabled());
-        d.grab().save("/tmp/lists-ext-elem.png");
+        gui_test::SaveShot(d.grab(), "lists-ext-elem");
         return QDialog::Rejected;
     });
     CDlgProfileElem dlg(0x2022, {"ID", "Nazwa"}, QString::fromUtf16(kPredefinedElement), "requestHolded");
@@ -328,7 +329,7 @@ TEST_F(SearchPanel, ElementColumnWidthsAreKeptPerList)
         Click(view.get(), 22271);
         header->resizeSection(0, 33);
         header->resizeSection(1, 177);
-        view->grab().save("/tmp/lists-element-columns.png");
+        gui_test::SaveShot(view->grab(), "lists-element-columns");
         view->SaveState();
         key = view->SearchPanel().ProfilesKey();
     }

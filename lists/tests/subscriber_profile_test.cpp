@@ -8,6 +8,7 @@
 
 #include "core/Registry.h"
 #include "gui/Controls.h"
+#include "gui_test/Shots.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -98,6 +99,6 @@ TEST_F(SubscriberProfile, TheListFollowsTheChosenProfile)
     EXPECT_EQ(again->Data().ClientProfileID, 1);
     EXPECT_TRUE(again->ListKey().endsWith("Profile_1"));
     EXPECT_EQ(gui::ctrl<QComboBox>(again.get(), 11801)->currentIndex(), 2);
-    again->grab().save("/tmp/lists-ext-profiles.png");
+    gui_test::SaveShot(again->grab(), "lists-ext-profiles");
     script.CheckDone();
 }

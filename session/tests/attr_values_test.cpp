@@ -6,6 +6,7 @@
 #include "gui/PropertyGrid.h"
 #include "gui/PropertyGridItems.h"
 #include "gui/PropertyGridModel.h"
+#include "gui_test/Shots.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -249,5 +250,5 @@ TEST(AttrValues, TheGridShowsTheSubscriber)
     grid.show();
     const QImage shot = grid.grab().toImage();
     EXPECT_EQ(shot.size(), QSize(420, 320));
-    shot.save("/tmp/sess3-attr-grid.png");
+    gui_test::SaveShot(shot, "sess3-attr-grid");
 }

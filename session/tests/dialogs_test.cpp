@@ -7,6 +7,7 @@
 #include "session/SessionOptions.h"
 
 #include "gui/Controls.h"
+#include "gui_test/Shots.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -55,7 +56,7 @@ TEST(BrixStat, TheDialogShowsTheCountersAndRunsNoTimerWhenNotConnected)
         timer = static_cast<CDlgInfoBrixStat&>(dlg).IsTimerRunning();
         server = gui::ctrl<QLabel>(&dlg, 23232)->text();
         all = gui::ctrl<QLabel>(&dlg, 3709)->text();
-        dlg.grab().save(QStringLiteral("/tmp/session-brixstat.png"));
+        gui_test::SaveShot(dlg.grab(), "session-brixstat");
         return int(QDialog::Accepted);
     });
     CDlgInfoBrixStat dlg(nullptr, false);
@@ -96,7 +97,7 @@ TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
         kaEnabled = dlg.findChild<QPushButton*>(QStringLiteral("kaCertButton"))->isEnabled() ? "yes" : "no";
         EXPECT_FALSE(dlg.findChild<QGroupBox*>(QStringLiteral("hsmGroup"))->isChecked());
         EXPECT_EQ(gui::ctrl<QLabel>(&dlg, 23234)->text(), doc->GetVSpaceName());
-        dlg.grab().save(QStringLiteral("/tmp/session-info.png"));
+        gui_test::SaveShot(dlg.grab(), "session-info");
         // The server certificate goes to the configured viewer as one argument.
         script.Start(true);
         dlg.findChild<QPushButton*>(QStringLiteral("serverCertButton"))->click();

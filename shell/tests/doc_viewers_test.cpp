@@ -5,6 +5,7 @@
 #include "gui/Controls.h"
 #include "gui/PictureCtrl.h"
 #include "gui/RichEditCtrl.h"
+#include "gui_test/Shots.h"
 
 #include <QImage>
 #include <QLabel>
@@ -76,6 +77,6 @@ TEST(EditInfo, CopiesTheEditedTextAndKeepsItsButtonsInTheirCorners)
     EXPECT_EQ(dlg.width() - ok->x(), okRightGap);
     EXPECT_EQ(dlg.height() - ok->y(), bottomGap);
     EXPECT_EQ(text->width(), textWidth + 200);
-    dlg.grab().save("/tmp/shell-forms-editinfo.png");
+    gui_test::SaveShot(dlg.grab(), "shell-forms-editinfo");
     script.CheckDone();
 }

@@ -5,6 +5,7 @@
 
 #include "gui/Controls.h"
 #include "gui/SortedListCtrl.h"
+#include "gui_test/Shots.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +54,7 @@ TEST_F(ListInfoTest, ShowsTheServersTextAndKeepsTheLayoutPerKind)
         EXPECT_TRUE(found);
         list->SetColumnWidth(0, 233);
         firstWidth = list->GetColumnWidth(0);
-        dlg.grab().save("/tmp/shell-forms-listinfo.png");
+        gui_test::SaveShot(dlg.grab(), "shell-forms-listinfo");
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
     }
     {

@@ -3,6 +3,7 @@
 #include "core/Registry.h"
 #include "core/ResString.h"
 #include "gui_test/Script.h"
+#include "gui_test/Shots.h"
 #include "shell/PropertiesPane.h"
 #include "shell/RibbonBar.h"
 
@@ -256,5 +257,5 @@ TEST(PropertiesPane, CaptionsSpanTheRowAndNamesShowWhole)
     }
     pane.AddPropertyEx(text, {true, true, true, true, true});
     QCoreApplication::processEvents();
-    pane.grab().save("/tmp/shell-p-properties-pane.png");
+    gui_test::SaveShot(pane.grab(), "shell-p-properties-pane");
 }

@@ -7,6 +7,7 @@
 #include "core/RovException.h"
 #include "gui/Controls.h"
 #include "session/SessionOptions.h"
+#include "gui_test/Shots.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -71,7 +72,7 @@ TEST_F(OperFormsTest, TaskButtonsFollowThePrivilegesAndAskForTheirWizard)
     };
     for (const Case c : {Case{10001, true}, Case{10002, true}, Case{10003, true}, Case{10004, false}, Case{10005, true}})
         EXPECT_EQ(Enabled(&form, c.id), c.enabled) << c.id;
-    form.grab().save("/tmp/shell-forms-operapp.png");
+    gui_test::SaveShot(form.grab(), "shell-forms-operapp");
 
     ASSERT_EQ(doc->ShowOperList(0x2007), 1);
     QTest::mouseClick(gui::ctrl<QPushButton>(&form, 10002), Qt::LeftButton);
@@ -197,7 +198,7 @@ TEST_F(OperFormsTest, ReportsFormRunsTheChosenReportAndKeepsTheChoice)
         EXPECT_FALSE(style->isEnabled());
         EXPECT_FALSE(gui::ctrl<QLabel>(&form, 10043)->isEnabled());
         EXPECT_TRUE(run->isEnabled());
-        form.grab().save("/tmp/shell-forms-reports.png");
+        gui_test::SaveShot(form.grab(), "shell-forms-reports");
         form.SaveState();
     }
     // The next form opens with the same choice.

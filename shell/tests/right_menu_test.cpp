@@ -6,6 +6,7 @@
 #include "shell/FormOper.h"
 #include "shell/MainFrame.h"
 #include "shell/RibbonBar.h"
+#include "gui_test/Shots.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,7 +93,7 @@ TEST_F(RightViewMenu, TheActiveFormLendsItsContextMenuToTheRibbonItem)
     EXPECT_EQ(item->menu(), batch->ContextMenu());
     EXPECT_TRUE(item->isEnabled());
     EXPECT_EQ(Commands(item->menu()), (QList<int>{10021, 10022, 10028, 10024, 10025, 10023, 10026}));
-    main.grab().save("/tmp/shell-p-right-menu.png");
+    gui_test::SaveShot(main.grab(), "shell-p-right-menu");
     EXPECT_EQ(clickOpens(), batch->ContextMenu());
 
     // A form whose menu cannot be made leaves the item as it is.

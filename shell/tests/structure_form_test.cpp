@@ -9,6 +9,7 @@
 #include "gui/Controls.h"
 #include "gui/PropertyGrid.h"
 #include "gui/TreeCtrl.h"
+#include "gui_test/Shots.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -151,7 +152,7 @@ TEST_F(StructureFormTest, LoadsLevelByLevelOrWholeAndEnablesByStatus)
     ASSERT_EQ(grid.GetSectionCount(), 5);
     for (const char* name : {"Obiekt nadrzędny", "Profil obiektu", "Etykieta", "Dane obiektu", "Metadane systemowe"})
         EXPECT_TRUE(grid.IsSectionCollapsed(QString::fromUtf8(name))) << name;
-    form.grab().save("/tmp/shell-forms-structure.png");
+    gui_test::SaveShot(form.grab(), "shell-forms-structure");
 
     // Show all loads everything at once; expanding then loads nothing more.
     form.OnCommand(CFormAdmStructure::kShowAll);
