@@ -154,14 +154,14 @@ void CStatusLineList::Notify(bool rebuild)
     }
 }
 
-void CStatusLineList::AddListener(IStatusLineListener* listener)
+void CStatusLineList::AddListener(IStatusLineListener* listener) const
 {
     std::lock_guard lock(m_listenerMutex);
     if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 
-void CStatusLineList::RemoveListener(IStatusLineListener* listener)
+void CStatusLineList::RemoveListener(IStatusLineListener* listener) const
 {
     std::unique_lock lock(m_listenerMutex);
     auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);

@@ -87,6 +87,7 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
 {
     m_ui->setupUi(this);
     m_options = &SessionOptions();
+    m_options->GetStatusLines().AddListener(this);
     m_data.From = m_data.To = m_clock();
     ShowDates({m_data.From.date(), m_data.From.time(), m_data.To.date(), m_data.To.time()});
 
@@ -154,7 +155,16 @@ CFormListBase::CFormListBase(CRovDoc* doc, bool paged, QWidget* parent)
     list->viewport()->installEventFilter(this);
 }
 
-CFormListBase::~CFormListBase() = default;
+CFormListBase::~CFormListBase()
+{
+    if (m_options)
+        m_options->GetStatusLines().RemoveListener(this);
+}
+
+void CFormListBase::OnStatusLinesChanged(bool rebuilt)
+{
+    QMetaObject::invokeMethod(this, [this, rebuilt] { OnListRefresh(rebuilt); }, Qt::QueuedConnection);
+}
 
 QTreeView* CFormListBase::List() const
 {
@@ -163,7 +173,11 @@ QTreeView* CFormListBase::List() const
 
 void CFormListBase::SetOptions(const CRovOption* options)
 {
+    if (m_options)
+        m_options->GetStatusLines().RemoveListener(this);
     m_options = options;
+    if (m_options)
+        m_options->GetStatusLines().AddListener(this);
     m_model->SetPaintOptions(PaintOptions());
 }
 

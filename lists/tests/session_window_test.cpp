@@ -9,6 +9,8 @@
 #include "lists/FormListExt.h"
 #include "lists/ListViewCommands.h"
 
+#include "core/Registry.h"
+#include "core/RovOption.h"
 #include "core/ResString.h"
 #include "gui/Commands.h"
 #include "gui/Controls.h"
@@ -21,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
@@ -233,4 +236,31 @@ TEST_F(SessionWindow, TheListLendsItsKindsMenuToTheViewItem)
     ASSERT_EQ(List(), nullptr);
     app->Router().UpdateAll();
     EXPECT_NE(item->menu(), menu);
+}
+
+// The status attributes the user stored reach the list after login: the
+// options read them for the server's statuses and the list restyles its rows
+// without a new search.
+TEST_F(SessionWindow, StoredStatusAttributesStyleTheListAfterLogin)
+{
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options"));
+    reg.WriteString(u"Statuses", u"Status_101", QStringLiteral("1,0,0x0000FF"));
+    LogInAs("operator");
+    const auto stored = app->GetOptions().GetStatusLines().FindStatusLine(101);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->IsBold());
+
+    ASSERT_NE(List(), nullptr);
+    ASSERT_EQ(List()->Kind(), 0x2005);
+    QCoreApplication::processEvents();
+    int active = -1;
+    for (int row = 0; row < List()->Model().rowCount() && active < 0; ++row)
+        if (List()->Model().StatusOf(row) == 101)
+            active = row;
+    ASSERT_GE(active, 0);
+    ASSERT_NE(List()->Model().RowStyle(active), nullptr);
+    EXPECT_TRUE(List()->Model().RowStyle(active)->IsBold());
+    reg.DeleteKey(u"Statuses");
 }

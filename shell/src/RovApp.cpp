@@ -14,6 +14,7 @@
 #include "morva/ua_mem.h"
 #include "resources/string_ids.h"
 #include "session/Connect.h"
+#include "session/RovDict.h"
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
 #include "shell/ChildFrame.h"
@@ -297,8 +298,13 @@ bool CRovApp::InitInstance()
     app.options = [this]() -> const CRovOption& { return *m_options; };
     app.workersRunning = [this] { return !vocabulary::TypeTablesLoaded() || !m_dictionariesLoaded; };
     app.applicationOptions = [this](int) {
-        if (m_optionsSheet)
-            m_optionsSheet(*m_options, m_sessions.empty() ? nullptr : m_sessions.front()->doc.get(), m_frame.get());
+        if (!m_optionsSheet)
+            return;
+        CRovDoc* doc = m_sessions.empty() ? nullptr : m_sessions.front()->doc.get();
+        m_optionsSheet(*m_options, doc, m_frame.get());
+        // The list views take the status attributes as the sheet left them.
+        if (doc)
+            ReloadStatusLines(*doc);
     };
     app.connectionOptions = [this] {
         if (m_profileSheet)
@@ -418,9 +424,20 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
     Log(QStringLiteral("logged in %1").arg(name));
     // The login waited for this server's dictionaries.
     m_dictionariesLoaded = true;
+    ReloadStatusLines(*s->doc);
     AddToRecentFileList(name);
     m_frame->setWindowTitle(name + QStringLiteral(" - Tarnel"));
     return true;
+}
+
+void CRovApp::ReloadStatusLines(CRovDoc& doc)
+{
+    // One entry per status of the server, with the attributes the user stored.
+    std::vector<int> ids;
+    if (!doc.Dictionaries().status.GetIds(ids))
+        return;
+    const std::vector<uint32_t> statusIds(ids.begin(), ids.end());
+    m_options->GetStatusLines().Reload(true, statusIds);
 }
 
 void CRovApp::LoadRecentList(int entries)

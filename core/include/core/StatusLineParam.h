@@ -94,12 +94,13 @@ public:
     // replaces the old one. In any case the listeners hear of it.
     void Reload(bool rebuild, std::span<const uint32_t> statusIds = {});
 
-    // A listener added during a notice hears the next one.
-    void AddListener(IStatusLineListener* listener);
+    // A listener added during a notice hears the next one. Listeners are
+    // not part of the list's value: a read-only holder may listen too.
+    void AddListener(IStatusLineListener* listener) const;
     // Once this returns the listener is not called again: a notice that
     // another thread is giving it is waited for (its own notice, when it
     // removes itself, is not).
-    void RemoveListener(IStatusLineListener* listener);
+    void RemoveListener(IStatusLineListener* listener) const;
 
     // Writes the count and the entries, or reads them (whole, before the
     // list changes), updating the entry of each status id that is there and
@@ -117,9 +118,9 @@ private:
     std::shared_ptr<const Table> m_table;
     void Notify(bool rebuild);
 
-    std::mutex m_listenerMutex;  // guards the two lists below
-    std::condition_variable m_noticeDone;
-    std::vector<IStatusLineListener*> m_listeners;
+    mutable std::mutex m_listenerMutex;  // guards the two lists below
+    mutable std::condition_variable m_noticeDone;
+    mutable std::vector<IStatusLineListener*> m_listeners;
     // The notices being given: to whom, on which thread.
-    std::vector<std::pair<IStatusLineListener*, std::thread::id>> m_inNotice;
+    mutable std::vector<std::pair<IStatusLineListener*, std::thread::id>> m_inNotice;
 };

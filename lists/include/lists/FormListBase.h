@@ -35,7 +35,7 @@ namespace lists {
 class CSearchPanel;
 class CColumnWidths;
 
-class CFormListBase : public QWidget, public CVersionObj {
+class CFormListBase : public QWidget, public CVersionObj, private IStatusLineListener {
     Q_OBJECT
     friend class CSearchPanel;
 
@@ -152,6 +152,9 @@ public:
     // The status display attributes changed (reload: they were read
     // again): the rows are styled anew and repainted without a new search.
     void OnListRefresh(bool reload);
+    // The news of the options' status attributes, on the thread that changed
+    // them: passed to OnListRefresh on the window's thread.
+    void OnStatusLinesChanged(bool rebuilt) override;
     // The page size for a list that shows this many rows (the resize runs it).
     void SetVisibleRows(int rows);
 

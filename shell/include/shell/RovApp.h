@@ -93,6 +93,8 @@ private:
     void LoadOptions();
     bool FindDefaultProfile();
     bool OpenDocument(const QString& name, bool machine);
+    // The options' status attributes read again for the statuses of the session's server.
+    void ReloadStatusLines(CRovDoc& doc);
     void CloseDocument(Session& session);
     void SaveRecentList();
 
