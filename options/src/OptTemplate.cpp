@@ -83,8 +83,10 @@ void COptTemplate::OnOpenFolder(int row)
 
 void COptTemplate::ShowValues(const CRovOption& d)
 {
-    for (int row = 0; row < kRowCount; ++row)
-        m_rows[row].edit->setText((d.*kRows[row].get)());
+    for (int row = 0; row < kRowCount; ++row) {
+        const Row& r = kRows[row];
+        m_rows[row].edit->setText((d.*r.get)());
+    }
 }
 
 bool COptTemplate::TakeValues(CRovOption& d)
@@ -93,12 +95,15 @@ bool COptTemplate::TakeValues(CRovOption& d)
     // a folder in force that is missing is kept as it is, so the page can
     // be left before the templates are installed.
     for (int row = 0; row < kRowCount; ++row) {
+        const Row& r = kRows[row];
         const QString folder = m_rows[row].edit->text();
-        if (folder != (d.*kRows[row].get)() && !TakeFolder(m_rows[row].edit, folder, true))
+        if (folder != (d.*r.get)() && !TakeFolder(m_rows[row].edit, folder, true))
             return false;
     }
-    for (int row = 0; row < kRowCount; ++row)
-        (d.*kRows[row].set)(m_rows[row].edit->text());
+    for (int row = 0; row < kRowCount; ++row) {
+        const Row& r = kRows[row];
+        (d.*r.set)(m_rows[row].edit->text());
+    }
     return true;
 }
 
