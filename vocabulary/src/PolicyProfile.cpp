@@ -2,6 +2,11 @@
 #include "vocabulary/IdReqInterface.h"
 #include "vocabulary/ProfileXml.h"
 
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/StatusText.h"
+#include "resources/string_ids.h"
+
 namespace vocabulary {
 
 namespace {
@@ -35,13 +40,22 @@ bool IdReqInterface::Refuse(const QString& error)
 bool IdReqInterface::LoadPolicyProfile(CRovXmlParseInterface& store, const QString& profileXml, const QString& mapXml)
 {
     m_strError.clear();
-    if (!store.Load(m_iPolicyId, profileXml))
+    SetStatusText(FormatRes(IDS_POLICY_PROFILE_PARSING, m_iPolicyId));
+    if (!store.Load(m_iPolicyId, profileXml)) {
+        AfxMessageBox(IDS_POLICY_PROFILE_FETCH_FAILED, MB_OK | MB_ICONERROR);
         return Refuse(QStringLiteral("the profile is no XML"));
-    if (!store.Parse(m_iPolicyId))
+    }
+    if (!store.Parse(m_iPolicyId)) {
+        AfxMessageBox(IDS_POLICY_PROFILE_PARSE_FAILED, MB_OK | MB_ICONERROR);
         return Refuse(store.GetLastError());
+    }
     const XmlDocument* doc = store.GetDocument(m_iPolicyId);
-    if (!doc)
+    if (!doc) {
+        AfxMessageBox(IDS_PROFILE_XML_MALFORMED, MB_OK | MB_ICONERROR);
+        SetStatusText(QStringLiteral(" "));
         return Refuse(QStringLiteral("the profile is no XML"));
+    }
+    SetStatusText(FormatRes(IDS_POLICY_PROFILE_SEARCHING));
     m_iProfileKind = store.GetKind(m_iPolicyId);
     switch (m_iProfileKind) {
     case ProfileX509:

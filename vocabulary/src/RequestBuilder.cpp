@@ -207,9 +207,11 @@ void IdReqInterface::Clear()
     FreeItems();
 }
 
-int IdReqInterface::AddSubjectAltNamesAndCheck(const CStrReplacer& subscriberTags, bool& allValid)
+bool IdReqInterface::FillFromTemplates(const CStrReplacer& subscriberTags, IReqItemRows* rows, int* counter)
 {
-    allValid = true;
+    // The list form fills dNSName and URI items too.
+    const bool withDnsAndUri = rows != nullptr;
+    bool allValid = true;
     for (size_t i = 0; i < m_items.size(); ++i) {
         ReqItem& item = m_items[i];
         const bool active = i < m_activity.size() && m_activity[i] == 1;
@@ -222,16 +224,35 @@ int IdReqInterface::AddSubjectAltNamesAndCheck(const CStrReplacer& subscriberTag
                 continue;
             rdn->defaultValue = value;
         } else if (auto* gn = std::get_if<CExtDlgGN_DATA>(&item.value)) {
-            if (gn->hidden == 1 || gn->editable == 0 || !IsTemplateName(*gn, false))
+            if (gn->hidden == 1 || gn->editable == 0 || !IsTemplateName(*gn, withDnsAndUri))
                 continue;
             gn->value = value;
         } else {
             continue;
         }
-        if (item.row != -1)
-            allValid = ItemPasses(item) && allValid;
+        if (counter)
+            ++*counter;
+        if (item.row == -1)
+            continue;
+        const bool passes = ItemPasses(item);
+        allValid = passes && allValid;
+        if (rows) {
+            rows->SetValueText(item.row, value);
+            rows->SetRowImage(item.row, passes ? 0 : 1);
+        }
     }
+    return allValid;
+}
+
+int IdReqInterface::AddSubjectAltNamesAndCheck(const CStrReplacer& subscriberTags, bool& allValid)
+{
+    allValid = FillFromTemplates(subscriberTags, nullptr, nullptr);
     return int(m_items.size());
+}
+
+void IdReqInterface::AddSubjectAltNames(const CStrReplacer& subscriberTags, IReqItemRows& rows, int& counter)
+{
+    FillFromTemplates(subscriberTags, &rows, &counter);
 }
 
 int IdReqInterface::SetCardNames(const QString* cardSn, const QString* visualSn, const QString* mifareSn,

@@ -5,6 +5,7 @@
 #include "ProfilePaths.h"
 
 #include "core/Format.h"
+#include "core/MessageBox.h"
 #include "resources/string_ids.h"
 
 namespace vocabulary {
@@ -265,6 +266,7 @@ bool CRovX509Prof::Load(const FetchCall& fetch, int32_t id, QString& xml)
     Fetched f;
     if (!fetch || fetch(id, f) != 0) {
         m_strError = FormatRes(IDS_X509_PROFILE_FETCH_FAILED);
+        AfxMessageBox(m_strError, MB_OK | MB_ICONERROR);
         return false;
     }
     xml = f.xml;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace vocabulary;
 using namespace Qt::Literals::StringLiterals;
 
@@ -245,6 +247,58 @@ TEST_F(Builder, TemplatesAndCardNames)
     std::get<CExtDlgGN_DATA>(req.m_items[3].value).value = u"$(TokenCSN)"_s;
     req.SetCardNames(nullptr, nullptr, nullptr, &bad, allValid);
     EXPECT_FALSE(allValid);
+}
+
+TEST_F(Builder, TemplatesIntoTheDialogsList)
+{
+    struct Rows : IReqItemRows {
+        void SetValueText(int row, const QString& text) override { texts[row] = text; }
+        void SetRowImage(int row, int image) override { images[row] = image; }
+        std::map<int, QString> texts;
+        std::map<int, int> images;
+    };
+    // The items are made in req and handed to the builder under test.
+    auto fill = [this](IdReqInterface& r) {
+        Add(Rdn(u"commonName"_s, u"stare"_s), 0);
+        Add(Name(u"dNSName"_s, u"stara.pl"_s), 1);
+        Add(Name(u"rfc822Name"_s, u"stary@x.pl"_s));  // no row
+        Add(Name(u"rfc822Name"_s, u"stary@x.pl"_s), 3);
+        CExtDlgGN_DATA guid = Name(u"otherName"_s, u"x"_s);
+        guid.otherNameForm = 1;
+        Add(guid, 4);
+        Add(Rdn(u"surname"_s, u"stare"_s), 5);  // not active
+        r.m_items = std::move(req.m_items);
+        req.m_items.clear();
+        r.m_activity = {1, 1, 1, 1, 1, 0};
+        r.m_templates = {u"$(ClientDisplayName)"_s, u"$(ClientLogin).example.pl"_s, u"$(ClientLogin)@x.pl"_s,
+                         u"$(ClientDisplayName)"_s, u"$(ClientLogin)"_s, u"$(ClientLogin)"_s};
+    };
+    CStrReplacer subscriber;
+    subscriber.Add(u"$(ClientDisplayName)"_s, u"Anna Wiśniewska"_s);
+    subscriber.Add(u"$(ClientLogin)"_s, u"anna"_s);
+
+    IdReqInterface list;
+    fill(list);
+    Rows rows;
+    int counter = 10;
+    list.AddSubjectAltNames(subscriber, rows, counter);
+    EXPECT_EQ(counter, 14);
+    EXPECT_EQ(rows.texts, (std::map<int, QString>{{0, u"Anna Wiśniewska"_s}, {1, u"anna.example.pl"_s},
+                                                  {3, u"Anna Wiśniewska"_s}}));
+    // An e-mail address with a space and a Polish letter fails its check.
+    EXPECT_EQ(rows.images, (std::map<int, int>{{0, 0}, {1, 0}, {3, 1}}));
+    EXPECT_EQ(std::get<CExtDlgGN_DATA>(list.m_items[2].value).value, u"anna@x.pl"_s);
+    EXPECT_EQ(std::get<CExtDlgGN_DATA>(list.m_items[4].value).value, u"x"_s);
+    EXPECT_EQ(std::get<CDlgRDN_DATA>(list.m_items[5].value).defaultValue, u"stare"_s);
+
+    // The form without a list leaves dNSName items alone.
+    IdReqInterface check;
+    fill(check);
+    bool allValid = true;
+    EXPECT_EQ(check.AddSubjectAltNamesAndCheck(subscriber, allValid), 6);
+    EXPECT_FALSE(allValid);
+    EXPECT_EQ(std::get<CExtDlgGN_DATA>(check.m_items[1].value).value, u"stara.pl"_s);
+    EXPECT_EQ(std::get<CExtDlgGN_DATA>(check.m_items[2].value).value, u"anna@x.pl"_s);
 }
 
 TEST_F(Builder, PolicyTagsOfTwoPolicies)

@@ -4,6 +4,12 @@
 
 #include "Fixture.h"
 
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "core/StatusText.h"
+#include "core_test/Script.h"
+#include "resources/string_ids.h"
+
 #include <gtest/gtest.h>
 
 using namespace vocabulary;
@@ -116,6 +122,40 @@ TEST_F(PolicyProfile, KeyParameters)
         if (c.ok) {
             EXPECT_TRUE(r.m_items.empty());
         }
+    }
+}
+
+TEST_F(PolicyProfile, ProgressInTheStatusBarAndRefusalsInABox)
+{
+    struct : IStatusTextSink {
+        void SetStatusText(const QString& text) override { lines << text; }
+        QStringList lines;
+    } status;
+    const ScopedSeam<IStatusTextSink> seam(status);
+    const QString parsing = FormatRes(IDS_POLICY_PROFILE_PARSING, 6);
+    const struct Case {
+        const char* what;
+        QString profile;
+        uint32_t box;  // 0: none
+        QStringList status;
+    } cases[] = {
+        {"a profile", X509(kRsa), 0, {parsing, FormatRes(IDS_POLICY_PROFILE_SEARCHING)}},
+        {"a document the reader refuses", u"<a>"_s.repeated(300), IDS_POLICY_PROFILE_FETCH_FAILED, {parsing}},
+        {"a malformed element", X509(kRsa, u"<subject><relativeDistinguishedName/></subject>"_s),
+         IDS_POLICY_PROFILE_PARSE_FAILED, {parsing}},
+    };
+    core_test::Script boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        status.lines.clear();
+        if (c.box)
+            boxes.MessageBox(IDOK, GetResString(c.box), MB_OK | MB_ICONERROR);
+        CRovXmlCertPolicy s;
+        IdReqInterface r;
+        r.m_iPolicyId = 6;
+        EXPECT_EQ(r.LoadPolicyProfile(s, c.profile, {}), c.box == 0);
+        boxes.CheckDone();
+        EXPECT_EQ(status.lines, c.status);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CStrReplacer;
+class IBrixDocument;
 class IReportSink;
 
 namespace vocabulary {
@@ -50,6 +51,16 @@ public:
     virtual const QString& GetCaName() const = 0;
 };
 
+// The rows of the owner's list control that show the items.
+class IReqItemRows {
+public:
+    virtual ~IReqItemRows() = default;
+    // The value column of the row.
+    virtual void SetValueText(int row, const QString& text) = 0;
+    // 0 when the row's value passes its check, 1 when it does not.
+    virtual void SetRowImage(int row, int image) = 0;
+};
+
 class IdReqInterface {
 public:
     // The remote call that gives a policy's certificate and key periods (seconds).
@@ -67,6 +78,14 @@ public:
     using PublishCall = std::function<int(int32_t policyId, int32_t* number, uint8_t* archive)>;
     // Stores the archiving byte; false (and m_bArchive unchanged) when the call fails.
     bool LoadPublishAndArchive(const PublishCall& call);
+    // The two above through the session's connection; false without a session.
+    bool LoadPolicyPeriods();
+    bool LoadPublishAndArchive();
+    // Fetches the policy's profile and element map through the session's
+    // connection and fills the builder from them (the profile kept in the
+    // certificate-policy store). False without a session, when a fetch
+    // fails, or as LoadPolicyProfile.
+    bool LoadPolicyXml();
 
     // Sets the eight validity values from now and the periods (the offset
     // moves them all), the starts to 00:00:00 and the ends to 23:59:59 of
@@ -78,7 +97,8 @@ public:
     // Fills the builder from the policy's profile (loaded into the store under
     // the policy identifier) and its element map (may be empty). False, with
     // GetLastError, when the profile or the map is refused or lacks what a
-    // request needs.
+    // request needs. Shows its progress in the status bar and a profile that
+    // cannot be stored or read in an error box.
     bool LoadPolicyProfile(CRovXmlParseInterface& store, const QString& profileXml, const QString& mapXml);
     QString GetLastError() const { return m_strError; }
 
@@ -96,6 +116,10 @@ public:
     // false when a changed item with a row fails its check. Returns the
     // number of items.
     int AddSubjectAltNamesAndCheck(const CStrReplacer& subscriberTags, bool& allValid);
+    // The same for a dialog's list, with dNSName and URI items too: each
+    // filled item is counted, and its row shows the value and whether it
+    // passes its check.
+    void AddSubjectAltNames(const CStrReplacer& subscriberTags, IReqItemRows& rows, int& counter);
     // Puts the card identifiers (null: left as it is) into the values that
     // name them. Returns the number of items.
     int SetCardNames(const QString* cardSn, const QString* visualSn, const QString* mifareSn, const QString* tokenSn,
@@ -146,6 +170,8 @@ public:
     std::vector<QcStmtsPtr> m_qcStatements;
     std::vector<ExtensionPtr> m_extensions;
 
+    // The session whose connection the loads use; not owned.
+    IBrixDocument* m_pDoc = nullptr;
     int32_t m_iPolicyId = 0;
     QString m_strPolicyName;
     // Not owned; null unless a token-policy entry is bound.
@@ -165,6 +191,9 @@ private:
     bool Refuse(const QString& error);
     int AddExtension(ExtensionsPtr& extensions, int id, const std::function<int(buffer_t*)>& write);
     bool ItemPasses(const ReqItem& item) const;
+    // Puts the templates of the active items into their values; rows null
+    // is the form without a list. False when a filled item with a row fails.
+    bool FillFromTemplates(const CStrReplacer& subscriberTags, IReqItemRows* rows, int* counter);
 
     const IClock& clock_;
     QString m_strError;

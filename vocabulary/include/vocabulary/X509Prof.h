@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class IBrixDocument;
+
 namespace vocabulary {
 
 class XmlDocument;
@@ -66,9 +68,10 @@ public:
     virtual ~CRovX509Prof() = default;
 
     // Makes the element of the identifier current: a current element is
-    // taken as it is, otherwise the profile is fetched and read. A profile
-    // that reads only in part is refused (false, GetLastError names the
-    // element) and its element stays stale. xml receives the fetched text.
+    // taken as it is, otherwise the profile is fetched and read (a failed
+    // fetch is shown in an error box). A profile that reads only in part is
+    // refused (false, GetLastError names the element) and its element stays
+    // stale. xml receives the fetched text.
     bool Load(const FetchCall& fetch, int32_t id, QString& xml);
     // The element (owned by the store), null for an identifier not loaded.
     X509Elem* Get(int32_t id);
@@ -90,5 +93,8 @@ private:
 
 // The store of the process, emptied by the cache flush.
 extern CRovX509Prof g_RovX509Prof;
+
+// Load's fetch through the session's connection; the session outlives it.
+CRovX509Prof::FetchCall X509ProfFetch(IBrixDocument& doc);
 
 } // namespace vocabulary
