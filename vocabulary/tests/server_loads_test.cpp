@@ -99,7 +99,8 @@ TEST_F(DemoSession, APolicyLoadsItsItemsMapPeriodsAndArchiving)
     EXPECT_EQ(req->m_activity, (std::vector<uint8_t>{0, 0, 0, 0, 1}));
     EXPECT_EQ(req->m_modify, (std::vector<uint8_t>{0, 0, 0, 1, 1}));
     EXPECT_EQ(req->m_templates.back(), u"clientAuth emailProtection"_s);
-    EXPECT_EQ(status.lines, (QStringList{FormatRes(IDS_POLICY_PROFILE_PARSING, 1), FormatRes(IDS_POLICY_PROFILE_SEARCHING)}));
+    EXPECT_EQ(status.lines,
+              (QStringList{FormatRes(IDS_POLICY_PROFILE_PARSING, 1), FormatRes(IDS_POLICY_PROFILE_SEARCHING)}));
     EXPECT_NE(g_RovXmlCertPolicy.GetDocument(1), nullptr);
 
     EXPECT_TRUE(req->LoadPolicyPeriods());
