@@ -160,6 +160,17 @@ TEST_F(DemoSession, AnUnknownPolicyOrNoSessionLoadsNothing)
     EXPECT_TRUE(status.lines.isEmpty());
 }
 
+TEST_F(DemoSession, AMapTheServerRefusesLeavesTheProfileUnloaded)
+{
+    gw->On("GetCertPolicyMapXml", [](const gateway::Call&) { return gateway::Reply{41, {}}; });
+    auto req = Builder(1);
+    EXPECT_FALSE(req->LoadPolicyXml());
+    EXPECT_TRUE(req->GetLastError().contains(u"GetCertPolicyMapXml"_s));
+    EXPECT_TRUE(req->m_items.empty());
+    EXPECT_EQ(g_RovXmlCertPolicy.GetDocument(1), nullptr);
+    EXPECT_TRUE(status.lines.isEmpty());
+}
+
 TEST_F(DemoSession, X509ProfilesAreFetchedFromTheServer)
 {
     CRovX509Prof store;
