@@ -4,6 +4,7 @@
 #include "ui_OptBatchList.h"
 
 #include "PageHelpers.h"
+#include "TagDlg.h"
 
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -13,12 +14,8 @@
 #include "gui/TxtConversion.h"
 #include "resources/string_ids.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QStandardItemModel>
-#include <QVBoxLayout>
 
 namespace options {
 
@@ -75,20 +72,9 @@ void COptBatch::OnOpen()
 
 void COptBatch::OnEditFormat()
 {
-    // The report line's template, edited as text; Cancel keeps it.
-    QDialog editor(this);
-    editor.setObjectName(QStringLiteral("CTagDlg"));
-    editor.setWindowTitle(tr("Format raportu spersonalizowanego tokenu"));
-    auto* text = new QPlainTextEdit(m_ui->formatText->text(), &editor);
-    text->setObjectName(QStringLiteral("tagText"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &editor);
-    connect(buttons, &QDialogButtonBox::accepted, &editor, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &editor, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&editor);
-    layout->addWidget(text);
-    layout->addWidget(buttons);
+    CTagDlg editor(tr("Format raportu spersonalizowanego tokenu"), ReportFormatTags(), m_ui->formatText->text(), this);
     if (gui::ExecDialog(editor) == QDialog::Accepted)
-        m_ui->formatText->setText(text->toPlainText());
+        m_ui->formatText->setText(editor.GetText());
 }
 
 void COptBatch::ShowValues(const CRovOption& d)
@@ -97,7 +83,8 @@ void COptBatch::ShowValues(const CRovOption& d)
     m_ui->saveCommandSpin->setValue(d.GetBatchSaveCommand());
     m_ui->maxErrorsSpin->setValue(d.GetBatchMaxErrors());
     m_ui->saveErrorsSpin->setValue(d.GetBatchSaveErrors());
-    SelectData(m_ui->conversionCombo, d.GetBatchConversion());
+    // A stored encoding the list does not hold shows none; the page then asks for one.
+    m_ui->conversionCombo->setCurrentIndex(m_ui->conversionCombo->findData(d.GetBatchConversion()));
     m_ui->reportsEdit->setText(d.GetBatchReports());
     m_ui->formatText->setText(d.GetBatchRepFormat());
     m_ui->manualRepCheck->setChecked(d.GetBatchManualRep() == 1);
@@ -110,14 +97,17 @@ bool COptBatch::TakeValues(CRovOption& d)
 {
     if (m_ui->conversionCombo->currentIndex() < 0)
         return Refuse(m_ui->conversionCombo, tr("Brak wybranego sposobu przekodowania danych z wsadu."));
-    if (!TakeFolder(m_ui->reportsEdit, m_ui->reportsEdit->text(), true))
+    // A report folder typed or picked here must exist; the one in force is
+    // kept as it is.
+    const QString folder = m_ui->reportsEdit->text();
+    if (folder != d.GetBatchReports() && !TakeFolder(m_ui->reportsEdit, folder, true))
         return false;
     d.SetBatchMaxCommand(m_ui->maxCommandSpin->value());
     d.SetBatchSaveCommand(m_ui->saveCommandSpin->value());
     d.SetBatchMaxErrors(m_ui->maxErrorsSpin->value());
     d.SetBatchSaveErrors(m_ui->saveErrorsSpin->value());
     d.SetBatchConversion(m_ui->conversionCombo->currentData().toInt());
-    d.SetBatchReports(m_ui->reportsEdit->text());
+    d.SetBatchReports(folder);
     d.SetBatchRepFormat(m_ui->formatText->text());
     d.SetBatchManualRep(m_ui->manualRepCheck->isChecked() ? 1 : 0);
     d.SetFirstPrnCheck(m_ui->firstCheckSpin->value());

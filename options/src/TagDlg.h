@@ -1,4 +1,4 @@
-// The placeholder editor of the printer pages: the text with a list of the
+// The placeholder editor of the option pages: the text with a list of the
 // tags it may hold; a double-clicked tag goes in at the cursor.
 #pragma once
 
@@ -19,13 +19,16 @@ struct TagEntry {
     uint32_t description;  // string number
 };
 
-// The tags of a file-name pattern and of a print command.
+// The tags of a file-name pattern, of a print command and of the report
+// line of a personalized token.
 std::span<const TagEntry> FileNameTags();
 std::span<const TagEntry> PrintCommandTags();
+std::span<const TagEntry> ReportFormatTags();
 
 class CTagDlg : public QDialog {
     Q_OBJECT
 public:
+    CTagDlg(const QString& title, std::span<const TagEntry> tags, const QString& text, QWidget* parent = nullptr);
     CTagDlg(uint32_t title, std::span<const TagEntry> tags, const QString& text, QWidget* parent = nullptr);
     ~CTagDlg() override;
 

@@ -16,6 +16,7 @@
 #include "core/ResString.h"
 #include "gui/ColourPicker.h"
 #include "gui_test/Script.h"
+#include "gui_test/Shots.h"
 
 #include "SheetDriver.h"
 #include "session/Connect.h"
@@ -23,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -91,6 +93,19 @@ const uint32_t kStatusIds[] = {1, 2, 5};
 // A folder that exists during the test.
 QString g_folder;
 
+// The batch page's report format, written in the tag editor and taken with
+// the editor's OK.
+void EditFormat(QWidget& page, const QString& format)
+{
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("CTagDlg"), [&](QDialog& tags) {
+        Type(tags, "tagText", format);
+        Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Ok)->click();
+        return int(QDialog::Rejected);  // closed itself with OK
+    });
+    Click(page, "formatButton");
+}
+
 // Selects the row of the view.
 void SelectRow(QWidget& root, const char* name, int row)
 {
@@ -151,7 +166,7 @@ const PageCase kPages[] = {
          Spin(p, "saveErrorsSpin", 90);
          Choose(p, "conversionCombo", 26);
          Type(p, "reportsEdit", g_folder);
-         Find<QLabel>(p, "formatText")->setText(QStringLiteral("$(CN);$(Serial)"));
+         EditFormat(p, QStringLiteral("$(ClientID)$(Tab)$(CardSn)"));
          Toggle(p, "manualRepCheck");
          Spin(p, "firstCheckSpin", 300);
          Spin(p, "nextCheckSpin", 10);
@@ -409,7 +424,9 @@ TEST_F(OptionPages, BadInputKeepsThePageWithItsMessageAndStoresNothing)
          [](QWidget& p) { Type(p, "userValueEdit", QStringLiteral("99999999999")); },
          QStringLiteral("z zakresu od 0 do 2147483647")},
         {"report folder missing", "COptBatch", [&](QWidget& p) { Type(p, "reportsEdit", missing); },
-         missing + QStringLiteral(" nie istnieje")},
+         missing + QStringLiteral(" nie istnieje"), false, "reportsEdit"},
+        {"no batch encoding", "COptBatch", [](QWidget& p) { Unchoose(p, "conversionCombo"); },
+         QStringLiteral("Brak wybranego sposobu przekodowania danych z wsadu."), false, "conversionCombo"},
         {"default certificate folder missing", "COptPersonalization",
          [&](QWidget& p) {
              Click(p, "defaultDirRadio");
@@ -663,6 +680,7 @@ TEST_F(OptionPages, ExportThenImportGivesThePagesTheirValuesBack)
     script.CheckDone();
     EXPECT_EQ(options.GetSaveDefDir(), g_folder);
     EXPECT_EQ(options.GetBatchConversion(), 26);
+    EXPECT_EQ(options.GetBatchRepFormat(), QStringLiteral("$(ClientID)$(Tab)$(CardSn)"));
     EXPECT_EQ(options.GetInfoOkColor(), 0x00FF00u);
     EXPECT_EQ(options.GetManualPcScReader(), QStringLiteral("Reader B"));
     // The archive leaves these as the page had them.
@@ -880,4 +898,137 @@ TEST_F(OptionPages, ATemplateFolderPickedGoesIntoItsRow)
             titles << shown.text;
     EXPECT_EQ(titles, QStringList(2, QStringLiteral("z wzorcami kopert dla PINów tokenów")));
     EXPECT_EQ(Reload().GetTemplatesPin(), g_folder);
+}
+
+TEST_F(OptionPages, TheReportFormatIsWrittenInTheTagEditorAndCancelKeepsIt)
+{
+    CRovOption options;
+    options.SetBatchRepFormat(QStringLiteral("$(ClientID);"));
+    gui_test::Script script;
+    EXPECT_TRUE(OnPage(script, options, "COptBatch", [&](QDialog& d, QWidget& p) {
+        script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
+            EXPECT_EQ(tags.windowTitle(), "Format raportu spersonalizowanego tokenu");
+            auto* text = Find<QLineEdit>(tags, "tagText");
+            EXPECT_EQ(text->text(), "$(ClientID);");
+            // The tags of a personalized token's report line, with their descriptions.
+            auto* list = Find<QTreeWidget>(tags, "tagList");
+            EXPECT_EQ(list->topLevelItemCount(), 25);
+            EXPECT_EQ(list->topLevelItem(0)->text(0), "$(Tab)");
+            EXPECT_EQ(list->topLevelItem(0)->text(1), "Znak tabulatora");
+            const auto dates = list->findItems(QStringLiteral("$(CERT_TOCERT_DMR[0])"), Qt::MatchExactly);
+            EXPECT_EQ(dates.size(), 1);
+            if (!dates.isEmpty()) {
+                EXPECT_EQ(dates.front()->text(1), "Certyfikat \"0\" ważny do dd.mm.rrrr");
+            }
+            // Tags go in at the cursor.
+            text->setCursorPosition(0);
+            emit list->itemActivated(list->topLevelItem(0), 0);
+            for (const QString& tag : {QStringLiteral("$(TokenID)"), QStringLiteral("$(PRINT_TIME_HMS)")}) {
+                const auto found = list->findItems(tag, Qt::MatchExactly);
+                if (!found.isEmpty())
+                    emit list->itemActivated(found.front(), 0);
+            }
+            EXPECT_EQ(text->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+            gui_test::SaveShot(tags.grab(), "batch_format_tags");
+            Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Ok)->click();
+            return int(QDialog::Rejected);  // closed itself with OK
+        });
+        Click(p, "formatButton");
+        EXPECT_EQ(Find<QLabel>(p, "formatText")->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+        // Cancel leaves the template as it was, whatever was typed.
+        script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
+            EXPECT_EQ(Find<QLineEdit>(tags, "tagText")->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+            Type(tags, "tagText", QStringLiteral("<b>other</b>"));
+            Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Cancel)->click();
+            return int(QDialog::Accepted);  // closed itself with Cancel
+        });
+        Click(p, "formatButton");
+        EXPECT_EQ(Find<QLabel>(p, "formatText")->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+        gui_test::SaveShot(d.grab(), "batch_page");
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    EXPECT_EQ(Reload().GetBatchRepFormat(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+}
+
+TEST_F(OptionPages, TheReportFolderIsPickedFromTheTypedFolderAndOpenedAsOneArgument)
+{
+    // A folder picker that keeps the folder it was started in.
+    struct Picker : gui::IFileDialogs {
+        std::optional<QString> OpenFile(QWidget*, const QString&, const QString&, const QString&) override
+        {
+            ADD_FAILURE() << "a file picker";
+            return std::nullopt;
+        }
+        std::optional<QString> SaveFile(QWidget*, const QString&, const QString&, const QString&) override
+        {
+            ADD_FAILURE() << "a file picker";
+            return std::nullopt;
+        }
+        std::optional<QString> Folder(QWidget*, const QString& title, const QString& dir) override
+        {
+            EXPECT_EQ(title, "Katalog z raportami");
+            starts << dir;
+            return answer;
+        }
+        QStringList starts;
+        std::optional<QString> answer;
+    } picker;
+    const QString spaced = g_folder + QStringLiteral("/raporty 'a' $(b)");
+    ASSERT_TRUE(QDir().mkpath(spaced));
+    CRovOption options;
+    gui_test::Script script;
+    EXPECT_TRUE(OnPage(script, options, "COptBatch", [&](QDialog& d, QWidget& p) {
+        {
+            ScopedSeam<gui::IFileDialogs> seam(picker);
+            Type(p, "reportsEdit", g_folder);
+            for (const std::optional<QString>& answer : {std::optional<QString>(spaced), std::optional<QString>(),
+                                                         std::optional<QString>(QString())}) {
+                picker.answer = answer;
+                Click(p, "reportsBrowseButton");
+                EXPECT_EQ(Find<QLineEdit>(p, "reportsEdit")->text(), spaced);  // cancel and nothing keep it
+            }
+        }
+        EXPECT_EQ(picker.starts, (QStringList{g_folder, spaced, spaced}));
+        script.Start(true);
+        Click(p, "reportsOpenButton");
+        // An empty field opens nothing.
+        Type(p, "reportsEdit", QString());
+        Click(p, "reportsOpenButton");
+        Type(p, "reportsEdit", spaced);
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    std::vector<core_test::Shown> starts;
+    for (const core_test::Shown& shown : script.Seen())
+        if (shown.kind == core_test::Kind::Start)
+            starts.push_back(shown);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].text, "xdg-open");
+    EXPECT_EQ(starts[0].args, QStringList{spaced});
+    EXPECT_EQ(Reload().GetBatchReports(), spaced);
+}
+
+TEST_F(OptionPages, TheBatchPageKeepsAGoneReportFolderButAsksForAnUnknownEncoding)
+{
+    const QString gone = g_folder + QStringLiteral("/gone");
+    CRovOption options;
+    options.SetBatchReports(gone);
+    options.SetBatchConversion(99);
+    gui_test::Script script;
+    EXPECT_TRUE(OnPage(script, options, "COptBatch", [&](QDialog& d, QWidget& p) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        auto* combo = Find<QComboBox>(p, "conversionCombo");
+        EXPECT_EQ(combo->currentIndex(), -1);
+        script.MessageBox(IDOK, QStringLiteral("Brak wybranego sposobu przekodowania danych z wsadu."));
+        EXPECT_FALSE(sheet.SetActivePage(0));
+        EXPECT_EQ(d.focusWidget(), combo);
+        Choose(p, "conversionCombo", 26);
+        EXPECT_TRUE(sheet.SetActivePage(0));
+        return ClickOk(d);
+    }));
+    script.CheckDone();
+    const CRovOption reloaded = Reload();
+    EXPECT_EQ(reloaded.GetBatchConversion(), 26);
+    EXPECT_EQ(reloaded.GetBatchReports(), gone);
 }
