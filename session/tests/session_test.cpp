@@ -222,8 +222,10 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
     {
         // The data set names files of its folder.
         const std::filesystem::path data = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
-        for (const char* folder : {"profiles", "models"})
-            std::filesystem::copy(data / folder, scratch(folder), std::filesystem::copy_options::recursive);
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            if (entry.is_directory())
+                std::filesystem::copy(entry.path(), scratch(entry.path().filename().string()),
+                                      std::filesystem::copy_options::recursive);
         std::ifstream in(gateway_demo::DefaultDataFile());
         std::ofstream out(other);
         std::string line;
