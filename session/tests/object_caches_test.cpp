@@ -123,6 +123,8 @@ TEST_F(ObjectCachesTest, AProfileIsFoundByColumnTagAndLabel)
     EXPECT_EQ(p->GetColumnByLabel(u"Telefon"), -1);
     EXPECT_TRUE(p->FindItem(1)->inDisplayName);
     EXPECT_FALSE(p->FindItem(3)->inDisplayName);
+    EXPECT_TRUE(p->FindItem(3)->inUniqueness) << "PESEL makes the subscriber unique";
+    EXPECT_FALSE(p->FindItem(1)->inUniqueness);
     EXPECT_EQ(p->GetLabelList(), QStringLiteral("Imię\x1FNazwisko\x1FPESEL\x1F" "E-mail"));
     EXPECT_EQ(Caches().clientProfile.Get(*doc, 1), p);
     FlushCaches();
