@@ -96,7 +96,7 @@ bool Save(int id, IBrixDocument& doc, bool edition)
     }
     part.close();
     if (Export(doc, id, edition, part.fileName(), nullptr) != 0) {
-        AfxMessageBox(GetResString(IDS_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
+        AfxMessageBox(GetResString(failure), MB_OK | MB_ICONERROR);
         return false;
     }
     if (!cvc && (filter == 1 || filter == 2)) {
