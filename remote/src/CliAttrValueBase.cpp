@@ -20,6 +20,13 @@ std::optional<int> ParseColumn(QStringView text)
 
 } // namespace
 
+QStringList remote::DictionaryChoices(const QString& dictionary)
+{
+    if (dictionary.size() <= 1)
+        return {};
+    return dictionary.mid(1).split(dictionary.front(), Qt::SkipEmptyParts);
+}
+
 void CliAttrValueBase::SetProfile(std::shared_ptr<const remote::ISubscriberProfile> profile)
 {
     if (profile)

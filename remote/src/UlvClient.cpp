@@ -116,11 +116,50 @@ int CUlvClient::Find()
     return m_result;
 }
 
+std::optional<QString> CUlvClient::CheckValues() const
+{
+    if (!GetProfile())
+        return std::nullopt;
+    for (const remote::SubscriberAttr* attr : GetProfile()->GetAttrs()) {
+        if (!attr)
+            continue;
+        const Value* v = GetValue(attr->position);
+        if (attr->required && (!v || !v->HasData() || (!v->binary && v->text->isEmpty())))
+            return FormatRes(IDS_REQUIRED_ATTR_MISSING, attr->label);
+        // A choice is one whole value of the dictionary, split at its own separator.
+        if (attr->dataType == 2 && v && v->text && !v->text->isEmpty() &&
+            !remote::DictionaryChoices(attr->dictionary).contains(*v->text))
+            return FormatRes(IDS_DICT_VALUE_MISSING, *v->text, attr->label);
+    }
+    return std::nullopt;
+}
+
+bool CUlvClient::Validate(QString& message) const
+{
+    const std::optional<QString> failure = CheckValues();
+    if (failure)
+        message = *failure;
+    return !failure;
+}
+
+void CUlvClient::FillBinarySend()
+{
+    for (const remote::SubscriberAttr* attr : GetProfile()->GetAttrs()) {
+        if (!attr || !remote::IsBinaryType(attr->dataType))
+            continue;
+        const Value* v = GetValue(attr->position);
+        if (v && v->HasData() && attr->column >= kFirstBinaryColumn && attr->column < kFirstBinaryColumn + kBinaryColumns)
+            m_binarySend[attr->column - kFirstBinaryColumn] = v->bytes;
+    }
+}
+
 int CUlvClient::Create()
 {
     if (NotReady() || !GetProfile())
         return 1;
+    m_createdWithoutPin = false;
     const QString text = AttributeText(false);
+    FillBinarySend();
     const auto& b = m_binarySend;
     const BrixHandles h = m_source.Get();
     int created = 0;
@@ -130,8 +169,11 @@ int CUlvClient::Create()
                                  b[4].size(), &created);
     if (m_result == 0)
         m_id = created;
-    if (m_result == 0 && m_id != 0)
+    // A new subscriber has no PIN yet; the empty text sets none.
+    if (m_result == 0 && m_id != 0) {
         m_result = brix_ChangeClientPinCode(h.connection, h.userContext, h.sessionContext, m_id, u"");
+        m_createdWithoutPin = m_result != 0;
+    }
     return m_result;
 }
 
@@ -139,30 +181,15 @@ int CUlvClient::Merge(QString* errorText)
 {
     if (!HasValues() || !m_source.GetDocument() || m_vspaceId == 0 || !GetProfile())
         return 1;
-    QString text;
-    for (const remote::SubscriberAttr* attr : GetProfile()->GetAttrs()) {
-        if (!attr)
-            continue;
-        const Value* v = GetValue(attr->position);
-        std::optional<QString> failure;
-        if (attr->required && (!v || !v->HasData() || (!v->binary && v->text->isEmpty())))
-            failure = FormatRes(IDS_REQUIRED_ATTR_MISSING, attr->label);
-        else if (attr->dataType == 2 && v && v->text && !attr->dictionary.contains(u';' + *v->text))
-            failure = FormatRes(IDS_DICT_VALUE_MISSING, *v->text, attr->label);
-        if (failure) {
-            if (errorText)
-                *errorText = *failure;
-            else
-                AfxMessageBox(*failure, MB_OK);
-            return kAttributeCheckFailed;
-        }
-        if (!v || !v->HasData())
-            continue;
-        if (!remote::IsBinaryType(attr->dataType))
-            text += Record(attr->column, &*v->text);
-        else if (attr->column >= kFirstBinaryColumn && attr->column < kFirstBinaryColumn + kBinaryColumns)
-            m_binarySend[attr->column - kFirstBinaryColumn] = v->bytes;
+    if (const std::optional<QString> failure = CheckValues()) {
+        if (errorText)
+            *errorText = *failure;
+        else
+            AfxMessageBox(*failure, MB_OK);
+        return kAttributeCheckFailed;
     }
+    const QString text = AttributeText(false);
+    FillBinarySend();
     const auto& b = m_binarySend;
     const BrixHandles h = m_source.Get();
     int merged = 0;
@@ -170,9 +197,15 @@ int CUlvClient::Merge(QString* errorText)
                                 GetProfile()->GetId(), Utf16(text), b[0].constData(), b[0].size(), b[1].constData(),
                                 b[1].size(), b[2].constData(), b[2].size(), b[3].constData(), b[3].size(),
                                 b[4].constData(), b[4].size(), &merged);
-    if (m_result == 0) {
-        m_id = merged;
-        CallLoad(m_id, 1);
+    if (m_result != 0)
+        return m_result;
+    m_id = merged;
+    // The record as the server now keeps it: fields, binary lengths, profile and values.
+    if (CallLoad(m_id, 1) == 0) {
+        remote::SetBytesLengths(m_fields);
+        if (IBrixDocument* document = m_source.GetDocument())
+            SetProfile(document->GetSubscriberProfile(GetProfileId()));
+        Reload();
     }
     return m_result;
 }

@@ -7,11 +7,23 @@
 
 #include <QTreeWidget>
 
-QStringList DictionaryChoices(const QString& dictionary)
+GridDateTime ParseAttrDateTime(int dataType, const QString& text)
 {
-    if (dictionary.size() <= 1)
-        return {};
-    return dictionary.mid(1).split(dictionary.front(), Qt::SkipEmptyParts);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {QDateTime(), GridDateTime::Null};
+    if (dataType == 8) {
+        for (const char* f : {"HH:mm:ss", "HH:mm"})
+            if (const QTime time = QTime::fromString(t, QString::fromLatin1(f)); time.isValid())
+                return GridDateTime::TimeOnly(time);
+        return {QDateTime(), GridDateTime::Invalid};
+    }
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd'T'HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (dt.isValid())
+            return {dataType == 7 ? dt.date().startOfDay() : dt, GridDateTime::Valid};
+    }
+    return {QDateTime(), GridDateTime::Invalid};
 }
 
 int BuildAttrGrid(const CliAttrValueBase& values, CPropertyGridModel& grid, std::vector<int32_t>& items,
@@ -21,7 +33,6 @@ int BuildAttrGrid(const CliAttrValueBase& values, CPropertyGridModel& grid, std:
     if (!profile)
         return 0;
     const int32_t sectionId = grid.AddSection(section);
-    const GridDateTime now = GridDateTime::Of(QDateTime::currentDateTime());
     int added = 0;
     for (int position = 0; position < static_cast<int>(profile->GetAttrs().size()); ++position) {
         const CliAttrValueBase::Value* v = values.GetValue(position);
@@ -34,7 +45,7 @@ int BuildAttrGrid(const CliAttrValueBase& values, CPropertyGridModel& grid, std:
         switch (a.dataType) {
         case 1: id = grid.AddStringItem(sectionId, a.label, text, a.required, editable); break;
         case 2: {
-            const QStringList choices = DictionaryChoices(a.dictionary);
+            const QStringList choices = remote::DictionaryChoices(a.dictionary);
             id = grid.AddListItem(sectionId, a.label, choices, static_cast<int32_t>(choices.lastIndexOf(text)),
                                   a.required, editable, false);
             break;
@@ -45,16 +56,18 @@ int BuildAttrGrid(const CliAttrValueBase& values, CPropertyGridModel& grid, std:
                                      editable, false);
             break;
         case 5: id = grid.AddBoolItem(sectionId, a.label, text == u"1", a.required, editable, false); break;
-        // The stored format of dates and times is not fixed: the items start at now.
+        // The items show the stored value, never a date of their own.
         case 6:
-            id = grid.AddDateTimeItem(sectionId, a.label, now, QStringLiteral("%Y-%m-%d %H:%M:%S"), a.required,
-                                      editable, false);
+            id = grid.AddDateTimeItem(sectionId, a.label, ParseAttrDateTime(6, text),
+                                      QStringLiteral("%Y-%m-%d %H:%M:%S"), a.required, editable, false);
             break;
         case 7:
-            id = grid.AddDateItem(sectionId, a.label, now, QStringLiteral("%Y-%m-%d"), a.required, editable, false);
+            id = grid.AddDateItem(sectionId, a.label, ParseAttrDateTime(7, text), QStringLiteral("%Y-%m-%d"),
+                                  a.required, editable, false);
             break;
         case 8:
-            id = grid.AddTimeItem(sectionId, a.label, now, QStringLiteral("%H:%M:%S"), a.required, editable, false);
+            id = grid.AddTimeItem(sectionId, a.label, ParseAttrDateTime(8, text), QStringLiteral("%H:%M:%S"),
+                                  a.required, editable, false);
             break;
         case 9:
         case 10: {

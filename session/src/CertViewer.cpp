@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 
@@ -96,7 +98,7 @@ bool Save(int id, IBrixDocument& doc, bool edition)
     }
     part.close();
     if (Export(doc, id, edition, part.fileName(), nullptr) != 0) {
-        AfxMessageBox(GetResString(IDS_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
+        AfxMessageBox(GetResString(failure), MB_OK | MB_ICONERROR);
         return false;
     }
     if (!cvc && (filter == 1 || filter == 2)) {
@@ -110,13 +112,18 @@ bool Save(int id, IBrixDocument& doc, bool edition)
             return false;
         }
     }
-    QFile::remove(path);
-    if (!part.rename(path)) {
-        AfxMessageBox(FormatRes(IDS_FILE_NOT_WRITTEN, path, part.errorString()), MB_OK | MB_ICONERROR);
+    // One step that replaces a file already there: the chosen file is never
+    // gone without the new one in its place.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(part.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            error);
+    if (error) {
+        AfxMessageBox(FormatRes(IDS_FILE_NOT_WRITTEN, path, QString::fromStdString(error.message())),
+                      MB_OK | MB_ICONERROR);
         return false;
     }
     part.setAutoRemove(false);
-    part.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     AfxMessageBox(FormatRes(edition ? IDS_EDITION_CERT_SAVED : IDS_CERT_SAVED, id, path), MB_OK | MB_ICONINFORMATION);
     return true;
 }

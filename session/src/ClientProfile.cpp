@@ -48,11 +48,12 @@ bool CClientProfileAttr::Parse(QStringView record)
 
 QStringList CClientProfileAttr::Choices() const
 {
-    return DictionaryChoices(dictionary);
+    return remote::DictionaryChoices(dictionary);
 }
 
 bool CClientProfile::ParseAttributes(const char16_t* text, int count, const QString& displayPattern,
-                                     std::vector<std::optional<CClientProfileAttr>>& attrs)
+                                     std::vector<std::optional<CClientProfileAttr>>& attrs,
+                                     const QString& uniquenessPattern)
 {
     attrs.clear();
     if (count < 0 || count > kMaxAttributes)
@@ -75,7 +76,9 @@ bool CClientProfile::ParseAttributes(const char16_t* text, int count, const QStr
             attrs.clear();
             return false;
         }
-        attr.inDisplayName = attr.tag.size() >= 4 && displayPattern.contains(attr.tag, Qt::CaseSensitive);
+        const bool tagged = attr.tag.size() >= 4;
+        attr.inDisplayName = tagged && displayPattern.contains(attr.tag, Qt::CaseSensitive);
+        attr.inUniqueness = tagged && uniquenessPattern.contains(attr.tag, Qt::CaseSensitive);
         attrs[filled] = std::move(attr);
     }
     return true;
@@ -87,7 +90,8 @@ bool CClientProfile::Load(int id)
     if (GetResult() != 0)
         return false;
     m_attrViews.clear();
-    if (!ParseAttributes(Text<"attributes">(), Out<"attrCount">(), GetDisplayNamePattern(), m_attrs))
+    if (!ParseAttributes(Text<"attributes">(), Out<"attrCount">(), GetDisplayNamePattern(), m_attrs,
+                         GetUniquenessPattern()))
         return false;
     for (const auto& a : m_attrs)
         m_attrViews.push_back(a ? &*a : nullptr);

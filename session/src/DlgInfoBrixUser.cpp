@@ -5,6 +5,7 @@
 #include "session/RovDoc.h"
 
 #include "gui/Controls.h"
+#include "gui/Icons.h"
 #include "remote/BrixFunctions.h"
 #include "remote/BrixStats.h"
 
@@ -73,6 +74,8 @@ CDlgInfoBrixUser::CDlgInfoBrixUser(CRovDoc* doc, QWidget* parent)
 {
     m_ui->setupUi(this);
     SetIconId(709);
+    for (QPushButton* b : {m_ui->serverCertButton, m_ui->caCertButton, m_ui->kaCertButton})
+        b->setIcon(gui::TarnelIcon(811));
     connect(m_ui->serverCertButton, &QPushButton::clicked, this, [this] { StartCertViewer(m_info.serverCertFile); });
     connect(m_ui->caCertButton, &QPushButton::clicked, this, [this] { StartCertViewer(m_info.caCertFile); });
     connect(m_ui->kaCertButton, &QPushButton::clicked, this, &CDlgInfoBrixUser::ShowKaCertificate);

@@ -140,6 +140,45 @@ TEST(AttrValues, TheGridHasOneItemPerValueOfItsType)
     }
 }
 
+// Date items hold the stored value: a grid that is read back on save never
+// writes the day it was shown instead of the subscriber's date.
+TEST(AttrValues, DateItemsShowTheStoredValue)
+{
+    const QDate day(2020, 1, 31);
+    const struct {
+        int type;
+        QString text;
+        GridDateTime expected;
+    } cases[] = {
+        {6, "2020-01-31 08:30:05", {QDateTime(day, QTime(8, 30, 5)), GridDateTime::Valid}},
+        {6, "2020-01-31T08:30:05", {QDateTime(day, QTime(8, 30, 5)), GridDateTime::Valid}},
+        {6, "2020-01-31", {QDateTime(day, QTime(0, 0)), GridDateTime::Valid}},
+        {7, "2020-01-31", {QDateTime(day, QTime(0, 0)), GridDateTime::Valid}},
+        {7, "2020-01-31 23:59:00", {QDateTime(day, QTime(0, 0)), GridDateTime::Valid}},
+        {8, "08:30:05", GridDateTime::TimeOnly(QTime(8, 30, 5))},
+        {8, "08:30", GridDateTime::TimeOnly(QTime(8, 30))},
+        {6, "", {QDateTime(), GridDateTime::Null}},
+        {7, "  ", {QDateTime(), GridDateTime::Null}},
+        {7, "31.01.2020", {QDateTime(), GridDateTime::Invalid}},
+        {7, "2020-02-30", {QDateTime(), GridDateTime::Invalid}},
+        {8, "25:00:00", {QDateTime(), GridDateTime::Invalid}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseAttrDateTime(c.type, c.text), c.expected) << c.type << " " << c.text.toStdString();
+
+    Values v;
+    v.SetProfile(MakeProfile({{6, 1, "Od", "", false, false}, {7, 2, "Do", "", false, false},
+                              {8, 3, "O", "", false, false}}));
+    ASSERT_TRUE(v.Read(Rec(1, "2020-01-31 08:30:05") + kR + Rec(2, "NULL") + kR + Rec(3, "07:15:00")));
+    CPropertyGridModel grid;
+    std::vector<int32_t> items;
+    std::vector<std::unique_ptr<ICustomItem>> custom;
+    ASSERT_EQ(BuildAttrGrid(v, grid, items, custom, false), 3);
+    const QString shown[] = {"2020-01-31 08:30:05", "", "07:15:00"};
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(grid.ValueText(*grid.FindItem(items[i])), shown[i]) << i;
+}
+
 TEST(AttrValues, ListAndYesNoValuesChooseTheirInitialItem)
 {
     const struct {

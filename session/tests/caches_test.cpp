@@ -110,3 +110,41 @@ TEST_F(Caches, AValueThatCannotBeFetchedIsAskedForEveryTime)
     EXPECT_EQ(server->gw->Calls("GetAccountType"), 3);
     EXPECT_EQ(TrimHash(u"ab\x1F\x1F"), QStringLiteral("ab"));
 }
+
+// A hash cache holds 1001 entries; the next miss empties it first. A miss of
+// certificates by identifier also empties the edition map once that is over
+// its limit.
+TEST_F(Caches, AHashCacheHoldsAThousandAndOneBeforeTheNextMissEmptiesIt)
+{
+    std::vector<std::string> asked;
+    remote_gateway::On<brixfn::GetCaCertHash>(*server->gw, [&](const gateway::Call&, std::string in) {
+        asked.push_back(in);
+        return remote_gateway::Reply<brixfn::GetCaCertHash>{0, {"h" + in}};
+    });
+    CRovCacheCaCertHash& ca = doc->Caches().caCertHash;
+    for (int id = 1; id <= 1001; ++id)
+        ASSERT_FALSE(ca.Get(*doc, id).isEmpty()) << id;
+    EXPECT_EQ(ca.Size(), 1001u);
+    EXPECT_EQ(asked[11], "12\x1F") << "the identifier and a field separator";
+    EXPECT_EQ(ca.Get(*doc, 12), QStringLiteral("h12")) << "trailing separators cut off";
+    EXPECT_EQ(ca.Size(), 1001u);
+    EXPECT_EQ(ca.Get(*doc, 1002), QStringLiteral("h1002"));
+    EXPECT_EQ(ca.Size(), 1u);
+
+    remote_gateway::On<brixfn::GetTokenEditionCertHash>(*server->gw, [](const gateway::Call&, std::string in) {
+        return remote_gateway::Reply<brixfn::GetTokenEditionCertHash>{0, {"e", in}};
+    });
+    remote_gateway::On<brixfn::GetCertHash>(*server->gw, [](const gateway::Call&, std::string) {
+        return remote_gateway::Reply<brixfn::GetCertHash>{0, {"ff"}};
+    });
+    CRovCacheCertHash& certs = doc->Caches().certHash;
+    for (int entry = 1; entry <= 1001; ++entry) {
+        int id = entry;
+        ASSERT_EQ(certs.Get(*doc, id, true), QStringLiteral("e")) << entry;
+    }
+    EXPECT_EQ(certs.Size(true), 1001u);
+    int id = 5;
+    EXPECT_EQ(certs.Get(*doc, id, false), QStringLiteral("ff"));
+    EXPECT_EQ(certs.Size(true), 0u);
+    EXPECT_EQ(certs.Size(false), 1u);
+}

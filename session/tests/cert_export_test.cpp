@@ -95,6 +95,17 @@ TEST_F(CertExport, SavedFilesHoldPemOrTheServersBytes)
         EXPECT_NE(Subject(path, c.pem ? "PEM" : "DER"), "") << c.name;
     }
     EXPECT_EQ(script.Seen()[0].text, QStringLiteral("Wybierz plik do eksportu certyfikatu subskrybenta"));
+    // A file already there (the operator agreed to replace it) holds the certificate.
+    const QString existing = Q(scratch("a.cer"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("earlier");
+    }
+    script.SaveFile(existing).MessageBox(1, QStringLiteral("zapisany w pliku: ") + existing);
+    ASSERT_TRUE(SaveCertificateAs(3, *doc));
+    EXPECT_NE(Subject(existing, "PEM"), "");
+    EXPECT_EQ(QFileInfo(existing).dir().entryList(QDir::Files | QDir::Hidden).filter(".tarnel-").size(), 0);
     const QString edition = Q(scratch("edition.cer"));
     script.SaveFile(edition).MessageBox(1, QStringLiteral("Certyfikat edycji o ID = 7"));
     ASSERT_TRUE(SaveEditionCertificateAs(7, *doc));

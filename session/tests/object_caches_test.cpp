@@ -123,6 +123,8 @@ TEST_F(ObjectCachesTest, AProfileIsFoundByColumnTagAndLabel)
     EXPECT_EQ(p->GetColumnByLabel(u"Telefon"), -1);
     EXPECT_TRUE(p->FindItem(1)->inDisplayName);
     EXPECT_FALSE(p->FindItem(3)->inDisplayName);
+    EXPECT_TRUE(p->FindItem(3)->inUniqueness) << "PESEL makes the subscriber unique";
+    EXPECT_FALSE(p->FindItem(1)->inUniqueness);
     EXPECT_EQ(p->GetLabelList(), QStringLiteral("Imię\x1FNazwisko\x1FPESEL\x1F" "E-mail"));
     EXPECT_EQ(Caches().clientProfile.Get(*doc, 1), p);
     FlushCaches();
@@ -143,6 +145,33 @@ TEST_F(ObjectCachesTest, AProfileThatDoesNotParseIsAnErrorForItAlone)
     EXPECT_EQ(Caches().clientProfile.Get(*doc, 9), nullptr);  // malformed record
     EXPECT_EQ(Caches().clientProfile.Size(), 0u);
     EXPECT_TRUE(doc->Caches().certPolicy.Get(*doc, 1));  // the session still works
+}
+
+// A profile changed on the server is read again in place of the cached one;
+// one that can no longer be read leaves nothing cached.
+TEST_F(ObjectCachesTest, AReloadedProfileReplacesTheCachedOne)
+{
+    std::string name = "Pierwszy";
+    remote_gateway::On<brixfn::GetClientProfileByID>(*server->gw, [&](const gateway::Call&, int32_t) {
+        remote_gateway::Reply<brixfn::GetClientProfileByID> r;
+        if (name.empty())
+            r.result = 41;
+        std::get<3>(r.outputs) = name;
+        return r;
+    });
+    CRovCacheClientProfile& cache = Caches().clientProfile;
+    const auto first = cache.Get(*doc, 6);
+    ASSERT_TRUE(first);
+    name = "Drugi";
+    EXPECT_EQ(cache.Get(*doc, 6), first);
+    const auto second = cache.Reload(*doc, 6);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->GetName(), QStringLiteral("Drugi"));
+    EXPECT_EQ(cache.Get(*doc, 6), second);
+    EXPECT_EQ(first->GetName(), QStringLiteral("Pierwszy"));  // its holder's record stays
+    name.clear();
+    EXPECT_EQ(cache.Reload(*doc, 6), nullptr);
+    EXPECT_EQ(cache.Find(6), nullptr);
 }
 
 TEST(TokenModelParse, BinaryBlocks)

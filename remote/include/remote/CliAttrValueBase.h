@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -44,6 +45,10 @@ public:
 inline constexpr int kFirstBinaryColumn = 101;
 inline constexpr int kBinaryColumns = 5;
 inline constexpr bool IsBinaryType(int dataType) { return dataType == 9 || dataType == 10; }
+
+// The choices of a list attribute: the dictionary's first character
+// separates the options after it; empty options are skipped.
+QStringList DictionaryChoices(const QString& dictionary);
 
 } // namespace remote
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 class CSmartTag;
@@ -48,13 +49,18 @@ public:
     // 1 without a call when the record has no values, holds an identifier or
     // has no virtual space; else the call's result.
     int Find();
-    // 0 when the subscriber was created and its PIN set; 1 when not ready as
-    // for Find; else the failing call's result.
+    // 0 when the subscriber was created with its binary attributes and its
+    // PIN set; 1 when not ready as for Find; else the failing call's result.
+    // When only the PIN call failed the subscriber exists: the record holds
+    // its identifier (so the record is not ready for a second creation) and
+    // IsCreatedWithoutPin tells it.
     int Create();
-    // 0 when merged; 1 without a call when the record has no values, no
-    // virtual space or no profile; 118 when an attribute fails its check (the
-    // message goes into errorText when given, else into a message box); else
-    // the call's result.
+    bool IsCreatedWithoutPin() const { return m_createdWithoutPin; }
+    // 0 when merged, the record then holding the subscriber as the server
+    // keeps it (values read again); 1 without a call when the record has no
+    // values, no virtual space or no profile; 118 when an attribute fails its
+    // check (the message goes into errorText when given, else into a message
+    // box); else the call's result.
     int Merge(QString* errorText);
     // The texts of the request wizard pages; see the description of each.
     void GetDescription(QString& subscriberText, QString& linkedText);
@@ -91,7 +97,10 @@ public:
     void SetFailed(bool failed) { m_failed = failed; }
     // -1 when the import run marked the record as failed, else 0.
     int GetFailureCode() const { return m_failed ? -1 : 0; }
-    bool Validate(QString& /*message*/) const { return true; }
+    // A required attribute without a value, or a choice that is not one of
+    // its dictionary's values, fails with its message; true when every
+    // attribute passes (also without a profile).
+    bool Validate(QString& message) const;
     // When set (the text must outlive the record), "$(ClientPin)" takes it instead of the loaded PIN.
     void SetPinOverride(const char16_t* pin) { m_pinOverride = pin; }
     const char16_t* GetPinOverride() const { return m_pinOverride; }
@@ -102,6 +111,10 @@ private:
     int CallLoad(int id, uint8_t flag);
     // The attribute records sent to the server.
     QString AttributeText(bool onlyDisplayName) const;
+    // The message of the first attribute that fails its check.
+    std::optional<QString> CheckValues() const;
+    // The binary attributes of columns 101 to 105 into the send slots.
+    void FillBinarySend();
     // The placeholders and their values.
     std::vector<std::pair<QString, QString>> Tags(int lastType, bool withProfileValues, bool withPin) const;
 
@@ -109,6 +122,7 @@ private:
     int m_raId;
     uint8_t m_loadFlag;
     bool m_failed = false;
+    bool m_createdWithoutPin = false;
     const char16_t* m_pinOverride = nullptr;
     QString m_uniqueNode, m_uniqueProfile;
     // The binary attributes sent by Create and Merge, columns 101 to 105.

@@ -213,12 +213,13 @@ TEST_F(Subscriber, FindSendsTheDisplayNameValuesAndTakesTheIdentifier)
 
 TEST_F(Subscriber, CreateSendsValuedAttributesAndClearsThePin)
 {
-    std::string text;
+    std::string text, photo;
     int32_t parent = -1;
     On<brixfn::CreateClient>(*gw, [&](const gateway::Call&, int32_t, int32_t parentId, int32_t, const std::string& values,
-                                      const std::string&, const std::string&, const std::string&, const std::string&,
+                                      const std::string& c101, const std::string&, const std::string&, const std::string&,
                                       const std::string&) {
         text = values;
+        photo = c101;
         parent = parentId;
         return Reply<brixfn::CreateClient>{0, {88}};
     });
@@ -235,11 +236,17 @@ TEST_F(Subscriber, CreateSendsValuedAttributesAndClearsThePin)
         client.Reload();
         client.SetValue(1, u"Żaneta"_qs);
         client.SetValue(3, std::nullopt);
+        client.SetBinaryValue(101, QByteArray("FOTO"));
         EXPECT_EQ(client.Create(), static_cast<int>(result)) << "the PIN call's result";
         EXPECT_EQ(client.GetId(), 88);
         EXPECT_EQ(text, "1\x1FŻaneta\x1E");
+        EXPECT_EQ(photo, "FOTO") << "the picture goes with the new subscriber";
         EXPECT_EQ(parent, 0);
+        // Created without its PIN: told apart, and a second Create on the record makes no duplicate.
+        EXPECT_EQ(client.IsCreatedWithoutPin(), result != 0);
+        EXPECT_EQ(client.Create(), 1);
     }
+    EXPECT_EQ(gw->Calls("CreateClient"), 2);
     ASSERT_EQ(pins.size(), 2u);
     EXPECT_EQ(pins[0], std::make_pair(88, std::string()));
 }
@@ -276,20 +283,43 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
         {std::nullopt, u"Kobieta"_qs, u"Brak wartości dla wymaganego atrybutu: Imię."_qs},
         {u""_qs, u"Kobieta"_qs, u"Brak wartości dla wymaganego atrybutu: Imię."_qs},
         {u"Jan"_qs, u"Kot"_qs, u"Brak wartości: Kot w atrybucie słownikowym: Płeć."_qs},
-        {u"Jan"_qs, u"Kob"_qs, {}}, // a part of a dictionary value passes
+        // Only a whole dictionary value passes, in its own letter case.
+        {u"Jan"_qs, u"Kob"_qs, u"Brak wartości: Kob w atrybucie słownikowym: Płeć."_qs},
+        {u"Jan"_qs, u"kobieta"_qs, u"Brak wartości: kobieta w atrybucie słownikowym: Płeć."_qs},
+        {u"Jan"_qs, u"Kobieta"_qs, {}},
     };
+    std::unique_ptr<CUlvClient> merged;
     for (const Case& c : cases) {
         auto client = prepared(c.first, c.sex);
         QString error;
+        EXPECT_EQ(client->Validate(error), c.message.isEmpty());
+        EXPECT_EQ(error, c.message);
+        error.clear();
         const int result = client->Merge(&error);
         EXPECT_EQ(result, c.message.isEmpty() ? 0 : 118);
         EXPECT_EQ(error, c.message);
+        if (result == 0)
+            merged = std::move(client);
     }
     EXPECT_EQ(gw->Calls("MergeClient"), 1);
-    EXPECT_EQ(text, "1\x1FJan\x1E" "2\x1FKob\x1E");
+    EXPECT_EQ(text, "1\x1FJan\x1E" "2\x1FKobieta\x1E");
     EXPECT_EQ(photo, "FOTO");
     EXPECT_EQ(linked, 9);
     EXPECT_EQ(gw->LastInputs("GetClientByID")[1].Number(), 1) << "reloaded with byte 1";
+    // The record now holds the subscriber as the server keeps it.
+    ASSERT_TRUE(merged);
+    EXPECT_EQ(merged->GetId(), 42);
+    EXPECT_EQ(QString::fromUtf16(merged->GetName()), u"Jan Nowak"_qs);
+    ASSERT_NE(merged->GetValue(3), nullptr);
+    EXPECT_EQ(merged->GetValue(3)->bytes, QByteArray("PIC"));
+    EXPECT_EQ(merged->GetBinary(101)->GetSize(), 3);
+
+    // A dictionary with its own separator; an empty choice of an optional attribute passes.
+    profiles[7]->attrs[1].dictionary = u"|Kobieta|Mężczyzna"_qs;
+    QString error;
+    EXPECT_TRUE(prepared(u"Jan"_qs, u"Mężczyzna"_qs)->Validate(error)) << error.toStdString();
+    EXPECT_TRUE(prepared(u"Jan"_qs, u""_qs)->Validate(error)) << error.toStdString();
+    EXPECT_FALSE(prepared(u"Jan"_qs, u"Kobieta|Mężczyzna"_qs)->Validate(error));
 
     // Without an error text the message goes into a box.
     boxes.MessageBox(IDOK, u"Brak wartości dla wymaganego atrybutu: Imię."_qs, MB_OK);

@@ -2,6 +2,7 @@
 // subscriber dialog and the two-column value list.
 #pragma once
 
+#include "gui/PropertyGridModel.h"
 #include "remote/CliAttrValueBase.h"
 
 #include <QString>
@@ -23,10 +24,13 @@ int BuildAttrGrid(const CliAttrValueBase& values, CPropertyGridModel& grid, std:
                   std::vector<std::unique_ptr<ICustomItem>>& custom, bool readOnly,
                   const QString& section = QStringLiteral("AllItems"));
 
+// The item value of a stored date (7), date and time (6) or time (8), as
+// the grid writes them ("2024-05-31", "2024-05-31 08:30:00", "08:30:00"):
+// empty for no text, Invalid for a text that is none of these, so a caller
+// never takes a date the subscriber does not have.
+GridDateTime ParseAttrDateTime(int dataType, const QString& text);
+
 // Appends one row per value in position order: the label and the value text;
 // a picture gives "rozmiar: %d" or "brak", a file no row.
 void FillValueList(const CliAttrValueBase& values, QTreeWidget* list);
 
-// The choices of a list attribute: the dictionary's first character
-// separates the options after it; empty options are skipped.
-QStringList DictionaryChoices(const QString& dictionary);

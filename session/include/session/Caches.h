@@ -144,6 +144,14 @@ public:
         m_map.Store(id, record);
         return record;
     }
+    // Fetches the record again in place of the cached one (after a change on
+    // the server): later Gets see the new record, holders of the old one keep
+    // theirs. Null, and nothing cached, when it cannot be fetched.
+    std::shared_ptr<const Record> Reload(IBrixDocument& doc, int id)
+    {
+        Forget(id);
+        return Get(doc, id);
+    }
     // The cached record or null; never fetches.
     std::shared_ptr<const Record> Find(int id) const { return m_map.Find(id).value_or(nullptr); }
     void Forget(int id) { m_map.Forget(id); }

@@ -75,9 +75,12 @@ public:
                          std::vector<std::unique_ptr<ICustomItem>>& custom) const;
 
     // Parses an attribute list of count announced records against the
-    // display-name template; a null text leaves every slot empty.
+    // display-name template and the uniqueness pattern (an attribute of the
+    // pattern is not edited in a subscriber's grid); a null text leaves every
+    // slot empty.
     static bool ParseAttributes(const char16_t* text, int count, const QString& displayPattern,
-                                std::vector<std::optional<CClientProfileAttr>>& attrs);
+                                std::vector<std::optional<CClientProfileAttr>>& attrs,
+                                const QString& uniquenessPattern = {});
 
 private:
     static QString Str(const char16_t* text) { return text ? QString::fromUtf16(text) : QString(); }

@@ -17,9 +17,7 @@ public:
     // With reload, a cached model of that identifier is fetched again.
     std::shared_ptr<const CTokenModel> Get(IBrixDocument& doc, int id, bool reload = false)
     {
-        if (reload)
-            Forget(id);
-        return CRovRecordCache::Get(doc, id);
+        return reload ? Reload(doc, id) : CRovRecordCache::Get(doc, id);
     }
 };
 
