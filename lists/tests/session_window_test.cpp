@@ -247,12 +247,18 @@ TEST_F(SessionWindow, StoredStatusAttributesStyleTheListAfterLogin)
     reg.SetRoot(win::HKEY_CURRENT_USER);
     reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options"));
     reg.WriteString(u"Statuses", u"Status_101", QStringLiteral("1,0,0x0000FF"));
+    // The session opens on the role's first list, not on the last view an
+    // earlier test left behind.
+    CRegistry doc;
+    doc.SetRoot(win::HKEY_CURRENT_USER);
+    doc.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA"));
+    doc.DeleteKey(u"CRovDoc");
     LogInAs("operator");
     const auto stored = app->GetOptions().GetStatusLines().FindStatusLine(101);
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->IsBold());
 
-    ASSERT_NE(List(), nullptr);
+    ASSERT_NE(List(), nullptr) << (View() ? View()->objectName().toStdString() : "no view");
     ASSERT_EQ(List()->Kind(), 0x2005);
     QCoreApplication::processEvents();
     int active = -1;
