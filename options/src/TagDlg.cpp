@@ -8,6 +8,7 @@
 #include "remote/CliAttrValueBase.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "vocabulary/X509Prof.h"
 
 #include <QKeyEvent>
 #include <QTreeWidgetItem>
@@ -364,6 +365,32 @@ std::map<QString, QString>& ClientTags()
     return tags;
 }
 
+// The subject and alternative-name rows of the publication tags.
+constexpr size_t kFirstSubjectTag = 14;
+
+// Adds every subject or alternative-name tag whose attribute name (the
+// tag's last path part) is the name.
+void AddSubjectTags(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    for (const TagEntry& t : std::span(kPublicationTags).subspan(kFirstSubjectTag)) {
+        const QString tag = QString::fromUtf8(t.tag);
+        if (QStringView(tag).sliced(tag.lastIndexOf(QLatin1Char('/')) + 1).chopped(1) == name)
+            AddClientTag(tag, GetResString(t.description));
+    }
+}
+
+// The other-name form of a general-name rule; empty for the other kinds.
+QString OtherNameForm(const vocabulary::CExtDlgGN_DATA& rule)
+{
+    static const char* const kForms[] = {"principalName", "ntdsReplicationGUID", "permanentIdentifier", "DER"};
+    if (rule.kindName != QLatin1String("otherName") || rule.otherNameForm < 0
+        || rule.otherNameForm >= int(std::size(kForms)))
+        return {};
+    return QString::fromLatin1(kForms[rule.otherNameForm]);
+}
+
 // The restriction group's controls.
 constexpr int kRestrictionIds[] = {29612, 29613, 29614};
 
@@ -410,6 +437,16 @@ bool LoadClientTags(CRovDoc& doc, int profileId)
         if (attr && !remote::IsBinaryType(attr->dataType))
             AddClientTag(attr->tag, attr->label);
     }
+    return true;
+}
+
+bool LoadProfileSubjectTags(int profileId)
+{
+    const vocabulary::CRovX509Prof& store = vocabulary::g_RovX509Prof;
+    for (int n = 1; const auto rule = store.GetRdn(profileId, n); ++n)
+        AddSubjectTags(rule->attributeName);
+    for (int n = 1; const auto rule = store.GetGeneralName(profileId, n); ++n)
+        AddSubjectTags(OtherNameForm(*rule));
     return true;
 }
 

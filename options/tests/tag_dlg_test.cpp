@@ -7,6 +7,8 @@
 #include "core/ResString.h"
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
+#include "vocabulary/Tables.h"
+#include "vocabulary/X509Prof.h"
 
 #include "SheetDriver.h"
 
@@ -161,40 +163,78 @@ TEST_F(TagDlgTest, ObjectsComeBeforeTheTokenUniquenessTagsAndClientTagsStayUntil
     EXPECT_TRUE(TagRows(TagsNone).empty());
 }
 
+TEST_F(TagDlgTest, AnX509ProfileGivesTheSubjectTagsItCanFill)
+{
+    vocabulary::LoadTypeTables();
+    const QString xml = QStringLiteral(
+        "<x509Profile><version>3</version><signatureAlgorithm>sha256</signatureAlgorithm>"
+        "<algorithm>RSA</algorithm><keyLength>2048</keyLength><subject>"
+        "<relativeDistinguishedName name=\"commonName\" required=\"1\" editable=\"1\" hide=\"0\" label=\"A\" "
+        "charset=\"utf8\"></relativeDistinguishedName>"
+        "<relativeDistinguishedName name=\"commonName\" required=\"0\" editable=\"1\" hide=\"0\" label=\"B\" "
+        "charset=\"utf8\"></relativeDistinguishedName>"
+        "<relativeDistinguishedName name=\"title\" required=\"0\" editable=\"1\" hide=\"0\" label=\"C\" "
+        "charset=\"utf8\"></relativeDistinguishedName>"
+        "</subject><certificateExtensions><subjectAltName critical=\"0\">"
+        "<generalName type=\"rfc822Name\" required=\"1\" editable=\"1\" hide=\"0\" label=\"E\">"
+        "<rfc822Name></rfc822Name></generalName>"
+        "<generalName type=\"otherName\" required=\"0\" editable=\"1\" hide=\"0\" label=\"UPN\">"
+        "<otherName><principalName></principalName></otherName></generalName>"
+        "<generalName type=\"otherName\" required=\"0\" editable=\"0\" hide=\"0\" label=\"DER\"><otherName>"
+        "<name><name>N</name><objectId>1.3.6.1.4.1.99999.7</objectId><value>0C03313233</value></name>"
+        "</otherName></generalName>"
+        "</subjectAltName></certificateExtensions></x509Profile>");
+    QString fetched;
+    ASSERT_TRUE(vocabulary::g_RovX509Prof.Load(
+        [&](int32_t, vocabulary::CRovX509Prof::Fetched& out) {
+            out.xml = xml;
+            out.type = 4;
+            return 0;
+        },
+        9901, fetched))
+        << vocabulary::g_RovX509Prof.GetLastError().toStdString();
+    EXPECT_TRUE(LoadProfileSubjectTags(9901));
+    vocabulary::g_RovX509Prof.Invalidate(9901);
+    // Two common-name rules give one tag; an e-mail name and a DER other name give none.
+    EXPECT_EQ(TagRows(TagsNone), (std::vector<TagRow>{{"$(subject/commonName)", "Nazwa powszechna"},
+                                                      {"$(subject/title)", "Tytuł"},
+                                                      {"$(subjectAltName/otherName/principalName)", "Nazwa UPN"}}));
+}
+
 TEST_F(TagDlgTest, TheFormHasItsTextsAndOkTakesTheMultiLineRule)
 {
     AddClientTag(QStringLiteral("$(attr/b)"), QStringLiteral("B"));
     CTagDlg dlg(QStringLiteral("Nazwa pliku"), TagsPrintCommand, QStringLiteral("print"), -1);
     EXPECT_EQ(RunEditor(dlg,
-                  [](QDialog& d) {
-                      EXPECT_EQ(d.windowTitle(), "Nazwa pliku");
-                      auto* list = Find<QTreeWidget>(d, "tagList");
-                      EXPECT_EQ(list->headerItem()->text(0), "Nazwa");
-                      EXPECT_EQ(list->headerItem()->text(1), "Opis");
-                      EXPECT_EQ(Column(d, 0), QStringList({"%p", "%f", "$(attr/b)"}));
-                      EXPECT_EQ(Find<QPushButton>(d, "okButton")->text(), "Wstaw");
-                      EXPECT_EQ(Find<QPushButton>(d, "cancelButton")->text(), "Anuluj");
-                      EXPECT_FALSE(Find<QGroupBox>(d, "restrictionGroup")->isVisible());
-                      auto* rule = Find<QPlainTextEdit>(d, "ruleEdit");
-                      EXPECT_TRUE(rule->isEnabled());
-                      // The caret after the given rule; a tag replaces the selection.
-                      list->setCurrentItem(list->topLevelItem(1));
-                      emit list->itemActivated(list->topLevelItem(1), 0);
-                      EXPECT_EQ(rule->toPlainText(), "print%f");
-                      rule->appendPlainText(QStringLiteral("druga linia"));
-                      QTextCursor c = rule->textCursor();
-                      c.setPosition(0);
-                      c.setPosition(5, QTextCursor::KeepAnchor);
-                      rule->setTextCursor(c);
-                      list->setCurrentItem(list->topLevelItem(0));
-                      emit list->itemActivated(list->topLevelItem(0), 0);
-                      EXPECT_EQ(rule->toPlainText(), "%p%f\ndruga linia");
-                      rule->undo();
-                      EXPECT_EQ(rule->toPlainText(), "print%f\ndruga linia");
-                      gui_test::SaveShot(d.grab(), "tag_editor");
-                      Find<QPushButton>(d, "okButton")->click();
-                      return int(QDialog::Rejected);
-                  }),
+                        [](QDialog& d) {
+                            EXPECT_EQ(d.windowTitle(), "Nazwa pliku");
+                            auto* list = Find<QTreeWidget>(d, "tagList");
+                            EXPECT_EQ(list->headerItem()->text(0), "Nazwa");
+                            EXPECT_EQ(list->headerItem()->text(1), "Opis");
+                            EXPECT_EQ(Column(d, 0), QStringList({"%p", "%f", "$(attr/b)"}));
+                            EXPECT_EQ(Find<QPushButton>(d, "okButton")->text(), "Wstaw");
+                            EXPECT_EQ(Find<QPushButton>(d, "cancelButton")->text(), "Anuluj");
+                            EXPECT_FALSE(Find<QGroupBox>(d, "restrictionGroup")->isVisible());
+                            auto* rule = Find<QPlainTextEdit>(d, "ruleEdit");
+                            EXPECT_TRUE(rule->isEnabled());
+                            // The caret after the given rule; a tag replaces the selection.
+                            list->setCurrentItem(list->topLevelItem(1));
+                            emit list->itemActivated(list->topLevelItem(1), 0);
+                            EXPECT_EQ(rule->toPlainText(), "print%f");
+                            rule->appendPlainText(QStringLiteral("druga linia"));
+                            QTextCursor c = rule->textCursor();
+                            c.setPosition(0);
+                            c.setPosition(5, QTextCursor::KeepAnchor);
+                            rule->setTextCursor(c);
+                            list->setCurrentItem(list->topLevelItem(0));
+                            emit list->itemActivated(list->topLevelItem(0), 0);
+                            EXPECT_EQ(rule->toPlainText(), "%p%f\ndruga linia");
+                            rule->undo();
+                            EXPECT_EQ(rule->toPlainText(), "print%f\ndruga linia");
+                            gui_test::SaveShot(d.grab(), "tag_editor");
+                            Find<QPushButton>(d, "okButton")->click();
+                            return int(QDialog::Rejected);
+                        }),
               QDialog::Accepted);
     EXPECT_EQ(dlg.GetText(), "print%f\ndruga linia");
     EXPECT_EQ(dlg.GetRestriction(), -1);
@@ -255,30 +295,30 @@ TEST_F(TagDlgTest, EnterInTheListInsertsAndElsewhereClosesWithOk)
 {
     CTagDlg dlg(QStringLiteral("Format raportu"), TagsReportLine, QString(), 0);
     EXPECT_EQ(RunEditor(dlg,
-                  [](QDialog& d) {
-                      auto* list = Find<QTreeWidget>(d, "tagList");
-                      auto* rule = Find<QPlainTextEdit>(d, "ruleEdit");
-                      Focus(d, list);
-                      QTest::keyClick(list, Qt::Key_Return);  // nothing selected: nothing happens
-                      EXPECT_TRUE(d.isVisible());
-                      EXPECT_EQ(rule->toPlainText(), "");
-                      list->setCurrentItem(list->topLevelItem(0));
-                      QTest::keyClick(list, Qt::Key_Return);
-                      QTest::keyClick(list, Qt::Key_Enter);
-                      EXPECT_TRUE(d.isVisible());
-                      EXPECT_EQ(rule->toPlainText(), "$(Tab)$(Tab)");
-                      // Enter in the rule makes a new line.
-                      Focus(d, rule);
-                      QTest::keyClick(rule, Qt::Key_Return);
-                      EXPECT_TRUE(d.isVisible());
-                      EXPECT_EQ(rule->toPlainText(), "$(Tab)$(Tab)\n");
-                      // Elsewhere Enter is OK.
-                      auto* radio = Find<QRadioButton>(d, "forbiddenRadio");
-                      Focus(d, radio);
-                      QTest::keyClick(radio, Qt::Key_Return);
-                      EXPECT_FALSE(d.isVisible());
-                      return int(QDialog::Rejected);
-                  }),
+                        [](QDialog& d) {
+                            auto* list = Find<QTreeWidget>(d, "tagList");
+                            auto* rule = Find<QPlainTextEdit>(d, "ruleEdit");
+                            Focus(d, list);
+                            QTest::keyClick(list, Qt::Key_Return);  // nothing selected: nothing happens
+                            EXPECT_TRUE(d.isVisible());
+                            EXPECT_EQ(rule->toPlainText(), "");
+                            list->setCurrentItem(list->topLevelItem(0));
+                            QTest::keyClick(list, Qt::Key_Return);
+                            QTest::keyClick(list, Qt::Key_Enter);
+                            EXPECT_TRUE(d.isVisible());
+                            EXPECT_EQ(rule->toPlainText(), "$(Tab)$(Tab)");
+                            // Enter in the rule makes a new line.
+                            Focus(d, rule);
+                            QTest::keyClick(rule, Qt::Key_Return);
+                            EXPECT_TRUE(d.isVisible());
+                            EXPECT_EQ(rule->toPlainText(), "$(Tab)$(Tab)\n");
+                            // Elsewhere Enter is OK.
+                            auto* radio = Find<QRadioButton>(d, "forbiddenRadio");
+                            Focus(d, radio);
+                            QTest::keyClick(radio, Qt::Key_Return);
+                            EXPECT_FALSE(d.isVisible());
+                            return int(QDialog::Rejected);
+                        }),
               QDialog::Accepted);
     EXPECT_EQ(dlg.GetText(), "$(Tab)$(Tab)\n");
     EXPECT_EQ(dlg.GetRestriction(), 0);

@@ -67,6 +67,9 @@ bool AddClientTag(const QString& tag, const QString& description);
 // Adds the tags of the subscriber profile's attributes (pictures and files
 // have none) with their labels; false when the profile cannot be had.
 bool LoadClientTags(CRovDoc& doc, int profileId);
+// Adds the subject and alternative-name tags the X.509 profile can fill;
+// the profile must already be in the store of parsed profiles.
+bool LoadProfileSubjectTags(int profileId);
 
 class CTagDlg : public CRovDialog {
     Q_OBJECT
