@@ -3552,16 +3552,36 @@ certificate requests</translation>
     <context>
         <name>TagDlg</name>
         <message>
-            <source>Opis</source>
-            <translation>Description</translation>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
         </message>
         <message>
-            <source>Znacznik</source>
-            <translation>Tag</translation>
+            <source>Wstaw</source>
+            <translation>Insert</translation>
         </message>
         <message>
-            <source>Tekst ze znacznikami</source>
-            <translation>Text with tags</translation>
+            <source>Modyfikacja wyniku reguły zabroniona</source>
+            <translation>Modification of the rule result forbidden</translation>
+        </message>
+        <message>
+            <source>Modyfikacja wyniku reguły dozwolona</source>
+            <translation>Modification of the rule result allowed</translation>
+        </message>
+        <message>
+            <source>Restrykcje stosowania reguły</source>
+            <translation>Rule usage restrictions</translation>
+        </message>
+        <message>
+            <source>Reguła:</source>
+            <translation>Rule:</translation>
+        </message>
+        <message>
+            <source>Lista dostępnych tagów:</source>
+            <translation>Available tags:</translation>
+        </message>
+        <message>
+            <source>Edytor tagów</source>
+            <translation>Tag editor</translation>
         </message>
     </context>
 </TS>

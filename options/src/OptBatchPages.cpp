@@ -4,7 +4,7 @@
 #include "ui_OptBatchList.h"
 
 #include "PageHelpers.h"
-#include "TagDlg.h"
+#include "options/TagDlg.h"
 
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -72,7 +72,7 @@ void COptBatch::OnOpen()
 
 void COptBatch::OnEditFormat()
 {
-    CTagDlg editor(tr("Format raportu spersonalizowanego tokenu"), ReportFormatTags(), m_ui->formatText->text(), this);
+    CTagDlg editor(tr("Format raportu spersonalizowanego tokenu"), TagsReportLine, m_ui->formatText->text(), -1, this);
     if (gui::ExecDialog(editor) == QDialog::Accepted)
         m_ui->formatText->setText(editor.GetText());
 }

@@ -3,7 +3,7 @@
 #include "ui_OptPreview.h"
 
 #include "PageHelpers.h"
-#include "TagDlg.h"
+#include "options/TagDlg.h"
 
 #include "core/ResString.h"
 #include "gui/Icons.h"
@@ -150,16 +150,15 @@ void COptPreview::OnDeleteModeChanged()
 
 void COptPreview::OnCommandTags(PreviewKind kind)
 {
-    static const TagEntry kCert[] = {{"%f", IDS_TAG_CERT_FILE}};
-    static const TagEntry kCrl[] = {{"%f", IDS_TAG_CRL_FILE}};
-    static const TagEntry kRtf[] = {{"%f", IDS_TAG_RTF_FILE}};
     const struct {
         uint32_t title;
-        std::span<const TagEntry> tags;
-    } editors[] = {{IDS_OPT_CERT_VIEWER_TITLE, kCert}, {IDS_OPT_CRL_VIEWER_TITLE, kCrl}, {IDS_OPT_RTF_VIEWER_TITLE, kRtf}};
+        TagSetKind tags;
+    } editors[] = {{IDS_OPT_CERT_VIEWER_TITLE, TagsCertViewer},
+                   {IDS_OPT_CRL_VIEWER_TITLE, TagsCrlViewer},
+                   {IDS_OPT_RTF_VIEWER_TITLE, TagsRtfViewer}};
     const auto& e = editors[static_cast<int>(kind)];
     QLineEdit* edit = CommandEdit(kind);
-    CTagDlg editor(e.title, e.tags, edit->text(), this);
+    CTagDlg editor(e.title, e.tags, edit->text(), -1, this);
     if (gui::ExecDialog(editor) == QDialog::Accepted)
         edit->setText(editor.GetText());
 }

@@ -3,7 +3,7 @@
 #include "ui_OptPrinter.h"
 
 #include "PageHelpers.h"
-#include "TagDlg.h"
+#include "options/TagDlg.h"
 
 #include "core/ResString.h"
 #include "gui/Icons.h"
@@ -82,14 +82,14 @@ void COptPrinterPage::OnBrowseFolder()
 
 void COptPrinterPage::OnFileNameTags()
 {
-    CTagDlg editor(m_kind.fileTagsTitle, FileNameTags(), m_ui->fileNameEdit->text(), this);
+    CTagDlg editor(m_kind.fileTagsTitle, TagsPrintFile, m_ui->fileNameEdit->text(), -1, this);
     if (gui::ExecDialog(editor) == QDialog::Accepted)
         m_ui->fileNameEdit->setText(editor.GetText());
 }
 
 void COptPrinterPage::OnPrintProgTags()
 {
-    CTagDlg editor(m_kind.printTagsTitle, PrintCommandTags(), m_ui->printProgEdit->text(), this);
+    CTagDlg editor(m_kind.printTagsTitle, TagsPrintCommand, m_ui->printProgEdit->text(), -1, this);
     if (gui::ExecDialog(editor) == QDialog::Accepted)
         m_ui->printProgEdit->setText(editor.GetText());
 }

@@ -24,7 +24,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -99,11 +99,18 @@ void EditFormat(QWidget& page, const QString& format)
 {
     gui_test::Script script;
     script.Dialog(QStringLiteral("CTagDlg"), [&](QDialog& tags) {
-        Type(tags, "tagText", format);
-        Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Ok)->click();
+        Find<QPlainTextEdit>(tags, "ruleEdit")->setPlainText(format);
+        Find<QPushButton>(tags, "okButton")->click();
         return int(QDialog::Rejected);  // closed itself with OK
     });
     Click(page, "formatButton");
+}
+
+// A double click on the tag editor's row: the row is selected, then activated.
+void ActivateTag(QTreeWidget* list, QTreeWidgetItem* item)
+{
+    list->setCurrentItem(item);
+    emit list->itemActivated(item, 0);
 }
 
 // Selects the row of the view.
@@ -637,8 +644,8 @@ TEST_F(OptionPages, TheTagEditorPutsItsTextIntoTheFieldOnlyOnOk)
                 const auto found = list->findItems(QStringLiteral("$(PinID)"), Qt::MatchExactly);
                 if (found.isEmpty())
                     return int(QDialog::Rejected);
-                emit list->itemActivated(found.front(), 0);
-                EXPECT_EQ(Find<QLineEdit>(tags, "tagText")->text(), QStringLiteral("pin_$(PinID)"));
+                ActivateTag(list, found.front());
+                EXPECT_EQ(Find<QPlainTextEdit>(tags, "ruleEdit")->toPlainText(), QStringLiteral("pin_$(PinID)"));
                 return int(ok ? QDialog::Accepted : QDialog::Rejected);
             });
             Click(page, "fileNameTagsButton");
@@ -807,16 +814,16 @@ TEST_F(OptionPages, PreviewCommandsAreEditableOnlyWithoutTheBuiltInViewer)
         // The tag editor puts the file tag at the cursor; Cancel keeps the text.
         script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
             EXPECT_EQ(tags.windowTitle(), "Komenda do podglądu pliku CRL");
-            Find<QLineEdit>(tags, "tagText")->insert(QStringLiteral(" --in "));
+            Find<QPlainTextEdit>(tags, "ruleEdit")->insertPlainText(QStringLiteral(" --in "));
             auto* list = Find<QTreeWidget>(tags, "tagList");
             EXPECT_EQ(list->topLevelItem(0)->text(1), "Nazwa pliku z listą CRL");
-            emit list->itemActivated(list->topLevelItem(0), 0);
+            ActivateTag(list, list->topLevelItem(0));
             return int(QDialog::Accepted);
         });
         Click(p, "crlTagsButton");
         EXPECT_EQ(Find<QLineEdit>(p, "crlCommandEdit")->text(), "crlview --in %f");
         script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
-            Find<QLineEdit>(tags, "tagText")->setText(QStringLiteral("other"));
+            Find<QPlainTextEdit>(tags, "ruleEdit")->setPlainText(QStringLiteral("other"));
             return int(QDialog::Rejected);
         });
         Click(p, "crlTagsButton");
@@ -908,8 +915,8 @@ TEST_F(OptionPages, TheReportFormatIsWrittenInTheTagEditorAndCancelKeepsIt)
     EXPECT_TRUE(OnPage(script, options, "COptBatch", [&](QDialog& d, QWidget& p) {
         script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
             EXPECT_EQ(tags.windowTitle(), "Format raportu spersonalizowanego tokenu");
-            auto* text = Find<QLineEdit>(tags, "tagText");
-            EXPECT_EQ(text->text(), "$(ClientID);");
+            auto* text = Find<QPlainTextEdit>(tags, "ruleEdit");
+            EXPECT_EQ(text->toPlainText(), "$(ClientID);");
             // The tags of a personalized token's report line, with their descriptions.
             auto* list = Find<QTreeWidget>(tags, "tagList");
             EXPECT_EQ(list->topLevelItemCount(), 25);
@@ -921,25 +928,26 @@ TEST_F(OptionPages, TheReportFormatIsWrittenInTheTagEditorAndCancelKeepsIt)
                 EXPECT_EQ(dates.front()->text(1), "Certyfikat \"0\" ważny do dd.mm.rrrr");
             }
             // Tags go in at the cursor.
-            text->setCursorPosition(0);
-            emit list->itemActivated(list->topLevelItem(0), 0);
+            text->moveCursor(QTextCursor::Start);
+            ActivateTag(list, list->topLevelItem(0));
             for (const QString& tag : {QStringLiteral("$(TokenID)"), QStringLiteral("$(PRINT_TIME_HMS)")}) {
                 const auto found = list->findItems(tag, Qt::MatchExactly);
                 if (!found.isEmpty())
-                    emit list->itemActivated(found.front(), 0);
+                    ActivateTag(list, found.front());
             }
-            EXPECT_EQ(text->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+            EXPECT_EQ(text->toPlainText(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
             gui_test::SaveShot(tags.grab(), "batch_format_tags");
-            Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Ok)->click();
+            Find<QPushButton>(tags, "okButton")->click();
             return int(QDialog::Rejected);  // closed itself with OK
         });
         Click(p, "formatButton");
         EXPECT_EQ(Find<QLabel>(p, "formatText")->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
         // Cancel leaves the template as it was, whatever was typed.
         script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& tags) {
-            EXPECT_EQ(Find<QLineEdit>(tags, "tagText")->text(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
-            Type(tags, "tagText", QStringLiteral("<b>other</b>"));
-            Find<QDialogButtonBox>(tags, "buttons")->button(QDialogButtonBox::Cancel)->click();
+            auto* text = Find<QPlainTextEdit>(tags, "ruleEdit");
+            EXPECT_EQ(text->toPlainText(), "$(Tab)$(TokenID)$(PRINT_TIME_HMS)$(ClientID);");
+            text->setPlainText(QStringLiteral("<b>other</b>"));
+            Find<QPushButton>(tags, "cancelButton")->click();
             return int(QDialog::Accepted);  // closed itself with Cancel
         });
         Click(p, "formatButton");
