@@ -84,8 +84,7 @@ bool CRemoteListSource::LoadHeader(int clientProfileId, QString& header)
     if (!fn)
         return false;
     char16_t* text = nullptr;
-    brixapi_t* api = m_doc.GetConnection();
-    const uint32_t user = m_doc.GetUserContext(), session = m_doc.GetSessionContext();
+    const auto [api, user, session] = m_doc.GetHandles();
     int rc = -1;
     if (const auto* f = std::get_if<HeaderFn>(fn))
         rc = (*f)(api, user, session, &text);
@@ -102,8 +101,7 @@ bool CRemoteListSource::FetchPage(const ListQuery& q, bool paged, ListPage& page
     const AnyFn* fn = (q.findType == 1 || q.findType == 2) ? Find(name) : nullptr;
     if (!fn)
         return false;
-    brixapi_t* api = m_doc.GetConnection();
-    const uint32_t user = m_doc.GetUserContext(), session = m_doc.GetSessionContext();
+    const auto [api, user, session] = m_doc.GetHandles();
     const QString value = q.value.isEmpty() ? QStringLiteral("*") : q.value;
     const auto* v = reinterpret_cast<const char16_t*>(value.utf16());
     const auto* cols = reinterpret_cast<const char16_t*>(q.columns.utf16());

@@ -29,8 +29,7 @@ bool CRemoteObjectInfo::GetObjectInfo(ListKind kind, int id, ObjectInfo& info, i
     const shell::InfoCall call = name ? shell::FindInfoCall(name) : nullptr;
     if (!call)
         return false;
-    brixapi_t* const connection = m_document.GetConnection();
-    const uint32_t user = m_document.GetUserContext(), session = m_document.GetSessionContext();
+    const auto [connection, user, session] = m_document.GetHandles();
     CKypTChar text;
     shell::InfoOutputs outputs;
     const int result = call(connection, user, session, id, outputs, text.GetAddress());

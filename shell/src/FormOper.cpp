@@ -187,7 +187,8 @@ CFormRaOperBatch::~CFormRaOperBatch() = default;
 void CFormRaOperBatch::FillForm()
 {
     GetToolTip().AddToolsById();
-    CUlvRa ra(Doc()->GetConnection(), Doc()->GetUserContext(), Doc()->GetSessionContext());
+    const BrixHandles h = Doc()->GetHandles();
+    CUlvRa ra(h.connection, h.userContext, h.sessionContext);
     ra.Load(Doc()->GetRaID());
     const int flags = ra.GetResult() == 0 ? ra.GetFlags() : 0;
     // The layout moves the second button into the first one's place.

@@ -99,7 +99,8 @@ bool CInfoX509ProfType::LoadInfo(int objectId)
     setWindowTitle(GetResString(IDS_INFO_X509_PROF_TYPE_TITLE));
     if (!GetDoc())
         return false;
-    CUlvX509ProfType type(GetDoc()->GetConnection(), GetDoc()->GetUserContext(), GetDoc()->GetSessionContext());
+    const BrixHandles h = GetDoc()->GetHandles();
+    CUlvX509ProfType type(h.connection, h.userContext, h.sessionContext);
     type.Load(objectId);
     if (type.GetResult() != 0)
         return false;

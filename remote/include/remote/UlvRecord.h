@@ -20,6 +20,12 @@
 #include <type_traits>
 #include <utility>
 
+struct BrixHandles {
+    brixapi_t* connection = nullptr;
+    uint32_t userContext = 0;
+    uint32_t sessionContext = 0;
+};
+
 // What the records need of the session document.
 class IBrixDocument {
 public:
@@ -28,17 +34,22 @@ public:
     virtual brixapi_t* GetConnection() = 0;
     virtual uint32_t GetUserContext() = 0;
     virtual uint32_t GetSessionContext() = 0;
+    // All three for one call, taken together: the connection is asked for
+    // first, since it may reconnect and so renew the contexts. A document
+    // used from several threads reconnects at most once under its lock.
+    virtual BrixHandles GetHandles()
+    {
+        BrixHandles h;
+        h.connection = GetConnection();
+        h.userContext = GetUserContext();
+        h.sessionContext = GetSessionContext();
+        return h;
+    }
     // Whether the logged-in operator holds the privilege.
     virtual bool HasPrivilege(int privilege) = 0;
     // The subscriber profile of the identifier from the session's cache;
     // null when it cannot be had.
     virtual std::shared_ptr<const remote::ISubscriberProfile> GetSubscriberProfile(int /*profileId*/) { return nullptr; }
-};
-
-struct BrixHandles {
-    brixapi_t* connection = nullptr;
-    uint32_t userContext = 0;
-    uint32_t sessionContext = 0;
 };
 
 // Where a record takes its handles from.
@@ -50,17 +61,7 @@ public:
     {
     }
 
-    // The connection is asked for first: it may reconnect and so renew the contexts.
-    BrixHandles Get() const
-    {
-        if (!m_document)
-            return m_kept;
-        BrixHandles h;
-        h.connection = m_document->GetConnection();
-        h.userContext = m_document->GetUserContext();
-        h.sessionContext = m_document->GetSessionContext();
-        return h;
-    }
+    BrixHandles Get() const { return m_document ? m_document->GetHandles() : m_kept; }
     IBrixDocument* GetDocument() const { return m_document; }
 
 private:

@@ -136,7 +136,7 @@ public:
     uint32_t GetUserContext() override;
     uint32_t GetSessionContext() override;
     // The three at once, with at most one reconnect for all of them.
-    BrixHandles GetHandles();
+    BrixHandles GetHandles() override;
     void EnsureConnected();
     bool Reconnect();
     bool CloseConnection();
