@@ -432,3 +432,64 @@ TEST_F(Session, TheMonitorTellsTheWindowOfADroppedLinkOnTheWindowThread)
     EXPECT_FALSE(frame.offWindowThread);
     doc->OnCloseDocument();
 }
+
+TEST_F(Session, TheWindowThreadWaitingForTheLinkStillShowsTheMessagesOfTheWorkerThatHoldsIt)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    server->gw->Stop();
+    ASSERT_TRUE(doc->CloseConnection());
+    // Message boxes are shown on the window thread, as the real ones are.
+    struct OnWindowThread : IMessageBox {
+        int Show(const QString& text, uint32_t type) override
+        {
+            asked = true;
+            int answer = 0;
+            RunOnGuiThread([&] { answer = inner->Show(text, type); });
+            return answer;
+        }
+        IMessageBox* inner = nullptr;
+        std::atomic<bool> asked{false};
+    } relay;
+    relay.inner = Seam<IMessageBox>::Install(&relay);
+    const QString failed = GetResString(IDS_RECONNECT_FAILED);
+    const QString retry = GetResString(IDS_RECONNECT_RETRY_FAILED);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    // A worker reconnects and waits for its first message while the window
+    // thread asks for the link too.
+    std::thread worker([&] { doc->GetConnection(); });
+    while (!relay.asked)
+        std::this_thread::yield();
+    doc->GetHandles();
+    worker.join();
+    Seam<IMessageBox>::Install(relay.inner);
+    script.Verify();
+}
+
+TEST_F(Session, AReconnectCountsAsAConnectionAndStartsTheSessionCountersAgain)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    auto statusList = [&] {
+        const BrixHandles h = doc->GetHandles();
+        CDynBuff list;
+        return brix_StatusList(h.connection, h.userContext, h.sessionContext,
+                               reinterpret_cast<char16_t**>(list.GetDataRef()));
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(statusList(), 0);
+    const BrixCallStats before = GetBrixCallStats();
+    ASSERT_TRUE(doc->CloseConnection());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(statusList(), 0);
+    const BrixCallStats after = GetBrixCallStats();
+    EXPECT_EQ(after.connections, before.connections + 1);
+    // Since the reconnect: its identifier call and the two lists.
+    EXPECT_EQ(after.calls, 3);
+    EXPECT_EQ(after.successes, 3);
+    EXPECT_EQ(after.totalCalls + after.calls, before.totalCalls + before.calls + 3);
+    EXPECT_GE(after.connectTime, before.connectTime);
+}
