@@ -4,6 +4,7 @@
 
 #include "remote/BrixStats.h"
 #include "session/Caches.h"
+#include "session/SessionOptions.h"
 #include "resources/string_ids.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -492,4 +493,27 @@ TEST_F(Session, AReconnectCountsAsAConnectionAndStartsTheSessionCountersAgain)
     EXPECT_EQ(after.successes, 3);
     EXPECT_EQ(after.totalCalls + after.calls, before.totalCalls + before.calls + 3);
     EXPECT_GE(after.connectTime, before.connectTime);
+}
+
+TEST_F(Session, OneTokenHoldingBothCredentialsIsAskedForItsPinOnceWhenPinsAreCached)
+{
+    testpki::TokenCopy token(Pki());
+    const std::string reader = TokenSlotDescription();
+    ASSERT_FALSE(reader.empty());
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    auto options = std::make_shared<CRovOption>();
+    options->SetUserCache(2);
+    options->SetUserCacheValue(5);
+    SetSessionOptions(options);
+    // The terminal's prompt takes the PIN the account token accepted.
+    prompts.Answer(1, Pki().user_pin);
+    gui_test::Script script;
+    {
+        auto doc = Open("demo");
+        EXPECT_TRUE(doc->IsOneToken());
+        EXPECT_EQ(prompts.asked, std::vector<std::string>{"pin"});
+        doc->OnCloseDocument();
+    }
+    SetSessionOptions(nullptr);
 }
