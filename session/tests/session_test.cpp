@@ -5,6 +5,7 @@
 #include "remote/BrixStats.h"
 #include "session/Caches.h"
 #include "session/SessionOptions.h"
+#include "remote_gateway/CatalogueGateway.h"
 #include "resources/string_ids.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -181,6 +182,10 @@ TEST_F(Session, AReconnectThatKeepsFailingTriesTwiceThenOnceUntilAListIsShown)
     script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
     script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    doc->GetConnection();
+    // Showing another list lets the next call try twice again.
+    EXPECT_EQ(doc->ShowOperList(0x2000), 1);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
     script.Verify();
     (void)port;
@@ -516,4 +521,94 @@ TEST_F(Session, OneTokenHoldingBothCredentialsIsAskedForItsPinOnceWhenPinsAreCac
         doc->OnCloseDocument();
     }
     SetSessionOptions(nullptr);
+}
+
+namespace {
+
+// Identifier words in network order, as GetConnectionID sends them.
+std::string IdWords(std::initializer_list<int32_t> words)
+{
+    std::string out;
+    for (int32_t w : words)
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<char>(static_cast<uint32_t>(w) >> (8 * i)));
+    return out;
+}
+
+} // namespace
+
+TEST(ConnectionIdentifiers, TheOptionalWordsFollowTheRecordsLength)
+{
+    const struct {
+        std::string record;
+        bool read;
+        int32_t extra, serverA, serverB;
+    } cases[] = {
+        {IdWords({4, 7, 5, 2, 1, 3}).substr(0, 23), false, 0, 0, 0},
+        {IdWords({4, 7, 5, 2, 1, 3}), true, 0, 0, 0},
+        {IdWords({4, 7, 5, 2, 1, 3, 60, 70}), true, 0, 60, 70},
+        {IdWords({4, 7, 5, 2, 1, 3, 50, 60, 70}), true, 50, 60, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record.size());
+        const std::optional<ConnectionIds> ids = ConnectionIds::Read(c.record.data(), int(c.record.size()));
+        ASSERT_EQ(ids.has_value(), c.read);
+        if (!ids)
+            continue;
+        EXPECT_EQ(ids->operatorId, 4);
+        EXPECT_EQ(ids->operatorType, 7);
+        EXPECT_EQ(ids->terminalId, 5);
+        EXPECT_EQ(ids->terminalType, 2);
+        EXPECT_EQ(ids->vspaceId, 1);
+        EXPECT_EQ(ids->raId, 3);
+        EXPECT_EQ(ids->extra, c.extra);
+        EXPECT_EQ(ids->serverA, c.serverA);
+        EXPECT_EQ(ids->serverB, c.serverB);
+    }
+}
+
+TEST_F(Session, ARefusedAccountTypeOrShortIdentifiersEndTheOpenAndLeaveNobodyLoggedIn)
+{
+    const struct {
+        const char* what;
+        std::string record;
+        uint32_t message;
+    } cases[] = {
+        {"account type 9", IdWords({4, 9, 5, 2, 1, 1}), IDS_WRONG_ACCOUNT_TYPE},
+        {"account type 0", IdWords({4, 0, 5, 2, 1, 1}), IDS_WRONG_ACCOUNT_TYPE},
+        {"20 bytes", IdWords({4, 7, 5, 2, 1}), IDS_CONNECTION_IDS_FAILED},
+    };
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = c.record;
+        remote_gateway::On<brixfn::GetConnectionID>(*server->gw, [record](const gateway::Call&) {
+            remote_gateway::Reply<brixfn::GetConnectionID> r;
+            std::get<0>(r.outputs) = record;
+            return r;
+        });
+        gui_test::Script script;
+        script.MessageBox(IDOK, GetResString(c.message), MB_OK | MB_ICONERROR);
+        auto doc = NewDoc();
+        EXPECT_FALSE(doc->OnOpenDocument("demo"));
+        script.Verify();
+        EXPECT_EQ(doc->GetRole(), 0);
+        EXPECT_TRUE(frame.shown.empty());
+        EXPECT_TRUE(server->WaitFor([&] { return server->gw->Users() == 0; }));
+    }
+}
+
+TEST_F(Session, AWrongPinShowsOnlyItsOwnMessage)
+{
+    testpki::TokenCopy token(Pki());
+    const std::string reader = TokenSlotDescription();
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    prompts.Answer(1, "0000");
+    gui_test::Script script;
+    script.MessageBox(IDOK, GetResString(IDS_WRONG_PIN), MB_OK);
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    script.Verify();
+    EXPECT_EQ(server->gw->Sessions(), 0);
 }
