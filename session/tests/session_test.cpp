@@ -7,6 +7,7 @@
 #include "session/SessionOptions.h"
 #include "remote_gateway/CatalogueGateway.h"
 #include "resources/string_ids.h"
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "kyp/mem.h"
@@ -611,4 +612,17 @@ TEST_F(Session, AWrongPinShowsOnlyItsOwnMessage)
     EXPECT_FALSE(doc->OnOpenDocument("demo"));
     script.Verify();
     EXPECT_EQ(server->gw->Sessions(), 0);
+}
+
+TEST_F(Session, AnOlderServerIsRefusedWithItsVersionInTheConnectionMessage)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    server->gw->Inject(gateway::Fault::OldVersion, {}, 0x4FFFF);
+    gui_test::Script script;
+    script.MessageBox(IDOK, FormatRes(IDS_WRONG_SERVER_VERSION, 0x4FFFFu, 0x50000u), MB_OK | MB_ICONERROR);
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    script.Verify();
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), 0u);
+    EXPECT_EQ(server->gw->Users(), 0);
 }
