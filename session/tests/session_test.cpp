@@ -626,3 +626,27 @@ TEST_F(Session, AnOlderServerIsRefusedWithItsVersionInTheConnectionMessage)
     EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), 0u);
     EXPECT_EQ(server->gw->Users(), 0);
 }
+
+TEST_F(Session, AskingForAnotherMethodAtThePasswordPromptLeadsToTheLoginMethodDialog)
+{
+    testpki::TokenCopy token(Pki());
+    const std::string reader = TokenSlotDescription();
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    ProfileKey reg("demo");
+    reg.WriteDword(u"BRIX", u"LoginMethod", BRIXAPI_LOGIN_PKCS12);
+    reg.WriteDword(u"P12", u"P12Enabled", 1);
+    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    prompts.Answer(10);
+    prompts.Answer(1, Pki().user_pin);
+    prompts.Answer(1, Pki().user_pin);
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("CDlgLoginMethod"), [](QDialog& dlg) {
+        dlg.findChild<QPushButton*>(QStringLiteral("tokenButton"))->click();
+        return dlg.result();
+    });
+    auto doc = Open("demo");
+    EXPECT_EQ(prompts.asked, (std::vector<std::string>{"p12", "pin", "pin"}));
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS11);
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS11));
+}
