@@ -184,8 +184,10 @@ TEST_F(Session, AReconnectThatKeepsFailingTriesTwiceThenOnceUntilAListIsShown)
     doc->GetConnection();
     script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
-    // Showing another list lets the next call try twice again.
+    // Showing another list lets the next call try twice again (and back to
+    // the first one, which the operator's next session starts with).
     EXPECT_EQ(doc->ShowOperList(0x2000), 1);
+    EXPECT_EQ(doc->ShowOperList(0x2005), 1);
     script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
     script.Verify();
