@@ -29,6 +29,19 @@ protected:
     Session() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
     ~Session() override { Seam<ISessionPrompts>::Install(previousPrompts); }
     void TearDown() override { SetSessionPcScApi(nullptr); }
+    // A profile with both the token (in its reader) and the PKCS#12 file,
+    // configured with the login method given.
+    void TokenAndP12Profile(uint32_t method)
+    {
+        const std::string reader = TokenSlotDescription();
+        ASSERT_FALSE(reader.empty());
+        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+        WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+        ProfileKey reg("demo");
+        reg.WriteDword(u"BRIX", u"LoginMethod", method);
+        reg.WriteDword(u"P12", u"P12Enabled", 1);
+        reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    }
 
     FakePrompts prompts;
     ISessionPrompts* previousPrompts;
@@ -347,14 +360,8 @@ TEST_F(Session, TheLoginMethodIsChosenWithoutAskingWhenOnlyOneIsEnabled)
 TEST_F(Session, TheLoginMethodDialogOffersOnlyWhatIsEnabledAndItsChoiceLogsIn)
 {
     testpki::TokenCopy token(Pki());
-    const std::string reader = TokenSlotDescription();
-    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-    ProfileKey reg("demo");
-    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
-    reg.WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
-    reg.WriteDword(u"P12", u"P12Enabled", 1);
-    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    TokenAndP12Profile(BRIX_LOGIN_CHOOSE);
+    ProfileKey("demo").WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
     prompts.Answer(1, Pki().p12_password);
     gui_test::Script script;
     bool tokenEnabled = true;
@@ -632,13 +639,7 @@ TEST_F(Session, AnOlderServerIsRefusedWithItsVersionInTheConnectionMessage)
 TEST_F(Session, AskingForAnotherMethodAtThePasswordPromptLeadsToTheLoginMethodDialog)
 {
     testpki::TokenCopy token(Pki());
-    const std::string reader = TokenSlotDescription();
-    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-    ProfileKey reg("demo");
-    reg.WriteDword(u"BRIX", u"LoginMethod", BRIXAPI_LOGIN_PKCS12);
-    reg.WriteDword(u"P12", u"P12Enabled", 1);
-    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    TokenAndP12Profile(BRIXAPI_LOGIN_PKCS12);
     prompts.Answer(10);
     prompts.Answer(1, Pki().user_pin);
     prompts.Answer(1, Pki().user_pin);
