@@ -653,3 +653,41 @@ TEST_F(Session, AskingForAnotherMethodAtThePasswordPromptLeadsToTheLoginMethodDi
     EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS11);
     EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS11));
 }
+
+TEST_F(Session, ARegistrationPointOperatorStartsWithRequestRegistrationOnlyWhenHisPointAllowsRequests)
+{
+    const struct {
+        const char* what;
+        uint32_t result;
+        int32_t permitted;
+        int flags, first;
+    } cases[] = {
+        {"requests allowed", 0, 0x01, 0x01, 0x2007},
+        {"only flags above the low eight bits", 0, 0x100, 0x100, 0x2005},
+        {"the point cannot be loaded", 1, 0x01, 0, 0x2005},
+    };
+    WriteProfile("ra", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("raoperator"));
+    // The operator may open both lists.
+    remote_gateway::On<brixfn::AccountPrivList>(*server->gw, [](const gateway::Call&, int32_t) {
+        return remote_gateway::Reply<brixfn::AccountPrivList>{0, {"48\x1FRejestracja\x1E" "50\x1FSubskrybenci", 2}};
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remote_gateway::On<brixfn::GetRAByID>(*server->gw, [c](const gateway::Call&, int32_t) {
+            remote_gateway::Reply<brixfn::GetRAByID> r;
+            r.result = c.result;
+            std::get<31>(r.outputs) = c.permitted;
+            return r;
+        });
+        CRegistry last;
+        last.SetRoot(win::HKEY_CURRENT_USER);
+        last.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\CRovDoc"));
+        ASSERT_TRUE(last.WriteDword(u"8", u"LastUserContext", 0x2007));
+        gui_test::Script script;
+        auto doc = Open("ra");
+        EXPECT_EQ(doc->GetAccountType(), 8);
+        EXPECT_EQ(doc->GetRaFlags(), c.flags);
+        EXPECT_EQ(doc->GetOperListKind(), c.first);
+        doc->OnCloseDocument();
+    }
+}
