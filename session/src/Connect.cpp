@@ -2,7 +2,6 @@
 
 #include "session/DlgLoginMethod.h"
 #include "session/ProfileReader.h"
-#include "session/SessionOptions.h"
 #include "SessionLog.h"
 
 #include "card_devices/PcSc.h"
@@ -95,7 +94,9 @@ void ReadToken(const session::StoredToken& stored, brixapi_token_conf_t& t)
 {
     t.pkcs11_lib = Dup8(stored.library);
     t.slot = static_cast<int>(stored.slot);
-    t.no_pin_cache = SessionOptions().GetUserCache() == 0 ? 1 : 0;
+    // The session's PIN cache hands the PIN out again while its rule allows;
+    // a PIN the context kept itself would never expire.
+    t.no_pin_cache = 1;
     t.pin_cb = nullptr;
     t.pin_cb_arg = nullptr;
     t.key_id = Dup8(stored.keyId);

@@ -710,7 +710,9 @@ void CRovDoc::OpenWorkTokenLocked()
     m_workPkcs11 = reg.ReadString(u"HSM", u"WorkPkcs11", QString(), 1u << 16);
     m_workSlot = static_cast<int>(reg.ReadDword(u"HSM", u"WorkSlot", 0));
     m_workReader = reg.ReadString(u"HSM", u"WorkReader", QString(), 1u << 16);
-    const int flags = 1 | (SessionOptions().GetPersCache() != 0 ? 2 : 0);
+    // The context keeps no PIN of its own: the session's PIN cache hands it
+    // out again, for as long as its rule allows.
+    const int flags = KYP_P11_LOGIN;
     const QByteArray lib = QFile::encodeName(m_workPkcs11);
     if (enable != 0) {
         pkcs11_t* probe = nullptr;

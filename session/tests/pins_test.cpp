@@ -205,3 +205,27 @@ TEST_F(WorkToken, AnUnreachableTokenIsToldOnEveryAttemptAReaderThatDoesNotMatchI
         EXPECT_EQ(work.GetWorkTokenContext(), nullptr);
     }
 }
+
+TEST_F(WorkToken, ItsPinIsCachedByThePersonalizationRuleOnceTheTokenAcceptedIt)
+{
+    ASSERT_FALSE(reader.empty());
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    Profile(Q(Pki().module), reader);
+    auto options = std::make_shared<CRovOption>();
+    options->SetPersCache(2);
+    options->SetPersCacheValue(1);
+    options->SetUserCache(0);  // the operator's rule does not govern this token
+    SetSessionOptions(options);
+    gui_test::Script script;
+    ASSERT_TRUE(work.GetWorkToken());
+    pkcs11_t* ctx = work.GetWorkTokenContext();
+    prompts.Answer(1, Pki().user_pin);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    EXPECT_TRUE(work.GetPinCache().Has(PinSlot::Personalization));
+    pkcs11_logout(ctx);
+    EXPECT_EQ(pkcs11_login(ctx), 0);  // handed out once, without a prompt
+    pkcs11_logout(ctx);
+    prompts.Answer(1, Pki().user_pin);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    EXPECT_EQ(prompts.asked.size(), 2u);
+}

@@ -28,19 +28,37 @@ class Session : public ServerTest {
 protected:
     Session() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
     ~Session() override { Seam<ISessionPrompts>::Install(previousPrompts); }
-    void TearDown() override { SetSessionPcScApi(nullptr); }
-    // A profile with both the token (in its reader) and the PKCS#12 file,
-    // configured with the login method given.
-    void TokenAndP12Profile(uint32_t method)
+    void TearDown() override
+    {
+        SetSessionPcScApi(nullptr);
+        SetSessionOptions(nullptr);
+    }
+    // A profile logging in with the token, in the one reader there is.
+    void TokenProfile()
     {
         const std::string reader = TokenSlotDescription();
         ASSERT_FALSE(reader.empty());
         SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
         WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    }
+    // A profile with both the token and the PKCS#12 file, configured with
+    // the login method given.
+    void TokenAndP12Profile(uint32_t method)
+    {
+        TokenProfile();
         ProfileKey reg("demo");
         reg.WriteDword(u"BRIX", u"LoginMethod", method);
         reg.WriteDword(u"P12", u"P12Enabled", 1);
         reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    }
+
+    // The operator's token PINs are cached by the rule given.
+    static void CacheUserPins(int mode, int value)
+    {
+        auto options = std::make_shared<CRovOption>();
+        options->SetUserCache(mode);
+        options->SetUserCacheValue(value);
+        SetSessionOptions(options);
     }
 
     FakePrompts prompts;
@@ -510,29 +528,6 @@ TEST_F(Session, AReconnectCountsAsAConnectionAndStartsTheSessionCountersAgain)
     EXPECT_GE(after.connectTime, before.connectTime);
 }
 
-TEST_F(Session, OneTokenHoldingBothCredentialsIsAskedForItsPinOnceWhenPinsAreCached)
-{
-    testpki::TokenCopy token(Pki());
-    const std::string reader = TokenSlotDescription();
-    ASSERT_FALSE(reader.empty());
-    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-    auto options = std::make_shared<CRovOption>();
-    options->SetUserCache(2);
-    options->SetUserCacheValue(5);
-    SetSessionOptions(options);
-    // The terminal's prompt takes the PIN the account token accepted.
-    prompts.Answer(1, Pki().user_pin);
-    gui_test::Script script;
-    {
-        auto doc = Open("demo");
-        EXPECT_TRUE(doc->IsOneToken());
-        EXPECT_EQ(prompts.asked, std::vector<std::string>{"pin"});
-        doc->OnCloseDocument();
-    }
-    SetSessionOptions(nullptr);
-}
-
 namespace {
 
 // Identifier words in network order, as GetConnectionID sends them.
@@ -611,9 +606,7 @@ TEST_F(Session, ARefusedAccountTypeOrShortIdentifiersEndTheOpenAndLeaveNobodyLog
 TEST_F(Session, AWrongPinShowsOnlyItsOwnMessage)
 {
     testpki::TokenCopy token(Pki());
-    const std::string reader = TokenSlotDescription();
-    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    TokenProfile();
     prompts.Answer(1, "0000");
     gui_test::Script script;
     script.MessageBox(IDOK, GetResString(IDS_WRONG_PIN), MB_OK);
@@ -688,6 +681,31 @@ TEST_F(Session, ARegistrationPointOperatorStartsWithRequestRegistrationOnlyWhenH
         EXPECT_EQ(doc->GetAccountType(), 8);
         EXPECT_EQ(doc->GetRaFlags(), c.flags);
         EXPECT_EQ(doc->GetOperListKind(), c.first);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(Session, OneTokenForBothCredentialsTakesTheCachedPinOnlyAsOftenAsTheCacheAllows)
+{
+    testpki::TokenCopy token(Pki());
+    TokenProfile();
+    CacheUserPins(2, 2);
+    // Typed once for the account token; the terminal on the same token takes it.
+    prompts.Answer(1, Pki().user_pin);
+    gui_test::Script script;
+    {
+        auto doc = Open("demo");
+        EXPECT_TRUE(doc->IsOneToken());
+        EXPECT_EQ(prompts.asked, std::vector<std::string>{"pin"});
+        pkcs11_t* account = doc->GetConnection()->account_p11;
+        ASSERT_NE(account, nullptr);
+        pkcs11_logout(account);
+        EXPECT_EQ(pkcs11_login(account), 0);  // the second use of the cached PIN
+        EXPECT_EQ(prompts.asked.size(), 1u);
+        pkcs11_logout(account);
+        prompts.Answer(1, Pki().user_pin);
+        EXPECT_EQ(pkcs11_login(account), 0);  // spent: asked again
+        EXPECT_EQ(prompts.asked.size(), 2u);
         doc->OnCloseDocument();
     }
 }
