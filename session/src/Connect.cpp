@@ -2,7 +2,6 @@
 
 #include "session/DlgLoginMethod.h"
 #include "session/ProfileReader.h"
-#include "session/SessionOptions.h"
 #include "SessionLog.h"
 
 #include "card_devices/PcSc.h"
@@ -95,7 +94,9 @@ void ReadToken(const session::StoredToken& stored, brixapi_token_conf_t& t)
 {
     t.pkcs11_lib = Dup8(stored.library);
     t.slot = static_cast<int>(stored.slot);
-    t.no_pin_cache = SessionOptions().GetUserCache() == 0 ? 1 : 0;
+    // The session's PIN cache hands the PIN out again while its rule allows;
+    // a PIN the context kept itself would never expire.
+    t.no_pin_cache = 1;
     t.pin_cb = nullptr;
     t.pin_cb_arg = nullptr;
     t.key_id = Dup8(stored.keyId);
@@ -106,6 +107,22 @@ void Status(IConnectProgress* progress, const QString& text)
 {
     if (progress)
         progress->StatusText(text);
+}
+
+// The operator chooses the login method; false when he chose none.
+bool ChooseInDialog(brixapi_conf_t* c)
+{
+    const int chosen = RunLoginMethodDialog(c->hsm_enabled == 1, c->p12_enabled == 1);
+    if (chosen == BRIX_LOGIN_CHOOSE) {
+        SessionLog(QStringLiteral("loginmethodDlg return FALSE(BRIX_LOGIN_CHOOSE)"));
+        return false;
+    }
+    if (chosen >= 1 && chosen <= 3) {
+        c->login_method_used = chosen;
+        return true;
+    }
+    SessionLog(QStringLiteral("loginmethodDlg return FALSE(default)"));
+    return false;
 }
 
 // The choice of the login method; false when none may be used.
@@ -126,17 +143,7 @@ bool ChooseMethod(brixapi_conf_t* c)
         }
         if (c->login_method == BRIX_LOGIN_CHOOSE || c->login_method_used == BRIX_LOGIN_CHOOSE ||
             (c->login_method == BRIX_LOGIN_LAST && c->last_login_method == BRIX_LOGIN_CHOOSE)) {
-            const int chosen = RunLoginMethodDialog(c->hsm_enabled == 1, c->p12_enabled == 1);
-            if (chosen == BRIX_LOGIN_CHOOSE) {
-                SessionLog(QStringLiteral("loginmethodDlg return FALSE(BRIX_LOGIN_CHOOSE)"));
-                return false;
-            }
-            if (chosen >= 1 && chosen <= 3) {
-                c->login_method_used = chosen;
-                return true;
-            }
-            SessionLog(QStringLiteral("loginmethodDlg return FALSE(default)"));
-            return false;
+            return ChooseInDialog(c);
         }
         if (c->login_method == BRIX_LOGIN_LAST) {
             if ((c->last_login_method == BRIXAPI_LOGIN_PKCS11 && c->hsm_enabled) ||
@@ -312,11 +319,8 @@ bool ConnectAndLogin(bool chooseMethod, IConnectProgress* progress, brixapi_t* a
             message = IDS_WRONG_PIN;
         } else if (rc == kPromptOtherMethod) {
             SessionLog(QStringLiteral("brixapi_connect return FALSE"));
-            const int chosen = RunLoginMethodDialog(c->hsm_enabled == 1, c->p12_enabled == 1);
-            if (chosen >= 1 && chosen <= 3) {
-                c->login_method_used = chosen;
+            if (ChooseInDialog(c))
                 continue;
-            }
             return false;
         }
         if (message) {

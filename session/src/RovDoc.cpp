@@ -28,6 +28,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QThread>
 
 #include <arpa/inet.h>
 
@@ -58,6 +59,25 @@ public:
 private:
     IRovMainWindow* m_main;
 };
+
+// Locks a mutex that a worker may hold while it waits for the window thread
+// (a prompt or a message box): the window thread keeps its events running
+// until it gets the lock, any other thread just waits.
+template <class Mutex>
+std::unique_lock<Mutex> LockWaking(Mutex& mutex)
+{
+    std::unique_lock lock(mutex, std::defer_lock);
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        lock.lock();
+        return lock;
+    }
+    while (!lock.try_lock()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return lock;
+}
 
 uint32_t Word(const uint8_t* data, int index)
 {
@@ -362,14 +382,14 @@ uint32_t CRovDoc::GetSessionContext()
 
 BrixHandles CRovDoc::GetHandles()
 {
-    std::lock_guard lock(m_linkMutex);
+    const auto lock = LockWaking(m_linkMutex);
     EnsureConnected();
     return {m_api, m_userCtx, m_sessCtx};
 }
 
 void CRovDoc::EnsureConnected()
 {
-    std::lock_guard lock(m_linkMutex);
+    const auto lock = LockWaking(m_linkMutex);
     if (!m_api || m_api->connected != 0)
         return;
     bool ok = Reconnect();
@@ -386,7 +406,7 @@ void CRovDoc::EnsureConnected()
 
 bool CRovDoc::Reconnect()
 {
-    std::lock_guard lock(m_linkMutex);
+    const auto lock = LockWaking(m_linkMutex);
     if (!m_api)
         return false;
     QString errorText;
@@ -419,7 +439,7 @@ bool CRovDoc::Reconnect()
 
 bool CRovDoc::CloseConnection()
 {
-    std::lock_guard lock(m_linkMutex);
+    const auto lock = LockWaking(m_linkMutex);
     return m_api && brixapi_close(m_api) == 0;
 }
 
@@ -675,7 +695,7 @@ void CRovDoc::LoadRaFlags()
 
 bool CRovDoc::GetWorkToken()
 {
-    std::lock_guard lock(m_workMutex);
+    const auto lock = LockWaking(m_workMutex);
     if (!m_workToken)
         OpenWorkTokenLocked();
     return m_workToken != nullptr;
@@ -690,7 +710,9 @@ void CRovDoc::OpenWorkTokenLocked()
     m_workPkcs11 = reg.ReadString(u"HSM", u"WorkPkcs11", QString(), 1u << 16);
     m_workSlot = static_cast<int>(reg.ReadDword(u"HSM", u"WorkSlot", 0));
     m_workReader = reg.ReadString(u"HSM", u"WorkReader", QString(), 1u << 16);
-    const int flags = 1 | (SessionOptions().GetPersCache() != 0 ? 2 : 0);
+    // The context keeps no PIN of its own: the session's PIN cache hands it
+    // out again, for as long as its rule allows.
+    const int flags = KYP_P11_LOGIN;
     const QByteArray lib = QFile::encodeName(m_workPkcs11);
     if (enable != 0) {
         pkcs11_t* probe = nullptr;

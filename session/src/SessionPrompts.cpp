@@ -3,6 +3,7 @@
 #include "session/Connect.h"
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
+#include "session/TokenPins.h"
 #include "SessionLog.h"
 
 #include "gui/Seams.h"
@@ -33,13 +34,20 @@ private:
         PinPromptAnswer answer;
         RunOnGuiThread([&] {
             std::optional<QString> typed = gui::PromptText(nullptr, kind, label, label);
-            if (typed) {
+            if (!typed)
+                return;
+            if (kind == gui::PromptKind::Pin) {
+                // A token PIN goes in the system code page, as the PIN
+                // changes and unblocking of a token send it.
+                answer.result = PinToAnsi(*typed, answer.secret) ? 1 : 0;
+            } else {
+                // The crypto library reads a PKCS#12 password as UTF-8.
                 QByteArray bytes = typed->toUtf8();
                 answer.result = 1;
                 answer.secret.Assign(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
                 OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
-                typed->fill(u'\0');
             }
+            typed->fill(u'\0');
         });
         return answer;
     }

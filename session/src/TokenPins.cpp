@@ -98,3 +98,13 @@ int TokenUnlockPin(pkcs11_t* ctx, QStringView soPin, QStringView newPin)
         return pkcs11_unlock_pin(ctx, so.Text(), pin.Text());
     return pkcs11_unlock_pin_ext(ctx, so.Data(), so.Length(), pin.Data(), pin.Length());
 }
+
+bool PinToAnsi(QStringView pin, CSecret& out)
+{
+    out.Clear();
+    PinBytes bytes;
+    if (!bytes.FromText(pin))
+        return false;
+    out.Assign(std::string_view(bytes.Text(), bytes.Length()));
+    return true;
+}

@@ -3,6 +3,9 @@
 
 #include "session/SessionOptions.h"
 
+#include "core/ResString.h"
+#include "resources/string_ids.h"
+
 #include <cstring>
 
 using namespace sessiontest;
@@ -146,4 +149,83 @@ TEST_F(PromptFixture, PromptAnswersBecomeTheLibrarysResults)
     prompts.Answer(2);
     size = sizeof buf;
     EXPECT_EQ(SessionP12PasswordCallback(buf, &size, nullptr), 9528);
+}
+
+namespace {
+
+// The personalization token of a profile, on a private copy of the SoftHSM2 token.
+struct WorkToken : PromptFixture {
+    ~WorkToken() override { SetSessionPcScApi(nullptr); }
+    void Profile(const QString& library, const std::string& reader)
+    {
+        ProfileKey reg("work");
+        reg.DeleteKey(u"");
+        reg.WriteDword(u"HSM", u"Enable", 1);
+        reg.WriteString(u"HSM", u"WorkPkcs11", library);
+        reg.WriteString(u"HSM", u"WorkReader", Q(reader));
+        work.SetPathName(QStringLiteral("work"));
+    }
+    testpki::TokenCopy token{Pki()};
+    const std::string reader = TokenSlotDescription();
+    CRovDoc work;  // closes its token before the copy goes
+};
+
+} // namespace
+
+TEST_F(WorkToken, OpensThroughItsReaderOnceAndAsksForItsPinWithoutOfferingAnotherMethod)
+{
+    ASSERT_FALSE(reader.empty());
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Other reader", reader}));
+    Profile(Q(Pki().module), reader);
+    gui_test::Script script;
+    ASSERT_TRUE(work.GetWorkToken());
+    pkcs11_t* ctx = work.GetWorkTokenContext();
+    EXPECT_EQ(work.GetWorkSlot(), testpki::FindSlot(Pki().module, Pki().token_label));
+    EXPECT_TRUE(work.GetWorkToken());
+    EXPECT_EQ(work.GetWorkTokenContext(), ctx);
+    prompts.Answer(1, Pki().user_pin);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    EXPECT_EQ(prompts.offered, std::vector<bool>{false});
+}
+
+TEST_F(WorkToken, AnUnreachableTokenIsToldOnEveryAttemptAReaderThatDoesNotMatchIsNot)
+{
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Reader"}));
+    gui_test::Script script;
+    Profile(QStringLiteral("/nonexistent/libpkcs11.so"), "Reader");
+    const QString noToken = GetResString(IDS_NO_WORK_TOKEN).left(30);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        script.MessageBox(IDOK, noToken, MB_OK | MB_ICONWARNING);
+        EXPECT_FALSE(work.GetWorkToken());
+        script.CheckDone();
+    }
+    for (const std::string name : {"Reader", "No such reader"}) {
+        Profile(Q(Pki().module), name);
+        EXPECT_FALSE(work.GetWorkToken()) << name;
+        EXPECT_EQ(work.GetWorkTokenContext(), nullptr);
+    }
+}
+
+TEST_F(WorkToken, ItsPinIsCachedByThePersonalizationRuleOnceTheTokenAcceptedIt)
+{
+    ASSERT_FALSE(reader.empty());
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+    Profile(Q(Pki().module), reader);
+    auto options = std::make_shared<CRovOption>();
+    options->SetPersCache(2);
+    options->SetPersCacheValue(1);
+    options->SetUserCache(0);  // the operator's rule does not govern this token
+    SetSessionOptions(options);
+    gui_test::Script script;
+    ASSERT_TRUE(work.GetWorkToken());
+    pkcs11_t* ctx = work.GetWorkTokenContext();
+    prompts.Answer(1, Pki().user_pin);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    EXPECT_TRUE(work.GetPinCache().Has(PinSlot::Personalization));
+    pkcs11_logout(ctx);
+    EXPECT_EQ(pkcs11_login(ctx), 0);  // handed out once, without a prompt
+    pkcs11_logout(ctx);
+    prompts.Answer(1, Pki().user_pin);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    EXPECT_EQ(prompts.asked.size(), 2u);
 }

@@ -101,4 +101,38 @@ TEST_F(ProfileReader, TheSessionConfigurationTakesTheDefaultsAndDropsMd5)
     brixapi_conf_free(&conf);
 }
 
+TEST_F(ProfileReader, WithoutTokensOrWithTheHsmSwitchedOffNoReaderIsLookedFor)
+{
+    const struct {
+        const char* what;
+        uint32_t enable, method;
+        int configured, used;
+    } cases[] = {
+        // Enable 0 forces key files, whatever is enabled: no reader, no PKCS#12 file read.
+        {"hsm switched off", 0, BRIXAPI_LOGIN_PKCS11, BRIXAPI_LOGIN_FILES, BRIXAPI_LOGIN_FILES},
+        {"key files", 1, BRIXAPI_LOGIN_FILES, BRIXAPI_LOGIN_FILES, BRIXAPI_LOGIN_FILES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Key reg(false);
+        reg.DeleteKey(u"");
+        ASSERT_TRUE(reg.WriteDword(u"HSM", u"Enable", c.enable));
+        ASSERT_TRUE(reg.WriteDword(u"BRIX", u"LoginMethod", c.method));
+        ASSERT_TRUE(reg.WriteString(u"HSM", u"AccountReader", QStringLiteral("No such reader")));
+        ASSERT_TRUE(reg.WriteString(u"P12", u"P12File", QStringLiteral("/nonexistent/file.p12")));
+        brixapi_conf_t* conf = nullptr;
+        brixapi_t* api = nullptr;
+        int result = -1;
+        InitBrixClient(QStringLiteral("p"), &conf, &api, &result);
+        ASSERT_NE(conf, nullptr);
+        EXPECT_EQ(conf->login_method, c.configured);
+        EXPECT_EQ(conf->login_method_used, c.used);
+        EXPECT_EQ(conf->account.slot_num, -1);
+        EXPECT_EQ(conf->terminal.slot_num, -1);
+        EXPECT_EQ(conf->p12, nullptr);
+        EXPECT_NE(result, kProfileTokenFailure);
+        FreeBrixClient(&conf, &api);
+    }
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include "remote/BrixStats.h"
 #include "session/Caches.h"
+#include "session/SessionOptions.h"
+#include "remote_gateway/CatalogueGateway.h"
 #include "resources/string_ids.h"
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "kyp/mem.h"
@@ -25,7 +28,38 @@ class Session : public ServerTest {
 protected:
     Session() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
     ~Session() override { Seam<ISessionPrompts>::Install(previousPrompts); }
-    void TearDown() override { SetSessionPcScApi(nullptr); }
+    void TearDown() override
+    {
+        SetSessionPcScApi(nullptr);
+        SetSessionOptions(nullptr);
+    }
+    // A profile logging in with the token, in the one reader there is.
+    void TokenProfile()
+    {
+        const std::string reader = TokenSlotDescription();
+        ASSERT_FALSE(reader.empty());
+        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+        WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    }
+    // A profile with both the token and the PKCS#12 file, configured with
+    // the login method given.
+    void TokenAndP12Profile(uint32_t method)
+    {
+        TokenProfile();
+        ProfileKey reg("demo");
+        reg.WriteDword(u"BRIX", u"LoginMethod", method);
+        reg.WriteDword(u"P12", u"P12Enabled", 1);
+        reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    }
+
+    // The operator's token PINs are cached by the rule given.
+    static void CacheUserPins(int mode, int value)
+    {
+        auto options = std::make_shared<CRovOption>();
+        options->SetUserCache(mode);
+        options->SetUserCacheValue(value);
+        SetSessionOptions(options);
+    }
 
     FakePrompts prompts;
     ISessionPrompts* previousPrompts;
@@ -180,6 +214,12 @@ TEST_F(Session, AReconnectThatKeepsFailingTriesTwiceThenOnceUntilAListIsShown)
     script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
     script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    doc->GetConnection();
+    // Showing another list lets the next call try twice again (and back to
+    // the first one, which the operator's next session starts with).
+    EXPECT_EQ(doc->ShowOperList(0x2000), 1);
+    EXPECT_EQ(doc->ShowOperList(0x2005), 1);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
     doc->GetConnection();
     script.Verify();
     (void)port;
@@ -340,14 +380,8 @@ TEST_F(Session, TheLoginMethodIsChosenWithoutAskingWhenOnlyOneIsEnabled)
 TEST_F(Session, TheLoginMethodDialogOffersOnlyWhatIsEnabledAndItsChoiceLogsIn)
 {
     testpki::TokenCopy token(Pki());
-    const std::string reader = TokenSlotDescription();
-    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-    ProfileKey reg("demo");
-    reg.WriteDword(u"BRIX", u"LoginMethod", BRIX_LOGIN_CHOOSE);
-    reg.WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
-    reg.WriteDword(u"P12", u"P12Enabled", 1);
-    reg.WriteString(u"P12", u"P12File", Q(Pki().p12));
+    TokenAndP12Profile(BRIX_LOGIN_CHOOSE);
+    ProfileKey("demo").WriteDword(u"HSM", u"HsmEnabled", 2);  // enabled, but not exactly 1
     prompts.Answer(1, Pki().p12_password);
     gui_test::Script script;
     bool tokenEnabled = true;
@@ -433,4 +467,247 @@ TEST_F(Session, TheMonitorTellsTheWindowOfADroppedLinkOnTheWindowThread)
     EXPECT_TRUE(waitFor(true));
     EXPECT_FALSE(frame.offWindowThread);
     doc->OnCloseDocument();
+}
+
+TEST_F(Session, TheWindowThreadWaitingForTheLinkStillShowsTheMessagesOfTheWorkerThatHoldsIt)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    server->gw->Stop();
+    ASSERT_TRUE(doc->CloseConnection());
+    // Message boxes are shown on the window thread, as the real ones are.
+    struct OnWindowThread : IMessageBox {
+        int Show(const QString& text, uint32_t type) override
+        {
+            asked = true;
+            int answer = 0;
+            RunOnGuiThread([&] { answer = inner->Show(text, type); });
+            return answer;
+        }
+        IMessageBox* inner = nullptr;
+        std::atomic<bool> asked{false};
+    } relay;
+    relay.inner = Seam<IMessageBox>::Install(&relay);
+    const QString failed = GetResString(IDS_RECONNECT_FAILED);
+    const QString retry = GetResString(IDS_RECONNECT_RETRY_FAILED);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    script.MessageBox(IDOK, failed).MessageBox(IDOK, retry);
+    // A worker reconnects and waits for its first message while the window
+    // thread asks for the link too.
+    std::thread worker([&] { doc->GetConnection(); });
+    while (!relay.asked)
+        std::this_thread::yield();
+    doc->GetHandles();
+    worker.join();
+    Seam<IMessageBox>::Install(relay.inner);
+    script.Verify();
+}
+
+TEST_F(Session, AReconnectCountsAsAConnectionAndStartsTheSessionCountersAgain)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    gui_test::Script script;
+    auto doc = Open("demo");
+    auto statusList = [&] {
+        const BrixHandles h = doc->GetHandles();
+        CDynBuff list;
+        return brix_StatusList(h.connection, h.userContext, h.sessionContext,
+                               reinterpret_cast<char16_t**>(list.GetDataRef()));
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(statusList(), 0);
+    const BrixCallStats before = GetBrixCallStats();
+    ASSERT_TRUE(doc->CloseConnection());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(statusList(), 0);
+    const BrixCallStats after = GetBrixCallStats();
+    EXPECT_EQ(after.connections, before.connections + 1);
+    // Since the reconnect: its identifier call and the two lists.
+    EXPECT_EQ(after.calls, 3);
+    EXPECT_EQ(after.successes, 3);
+    EXPECT_EQ(after.totalCalls + after.calls, before.totalCalls + before.calls + 3);
+    EXPECT_GE(after.connectTime, before.connectTime);
+}
+
+namespace {
+
+// Identifier words in network order, as GetConnectionID sends them.
+std::string IdWords(std::initializer_list<int32_t> words)
+{
+    std::string out;
+    for (int32_t w : words)
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<char>(static_cast<uint32_t>(w) >> (8 * i)));
+    return out;
+}
+
+} // namespace
+
+TEST(ConnectionIdentifiers, TheOptionalWordsFollowTheRecordsLength)
+{
+    const struct {
+        std::string record;
+        bool read;
+        int32_t extra, serverA, serverB;
+    } cases[] = {
+        {IdWords({4, 7, 5, 2, 1, 3}).substr(0, 23), false, 0, 0, 0},
+        {IdWords({4, 7, 5, 2, 1, 3}), true, 0, 0, 0},
+        {IdWords({4, 7, 5, 2, 1, 3, 60, 70}), true, 0, 60, 70},
+        {IdWords({4, 7, 5, 2, 1, 3, 50, 60, 70}), true, 50, 60, 70},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record.size());
+        const std::optional<ConnectionIds> ids = ConnectionIds::Read(c.record.data(), int(c.record.size()));
+        ASSERT_EQ(ids.has_value(), c.read);
+        if (!ids)
+            continue;
+        EXPECT_EQ(ids->operatorId, 4);
+        EXPECT_EQ(ids->operatorType, 7);
+        EXPECT_EQ(ids->terminalId, 5);
+        EXPECT_EQ(ids->terminalType, 2);
+        EXPECT_EQ(ids->vspaceId, 1);
+        EXPECT_EQ(ids->raId, 3);
+        EXPECT_EQ(ids->extra, c.extra);
+        EXPECT_EQ(ids->serverA, c.serverA);
+        EXPECT_EQ(ids->serverB, c.serverB);
+    }
+}
+
+TEST_F(Session, ARefusedAccountTypeOrShortIdentifiersEndTheOpenAndLeaveNobodyLoggedIn)
+{
+    const struct {
+        const char* what;
+        std::string record;
+        uint32_t message;
+    } cases[] = {
+        {"account type 9", IdWords({4, 9, 5, 2, 1, 1}), IDS_WRONG_ACCOUNT_TYPE},
+        {"account type 0", IdWords({4, 0, 5, 2, 1, 1}), IDS_WRONG_ACCOUNT_TYPE},
+        {"20 bytes", IdWords({4, 7, 5, 2, 1}), IDS_CONNECTION_IDS_FAILED},
+    };
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = c.record;
+        remote_gateway::On<brixfn::GetConnectionID>(*server->gw, [record](const gateway::Call&) {
+            remote_gateway::Reply<brixfn::GetConnectionID> r;
+            std::get<0>(r.outputs) = record;
+            return r;
+        });
+        gui_test::Script script;
+        script.MessageBox(IDOK, GetResString(c.message), MB_OK | MB_ICONERROR);
+        auto doc = NewDoc();
+        EXPECT_FALSE(doc->OnOpenDocument("demo"));
+        script.Verify();
+        EXPECT_EQ(doc->GetRole(), 0);
+        EXPECT_TRUE(frame.shown.empty());
+        EXPECT_TRUE(server->WaitFor([&] { return server->gw->Users() == 0; }));
+    }
+}
+
+TEST_F(Session, AWrongPinShowsOnlyItsOwnMessage)
+{
+    testpki::TokenCopy token(Pki());
+    TokenProfile();
+    prompts.Answer(1, "0000");
+    gui_test::Script script;
+    script.MessageBox(IDOK, GetResString(IDS_WRONG_PIN), MB_OK);
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    script.Verify();
+    EXPECT_EQ(server->gw->Sessions(), 0);
+}
+
+TEST_F(Session, AnOlderServerIsRefusedWithItsVersionInTheConnectionMessage)
+{
+    WriteProfile("demo", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    server->gw->Inject(gateway::Fault::OldVersion, {}, 0x4FFFF);
+    gui_test::Script script;
+    script.MessageBox(IDOK, FormatRes(IDS_WRONG_SERVER_VERSION, 0x4FFFFu, 0x50000u), MB_OK | MB_ICONERROR);
+    auto doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("demo"));
+    script.Verify();
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), 0u);
+    EXPECT_EQ(server->gw->Users(), 0);
+}
+
+TEST_F(Session, AskingForAnotherMethodAtThePasswordPromptLeadsToTheLoginMethodDialog)
+{
+    testpki::TokenCopy token(Pki());
+    TokenAndP12Profile(BRIXAPI_LOGIN_PKCS12);
+    prompts.Answer(10);
+    prompts.Answer(1, Pki().user_pin);
+    prompts.Answer(1, Pki().user_pin);
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("CDlgLoginMethod"), [](QDialog& dlg) {
+        dlg.findChild<QPushButton*>(QStringLiteral("tokenButton"))->click();
+        return dlg.result();
+    });
+    auto doc = Open("demo");
+    EXPECT_EQ(prompts.asked, (std::vector<std::string>{"p12", "pin", "pin"}));
+    EXPECT_EQ(doc->GetConf()->login_method_used, BRIXAPI_LOGIN_PKCS11);
+    EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(BRIXAPI_LOGIN_PKCS11));
+}
+
+TEST_F(Session, ARegistrationPointOperatorStartsWithRequestRegistrationOnlyWhenHisPointAllowsRequests)
+{
+    const struct {
+        const char* what;
+        uint32_t result;
+        int32_t permitted;
+        int flags, first;
+    } cases[] = {
+        {"requests allowed", 0, 0x01, 0x01, 0x2007},
+        {"only flags above the low eight bits", 0, 0x100, 0x100, 0x2005},
+        {"the point cannot be loaded", 1, 0x01, 0, 0x2005},
+    };
+    WriteProfile("ra", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("raoperator"));
+    // The operator may open both lists.
+    remote_gateway::On<brixfn::AccountPrivList>(*server->gw, [](const gateway::Call&, int32_t) {
+        return remote_gateway::Reply<brixfn::AccountPrivList>{0, {"48\x1FRejestracja\x1E" "50\x1FSubskrybenci", 2}};
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        remote_gateway::On<brixfn::GetRAByID>(*server->gw, [c](const gateway::Call&, int32_t) {
+            remote_gateway::Reply<brixfn::GetRAByID> r;
+            r.result = c.result;
+            std::get<31>(r.outputs) = c.permitted;
+            return r;
+        });
+        CRegistry last;
+        last.SetRoot(win::HKEY_CURRENT_USER);
+        last.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\CRovDoc"));
+        ASSERT_TRUE(last.WriteDword(u"8", u"LastUserContext", 0x2007));
+        gui_test::Script script;
+        auto doc = Open("ra");
+        EXPECT_EQ(doc->GetAccountType(), 8);
+        EXPECT_EQ(doc->GetRaFlags(), c.flags);
+        EXPECT_EQ(doc->GetOperListKind(), c.first);
+        doc->OnCloseDocument();
+    }
+}
+
+TEST_F(Session, OneTokenForBothCredentialsTakesTheCachedPinOnlyAsOftenAsTheCacheAllows)
+{
+    testpki::TokenCopy token(Pki());
+    TokenProfile();
+    CacheUserPins(2, 2);
+    // Typed once for the account token; the terminal on the same token takes it.
+    prompts.Answer(1, Pki().user_pin);
+    gui_test::Script script;
+    {
+        auto doc = Open("demo");
+        EXPECT_TRUE(doc->IsOneToken());
+        EXPECT_EQ(prompts.asked, std::vector<std::string>{"pin"});
+        pkcs11_t* account = doc->GetConnection()->account_p11;
+        ASSERT_NE(account, nullptr);
+        pkcs11_logout(account);
+        EXPECT_EQ(pkcs11_login(account), 0);  // the second use of the cached PIN
+        EXPECT_EQ(prompts.asked.size(), 1u);
+        pkcs11_logout(account);
+        prompts.Answer(1, Pki().user_pin);
+        EXPECT_EQ(pkcs11_login(account), 0);  // spent: asked again
+        EXPECT_EQ(prompts.asked.size(), 2u);
+        doc->OnCloseDocument();
+    }
 }

@@ -1,6 +1,11 @@
 // SO-PIN changes and PIN unblocking on a private copy of the SoftHSM2 token.
 #include "session/TokenPins.h"
 
+#include "session/RovDoc.h"
+#include "session/SessionPrompts.h"
+
+#include "gui_test/Script.h"
+
 #include "kyp/errors.h"
 #include "testpki/testpki.h"
 
@@ -97,4 +102,23 @@ TEST_F(TokenPins, BadPinsAreRefusedBeforeOrByTheToken)
     EXPECT_EQ(TokenUnlockPin(ctx, so, std::u16string(pki.user_pin.begin(), pki.user_pin.end())), 0);
     EXPECT_EQ(LoginWith(pki.user_pin), 0);
     EXPECT_EQ(TokenUnlockPin(nullptr, so, u"1"), KYP_ERR_INVALID_ARG);
+}
+
+TEST_F(TokenPins, APinWithPolishLettersSetByUnblockingIsAcceptedWhenTypedAtTheLoginPrompt)
+{
+    const std::u16string so = std::u16string(pki.so_pin.begin(), pki.so_pin.end());
+    ASSERT_EQ(TokenUnlockPin(ctx, so, u"zażółć12"), 0);
+    // The session's own prompt, answered through the window prompt.
+    CRovDoc doc;
+    PinPromptContext prompt{&doc, ctx, 1, PinSlot::Account};
+    pkcs11_set_pin_cb(ctx, SessionPinCallback, &prompt);
+    gui_test::Script script;
+    script.Prompt(QStringLiteral("zażółć12"));
+    pkcs11_logout(ctx);
+    EXPECT_EQ(pkcs11_login(ctx), 0);
+    // A character the code page lacks never reaches the token.
+    script.Prompt(QStringLiteral("日本"));
+    pkcs11_logout(ctx);
+    EXPECT_EQ(pkcs11_login(ctx), 9473);
+    script.Verify();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "kyp/pkcs11.h"
+#include "session/PinCache.h"
 
 #include <QStringView>
 
@@ -14,3 +15,7 @@ int TokenChangeSoPin(pkcs11_t* ctx, QStringView currentSoPin, QStringView newSoP
 // Each PIN in hexadecimal form goes as bytes, the other as text. The
 // library's result, or 9473 as above.
 int TokenUnlockPin(pkcs11_t* ctx, QStringView soPin, QStringView newPin);
+// A PIN typed by the operator as the token gets it: 8-bit text in the
+// system code page, at most 256 bytes. False (and nothing kept) when it is
+// longer or has a character the code page lacks.
+bool PinToAnsi(QStringView pin, CSecret& out);
