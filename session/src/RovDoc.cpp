@@ -204,6 +204,13 @@ bool CRovDoc::OnOpenDocument(const QString& profileName)
     }
     progress.Step();
 
+    // The infrastructure certificate before the link, which checks the
+    // server against it: a missing file gets its own message.
+    if (!ReadInfraCert()) {
+        CloseAndFree();
+        hide();
+        return false;
+    }
     QString errorText;
     int errorCode = 0;
     if (!ConnectAndLogin(true, &progress, m_api, &m_userCtx, &m_sessCtx, &errorText, &errorCode)) {
@@ -300,6 +307,14 @@ bool CRovDoc::OnOpenDocument(const QString& profileName)
     return result != 0;
 }
 
+bool CRovDoc::ReadInfraCert()
+{
+    const int rc = x509cert_new_file(m_infraCert.GetHandleRef(), 2, m_conf->ca_file);
+    if (rc != 0)
+        AfxMessageBox(FormatRes(IDS_INFRA_CERT_FAILED, static_cast<uint32_t>(rc)), MB_OK | MB_ICONERROR);
+    return rc == 0;
+}
+
 bool CRovDoc::ReadCredentials()
 {
     struct Source {
@@ -307,7 +322,6 @@ bool CRovDoc::ReadCredentials()
         std::function<int()> read;
     };
     const Source sources[] = {
-        {IDS_INFRA_CERT_FAILED, [this] { return x509cert_new_file(m_infraCert.GetHandleRef(), 2, m_conf->ca_file); }},
         {IDS_SYSTEM_CERT_FAILED,
          [this] { return x509cert_new_file(m_systemCert.GetHandleRef(), 2, m_conf->server_cert_file); }},
         {IDS_OPERATOR_CERT_FAILED, [this] { return brixapi_get_user_cert(m_api, m_operatorCert.GetHandleRef()); }},

@@ -338,6 +338,17 @@ TEST_F(Session, AProfileWithBadValuesGivesTheMessageAndNoConnection)
     script.MessageBox(IDOK, QStringLiteral("127.0.0.1:1"));
     auto doc = NewDoc();
     EXPECT_FALSE(doc->OnOpenDocument("bad"));
+    script.Verify();
+
+    // A missing CA certificate file: its own message with the library's
+    // code, before any connection.
+    WriteProfile("bad", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    ProfileKey("bad").WriteString(u"CA", u"File", QStringLiteral("/nonexistent/ca.pem"));
+    script.MessageBox(IDOK, GetResString(IDS_INFRA_CERT_FAILED).section(QStringLiteral("0x"), 0, 0));
+    doc = NewDoc();
+    EXPECT_FALSE(doc->OnOpenDocument("bad"));
+    script.Verify();
+    EXPECT_EQ(server->gw->Connections(), 0);
 }
 
 TEST_F(Session, TheWindowThreadKeepsHandlingEventsWhileTheDictionariesLoad)

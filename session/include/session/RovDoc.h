@@ -239,6 +239,7 @@ signals:
 private:
     struct PromptContexts;
     void CloseAndFree();
+    bool ReadInfraCert();
     bool ReadCredentials();
     void StartThreads();
     void StopThreads();
