@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the session tests with ThreadSanitizer into build-tsan/ (or
+# $TARNEL_TSAN_BUILD_DIR) and runs the dictionary loader's tests there: the
+# worker fills the dictionaries while readers on other threads wait for them.
+# Any further arguments replace the test filter (e.g. --gtest_filter='Caches*').
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${TARNEL_TSAN_BUILD_DIR:-$top/build-tsan}
+jobs=${TARNEL_JOBS:-$(nproc)}
+export CCACHE_DIR=${CCACHE_DIR:-$top/.cache/ccache}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_BENCHMARKS=OFF \
+  -DTARNEL_DEBUG_INFO=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread -g1" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+cmake --build "$build" -j "$jobs" --target session_tests
+cd "$build/session"
+export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+if [ $# -eq 0 ]; then
+  set -- --gtest_filter='*Dictionar*'
+fi
+./session_tests "$@"
