@@ -1,5 +1,6 @@
 #include "lists/ListViewCommands.h"
 
+#include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
 #include "lists/ListContextMenu.h"
 #include "lists/ListHistories.h"
@@ -34,6 +35,11 @@ CListViewCommands::CListViewCommands(CFormListBase& view, CRovDoc& doc, IObjectI
     m_commands->SetHandler(1422, [&view] { view.ExportAll(); });
     for (const HistoryCommand& history : HistoryCommands())
         m_commands->SetHandler(history.command, [this, kind = history.dialogKind] { OpenHistory(kind); });
+    for (const auto& [command, handler] : ListCommandHandlers())
+        m_commands->SetHandler(command, [this, command, handler] {
+            ListCommandContext context{m_view, m_doc, *this, command};
+            handler(context);
+        });
     m_menus = new CListContextMenu(view, *this, m_target);
     connect(&view, &CFormListBase::RowRightClicked, m_menus, &CListContextMenu::ShowRightMenu);
     connect(&view, &CFormListBase::SelectionChanged, this, &CListViewCommands::OnSelectionChanged);

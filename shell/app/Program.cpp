@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "administration/Commands.h"
+#include "editors/Commands.h"
 #include "gui/Guard.h"
 #include "gui/Seams.h"
 #include "lists/FormList.h"
@@ -8,6 +10,7 @@
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
 #include "shell/RovApp.h"
+#include "subscribers/Commands.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -79,6 +82,10 @@ int RunTarnel(int argc, char** argv, const std::function<void(shell::CRovApp&)>&
     shell::CRovApp rov;
     rov.SetProfileSheet(&options::CreateConnectionProfile);
     rov.SetListViewFactory(&lists::MakeListView);
+    // The feature folders' list commands, in the folders' order.
+    editors::RegisterCommands();
+    subscribers::RegisterCommands();
+    administration::RegisterCommands();
     rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
         options::RunOptionsSheet(options, parent,
                                  doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,

@@ -1,0 +1,11 @@
+#include "editors/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace editors {
+
+void RegisterCommands()
+{
+}
+
+} // namespace editors

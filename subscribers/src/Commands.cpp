@@ -1,0 +1,11 @@
+#include "subscribers/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace subscribers {
+
+void RegisterCommands()
+{
+}
+
+} // namespace subscribers
