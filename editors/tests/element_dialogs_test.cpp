@@ -9,6 +9,7 @@
 #include "editors/DlgRdnList.h"
 #include "editors/DlgSdA.h"
 #include "editors/DlgSecurityCategory.h"
+#include "editors/ElementEditors.h"
 #include "editors/ExtDlgGNBase.h"
 
 #include "vocabulary/Tables.h"
@@ -441,6 +442,69 @@ TEST_F(ElementDialogs, ClearanceInputTakesThePolicyAndTheEditedCategory)
     EXPECT_EQ(dlg.m_policyId, u"1.2.616.1"_s);
     EXPECT_EQ(dlg.m_classes, (std::array<int32_t, 6>{0, 1, 0, 0, 1, 0}));
     EXPECT_EQ(categories.at(0).secretOfficeEmail, u"nowy@example.pl"_s);
+}
+
+TEST_F(ElementDialogs, IssuerValuesAreEditedInTheirCellOnly)
+{
+    CDlgSecurityCategory_DATA category = Category();
+    CDlgInputSecurityCategory dlg(category);
+    gui_test::Script script;
+    script.Dialog(u"CDlgInputSecurityCategory"_s, [](QDialog& d) -> int {
+        auto* list = Ctrl<QAbstractItemView>(d, 22731);
+        auto click = [&](int column) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, column)).center());
+            QApplication::processEvents();
+            return d.findChild<NewGui_ListEdit*>();
+        };
+        EXPECT_FALSE(click(0));
+        NewGui_ListEdit* editor = click(1);
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return QDialog::Rejected;
+        editor->setText(u"Urzad"_s);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(list->model()->index(1, 1).data().toString(), u"Urzad"_s);
+        return Accepted(d);
+    });
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    script.CheckDone();
+    EXPECT_EQ(category.clearanceIssuer[1].value, u"Urzad"_s);
+}
+
+TEST_F(ElementDialogs, OneCallEditorsChangeTheRecordOnlyOnOk)
+{
+    CDlgSdA_DATA clearance;
+    clearance.attributeName = u"clearance"_s;
+    clearance.policyId = u"1.2.3"_s;
+    clearance.securityCategories = {Category()};
+    const CDlgSdA_DATA before = clearance;
+    gui_test::Script script;
+    script.Dialog(u"CDlgInputClearance"_s, [](QDialog& d) {
+        Type(d, 22721, u"1.2.4"_s);
+        return QDialog::Rejected;
+    });
+    EXPECT_FALSE(InputClearance(nullptr, clearance));
+    EXPECT_EQ(clearance, before);
+    script.Dialog(u"CDlgInputClearance"_s, [](QDialog& d) {
+        Type(d, 22721, u"1.2.4"_s);
+        Click(d, 22722);
+        return Accepted(d);
+    });
+    EXPECT_TRUE(InputClearance(nullptr, clearance));
+    EXPECT_EQ(clearance.policyId, u"1.2.4"_s);
+    EXPECT_EQ(clearance.classList, (std::array<int32_t, 6>{1, 0, 0, 0, 0, 0}));
+
+    CExtDlgGNBase_DATA name;
+    name.kindName = u"dNSName"_s;
+    name.value = u"stary.example.pl"_s;
+    script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
+        EXPECT_EQ(Ctrl<QLineEdit>(d, 4411)->text(), u"stary.example.pl"_s);
+        Type(d, 4411, u"nowy.example.pl"_s);
+        return Accepted(d);
+    });
+    EXPECT_TRUE(EditGeneralName(nullptr, name, true));
+    script.CheckDone();
+    EXPECT_EQ(name.value, u"nowy.example.pl"_s);
 }
 
 TEST_F(ElementDialogs, AttributeEditorShowsTheKindsControls)
