@@ -238,6 +238,40 @@ TEST_F(ElementDialogs, RuleListAddsMovesAndRefusesAnEmptyList)
     EXPECT_EQ(rules[0].attributeName, u"countryName"_s);
 }
 
+TEST_F(ElementDialogs, RuleListFlagCellsToggleOnDoubleClick)
+{
+    CDlgRDN_DATA empty, filled;
+    empty.attributeName = filled.attributeName = u"surname"_s;
+    empty.charset = filled.charset = u"utf8"_s;
+    filled.defaultValue = u"Nowak"_s;
+    filled.editable = 1;
+    const CDlgRdnList_DATA rules = {empty, filled};
+    CDlgRdnList dlg;
+    dlg.SetData(&rules);
+    gui_test::Script script;
+    script.Dialog(u"CDlgRdnList"_s, [](QDialog& d) {
+        auto* list = Ctrl<QAbstractItemView>(d, 18702);
+        auto dblClick = [&](int row, int column) {
+            const QModelIndex cell = list->model()->index(row, column);
+            list->scrollTo(cell);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+        };
+        dblClick(0, 4);  // required, not editable, no value: refused
+        EXPECT_EQ(Column(d, 18702, 4), (QStringList{u"Nie"_s, u"Nie"_s}));
+        dblClick(1, 6);  // hidden takes editable away
+        EXPECT_EQ(Column(d, 18702, 5), (QStringList{u"Nie"_s, u"Nie"_s}));
+        EXPECT_EQ(Column(d, 18702, 6), (QStringList{u"Nie"_s, u"Tak"_s}));
+        return Accepted(d);
+    });
+    script.MessageBox(IDOK, u"Element wymagany i nieedytowalny, brak domyślnej wartości."_s);
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    script.CheckDone();
+    CDlgRdnList_DATA out;
+    dlg.GetData(&out);
+    EXPECT_EQ((std::array{out[1].required, out[1].editable, out[1].hidden}), (std::array{0, 0, 1}));
+}
+
 TEST_F(ElementDialogs, PlainRdnListHandsItsRequiredFlagOn)
 {
     CDlgRdnBaseList dlg(true);
