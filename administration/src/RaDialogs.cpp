@@ -99,7 +99,7 @@ bool CDlgRaBase::CheckCountries()
 
 bool CDlgRaBase::IsGreenLabel(int id)
 {
-    return id >= 23060 && id <= 23080;
+    return (id >= 23060 && id <= 23080) || id == 20462;
 }
 
 // ---- New registration point -------------------------------------------------------

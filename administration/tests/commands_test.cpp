@@ -75,10 +75,9 @@ protected:
         lists::ClearListCommandHandlers();
         administration::RegisterCommands();
         WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
-        // The administrator's workstation has no HSM for cards: said once at login.
-        script.MessageBox(IDOK, QStringLiteral("Brak HSMa"));
+        // The personalization token's library is there; no reader holds it.
+        ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         doc = Open("adm");
-        script.CheckDone();
     }
     void TearDown() override { lists::ClearListCommandHandlers(); }
     std::unique_ptr<lists::CFormListBase> Shown(lists::ListKind kind)

@@ -89,10 +89,9 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
-        // The administrator's workstation has no HSM for cards: said once at login.
-        script.MessageBox(IDOK, QStringLiteral("Brak HSMa"));
+        // The personalization token's library is there; no reader holds it.
+        ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         doc = Open("adm");
-        script.CheckDone();
     }
     int Changes() const
     {
@@ -510,4 +509,49 @@ TEST_F(Structure, WindowsInBothLanguages)
     }
     gui::SetUiLanguage(kLangPolish);
     EXPECT_EQ(Changes(), 0);
+}
+
+// A registration point or a space that did not load is never written over
+// with the empty form.
+TEST_F(Structure, NothingUnloadedIsWrittenOver)
+{
+    script.Dialog("CDlgModRa", [&](QDialog& d) {
+        EXPECT_TRUE(Find<QLineEdit>(d, "organisationEdit")->text().isEmpty());
+        Find<QPushButton>(d, "okButton")->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, Res(IDS_RA_NOT_MODIFIED));
+    CDlgModRa ra(doc.get(), 999, &parent);
+    EXPECT_EQ(ra.DoModal(), QDialog::Rejected);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("ModifyRA"), 0);
+
+    script.Dialog("CVspaceSheet", [&](QDialog& d) {
+        Find<QLineEdit>(d, "organizationEdit")->setText(QStringLiteral("x"));
+        emit Find<QLineEdit>(d, "organizationEdit")->textEdited(QStringLiteral("x"));
+        static_cast<CRovPropertySheet&>(d).Finish();
+        return d.result();
+    });
+    script.MessageBox(IDOK, Res(IDS_REMOTE_FUNCTION_FAILED));
+    RunVspaceSheet(*doc, &parent, 999, true);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("ModifyVspace"), 0);
+
+    // A loaded registration point keeps its permissions as bits.
+    script.Dialog("CDlgModRa", [&](QDialog& d) {
+        for (const char* box : {"perm0Check", "perm4Check"})
+            Find<QCheckBox>(d, box)->setChecked(true);
+        for (const char* box : {"perm1Check", "perm2Check", "perm3Check", "perm5Check"})
+            Find<QCheckBox>(d, box)->setChecked(false);
+        Find<QPushButton>(d, "okButton")->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, QStringLiteral("Punkt rejestracji: Punkt mobilny"));
+    CDlgModRa mod(doc.get(), 2, &parent);
+    EXPECT_EQ(mod.DoModal(), QDialog::Accepted);
+    script.CheckDone();
+    const BrixHandles h = doc->GetHandles();
+    CUlvRa loaded(h.connection, h.userContext, h.sessionContext);
+    loaded.Load(2);
+    EXPECT_EQ(loaded.GetFlags(), 257);
 }
