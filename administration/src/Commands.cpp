@@ -13,6 +13,7 @@
 #include "lists/ListPageModel.h"
 #include "lists/ListViewCommands.h"
 #include "session/Caches.h"
+#include "session/CertViewer.h"
 #include "session/RovDict.h"
 
 #include "resources/string_ids.h"
@@ -193,6 +194,16 @@ void RegisterStructureCommands()
         int id = 0;
         if (Selected(ctx, id))
             RunAndRefresh<CDlgModRa>(ctx, &ctx.doc, id, &ctx.view);
+    });
+    RegisterListCommandHandler(1211, [](ListCommandContext& ctx) {
+        int id = 0;
+        if (Selected(ctx, id))
+            SaveAccountCertificateAs(id, ctx.doc);
+    });
+    RegisterListCommandHandler(1212, [](ListCommandContext& ctx) {
+        int id = 0;
+        if (Selected(ctx, id))
+            ShowAccountCertificate(id, ctx.doc);
     });
     RegisterListCommandHandler(1424, [](ListCommandContext& ctx) { RunAndRefresh<CDlgNewVspace>(ctx, &ctx.doc, &ctx.view); });
     RegisterListCommandHandler(1425, [](ListCommandContext& ctx) {

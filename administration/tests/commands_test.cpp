@@ -15,6 +15,8 @@
 #include "gui/RovPropertyPage.h"
 #include "resources/string_ids.h"
 
+#include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
@@ -23,7 +25,7 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1208, 1220, 1221, 1222,
+constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1208, 1211, 1212, 1220, 1221, 1222,
                                1223, 1224, 1226, 1424, 1425, 1426, 1427, 1429, 1440, 1442, 1443};
 
 TEST(AdministrationCommands, RegisteredButNotTheNewAccountOnes)
@@ -186,4 +188,25 @@ TEST_F(Commands, DeletedGroupLeavesTheList)
     EXPECT_EQ(server->gw->Calls("RemoveGroup"), 1);
     EXPECT_EQ(view->Model().rowCount(), rows - 1);
     EXPECT_EQ(RowOf(*view, 102), -1);
+}
+
+// The account's certificate to a file: offered as "account_cert_N"; an
+// account without one leaves no file.
+TEST_F(Commands, AccountCertificateExport)
+{
+    auto view = Shown(0x1009);
+    lists::CListViewCommands commands(*view, *doc);
+    Select(*view, 4);
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("account_cert_4.cer"));
+    script.SaveFile(path);
+    script.MessageBox(IDOK);
+    script.MessageBox(IDOK, LoadResString(IDS_CERT_NOT_FETCHED).value_or(QString()));
+    lists::ListCommandContext context{*view, *doc, commands, 1211};
+    lists::ListCommandHandlers().at(1211)(context);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("AccountCertExport"), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    const auto seen = script.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().text, LoadResString(IDS_ACCOUNT_CERT_SAVE_TITLE).value_or(QString()));
 }
