@@ -12,6 +12,8 @@
 #include "lists/ListViewCommands.h"
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
 #include "gui/RovPropertyPage.h"
 #include "resources/string_ids.h"
 
@@ -82,9 +84,11 @@ protected:
         doc = Open("adm");
     }
     void TearDown() override { lists::ClearListCommandHandlers(); }
-    std::unique_ptr<lists::CFormListBase> Shown(lists::ListKind kind)
+    std::unique_ptr<lists::CFormListBase> Shown(lists::ListKind kind, const CRovOption* options = nullptr)
     {
         auto view = std::make_unique<lists::CFormListBase>(doc.get(), true);
+        if (options)
+            view->SetOptions(options);
         view->resize(1000, 500);
         view->show();
         view->OnInitialUpdate(kind);
@@ -209,4 +213,22 @@ TEST_F(Commands, AccountCertificateExport)
     const auto seen = script.Seen();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().text, LoadResString(IDS_ACCOUNT_CERT_SAVE_TITLE).value_or(QString()));
+}
+
+// Checked accounts change together: one already active is counted apart,
+// and only the changed one's row takes the new status.
+TEST_F(Commands, CheckedAccountsActivatedTogether)
+{
+    CRovOption options = SessionOptions();
+    options.SetShowListCheckBox(true);
+    auto view = Shown(0x1009, &options);
+    lists::CListViewCommands commands(*view, *doc);
+    for (int id : {4, 10})
+        view->Model().SetChecked(RowOf(*view, id), true);
+    script.MessageBox(IDOK, FormatRes(IDS_ACCOUNTS_ACTIVATED_ERRORS, 1, 0, 1));
+    lists::ListCommandContext context{*view, *doc, commands, 1203};
+    lists::ListCommandHandlers().at(1203)(context);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 2);
+    EXPECT_EQ(script.Seen().back().type & 0xF0u, static_cast<uint32_t>(MB_ICONWARNING));
 }
