@@ -17,7 +17,9 @@
 #include "gui/RovPropertyPage.h"
 #include "resources/string_ids.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -231,4 +233,32 @@ TEST_F(Commands, CheckedAccountsActivatedTogether)
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 2);
     EXPECT_EQ(script.Seen().back().type & 0xF0u, static_cast<uint32_t>(MB_ICONWARNING));
+}
+
+// The CA list's commands: an empty new CA, a new one copied from the
+// selected CA without its name, and the selected CA's change.
+TEST_F(Commands, CaCommandsOpenTheirDialogs)
+{
+    auto view = Shown(0x1001);
+    lists::CListViewCommands commands(*view, *doc);
+    Select(*view, 1);
+    ASSERT_TRUE(commands.GetSelectedId());
+    const struct {
+        int command;
+        const char* dialog;
+        QString name;
+        bool typeChosen;
+    } cases[] = {{1440, "CDlgNewCa", {}, false}, {1443, "CDlgNewCa", {}, true}, {1442, "CDlgModCa", "Demo CA", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        script.Dialog(QString::fromLatin1(c.dialog), [&](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLineEdit*>("nameEdit")->text(), c.name);
+            EXPECT_EQ(d.findChild<QComboBox*>("typeCombo")->currentIndex() >= 0, c.typeChosen);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        lists::ListCommandContext context{*view, *doc, commands, c.command};
+        lists::ListCommandHandlers().at(c.command)(context);
+        script.CheckDone();
+    }
+    EXPECT_EQ(server->gw->Calls("GetCaByID"), 2);
 }
