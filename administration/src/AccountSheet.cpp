@@ -84,6 +84,7 @@ CDlgModAccountAttr::~CDlgModAccountAttr() = default;
 void CDlgModAccountAttr::FillPage()
 {
     WaitCursor wait;
+    GetGuiHelper().AddToolsById();
     m_ui->addButton->setEnabled(false);
     m_ui->removeButton->setEnabled(false);
     CRovDoc& doc = *GetDoc();
@@ -200,6 +201,7 @@ CDlgModAccountGroup::~CDlgModAccountGroup() = default;
 void CDlgModAccountGroup::FillPage()
 {
     WaitCursor wait;
+    GetGuiHelper().AddToolsById();
     m_ui->addButton->setEnabled(false);
     m_ui->removeButton->setEnabled(false);
     CRovDoc& doc = *GetDoc();
@@ -278,6 +280,7 @@ CDlgModAccountPriv::~CDlgModAccountPriv() = default;
 void CDlgModAccountPriv::FillPage()
 {
     WaitCursor wait;
+    GetGuiHelper().AddToolsById();
     m_ui->addButton->setEnabled(false);
     m_ui->removeButton->setEnabled(false);
     CRovDictionaries& dicts = GetDoc()->Dictionaries();
