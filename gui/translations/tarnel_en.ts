@@ -5486,6 +5486,63 @@ certificate requests</translation>
     </context>
     <context>
         <name>DlgDP</name>
+        <name>CDlgModAccountAttr</name>
+        <message>
+            <source>Atrybuty konta</source>
+            <translation>Account attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountCliProf</name>
+        <message>
+            <source>Profile subskrybentów</source>
+            <translation>Subscriber profiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountGroup</name>
+        <message>
+            <source>Grupy</source>
+            <translation>Groups</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountParent</name>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountPriv</name>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Privileges</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspace</name>
+        <message>
+            <source>Przestrzeń</source>
+            <translation>Space</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceHsm</name>
+        <message>
+            <source>Moduły HSM</source>
+            <translation>HSM modules</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceItem</name>
+        <message>
+            <source>Atrybuty przestrzeni</source>
+            <translation>Space attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgAckOper</name>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -5546,6 +5603,76 @@ certificate requests</translation>
             <source>Usuń</source>
             <translation>Remove</translation>
         </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Operacja:</source>
+            <translation>Operation:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Informacje dodatkowe</source>
+            <translation>Additional information</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie operacji</source>
+            <translation>Confirm the operation</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgDeleteGroup</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Przestrzen:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane grupy</source>
+            <translation>Group data</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie usunięcia grupy</source>
+            <translation>Confirm the group removal</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountAttr</name>
         <message>
             <source>Dodaj</source>
             <translation>Add</translation>
@@ -5768,6 +5895,16 @@ certificate requests</translation>
         <message>
             <source>Przesuń w górę</source>
             <translation>Move up</translation>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy atrybut</source>
+            <translation>New attribute</translation>
         </message>
         <message>
             <source>Usuń</source>
@@ -5930,6 +6067,31 @@ certificate requests</translation>
         <message>
             <source>Przesuń w górę</source>
             <translation>Move up</translation>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Przydzielone atrybuty dla konta</source>
+            <translation>Attributes of the account</translation>
+        </message>
+        <message>
+            <source>Atrybuty konta</source>
+            <translation>Account attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountCliProf</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
         </message>
         <message>
             <source>Usuń</source>
@@ -5950,6 +6112,116 @@ certificate requests</translation>
     </context>
     <context>
         <name>ExtDlgGNBase</name>
+            <source>Przyznane profile subskrybentów</source>
+            <translation>Granted subscriber profiles</translation>
+        </message>
+        <message>
+            <source>Dostępne profile subskrybentów</source>
+            <translation>Available subscriber profiles</translation>
+        </message>
+        <message>
+            <source>Profile subskrybentów</source>
+            <translation>Subscriber profiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountGroup</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Grupy</source>
+            <translation>Groups</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountParent</name>
+        <message>
+            <source>Ustaw</source>
+            <translation>Set</translation>
+        </message>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Aktualne przywiązanie:</source>
+            <translation>Current binding:</translation>
+        </message>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountPki</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przyznane polityki</source>
+            <translation>Granted policies</translation>
+        </message>
+        <message>
+            <source>Dostępne polityki</source>
+            <translation>Available policies</translation>
+        </message>
+        <message>
+            <source>Polityki</source>
+            <translation>Policies</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountPriv</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Privileges</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModCa</name>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -6016,10 +6288,663 @@ certificate requests</translation>
         <message>
             <source>RDN...</source>
             <translation>RDN...</translation>
+            <source>Numer certyfikatu jest to numer seryjny od jakiego system ma rozpocząć numerowanie wydawanych certyfikatów.
+Dozwolone znaki od 0 do F (parzysta ilość znaków w liczbie heksadecymalnej) np. 00, 01, 013F, 05283E</source>
+            <translation>The certificate number is the serial number from which the system starts numbering the certificates it issues.
+Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 01, 013F, 05283E</translation>
+        </message>
+        <message>
+            <source>Generuj IV</source>
+            <translation>Generate the IV</translation>
+        </message>
+        <message>
+            <source>IV AES256:</source>
+            <translation>AES256 IV:</translation>
+        </message>
+        <message>
+            <source>Generuj klucz</source>
+            <translation>Generate the key</translation>
+        </message>
+        <message>
+            <source>Klucz AES256:</source>
+            <translation>AES256 key:</translation>
+        </message>
+        <message>
+            <source>Maksymalna długość:</source>
+            <translation>Maximum length:</translation>
+        </message>
+        <message>
+            <source>Wartość początkowa:</source>
+            <translation>Initial value:</translation>
+        </message>
+        <message>
+            <source>Numery seryjne certyfikatów</source>
+            <translation>Certificate serial numbers</translation>
+        </message>
+        <message>
+            <source>Kontroluj unikalność kluczy</source>
+            <translation>Check that keys are unique</translation>
+        </message>
+        <message>
+            <source>Udzielanie odpowiedzi OCSP dozwolone</source>
+            <translation>OCSP answers allowed</translation>
+        </message>
+        <message>
+            <source>Opis urzędu CA:</source>
+            <translation>CA description:</translation>
+        </message>
+        <message>
+            <source>Nazwa urzędu CA:</source>
+            <translation>CA name:</translation>
+        </message>
+        <message>
+            <source>Informacja o profilu</source>
+            <translation>Profile information</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu:</source>
+            <translation>Certificate profile:</translation>
+        </message>
+        <message>
+            <source>Typ urzędu CA:</source>
+            <translation>CA type:</translation>
+        </message>
+        <message>
+            <source>Modyfikacja urzędu CA</source>
+            <translation>Modify the CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModRa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Adres rejestracji podmiotu</source>
+            <translation>Registered address</translation>
+        </message>
+        <message>
+            <source>Masowe generowanie pary kluczy i generowanie certyfikatów i ich zapis do pliku</source>
+            <translation>Bulk key pair and certificate generation saved to files</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja kart</source>
+            <translation>Bulk card personalization</translation>
+        </message>
+        <message>
+            <source>Wniosek o generowanie pary kluczy i wydanie certyfikatu oraz ich zapis do pliku</source>
+            <translation>Request for a key pair and certificate saved to a file</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie tokenu z certyfikatami</source>
+            <translation>Request for a token with certificates</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie klucza publicznego)</source>
+            <translation>Certificate request (from a public key)</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie PKCS#10)</source>
+            <translation>Certificate request (from PKCS#10)</translation>
+        </message>
+        <message>
+            <source>Dostępne wnioski i personalizacja masowa</source>
+            <translation>Available requests and bulk personalization</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Dodatkowe informacje:</source>
+            <translation>Additional information:</translation>
+        </message>
+        <message>
+            <source>NIP:</source>
+            <translation>Tax number (NIP):</translation>
+        </message>
+        <message>
+            <source>WWW:</source>
+            <translation>WWW:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>E-mail:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Fax:</source>
+            <translation>Fax:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Telefon:</source>
+            <translation>Phone:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Poczta</source>
+            <translation>Post office</translation>
+        </message>
+        <message>
+            <source>Kod</source>
+            <translation>Postal code</translation>
+        </message>
+        <message>
+            <source>Województwo</source>
+            <translation>Province</translation>
+        </message>
+        <message>
+            <source>Miejscowość</source>
+            <translation>City</translation>
+        </message>
+        <message>
+            <source>M.</source>
+            <translation>Flat</translation>
+        </message>
+        <message>
+            <source>Nr.</source>
+            <translation>No.</translation>
+        </message>
+        <message>
+            <source>Ulica</source>
+            <translation>Street</translation>
+        </message>
+        <message>
+            <source>Adres do korespondencji</source>
+            <translation>Correspondence address</translation>
         </message>
         <message>
             <source>Typ:</source>
             <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Modyfikacja punktu rejestracji</source>
+            <translation>Modify the registration point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspace</name>
+        <message>
+            <source>Wbudowana:</source>
+            <translation>Built in:</translation>
+        </message>
+        <message>
+            <source>Status:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd HH:mm</source>
+            <translation>yyyy-MM-dd HH:mm</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Zakres czasu funkcjonowania przestrzeni</source>
+            <translation>Period of operation of the space</translation>
+        </message>
+        <message>
+            <source>Jednostka organizacyjna:</source>
+            <translation>Organisational unit:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Statyczne dane umieszczane w certyfikatach infrastruktury</source>
+            <translation>Fixed data put into the infrastructure certificates</translation>
+        </message>
+        <message>
+            <source>Opis przestrzeni:</source>
+            <translation>Space description:</translation>
+        </message>
+        <message>
+            <source>Przestrzeń</source>
+            <translation>Space</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspaceHsm</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przydzielone moduły</source>
+            <translation>Assigned modules</translation>
+        </message>
+        <message>
+            <source>Dostępne moduły</source>
+            <translation>Available modules</translation>
+        </message>
+        <message>
+            <source>Uprawnienia do sprzętowych modułów kryptograficznych HSM</source>
+            <translation>Rights to hardware security modules (HSM)</translation>
+        </message>
+        <message>
+            <source>Moduły HSM</source>
+            <translation>HSM modules</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspaceItem</name>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Informacja:</source>
+            <translation>Information:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Opis</source>
+            <translation>Description</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Utworzony</source>
+            <translation>Created</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Dodatkowe atrybuty przestrzeni</source>
+            <translation>Additional space attributes</translation>
+        </message>
+        <message>
+            <source>Atrybuty przestrzeni</source>
+            <translation>Space attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer certyfikatu jest to numer seryjny od jakiego system ma rozpocząć numerowanie wydawanych certyfikatów.
+Dozwolone znaki od 0 do F (parzysta ilość znaków w liczbie heksadecymalnej) np. 00, 01, 013F, 05283E</source>
+            <translation>The certificate number is the serial number from which the system starts numbering the certificates it issues.
+Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 01, 013F, 05283E</translation>
+        </message>
+        <message>
+            <source>Generuj IV</source>
+            <translation>Generate the IV</translation>
+        </message>
+        <message>
+            <source>IV aes256:</source>
+            <translation>AES256 IV:</translation>
+        </message>
+        <message>
+            <source>Generuj klucz</source>
+            <translation>Generate the key</translation>
+        </message>
+        <message>
+            <source>Klucz aes256:</source>
+            <translation>AES256 key:</translation>
+        </message>
+        <message>
+            <source>Maksymalna długość:</source>
+            <translation>Maximum length:</translation>
+        </message>
+        <message>
+            <source>Wartość początkowa:</source>
+            <translation>Initial value:</translation>
+        </message>
+        <message>
+            <source>Numery seryjne certyfikatów</source>
+            <translation>Certificate serial numbers</translation>
+        </message>
+        <message>
+            <source>Kontroluj unikalność kluczy</source>
+            <translation>Check that keys are unique</translation>
+        </message>
+        <message>
+            <source>Udzielanie odpowiedzi OCSP dozwolone</source>
+            <translation>OCSP answers allowed</translation>
+        </message>
+        <message>
+            <source>Opis urzędu CA:</source>
+            <translation>CA description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa urzędu CA:</source>
+            <translation>CA name:</translation>
+        </message>
+        <message>
+            <source>Informacja o profilu</source>
+            <translation>Profile information</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu:</source>
+            <translation>Certificate profile:</translation>
+        </message>
+        <message>
+            <source>Typ urzędu CA:</source>
+            <translation>CA type:</translation>
+        </message>
+        <message>
+            <source>Nowy urząd CA</source>
+            <translation>New CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewGroup</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Nowa grupa</source>
+            <translation>New group</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewRa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Adres rejestracji podmiotu</source>
+            <translation>Registered address</translation>
+        </message>
+        <message>
+            <source>Masowe generowanie pary kluczy i generowanie certyfikatów i ich zapis do pliku</source>
+            <translation>Bulk key pair and certificate generation saved to files</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja kart</source>
+            <translation>Bulk card personalization</translation>
+        </message>
+        <message>
+            <source>Wniosek o generowanie pary kluczy i wydanie certyfikatu oraz ich zapis do pliku</source>
+            <translation>Request for a key pair and certificate saved to a file</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie tokenu z certyfikatami</source>
+            <translation>Request for a token with certificates</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie klucza publicznego)</source>
+            <translation>Certificate request (from a public key)</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie PKCS#10)</source>
+            <translation>Certificate request (from PKCS#10)</translation>
+        </message>
+        <message>
+            <source>Dostępne wnioski i personalizacja masowa</source>
+            <translation>Available requests and bulk personalization</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Dodatkowe informacje:</source>
+            <translation>Additional information:</translation>
+        </message>
+        <message>
+            <source>NIP:</source>
+            <translation>Tax number (NIP):</translation>
+        </message>
+        <message>
+            <source>WWW:</source>
+            <translation>WWW:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>E-mail:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Fax:</source>
+            <translation>Fax:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Telefon:</source>
+            <translation>Phone:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Poczta</source>
+            <translation>Post office</translation>
+        </message>
+        <message>
+            <source>Kod</source>
+            <translation>Postal code</translation>
+        </message>
+        <message>
+            <source>Województwo</source>
+            <translation>Province</translation>
+        </message>
+        <message>
+            <source>Miejscowość</source>
+            <translation>City</translation>
+        </message>
+        <message>
+            <source>M.</source>
+            <translation>Flat</translation>
+        </message>
+        <message>
+            <source>Nr.</source>
+            <translation>No.</translation>
+        </message>
+        <message>
+            <source>Ulica</source>
+            <translation>Street</translation>
+        </message>
+        <message>
+            <source>Adres do korespondencji</source>
+            <translation>Correspondence address</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy punkt rejestracji</source>
+            <translation>New registration point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewVspace</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd HH:mm</source>
+            <translation>yyyy-MM-dd HH:mm</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Zakres czasu funkcjonowania przestrzeni</source>
+            <translation>Period of operation of the space</translation>
+        </message>
+        <message>
+            <source>Jednostka organizacyjna:</source>
+            <translation>Organisational unit:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Statyczne dane umieszczane w certyfikatach infrastruktury</source>
+            <translation>Fixed data put into the infrastructure certificates</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Nowa przestrzeń wirtualna</source>
+            <translation>New virtual space</translation>
+        </message>
+    </context>
+    <context>
+        <name>QObject</name>
+        <message>
+            <source>Kod kraju (ISO 3166, dwie litery):</source>
+            <translation>Country code (ISO 3166, two letters):</translation>
+        </message>
+        <message>
+            <source>Kraj</source>
+            <translation>Country</translation>
         </message>
     </context>
 </TS>

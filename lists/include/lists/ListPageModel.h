@@ -65,6 +65,10 @@ public:
 
     // The object identifier of a row (0 when field 0 holds no number).
     int32_t RowId(int row) const;
+    // A command changed the object of a row: the text of one shown column,
+    // or the whole row gone; false for a row or column not there.
+    bool SetCellText(int row, int column, const QString& text);
+    bool RemoveRow(int row);
     // The status code of a row; -1 for none.
     int StatusOf(int row) const;
     // Field i of a row's record (empty beyond the record).

@@ -9,6 +9,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int32_t kAccountBlockedForGood = 15;
+constexpr uint32_t kAlreadyInStatus = 93;
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -61,6 +62,8 @@ void InstallChanges(Context& ctx)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (status_name.empty() || (kind == "Account" && object->status == kAccountBlockedForGood))
                 return gateway::Reply{kInvalidValue, {}};
+            if (kind == "Account" && object->status == status)
+                return gateway::Reply{kAlreadyInStatus, {}};
             object->status = status;
             // The status column shows the status's name.
             const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);

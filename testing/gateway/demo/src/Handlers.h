@@ -104,6 +104,11 @@ std::string KindOf(Context& ctx, std::string_view object);
 // issued by the demo CA (and revoked as their status says).
 void IssueListedCertificates(Store& store, DemoCa& ca);
 
+// A change of an account or group, made by an administrator: refused (54) to
+// the others and for one of another space, 41 for one that is not stored.
+void OnAccountChange(Context& ctx, const char* name,
+                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change);
+
 void InstallSession(Context& ctx);
 void InstallLoads(Context& ctx);
 void InstallTokens(Context& ctx);
@@ -115,6 +120,7 @@ void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
 void InstallReportChoices(Context& ctx);
 void InstallExternalSystem(Context& ctx);
+void InstallAdministration(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

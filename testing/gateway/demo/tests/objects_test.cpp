@@ -373,7 +373,8 @@ TEST_F(Demo, EveryHistoryDatesItsObject)
         if (!name.ends_with("History") || f.inputs.empty() || f.inputs[0].type != remote::BrixType::I32)
             continue;
         SCOPED_TRACE(name);
-        const raw::Response r = c->Call(f.remoteName, LoadInputs(f, 1), c->user, c->session);
+        // Groups are numbered apart from the accounts.
+        const raw::Response r = c->Call(f.remoteName, LoadInputs(f, name == "GroupStatHistory" ? 101 : 1), c->user, c->session);
         if (r.result == 37)
             continue; // no handler
         ASSERT_EQ(r.result, 0u);
