@@ -93,7 +93,7 @@ bool CDlgRaBase::CheckCountries()
     const bool show = GetShowValidationMessages();
     for (QLineEdit* country : {m_regCountry, m_corrCountry})
         if (show && !IsCountryOrEmpty(country->text()))
-            return Refuse(show, FormatRes(IDS_COUNTRY_CODE_WRONG, country->text()), country);
+            return Refuse(show, FormatRes(IDS_BAD_COUNTRY_F11, country->text()), country);
     return true;
 }
 

@@ -133,7 +133,7 @@ bool CDlgNewVspace::ReadForm()
     if (u.countryEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_COUNTRY_MISSING), u.countryEdit);
     if (show && !IsCountryOrEmpty(u.countryEdit->text()))
-        return Refuse(show, FormatRes(IDS_COUNTRY_CODE_WRONG, u.countryEdit->text()), u.countryEdit);
+        return Refuse(show, FormatRes(IDS_BAD_COUNTRY_F11, u.countryEdit->text()), u.countryEdit);
     if (u.organizationEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_ORG_MISSING), u.organizationEdit);
     if (u.unitEdit->text().isEmpty())
@@ -263,7 +263,7 @@ bool CDlgModVspace::Apply()
         return true;
     const Ui::DlgModVspace& u = *m_ui;
     if (GetShowValidationMessages() && !IsCountryOrEmpty(u.countryEdit->text()))
-        return Refuse(true, FormatRes(IDS_COUNTRY_CODE_WRONG, u.countryEdit->text()), u.countryEdit);
+        return Refuse(true, FormatRes(IDS_BAD_COUNTRY_F11, u.countryEdit->text()), u.countryEdit);
     if (!DatesAccepted(u.fromCheck, u.fromEdit, u.toCheck, u.toEdit))
         return false;
     const QString description = u.descriptionEdit->toPlainText(), country = u.countryEdit->text(),

@@ -2342,154 +2342,154 @@ certificate requests</translation>
             <translation>Cancel</translation>
         </message>
     </context>
-<context>
-    <name>COptBrixHSM</name>
-    <message>
-        <source>Wybierz moduł biblioteki PKCS#11</source>
-        <translation>Choose the PKCS#11 library module</translation>
-    </message>
-    <message>
-        <source>Biblioteka (*.so)</source>
-        <translation>Library (*.so)</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixP12</name>
-    <message>
-        <source>Wybierz plik zawierający certyfikaty do logowania</source>
-        <translation>Choose the file with the login certificates</translation>
-    </message>
-    <message>
-        <source>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</source>
-        <translation>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixSRV</name>
-    <message>
-        <source>Wybierz certyfikat serwera Rov-GATEWAY</source>
-        <translation>Choose the Rov-GATEWAY server certificate</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixSSL</name>
-    <message>
-        <source>Wybierz certyfikat urzędu CA</source>
-        <translation>Choose the CA certificate</translation>
-    </message>
-</context>
-<context>
-    <name>COptCerts</name>
-    <message>
-        <source>Personalizacja::Zaufane certyfikaty</source>
-        <translation>Personalization::Trusted certificates</translation>
-    </message>
-</context>
-<context>
-    <name>COptEmpty</name>
-    <message>
-        <source>Aplikacja</source>
-        <translation>Application</translation>
-    </message>
-    <message>
-        <source>Wydruki</source>
-        <translation>Printouts</translation>
-    </message>
-</context>
-<context>
-    <name>DlgInputCert</name>
-    <message>
-        <source>Nowy zaufany certyfikat</source>
-        <translation>New trusted certificate</translation>
-    </message>
-    <message>
-        <source>Nazwa:</source>
-        <translation>Name:</translation>
-    </message>
-    <message>
-        <source>Ścieżka:</source>
-        <translation>Path:</translation>
-    </message>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Anuluj</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixHSM</name>
-    <message>
-        <source>Odśwież listę czytników</source>
-        <translation>Refresh the reader list</translation>
-    </message>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixP12</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixSRV</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixSSL</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-    <message>
-        <source>Pokaż</source>
-        <translation>Show</translation>
-    </message>
-</context>
-<context>
-    <name>OptCerts</name>
-    <message>
-        <source>Zaufane certyfikaty</source>
-        <translation>Trusted certificates</translation>
-    </message>
-    <message>
-        <source>Dodaj</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Usuń</source>
-        <translation>Remove</translation>
-    </message>
-</context>
-<context>
-    <name>OptEmpty</name>
-    <message>
-        <source>Rozwiń element Wydruki a następnie wybierz jedną z opcji
+    <context>
+        <name>COptBrixHSM</name>
+        <message>
+            <source>Wybierz moduł biblioteki PKCS#11</source>
+            <translation>Choose the PKCS#11 library module</translation>
+        </message>
+        <message>
+            <source>Biblioteka (*.so)</source>
+            <translation>Library (*.so)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixP12</name>
+        <message>
+            <source>Wybierz plik zawierający certyfikaty do logowania</source>
+            <translation>Choose the file with the login certificates</translation>
+        </message>
+        <message>
+            <source>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</source>
+            <translation>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSRV</name>
+        <message>
+            <source>Wybierz certyfikat serwera Rov-GATEWAY</source>
+            <translation>Choose the Rov-GATEWAY server certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSSL</name>
+        <message>
+            <source>Wybierz certyfikat urzędu CA</source>
+            <translation>Choose the CA certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptCerts</name>
+        <message>
+            <source>Personalizacja::Zaufane certyfikaty</source>
+            <translation>Personalization::Trusted certificates</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptEmpty</name>
+        <message>
+            <source>Aplikacja</source>
+            <translation>Application</translation>
+        </message>
+        <message>
+            <source>Wydruki</source>
+            <translation>Printouts</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputCert</name>
+        <message>
+            <source>Nowy zaufany certyfikat</source>
+            <translation>New trusted certificate</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Ścieżka:</source>
+            <translation>Path:</translation>
+        </message>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixHSM</name>
+        <message>
+            <source>Odśwież listę czytników</source>
+            <translation>Refresh the reader list</translation>
+        </message>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixP12</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixSRV</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixSSL</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptCerts</name>
+        <message>
+            <source>Zaufane certyfikaty</source>
+            <translation>Trusted certificates</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptEmpty</name>
+        <message>
+            <source>Rozwiń element Wydruki a następnie wybierz jedną z opcji
 
  - Etykiety
 
@@ -2498,7 +2498,7 @@ certificate requests</translation>
  - Numery PIN
 
  - Nadruk na karty</source>
-        <translation>Expand the Printouts item and choose one of the options
+            <translation>Expand the Printouts item and choose one of the options
 
  - Labels
 
@@ -2507,16 +2507,16 @@ certificate requests</translation>
  - PIN numbers
 
  - Card printing</translation>
-    </message>
-    <message>
-        <source>Zapisz</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Wczytaj</source>
-        <translation>Load</translation>
-    </message>
-</context>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Wczytaj</source>
+            <translation>Load</translation>
+        </message>
+    </context>
     <context>
         <name>Pictomenu</name>
         <message>
@@ -5486,63 +5486,6 @@ certificate requests</translation>
     </context>
     <context>
         <name>DlgDP</name>
-        <name>CDlgModAccountAttr</name>
-        <message>
-            <source>Atrybuty konta</source>
-            <translation>Account attributes</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModAccountCliProf</name>
-        <message>
-            <source>Profile subskrybentów</source>
-            <translation>Subscriber profiles</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModAccountGroup</name>
-        <message>
-            <source>Grupy</source>
-            <translation>Groups</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModAccountParent</name>
-        <message>
-            <source>Lokalizacja</source>
-            <translation>Location</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModAccountPriv</name>
-        <message>
-            <source>Uprawnienia</source>
-            <translation>Privileges</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModVspace</name>
-        <message>
-            <source>Przestrzeń</source>
-            <translation>Space</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModVspaceHsm</name>
-        <message>
-            <source>Moduły HSM</source>
-            <translation>HSM modules</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgModVspaceItem</name>
-        <message>
-            <source>Atrybuty przestrzeni</source>
-            <translation>Space attributes</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgAckOper</name>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -5603,76 +5546,6 @@ certificate requests</translation>
             <source>Usuń</source>
             <translation>Remove</translation>
         </message>
-        <message>
-            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
-            <translation>To confirm, please copy the code above into the field below</translation>
-        </message>
-        <message>
-            <source>Kod potwierdzający</source>
-            <translation>Confirmation code</translation>
-        </message>
-        <message>
-            <source>Operacja:</source>
-            <translation>Operation:</translation>
-        </message>
-        <message>
-            <source>Nazwa:</source>
-            <translation>Name:</translation>
-        </message>
-        <message>
-            <source>ID:</source>
-            <translation>ID:</translation>
-        </message>
-        <message>
-            <source>Informacje dodatkowe</source>
-            <translation>Additional information</translation>
-        </message>
-        <message>
-            <source>Potwierdzenie operacji</source>
-            <translation>Confirm the operation</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgDeleteGroup</name>
-        <message>
-            <source>Anuluj</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>OK</source>
-            <translation>OK</translation>
-        </message>
-        <message>
-            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
-            <translation>To confirm, please copy the code above into the field below</translation>
-        </message>
-        <message>
-            <source>Kod potwierdzający</source>
-            <translation>Confirmation code</translation>
-        </message>
-        <message>
-            <source>Przestrzen:</source>
-            <translation>Space:</translation>
-        </message>
-        <message>
-            <source>Nazwa:</source>
-            <translation>Name:</translation>
-        </message>
-        <message>
-            <source>ID:</source>
-            <translation>ID:</translation>
-        </message>
-        <message>
-            <source>Dane grupy</source>
-            <translation>Group data</translation>
-        </message>
-        <message>
-            <source>Potwierdzenie usunięcia grupy</source>
-            <translation>Confirm the group removal</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgModAccountAttr</name>
         <message>
             <source>Dodaj</source>
             <translation>Add</translation>
@@ -5895,16 +5768,6 @@ certificate requests</translation>
         <message>
             <source>Przesuń w górę</source>
             <translation>Move up</translation>
-            <source>Wartość:</source>
-            <translation>Value:</translation>
-        </message>
-        <message>
-            <source>Typ:</source>
-            <translation>Type:</translation>
-        </message>
-        <message>
-            <source>Nowy atrybut</source>
-            <translation>New attribute</translation>
         </message>
         <message>
             <source>Usuń</source>
@@ -6067,6 +5930,259 @@ certificate requests</translation>
         <message>
             <source>Przesuń w górę</source>
             <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountAttr</name>
+        <message>
+            <source>Atrybuty konta</source>
+            <translation>Account attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountCliProf</name>
+        <message>
+            <source>Profile subskrybentów</source>
+            <translation>Subscriber profiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountGroup</name>
+        <message>
+            <source>Grupy</source>
+            <translation>Groups</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountParent</name>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountPriv</name>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Privileges</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspace</name>
+        <message>
+            <source>Przestrzeń</source>
+            <translation>Space</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceHsm</name>
+        <message>
+            <source>Moduły HSM</source>
+            <translation>HSM modules</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceItem</name>
+        <message>
+            <source>Atrybuty przestrzeni</source>
+            <translation>Space attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgAckOper</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Operacja:</source>
+            <translation>Operation:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Informacje dodatkowe</source>
+            <translation>Additional information</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie operacji</source>
+            <translation>Confirm the operation</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgDeleteGroup</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Przestrzen:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane grupy</source>
+            <translation>Group data</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie usunięcia grupy</source>
+            <translation>Confirm the group removal</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountAttr</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy atrybut</source>
+            <translation>New attribute</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
             <source>Typ</source>
             <translation>Type</translation>
         </message>
@@ -6102,16 +6218,6 @@ certificate requests</translation>
             <translation>Add</translation>
         </message>
         <message>
-            <source>clearanceIssuer</source>
-            <translation>clearanceIssuer</translation>
-        </message>
-        <message>
-            <source>SecurityCategory</source>
-            <translation>SecurityCategory</translation>
-        </message>
-    </context>
-    <context>
-        <name>ExtDlgGNBase</name>
             <source>Przyznane profile subskrybentów</source>
             <translation>Granted subscriber profiles</translation>
         </message>
@@ -6231,63 +6337,6 @@ certificate requests</translation>
             <translation>OK</translation>
         </message>
         <message>
-            <source>GeneralName</source>
-            <translation>GeneralName</translation>
-        </message>
-    </context>
-    <context>
-        <name>GeneralNamePanel</name>
-        <message>
-            <source>labelDer</source>
-            <translation>labelDer</translation>
-        </message>
-        <message>
-            <source>DER</source>
-            <translation>DER</translation>
-        </message>
-        <message>
-            <source>permanentIdentifier</source>
-            <translation>permanentIdentifier</translation>
-        </message>
-        <message>
-            <source>ntdsReplicationGUID</source>
-            <translation>ntdsReplicationGUID</translation>
-        </message>
-        <message>
-            <source>principalName</source>
-            <translation>principalName</translation>
-        </message>
-        <message>
-            <source>labelValue</source>
-            <translation>labelValue</translation>
-        </message>
-        <message>
-            <source>labelName</source>
-            <translation>labelName</translation>
-        </message>
-        <message>
-            <source>Zestaw znaków partyName</source>
-            <translation>partyName charset</translation>
-        </message>
-        <message>
-            <source>partyNAme</source>
-            <translation>partyName</translation>
-        </message>
-        <message>
-            <source>Zestaw znaków nameAssigner</source>
-            <translation>nameAssigner charset</translation>
-        </message>
-        <message>
-            <source>nameAssigner</source>
-            <translation>nameAssigner</translation>
-        </message>
-        <message>
-            <source>directoryName</source>
-            <translation>directoryName</translation>
-        </message>
-        <message>
-            <source>RDN...</source>
-            <translation>RDN...</translation>
             <source>Numer certyfikatu jest to numer seryjny od jakiego system ma rozpocząć numerowanie wydawanych certyfikatów.
 Dozwolone znaki od 0 do F (parzysta ilość znaków w liczbie heksadecymalnej) np. 00, 01, 013F, 05283E</source>
             <translation>The certificate number is the serial number from which the system starts numbering the certificates it issues.
