@@ -301,6 +301,50 @@ TEST_F(ProfileSheet, CrlProfileWritesItsSectionsAndRefusesWhatIsMissing)
     EXPECT_EQ(read.m_crlExtensionNames, (std::vector<QString>{u"cRLNumber"_s, u"deltaCRLIndicator"_s}));
 }
 
+TEST_F(ProfileSheet, StoredCrlExtensionsStayWhenTheirTabsAreNotOpened)
+{
+    const QString stored =
+        u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<x509Profile>\n\t<header>\n\t\t<type>5</type>\n"
+        u"\t\t<name>CRL</name>\n\t\t<description>Stary</description>\n\t</header>\n\t<version>2</version>\n"
+        u"\t<signatureAlgorithm>sha256</signatureAlgorithm>\n\t<cRLExtensions>\n"
+        u"\t\t<cRLNumber critical=\"0\"/>\n\t</cRLExtensions>\n\t<cRLEntryExtensions>\n"
+        u"\t\t<cRLReason critical=\"0\"/>\n\t\t<invalidityDate critical=\"1\"/>\n\t</cRLEntryExtensions>\n"
+        u"</x509Profile>\n"_s;
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, 5, u"{guid}", u"CRL", u"Stary",
+                                  reinterpret_cast<const char16_t*>(stored.utf16())),
+              0);
+    {
+        CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu X.509"_s);
+        sheet.show();
+        ASSERT_TRUE(sheet.IsAttached(sheet.CrlExtPage()));
+        ASSERT_TRUE(sheet.IsAttached(sheet.CrlEntryExtPage()));
+        gui::ctrl<QPlainTextEdit>(sheet.BasicPage(), 18405)->setPlainText(u"Nowy"_s);
+        script.MessageBox(IDOK, u"Profil X.509 został zmodyfikowany."_s);
+        ASSERT_TRUE(sheet.Finish());
+        script.CheckDone();
+    }
+    const auto after = Fetch(*doc, 4);
+    ASSERT_TRUE(after);
+    vocabulary::CRovX509Prof reader;
+    vocabulary::X509Elem read;
+    ASSERT_TRUE(reader.ParseText(read, after->xml)) << reader.GetLastError().toStdString();
+    EXPECT_EQ(read.m_crlExtensionNames, (std::vector<QString>{u"cRLNumber"_s}));
+    EXPECT_EQ(read.m_crlEntryExtensionNames, (std::vector<QString>{u"cRLReason"_s, u"invalidityDate"_s}));
+    EXPECT_EQ(read.m_crlEntryExtensionCritical, (std::vector<uint8_t>{0, 1}));
+}
+
+TEST_F(ProfileSheet, NewProfilesAreNotOfferedWeakAlgorithms)
+{
+    CSheetNewX509 fresh(-1, true, doc.get(), u"Nowy profil"_s);
+    fresh.show();
+    FillCertificateBasics(fresh, u"Nowy"_s);
+    EXPECT_EQ(gui::ctrl<QComboBox>(fresh.BasicPage(), 18410)->findText(u"sha1"_s), -1);
+    EXPECT_EQ(gui::ctrl<QComboBox>(fresh.BasicPage(), 18410)->findText(u"md5"_s), -1);
+    EXPECT_EQ(gui::ctrl<QComboBox>(fresh.BasicPage(), 18412)->findText(u"1024"_s), -1);
+    EXPECT_GE(gui::ctrl<QComboBox>(fresh.BasicPage(), 18410)->findText(u"sha512"_s), 0);
+}
+
 TEST_F(ProfileSheet, SwitchingKindsEmptiesTheCertificatePages)
 {
     CSheetNewX509 sheet(-1, true, doc.get(), u"Nowy profil"_s);
