@@ -60,6 +60,7 @@ CPageX509New::CPageX509New(int profileId, CRovDoc* doc, CSheetNewX509* sheet)
       m_profileId(profileId)
 {
     m_ui->setupUi(this);
+    m_ui->pageLayout->setRowStretch(m_ui->pageLayout->rowCount(), 1);
     SetPageIcon(gui::TarnelIcon(717));
     SetGoingForward(true);
     for (QWidget* w : {static_cast<QWidget*>(m_ui->algorithmLabel), static_cast<QWidget*>(m_ui->algorithmCombo),

@@ -6,6 +6,7 @@
 
 #include "core/ResString.h"
 #include "core_test/Script.h"
+#include "gui_test/Shots.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
 #include "resources/string_ids.h"
@@ -16,6 +17,14 @@
 #include <QTest>
 
 namespace editorstest {
+
+// Saves the window's picture once its layout has settled.
+template <class Widget>
+void Shot(Widget& widget, const char* name)
+{
+    QCoreApplication::processEvents();
+    gui_test::SaveShot(widget.grab(), name);
+}
 
 class ProfileServerTest : public shelltest::AccountTest {
 protected:

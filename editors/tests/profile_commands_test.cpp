@@ -119,7 +119,7 @@ TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
             .Dialog(u"CDlgImportX509"_s,
                     [&](QDialog& d) {
                         EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 22555)->text(), u"Zaimportowany łóżź"_s);
-                        gui_test::SaveShot(d.grab(), "profile_import_pl");
+                        Shot(d, "profile_import_pl");
                         // The server takes one profile of a name per space.
                         gui::ctrl<QLineEdit>(&d, 22555)->setText(u"Import %1"_s.arg(next));
                         gui::ctrl<QPushButton>(&d, 1)->click();
@@ -227,7 +227,7 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         });
         ASSERT_TRUE(s.commands->Commands().Run(1432));
         script.Dialog(u"CTreeInfo"_s, [](QDialog& d) {
-            gui_test::SaveShot(d.grab(), "profile_show_tree_pl");
+            Shot(d, "profile_show_tree_pl");
             return int(QDialog::Accepted);
         });
         ASSERT_TRUE(s.commands->Commands().Run(1438));
@@ -293,5 +293,5 @@ TEST_F(ProfileCommands, ImportPromptInEnglish)
     dlg.resize(700, 500);
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), u"CVC profile import"_s);
-    gui_test::SaveShot(dlg.grab(), "profile_import_en");
+    Shot(dlg, "profile_import_en");
 }

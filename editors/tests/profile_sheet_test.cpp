@@ -155,11 +155,11 @@ TEST_F(ProfileSheet, CertificateProfileReadsBackAsEntered)
     EXPECT_EQ(ext->CellText(1, 0), u"Tak"_s);
     EXPECT_EQ(ext->CellText(2, 0), u"Tak"_s);
     sheet.ActivatePage(ext);
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_extensions_pl");
+    Shot(sheet, "profile_sheet_extensions_pl");
     sheet.ActivatePage(subject);
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_subject_pl");
+    Shot(sheet, "profile_sheet_subject_pl");
     sheet.ActivatePage(sheet.BasicPage());
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_basic_pl");
+    Shot(sheet, "profile_sheet_basic_pl");
 
     QString xml;
     ASSERT_TRUE(sheet.BuildDocument(xml));
@@ -283,7 +283,7 @@ TEST_F(ProfileSheet, CrlProfileWritesItsSectionsAndRefusesWhatIsMissing)
     EXPECT_TRUE(menu->actions().at(1)->isChecked());
     EXPECT_FALSE(menu->actions().at(1)->isEnabled());
     EXPECT_TRUE(menu->actions().at(5)->isEnabled());  // DER
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_crl_pl");
+    Shot(sheet, "profile_sheet_crl_pl");
 
     script.MessageBox(IDOK, u"Profil X509 zostal utworzony."_s);
     ASSERT_TRUE(sheet.CheckAndCommit());
@@ -409,7 +409,7 @@ TEST_F(ProfileSheet, CvcProfileReadsBack)
     ASSERT_TRUE(cvc->CheckPage());
     // The rights in list order, whatever the order of selection.
     EXPECT_EQ(cvc->AccessRights().count(u','), 1);
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_cvc_pl");
+    Shot(sheet, "profile_sheet_cvc_pl");
 
     QString xml;
     ASSERT_TRUE(sheet.BuildDocument(xml));
@@ -468,14 +468,14 @@ TEST_F(ProfileSheet, EnglishWindows)
     CSheetNewX509 sheet(1, true, doc.get(), u"Profile"_s);
     sheet.resize(900, 700);
     sheet.show();
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_basic_en");
+    Shot(sheet, "profile_sheet_basic_en");
     sheet.ActivatePage(sheet.CertExtPage());
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_extensions_en");
+    Shot(sheet, "profile_sheet_extensions_en");
     sheet.ActivatePage(sheet.SubjectPage());
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_subject_en");
+    Shot(sheet, "profile_sheet_subject_en");
     sheet.SetKind(kProfileKindCvc);
     sheet.ShowCvcPage(true);
     sheet.ActivatePage(sheet.CvcPage());
-    gui_test::SaveShot(sheet.grab(), "profile_sheet_cvc_en");
+    Shot(sheet, "profile_sheet_cvc_en");
     EXPECT_EQ(sheet.GetPageCount(), 2);
 }
