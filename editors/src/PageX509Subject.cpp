@@ -1,5 +1,6 @@
 #include "editors/PageX509Subject.h"
 
+#include "editors/ElementEditors.h"
 #include "editors/SheetNewX509.h"
 
 #include "core/MessageBox.h"
@@ -23,9 +24,15 @@ using vocabulary::CExtDlgGN_DATA;
 
 namespace {
 
+// By default the RDN rule editor of the element editors.
 RdnRuleEditor& RdnEditor()
 {
-    static RdnRuleEditor editor;
+    static RdnRuleEditor editor = [](QWidget* parent, const CDlgRDN_DATA* rule) -> std::optional<CDlgRDN_DATA> {
+        CDlgRDN_DATA edited = rule ? *rule : CDlgRDN_DATA();
+        if (!EditRdnRule(parent, edited))
+            return std::nullopt;
+        return edited;
+    };
     return editor;
 }
 
@@ -137,10 +144,10 @@ void CPageX509Subject::SetupList(CSortedListCtrl* list, const QString& key, cons
 void CPageX509Subject::FillPage()
 {
     SetupList(m_ui->subjectList, QString::fromUtf16(kSubjectKey),
-              {IDS_COL_LABEL, IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED,
+              {IDS_COL_LABEL, IDS_COL_RDN_TYPE, IDS_COL_CHARSET, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED,
                IDS_COL_EDITABLE, IDS_COL_HIDDEN});
     SetupList(m_ui->sanList, QString::fromUtf16(kSanKey),
-              {IDS_COL_LABEL, IDS_COL_GENERAL_NAME_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED, IDS_COL_EDITABLE,
+              {IDS_COL_LABEL, IDS_COL_GN_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED, IDS_COL_EDITABLE,
                IDS_COL_HIDDEN});
     m_ui->subjectUpButton->setEnabled(false);
     m_ui->subjectDownButton->setEnabled(false);

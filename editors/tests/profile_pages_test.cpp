@@ -6,7 +6,10 @@
 
 #include "gui_test/Script.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +157,30 @@ TEST(IdentityPage, FlagColumnsKeepRulesSound)
     out.clear();
     page.WriteXml(out, san);
     EXPECT_FALSE(out.contains(u"<subject>"_s));
+}
+
+TEST(IdentityPage, AddOpensTheRdnRuleEditor)
+{
+    gui_test::Script script;
+    CSheetNewX509 sheet(-1, true, nullptr, u"Nowy profil"_s);
+    CPageX509Subject& page = *sheet.SubjectPage();
+    page.EnsureFilled();
+    script.Dialog(u"CDlgRDN"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    page.OnAddSubject();
+    EXPECT_TRUE(page.SubjectRules().empty());
+    script.Dialog(u"CDlgRDN"_s, [](QDialog& d) {
+        d.findChild<QLineEdit*>(u"labelEdit"_s)->setText(u"Firma"_s);
+        auto* type = d.findChild<QComboBox*>(u"typeCombo"_s);
+        type->setCurrentIndex(type->findText(u"organizationName"_s));
+        d.findChild<QLineEdit*>(u"valueEdit"_s)->setText(u"ACME"_s);
+        auto* charset = d.findChild<QComboBox*>(u"charsetCombo"_s);
+        charset->setCurrentIndex(charset->findText(u"utf8"_s));
+        d.findChild<QPushButton*>(u"okButton"_s)->click();
+        return d.result();
+    });
+    page.OnAddSubject();
+    ASSERT_EQ(page.SubjectRules().size(), 1u);
+    EXPECT_EQ(page.SubjectRules()[0].attributeName, u"organizationName"_s);
+    EXPECT_EQ(page.SubjectRules()[0].defaultValue, u"ACME"_s);
+    script.CheckDone();
 }
