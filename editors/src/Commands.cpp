@@ -1,11 +1,12 @@
 #include "editors/Commands.h"
 
-#include "lists/CommandHandlers.h"
+#include "editors/ProfileCommands.h"
 
 namespace editors {
 
 void RegisterCommands()
 {
+    RegisterProfileCommands();
 }
 
 } // namespace editors
