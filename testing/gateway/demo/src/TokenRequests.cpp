@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kRejected = 226;
 constexpr int32_t kProductionPrivilege = 72;
-constexpr int32_t kEmailPrivilege = 52;
+constexpr int32_t kEmailPrivilege = 72; // as the other group steps
 constexpr int32_t kEmailNew = 191, kEmailAccepted = 193;
 
 // Group production: the statuses moved, by direction (1 into production,
