@@ -138,6 +138,9 @@ void CDlgGroupPreprod::FillDialog()
                              : m_mode == Release ? IDS_GROUP_RELEASE_CAPTION
                                                  : IDS_GROUP_EMAIL_CAPTION;
     setWindowTitle(GetResString(caption));
+    // The shown hint's lines fit.
+    for (QLabel* hint : {m_ui->acceptedHint, m_ui->producedHint})
+        hint->setMinimumHeight(hint->heightForWidth(width() - 60));
 
     QComboBox* combo = m_ui->nodeCombo;
     combo->clear();

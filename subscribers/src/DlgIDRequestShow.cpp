@@ -147,10 +147,12 @@ void CDlgIDRequestShow::LoadRequest()
                        IdAndName(m_request->GetRequestType(),
                                  doc->Dictionaries().tokenRequestTypes.GetName(m_request->GetRequestType())),
                        false, false);
+    // Only the policy's name is shown: its record alone, not its entries.
     if (const int policy = m_request->GetTokenPolicyId()) {
-        const auto found = ObjectCaches(*doc).tokenPolicy.Get(*doc, policy);
+        CTokenPolicy found(*doc);
+        static_cast<remote::CUlvRecord<brixfn::GetTokenPolicyByID>&>(found).Load(policy);
         grid.AddStringItem(section, GetResString(IDS_TOKEN_REQUEST_POLICY),
-                           IdAndName(policy, found ? found->GetName() : QString()), false, false);
+                           IdAndName(policy, found.GetResult() == 0 ? found.GetName() : QString()), false, false);
     }
     if (const int model = m_request->GetTokenModelId()) {
         const auto found = ObjectCaches(*doc).tokenModel.Get(*doc, model);

@@ -99,7 +99,8 @@ protected:
             auto window = make();
             window->show();
             QCoreApplication::processEvents();
-            gui_test::SaveShot(window->grab(), (std::string(name) + (language == kLangPolish ? "_pl" : "_en")).c_str());
+            const QByteArray shot = QByteArray(name) + (language == kLangPolish ? "_pl" : "_en");
+            gui_test::SaveShot(window->grab(), shot.constData());
         }
         gui::SetUiLanguage(kLangPolish);
     }
