@@ -250,3 +250,33 @@ TEST_F(CaseConsole, LooksRightInPolishAndEnglish)
     });
     Shots("case_reason", [&] { return std::make_unique<CDlgPutCase>(CDlgPutCase::Reject, nullptr); });
 }
+
+// The security officer decides the cases of CA certificates only.
+TEST_F(CaseConsole, TheSecurityOfficerTakesTheCaseOfACaCertificate)
+{
+    sessiontest::WriteProfile("secoff", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("secoff"));
+    // The officer's session reports that no HSM makes cards here.
+    script.MessageBox(IDOK, "Brak HSMa do personalizacji kart");
+    auto officer = Open("secoff");
+    ASSERT_TRUE(server->WaitFor([&] { return script.Seen().size() == 1; }));
+    CDlgWniosek console(officer.get(), nullptr);
+    console.show();
+    QCoreApplication::processEvents();
+    QComboBox* types = gui::ctrl<QComboBox>(&console, 22793);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(types->itemData(1).toInt(), 199);
+
+    Click(&console, kFetch);
+    ASSERT_EQ(console.HeldCase(), 7);
+    EXPECT_EQ(Value(&console, 19905), "Wniosek o unieważnienie/zawieszenie certyfikatu urzędu CA");
+    // The CA certificate is fetched for the viewer.
+    script.Start(true);
+    Click(&console, 20001);
+    script.CheckDone();
+
+    Reason(QStringLiteral("Kompromitacja klucza"));
+    Click(&console, kAccept);
+    script.CheckDone();
+    EXPECT_EQ(Store().Status("Case", 7), 82);
+    EXPECT_EQ(Store().Load("CaseDecision", 7)["account"], "7");
+}

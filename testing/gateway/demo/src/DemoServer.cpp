@@ -150,6 +150,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallCaExchange(ctx);
     InstallCases(ctx);
     InstallTokenRequests(ctx);
+    InstallCertCodes(ctx);
     InstallStructure(ctx);
     InstallHistories(ctx);
     InstallReports(ctx);

@@ -131,6 +131,7 @@ std::optional<SignedContent> OperatorSigned(const gateway::Call& call, std::span
 void InstallSession(Context& ctx);
 void InstallCases(Context& ctx);
 void InstallTokenRequests(Context& ctx);
+void InstallCertCodes(Context& ctx);
 void InstallLoads(Context& ctx);
 void InstallTokens(Context& ctx);
 void InstallLists(Context& ctx);
