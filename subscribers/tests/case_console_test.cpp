@@ -280,3 +280,62 @@ TEST_F(CaseConsole, TheSecurityOfficerTakesTheCaseOfACaCertificate)
     EXPECT_EQ(Store().Status("Case", 7), 82);
     EXPECT_EQ(Store().Load("CaseDecision", 7)["account"], "7");
 }
+
+// A decision that does not go through puts the case back and leaves nothing
+// on screen to decide again.
+TEST_F(CaseConsole, AFailedAcceptancePutsTheCaseBackAndClearsTheConsole)
+{
+    server->gw->On("SignCase", [](const gateway::Call&) { return gateway::Reply{41, {}}; });
+    auto console = Console();
+    Click(console.get(), kFetch);
+    ASSERT_EQ(console->HeldCase(), 1);
+    Reason({});
+    script.MessageBox(IDOK, "Wniosek nie został wysłany.", MB_OK | MB_ICONERROR);
+    Click(console.get(), kAccept);
+    script.CheckDone();
+    EXPECT_EQ(console->HeldCase(), -1);
+    auto queue = Store().Load("CaseQueue", 1);
+    EXPECT_EQ(queue.count("holder"), 0u);
+    EXPECT_EQ(queue["reason"], "Automatyczne odłożenie po błędzie akceptacji");
+    EXPECT_EQ(Store().Status("Case", 1), 81);
+    for (int id : {kDefer, kReject, kAccept, 19914})
+        EXPECT_FALSE(gui::ctrl<QPushButton>(console.get(), id)->isEnabled()) << id;
+    EXPECT_TRUE(Value(console.get(), 19919).isEmpty());
+}
+
+// Content that asks for another policy than the one shown is not signed.
+TEST_F(CaseConsole, ContentThatAsksForSomethingElseIsNotSigned)
+{
+    server->gw->On("GetSubscriberCertCase", [](const gateway::Call&) {
+        return gateway::Reply{0,
+                              {gateway::Value::I32(0), gateway::Value::WString(""), gateway::Value::I32(3),
+                               gateway::Value::WString("Certyfikaty testowe"), gateway::Value::I64(0),
+                               gateway::Value::I64(0), gateway::Value::I64(0), gateway::Value::I64(0),
+                               gateway::Value::U8(0), gateway::Value::WString("Atrybut"), gateway::Value::I32(0)}};
+    });
+    auto console = Console();
+    Click(console.get(), kFetch);
+    ASSERT_EQ(console->HeldCase(), 1);
+    Reason({});
+    script.MessageBox(IDOK, "Decyzja nie została podpisana.", MB_OK | MB_ICONERROR);
+    script.MessageBox(IDOK, "Wniosek nie został wysłany.", MB_OK | MB_ICONERROR);
+    Click(console.get(), kAccept);
+    script.CheckDone();
+    const auto events = server->Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "SignCase"), 0);
+    EXPECT_EQ(Store().Status("Case", 1), 81);
+    EXPECT_TRUE(Store().Load("CaseDecision", 1).empty());
+    EXPECT_EQ(Store().Load("CaseQueue", 1).count("holder"), 0u);
+}
+
+TEST_F(CaseConsole, AcceptAndNextFetchesTheNextCase)
+{
+    auto console = Console();
+    Click(console.get(), kFetch);
+    ASSERT_EQ(console->HeldCase(), 1);
+    Reason({});
+    Click(console.get(), 19914);
+    script.CheckDone();
+    EXPECT_EQ(Store().Status("Case", 1), 82);
+    EXPECT_EQ(console->HeldCase(), 5);
+}
