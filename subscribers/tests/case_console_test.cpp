@@ -27,8 +27,15 @@ namespace {
 
 constexpr int kFetch = 19908, kDefer = 19909, kReject = 19911, kAccept = 19912, kClose = 19922;
 
+// The operator who handles the CA/RA requests.
 class CaseConsole : public CaseTest {
 protected:
+    void SetUp() override
+    {
+        CaseTest::SetUp();
+        sessiontest::WriteProfile("cases", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caseoper"));
+        doc = Open("cases");
+    }
     std::unique_ptr<CDlgWniosek> Console()
     {
         auto console = std::make_unique<CDlgWniosek>(doc.get(), nullptr);
@@ -88,7 +95,7 @@ TEST_F(CaseConsole, RejectsOneCaseWithAReasonAndAcceptsAnotherWithAVerifiableSig
     auto decision = Store().Load("CaseDecision", 1);
     EXPECT_EQ(decision["decision"], "0");
     EXPECT_EQ(decision["comment"], "Brak dokumentów");
-    EXPECT_EQ(decision["account"], "4");
+    EXPECT_EQ(decision["account"], "12");
     EXPECT_TRUE(gui::ctrl<QPushButton>(console.get(), kFetch)->isEnabled());
 
     // The next case is a revocation: three tabs, the first one chosen.
@@ -144,7 +151,7 @@ TEST_F(CaseConsole, EveryWayOfClosingGivesTheHeldCaseBack)
         Click(console.get(), kFetch);
         const int held = console->HeldCase();
         ASSERT_GT(held, 0);
-        EXPECT_EQ(Store().Load("CaseQueue", held)["holder"], "4");
+        EXPECT_EQ(Store().Load("CaseQueue", held)["holder"], "12");
         way.close(*console);
         console.reset();
         auto queue = Store().Load("CaseQueue", held);
@@ -249,6 +256,20 @@ TEST_F(CaseConsole, LooksRightInPolishAndEnglish)
         return console;
     });
     Shots("case_reason", [&] { return std::make_unique<CDlgPutCase>(CDlgPutCase::Reject, nullptr); });
+}
+
+// An operator without the handling privilege gets no case.
+TEST_F(CaseConsole, AnOperatorWithoutTheHandlingPrivilegeGetsNoCase)
+{
+    sessiontest::WriteProfile("plain", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    auto plain = Open("plain");
+    CDlgWniosek console(plain.get(), nullptr);
+    console.show();
+    QCoreApplication::processEvents();
+    script.MessageBox(IDOK, "Wykonanie zdalnej funkcji", MB_OK | MB_ICONERROR);
+    Click(&console, kFetch);
+    script.CheckDone();
+    EXPECT_EQ(console.HeldCase(), -1);
 }
 
 // The security officer decides the cases of CA certificates only.

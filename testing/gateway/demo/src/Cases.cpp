@@ -12,6 +12,7 @@
 #include "kyp/oid.h"
 #include "kyp/p7.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gateway_demo {
@@ -20,7 +21,7 @@ namespace {
 
 constexpr uint32_t kNoCase = 61;
 constexpr int32_t kWaiting = 81, kAccepted = 82, kRejected = 83;
-constexpr int32_t kCasesPrivilege = 56;
+constexpr int32_t kHandlingPrivilege = 61; // the handling of CA/RA requests
 constexpr int32_t kSecurityOfficer = 21;
 constexpr int32_t kCaCertCase = 199;
 constexpr const char* kQueue = "CaseQueue";       // holder and the last reason of each case
@@ -45,14 +46,14 @@ const CaseKind* KindOfCase(int32_t type)
 }
 
 // The case types the account decides: a security officer the CA
-// certificates', an operator holding the cases' privilege the others.
+// certificates', an operator holding the handling privilege the others.
 bool Decides(Context& ctx, const Account& who, int32_t type)
 {
     if (!KindOfCase(type))
         return false;
     if (who.type == kSecurityOfficer)
         return type == kCaCertCase;
-    return OperatorRole(who.type) && type != kCaCertCase && HoldsPrivilege(ctx, who, kCasesPrivilege);
+    return OperatorRole(who.type) && type != kCaCertCase && HoldsPrivilege(ctx, who, kHandlingPrivilege);
 }
 
 std::string Hex(std::string_view bytes)
@@ -158,6 +159,9 @@ void InstallCases(Context& ctx)
 {
     On(ctx, "GetCase", [&ctx](const Account& who, const gateway::Call& call) {
         const auto filter = static_cast<int32_t>(call.inputs.at(0).Number());
+        // Only who decides some type of case takes one.
+        if (std::none_of(std::begin(kKinds), std::end(kKinds), [&](const CaseKind& k) { return Decides(ctx, who, k.type); }))
+            return gateway::Reply{gateway::kNoPermission, {}};
         std::lock_guard lock(ctx.store.mutex());
         std::vector<int32_t> ids;
         sql::Statement s(ctx.store.db().handle(), "SELECT id FROM objects WHERE kind = 'Case' ORDER BY id");
