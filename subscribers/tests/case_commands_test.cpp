@@ -10,6 +10,7 @@
 #include "lists/CommandRules.h"
 #include "lists/FormListBase.h"
 #include "lists/ListViewCommands.h"
+#include "shell/SessionCommands.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -123,6 +124,12 @@ protected:
 };
 
 } // namespace
+
+TEST_F(CaseCommands, TheConsolesAreTheSessionsCommands)
+{
+    EXPECT_TRUE(shell::FindSessionCommand(1060));
+    EXPECT_TRUE(shell::FindSessionCommand(1080));
+}
 
 TEST_F(CaseCommands, CaseListShowsWhatACaseHolds)
 {

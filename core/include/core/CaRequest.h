@@ -10,6 +10,12 @@
 // server's certificate (the connection's pinned one), whose content is a
 // response of the request's type and which names the SHA-256 of the
 // envelope it answers; only then is its result or error text used.
+//
+//   carequest::Bytes sent;
+//   if (carequest::SignRequest(request, doc.GetOperatorCert(), doc.GetOperatorKey(), sent) != 0) ...
+//   brix_CreateCrl(h.connection, h.userContext, h.sessionContext, sent.data(), sent.size(), reply.GetDataRef(), &n);
+//   Request_CheckReply(reply.GetBytes(), n, cinfo, res, DASK_REQ_CREATE_CRL, name, seen, error,
+//                      {doc.GetSystemCert(), sent});
 #pragma once
 
 #include <QString>
