@@ -4,6 +4,8 @@
 #include "subscribers/DlgIDRequestShow.h"
 #include "subscribers/DlgWniosek.h"
 
+#include "CaseWaitCursor.h"
+
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "lists/CommandHandlers.h"
@@ -15,8 +17,6 @@
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "shell/SessionCommands.h"
-
-#include <QApplication>
 
 namespace subscribers {
 
@@ -31,11 +31,6 @@ bool AuditorType(const CRovDoc& doc)
     return type == 2 || type == 4 || type == 6;
 }
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 void ShowCase(ListCommandContext& c)
 {
     if (!c.commands.GetSelectedId())
@@ -49,7 +44,7 @@ void ShowRequest(ListCommandContext& c)
 {
     if (!c.commands.GetSelectedId())
         return;
-    WaitCursor wait;
+    CaseWaitCursor wait;
     CDlgIDRequestShow dialog(AuditorType(c.doc), c.commands.State().m_nSelId, &c.doc, &c.view);
     dialog.DoModal();
     const CUlvRequest* request = dialog.Request();

@@ -1,5 +1,7 @@
 #include "subscribers/CaseDecision.h"
 
+#include "CaseWaitCursor.h"
+
 #include "core/CaRequest.h"
 #include "core/StatusText.h"
 #include "remote/BrixFunctions.h"
@@ -11,25 +13,9 @@
 #include "kyp/oid.h"
 #include "kyp/p7.h"
 
-#include <QApplication>
-#include <QCursor>
-
 #include <memory>
 
 namespace {
-
-struct WaitCursor {
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-};
 
 struct CinfoFree {
     void operator()(p7cinfo_t* c) const { p7cinfo_free(&c); }
@@ -44,7 +30,7 @@ int SendSignCase(CRovDoc* doc, int caseId, std::span<const uint8_t> content, boo
 {
     if (!doc)
         return carequest::kException;
-    WaitCursor wait;
+    subscribers::CaseWaitCursor wait;
     try {
         carequest::Bytes signature;
         if (const int rc = carequest::SignCaseDecision(content, accept, doc->GetOperatorCert(), doc->GetOperatorKey(),
