@@ -2,6 +2,420 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="pl_PL">
     <context>
+        <name>DlgCaseItems</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Podpisy wniosku</source>
+            <translation>Request signatures</translation>
+        </message>
+        <message>
+            <source>Treść wniosku</source>
+            <translation>Request content</translation>
+        </message>
+        <message>
+            <source>Wniosek</source>
+            <translation>Request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEmailShow</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Treść</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>Tytuł</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>Tytuł:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>BCC</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>CC</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO</source>
+            <translation>TO</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>FROM</source>
+            <translation>FROM</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Treść komunikatu email</source>
+            <translation>E-mail message content</translation>
+        </message>
+        <message>
+            <source>Komunikat E-mail</source>
+            <translation>E-mail message</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgGroupPreprod</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Oblicz</source>
+            <translation>Count</translation>
+        </message>
+        <message>
+            <source>Ilość elementów</source>
+            <translation>Number of items</translation>
+        </message>
+        <message>
+            <source>0</source>
+            <translation>0</translation>
+        </message>
+        <message>
+            <source>Ilość elementów obiętych wskazanym kryterium:</source>
+            <translation>Number of items the criteria cover:</translation>
+        </message>
+        <message>
+            <source>Ilość wniosków</source>
+            <translation>Number of requests</translation>
+        </message>
+        <message>
+            <source>Aktualna data</source>
+            <translation>Today</translation>
+        </message>
+        <message>
+            <source>Wczoraj</source>
+            <translation>Yesterday</translation>
+        </message>
+        <message>
+            <source>Cofnij o jeden dzień</source>
+            <translation>One day back</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Data ograniczająca zakres danych, które będą uwzględnione przy operacji. Tylko te rekordy tokenów wyprodukowane do wskazanej daty będą uwzględnione przy operacji</source>
+            <translation>The date that limits the data the operation covers. Only the token records produced up to this date are covered by the operation</translation>
+        </message>
+        <message>
+            <source>Data ograniczająca zakres danych, które będą uwzględnione przy operacji. Tylko wnioski o wydanie tokenu zaakceptowane do wskazanej daty będą uwzględnione przy operacji</source>
+            <translation>The date that limits the data the operation covers. Only the token requests accepted up to this date are covered by the operation</translation>
+        </message>
+        <message>
+            <source>Data</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>Uwzględnij rownież całą galąź węzłów podrzędnych</source>
+            <translation>Include the whole branch of child nodes too</translation>
+        </message>
+        <message>
+            <source>Węzeł ograniczający zakres danych, które będą uwzględnione przy operacji</source>
+            <translation>The node that limits the data the operation covers</translation>
+        </message>
+        <message>
+            <source>Węzeł</source>
+            <translation>Node</translation>
+        </message>
+        <message>
+            <source>Title</source>
+            <translation>Title</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgIDRequestShow</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Reload</translation>
+        </message>
+        <message>
+            <source>Zwolnij po produkcji</source>
+            <translation>Release after production</translation>
+        </message>
+        <message>
+            <source>Przyjmij do produkcji</source>
+            <translation>Accept into production</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wznów obsługę</source>
+            <translation>Resume</translation>
+        </message>
+        <message>
+            <source>Wstrzymaj</source>
+            <translation>Hold</translation>
+        </message>
+        <message>
+            <source>Odrzuć</source>
+            <translation>Reject</translation>
+        </message>
+        <message>
+            <source>Zaakceptuj</source>
+            <translation>Accept</translation>
+        </message>
+        <message>
+            <source>Operacje na wnioskach</source>
+            <translation>Request operations</translation>
+        </message>
+        <message>
+            <source>Historia zmian statusu wniosku</source>
+            <translation>Request status history</translation>
+        </message>
+        <message>
+            <source>Zdjęcie</source>
+            <translation>Photo</translation>
+        </message>
+        <message>
+            <source>Dane wniosku</source>
+            <translation>Request data</translation>
+        </message>
+        <message>
+            <source>Wniosek</source>
+            <translation>Request</translation>
+        </message>
+        <message>
+            <source>Wnioske o wydanie tokenu</source>
+            <translation>Token issue request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPutCase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Powód</source>
+            <translation>Reason</translation>
+        </message>
+        <message>
+            <source>Powód ....</source>
+            <translation>Reason ....</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosek</name>
+        <message>
+            <source>Zamknij okno obsługi</source>
+            <translation>Close the console</translation>
+        </message>
+        <message>
+            <source>Akceptuj i pobierz kolejny</source>
+            <translation>Accept and fetch the next</translation>
+        </message>
+        <message>
+            <source>Pobierz wstrzymany wniosek</source>
+            <translation>Fetch a held request</translation>
+        </message>
+        <message>
+            <source>Akceptuj</source>
+            <translation>Accept</translation>
+        </message>
+        <message>
+            <source>Odrzuć</source>
+            <translation>Reject</translation>
+        </message>
+        <message>
+            <source>Wstrzymaj</source>
+            <translation>Hold</translation>
+        </message>
+        <message>
+            <source>Odłóż</source>
+            <translation>Put back</translation>
+        </message>
+        <message>
+            <source>Pobierz</source>
+            <translation>Fetch</translation>
+        </message>
+        <message>
+            <source>Typ wniosku</source>
+            <translation>Request type</translation>
+        </message>
+        <message>
+            <source>Dane o sposobie obsługi wniosku</source>
+            <translation>Request handling data</translation>
+        </message>
+        <message>
+            <source>Priorytet</source>
+            <translation>Priority</translation>
+        </message>
+        <message>
+            <source>Priorytet:</source>
+            <translation>Priority:</translation>
+        </message>
+        <message>
+            <source>Ilość brakujących akceptacji</source>
+            <translation>Missing acceptances</translation>
+        </message>
+        <message>
+            <source>Ilość brakujących akceptacji:</source>
+            <translation>Missing acceptances:</translation>
+        </message>
+        <message>
+            <source>Identyfikator wniosku</source>
+            <translation>Request identifier</translation>
+        </message>
+        <message>
+            <source>Identyfikator wniosku:</source>
+            <translation>Request identifier:</translation>
+        </message>
+        <message>
+            <source>Data wpłynięcia</source>
+            <translation>Received</translation>
+        </message>
+        <message>
+            <source>Data wpłynięcia:</source>
+            <translation>Received:</translation>
+        </message>
+        <message>
+            <source>Parametry treści wniosku</source>
+            <translation>Request content parameters</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+        <message>
+            <source>Status:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Obsługa wniosku</source>
+            <translation>Request handling</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekCert</name>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Dane o certyfikacie</source>
+            <translation>Certificate data</translation>
+        </message>
+        <message>
+            <source>Dane o certyfikacie dla którego ma zostać uchylone zawieszenie</source>
+            <translation>Data of the certificate whose suspension is to be cancelled</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekHistSatus</name>
+        <message>
+            <source>Historia zmian statusu certyfikatu</source>
+            <translation>Certificate status history</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekHistZawiesz</name>
+        <message>
+            <source>Pokaż wniosek</source>
+            <translation>Show request</translation>
+        </message>
+        <message>
+            <source>Historia unieważnień, zawieszeń i uchyleń zawieszeń certyfikatu</source>
+            <translation>Revocations, suspensions and suspension cancellations of the certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekSubject</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów</source>
+            <translation>Certificate issuing policy</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Koniec ważności klucza prywatnego</source>
+            <translation>Private key valid to</translation>
+        </message>
+        <message>
+            <source>Początek ważności klucza prywatnego</source>
+            <translation>Private key valid from</translation>
+        </message>
+        <message>
+            <source>Zakres ważności klucza prywatnego</source>
+            <translation>Private key validity</translation>
+        </message>
+        <message>
+            <source>Koniec ważności certyfikatu</source>
+            <translation>Certificate valid to</translation>
+        </message>
+        <message>
+            <source> -</source>
+            <translation> -</translation>
+        </message>
+        <message>
+            <source>Początek ważności certyfikatu</source>
+            <translation>Certificate valid from</translation>
+        </message>
+        <message>
+            <source>Zakres ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Dane o podmiocie zawarte we wniosku</source>
+            <translation>Subject data in the request</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgPrompt</name>
         <message>
             <source>OK</source>

@@ -36,6 +36,17 @@ std::string KindOf(Context& ctx, std::string_view object)
     return {};
 }
 
+void PutWithStatus(Context& ctx, Object& object, int32_t status)
+{
+    object.status = status;
+    // The status column shows the status's name.
+    const auto names = Split(ctx.store.Header(object.kind).value_or(""), kFieldSep[0]);
+    const auto column = std::find(names.begin(), names.end(), "Status") - names.begin();
+    if (static_cast<size_t>(column) < object.cells.size())
+        object.cells[static_cast<size_t>(column)] = EntryName(ctx, "StatusList", status);
+    ctx.store.Put(object);
+}
+
 void InstallChanges(Context& ctx)
 {
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
@@ -64,13 +75,7 @@ void InstallChanges(Context& ctx)
                 return gateway::Reply{kInvalidValue, {}};
             if (kind == "Account" && object->status == status)
                 return gateway::Reply{kAlreadyInStatus, {}};
-            object->status = status;
-            // The status column shows the status's name.
-            const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
-            const auto column = std::find(names.begin(), names.end(), "Status") - names.begin();
-            if (static_cast<size_t>(column) < object->cells.size())
-                object->cells[static_cast<size_t>(column)] = status_name;
-            ctx.store.Put(*object);
+            PutWithStatus(ctx, *object, status);
             return gateway::Reply{0, {}};
         });
     }
