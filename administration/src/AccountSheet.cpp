@@ -96,7 +96,7 @@ void CDlgModAccountAttr::FillPage()
     CDynBuff list;
     count = 0;
     if (Brix(doc, [&](auto... h) { return brix_AccountEditableAttrList(h..., m_accountId, Out(list), &count); }) != 0) {
-        AfxMessageBox(IDS_BRIX_FUNCTION_ERROR, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_BRIX_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     } else {
         const QString text = Text(list);
         int read = 0;

@@ -298,7 +298,7 @@ void CDlgNewCa::OnCheckName()
     const QString name = m_ui->nameEdit->text();
     int exists = 0;
     if (Brix(doc, [&](auto... h) { return brix_CheckCaName(h..., doc.GetVSpaceID(), W(name), &exists); }) != 0)
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     else if (exists)
         AfxMessageBox(FormatRes(IDS_CA_NAME_TAKEN, name), MB_OK | MB_ICONWARNING);
     else
@@ -325,7 +325,7 @@ void CDlgNewCa::Store()
     if (Brix(doc, [&](auto... h) { return brix_CheckCaName(h..., doc.GetVSpaceID(), W(f.name), &exists); }) == 0 && exists)
         AfxMessageBox(FormatRes(IDS_CA_NAME_TAKEN, f.name), MB_OK | MB_ICONWARNING);
     else
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
 }
 
 // ---- Modify CA -----------------------------------------------------------------
@@ -372,7 +372,7 @@ void CDlgModCa::Store()
                              W(f.initial), W(f.key), W(f.iv), f.maxLength);
     });
     if (result != 0) {
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     AfxMessageBox(FormatRes(IDS_CA_MODIFIED, f.name), MB_OK | MB_ICONINFORMATION);

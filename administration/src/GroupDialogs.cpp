@@ -64,7 +64,7 @@ void CDlgNewGroup::OnCheckName()
     const QString name = m_ui->nameEdit->text();
     int exists = 0;
     if (Brix(doc, [&](auto... h) { return brix_CheckGroupName(h..., doc.GetVSpaceID(), W(name), &exists); }) != 0)
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     else if (exists)
         AfxMessageBox(IDS_GROUP_NAME_TAKEN, MB_OK | MB_ICONERROR);
     else

@@ -147,7 +147,7 @@ void CDlgNewVspace::OnCheckName()
     const QString name = m_ui->nameEdit->text();
     int exists = 0;
     if (Brix(*GetDoc(), [&](auto... h) { return brix_CheckVspaceName(h..., W(name), &exists); }) != 0)
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     else if (exists)
         AfxMessageBox(FormatRes(IDS_VSPACE_NAME_TAKEN, name), MB_OK | MB_ICONWARNING);
     else
@@ -167,13 +167,13 @@ void CDlgNewVspace::OnCreate()
     if (Brix(doc, [&](auto... h) {
             return brix_CreateVspace(h..., W(name), W(description), W(country), W(organization), W(unit), from, to, 0, 1, &id);
         }) != 0) {
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     m_createdId = id;
     if (doc.GetConnectionIds().extra == 2 &&
         Brix(doc, [&](auto... h) { return brix_LogCreateVSpace(h..., id); }) != 0) {
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
         return;
     }
     AfxMessageBox(FormatRes(IDS_VSPACE_CREATED, name), MB_OK | MB_ICONINFORMATION);
@@ -228,7 +228,7 @@ void CDlgModVspace::FillPage()
     }
     m_loaded = space.GetResult() == 0;
     if (!m_loaded) {
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     } else {
         if (QWidget* sheet = window())
             sheet->setWindowTitle(QStringLiteral("%1: [%2] %3")

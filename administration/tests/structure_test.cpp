@@ -532,7 +532,7 @@ TEST_F(Structure, NothingUnloadedIsWrittenOver)
         static_cast<CRovPropertySheet&>(d).Finish();
         return d.result();
     });
-    script.MessageBox(IDOK, Res(IDS_REMOTE_CALL_FAILED));
+    script.MessageBox(IDOK, Res(IDS_REMOTE_FUNCTION_FAILED));
     RunVspaceSheet(*doc, &parent, 999, true);
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("ModifyVspace"), 0);

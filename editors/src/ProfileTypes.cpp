@@ -55,7 +55,7 @@ void CheckProfileName(CRovDoc* doc, QLineEdit& nameEdit)
     }
     QGuiApplication::restoreOverrideCursor();
     if (rc != 0)
-        AfxMessageBox(IDS_REMOTE_CALL_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     else if (count == 0)
         AfxMessageBox(FormatRes(IDS_X509_NAME_FREE, name), MB_OK | MB_ICONINFORMATION);
     else
