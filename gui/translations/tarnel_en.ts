@@ -5465,4 +5465,341 @@ certificate requests</translation>
             <translation>The text is not an RTF document.</translation>
         </message>
     </context>
+    <context>
+        <name>DlgCountryCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający kody oraz nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country codes and names</translation>
+        </message>
+        <message>
+            <source>Kody + Nazwy</source>
+            <translation>Codes + Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country names</translation>
+        </message>
+        <message>
+            <source>Nazwy</source>
+            <translation>Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+zawierający kody krajów</source>
+            <translation>Press the button to switch to the view
+with country codes</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Kody ISO krajów</source>
+            <translation>ISO country codes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCurrencyCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Kod numeryczny</source>
+            <translation>Numeric code</translation>
+        </message>
+        <message>
+            <source>Kod literowy</source>
+            <translation>Letter code</translation>
+        </message>
+        <message>
+            <source>Wybór waluty</source>
+            <translation>Currency</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEmptyFeeder</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Wznów proces</source>
+            <translation>Resume process</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Prosze uzupełnić zasobnik z kartami a następnie wybrać opcję [Wznów proces]</source>
+            <translation>Please refill the card feeder and then choose [Resume process]</translation>
+        </message>
+        <message>
+            <source>Brak karty w zasobniku !</source>
+            <translation>No card in the feeder!</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEvolisError</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Kontynuuj proces</source>
+            <translation>Continue process</translation>
+        </message>
+        <message>
+            <source>Powtórz operacje</source>
+            <translation>Repeat operation</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Kontunuuj proces] wznawia proces personalizacji od przerwanego miejsca</source>
+            <translation>Choosing [Continue process] resumes the personalization where it stopped</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Powtórz opercje] spowoduje próbę ponownego wykonania operacji</source>
+            <translation>Choosing [Repeat operation] tries the operation again</translation>
+        </message>
+        <message>
+            <source>Drukarka wymaga interwencji operatora. Proszę wyknać sugerowane czynności naprawcze, a następnie wybrać jedną z opcji poniżej</source>
+            <translation>The printer needs the operator. Please carry out the suggested repair steps and then choose one of the options below</translation>
+        </message>
+        <message>
+            <source>Komunikat operacji</source>
+            <translation>Operation message</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputCspToken</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer seryjny karty:</source>
+            <translation>Card serial number:</translation>
+        </message>
+        <message>
+            <source>Typ karty:</source>
+            <translation>Card type:</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Wprowadź dane dla tokenu CSP</source>
+            <translation>Enter the CSP token data</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputP12Pass</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przyjazna nazwa </source>
+            <translation>Friendly name</translation>
+        </message>
+        <message>
+            <source>Powtórz hasło:</source>
+            <translation>Repeat password:</translation>
+        </message>
+        <message>
+            <source>Hasło:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Zabezpieczenie pliku PKCS#12</source>
+            <translation>PKCS#12 file protection</translation>
+        </message>
+        <message>
+            <source>Parametry pliku PKCS#12</source>
+            <translation>PKCS#12 file parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>SubjectSignatureType</source>
+            <translation>SubjectSignatureType</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputTokenPin</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Slot %d</source>
+            <translation>Slot %d</translation>
+        </message>
+        <message>
+            <source>Wprowadź PIN dla tokenu</source>
+            <translation>Enter the token PIN</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>qcRetentionPeriod</source>
+            <translation>qcRetentionPeriod</translation>
+        </message>
+        <message>
+            <source>Z listy wybierz domyślną wartość typu subjectSignatureType, którą można zmienić przy wypełnianiu wniosku o certyfikat</source>
+            <translation>Choose from the list the default subjectSignatureType value; it can be changed when the certificate request is filled in</translation>
+        </message>
+        <message>
+            <source>subjectSignatureType</source>
+            <translation>subjectSignatureType</translation>
+        </message>
+        <message>
+            <source>Exponent:</source>
+            <translation>Exponent:</translation>
+        </message>
+        <message>
+            <source>Amount:</source>
+            <translation>Amount:</translation>
+        </message>
+        <message>
+            <source>Wybór waluty (F11)</source>
+            <translation>Choose the currency (F11)</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Waluta:</source>
+            <translation>Currency:</translation>
+        </message>
+        <message>
+            <source>qcLimitValue</source>
+            <translation>qcLimitValue</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>qcStatement</source>
+            <translation>qcStatement</translation>
+        </message>
+    </context>
 </TS>
