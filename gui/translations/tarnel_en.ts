@@ -5912,4 +5912,123 @@ with country codes</translation>
             <translation>PKCS#12 file parameters</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgInputRdn</name>
+        <message>
+            <source>Wymagane</source>
+            <translation>Required</translation>
+        </message>
+        <message>
+            <source>Edytowalne</source>
+            <translation>Editable</translation>
+        </message>
+        <message>
+            <source>Rodzaj</source>
+            <translation>Kind</translation>
+        </message>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRdnBase</name>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRdn</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy relativeDistinguishedName</source>
+            <translation>relativeDistinguishedName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla relativeDistinguishedName</source>
+            <translation>Enter the relativeDistinguishedName values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputString</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputStringExt</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
 </TS>
