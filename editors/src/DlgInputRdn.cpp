@@ -3,11 +3,11 @@
 #include "ui_DlgInputRdn.h"
 
 #include "core/MessageBox.h"
-#include "core/RovException.h"
 #include "core/TextHelpers.h"
 #include "editors/DlgCountryCode.h"
 #include "editors/DlgInputString.h"
 #include "gui/SortedListCtrl.h"
+#include "InputList.h"
 
 #include <QItemSelectionModel>
 #include <QPalette>
@@ -20,26 +20,6 @@ namespace editors {
 namespace {
 
 const QString kCountryName = QStringLiteral("countryName");
-
-// Sets up a list of the dialog: no sorting, dragging or header menu, the
-// remembered layout or the given columns.
-void PrepareList(CSortedListCtrl* list, CRovDlgListInterface* owner, const QString& className, const QStringList& titles)
-{
-    list->EnableSort(false);
-    list->EnableColumnDrag(false);
-    list->EnableContextMenu(false);
-    list->SetFullRowSelect(true);
-    list->SetRegistryKey(QStringLiteral("Software\\Halvor\\Tarnel\\List\\") + className);
-    list->SetCustomDrawCallback(&CRovDlgListInterface::ColorRow1, owner);
-    list->SetEditCallback(&CRovDlgListInterface::FindEditRow, owner);
-    if (!list->LoadState(titles)) {
-        list->DeleteAllColumns();
-        for (int i = 0; i < titles.size(); ++i)
-            if (list->InsertColumn(i, titles[i], Qt::AlignLeft, 130) < 0)
-                ThrowGUIException();
-    }
-    list->Model()->DeleteAllItems();
-}
 
 // A new value for an RDN: the country picker for countryName, otherwise the
 // text input of the charset. Nothing when the user cancelled.
@@ -97,8 +77,8 @@ CSortedListCtrl* CDlgInputRdn::List() const
 
 void CDlgInputRdn::FillDialog()
 {
-    PrepareList(List(), this, QStringLiteral("CDlgInputRdn"),
-                {tr("Etykieta"), tr("Typ"), tr("Wartość"), tr("Typ danych"), tr("Rodzaj")});
+    PrepareInputList(List(), this, QStringLiteral("CDlgInputRdn"),
+                     {tr("Etykieta"), tr("Typ"), tr("Wartość"), tr("Typ danych"), tr("Rodzaj")}, 130);
     m_rowOfRule.clear();
     if (!m_rules)
         return;
@@ -183,22 +163,13 @@ bool CDlgInputRdn::ColorRow1(ListCellColors& cell)
 
 bool CDlgInputRdn::FindEditRow(int& row, int& /*column*/, int direction)
 {
-    const CDlgRDN_DATA* rule = RuleOfRow(row);
-    if (!rule)
+    if (!RuleOfRow(row))
         return false;
-    if (rule->editable)
-        return true;
-    if (direction == 0)
-        return false;
-    const int rows = List()->Model()->rowCount();
-    for (int r = row + direction; r >= 0 && r < rows; r += direction) {
-        const CDlgRDN_DATA* other = RuleOfRow(r);
-        if (!other || other->editable) {
-            row = r;
-            return true;
-        }
-    }
-    return false;
+    // A row without a rule takes the edit, as the list's own rows do.
+    return FindEditableRow(row, direction, List()->Model()->rowCount(), [this](int r) {
+        const CDlgRDN_DATA* rule = RuleOfRow(r);
+        return !rule || rule->editable;
+    });
 }
 
 void CDlgInputRdn::OnBeginEdit(int row, int column)
@@ -281,7 +252,7 @@ CSortedListCtrl* CDlgInputRdnBase::List() const
 
 void CDlgInputRdnBase::FillDialog()
 {
-    PrepareList(List(), this, QStringLiteral("CDlgInputRdnBase"), {tr("Typ"), tr("Wartość"), tr("Typ danych")});
+    PrepareInputList(List(), this, QStringLiteral("CDlgInputRdnBase"), {tr("Typ"), tr("Wartość"), tr("Typ danych")}, 130);
     if (!m_rdns)
         return;
     std::vector<QStringList> rows;

@@ -6031,4 +6031,193 @@ with country codes</translation>
             <translation>Enter the text</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgInputRole</name>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputDER</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wartość DER:</source>
+            <translation>DER value:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Ustaw parametry DER</source>
+            <translation>Set the DER parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputData</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Ustaw datę</source>
+            <translation>Set the date</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputEdi</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>partyName:</source>
+            <translation>partyName:</translation>
+        </message>
+        <message>
+            <source>nameAssigner:</source>
+            <translation>nameAssigner:</translation>
+        </message>
+        <message>
+            <source>Wprowadź ediPartyName</source>
+            <translation>Enter the ediPartyName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputPemID</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>assigner:</source>
+            <translation>assigner:</translation>
+        </message>
+        <message>
+            <source>value:</source>
+            <translation>value:</translation>
+        </message>
+        <message>
+            <source>Wprowadź permanentIdentifier</source>
+            <translation>Enter the permanentIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRole</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy roleAuthority oraz roleName</source>
+            <translation>roleAuthority and roleName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla roli</source>
+            <translation>Enter the role values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputSex</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wybierz płeć</source>
+            <translation>Choose the gender</translation>
+        </message>
+    </context>
 </TS>
