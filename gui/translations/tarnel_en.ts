@@ -6220,4 +6220,39 @@ with country codes</translation>
             <translation>Choose the gender</translation>
         </message>
     </context>
+    <context>
+        <name>DlgImportX509</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź, czy profil o tej nazwie jest już w przestrzeni</source>
+            <translation>Check whether a profile of this name is already in the space</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Import profilu X.509</source>
+            <translation>X.509 profile import</translation>
+        </message>
+    </context>
 </TS>
