@@ -61,10 +61,9 @@ TEST_F(Prompts, Pkcs12PasswordChecks)
 
 TEST_F(Prompts, PinAndCspTokenChecks)
 {
-    EXPECT_EQ(CDlgInputTokenPin::Check("")->control, 23248);
-    EXPECT_EQ(CDlgInputTokenPin::Check("")->message, "Brak wartości PINu");
-    EXPECT_EQ(CDlgInputTokenPin::Check("123")->control, 23248);
-    EXPECT_FALSE(CDlgInputTokenPin::Check("1234"));
+    editors_test::ExpectCheck(CDlgInputTokenPin::Check(""), 23248, "Brak wartości PINu");
+    editors_test::ExpectCheck(CDlgInputTokenPin::Check("123"), 23248, "co najmniej 4");
+    editors_test::ExpectCheck(CDlgInputTokenPin::Check("1234"), 0, "");
 
     const Case cases[] = {
         {"no manufacturer", "", "T", "1", false, 23305, "Brak producenta tokenu"},
