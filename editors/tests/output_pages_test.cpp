@@ -7,10 +7,13 @@
 #include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "core/StrReplacer.h"
+#include "session/SessionOptions.h"
 #include "gui/Controls.h"
 #include "gui_test/Script.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -289,6 +292,43 @@ TEST_F(OutputPages, Pkcs12FileOpensWithItsPasswordOnly)
         page.m_strEdFileName = name;
         EXPECT_FALSE(writer.WritePkcs12(page, material, kPassword, error)) << name;
     }
+}
+
+TEST_F(OutputPages, NamesTakeTagsAndTemplatesComeFromTheirFolder)
+{
+    QTemporaryDir templates;
+    ASSERT_TRUE(templates.isValid());
+    for (const char* name : {"Koperta.rtf", "Inna.rtf"}) {
+        QFile f(templates.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto options = std::make_shared<CRovOption>();
+    options->SetPassTemplateDir(templates.path());
+    SetSessionOptions(options);
+    CDlgP12 p12(0, nullptr);
+    SetSessionOptions(nullptr);
+    p12.show();
+    auto* list = gui::ctrl<QComboBox>(&p12, 5133);
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i)
+        offered << list->itemText(i);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"Inna.rtf", "Koperta.rtf"}));
+
+    CDlgKeyCert page(nullptr);
+    page.show();
+    gui::ctrl<QLineEdit>(&page, 28913)->setText("klucz.key");
+    gui_test::Script script;
+    script.Dialog("CTagDlg", [](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Nazwa pliku");
+        auto* rule = d.findChild<QPlainTextEdit*>("ruleEdit");
+        EXPECT_EQ(rule->toPlainText(), "klucz.key");
+        rule->setPlainText("$(ClientID).key");
+        return int(QDialog::Accepted);
+    });
+    gui::ctrl<QToolButton>(&page, 28918)->click();
+    script.CheckDone();
+    EXPECT_EQ(gui::ctrl<QLineEdit>(&page, 28913)->text(), "$(ClientID).key");
 }
 
 TEST_F(OutputPages, Pictures)
