@@ -137,7 +137,7 @@ void CDlgImportX509::OnCheckName()
                                     reinterpret_cast<const char16_t*>(name.utf16()), &exists);
     }
     if (result != 0)
-        AfxMessageBox(IDS_X509_NAME_CHECK_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
     else if (exists != 0)
         AfxMessageBox(FormatRes(IDS_X509_NAME_EXISTS, name), MB_OK | MB_ICONWARNING);
     else
