@@ -69,6 +69,16 @@ CDlgCountryCode::CDlgCountryCode(QWidget* parent)
 
 CDlgCountryCode::~CDlgCountryCode() = default;
 
+std::optional<QString> CDlgCountryCode::Pick(QWidget* parent, const QString& codes)
+{
+    CDlgCountryCode picker(parent);
+    picker.SetSingleSelect(true);
+    picker.SetCodes(codes);
+    if (picker.DoModal() != QDialog::Accepted)
+        return std::nullopt;
+    return picker.GetCodes();
+}
+
 std::vector<int> CDlgCountryCode::RowsOfCodes(const QString& codes, bool single)
 {
     std::vector<int> rows;

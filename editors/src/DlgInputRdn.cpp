@@ -25,18 +25,9 @@ const QString kCountryName = QStringLiteral("countryName");
 // text input of the charset. Nothing when the user cancelled.
 std::optional<QString> AskValue(QWidget* parent, const QString& attribute, const QString& value, const QString& charset)
 {
-    if (attribute == kCountryName) {
-        CDlgCountryCode picker(parent);
-        picker.SetSingleSelect(true);
-        picker.SetCodes(value);
-        if (picker.DoModal() != IDOK)
-            return std::nullopt;
-        return picker.GetCodes();
-    }
-    CDlgInputString input(value, CharsetToAsn1Tag(charset), parent);
-    if (input.DoModal() != IDOK)
-        return std::nullopt;
-    return input.m_strText;
+    if (attribute == kCountryName)
+        return CDlgCountryCode::Pick(parent, value);
+    return CDlgInputString::Ask(parent, value, CharsetToAsn1Tag(charset));
 }
 
 // Shows the failure of a row: message box, row in view, selected and focused.

@@ -167,9 +167,8 @@ void CDlgInputRole::OnDoubleClick(const QModelIndex& index)
         }
         return;
     }
-    CDlgInputString input(gn->value, CDlgInputString::kIa5, this);
-    if (input.DoModal() == IDOK) {
-        gn->value = input.m_strText;
+    if (const auto text = CDlgInputString::Ask(this, gn->value, CDlgInputString::kIa5)) {
+        gn->value = *text;
         ShowValue(index.row());
     }
 }

@@ -42,6 +42,14 @@ CDlgInputString::CDlgInputString(const QString& text, int stringType, QWidget* p
 
 CDlgInputString::~CDlgInputString() = default;
 
+std::optional<QString> CDlgInputString::Ask(QWidget* parent, const QString& text, int stringType)
+{
+    CDlgInputString input(text, stringType, parent);
+    if (input.DoModal() != QDialog::Accepted)
+        return std::nullopt;
+    return input.m_strText;
+}
+
 InputCheck CDlgInputString::Check(const QString& text, int stringType)
 {
     if (text.isEmpty())

@@ -61,6 +61,15 @@ CDlgQcS::CDlgQcS(const vocabulary::PresentKinds* used, QWidget* parent)
 
 CDlgQcS::~CDlgQcS() = default;
 
+bool CDlgQcS::Edit(QWidget* parent, CDlgQcS_DATA& statement, const vocabulary::PresentKinds& used)
+{
+    CDlgQcS dlg(&used, parent);
+    dlg.SetData(&statement);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return false;
+    return dlg.GetData(&statement);
+}
+
 bool CDlgQcS::SetData(const CDlgQcS_DATA* data)
 {
     if (!data)

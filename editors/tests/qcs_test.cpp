@@ -141,6 +141,31 @@ TEST_F(QcStatements, EditorOffersUnusedKindsAndKeepsOtherFields)
     EXPECT_EQ(record.GetDisplayText(), "20");
 }
 
+TEST_F(QcStatements, EditChangesTheStatementOnlyWhenConfirmed)
+{
+    CDlgQcS_DATA statement;  // a new one
+    const vocabulary::PresentKinds used{{g_RovQcStatement.GetIdByName("qcCompliance"), true}};
+    gui_test::Script script;
+    script.Dialog("CDlgQcS", [&](QDialog& d) {
+        auto* kinds = gui::ctrl<QComboBox>(&d, 22287);
+        EXPECT_EQ(kinds->findText("qcCompliance"), -1);
+        kinds->setCurrentIndex(kinds->findText("qcSSCD"));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(CDlgQcS::Edit(nullptr, statement, used));
+    EXPECT_EQ(statement, CDlgQcS_DATA());
+    script.Dialog("CDlgQcS", [&](QDialog& d) {
+        auto* kinds = gui::ctrl<QComboBox>(&d, 22287);
+        kinds->setCurrentIndex(kinds->findText("qcSSCD"));
+        gui::ctrl<QPushButton>(&d, IDOK)->click();
+        return d.result();
+    });
+    EXPECT_TRUE(CDlgQcS::Edit(nullptr, statement, used));
+    EXPECT_EQ(statement.kind, g_RovQcStatement.GetIdByName("qcSSCD"));
+    EXPECT_EQ(statement.kindName, "qcSSCD");
+    script.CheckDone();
+}
+
 TEST_F(QcStatements, CurrencyPickerFillsTheCurrencyBox)
 {
     gui_test::Script script;

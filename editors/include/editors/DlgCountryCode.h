@@ -4,6 +4,7 @@
 #include "gui/RovDialog.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QButtonGroup;
@@ -28,6 +29,10 @@ public:
     void SetSingleSelect(bool single) { m_single = single; }
     void SetCodes(const QString& codes) { m_codes = codes; }
     const QString& GetCodes() const { return m_codes; }
+
+    // The picker as every caller runs it: single selection, the field's codes
+    // selected; the chosen code, or nothing when the user cancelled.
+    static std::optional<QString> Pick(QWidget* parent, const QString& codes);
 
     // The rows of the country table (the list's rows) that the codes name,
     // in the order given; unknown codes are dropped, and with single only

@@ -5,6 +5,7 @@
 #include "gui/RovDialog.h"
 
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class DlgInputString;
@@ -23,6 +24,10 @@ public:
     // large: the multi-line form (its size is remembered apart).
     CDlgInputString(const QString& text, int stringType, QWidget* parent, bool large = false);
     ~CDlgInputString() override;
+
+    // The single-line input of a value; the confirmed text, or nothing when
+    // the user cancelled.
+    static std::optional<QString> Ask(QWidget* parent, const QString& text, int stringType);
 
     // An empty text passes; otherwise it must suit the type.
     static InputCheck Check(const QString& text, int stringType);

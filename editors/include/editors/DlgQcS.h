@@ -25,6 +25,10 @@ public:
     CDlgQcS(const vocabulary::PresentKinds* used, QWidget* parent);
     ~CDlgQcS() override;
 
+    // Edits one statement of an extension whose other statements use the
+    // kinds in used (a new statement has kind -1); true when it was confirmed.
+    static bool Edit(QWidget* parent, vocabulary::CDlgQcS_DATA& statement, const vocabulary::PresentKinds& used);
+
     bool SetData(const vocabulary::CDlgQcS_DATA* data);
     bool GetData(vocabulary::CDlgQcS_DATA* data) const;
 
