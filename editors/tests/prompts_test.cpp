@@ -64,6 +64,7 @@ TEST_F(Prompts, PinAndCspTokenChecks)
     editors_test::ExpectCheck(CDlgInputTokenPin::Check(""), 23248, "Brak wartości PINu");
     editors_test::ExpectCheck(CDlgInputTokenPin::Check("123"), 23248, "co najmniej 4");
     editors_test::ExpectCheck(CDlgInputTokenPin::Check("1234"), 0, "");
+    editors_test::ExpectCheck(CDlgInputTokenPin::Check("1234567", kMinKeyPassword), 23248, "Hasło musi mieć co najmniej 8");
 
     const Case cases[] = {
         {"no manufacturer", "", "T", "1", false, 23305, "Brak producenta tokenu"},
@@ -127,6 +128,7 @@ TEST_F(Prompts, TokenPinDialogTakesTheCallersTexts)
         return d.result();
     });
     CDlgInputTokenPin password(-1, nullptr, "Wprowadź hasło dla pliku PKCS#12", "Hasło");
+    password.SetMinLength(kMinKeyPassword);
     EXPECT_EQ(password.DoModal(), QDialog::Rejected);
     EXPECT_TRUE(password.m_strPin.isEmpty());
     script.CheckDone();

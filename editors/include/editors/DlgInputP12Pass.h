@@ -16,7 +16,7 @@ class CDlgInputP12Pass : public CRovDialog {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgInputP12Pass, 1, 0)
-    static constexpr int kMinLength = 8;
+    static constexpr int kMinLength = kMinKeyPassword;
 
     CDlgInputP12Pass(bool friendlyName, QWidget* parent);
     ~CDlgInputP12Pass() override;

@@ -16,12 +16,14 @@ class CDlgInputTokenPin : public CRovDialog {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgInputTokenPin, 1, 0)
-    static constexpr int kMinLength = 4;
 
     CDlgInputTokenPin(int slot, QWidget* parent, const QString& caption = {}, const QString& group = {});
     ~CDlgInputTokenPin() override;
 
-    static InputCheck Check(const QString& pin);
+    // A PKCS#12 password asked here needs the length of a key password.
+    void SetMinLength(int length) { m_minLength = length; }
+
+    static InputCheck Check(const QString& pin, int minLength = kMinPin);
 
     QString m_strPin;
 
@@ -34,6 +36,7 @@ private:
     std::unique_ptr<Ui::DlgInputTokenPin> m_ui;
     int m_slot;
     QString m_caption, m_group;
+    int m_minLength = kMinPin;
 };
 
 } // namespace editors

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace editors {
 
+// The shortest password that may protect a private key, and the shortest PIN.
+inline constexpr int kMinKeyPassword = 8;
+inline constexpr int kMinPin = 4;
+
 struct InputFailure {
     QString message;
     int control = 0;

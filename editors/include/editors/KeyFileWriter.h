@@ -5,6 +5,7 @@
 #pragma once
 
 #include "editors/DlgKeyCert.h"
+#include "editors/InputCheck.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +27,7 @@ struct KeyMaterial {
 
 class CKeyFileWriter {
 public:
-    static constexpr int kMinPasswordLength = 8;
+    static constexpr int kMinPasswordLength = kMinKeyPassword;
 
     // folder: the run's output folder; tags: the placeholders of the file
     // names (values are cleaned of path separators), may be null.
