@@ -6,6 +6,7 @@ namespace editors {
 
 void RegisterCommands()
 {
+    RegisterValueInputs();
 }
 
 } // namespace editors

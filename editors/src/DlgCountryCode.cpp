@@ -196,7 +196,7 @@ void CDlgCountryCode::OnOK()
     reg.WriteDword(u"CDlgCountryCode", kModeValue, static_cast<uint32_t>(mode));
     const std::vector<int> rows = SelectedRows();
     if (rows.empty()) {
-        ReportCheck(this, Failure(IDS_NOTHING_CHOSEN, 21149));
+        ReportCheck(*this, Failure(IDS_NOTHING_CHOSEN, 21149));
         return;
     }
     m_codes = CodesOfRows(rows);

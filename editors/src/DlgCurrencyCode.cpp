@@ -71,7 +71,7 @@ void CDlgCurrencyCode::OnOK()
         if (list->item(i)->isSelected())
             texts << list->item(i)->text();
     if (texts.isEmpty()) {
-        ReportCheck(this, Failure(IDS_NOTHING_CHOSEN, 22303));
+        ReportCheck(*this, Failure(IDS_NOTHING_CHOSEN, 22303));
         return;
     }
     m_strCode = texts.join(u',');

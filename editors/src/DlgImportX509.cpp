@@ -147,11 +147,11 @@ void CDlgImportX509::OnCheckName()
 void CDlgImportX509::OnOK()
 {
     if (m_ui->typeCombo->currentIndex() < 0) {
-        ReportCheck(this, Failure(IDS_IMPORT_NO_TYPE, 22554));
+        ReportCheck(*this, Failure(IDS_IMPORT_NO_TYPE, 22554));
         return;
     }
     if (m_ui->nameEdit->text().isEmpty()) {
-        ReportCheck(this, Failure(IDS_IMPORT_NO_NAME, 22555));
+        ReportCheck(*this, Failure(IDS_IMPORT_NO_NAME, 22555));
         return;
     }
     m_iType = m_ui->typeCombo->currentData().toInt();

@@ -17,7 +17,7 @@ CDlgInputCspToken::CDlgInputCspToken(QWidget* parent)
 
 CDlgInputCspToken::~CDlgInputCspToken() = default;
 
-InputCheck CDlgInputCspToken::Check(const QString& manufacturer, const QString& cardType, const QString& serial)
+Verdict CDlgInputCspToken::Check(const QString& manufacturer, const QString& cardType, const QString& serial)
 {
     if (manufacturer.isEmpty())
         return Failure(IDS_NO_TOKEN_MANUFACTURER, 23305);
@@ -38,7 +38,7 @@ void CDlgInputCspToken::OnOK()
     const QString manufacturer = m_ui->manufacturerEdit->text();
     const QString cardType = m_ui->cardTypeEdit->text();
     const QString serial = m_ui->serialEdit->text();
-    if (!ReportCheck(this, Check(manufacturer, cardType, serial), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(manufacturer, cardType, serial)))
         return;
     m_strManufacturer = manufacturer;
     m_strCardType = cardType;

@@ -27,7 +27,7 @@ CDlgInputDER::CDlgInputDER(const vocabulary::CExtDlgDER_DATA& record, QWidget* p
 
 CDlgInputDER::~CDlgInputDER() = default;
 
-InputCheck CDlgInputDER::Check(const QString& value)
+Verdict CDlgInputDER::Check(const QString& value)
 {
     if (value.isEmpty())
         return Failure(IDS_NO_DER_VALUE, 23164);
@@ -49,7 +49,7 @@ void CDlgInputDER::FillDialog()
 void CDlgInputDER::OnOK()
 {
     const QString value = m_ui->valueEdit->toPlainText();
-    if (!ReportCheck(this, Check(value), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(value)))
         return;
     m_strName = m_ui->nameText->text();
     m_strId = m_ui->idText->text();

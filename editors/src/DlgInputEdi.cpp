@@ -3,7 +3,6 @@
 #include "ui_DlgInputEdi.h"
 
 #include "editors/DlgInputString.h"
-#include "core/ResString.h"
 #include "resources/string_ids.h"
 
 namespace editors {
@@ -11,11 +10,11 @@ namespace editors {
 namespace {
 
 // The string check of a text, failing on the given control.
-InputCheck CheckText(const QString& text, int type, int control)
+Verdict CheckText(const QString& text, int type, int control)
 {
-    InputCheck failure = CDlgInputString::Check(text, type);
+    Verdict failure = CDlgInputString::Check(text, type);
     if (failure)
-        failure->control = control;
+        failure->focus = control;
     return failure;
 }
 
@@ -41,7 +40,7 @@ CDlgInputEdi::CDlgInputEdi(const QString& nameAssigner, int assignerType, bool a
 
 CDlgInputEdi::~CDlgInputEdi() = default;
 
-InputCheck CDlgInputEdi::Check(const QString& nameAssigner, int assignerType, bool assignerNeeded,
+Verdict CDlgInputEdi::Check(const QString& nameAssigner, int assignerType, bool assignerNeeded,
                                const QString& partyName, int partyType)
 {
     if (nameAssigner.isEmpty() && partyName.isEmpty())
@@ -51,7 +50,7 @@ InputCheck CDlgInputEdi::Check(const QString& nameAssigner, int assignerType, bo
     if (partyName.isEmpty())
         return Failure(IDS_EDI_NO_PARTY_NAME, 29112);
     if (assignerNeeded)
-        if (InputCheck failure = CheckText(nameAssigner, assignerType, 29111))
+        if (Verdict failure = CheckText(nameAssigner, assignerType, 29111))
             return failure;
     return CheckText(partyName, partyType, 29112);
 }
@@ -68,11 +67,7 @@ void CDlgInputEdi::OnOK()
 {
     const QString assigner = m_ui->nameAssignerEdit->text();
     const QString party = m_ui->partyNameEdit->text();
-    const InputCheck failure = Check(assigner, m_assignerType, m_assignerNeeded, party, m_partyType);
-    // The charset messages are always shown; the missing values only while messages are on.
-    const bool missing = failure && (failure->message == GetResString(IDS_EDI_NO_NAME_ASSIGNER)
-                                     || failure->message == GetResString(IDS_EDI_NO_PARTY_NAME));
-    if (!ReportCheck(this, failure, !missing || GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(assigner, m_assignerType, m_assignerNeeded, party, m_partyType)))
         return;
     m_strNameAssigner = assigner;
     m_strPartyName = party;

@@ -35,13 +35,13 @@ CDlgInputP12Pass::~CDlgInputP12Pass()
     Wipe(m_strRepeat);
 }
 
-InputCheck CDlgInputP12Pass::Check(const QString& password, const QString& repeat, const QString& friendlyName,
+Verdict CDlgInputP12Pass::Check(const QString& password, const QString& repeat, const QString& friendlyName,
                                    bool friendlyNameRequired)
 {
     if (password.isEmpty())
         return Failure(IDS_NO_PASSWORD_VALUE, 5301);
     if (password.size() < kMinLength)
-        return InputFailure{FormatRes(IDS_PASSWORD_TOO_SHORT, kMinLength), 5301};
+        return Refusal{FormatRes(IDS_PASSWORD_TOO_SHORT, kMinLength), 5301};
     if (repeat.isEmpty())
         return Failure(IDS_NO_PASSWORD_REPEAT, 5302);
     if (repeat != password)
@@ -64,7 +64,7 @@ void CDlgInputP12Pass::OnOK()
     const QString password = m_ui->passwordEdit->text();
     const QString repeat = m_ui->repeatEdit->text();
     const QString friendly = m_ui->friendlyEdit->text();
-    if (!ReportCheck(this, Check(password, repeat, friendly, m_friendlyName), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(password, repeat, friendly, m_friendlyName)))
         return;
     m_strPassword = password;
     m_strRepeat = repeat;

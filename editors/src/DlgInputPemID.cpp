@@ -23,7 +23,7 @@ CDlgInputPemID::CDlgInputPemID(const QString& value, const QString& assigner, QW
 
 CDlgInputPemID::~CDlgInputPemID() = default;
 
-InputCheck CDlgInputPemID::Check(const QString& value, const QString& assigner)
+Verdict CDlgInputPemID::Check(const QString& value, const QString& assigner)
 {
     if (value.isEmpty() && assigner.isEmpty())
         return std::nullopt;
@@ -32,7 +32,7 @@ InputCheck CDlgInputPemID::Check(const QString& value, const QString& assigner)
     if (assigner.isEmpty())
         return Failure(IDS_PEMID_NO_ASSIGNER, 22201);
     if (!CStrConv(assigner).IsDottedNumber())
-        return Failure(IDS_ID_NOT_DOTTED, 22201);
+        return Failure(IDS_CLEARANCE_BAD_POLICY, 22201);
     return std::nullopt;
 }
 
@@ -48,7 +48,7 @@ void CDlgInputPemID::OnOK()
 {
     const QString value = m_ui->valueEdit->text();
     const QString assigner = m_ui->assignerEdit->text();
-    if (!ReportCheck(this, Check(value, assigner), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(value, assigner)))
         return;
     m_strValue = value;
     m_strAssigner = assigner;

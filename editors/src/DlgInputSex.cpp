@@ -40,8 +40,8 @@ void CDlgInputSex::FillDialog()
 void CDlgInputSex::OnOK()
 {
     QComboBox* combo = m_ui->sexCombo;
-    const InputCheck failure = combo->currentIndex() < 0 ? InputCheck(Failure(IDS_NO_GENDER, 22697)) : std::nullopt;
-    if (!ReportCheck(this, failure, GetShowValidationMessages()))
+    const Verdict failure = combo->currentIndex() < 0 ? Verdict(Failure(IDS_NO_GENDER, 22697)) : std::nullopt;
+    if (!ReportCheck(*this, failure))
         return;
     m_strSex = combo->currentText();
     m_iSex = combo->currentData().toInt();

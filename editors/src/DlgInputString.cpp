@@ -50,7 +50,7 @@ std::optional<QString> CDlgInputString::Ask(QWidget* parent, const QString& text
     return input.m_strText;
 }
 
-InputCheck CDlgInputString::Check(const QString& text, int stringType)
+Verdict CDlgInputString::Check(const QString& text, int stringType)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -66,10 +66,10 @@ InputCheck CDlgInputString::Check(const QString& text, int stringType)
         fits = CStrConv(text).IsAscii();
         break;
     default:
-        return InputFailure{FormatRes(IDS_UNSUPPORTED_CHARSET, stringType), kTextControl};
+        return Refusal{FormatRes(IDS_UNSUPPORTED_CHARSET, stringType), kTextControl};
     }
     if (!fits)
-        return InputFailure{FormatRes(IDS_TEXT_NOT_CHARSET, text), kTextControl};
+        return Refusal{FormatRes(IDS_TEXT_NOT_CHARSET, text), kTextControl};
     return std::nullopt;
 }
 
@@ -95,7 +95,7 @@ void CDlgInputString::FillDialog()
 void CDlgInputString::OnOK()
 {
     const QString text = Text();
-    if (!ReportCheck(this, Check(text, m_type)))
+    if (!ReportCheck(*this, Check(text, m_type)))
         return;
     m_strText = text;
     accept();

@@ -25,12 +25,12 @@ CDlgInputTokenPin::~CDlgInputTokenPin()
     m_strPin.fill(QChar(u'\0'));
 }
 
-InputCheck CDlgInputTokenPin::Check(const QString& pin, int minLength)
+Verdict CDlgInputTokenPin::Check(const QString& pin, int minLength)
 {
     if (pin.isEmpty())
         return Failure(IDS_NO_PIN_VALUE, 23248);
     if (pin.size() < minLength)
-        return InputFailure{FormatRes(minLength > kMinPin ? IDS_PASSWORD_TOO_SHORT : IDS_PIN_TOO_SHORT, minLength), 23248};
+        return Refusal{FormatRes(minLength > kMinPin ? IDS_PASSWORD_TOO_SHORT : IDS_PIN_TOO_SHORT, minLength), 23248};
     return std::nullopt;
 }
 
@@ -46,7 +46,7 @@ void CDlgInputTokenPin::FillDialog()
 void CDlgInputTokenPin::OnOK()
 {
     const QString pin = m_ui->pinEdit->text();
-    if (!ReportCheck(this, Check(pin, m_minLength), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(pin, m_minLength)))
         return;
     m_strPin = pin;
     m_ui->pinEdit->clear();

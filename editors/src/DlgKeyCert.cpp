@@ -143,7 +143,7 @@ void CDlgKeyCert::FromControls()
     m_data.m_iCbxExtFormat = m_ui->chainFormatCombo->currentIndex();
 }
 
-InputCheck CDlgKeyCert::Check(DATA& d)
+Verdict CDlgKeyCert::Check(DATA& d)
 {
     if (d.m_iCbxPkFormat < 0)
         return Failure(IDS_KC_NO_KEY_FORMAT, 28916);
@@ -199,7 +199,7 @@ bool CDlgKeyCert::Save(CRegistry& reg, const QString& subkey, bool check)
 {
     SetShowValidationMessages(check);
     FromControls();
-    const bool ok = !check || ReportCheck(this, Check(m_data), true);
+    const bool ok = !check || ReportCheck(*this, Check(m_data));
     Values v(reg, subkey);
     v.Write(u"m_strCbxPkFormat", m_data.m_strCbxPkFormat);
     v.Write(u"m_iCbxPkFormat", m_data.m_iCbxPkFormat);
@@ -303,7 +303,7 @@ void CDlgP12::FromControls()
     m_data.m_strEdFriendlyName = m_ui->friendlyNameEdit->text();
 }
 
-InputCheck CDlgP12::Check(DATA& d)
+Verdict CDlgP12::Check(DATA& d)
 {
     // A PKCS#12 file holds the private key: it is always protected.
     if (d.m_iNUSPass != kUserPassword && d.m_iNUSPass != kGeneratedPassword)
@@ -314,7 +314,7 @@ InputCheck CDlgP12::Check(DATA& d)
         if (d.m_iEdPassCount == 0)
             return Failure(IDS_P12_NO_PASS_LENGTH, 5130);
         if (d.m_iEdPassCount < kMinGenerated || d.m_iEdPassCount > kMaxGenerated)
-            return InputFailure{FormatRes(IDS_P12_PASS_LENGTH_RANGE, kMinGenerated, kMaxGenerated), 5130};
+            return Refusal{FormatRes(IDS_P12_PASS_LENGTH_RANGE, kMinGenerated, kMaxGenerated), 5130};
         if (d.m_strCbxPassTemplate.isEmpty())
             return Failure(IDS_P12_NO_TEMPLATE, 5133);
     }
@@ -341,7 +341,7 @@ bool CDlgP12::Save(CRegistry& reg, const QString& subkey, bool check)
 {
     SetShowValidationMessages(check);
     FromControls();
-    const bool ok = !check || ReportCheck(this, Check(m_data), true);
+    const bool ok = !check || ReportCheck(*this, Check(m_data));
     Values v(reg, subkey);
     v.Write(u"m_iNUSPass", m_data.m_iNUSPass);
     v.Write(u"m_strCbxPassType", m_data.m_strCbxPassType);

@@ -86,7 +86,7 @@ bool CDlgQcS::GetData(CDlgQcS_DATA* data) const
     return true;
 }
 
-InputCheck CDlgQcS::Check(const CDlgQcS_DATA& d)
+Verdict CDlgQcS::Check(const CDlgQcS_DATA& d)
 {
     if (d.kind < 0)
         return Failure(IDS_NO_TYPE_CHOSEN, 22287);
@@ -179,7 +179,7 @@ void CDlgQcS::OnOK()
     d.selection = m_ui->signatureCombo->currentIndex();
     d.signatureType = m_ui->signatureCombo->currentText();
     d.retentionPeriod = m_ui->retentionEdit->text();
-    if (!ReportCheck(this, Check(d), GetShowValidationMessages()))
+    if (!ReportCheck(*this, Check(d)))
         return;
     d.kind = m_ui->kindCombo->currentData().toInt();
     m_data = d;
@@ -212,9 +212,9 @@ void CDlgInputQcS::FillDialog()
 
 void CDlgInputQcS::OnOK()
 {
-    const InputCheck failure =
-        m_ui->signatureCombo->currentIndex() < 0 ? InputCheck(Failure(IDS_NO_TYPE_CHOSEN, 22768)) : std::nullopt;
-    if (!ReportCheck(this, failure, GetShowValidationMessages()))
+    const Verdict failure =
+        m_ui->signatureCombo->currentIndex() < 0 ? Verdict(Failure(IDS_NO_TYPE_CHOSEN, 22768)) : std::nullopt;
+    if (!ReportCheck(*this, failure))
         return;
     m_strValue = m_ui->signatureCombo->currentText();
     accept();

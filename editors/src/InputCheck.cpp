@@ -1,31 +1,25 @@
 #include "editors/InputCheck.h"
 
-#include "core/MessageBox.h"
 #include "core/ResString.h"
-#include "gui/Controls.h"
+#include "gui/RovDialog.h"
 
 #include <QLineEdit>
-#include <QWidget>
 
 namespace editors {
 
-bool ReportCheck(QWidget* form, const InputCheck& failure, bool show)
+bool ReportCheck(CRovDialog& dialog, const Verdict& verdict)
 {
-    if (!failure)
+    if (!verdict)
         return true;
-    if (show)
-        AfxMessageBox(failure->message, MB_OK | MB_ICONERROR);
-    if (QWidget* control = gui::ctrl<QWidget>(form, failure->control)) {
-        control->setFocus();
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            edit->selectAll();
-    }
+    Refuse(dialog, *verdict);
+    if (auto* edit = gui::ctrl<QLineEdit>(&dialog, verdict->focus))
+        edit->selectAll();
     return false;
 }
 
-InputFailure Failure(uint32_t id, int control)
+Refusal Failure(uint32_t id, int focus)
 {
-    return {GetResString(id), control};
+    return {GetResString(id), focus};
 }
 
 } // namespace editors

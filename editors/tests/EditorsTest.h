@@ -16,9 +16,9 @@
 namespace editors_test {
 
 // The check failed on control with a message holding text, or passed when control is 0.
-inline void ExpectCheck(const editors::InputCheck& result, int control, const char* text)
+inline void ExpectCheck(const editors::Verdict& result, int control, const char* text)
 {
-    EXPECT_EQ(result ? result->control : 0, control);
+    EXPECT_EQ(result ? result->focus : 0, control);
     if (result) {
         EXPECT_TRUE(result->message.contains(QString::fromUtf8(text))) << result->message.toStdString();
     }

@@ -29,6 +29,12 @@ protected:
         // The administrator's session looks for the personalization token, which the profile does not name.
         script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
         doc = Open("admin");
+        // It asks from the session's thread: wait for it before the test's own dialogs.
+        for (int i = 0; i < 2000 && script.Seen().empty(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(script.Seen().size(), 1u);
     }
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;

@@ -1,5 +1,7 @@
 #include "editors/DlgInputRdn.h"
 #include "editors/DlgInputString.h"
+#include "editors/Commands.h"
+#include "editors/EditorSupport.h"
 
 #include "../../session/tests/RegistryFixture.h"
 #include "EditorsTest.h"
@@ -218,4 +220,23 @@ TEST_F(NameInputs, Pictures)
                                            Rule("Nazwisko", "commonName", "", true, true)};
     editors_test::ShootBoth("rdn_rules_input", [] { return std::make_unique<CDlgInputRdn>(&rules, nullptr); });
     editors_test::ShootBoth("text_input", [] { return std::make_unique<CDlgInputString>("Jan", 12, nullptr); });
+}
+
+TEST_F(NameInputs, ElementEditorsOpenThePickerAndTheTextInput)
+{
+    editors::RegisterValueInputs();
+    gui_test::Script script;
+    script.Dialog("CDlgCountryCode", [](QDialog& picker) {
+        auto* countries = gui::ctrl<QListWidget>(&picker, 21149);
+        EXPECT_EQ(countries->currentItem()->text(), "PL");
+        countries->setCurrentItem(countries->findItems("DE", Qt::MatchExactly).first());
+        gui::ctrl<QPushButton>(&picker, IDOK)->click();
+        return picker.result();
+    });
+    EXPECT_EQ(editors::PickCountryCode(nullptr, "PL"), QString("DE"));
+    script.Dialog("CDlgInputString", [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(editors::InputString(nullptr, "Jan", 12), std::nullopt);
+    script.CheckDone();
+    SetCountryPicker({});
+    SetStringInput({});
 }

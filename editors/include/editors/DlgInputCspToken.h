@@ -20,7 +20,7 @@ public:
     explicit CDlgInputCspToken(QWidget* parent);
     ~CDlgInputCspToken() override;
 
-    static InputCheck Check(const QString& manufacturer, const QString& cardType, const QString& serial);
+    static Verdict Check(const QString& manufacturer, const QString& cardType, const QString& serial);
 
     QString m_strManufacturer;
     QString m_strCardType;

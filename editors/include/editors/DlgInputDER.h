@@ -22,7 +22,7 @@ public:
     CDlgInputDER(const vocabulary::CExtDlgDER_DATA& record, QWidget* parent);
     ~CDlgInputDER() override;
 
-    static InputCheck Check(const QString& value);
+    static Verdict Check(const QString& value);
 
     QString m_strName;
     QString m_strId;

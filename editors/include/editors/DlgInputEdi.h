@@ -22,7 +22,7 @@ public:
                  int partyType, QWidget* parent);
     ~CDlgInputEdi() override;
 
-    static InputCheck Check(const QString& nameAssigner, int assignerType, bool assignerNeeded,
+    static Verdict Check(const QString& nameAssigner, int assignerType, bool assignerNeeded,
                             const QString& partyName, int partyType);
 
     QString m_strNameAssigner;

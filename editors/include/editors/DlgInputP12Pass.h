@@ -22,7 +22,7 @@ public:
     ~CDlgInputP12Pass() override;
 
     // The checks of OK, in order; the first failure or nothing.
-    static InputCheck Check(const QString& password, const QString& repeat, const QString& friendlyName,
+    static Verdict Check(const QString& password, const QString& repeat, const QString& friendlyName,
                             bool friendlyNameRequired);
 
     QString m_strPassword;

@@ -21,7 +21,7 @@ public:
     ~CDlgInputPemID() override;
 
     // Both empty passes; otherwise both are needed and the assigner is an identifier.
-    static InputCheck Check(const QString& value, const QString& assigner);
+    static Verdict Check(const QString& value, const QString& assigner);
 
     QString m_strValue;
     QString m_strAssigner;

@@ -30,7 +30,7 @@ public:
     static std::optional<QString> Ask(QWidget* parent, const QString& text, int stringType);
 
     // An empty text passes; otherwise it must suit the type.
-    static InputCheck Check(const QString& text, int stringType);
+    static Verdict Check(const QString& text, int stringType);
 
     QString m_strText;
 

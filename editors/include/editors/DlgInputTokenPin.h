@@ -23,7 +23,7 @@ public:
     // A PKCS#12 password asked here needs the length of a key password.
     void SetMinLength(int length) { m_minLength = length; }
 
-    static InputCheck Check(const QString& pin, int minLength = kMinPin);
+    static Verdict Check(const QString& pin, int minLength = kMinPin);
 
     QString m_strPin;
 

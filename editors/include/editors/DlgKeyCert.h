@@ -54,7 +54,7 @@ public:
 
     // The checks of a save with checks, for list indexes in data; on success
     // the indexes become formats.
-    static InputCheck Check(DATA& data);
+    static Verdict Check(DATA& data);
 
     const DATA& Data() const { return m_data; }
 
@@ -98,7 +98,7 @@ public:
 
     void Load(CRegistry& reg, const QString& subkey);
     bool Save(CRegistry& reg, const QString& subkey, bool check);
-    static InputCheck Check(DATA& data);
+    static Verdict Check(DATA& data);
 
     const DATA& Data() const { return m_data; }
 

@@ -34,7 +34,7 @@ public:
 
     // The checks of OK for the working copy whose kind is the combo index
     // (-1: none chosen) and whose selection is the signature type's index.
-    static InputCheck Check(const vocabulary::CDlgQcS_DATA& data);
+    static Verdict Check(const vocabulary::CDlgQcS_DATA& data);
 
 protected:
     void FillDialog() override;

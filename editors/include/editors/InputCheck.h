@@ -1,12 +1,13 @@
-// The result of a dialog's checks: the first failure, with the message to
-// show and the control to put the focus on.
+// What the value inputs and prompts add to the editors' refusals: the
+// shortest secrets, refusals by string-table text, and the report of a
+// check's verdict.
 #pragma once
 
-#include <QString>
+#include "editors/EditorSupport.h"
 
-#include <optional>
+#include <cstdint>
 
-class QWidget;
+class CRovDialog;
 
 namespace editors {
 
@@ -14,18 +15,11 @@ namespace editors {
 inline constexpr int kMinKeyPassword = 8;
 inline constexpr int kMinPin = 4;
 
-struct InputFailure {
-    QString message;
-    int control = 0;
-    friend bool operator==(const InputFailure&, const InputFailure&) = default;
-};
-using InputCheck = std::optional<InputFailure>;
+// A refusal with the string-table text of id.
+Refusal Failure(uint32_t id, int focus);
 
-// Shows the failure in an error box (only when show is set) and puts the
-// focus on its control of form. True when there was no failure.
-bool ReportCheck(QWidget* form, const InputCheck& failure, bool show = true);
-
-// A failure with the string-table text of id.
-InputFailure Failure(uint32_t id, int control);
+// Refuses the verdict's value in the dialog (the whole text of a line edit
+// selected, so that typing replaces it). True when there was nothing to refuse.
+bool ReportCheck(CRovDialog& dialog, const Verdict& verdict);
 
 } // namespace editors
