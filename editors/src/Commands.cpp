@@ -7,6 +7,7 @@ namespace editors {
 void RegisterCommands()
 {
     RegisterProfileCommands();
+    RegisterValueInputs();
 }
 
 } // namespace editors

@@ -360,12 +360,12 @@ bool CPageX509New::Exchange()
     d.crlEntryExt = m_ui->crlEntryExtCheck->isChecked();
     if (m_ui->typeCombo->currentIndex() < 0) {
         if (GetShowValidationMessages())
-            return Fail(IDS_PROFILE_NO_TYPE, m_ui->typeCombo);
+            return Fail(IDS_IMPORT_NO_TYPE, m_ui->typeCombo);
     } else {
         d.typeValue = m_ui->typeCombo->currentData().toInt();
     }
     if (GetShowValidationMessages() && d.name.trimmed().isEmpty())
-        return Fail(IDS_PROFILE_NO_NAME, m_ui->nameEdit);
+        return Fail(IDS_IMPORT_NO_NAME, m_ui->nameEdit);
     if (m_format == kFormatX509) {
         if (m_ui->versionCombo->currentIndex() < 0) {
             if (GetShowValidationMessages())

@@ -7452,6 +7452,10 @@ Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 0
             <source>Import profilu X.509</source>
             <translation>X.509 profile import</translation>
         </message>
+        <message>
+            <source>Sprawdź, czy profil o tej nazwie jest już w przestrzeni</source>
+            <translation>Check whether a profile of this name is already in the space</translation>
+        </message>
     </context>
     <context>
         <name>PageCVC</name>
@@ -7683,6 +7687,761 @@ Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 0
         <message>
             <source>Pola opisujące tożsamość</source>
             <translation>Identity fields</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCountryCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający kody oraz nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country codes and names</translation>
+        </message>
+        <message>
+            <source>Kody + Nazwy</source>
+            <translation>Codes + Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country names</translation>
+        </message>
+        <message>
+            <source>Nazwy</source>
+            <translation>Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+zawierający kody krajów</source>
+            <translation>Press the button to switch to the view
+with country codes</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Kody ISO krajów</source>
+            <translation>ISO country codes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCurrencyCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Kod numeryczny</source>
+            <translation>Numeric code</translation>
+        </message>
+        <message>
+            <source>Kod literowy</source>
+            <translation>Letter code</translation>
+        </message>
+        <message>
+            <source>Wybór waluty</source>
+            <translation>Currency</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEmptyFeeder</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Wznów proces</source>
+            <translation>Resume process</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Prosze uzupełnić zasobnik z kartami a następnie wybrać opcję [Wznów proces]</source>
+            <translation>Please refill the card feeder and then choose [Resume process]</translation>
+        </message>
+        <message>
+            <source>Brak karty w zasobniku !</source>
+            <translation>No card in the feeder!</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEvolisError</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Kontynuuj proces</source>
+            <translation>Continue process</translation>
+        </message>
+        <message>
+            <source>Powtórz operacje</source>
+            <translation>Repeat operation</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Kontunuuj proces] wznawia proces personalizacji od przerwanego miejsca</source>
+            <translation>Choosing [Continue process] resumes the personalization where it stopped</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Powtórz opercje] spowoduje próbę ponownego wykonania operacji</source>
+            <translation>Choosing [Repeat operation] tries the operation again</translation>
+        </message>
+        <message>
+            <source>Drukarka wymaga interwencji operatora. Proszę wyknać sugerowane czynności naprawcze, a następnie wybrać jedną z opcji poniżej</source>
+            <translation>The printer needs the operator. Please carry out the suggested repair steps and then choose one of the options below</translation>
+        </message>
+        <message>
+            <source>Komunikat operacji</source>
+            <translation>Operation message</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputCspToken</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer seryjny karty:</source>
+            <translation>Card serial number:</translation>
+        </message>
+        <message>
+            <source>Typ karty:</source>
+            <translation>Card type:</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Wprowadź dane dla tokenu CSP</source>
+            <translation>Enter the CSP token data</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputP12Pass</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przyjazna nazwa </source>
+            <translation>Friendly name</translation>
+        </message>
+        <message>
+            <source>Powtórz hasło:</source>
+            <translation>Repeat password:</translation>
+        </message>
+        <message>
+            <source>Hasło:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Zabezpieczenie pliku PKCS#12</source>
+            <translation>PKCS#12 file protection</translation>
+        </message>
+        <message>
+            <source>Parametry pliku PKCS#12</source>
+            <translation>PKCS#12 file parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>SubjectSignatureType</source>
+            <translation>SubjectSignatureType</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputTokenPin</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Slot %d</source>
+            <translation>Slot %d</translation>
+        </message>
+        <message>
+            <source>Wprowadź PIN dla tokenu</source>
+            <translation>Enter the token PIN</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>qcRetentionPeriod</source>
+            <translation>qcRetentionPeriod</translation>
+        </message>
+        <message>
+            <source>Z listy wybierz domyślną wartość typu subjectSignatureType, którą można zmienić przy wypełnianiu wniosku o certyfikat</source>
+            <translation>Choose from the list the default subjectSignatureType value; it can be changed when the certificate request is filled in</translation>
+        </message>
+        <message>
+            <source>subjectSignatureType</source>
+            <translation>subjectSignatureType</translation>
+        </message>
+        <message>
+            <source>Exponent:</source>
+            <translation>Exponent:</translation>
+        </message>
+        <message>
+            <source>Amount:</source>
+            <translation>Amount:</translation>
+        </message>
+        <message>
+            <source>Wybór waluty (F11)</source>
+            <translation>Choose the currency (F11)</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Waluta:</source>
+            <translation>Currency:</translation>
+        </message>
+        <message>
+            <source>qcLimitValue</source>
+            <translation>qcLimitValue</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>qcStatement</source>
+            <translation>qcStatement</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgKeyCert</name>
+        <message>
+            <source>Załącz łańcuch zaufanych certyfikatów w formacie:</source>
+            <translation>Attach the chain of trusted certificates in the format:</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku z kluczem pub.:</source>
+            <translation>Public key file name:</translation>
+        </message>
+        <message>
+            <source>Format pliku z kluczem pub.:</source>
+            <translation>Public key file format:</translation>
+        </message>
+        <message>
+            <source>Dołącz plik z kluczem publicznym</source>
+            <translation>Add a public key file</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku z certyfikatem:</source>
+            <translation>Certificate file name:</translation>
+        </message>
+        <message>
+            <source>Format pliku z certyfikatem:</source>
+            <translation>Certificate file format:</translation>
+        </message>
+        <message>
+            <source>Plik z kluczem publicznym i certyfikatem</source>
+            <translation>Public key and certificate file</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Format pliku:</source>
+            <translation>File format:</translation>
+        </message>
+        <message>
+            <source>Plik z kluczem prywatnym</source>
+            <translation>Private key file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgP12</name>
+        <message>
+            <source>Przyjazna nazwa PKCS#12:</source>
+            <translation>PKCS#12 friendly name:</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Dołącz kompletny łańcuch certyfikatów</source>
+            <translation>Include the complete certificate chain</translation>
+        </message>
+        <message>
+            <source>Szablon koperty z hasłem:</source>
+            <translation>Password envelope template:</translation>
+        </message>
+        <message>
+            <source>Ilość znaków</source>
+            <translation>Number of characters</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Parametry generowania haseł automatycznych</source>
+            <translation>Parameters of generated passwords</translation>
+        </message>
+        <message>
+            <source>Zabezpiecz hasłem wygenerowanym przez system</source>
+            <translation>Protect with a password generated by the system</translation>
+        </message>
+        <message>
+            <source>Zabezpiecz hasłem wprowadzonym przez użytkownika</source>
+            <translation>Protect with a password entered by the user</translation>
+        </message>
+        <message>
+            <source>Nie zabezpieczaj hasłem</source>
+            <translation>Do not protect with a password</translation>
+        </message>
+        <message>
+            <source>Sposób zabezpieczenia pliku</source>
+            <translation>File protection</translation>
+        </message>
+        <message>
+            <source>Parametry tworzenia pliku PKCS#12</source>
+            <translation>PKCS#12 file parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRdn</name>
+        <message>
+            <source>Wymagane</source>
+            <translation>Required</translation>
+        </message>
+        <message>
+            <source>Edytowalne</source>
+            <translation>Editable</translation>
+        </message>
+        <message>
+            <source>Rodzaj</source>
+            <translation>Kind</translation>
+        </message>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRdnBase</name>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRdn</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy relativeDistinguishedName</source>
+            <translation>relativeDistinguishedName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla relativeDistinguishedName</source>
+            <translation>Enter the relativeDistinguishedName values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputString</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputStringExt</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRole</name>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputDER</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wartość DER:</source>
+            <translation>DER value:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Ustaw parametry DER</source>
+            <translation>Set the DER parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputData</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Ustaw datę</source>
+            <translation>Set the date</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputEdi</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>partyName:</source>
+            <translation>partyName:</translation>
+        </message>
+        <message>
+            <source>nameAssigner:</source>
+            <translation>nameAssigner:</translation>
+        </message>
+        <message>
+            <source>Wprowadź ediPartyName</source>
+            <translation>Enter the ediPartyName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputPemID</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>assigner:</source>
+            <translation>assigner:</translation>
+        </message>
+        <message>
+            <source>value:</source>
+            <translation>value:</translation>
+        </message>
+        <message>
+            <source>Wprowadź permanentIdentifier</source>
+            <translation>Enter the permanentIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRole</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy roleAuthority oraz roleName</source>
+            <translation>roleAuthority and roleName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla roli</source>
+            <translation>Enter the role values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputSex</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wybierz płeć</source>
+            <translation>Choose the gender</translation>
         </message>
     </context>
 </TS>

@@ -112,3 +112,18 @@ void CExtDlgSKI_DATA::SetFromText(const QString& text)
 }
 
 } // namespace vocabulary
+
+namespace vocabulary {
+
+QString CDlgQcS_DATA::GetDisplayText() const
+{
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("qcLimitValue")))
+        return QStringLiteral("%1 %2:%3").arg(currency, amount, exponent);
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("qcRetentionPeriod")))
+        return retentionPeriod;
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("subjectSignatureType")))
+        return signatureType;
+    return {};
+}
+
+} // namespace vocabulary

@@ -158,6 +158,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallExternalSystem(ctx);
     InstallAdministration(ctx);
     InstallProfiles(ctx);
+    InstallNameChecks(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

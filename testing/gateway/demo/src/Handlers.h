@@ -148,6 +148,7 @@ void InstallReportChoices(Context& ctx);
 void InstallExternalSystem(Context& ctx);
 void InstallAdministration(Context& ctx);
 void InstallProfiles(Context& ctx);
+void InstallNameChecks(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

@@ -1,0 +1,14 @@
+#include "editors/Commands.h"
+#include "editors/DlgCountryCode.h"
+#include "editors/DlgInputString.h"
+#include "editors/EditorSupport.h"
+
+namespace editors {
+
+void RegisterValueInputs()
+{
+    SetCountryPicker(&CDlgCountryCode::Pick);
+    SetStringInput(&CDlgInputString::Ask);
+}
+
+} // namespace editors
