@@ -60,7 +60,13 @@ TEST_F(ProfileImport, ChecksTheNameInTheSpaceAndNeedsATypeAndAName)
         QStringList entries;
         for (int i = 0; i < types->count(); ++i)
             entries << types->itemText(i);
-        EXPECT_EQ(entries, (QStringList{"XML/Profil X.509", "XML/Profil CVC", "DER/Profil X.509", "DER/Profil CVC"}));
+        // Formats by types, as the server's dictionaries give them; CRL types are X.509 only.
+        EXPECT_EQ(entries.size(), 12);
+        if (entries.size() != 12)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(entries[1], QString::fromUtf8("X.509/Certyfikat użytkownika"));
+        EXPECT_EQ(entries[7], QString::fromUtf8("CVC/Certyfikat główny CA"));
+        EXPECT_FALSE(entries.contains("CVC/Lista CRL"));
         EXPECT_EQ(types->currentIndex(), -1);  // type 9 is not offered
         EXPECT_TRUE(gui::ctrl<QPlainTextEdit>(&d, 22558)->isReadOnly());
         auto* name = gui::ctrl<QLineEdit>(&d, 22555);
@@ -75,7 +81,7 @@ TEST_F(ProfileImport, ChecksTheNameInTheSpaceAndNeedsATypeAndAName)
         script.MessageBox(IDOK, "Brak wybranego typu profilu.", MB_OK | MB_ICONERROR);
         gui::ctrl<QPushButton>(&d, IDOK)->click();
         EXPECT_EQ(d.focusWidget(), types);
-        types->setCurrentIndex(0);
+        types->setCurrentIndex(1);
         name->clear();
         EXPECT_FALSE(check->isEnabled());
         script.MessageBox(IDOK, "Brak nazwy profilu.", MB_OK | MB_ICONERROR);
@@ -96,7 +102,7 @@ TEST_F(ProfileImport, CvcProfileHasItsCaptionAndItsType)
 {
     script.Dialog("CDlgImportX509", [&](QDialog& d) {
         EXPECT_EQ(d.windowTitle(), "Import Profilu CVC");
-        EXPECT_EQ(gui::ctrl<QComboBox>(&d, 22554)->currentText(), "DER/Profil CVC");
+        EXPECT_EQ(gui::ctrl<QComboBox>(&d, 22554)->currentText(), "CVC/Certyfikat SubCA");
         editors_test::ShootBoth("profile_import", [&] {
             return std::make_unique<CDlgImportX509>(1, 1, "Certyfikat osobisty", "Podpis i uwierzytelnienie osoby",
                                                     kDocument, doc.get(), nullptr);

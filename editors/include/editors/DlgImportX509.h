@@ -23,7 +23,7 @@ public:
     enum Format { kFormatX509 = 1, kFormatCvc = 2 };
 
     CDlgImportX509(int type, int format, const QString& name, const QString& description, const QString& document,
-                   CRovDoc* doc, QWidget* parent);
+                   CRovDoc* doc, QWidget* parent = nullptr);
     ~CDlgImportX509() override;
 
     // The format of a profile document: kFormatCvc, kFormatX509 or 0.
