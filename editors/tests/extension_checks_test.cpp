@@ -1,0 +1,235 @@
+// The checks of the extension editors and the display texts of the general-name rules.
+#include "editors/ExtensionChecks.h"
+
+#include "resources/string_ids.h"
+
+#include <gtest/gtest.h>
+
+using namespace editors;
+using namespace vocabulary;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+CExtDlgGN_DATA Rule(const QString& kind, const QString& value, int required = 0, int editable = 1, int hidden = 0)
+{
+    CExtDlgGN_DATA gn;
+    gn.kindName = kind;
+    gn.value = value;
+    gn.required = required;
+    gn.editable = editable;
+    gn.hidden = hidden;
+    return gn;
+}
+
+uint32_t MessageOf(const std::optional<Refusal>& r)
+{
+    return r ? r->message : 0;
+}
+
+TEST(GeneralNameChecks, RulesInTheirOrder)
+{
+    CExtDlgGN_DATA edi = Rule(u"ediPartyName"_s, {}, 1, 0);
+    edi.nameAssignerPresent = 1;
+    edi.nameAssigner = u"A"_s;
+    edi.partyName = u"P"_s;
+    edi.partyNameCharset = u"utf8"_s;
+    CExtDlgGN_DATA permanent = Rule(u"otherName"_s, u"v"_s, 1, 1, 1);
+    permanent.otherNameForm = 2;
+    const struct Case {
+        const char* what;
+        CExtDlgGN_DATA gn;
+        uint32_t message;
+        int control;
+    } cases[] = {
+        {"no kind", Rule({}, {}), IDS_GN_NO_KIND, 4401},
+        {"unknown kind", Rule(u"x400Address"_s, u"x"_s), IDS_GN_UNKNOWN_KIND, 4401},
+        {"directoryName without RDNs", Rule(u"directoryName"_s, {}, 1, 0, 1), 0, 0},
+        {"required, hidden, empty", Rule(u"rfc822Name"_s, {}, 1, 0, 1), IDS_GN_REQUIRED_HIDDEN_EMPTY, 4411},
+        {"required, locked, empty", Rule(u"dNSName"_s, {}, 1, 0, 0), IDS_GN_REQUIRED_LOCKED_EMPTY, 4411},
+        {"required, editable, empty", Rule(u"dNSName"_s, {}, 1, 1, 0), 0, 0},
+        {"iPAddress empty though optional", Rule(u"iPAddress"_s, {}), IDS_GN_BAD_IP, 4411},
+        {"iPAddress broadcast", Rule(u"iPAddress"_s, u"255.255.255.255"_s), IDS_GN_BAD_IP, 4411},
+        {"iPAddress short form", Rule(u"iPAddress"_s, u"10.1"_s), 0, 0},
+        {"ediPartyName without assigner charset", edi, IDS_GN_NO_TYPE, 4407},
+        {"permanentIdentifier without assigner", permanent, IDS_GN_REQUIRED_HIDDEN_EMPTY, 4414},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = CheckGeneralNameRule(c.gn);
+        EXPECT_EQ(MessageOf(r), c.message);
+        EXPECT_EQ(r ? r->control : 0, c.control);
+    }
+    EXPECT_EQ(CheckGeneralNameRule(Rule(u"iPAddress"_s, u"1.2.3.x"_s))->text, u"Błędna wartości adresu IP: 1.2.3.x."_s);
+}
+
+TEST(GeneralNameChecks, SingleNamesWithAndWithoutMessages)
+{
+    auto name = [](const QString& kind, const QString& value, int form = 0) {
+        CExtDlgGNBase_DATA gn;
+        gn.kindName = kind;
+        gn.value = value;
+        gn.otherNameForm = form;
+        return gn;
+    };
+    CExtDlgGNBase_DATA edi = name(u"ediPartyName"_s, {});
+    edi.partyName = u"P"_s;
+    const struct Case {
+        const char* what;
+        CExtDlgGNBase_DATA gn;
+        bool required, shown;
+        uint32_t message;
+    } cases[] = {
+        {"no kind, messages off", name({}, {}), false, false, IDS_GN_NO_TYPE},
+        {"empty URI required", name(u"uniformResourceIdentifier"_s, {}), true, true, IDS_GN_VALUE_EMPTY},
+        {"empty URI messages off", name(u"uniformResourceIdentifier"_s, {}), true, false, 0},
+        {"empty iPAddress not required", name(u"iPAddress"_s, {}), false, true, 0},
+        {"bad iPAddress messages off", name(u"iPAddress"_s, u"1.2.3.4.5"_s), false, false, IDS_GN_BAD_ADDRESS},
+        {"ediPartyName charset messages off", edi, false, false, IDS_GN_NO_PARTY_NAME_CHARSET},
+        {"empty principalName", name(u"otherName"_s, {}, 0), true, true, IDS_GN_NO_PRINCIPAL_NAME},
+        {"DER without value", name(u"otherName"_s, u"n"_s, 3), true, true, IDS_GN_NO_DER_OID},
+        {"unknown form", name(u"otherName"_s, {}, 7), true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MessageOf(CheckGeneralName(c.gn, c.required, c.shown)), c.message);
+    }
+}
+
+TEST(GeneralNameModel, DisplayTextsAndMissingValues)
+{
+    CExtDlgGN_DATA dir = Rule(u"directoryName"_s, {});
+    EXPECT_TRUE(IsValueMissing(dir));
+    dir.directoryName = std::vector<CDlgRDN_DATA>{{u"l"_s, u"commonName"_s, {}, u"utf8"_s, 1, 1, 0, false}};
+    EXPECT_TRUE(IsValueMissing(dir));
+    dir.directoryName->at(0).defaultValue = u"Jan"_s;
+    EXPECT_FALSE(IsValueMissing(dir));
+    EXPECT_FALSE(HasSingleValue(dir));
+    EXPECT_EQ(GeneralNameTag(u"directoryName"_s), 4);
+    EXPECT_EQ(GeneralNameTag(u"x400Address"_s), -1);
+
+    CExtDlgGN_DATA other = Rule(u"otherName"_s, u"v"_s);
+    other.otherNameForm = 1;
+    EXPECT_TRUE(HasSingleValue(other));
+    EXPECT_EQ(GetOtherNameForm(other), u"ntdsReplicationGUID"_s);
+    EXPECT_EQ(GetCharsetText(other), QString());
+    other.otherNameForm = 7;
+    EXPECT_TRUE(IsValueMissing(other));
+    EXPECT_EQ(other.GetTypeText(), u"otherName:nieznany"_s);
+
+    CExtDlgGN_DATA edi = Rule(u"ediPartyName"_s, {});
+    edi.nameAssignerCharset = u"utf8"_s;
+    edi.partyNameCharset = u"ia5"_s;
+    EXPECT_EQ(GetCharsetText(edi), u"utf8, ia5"_s);
+    EXPECT_EQ(GetOtherNameForm(edi), u"partyName"_s);
+    EXPECT_EQ(GetCharsetText(Rule(u"rfc822Name"_s, {})), u"ia5"_s);
+
+    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 1, 1), false), u"Edytowalne, Wymagane"_s);
+    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 0, 1), true), u"Edycja zablokowana przez regułę"_s);
+    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 1, 0), true), u"Wymagane"_s);
+}
+
+TEST(AddressAndNumbers, SocketRulesAndDottedNumbers)
+{
+    QByteArray bytes;
+    ASSERT_TRUE(ParseIPv4(u"10.1"_s, &bytes));
+    EXPECT_EQ(bytes, QByteArray::fromHex("0a000001"));
+    EXPECT_FALSE(ParseIPv4({}));
+    EXPECT_FALSE(ParseIPv4(u"255.255.255.255"_s));
+    EXPECT_FALSE(ParseIPv4(u"1.2.3.ą"_s));
+    for (const char* ok : {"1.2", "1..2", "2.5.29.32"})
+        EXPECT_TRUE(IsDottedNumber(QLatin1String(ok))) << ok;
+    for (const char* bad : {".1.2", "1.2.", "12", "1.a", ""})
+        EXPECT_FALSE(IsDottedNumber(QLatin1String(bad))) << bad;
+    EXPECT_TRUE(IsPurposeOid(u"5"_s));
+    EXPECT_FALSE(IsPurposeOid(u".5"_s));
+    EXPECT_FALSE(IsPurposeOid(u"1.x"_s));
+}
+
+TEST(PolicyChecks, QualifiersInTheirOrder)
+{
+    CExtDlgCPQU_DATA cps;
+    CExtDlgCPQU_DATA notice;
+    notice.kind = 1;
+    notice.hasNoticeRef = 1;
+    notice.organization = u"Org"_s;
+    notice.organizationCharset = u"utf8"_s;
+    CExtDlgCPQU_DATA text;
+    text.kind = 1;
+    text.hasExplicitText = 1;
+    text.explicitText = u"t"_s;
+    CExtDlgCPQU_DATA none;
+    none.kind = -1;
+    CExtDlgCPQU_DATA bare;
+    bare.kind = 1;
+    const struct Case {
+        const char* what;
+        CExtDlgCPQU_DATA q;
+        uint32_t message;
+        int control;
+    } cases[] = {
+        {"cPSuri empty", cps, IDS_CP_NO_CPS_URI, 3403},
+        {"notice numbers missing", notice, IDS_CP_NO_NOTICE_NUMBERS, 3408},
+        {"explicit text charset missing", text, IDS_CP_NO_EXPLICIT_TEXT_CHARSET, 3415},
+        {"no kind", none, IDS_CP_NO_QUALIFIER_KIND, 3401},
+        {"user notice with neither part", bare, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = CheckPolicyQualifier(c.q);
+        EXPECT_EQ(MessageOf(r), c.message);
+        EXPECT_EQ(r ? r->control : 0, c.control);
+    }
+    notice.explicitText = u"Tekst"_s;
+    EXPECT_EQ(QualifierDescription(notice), u"Org,Tekst"_s);
+    notice.organization.clear();
+    EXPECT_EQ(QualifierDescription(notice), u"Tekst"_s);
+    EXPECT_EQ(PolicyDescription({u"1.2"_s, {cps, notice}, {}}), u"cPSuri,userNotice"_s);
+}
+
+TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
+{
+    EXPECT_FALSE(CheckPathLength({}));
+    EXPECT_FALSE(CheckPathLength(u"100"_s));
+    const auto over = CheckPathLength(u"101"_s);
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->text, u"Wartość 101  jest poza dopuszczalnym zakresem od 0 do 100"_s);
+
+    QString value = u"0a\r\n1B"_s;
+    EXPECT_FALSE(CheckSki(u"hex string"_s, value, true));
+    EXPECT_EQ(value, u"0a1B"_s);
+    QString odd = u"ABC"_s;
+    EXPECT_EQ(MessageOf(CheckSki(u"hex string"_s, odd, true)), IDS_HEX_ODD_OR_INVALID);
+    QString ends = u"\n\r"_s;
+    EXPECT_EQ(MessageOf(CheckSki(u"hex string"_s, ends, true)), IDS_SKI_NO_HEX);
+    QString any = u"zz"_s;
+    EXPECT_FALSE(CheckSki(u"hash"_s, any, true));
+    EXPECT_EQ(MessageOf(CheckSki({}, any, true)), IDS_SKI_NO_METHOD);
+    EXPECT_EQ(ConvertToHex(u"A"_s), u"41"_s);
+    EXPECT_EQ(ConvertToHex(u"A\nb"_s), u"41\n62"_s);
+
+    const struct Case {
+        const char* name;
+        const char* oid;
+        const char* value;
+        uint32_t message;
+    } cases[] = {
+        {"", "1.2", "05 00", IDS_DER_NO_NAME},
+        {"n", "", "0500", IDS_DER_NO_OID},
+        {"n", "5", "0500", IDS_DER_BAD_OID},
+        {"n", "1.2.", "0500", IDS_DER_BAD_OID},
+        {"n", "1.2", "", IDS_DER_NO_DATA},
+        {"n", "1.2", "ABC", IDS_HEX_ODD_OR_INVALID},
+        {"n", "1.2", "30 03 02\r\n01 05", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QString v = QString::fromLatin1(c.value);
+        EXPECT_EQ(MessageOf(CheckDer(QLatin1String(c.name), QLatin1String(c.oid), v)), c.message);
+    }
+    QString spaced = u"30 03 02\n01 05"_s;
+    ASSERT_FALSE(CheckDer(u"n"_s, u"1.2"_s, spaced));
+    EXPECT_EQ(spaced, u"3003020105"_s);
+}
+
+} // namespace
