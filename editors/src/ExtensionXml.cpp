@@ -50,6 +50,16 @@ QString ValueExtension(const char* element, const QString& text)
                        .arg(QLatin1String(element), QLatin1String(kCriticalPlaceholder), EscapeXmlText(text)));
 }
 
+// An extension element holding one child element per item.
+template <class Item, class Writer>
+QString ListExtension(const char* element, const std::vector<Item>& items, Writer write)
+{
+    QString out = OpenExtension(element);
+    for (const Item& item : items)
+        out += write(item);
+    return out + CloseExtension(element);
+}
+
 template <size_t N>
 QString JoinSet(const std::array<const char*, N>& names, const std::array<int32_t, N>& flags)
 {
@@ -140,10 +150,7 @@ QString AccessDescriptionXml(const CDlgAD_DATA& ad)
 
 QString AccessInfoXml(const char* element, const std::vector<CDlgAD_DATA>& items)
 {
-    QString out = OpenExtension(element);
-    for (const CDlgAD_DATA& ad : items)
-        out += AccessDescriptionXml(ad);
-    return out + CloseExtension(element);
+    return ListExtension(element, items, AccessDescriptionXml);
 }
 
 QString ReasonsText(const CDlgDP_DATA& dp)
@@ -167,10 +174,7 @@ QString DistributionPointXml(const CDlgDP_DATA& dp)
 
 QString DistributionPointsXml(const char* element, const std::vector<CDlgDP_DATA>& points)
 {
-    QString out = OpenExtension(element);
-    for (const CDlgDP_DATA& dp : points)
-        out += DistributionPointXml(dp);
-    return out + CloseExtension(element);
+    return ListExtension(element, points, DistributionPointXml);
 }
 
 QString IdpReasonsText(const CExtDlgIDP_DATA& idp)
@@ -225,10 +229,7 @@ QString PolicyInformationXml(const CExtDlgCPPI_DATA& pi)
 
 QString CertificatePoliciesXml(const std::vector<CExtDlgCPPI_DATA>& policies)
 {
-    QString out = OpenExtension("certificatePolicies");
-    for (const CExtDlgCPPI_DATA& pi : policies)
-        out += PolicyInformationXml(pi);
-    return out + CloseExtension("certificatePolicies");
+    return ListExtension("certificatePolicies", policies, PolicyInformationXml);
 }
 
 QString AkiXml(const CExtDlgAKI_DATA& r, bool& valid)
