@@ -1,11 +1,13 @@
 #include "editors/Commands.h"
 
+#include "editors/ExtEditors.h"
 #include "lists/CommandHandlers.h"
 
 namespace editors {
 
 void RegisterCommands()
 {
+    RegisterExtensionEditors();
 }
 
 } // namespace editors

@@ -1,5 +1,7 @@
 #include "editors/ExtensionXml.h"
 
+#include "editors/ExtDlgBase.h"
+
 #include "vocabulary/IsoTables.h"
 #include "vocabulary/ProfileXmlWriter.h"
 
@@ -35,19 +37,18 @@ QString Attr(const char* name, const QString& value)
 
 QString OpenExtension(const char* element)
 {
-    return Line(2, QStringLiteral("<%1%2>").arg(QLatin1String(element), QLatin1String(kCriticalPlaceholder)));
+    return ExtOpenTag(QLatin1String(element), true);
 }
 
 QString CloseExtension(const char* element)
 {
-    return Line(2, QStringLiteral("</%1>").arg(QLatin1String(element)));
+    return ExtCloseTag(QLatin1String(element), true);
 }
 
 // The extension element with its text on one line.
 QString ValueExtension(const char* element, const QString& text)
 {
-    return Line(2, QStringLiteral("<%1%2>%3</%1>")
-                       .arg(QLatin1String(element), QLatin1String(kCriticalPlaceholder), EscapeXmlText(text)));
+    return ExtOpenTag(QLatin1String(element), false) + EscapeXmlText(text) + ExtCloseTag(QLatin1String(element), false);
 }
 
 // An extension element holding one child element per item.

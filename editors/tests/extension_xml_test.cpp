@@ -2,6 +2,8 @@
 // the exact lines where the profile format fixes them.
 #include "editors/ExtensionXml.h"
 
+#include "editors/ExtDlgBase.h"
+
 #include "vocabulary/Tables.h"
 #include "vocabulary/X509Prof.h"
 
@@ -87,7 +89,7 @@ protected:
                       cert + u"\t</certificateExtensions>\n\t<cRLExtensions>\n"_s + crl +
                       u"\t</cRLExtensions>\n\t<cRLEntryExtensions>\n"_s + entry +
                       u"\t</cRLEntryExtensions>\n</x509Profile>\n"_s;
-        xml.replace(QLatin1String(kCriticalPlaceholder), u" critical=\"1\""_s);
+        xml = ApplyCritical(xml, true);
         QProcess lint;
         lint.start(u"xmllint"_s, {u"--noout"_s, u"-"_s});
         ASSERT_TRUE(lint.waitForStarted());

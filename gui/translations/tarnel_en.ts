@@ -5465,4 +5465,599 @@ certificate requests</translation>
             <translation>The text is not an RTF document.</translation>
         </message>
     </context>
+    <context>
+        <name>ExtDlgAIA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Authority Information Access</source>
+            <translation>Authority Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgAKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zaznaczenie tej opcji w przypadku jeżeli urząd CA nie posiada rozszeżenia SubjectKeyIdentifier spowoduje błąd przy generowaniu certyfikatu</source>
+            <translation>Checking this option when the CA has no SubjectKeyIdentifier extension makes certificate generation fail</translation>
+        </message>
+        <message>
+            <source>Pole keyIdentyfier może zostać prawidłowo dodane w certyfikacie urzędu CA tylko wtedy, gdy wystepuje rozszeżenie SubjectKeyIdentyfier.</source>
+            <translation>The keyIdentifier field can be added to a CA certificate only when the CA has the SubjectKeyIdentifier extension.</translation>
+        </message>
+        <message>
+            <source>authorityCertIssuer i authorityCertSerialNumber</source>
+            <translation>authorityCertIssuer and authorityCertSerialNumber</translation>
+        </message>
+        <message>
+            <source>keyIdentifier</source>
+            <translation>keyIdentifier</translation>
+        </message>
+        <message>
+            <source>Authority Key Identifier</source>
+            <translation>Authority Key Identifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgBC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>pathLenConstraint:</source>
+            <translation>pathLenConstraint:</translation>
+        </message>
+        <message>
+            <source>cA</source>
+            <translation>cA</translation>
+        </message>
+        <message>
+            <source>Basic Constraints</source>
+            <translation>Basic Constraints</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>CRL Disribution Points</source>
+            <translation>CRL Disribution Points</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>PolicyInformation</source>
+            <translation>PolicyInformation</translation>
+        </message>
+        <message>
+            <source>Certificate Policies</source>
+            <translation>Certificate Policies</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPPI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qualifier</source>
+            <translation>qualifier</translation>
+        </message>
+        <message>
+            <source>policyQualifierId</source>
+            <translation>policyQualifierId</translation>
+        </message>
+        <message>
+            <source>PolicyQualifierInfo</source>
+            <translation>PolicyQualifierInfo</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPQU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>explicitText charset</source>
+            <translation>explicitText charset</translation>
+        </message>
+        <message>
+            <source>explicitText</source>
+            <translation>explicitText</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>noticeNumbers:</source>
+            <translation>noticeNumbers:</translation>
+        </message>
+        <message>
+            <source>organization charset</source>
+            <translation>organization charset</translation>
+        </message>
+        <message>
+            <source>organization:</source>
+            <translation>organization:</translation>
+        </message>
+        <message>
+            <source>noticeRef</source>
+            <translation>noticeRef</translation>
+        </message>
+        <message>
+            <source>userNotice</source>
+            <translation>userNotice</translation>
+        </message>
+        <message>
+            <source>cPSuri</source>
+            <translation>cPSuri</translation>
+        </message>
+        <message>
+            <source>Qualifier</source>
+            <translation>Qualifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgDER</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wczytaj z pliku</source>
+            <translation>Load from file</translation>
+        </message>
+        <message>
+            <source>Data (DER encoded)</source>
+            <translation>Data (DER encoded)</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Rozszerzenie DER</source>
+            <translation>DER extension</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgEKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Własne ID</source>
+            <translation>Own ID</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Do dołu</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Do góry</source>
+            <translation>Up</translation>
+        </message>
+        <message>
+            <source>KeyPurposeId</source>
+            <translation>KeyPurposeId</translation>
+        </message>
+        <message>
+            <source>Extended Key Usage</source>
+            <translation>Extended Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgHIC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>holdInstruction</source>
+            <translation>holdInstruction</translation>
+        </message>
+        <message>
+            <source>Hold Instruction Code</source>
+            <translation>Hold Instruction Code</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgInputInt</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź liczbę</source>
+            <translation>Enter a number</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>decipherOnly</source>
+            <translation>decipherOnly</translation>
+        </message>
+        <message>
+            <source>encipherOnly</source>
+            <translation>encipherOnly</translation>
+        </message>
+        <message>
+            <source>cRLSign</source>
+            <translation>cRLSign</translation>
+        </message>
+        <message>
+            <source>keyCertSign</source>
+            <translation>keyCertSign</translation>
+        </message>
+        <message>
+            <source>keyAgreement</source>
+            <translation>keyAgreement</translation>
+        </message>
+        <message>
+            <source>dataEncipherment</source>
+            <translation>dataEncipherment</translation>
+        </message>
+        <message>
+            <source>keyEncipherment</source>
+            <translation>keyEncipherment</translation>
+        </message>
+        <message>
+            <source>nonRepudiation</source>
+            <translation>nonRepudiation</translation>
+        </message>
+        <message>
+            <source>digitalSignature</source>
+            <translation>digitalSignature</translation>
+        </message>
+        <message>
+            <source>Key Usage</source>
+            <translation>Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgQcStatement</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qcStatements</source>
+            <translation>qcStatements</translation>
+        </message>
+        <message>
+            <source>QcStatements</source>
+            <translation>QcStatements</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSDA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>subjectDirectoryAttributes</source>
+            <translation>subjectDirectoryAttributes</translation>
+        </message>
+        <message>
+            <source>Subject Directory Attributes</source>
+            <translation>Subject Directory Attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSIA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Subject Information Access</source>
+            <translation>Subject Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Konwertuj do HEX</source>
+            <translation>Convert to HEX</translation>
+        </message>
+        <message>
+            <source>Usuwaj znaki końca wiersza</source>
+            <translation>Remove line ends</translation>
+        </message>
+        <message>
+            <source>Hex string</source>
+            <translation>Hex string</translation>
+        </message>
+        <message>
+            <source>KeyIdentifier:</source>
+            <translation>KeyIdentifier:</translation>
+        </message>
+        <message>
+            <source>SubjectKeyIdentifier</source>
+            <translation>SubjectKeyIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgfCRL</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>Freshest CRL</source>
+            <translation>Freshest CRL</translation>
+        </message>
+    </context>
 </TS>

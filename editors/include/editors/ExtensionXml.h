@@ -12,8 +12,6 @@
 
 namespace editors {
 
-inline constexpr char kCriticalPlaceholder[] = " critical=\"%d\"";
-
 // One general name at depth tabs: the plain form, or (plain false) the rule
 // form with the fixed rule attributes that the subject directory attributes write.
 QString GeneralNameElement(const vocabulary::CExtDlgGNBase_DATA& gn, int depth, bool plain = true);

@@ -1,0 +1,36 @@
+#include "editors/ExtDlgCommon.h"
+
+#include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "gui/Controls.h"
+#include "gui/RovDialog.h"
+
+#include <QWidget>
+
+namespace editors {
+
+bool Refused(CRovDialog& dialog, const std::optional<Refusal>& refusal)
+{
+    if (!refusal)
+        return false;
+    if (dialog.GetShowValidationMessages())
+        AfxMessageBox(refusal->text, MB_OK | MB_ICONERROR);
+    if (QWidget* control = gui::ctrl<QWidget>(&dialog, refusal->control))
+        control->setFocus();
+    return true;
+}
+
+QString ListKey(const char* name)
+{
+    return QStringLiteral("Software\\Halvor\\Tarnel\\List\\") + QLatin1String(name);
+}
+
+QStringList Titles(std::initializer_list<uint32_t> ids)
+{
+    QStringList titles;
+    for (uint32_t id : ids)
+        titles << GetResString(id);
+    return titles;
+}
+
+} // namespace editors
