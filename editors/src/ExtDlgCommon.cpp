@@ -20,6 +20,11 @@ bool Refused(CRovDialog& dialog, const std::optional<Refusal>& refusal)
     return true;
 }
 
+Refusal RefusalOf(uint32_t message, int control)
+{
+    return {message, control, GetResString(message)};
+}
+
 QString ListKey(const char* name)
 {
     return QStringLiteral("Software\\Halvor\\Tarnel\\List\\") + QLatin1String(name);

@@ -81,7 +81,7 @@ void CExtDlgAKI::OnOK()
     m_data.keyIdentifier = m_ui->keyIdentifierCheck->isChecked() ? 1 : 0;
     m_data.issuerAndSerial = m_ui->issuerSerialCheck->isChecked() ? 1 : 0;
     if (!m_data.keyIdentifier && !m_data.issuerAndSerial &&
-        Refused(*this, Refusal{IDS_AKI_NO_OPTION, 5114, GetResString(IDS_AKI_NO_OPTION)}))
+        Refused(*this, RefusalOf(IDS_AKI_NO_OPTION, 5114)))
         return;
     accept();
 }
@@ -174,7 +174,7 @@ void CExtDlgHIC::FillDialog()
 void CExtDlgHIC::OnOK()
 {
     const int index = m_ui->codeCombo->currentIndex();
-    if (index < 0 && Refused(*this, Refusal{IDS_HIC_NO_CODE, 4901, GetResString(IDS_HIC_NO_CODE)}))
+    if (index < 0 && Refused(*this, RefusalOf(IDS_HIC_NO_CODE, 4901)))
         return;
     const int id = m_ui->codeCombo->itemData(index).toInt();
     m_data.instruction = id >= 1 && id <= 3 ? id - 1 : 0;
@@ -210,7 +210,7 @@ void CExtDlgKU::OnOK()
 {
     for (int i = 0; i < 9; ++i)
         m_data.flags[size_t(i)] = gui::ctrl<QCheckBox>(this, 5093 + i)->isChecked() ? 1 : 0;
-    if (m_data.GetBits() == 0 && Refused(*this, Refusal{IDS_KU_NO_FLAG, 5093, GetResString(IDS_KU_NO_FLAG)}))
+    if (m_data.GetBits() == 0 && Refused(*this, RefusalOf(IDS_KU_NO_FLAG, 5093)))
         return;
     accept();
 }
@@ -446,7 +446,7 @@ void CExtDlgEKU::OnOK()
         if (list->item(i)->isSelected())
             selected.push_back(i);
     }
-    if (selected.empty() && Refused(*this, Refusal{IDS_EKU_NONE_SELECTED, 3101, GetResString(IDS_EKU_NONE_SELECTED)}))
+    if (selected.empty() && Refused(*this, RefusalOf(IDS_EKU_NONE_SELECTED, 3101)))
         return;
     m_data.selected = selected;
     m_data.names = names;

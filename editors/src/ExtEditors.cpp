@@ -1,6 +1,7 @@
 #include "editors/ExtEditors.h"
 
 #include "editors/ExtDlgBase.h"
+#include "editors/ExtDlgLists.h"
 #include "editors/ExtDlgValues.h"
 #include "editors/ItemEditors.h"
 
@@ -31,6 +32,13 @@ void RegisterExtensionEditors()
     Register<CExtDlgSKI>("subjectKeyIdentifier");
     Register<CExtDlgEKU>("extKeyUsage");
     Register<CExtDlgDER>("DER");
+    Register<CExtDlgAIA>("authorityInfoAccess");
+    Register<CExtDlgSIA>("subjectInfoAccess");
+    Register<CExtDlgCDP>("cRLDistributionPoints");
+    Register<CExtDlgfCRL>("freshestCRL");
+    Register<CExtDlgCP>("certificatePolicies");
+    Register<CExtDlgQcStatement>("qcStatements");
+    Register<CExtDlgSDA>("subjectDirectoryAttributes");
 }
 
 } // namespace editors

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DialogKit.h"
+
 // Readable failures.
 inline void PrintTo(const QString& s, std::ostream* os)
 {
@@ -33,19 +35,6 @@ using namespace vocabulary;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-template <class T>
-T* Ctrl(QDialog& d, int id)
-{
-    T* c = gui::ctrl<T>(&d, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
-
-void Click(QDialog& d, int id)
-{
-    Ctrl<QAbstractButton>(d, id)->click();
-}
 
 class ValueDialogs : public ::testing::Test {
 protected:

@@ -15,6 +15,9 @@ namespace editors {
 // validation messages) and the focus on its control. True when refused.
 bool Refused(CRovDialog& dialog, const std::optional<Refusal>& refusal);
 
+// The refusal of a message without arguments.
+Refusal RefusalOf(uint32_t message, int control);
+
 // The registry key of a list editor's column layout.
 QString ListKey(const char* name);
 

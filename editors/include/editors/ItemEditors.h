@@ -16,6 +16,8 @@ class QWidget;
 namespace editors {
 
 struct ItemEditorSet {
+    // mode 0: authorityInfoAccess methods, 1: subjectInfoAccess methods.
+    std::function<bool(QWidget* parent, vocabulary::CDlgAD_DATA& description, int mode)> accessDescription;
     std::function<bool(QWidget* parent, vocabulary::CDlgDP_DATA& point)> distributionPoint;
     // used: the kinds already in the list, which the dialog does not offer again.
     std::function<bool(QWidget* parent, vocabulary::CDlgQcS_DATA& statement, const vocabulary::PresentKinds& used)>
