@@ -1,8 +1,10 @@
 #include "editors/ExtEditors.h"
 
+#include "core/MessageBox.h"
 #include "editors/ExtDlgBase.h"
 #include "editors/ExtDlgLists.h"
 #include "editors/ExtDlgValues.h"
+#include "editors/GeneralNameDialogs.h"
 #include "editors/ItemEditors.h"
 
 namespace editors {
@@ -25,6 +27,11 @@ ItemEditorSet& ItemEditors()
 
 void RegisterExtensionEditors()
 {
+    ItemEditors().accessDescription = [](QWidget* parent, vocabulary::CDlgAD_DATA& ad, int mode) {
+        CDlgAD dialog(mode, parent);
+        dialog.Load(&ad);
+        return dialog.DoModal() == IDOK && dialog.Store(&ad);
+    };
     Register<CExtDlgAKI>("authorityKeyIdentifier");
     Register<CExtDlgBC>("basicConstraints");
     Register<CExtDlgHIC>("holdInstructionCode");

@@ -6060,4 +6060,237 @@ certificate requests</translation>
             <translation>Freshest CRL</translation>
         </message>
     </context>
+    <context>
+        <name>DlgAD</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>accessMethod:</source>
+            <translation>accessMethod:</translation>
+        </message>
+        <message>
+            <source>Access Description</source>
+            <translation>Access Description</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGN</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Pole ukryte</source>
+            <translation>Hidden field</translation>
+        </message>
+        <message>
+            <source>Pole edytowalne</source>
+            <translation>Editable field</translation>
+        </message>
+        <message>
+            <source>Pole wymagane</source>
+            <translation>Required field</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
 </TS>
