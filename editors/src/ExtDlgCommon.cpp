@@ -34,7 +34,7 @@ QStringList Titles(std::initializer_list<uint32_t> ids)
 {
     QStringList titles;
     for (uint32_t id : ids)
-        titles << GetResString(id);
+        titles << LoadResString(id).value_or(QString());
     return titles;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "editors/ExtDlgBase.h"
+#include "editors/ExtDlgIDP.h"
 #include "editors/ExtDlgLists.h"
 #include "editors/ExtDlgValues.h"
 #include "editors/GeneralNameDialogs.h"
@@ -46,6 +47,7 @@ void RegisterExtensionEditors()
     Register<CExtDlgCP>("certificatePolicies");
     Register<CExtDlgQcStatement>("qcStatements");
     Register<CExtDlgSDA>("subjectDirectoryAttributes");
+    Register<CExtDlgIDP>("issuingDistributionPoint");
 }
 
 } // namespace editors

@@ -6293,4 +6293,111 @@ certificate requests</translation>
             <translation>GeneralName</translation>
         </message>
     </context>
+    <context>
+        <name>ExtDlgIDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>aACompromise</source>
+            <translation>aACompromise</translation>
+        </message>
+        <message>
+            <source>privilegeWithdrawn</source>
+            <translation>privilegeWithdrawn</translation>
+        </message>
+        <message>
+            <source>certificateHold</source>
+            <translation>certificateHold</translation>
+        </message>
+        <message>
+            <source>cessationOfOperation</source>
+            <translation>cessationOfOperation</translation>
+        </message>
+        <message>
+            <source>superseded</source>
+            <translation>superseded</translation>
+        </message>
+        <message>
+            <source>affiliationChanged</source>
+            <translation>affiliationChanged</translation>
+        </message>
+        <message>
+            <source>cACompromise</source>
+            <translation>cACompromise</translation>
+        </message>
+        <message>
+            <source>keyCompromise</source>
+            <translation>keyCompromise</translation>
+        </message>
+        <message>
+            <source>unused</source>
+            <translation>unused</translation>
+        </message>
+        <message>
+            <source>onlySomeReasons</source>
+            <translation>onlySomeReasons</translation>
+        </message>
+        <message>
+            <source>onlyContainsAttributeCerts</source>
+            <translation>onlyContainsAttributeCerts</translation>
+        </message>
+        <message>
+            <source>indirectCRL</source>
+            <translation>indirectCRL</translation>
+        </message>
+        <message>
+            <source>onlyContainsCaCerts</source>
+            <translation>onlyContainsCaCerts</translation>
+        </message>
+        <message>
+            <source>onlyContainsUserCerts</source>
+            <translation>onlyContainsUserCerts</translation>
+        </message>
+        <message>
+            <source>distributionPoint (nameRelativeToCRLIssuer)</source>
+            <translation>distributionPoint (nameRelativeToCRLIssuer)</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>distributionPoint (generalName)</source>
+            <translation>distributionPoint (generalName)</translation>
+        </message>
+        <message>
+            <source>nameRelativeToCRLIssuer</source>
+            <translation>nameRelativeToCRLIssuer</translation>
+        </message>
+        <message>
+            <source>generalName</source>
+            <translation>generalName</translation>
+        </message>
+        <message>
+            <source>distributionPoint</source>
+            <translation>distributionPoint</translation>
+        </message>
+        <message>
+            <source>Issuing Distribution Point</source>
+            <translation>Issuing Distribution Point</translation>
+        </message>
+    </context>
 </TS>
