@@ -82,6 +82,7 @@ void CExtDlgIDP::FillDialog()
     m_ui->attributeCertsCheck->setChecked(m_data.onlyContainsAttributeCerts == 1);
     m_fullNames.Fill(m_data.fullName);
     m_relativeNames.Fill(m_data.relativeName);
+    m_ui->relativeNameAddButton->setEnabled(bool(ItemEditors().rdnValue));
     ApplyStates();
 }
 

@@ -198,6 +198,18 @@ TEST_F(ListDialogs, DistributionPointsShowTheirColumns)
     EXPECT_EQ(result->xml, u"\t\t<cRLDistributionPoints critical=\"%d\">\n\t\t</cRLDistributionPoints>\n"_s);
 }
 
+TEST_F(ListDialogs, WithoutItsItemDialogAListOffersNoAdd)
+{
+    gui_test::Script script;
+    script.Dialog(u"CExtDlgCDP"_s, [](QDialog& d) {
+        EXPECT_FALSE(Ctrl<QPushButton>(d, 3502)->isEnabled());
+        return QDialog::Rejected;
+    });
+    CExtDlgCDP editor(nullptr);
+    EXPECT_FALSE(RunExtAdd(editor));
+    script.CheckDone();
+}
+
 TEST_F(ListDialogs, APolicyWithAUserNotice)
 {
     gui_test::Script script;

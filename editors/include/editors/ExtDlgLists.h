@@ -6,6 +6,7 @@
 #include "editors/ExtDlgCommon.h"
 #include "editors/ExtDlgForm.h"
 #include "editors/ExtensionXml.h"
+#include "editors/ItemEditors.h"
 #include "editors/ExtListRows.h"
 
 #include "gui/SortedListCtrl.h"
@@ -42,6 +43,8 @@ public:
                 m_rows.Append(std::move(item));
         };
         m_rows.onEdit = [this](int row) {
+            if (!CanEditItems())
+                return;
             Item copy = m_rows.Items()[size_t(row)];
             if (EditItem(copy, row)) {
                 m_rows.Items()[size_t(row)] = std::move(copy);
@@ -63,6 +66,8 @@ protected:
     virtual bool EditItem(Item& item, int row) = 0;
     virtual QString LayoutKey() const = 0;
     virtual QStringList ColumnTitles() const = 0;
+    // Whether the item dialog is there; without it the list offers no Add.
+    virtual bool CanEditItems() const { return true; }
     // The message that refuses an empty list; 0 when an empty list is fine.
     virtual uint32_t EmptyListMessage() const { return 0; }
 
@@ -70,6 +75,7 @@ protected:
     {
         m_rows.SetUp(LayoutKey(), ColumnTitles());
         m_rows.Fill(this->m_data.*m_items);
+        this->m_ui->addButton->setEnabled(CanEditItems());
     }
     void OnOK() override
     {
@@ -113,6 +119,7 @@ public:
 protected:
     QStringList Texts(const vocabulary::CDlgAD_DATA& item) const override { return AccessTexts(item); }
     bool EditItem(vocabulary::CDlgAD_DATA& item, int) override { return EditAccess(this, item, m_mode); }
+    bool CanEditItems() const override { return bool(ItemEditors().accessDescription); }
     QString LayoutKey() const override { return ListKey(m_layoutKey); }
     QStringList ColumnTitles() const override { return AccessTitles(); }
     uint32_t EmptyListMessage() const override { return m_emptyMessage; }
@@ -157,6 +164,7 @@ public:
 protected:
     QStringList Texts(const vocabulary::CDlgDP_DATA& item) const override { return PointTexts(item); }
     bool EditItem(vocabulary::CDlgDP_DATA& item, int) override { return EditPoint(this, item); }
+    bool CanEditItems() const override { return bool(ItemEditors().distributionPoint); }
     QString LayoutKey() const override { return ListKey("CRLDistributionPoint"); }
     QStringList ColumnTitles() const override { return PointTitles(); }
     uint32_t EmptyListMessage() const override { return m_emptyMessage; }
@@ -224,6 +232,7 @@ public:
     ~CExtDlgCPQU() override;
     bool Load(const vocabulary::CExtDlgCPQU_DATA* qualifier);
     bool Store(vocabulary::CExtDlgCPQU_DATA* qualifier) const;
+    bool IsRedLabel(int id) override { return id == 3405; }
 
 protected:
     void FillDialog() override;
@@ -250,6 +259,7 @@ public:
 protected:
     QStringList Texts(const vocabulary::CDlgQcS_DATA& item) const override;
     bool EditItem(vocabulary::CDlgQcS_DATA& item, int row) override;
+    bool CanEditItems() const override { return bool(ItemEditors().qcStatement); }
     QString LayoutKey() const override;
     QStringList ColumnTitles() const override;
 };
@@ -264,6 +274,7 @@ public:
 protected:
     QStringList Texts(const vocabulary::CDlgSdA_DATA& item) const override;
     bool EditItem(vocabulary::CDlgSdA_DATA& item, int row) override;
+    bool CanEditItems() const override { return bool(ItemEditors().directoryAttribute); }
     QString LayoutKey() const override;
     QStringList ColumnTitles() const override;
 };

@@ -38,6 +38,7 @@ public:
     explicit CExtDlgBC(QWidget* parent);
     ~CExtDlgBC() override;
     bool GetXml(QString& xml) override;
+    bool IsGreenLabel(int id) override { return id == 23257; }
 
 protected:
     void FillDialog() override;
