@@ -178,23 +178,6 @@ CExtDlgCPPI::CExtDlgCPPI(QWidget* parent)
 
 CExtDlgCPPI::~CExtDlgCPPI() = default;
 
-bool CExtDlgCPPI::Load(const CExtDlgCPPI_DATA* policy)
-{
-    if (!policy)
-        return false;
-    m_data = *policy;
-    return true;
-}
-
-bool CExtDlgCPPI::Store(CExtDlgCPPI_DATA* policy) const
-{
-    if (!policy)
-        return false;
-    policy->policyIdentifier = m_data.policyIdentifier;
-    policy->qualifiers = m_data.qualifiers;
-    return true;
-}
-
 void CExtDlgCPPI::FillDialog()
 {
     m_rows.SetUp(ListKey("PolicyInformation"), Titles({IDS_COL_QUALIFIER, IDS_COL_DESCRIPTION}));
@@ -260,22 +243,6 @@ CExtDlgCPQU::CExtDlgCPQU(QWidget* parent)
 }
 
 CExtDlgCPQU::~CExtDlgCPQU() = default;
-
-bool CExtDlgCPQU::Load(const CExtDlgCPQU_DATA* qualifier)
-{
-    if (!qualifier)
-        return false;
-    m_data = *qualifier;
-    return true;
-}
-
-bool CExtDlgCPQU::Store(CExtDlgCPQU_DATA* qualifier) const
-{
-    if (!qualifier)
-        return false;
-    *qualifier = m_data;
-    return true;
-}
 
 void CExtDlgCPQU::FillDialog()
 {

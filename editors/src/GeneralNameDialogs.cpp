@@ -296,22 +296,6 @@ CExtDlgGNBase::CExtDlgGNBase(bool valueRequired, QWidget* parent)
 
 CExtDlgGNBase::~CExtDlgGNBase() = default;
 
-bool CExtDlgGNBase::Load(const CExtDlgGNBase_DATA* name)
-{
-    if (!name)
-        return false;
-    m_data = *name;
-    return true;
-}
-
-bool CExtDlgGNBase::Store(CExtDlgGNBase_DATA* name) const
-{
-    if (!name)
-        return false;
-    *name = m_data;
-    return true;
-}
-
 void CExtDlgGNBase::FillDialog()
 {
     m_name->Fill();
@@ -345,22 +329,6 @@ CDlgAD::CDlgAD(int mode, QWidget* parent)
 }
 
 CDlgAD::~CDlgAD() = default;
-
-bool CDlgAD::Load(const CDlgAD_DATA* description)
-{
-    if (!description)
-        return false;
-    m_data = *description;
-    return true;
-}
-
-bool CDlgAD::Store(CDlgAD_DATA* description) const
-{
-    if (!description)
-        return false;
-    *description = m_data;
-    return true;
-}
 
 void CDlgAD::FillDialog()
 {

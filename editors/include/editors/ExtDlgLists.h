@@ -7,6 +7,7 @@
 #include "editors/ExtDlgForm.h"
 #include "editors/ExtensionXml.h"
 #include "editors/ItemEditors.h"
+#include "editors/ItemRecord.h"
 #include "editors/ExtListRows.h"
 
 #include "gui/SortedListCtrl.h"
@@ -204,13 +205,11 @@ protected:
 };
 
 // One policy: its identifier and its qualifiers.
-class CExtDlgCPPI : public CRovDialog {
+class CExtDlgCPPI : public CRovDialog, public CItemRecord<vocabulary::CExtDlgCPPI_DATA> {
 public:
     TARNEL_VERSION(CExtDlgCPPI, 1, 0)
     explicit CExtDlgCPPI(QWidget* parent);
     ~CExtDlgCPPI() override;
-    bool Load(const vocabulary::CExtDlgCPPI_DATA* policy);
-    bool Store(vocabulary::CExtDlgCPPI_DATA* policy) const;
     void reject() override;
 
 protected:
@@ -220,18 +219,15 @@ protected:
 private:
     void OnOK();
     std::unique_ptr<Ui::ExtDlgCPPI> m_ui;
-    vocabulary::CExtDlgCPPI_DATA m_data;
     ExtListRows<vocabulary::CExtDlgCPQU_DATA> m_rows;
 };
 
 // One qualifier: a CPS pointer or a user notice.
-class CExtDlgCPQU : public CRovDialog {
+class CExtDlgCPQU : public CRovDialog, public CItemRecord<vocabulary::CExtDlgCPQU_DATA> {
 public:
     TARNEL_VERSION(CExtDlgCPQU, 1, 0)
     explicit CExtDlgCPQU(QWidget* parent);
     ~CExtDlgCPQU() override;
-    bool Load(const vocabulary::CExtDlgCPQU_DATA* qualifier);
-    bool Store(vocabulary::CExtDlgCPQU_DATA* qualifier) const;
     bool IsRedLabel(int id) override { return id == 3405; }
 
 protected:
@@ -245,7 +241,6 @@ private:
     void MoveNumber(int delta);
     void OnOK();
     std::unique_ptr<Ui::ExtDlgCPQU> m_ui;
-    vocabulary::CExtDlgCPQU_DATA m_data;
 };
 
 class CExtDlgQcStatement

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/RovDialog.h"
+#include "editors/ItemRecord.h"
 #include "vocabulary/ProfileRecords.h"
 
 #include <memory>
@@ -40,13 +41,11 @@ private:
     vocabulary::CExtDlgGN_DATA m_data;
 };
 
-class CExtDlgGNBase : public CRovDialog {
+class CExtDlgGNBase : public CRovDialog, public CItemRecord<vocabulary::CExtDlgGNBase_DATA> {
 public:
     TARNEL_VERSION(CExtDlgGNBase, 1, 0)
     CExtDlgGNBase(bool valueRequired, QWidget* parent);
     ~CExtDlgGNBase() override;
-    bool Load(const vocabulary::CExtDlgGNBase_DATA* name);
-    bool Store(vocabulary::CExtDlgGNBase_DATA* name) const;
 
 protected:
     void FillDialog() override;
@@ -56,18 +55,15 @@ private:
     void OnOK();
     std::unique_ptr<Ui::ExtDlgGNBase> m_ui;
     std::unique_ptr<GeneralNameControls> m_name;
-    vocabulary::CExtDlgGNBase_DATA m_data;
     bool m_valueRequired;
 };
 
 // mode 0: caIssuers and ocsp; mode 1: caRepository and timeStamp.
-class CDlgAD : public CRovDialog {
+class CDlgAD : public CRovDialog, public CItemRecord<vocabulary::CDlgAD_DATA> {
 public:
     TARNEL_VERSION(CDlgAD, 1, 0)
     CDlgAD(int mode, QWidget* parent);
     ~CDlgAD() override;
-    bool Load(const vocabulary::CDlgAD_DATA* description);
-    bool Store(vocabulary::CDlgAD_DATA* description) const;
 
 protected:
     void FillDialog() override;
@@ -77,7 +73,6 @@ private:
     void OnOK();
     std::unique_ptr<Ui::DlgAD> m_ui;
     std::unique_ptr<GeneralNameControls> m_name;
-    vocabulary::CDlgAD_DATA m_data;
     int m_mode;
 };
 
