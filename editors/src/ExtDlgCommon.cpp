@@ -38,4 +38,4 @@ QStringList Titles(std::initializer_list<uint32_t> ids)
     return titles;
 }
 
-} // namespace editors
+}  // namespace editors

@@ -36,31 +36,35 @@ void EditRows(ExtListRows<Item>& rows, Edit edit)
     };
 }
 
-} // namespace
+}  // namespace
 
 CExtDlgIDP::CExtDlgIDP(QWidget* parent) : CExtDlgForm(parent, "CExtDlgIDP")
 {
     SetFixedSize(true);
-    m_fullNames.Attach(this, m_ui->fullNameList,
-                       {m_ui->fullNameAddButton, m_ui->fullNameRemoveButton, m_ui->fullNameUpButton,
-                        m_ui->fullNameDownButton},
-                       [](const CExtDlgGNBase_DATA& gn) { return QStringList{gn.kindName, gn.GetValueText()}; });
+    m_fullNames.Attach(
+        this, m_ui->fullNameList,
+        {m_ui->fullNameAddButton, m_ui->fullNameRemoveButton, m_ui->fullNameUpButton, m_ui->fullNameDownButton},
+        [](const CExtDlgGNBase_DATA& gn) {
+            return QStringList{gn.kindName, gn.GetValueText()};
+        });
     EditRows(m_fullNames, [this](CExtDlgGNBase_DATA& gn) {
         CExtDlgGNBase dialog(true, this);
         dialog.Load(&gn);
         return dialog.DoModal() == IDOK && dialog.Store(&gn);
     });
     m_relativeNames.Attach(this, m_ui->relativeNameList,
-                           {m_ui->relativeNameAddButton, m_ui->relativeNameRemoveButton,
-                            m_ui->relativeNameUpButton, m_ui->relativeNameDownButton},
-                           [](const CDlgRDNBase_DATA& r) { return QStringList{r.attributeName, r.charset, r.value}; });
+                           {m_ui->relativeNameAddButton, m_ui->relativeNameRemoveButton, m_ui->relativeNameUpButton,
+                            m_ui->relativeNameDownButton},
+                           [](const CDlgRDNBase_DATA& r) {
+                               return QStringList{r.attributeName, r.charset, r.value};
+                           });
     EditRows(m_relativeNames, [this](CDlgRDNBase_DATA& rdn) {
         const auto& edit = ItemEditors().rdnValue;
         return edit && edit(this, rdn, true);
     });
-    for (QAbstractButton* box : {static_cast<QAbstractButton*>(m_ui->pointCheck), static_cast<QAbstractButton*>(m_ui->someReasonsCheck),
-                                 static_cast<QAbstractButton*>(m_ui->fullNameRadio),
-                                 static_cast<QAbstractButton*>(m_ui->relativeNameRadio)})
+    for (QAbstractButton* box :
+         {static_cast<QAbstractButton*>(m_ui->pointCheck), static_cast<QAbstractButton*>(m_ui->someReasonsCheck),
+          static_cast<QAbstractButton*>(m_ui->fullNameRadio), static_cast<QAbstractButton*>(m_ui->relativeNameRadio)})
         connect(box, &QAbstractButton::clicked, this, &CExtDlgIDP::ApplyStates);
 }
 
@@ -68,7 +72,8 @@ CExtDlgIDP::~CExtDlgIDP() = default;
 
 void CExtDlgIDP::FillDialog()
 {
-    m_relativeNames.SetUp(ListKey("CExtDlgIDP\\DpRdn"), Titles({IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE}));
+    m_relativeNames.SetUp(ListKey("CExtDlgIDP\\DpRdn"),
+                          Titles({IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE}));
     m_fullNames.SetUp(ListKey("CExtDlgIDP\\DpGn"), Titles({IDS_COL_GN_TYPE, IDS_COL_DESCRIPTION}));
     m_ui->pointCheck->setChecked(m_data.hasName == 1);
     m_ui->fullNameRadio->setChecked(m_data.nameKind == 0);
@@ -140,4 +145,4 @@ bool CExtDlgIDP::GetXmlOf(QString& xml, const CExtDlgBase_DATA& record)
     return true;
 }
 
-} // namespace editors
+}  // namespace editors

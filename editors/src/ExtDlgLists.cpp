@@ -84,7 +84,7 @@ int CharsetIndex(const QComboBox& combo, const QString& text)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 // Access descriptions and distribution points.
 
@@ -102,17 +102,23 @@ CExtDlgSIA::CExtDlgSIA(QWidget* parent)
 
 CExtDlgSIA::~CExtDlgSIA() = default;
 
-CExtDlgCDP::CExtDlgCDP(QWidget* parent) : CExtDlgPointList(parent, "CExtDlgCDP", "cRLDistributionPoints", 0) {}
+CExtDlgCDP::CExtDlgCDP(QWidget* parent) : CExtDlgPointList(parent, "CExtDlgCDP", "cRLDistributionPoints", 0)
+{
+}
 
 CExtDlgCDP::~CExtDlgCDP() = default;
 
-CExtDlgfCRL::CExtDlgfCRL(QWidget* parent) : CExtDlgPointList(parent, "CExtDlgfCRL", "freshestCRL", IDS_FCRL_NO_POINT) {}
+CExtDlgfCRL::CExtDlgfCRL(QWidget* parent) : CExtDlgPointList(parent, "CExtDlgfCRL", "freshestCRL", IDS_FCRL_NO_POINT)
+{
+}
 
 CExtDlgfCRL::~CExtDlgfCRL() = default;
 
 // Certificate policies.
 
-CExtDlgCP::CExtDlgCP(QWidget* parent) : CExtDlgList(parent, "CExtDlgCP", &CExtDlgCP_DATA::policies) {}
+CExtDlgCP::CExtDlgCP(QWidget* parent) : CExtDlgList(parent, "CExtDlgCP", &CExtDlgCP_DATA::policies)
+{
+}
 
 CExtDlgCP::~CExtDlgCP() = default;
 
@@ -154,7 +160,9 @@ CExtDlgCPPI::CExtDlgCPPI(QWidget* parent)
     SetIconId(730);
     setSizeGripEnabled(true);
     m_rows.Attach(this, m_ui->itemList, {m_ui->addButton, m_ui->removeButton, m_ui->upButton, m_ui->downButton},
-                  [](const CExtDlgCPQU_DATA& q) { return QStringList{QualifierKindText(q), QualifierDescription(q)}; });
+                  [](const CExtDlgCPQU_DATA& q) {
+                      return QStringList{QualifierKindText(q), QualifierDescription(q)};
+                  });
     auto edit = [this](CExtDlgCPQU_DATA& q) {
         CExtDlgCPQU dialog(this);
         dialog.Load(&q);
@@ -194,8 +202,7 @@ void CExtDlgCPPI::OnOK()
 {
     m_rows.List()->SaveState();
     m_data.policyIdentifier = m_ui->policyIdEdit->text();
-    if (m_data.policyIdentifier.isEmpty() &&
-        Refused(*this, RefusalOf(IDS_CP_NO_POLICY_ID, 3301)))
+    if (m_data.policyIdentifier.isEmpty() && Refused(*this, RefusalOf(IDS_CP_NO_POLICY_ID, 3301)))
         return;
     m_rows.Gather(m_data.qualifiers);
     accept();
@@ -379,7 +386,9 @@ bool CExtDlgQcStatement::GetXml(QString& xml)
     return true;
 }
 
-CExtDlgSDA::CExtDlgSDA(QWidget* parent) : CExtDlgList(parent, "CExtDlgSDA", &CExtDlgSDA_DATA::attributes) {}
+CExtDlgSDA::CExtDlgSDA(QWidget* parent) : CExtDlgList(parent, "CExtDlgSDA", &CExtDlgSDA_DATA::attributes)
+{
+}
 
 CExtDlgSDA::~CExtDlgSDA() = default;
 
@@ -392,8 +401,8 @@ bool CExtDlgSDA::EditItem(CDlgSdA_DATA& item, int row)
 {
     const auto& edit = ItemEditors().directoryAttribute;
     return edit && edit(this, item, UsedKinds(m_rows.Items(), row, [](const CDlgSdA_DATA& a) {
-               return g_RovSubjectDirAttr.GetIdByName(a.attributeName);
-           }));
+                            return g_RovSubjectDirAttr.GetIdByName(a.attributeName);
+                        }));
 }
 
 QString CExtDlgSDA::LayoutKey() const
@@ -413,4 +422,4 @@ bool CExtDlgSDA::GetXml(QString& xml)
     return true;
 }
 
-} // namespace editors
+}  // namespace editors

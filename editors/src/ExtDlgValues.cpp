@@ -56,12 +56,11 @@ CRovDoc* DocOf(const QWidget* widget)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 // Authority key identifier.
 
-CExtDlgAKI::CExtDlgAKI(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgAKI")
+CExtDlgAKI::CExtDlgAKI(QWidget* parent) : CExtDlgForm(parent, "CExtDlgAKI")
 {
     SetFixedSize(true);
     connect(m_ui->keyIdentifierCheck, &QCheckBox::clicked, this, &CRovDialog::SetModified);
@@ -80,8 +79,7 @@ void CExtDlgAKI::OnOK()
 {
     m_data.keyIdentifier = m_ui->keyIdentifierCheck->isChecked() ? 1 : 0;
     m_data.issuerAndSerial = m_ui->issuerSerialCheck->isChecked() ? 1 : 0;
-    if (!m_data.keyIdentifier && !m_data.issuerAndSerial &&
-        Refused(*this, RefusalOf(IDS_AKI_NO_OPTION, 5114)))
+    if (!m_data.keyIdentifier && !m_data.issuerAndSerial && Refused(*this, RefusalOf(IDS_AKI_NO_OPTION, 5114)))
         return;
     accept();
 }
@@ -95,8 +93,7 @@ bool CExtDlgAKI::GetXml(QString& xml)
 
 // Basic constraints.
 
-CExtDlgBC::CExtDlgBC(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgBC")
+CExtDlgBC::CExtDlgBC(QWidget* parent) : CExtDlgForm(parent, "CExtDlgBC")
 {
     SetFixedSize(true);
     m_ui->pathLengthEdit->setValidator(Digits(this, 3));
@@ -140,8 +137,7 @@ bool CExtDlgBC::GetXml(QString& xml)
 
 // Hold instruction code.
 
-CExtDlgHIC::CExtDlgHIC(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgHIC")
+CExtDlgHIC::CExtDlgHIC(QWidget* parent) : CExtDlgForm(parent, "CExtDlgHIC")
 {
     SetFixedSize(true);
     connect(m_ui->codeCombo, &QComboBox::activated, this, &CRovDialog::SetModified);
@@ -190,8 +186,7 @@ bool CExtDlgHIC::GetXml(QString& xml)
 
 // Key usage.
 
-CExtDlgKU::CExtDlgKU(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgKU")
+CExtDlgKU::CExtDlgKU(QWidget* parent) : CExtDlgForm(parent, "CExtDlgKU")
 {
     SetFixedSize(true);
     for (int id = 5093; id <= 5101; ++id)
@@ -224,8 +219,7 @@ bool CExtDlgKU::GetXml(QString& xml)
 
 // Subject key identifier.
 
-CExtDlgSKI::CExtDlgSKI(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgSKI")
+CExtDlgSKI::CExtDlgSKI(QWidget* parent) : CExtDlgForm(parent, "CExtDlgSKI")
 {
     m_ui->methodCombo->addItems({QStringLiteral("hash"), QStringLiteral("hex string")});
     connect(m_ui->methodCombo, &QComboBox::currentIndexChanged, this, [this] {
@@ -292,8 +286,7 @@ bool CExtDlgSKI::GetXml(QString& xml)
 
 // Raw DER extension.
 
-CExtDlgDER::CExtDlgDER(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgDER")
+CExtDlgDER::CExtDlgDER(QWidget* parent) : CExtDlgForm(parent, "CExtDlgDER")
 {
     setSizeGripEnabled(true);
     for (QLineEdit* edit : {m_ui->nameEdit, m_ui->oidEdit})
@@ -348,8 +341,7 @@ bool CExtDlgDER::GetXml(QString& xml)
 // Extended key usage. Each entry's mark: the table id of a standard
 // purpose, 0 for an entry refilled from a record, -1 for one the user added.
 
-CExtDlgEKU::CExtDlgEKU(QWidget* parent)
-    : CExtDlgForm(parent, "CExtDlgEKU")
+CExtDlgEKU::CExtDlgEKU(QWidget* parent) : CExtDlgForm(parent, "CExtDlgEKU")
 {
     SetFixedSize(true);
     m_data.reserved = -1;
@@ -488,4 +480,4 @@ void CExtDlgInputInt::FillDialog()
     m_ui->okButton->setEnabled(false);
 }
 
-} // namespace editors
+}  // namespace editors

@@ -18,7 +18,7 @@ void Register(const char* name)
     RegisterExtEditor(QLatin1String(name), [](QWidget* parent) { return std::make_unique<Editor>(parent); });
 }
 
-} // namespace
+}  // namespace
 
 ItemEditorSet& ItemEditors()
 {
@@ -50,4 +50,4 @@ void RegisterExtensionEditors()
     Register<CExtDlgIDP>("issuingDistributionPoint");
 }
 
-} // namespace editors
+}  // namespace editors

@@ -18,8 +18,14 @@ namespace {
 
 // Control identifiers of the general-name editors.
 enum : int {
-    kKindCombo = 4401, kNameAssignerEdit = 4406, kNameAssignerCharset = 4407, kPartyNameEdit = 4409,
-    kPartyNameCharset = 4410, kValueEdit = 4411, kValue2Edit = 4414, kValue3Edit = 22866
+    kKindCombo = 4401,
+    kNameAssignerEdit = 4406,
+    kNameAssignerCharset = 4407,
+    kPartyNameEdit = 4409,
+    kPartyNameCharset = 4410,
+    kValueEdit = 4411,
+    kValue2Edit = 4414,
+    kValue3Edit = 22866
 };
 
 Refusal Refuse(uint32_t message, int control, QString text = {}, bool always = false)
@@ -42,13 +48,14 @@ bool IsHexChar(QChar c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-} // namespace
+}  // namespace
 
 int32_t GeneralNameTag(const QString& kind)
 {
-    static const std::pair<const char*, int32_t> tags[] = {
-        {"otherName", 0}, {"rfc822Name", 1}, {"dNSName", 2}, {"directoryName", 4}, {"ediPartyName", 5},
-        {"uniformResourceIdentifier", 6}, {"iPAddress", 7}, {"registeredID", 8}};
+    static const std::pair<const char*, int32_t> tags[] = {{"otherName", 0},    {"rfc822Name", 1},
+                                                           {"dNSName", 2},      {"directoryName", 4},
+                                                           {"ediPartyName", 5}, {"uniformResourceIdentifier", 6},
+                                                           {"iPAddress", 7},    {"registeredID", 8}};
     for (const auto& [name, tag] : tags)
         if (kind == QLatin1String(name))
             return tag;
@@ -384,4 +391,4 @@ std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString
     return std::nullopt;
 }
 
-} // namespace editors
+}  // namespace editors

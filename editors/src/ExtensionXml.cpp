@@ -77,9 +77,9 @@ QString RelativeNameXml(const std::vector<CDlgRDNBase_DATA>& rdns, int depth)
     QString out;
     for (const CDlgRDNBase_DATA& rdn : rdns)
         out += Leaf(depth, "relativeDistinguishedName", rdn.value,
-                    Attr("name", rdn.attributeName) + Attr("charset", rdn.charset) + Attr("label", QStringLiteral("brak")) +
-                        Attr("editable", QStringLiteral("0")) + Attr("required", QStringLiteral("1")) +
-                        Attr("hide", QStringLiteral("1")));
+                    Attr("name", rdn.attributeName) + Attr("charset", rdn.charset)
+                        + Attr("label", QStringLiteral("brak")) + Attr("editable", QStringLiteral("0"))
+                        + Attr("required", QStringLiteral("1")) + Attr("hide", QStringLiteral("1")));
     return out;
 }
 
@@ -112,7 +112,7 @@ QString UtcText(const QDateTime& date, const QDateTime& time)
     return utc.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
 }
 
-} // namespace
+}  // namespace
 
 QString GeneralNameElement(const CExtDlgGNBase_DATA& gn, int depth, bool plain)
 {
@@ -144,9 +144,9 @@ QString GeneralNameElement(const CExtDlgGNBase_DATA& gn, int depth, bool plain)
 
 QString AccessDescriptionXml(const CDlgAD_DATA& ad)
 {
-    return Line(3, QStringLiteral("<accessDescription>")) + Leaf(4, "accessMethod", ad.accessMethod) +
-           Line(4, QStringLiteral("<accessLocation>")) + GeneralNameElement(ad, 5) +
-           Line(4, QStringLiteral("</accessLocation>")) + Line(3, QStringLiteral("</accessDescription>"));
+    return Line(3, QStringLiteral("<accessDescription>")) + Leaf(4, "accessMethod", ad.accessMethod)
+           + Line(4, QStringLiteral("<accessLocation>")) + GeneralNameElement(ad, 5)
+           + Line(4, QStringLiteral("</accessLocation>")) + Line(3, QStringLiteral("</accessDescription>"));
 }
 
 QString AccessInfoXml(const char* element, const std::vector<CDlgAD_DATA>& items)
@@ -186,13 +186,13 @@ QString IdpReasonsText(const CExtDlgIDP_DATA& idp)
 QString IdpOptionsText(const CExtDlgIDP_DATA& idp)
 {
     return JoinSet(CExtDlgIDP_DATA::kOptions, std::array<int32_t, 4>{idp.onlyContainsUserCerts, idp.onlyContainsCACerts,
-                                                                    idp.indirectCRL, idp.onlyContainsAttributeCerts});
+                                                                     idp.indirectCRL, idp.onlyContainsAttributeCerts});
 }
 
 QString IdpXml(const CExtDlgIDP_DATA& idp)
 {
-    QString out = OpenExtension("issuingDistributionPoint") + PointNameXml(idp, 3) +
-                  Leaf(3, "options", IdpOptionsText(idp));
+    QString out =
+        OpenExtension("issuingDistributionPoint") + PointNameXml(idp, 3) + Leaf(3, "options", IdpOptionsText(idp));
     if (idp.hasReasons == 1)
         out += Leaf(3, "onlySomeReasons", IdpReasonsText(idp));
     return out + CloseExtension("issuingDistributionPoint");
@@ -201,19 +201,19 @@ QString IdpXml(const CExtDlgIDP_DATA& idp)
 QString PolicyQualifierXml(const CExtDlgCPQU_DATA& q)
 {
     if (q.kind == 0)
-        return Line(4, QStringLiteral("<policyQualifierInfo type=\"cPSuri\">")) + Leaf(5, "cPSuri", q.cpsUri) +
-               Line(4, QStringLiteral("</policyQualifierInfo>"));
+        return Line(4, QStringLiteral("<policyQualifierInfo type=\"cPSuri\">")) + Leaf(5, "cPSuri", q.cpsUri)
+               + Line(4, QStringLiteral("</policyQualifierInfo>"));
     if (q.kind != 1)
         return {};
-    QString out = Line(4, QStringLiteral("<policyQualifierInfo type=\"userNotice\">")) +
-                  Line(5, QStringLiteral("<userNotice>"));
+    QString out =
+        Line(4, QStringLiteral("<policyQualifierInfo type=\"userNotice\">")) + Line(5, QStringLiteral("<userNotice>"));
     if (q.hasNoticeRef == 1) {
         QStringList numbers;
         for (const QString& n : q.noticeNumbers)
             numbers << n;
-        out += Line(6, QStringLiteral("<noticeRef>")) +
-               Leaf(7, "organization", q.organization, Attr("charset", q.organizationCharset)) +
-               Leaf(7, "noticeNumbers", numbers.join(QLatin1Char(','))) + Line(6, QStringLiteral("</noticeRef>"));
+        out += Line(6, QStringLiteral("<noticeRef>"))
+               + Leaf(7, "organization", q.organization, Attr("charset", q.organizationCharset))
+               + Leaf(7, "noticeNumbers", numbers.join(QLatin1Char(','))) + Line(6, QStringLiteral("</noticeRef>"));
     }
     if (q.hasExplicitText == 1)
         out += Leaf(6, "explicitText", q.explicitText, Attr("charset", q.explicitTextCharset));
@@ -295,8 +295,8 @@ QString EkuPurposesText(const CExtDlgEKU_DATA& r)
 
 QString DerXml(const CExtDlgDER_DATA& r)
 {
-    return OpenExtension("extension") + Leaf(3, "name", r.name) + Leaf(3, "objectId", r.oid) + Leaf(3, "value", r.der) +
-           CloseExtension("extension");
+    return OpenExtension("extension") + Leaf(3, "name", r.name) + Leaf(3, "objectId", r.oid) + Leaf(3, "value", r.der)
+           + CloseExtension("extension");
 }
 
 QString QcStatementsXml(const std::vector<CDlgQcS_DATA>& statements)
@@ -313,10 +313,10 @@ QString QcStatementsXml(const std::vector<CDlgQcS_DATA>& statements)
             out += Leaf(4, "subjectSignatureType", s.signatureType);
         } else if (type == QLatin1String("qcLimitValue")) {
             const char* form = g_RovIsoCurency.IsAlphaCode(s.currency) ? "alphabetic" : "numeric";
-            out += Line(4, QStringLiteral("<qcLimitValue>")) +
-                   Line(5, QStringLiteral("<currency type=\"%1\">").arg(QLatin1String(form))) +
-                   Leaf(6, form, s.currency) + Line(5, QStringLiteral("</currency>")) + Leaf(5, "amount", s.amount) +
-                   Leaf(5, "exponent", s.exponent) + Line(4, QStringLiteral("</qcLimitValue>"));
+            out += Line(4, QStringLiteral("<qcLimitValue>"))
+                   + Line(5, QStringLiteral("<currency type=\"%1\">").arg(QLatin1String(form)))
+                   + Leaf(6, form, s.currency) + Line(5, QStringLiteral("</currency>")) + Leaf(5, "amount", s.amount)
+                   + Leaf(5, "exponent", s.exponent) + Line(4, QStringLiteral("</qcLimitValue>"));
         }
         out += Line(3, QStringLiteral("</qcStatement>"));
     }
@@ -329,10 +329,10 @@ QString SecurityCategoryXml(const CDlgSecurityCategory_DATA& c)
     out += Line(6, QStringLiteral("<clearanceIssuer>"));
     for (const CDlgRDNBase_DATA& rdn : c.clearanceIssuer)
         out += RdnXml(rdn, 7);
-    out += Line(6, QStringLiteral("</clearanceIssuer>")) +
-           Leaf(6, "clearanceValidFrom", UtcText(c.validFromDate, c.validFromTime)) +
-           Leaf(6, "clearanceValidTo", UtcText(c.validToDate, c.validToTime)) +
-           Leaf(6, "secretOfficeEmail", c.secretOfficeEmail, Attr("charset", QStringLiteral("ia5")));
+    out += Line(6, QStringLiteral("</clearanceIssuer>"))
+           + Leaf(6, "clearanceValidFrom", UtcText(c.validFromDate, c.validFromTime))
+           + Leaf(6, "clearanceValidTo", UtcText(c.validToDate, c.validToTime))
+           + Leaf(6, "secretOfficeEmail", c.secretOfficeEmail, Attr("charset", QStringLiteral("ia5")));
     return out + Line(5, QStringLiteral("</securityCategory>"));
 }
 
@@ -344,9 +344,9 @@ QString SubjectDirectoryAttributesXml(const std::vector<CDlgSdA_DATA>& attribute
         if (kind == QLatin1String("title") || kind == QLatin1String("placeOfBirth")) {
             out += Leaf(3, kind.toLatin1().constData(), a.value, Attr("charset", a.charset));
         } else if (kind == QLatin1String("dateOfBirth")) {
-            const QString date =
-                a.dateOfBirth.isValid() ? a.dateOfBirth.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000Z")
-                                        : QString();
+            const QString date = a.dateOfBirth.isValid()
+                                     ? a.dateOfBirth.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("000000Z")
+                                     : QString();
             out += Leaf(3, "dateOfBirth", date);
         } else if (kind == QLatin1String("gender")) {
             const bool set = a.genderCode == 'F' || a.genderCode == 'M';
@@ -372,8 +372,8 @@ QString SubjectDirectoryAttributesXml(const std::vector<CDlgSdA_DATA>& attribute
         } else if (kind == QLatin1String("serialNumber")) {
             out += Leaf(3, "serialNumber", a.value, Attr("charset", QStringLiteral("printable")));
         } else if (kind == QLatin1String("clearance")) {
-            out += Line(3, QStringLiteral("<clearance>")) + Leaf(4, "policyId", a.policyId) +
-                   Leaf(4, "classList", a.GetClassListText(true));
+            out += Line(3, QStringLiteral("<clearance>")) + Leaf(4, "policyId", a.policyId)
+                   + Leaf(4, "classList", a.GetClassListText(true));
             if (!a.securityCategories.empty()) {
                 out += Line(4, QStringLiteral("<securityCategories>"));
                 for (const CDlgSecurityCategory_DATA& c : a.securityCategories)
@@ -386,4 +386,4 @@ QString SubjectDirectoryAttributesXml(const std::vector<CDlgSdA_DATA>& attribute
     return out + CloseExtension("subjectDirectoryAttributes");
 }
 
-} // namespace editors
+}  // namespace editors

@@ -46,7 +46,7 @@ int ComboIndex(const QComboBox* combo, const QString& text)
     return text.isEmpty() ? -1 : combo->findText(text);
 }
 
-} // namespace
+}  // namespace
 
 // The general-name controls every editor of a name carries.
 class GeneralNameControls {
@@ -61,9 +61,9 @@ public:
 
     void Fill()
     {
-        if (!vocabulary_ui::FillCombo(*Combo(4401), g_RovGeneralName) ||
-            !vocabulary_ui::FillCombo(*Combo(4407), g_RovX509Charset) ||
-            !vocabulary_ui::FillCombo(*Combo(4410), g_RovX509Charset))
+        if (!vocabulary_ui::FillCombo(*Combo(4401), g_RovGeneralName)
+            || !vocabulary_ui::FillCombo(*Combo(4407), g_RovX509Charset)
+            || !vocabulary_ui::FillCombo(*Combo(4410), g_RovX509Charset))
             ThrowGUIException();
     }
 
@@ -119,9 +119,9 @@ public:
     void Apply()
     {
         const QString kind = Combo(4401)->currentIndex() < 0 ? QString() : Combo(4401)->currentText();
-        const bool single = kind == QLatin1String("rfc822Name") || kind == QLatin1String("dNSName") ||
-                            kind == QLatin1String("uniformResourceIdentifier") || kind == QLatin1String("iPAddress") ||
-                            kind == QLatin1String("registeredID");
+        const bool single = kind == QLatin1String("rfc822Name") || kind == QLatin1String("dNSName")
+                            || kind == QLatin1String("uniformResourceIdentifier") || kind == QLatin1String("iPAddress")
+                            || kind == QLatin1String("registeredID");
         const bool edi = kind == QLatin1String("ediPartyName");
         const bool dir = kind == QLatin1String("directoryName");
         const bool other = kind == QLatin1String("otherName");
@@ -195,7 +195,7 @@ void EditRdnValues(QWidget* parent, GeneralNameControls& name, CExtDlgGNBase_DAT
     name.ShowRdns(gn.directoryName);
 }
 
-} // namespace
+}  // namespace
 
 // One subjectAltName rule.
 
@@ -284,7 +284,8 @@ void CExtDlgGN::OnOK()
 // One general name.
 
 CExtDlgGNBase::CExtDlgGNBase(bool valueRequired, QWidget* parent)
-    : CRovDialog(nullptr, parent, QStringLiteral("CExtDlgGNBase")), m_ui(std::make_unique<Ui::ExtDlgGNBase>()),
+    : CRovDialog(nullptr, parent, QStringLiteral("CExtDlgGNBase")),
+      m_ui(std::make_unique<Ui::ExtDlgGNBase>()),
       m_valueRequired(valueRequired)
 {
     SetUp(this, *m_ui, "CExtDlgGNBase");
@@ -363,4 +364,4 @@ void CDlgAD::OnOK()
     accept();
 }
 
-} // namespace editors
+}  // namespace editors

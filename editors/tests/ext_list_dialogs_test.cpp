@@ -165,7 +165,7 @@ TEST_F(ListDialogs, DistributionPointsShowTheirColumns)
         EXPECT_EQ(Cell(d, 3501, 0, 1), u"keyCompromise,superseded"_s);
         EXPECT_EQ(Cell(d, 3501, 0, 2), u"Nie"_s);
         Click(d, 3502);
-        EXPECT_EQ(Cell(d, 3501, 1, 0), u"Nie"_s);  // no name
+        EXPECT_EQ(Cell(d, 3501, 1, 0), u"Nie"_s);   // no name
         EXPECT_EQ(Cell(d, 3501, 1, 1), QString());  // reasons ticked, none set
         EXPECT_EQ(Cell(d, 3501, 1, 2), u"Tak"_s);
         Click(d, IDOK);
@@ -357,8 +357,8 @@ TEST_F(ListDialogs, SubjectDirectoryAttributesOfferUsedKindsOnce)
 
 TEST_F(ListDialogs, Pictures)
 {
-    const char* names[] = {"authorityInfoAccess", "subjectInfoAccess", "cRLDistributionPoints", "freshestCRL",
-                           "certificatePolicies", "qcStatements", "subjectDirectoryAttributes"};
+    const char* names[] = {"authorityInfoAccess", "subjectInfoAccess", "cRLDistributionPoints",     "freshestCRL",
+                           "certificatePolicies", "qcStatements",      "subjectDirectoryAttributes"};
     CExtDlgCPQU_DATA q;
     q.kind = 1;
     q.hasNoticeRef = 1;
@@ -389,4 +389,4 @@ TEST_F(ListDialogs, Pictures)
     gui::SetUiLanguage(kLangPolish);
 }
 
-} // namespace
+}  // namespace

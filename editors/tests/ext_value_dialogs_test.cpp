@@ -16,8 +16,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -261,8 +261,13 @@ TEST_F(ValueDialogs, TheNumberBoxWaitsForAChange)
 
 TEST_F(ValueDialogs, Pictures)
 {
-    const char* names[] = {"authorityKeyIdentifier", "basicConstraints", "holdInstructionCode", "keyUsage",
-                           "subjectKeyIdentifier", "extKeyUsage", "DER"};
+    const char* names[] = {"authorityKeyIdentifier",
+                           "basicConstraints",
+                           "holdInstructionCode",
+                           "keyUsage",
+                           "subjectKeyIdentifier",
+                           "extKeyUsage",
+                           "DER"};
     for (uint16_t lang : {kLangPolish, kLangEnglish}) {
         gui::SetUiLanguage(lang);
         for (const char* name : names) {
@@ -270,7 +275,8 @@ TEST_F(ValueDialogs, Pictures)
             ASSERT_TRUE(editor) << name;
             editor->show();
             QCoreApplication::processEvents();
-            gui_test::SaveShot(editor->grab(), (std::string("ext_") + name + (lang == kLangEnglish ? "_en" : "_pl")).c_str());
+            gui_test::SaveShot(editor->grab(),
+                               (std::string("ext_") + name + (lang == kLangEnglish ? "_en" : "_pl")).c_str());
             editor->reject();
         }
         CExtDlgInputInt box(nullptr);
@@ -280,4 +286,4 @@ TEST_F(ValueDialogs, Pictures)
     gui::SetUiLanguage(kLangPolish);
 }
 
-} // namespace
+}  // namespace

@@ -214,12 +214,9 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
         const char* value;
         uint32_t message;
     } cases[] = {
-        {"", "1.2", "05 00", IDS_DER_NO_NAME},
-        {"n", "", "0500", IDS_DER_NO_OID},
-        {"n", "5", "0500", IDS_DER_BAD_OID},
-        {"n", "1.2.", "0500", IDS_DER_BAD_OID},
-        {"n", "1.2", "", IDS_DER_NO_DATA},
-        {"n", "1.2", "ABC", IDS_HEX_ODD_OR_INVALID},
+        {"", "1.2", "05 00", IDS_DER_NO_NAME}, {"n", "", "0500", IDS_DER_NO_OID},
+        {"n", "5", "0500", IDS_DER_BAD_OID},   {"n", "1.2.", "0500", IDS_DER_BAD_OID},
+        {"n", "1.2", "", IDS_DER_NO_DATA},     {"n", "1.2", "ABC", IDS_HEX_ODD_OR_INVALID},
         {"n", "1.2", "30 03 02\r\n01 05", 0},
     };
     for (const Case& c : cases) {
@@ -232,4 +229,4 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
     EXPECT_EQ(spaced, u"3003020105"_s);
 }
 
-} // namespace
+}  // namespace

@@ -69,10 +69,18 @@ CExtDlgGNBase_DATA EdiName(bool assigner)
 
 std::vector<CExtDlgGNBase_DATA> AllNames()
 {
-    return {Name(u"rfc822Name"_s, u"anna@example.pl"_s), Name(u"dNSName"_s, u"host.example.pl"_s),
+    return {Name(u"rfc822Name"_s, u"anna@example.pl"_s),
+            Name(u"dNSName"_s, u"host.example.pl"_s),
             Name(u"uniformResourceIdentifier"_s, u"http://x.example.pl/a?b=1&c=\"2\""_s),
-            Name(u"iPAddress"_s, u"192.0.2.7"_s), Name(u"registeredID"_s, u"1.2.3.4"_s), DirectoryName(),
-            OtherNames(0), OtherNames(1), OtherNames(2), OtherNames(3), EdiName(true), EdiName(false)};
+            Name(u"iPAddress"_s, u"192.0.2.7"_s),
+            Name(u"registeredID"_s, u"1.2.3.4"_s),
+            DirectoryName(),
+            OtherNames(0),
+            OtherNames(1),
+            OtherNames(2),
+            OtherNames(3),
+            EdiName(true),
+            EdiName(false)};
 }
 
 class ExtensionXml : public ::testing::Test {
@@ -85,10 +93,10 @@ protected:
     {
         QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x509Profile>\n\t<version>3</version>\n"
                       "\t<signatureAlgorithm>sha256</signatureAlgorithm>\n\t<algorithm>RSA</algorithm>\n"
-                      "\t<keyLength>2048</keyLength>\n\t<certificateExtensions>\n"_s +
-                      cert + u"\t</certificateExtensions>\n\t<cRLExtensions>\n"_s + crl +
-                      u"\t</cRLExtensions>\n\t<cRLEntryExtensions>\n"_s + entry +
-                      u"\t</cRLEntryExtensions>\n</x509Profile>\n"_s;
+                      "\t<keyLength>2048</keyLength>\n\t<certificateExtensions>\n"_s
+                      + cert + u"\t</certificateExtensions>\n\t<cRLExtensions>\n"_s + crl
+                      + u"\t</cRLExtensions>\n\t<cRLEntryExtensions>\n"_s + entry
+                      + u"\t</cRLEntryExtensions>\n</x509Profile>\n"_s;
         xml = ApplyCritical(xml, true);
         QProcess lint;
         lint.start(u"xmllint"_s, {u"--noout"_s, u"-"_s});
@@ -188,11 +196,13 @@ TEST_F(ExtensionXml, IssuingDistributionPointsReadBack)
         const auto& back = dynamic_cast<const CExtDlgIDP_DATA&>(*elem.m_crlExtensions[0]);
         EXPECT_EQ(fields(back), fields(*r));
         EXPECT_EQ(back.fullName, r->hasName && r->nameKind == 0 ? r->fullName : std::vector<CExtDlgGNBase_DATA>{});
-        EXPECT_EQ(back.relativeName, r->hasName && r->nameKind == 1 ? r->relativeName : std::vector<CDlgRDNBase_DATA>{});
+        EXPECT_EQ(back.relativeName,
+                  r->hasName && r->nameKind == 1 ? r->relativeName : std::vector<CDlgRDNBase_DATA>{});
     }
     EXPECT_EQ(IdpXml(empty), u"\t\t<issuingDistributionPoint critical=\"%d\">\n\t\t\t<options></options>\n"
                              "\t\t</issuingDistributionPoint>\n"_s);
-    EXPECT_EQ(IdpOptionsText(full), u"onlyContainsUserCerts,onlyContainsCACerts,indirectCRL,onlyContainsAttributeCerts"_s);
+    EXPECT_EQ(IdpOptionsText(full),
+              u"onlyContainsUserCerts,onlyContainsCACerts,indirectCRL,onlyContainsAttributeCerts"_s);
     EXPECT_TRUE(IdpXml(full).contains(u"\t\t\t<onlySomeReasons></onlySomeReasons>\n"_s));
     EXPECT_FALSE(IdpXml(full).contains(u"kept but not written"_s));
 }
@@ -253,8 +263,8 @@ TEST_F(ExtensionXml, ValueExtensionsReadBack)
     eku.selected = {0, 7};
     CExtDlgDER_DATA der(kAwkward, u"1.3.6.1.4.1.99999.9"_s, u"0403010203"_s, true);
     bool akiValid = false, kuValid = false, skiValid = false;
-    Read(AkiXml(aki, akiValid) + BcXml(bc) + KuXml(ku, kuValid) + SkiXml(ski, true, skiValid) +
-         EkuXml(EkuPurposesText(eku)) + DerXml(der));
+    Read(AkiXml(aki, akiValid) + BcXml(bc) + KuXml(ku, kuValid) + SkiXml(ski, true, skiValid)
+         + EkuXml(EkuPurposesText(eku)) + DerXml(der));
     EXPECT_TRUE(akiValid && kuValid && skiValid);
     const auto& a = Cert<CExtDlgAKI_DATA>(0);
     EXPECT_EQ(std::pair(a.keyIdentifier, a.issuerAndSerial), std::pair(1, 1));
@@ -316,7 +326,8 @@ TEST_F(ExtensionXml, ValueElementsAsTheFormatFixesThem)
     CExtDlgEKU_DATA eku;
     eku.names = {u"serverAuth"_s, u"Test(1.2.3)"_s};
     eku.selected = {0, 1};
-    EXPECT_EQ(EkuXml(EkuPurposesText(eku)), u"\t\t<extKeyUsage critical=\"%d\">serverAuth,Test=1.2.3</extKeyUsage>\n"_s);
+    EXPECT_EQ(EkuXml(EkuPurposesText(eku)),
+              u"\t\t<extKeyUsage critical=\"%d\">serverAuth,Test=1.2.3</extKeyUsage>\n"_s);
 
     EXPECT_EQ(DerXml(CExtDlgDER_DATA(u"n"_s, u"1.2.3.4"_s, u"0500"_s, false)),
               u"\t\t<extension critical=\"%d\">\n\t\t\t<name>n</name>\n\t\t\t<objectId>1.2.3.4</objectId>\n"
@@ -345,7 +356,8 @@ TEST_F(ExtensionXml, QcStatementsReadBack)
     EXPECT_EQ(Cert<CExtDlgQcStatement_DATA>(0).statements, all);
 
     const QString xml = QcStatementsXml(all);
-    EXPECT_TRUE(xml.contains(u"\t\t\t\t\t<currency type=\"alphabetic\">\n\t\t\t\t\t\t<alphabetic>EUR</alphabetic>\n"_s));
+    EXPECT_TRUE(
+        xml.contains(u"\t\t\t\t\t<currency type=\"alphabetic\">\n\t\t\t\t\t\t<alphabetic>EUR</alphabetic>\n"_s));
     EXPECT_TRUE(xml.contains(u"\t\t\t\t<qcRetentionPeriod>10</qcRetentionPeriod>\n"_s));
     limit.currency = u"978"_s;
     Read(QcStatementsXml({limit}));
@@ -393,7 +405,7 @@ TEST_F(ExtensionXml, SubjectDirectoryAttributesReadBack)
     CDlgSdA_DATA unsetGender = attribute("gender");
     unsetGender.genderCode = -1;
     CDlgSdA_DATA noDate = attribute("dateOfBirth");
-    const std::vector<CDlgSdA_DATA> all = {title, born,  place, gender, citizen,    resident,
+    const std::vector<CDlgSdA_DATA> all = {title, born,  place,  gender,    citizen,     resident,
                                            role,  email, serial, clearance, unsetGender, noDate};
     const QString xml = SubjectDirectoryAttributesXml(all);
     Read(xml);
@@ -420,4 +432,4 @@ TEST_F(ExtensionXml, SubjectDirectoryAttributesReadBack)
               u"\t\t<subjectDirectoryAttributes critical=\"%d\">\n\t\t</subjectDirectoryAttributes>\n"_s);
 }
 
-} // namespace
+}  // namespace

@@ -177,7 +177,8 @@ TEST_F(NameDialogs, AnAccessDescriptionThroughItsList)
     script.CheckDone();
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->xml.contains(u"<accessMethod>ocsp</accessMethod>"_s));
-    EXPECT_TRUE(result->xml.contains(u"<uniformResourceIdentifier>http://ocsp.example.pl</uniformResourceIdentifier>"_s));
+    EXPECT_TRUE(
+        result->xml.contains(u"<uniformResourceIdentifier>http://ocsp.example.pl</uniformResourceIdentifier>"_s));
 }
 
 TEST_F(NameDialogs, Pictures)
@@ -216,4 +217,4 @@ TEST_F(NameDialogs, Pictures)
     gui::SetUiLanguage(kLangPolish);
 }
 
-} // namespace
+}  // namespace

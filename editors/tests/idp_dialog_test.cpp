@@ -133,4 +133,4 @@ TEST_F(IdpDialog, Pictures)
     gui::SetUiLanguage(kLangPolish);
 }
 
-} // namespace
+}  // namespace

@@ -170,21 +170,22 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
     email.value = u"anna@example.pl"_s;
     email.editable = 1;
 
-    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s + GeneralNameRuleXml(email, 3) +
-                         u"\t\t</subjectAltName>\n"_s + SubjectDirectoryAttributesXml({born, citizen}) +
-                         QcStatementsXml({compliance, limit, signature}) +
-                         RawExtension("cRLDistributionPoints", "2.5.29.31", "cdp.der") +
-                         RawExtension("authorityInfoAccess", "1.3.6.1.5.5.7.1.1", "aia.der") +
-                         RawExtension("certificatePolicies", "2.5.29.32", "cp.der") +
-                         RawExtension("nameConstraints", "2.5.29.30", "nc.der");
+    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s + GeneralNameRuleXml(email, 3)
+                         + u"\t\t</subjectAltName>\n"_s + SubjectDirectoryAttributesXml({born, citizen})
+                         + QcStatementsXml({compliance, limit, signature})
+                         + RawExtension("cRLDistributionPoints", "2.5.29.31", "cdp.der")
+                         + RawExtension("authorityInfoAccess", "1.3.6.1.5.5.7.1.1", "aia.der")
+                         + RawExtension("certificatePolicies", "2.5.29.32", "cp.der")
+                         + RawExtension("nameConstraints", "2.5.29.30", "nc.der");
     extensions = ApplyCritical(extensions, false);
     const QString profile =
         u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x509Profile>\n\t<version>3</version>\n"
         "\t<signatureAlgorithm>sha256WithRSAEncryption</signatureAlgorithm>\n\t<algorithm>RSA</algorithm>\n"
-        "\t<keyLength>2048</keyLength>\n\t<subject>\n"_s +
-        RdnRuleXml({u"Kraj"_s, u"countryName"_s, u"PL"_s, u"printable"_s, 1, 0, 0, false}, 2) +
-        RdnRuleXml({u"Nazwa"_s, u"commonName"_s, u"Anna Wiśniewska"_s, u"utf8"_s, 1, 1, 0, false}, 2) +
-        u"\t</subject>\n\t<certificateExtensions>\n"_s + extensions + u"\t</certificateExtensions>\n</x509Profile>\n"_s;
+        "\t<keyLength>2048</keyLength>\n\t<subject>\n"_s
+        + RdnRuleXml({u"Kraj"_s, u"countryName"_s, u"PL"_s, u"printable"_s, 1, 0, 0, false}, 2)
+        + RdnRuleXml({u"Nazwa"_s, u"commonName"_s, u"Anna Wiśniewska"_s, u"utf8"_s, 1, 1, 0, false}, 2)
+        + u"\t</subject>\n\t<certificateExtensions>\n"_s + extensions
+        + u"\t</certificateExtensions>\n</x509Profile>\n"_s;
 
     CRovXmlCertPolicy store;
     IdReqInterface req;
@@ -218,17 +219,16 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
                        "-set_serial", "77", "-days", "2", "-copy_extensions", "copyall", "-out", scratch("cert.pem")}),
               0);
     std::string out;
-    ASSERT_EQ(Openssl({"x509", "-in", scratch("cert.pem"), "-noout", "-text", "-nameopt", "utf8,sep_comma_plus_space"},
-                      &out),
-              0);
+    ASSERT_EQ(
+        Openssl({"x509", "-in", scratch("cert.pem"), "-noout", "-text", "-nameopt", "utf8,sep_comma_plus_space"}, &out),
+        0);
     ExpectAll(out, {"Subject: C=PL, CN=Anna Wiśniewska", "email:anna@example.pl",
                     "X509v3 CRL Distribution Points:", "URI:http://crl.example.pl/a.crl",
                     "Authority Information Access:", "OCSP - URI:http://ocsp.example.pl",
                     "CA Issuers - URI:http://ca.example.pl/ca.crt", "X509v3 Certificate Policies:",
                     "Policy: 1.2.616.1.113527.2.5.1.1", "CPS: http://cps.example.pl", "Organization: Tarnel Demo",
-                    "Numbers: 1, 22", "Explicit Text: Zasady wydawania", "X509v3 Name Constraints:",
-                    "DNS:.example.pl", "IP:192.168.0.0/255.255.0.0", "X509v3 Subject Directory Attributes:",
-                    "qcStatements:"});
+                    "Numbers: 1, 22", "Explicit Text: Zasady wydawania", "X509v3 Name Constraints:", "DNS:.example.pl",
+                    "IP:192.168.0.0/255.255.0.0", "X509v3 Subject Directory Attributes:", "qcStatements:"});
     EXPECT_EQ(out.find("<unsupported>"), std::string::npos);
 
     // The subject directory attributes and the QC statement as DER.
@@ -241,4 +241,4 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
     ExpectAll(out, {"ENUMERATED        :02"});
 }
 
-} // namespace
+}  // namespace

@@ -43,10 +43,10 @@ QString Rewritten(const X509Elem& e)
         return out;
     };
     return Section("certificateExtensions",
-                   group(e.m_certExtensions, e.m_certExtensionNames, e.m_certExtensionCritical)) +
-           Section("cRLExtensions", group(e.m_crlExtensions, e.m_crlExtensionNames, e.m_crlExtensionCritical)) +
-           Section("cRLEntryExtensions",
-                   group(e.m_crlEntryExtensions, e.m_crlEntryExtensionNames, e.m_crlEntryExtensionCritical));
+                   group(e.m_certExtensions, e.m_certExtensionNames, e.m_certExtensionCritical))
+           + Section("cRLExtensions", group(e.m_crlExtensions, e.m_crlExtensionNames, e.m_crlExtensionCritical))
+           + Section("cRLEntryExtensions",
+                     group(e.m_crlEntryExtensions, e.m_crlEntryExtensionNames, e.m_crlEntryExtensionCritical));
 }
 
 TEST(StoredProfile, EveryKindShownAgainReadsBackTheSame)
@@ -93,20 +93,21 @@ TEST(StoredProfile, EveryKindShownAgainReadsBackTheSame)
     CExtDlgHIC_DATA hic;
     hic.instruction = 1;
     bool valid = false;
-    const QString cert = AccessInfoXml("authorityInfoAccess", {ad}) + AccessInfoXml("subjectInfoAccess", {}) +
-                         DistributionPointsXml("cRLDistributionPoints", {dp}) +
-                         CertificatePoliciesXml({{u"1.2.3.4"_s, {notice}, {}}}) + AkiXml(aki, valid) + BcXml(bc) +
-                         KuXml(ku, valid) + SkiXml(ski, true, valid) + EkuXml(EkuPurposesText(eku)) +
-                         DerXml(CExtDlgDER_DATA(u"Własne"_s, u"1.2.3.5"_s, u"0500"_s, false)) +
-                         QcStatementsXml({qc}) + SubjectDirectoryAttributesXml({email});
+    const QString cert = AccessInfoXml("authorityInfoAccess", {ad}) + AccessInfoXml("subjectInfoAccess", {})
+                         + DistributionPointsXml("cRLDistributionPoints", {dp})
+                         + CertificatePoliciesXml({{u"1.2.3.4"_s, {notice}, {}}}) + AkiXml(aki, valid) + BcXml(bc)
+                         + KuXml(ku, valid) + SkiXml(ski, true, valid) + EkuXml(EkuPurposesText(eku))
+                         + DerXml(CExtDlgDER_DATA(u"Własne"_s, u"1.2.3.5"_s, u"0500"_s, false)) + QcStatementsXml({qc})
+                         + SubjectDirectoryAttributesXml({email});
     const QString crl = DistributionPointsXml("freshestCRL", {dp}) + IdpXml(idp) + AkiXml(aki, valid);
     const QString entry = HicXml(hic);
-    const QString sections = Section("certificateExtensions", ApplyCritical(cert, true)) +
-                             Section("cRLExtensions", ApplyCritical(crl, false)) +
-                             Section("cRLEntryExtensions", ApplyCritical(entry, true));
+    const QString sections = Section("certificateExtensions", ApplyCritical(cert, true))
+                             + Section("cRLExtensions", ApplyCritical(crl, false))
+                             + Section("cRLEntryExtensions", ApplyCritical(entry, true));
     CRovX509Prof reader;
     X509Elem first;
-    ASSERT_TRUE(reader.ParseText(first, kHead + sections + u"</x509Profile>\n"_s)) << reader.GetLastError().toStdString();
+    ASSERT_TRUE(reader.ParseText(first, kHead + sections + u"</x509Profile>\n"_s))
+        << reader.GetLastError().toStdString();
     EXPECT_EQ(first.m_certExtensions.size(), 12u);
     EXPECT_EQ(first.m_crlExtensions.size(), 3u);
     const QString again = Rewritten(first);
@@ -116,4 +117,4 @@ TEST(StoredProfile, EveryKindShownAgainReadsBackTheSame)
     EXPECT_EQ(Rewritten(second).toStdString(), again.toStdString());
 }
 
-} // namespace
+}  // namespace

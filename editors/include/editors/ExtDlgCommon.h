@@ -24,4 +24,4 @@ QString ListKey(const char* name);
 // The string-table texts of column titles.
 QStringList Titles(std::initializer_list<uint32_t> ids);
 
-} // namespace editors
+}  // namespace editors

@@ -28,4 +28,4 @@ protected:
     std::unique_ptr<Form> m_ui;
 };
 
-} // namespace editors
+}  // namespace editors

@@ -7,7 +7,7 @@
 
 namespace Ui {
 class ExtDlgIDP;
-} // namespace Ui
+}  // namespace Ui
 
 namespace editors {
 
@@ -32,4 +32,4 @@ private:
     ExtListRows<vocabulary::CDlgRDNBase_DATA> m_relativeNames;
 };
 
-} // namespace editors
+}  // namespace editors

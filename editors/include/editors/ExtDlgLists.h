@@ -5,10 +5,10 @@
 
 #include "editors/ExtDlgCommon.h"
 #include "editors/ExtDlgForm.h"
+#include "editors/ExtListRows.h"
 #include "editors/ExtensionXml.h"
 #include "editors/ItemEditors.h"
 #include "editors/ItemRecord.h"
-#include "editors/ExtListRows.h"
 
 #include "gui/SortedListCtrl.h"
 
@@ -22,7 +22,7 @@ class ExtDlgCPPI;
 class ExtDlgCPQU;
 class ExtDlgQcStatement;
 class ExtDlgSDA;
-} // namespace Ui
+}  // namespace Ui
 
 namespace editors {
 
@@ -81,8 +81,8 @@ protected:
     void OnOK() override
     {
         m_rows.List()->SaveState();
-        if (m_rows.Items().empty() && EmptyListMessage() &&
-            Refused(*this, RefusalOf(EmptyListMessage(), this->m_ui->itemList->property("ctrlId").toInt())))
+        if (m_rows.Items().empty() && EmptyListMessage()
+            && Refused(*this, RefusalOf(EmptyListMessage(), this->m_ui->itemList->property("ctrlId").toInt())))
             return;
         m_rows.Gather(this->m_data.*m_items);
         this->accept();
@@ -108,7 +108,10 @@ public:
     CExtDlgAccessList(QWidget* parent, const char* className, int mode, const char* element, const char* layoutKey,
                       uint32_t emptyMessage)
         : CExtDlgList<Record, vocabulary::CDlgAD_DATA, Form>(parent, className, &Record::accessDescriptions),
-          m_mode(mode), m_element(element), m_layoutKey(layoutKey), m_emptyMessage(emptyMessage)
+          m_mode(mode),
+          m_element(element),
+          m_layoutKey(layoutKey),
+          m_emptyMessage(emptyMessage)
     {
     }
     bool GetXml(QString& xml) override
@@ -153,7 +156,8 @@ class CExtDlgPointList : public CExtDlgList<Record, vocabulary::CDlgDP_DATA, For
 public:
     CExtDlgPointList(QWidget* parent, const char* className, const char* element, uint32_t emptyMessage)
         : CExtDlgList<Record, vocabulary::CDlgDP_DATA, Form>(parent, className, &Record::distributionPoints),
-          m_element(element), m_emptyMessage(emptyMessage)
+          m_element(element),
+          m_emptyMessage(emptyMessage)
     {
     }
     bool GetXml(QString& xml) override
@@ -274,4 +278,4 @@ protected:
     QStringList ColumnTitles() const override;
 };
 
-} // namespace editors
+}  // namespace editors

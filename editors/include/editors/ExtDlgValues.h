@@ -16,7 +16,7 @@ class ExtDlgSKI;
 class ExtDlgDER;
 class ExtDlgEKU;
 class ExtDlgInputInt;
-} // namespace Ui
+}  // namespace Ui
 
 namespace editors {
 
@@ -143,4 +143,4 @@ private:
     std::unique_ptr<Ui::ExtDlgInputInt> m_ui;
 };
 
-} // namespace editors
+}  // namespace editors

@@ -5,4 +5,4 @@ namespace editors {
 
 void RegisterExtensionEditors();
 
-} // namespace editors
+}  // namespace editors

@@ -135,8 +135,8 @@ private:
         m_list->selectionModel()->clearSelection();
         if (select >= 0) {
             const QModelIndex index = m_list->Model()->index(select, 0);
-            m_list->selectionModel()->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_list->selectionModel()->setCurrentIndex(index,
+                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         UpdateButtons();
     }
@@ -147,4 +147,4 @@ private:
     std::vector<Item> m_items;
 };
 
-} // namespace editors
+}  // namespace editors

@@ -63,4 +63,4 @@ std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString
 // An identifier of a purpose of the user: digits and dots, neither first nor last a dot.
 bool IsPurposeOid(const QString& oid);
 
-} // namespace editors
+}  // namespace editors

@@ -53,4 +53,4 @@ QString QcStatementsXml(const std::vector<vocabulary::CDlgQcS_DATA>& statements)
 QString SecurityCategoryXml(const vocabulary::CDlgSecurityCategory_DATA& c);
 QString SubjectDirectoryAttributesXml(const std::vector<vocabulary::CDlgSdA_DATA>& attributes);
 
-} // namespace editors
+}  // namespace editors

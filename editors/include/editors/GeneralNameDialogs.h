@@ -3,8 +3,8 @@
 // location). A directory name's RDNs are edited in the RDN list dialogs.
 #pragma once
 
-#include "gui/RovDialog.h"
 #include "editors/ItemRecord.h"
+#include "gui/RovDialog.h"
 #include "vocabulary/ProfileRecords.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ namespace Ui {
 class ExtDlgGN;
 class ExtDlgGNBase;
 class DlgAD;
-} // namespace Ui
+}  // namespace Ui
 
 class QComboBox;
 
@@ -76,4 +76,4 @@ private:
     int m_mode;
 };
 
-} // namespace editors
+}  // namespace editors

@@ -33,4 +33,4 @@ struct ItemEditorSet {
 // The program's item dialogs; the folder that builds them sets them at start-up.
 ItemEditorSet& ItemEditors();
 
-} // namespace editors
+}  // namespace editors

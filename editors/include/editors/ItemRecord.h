@@ -26,4 +26,4 @@ protected:
     Record m_data;
 };
 
-} // namespace editors
+}  // namespace editors
