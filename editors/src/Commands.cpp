@@ -1,12 +1,13 @@
 #include "editors/Commands.h"
 
 #include "editors/ExtEditors.h"
-#include "lists/CommandHandlers.h"
+#include "editors/ProfileCommands.h"
 
 namespace editors {
 
 void RegisterCommands()
 {
+    RegisterProfileCommands();
     RegisterExtensionEditors();
 }
 

@@ -74,7 +74,7 @@ void CExtDlgIDP::FillDialog()
 {
     m_relativeNames.SetUp(ListKey("CExtDlgIDP\\DpRdn"),
                           Titles({IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE}));
-    m_fullNames.SetUp(ListKey("CExtDlgIDP\\DpGn"), Titles({IDS_COL_GN_TYPE, IDS_COL_DESCRIPTION}));
+    m_fullNames.SetUp(ListKey("CExtDlgIDP\\DpGn"), Titles({IDS_COL_GENERAL_NAME_TYPE, IDS_COL_DESCRIPTION}));
     m_ui->pointCheck->setChecked(m_data.hasName == 1);
     m_ui->fullNameRadio->setChecked(m_data.nameKind == 0);
     m_ui->relativeNameRadio->setChecked(m_data.nameKind == 1);

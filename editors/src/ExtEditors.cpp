@@ -7,6 +7,7 @@
 #include "editors/ExtDlgValues.h"
 #include "editors/GeneralNameDialogs.h"
 #include "editors/ItemEditors.h"
+#include "editors/PageX509Subject.h"
 
 namespace editors {
 
@@ -28,6 +29,15 @@ ItemEditorSet& ItemEditors()
 
 void RegisterExtensionEditors()
 {
+    SetNameRuleEditor([](QWidget* parent, const vocabulary::CExtDlgGN_DATA* rule)
+                          -> std::optional<vocabulary::CExtDlgGN_DATA> {
+        CExtDlgGN dialog(parent);
+        dialog.Load(rule);
+        vocabulary::CExtDlgGN_DATA edited = rule ? *rule : vocabulary::CExtDlgGN_DATA();
+        if (dialog.DoModal() != IDOK || !dialog.Store(&edited))
+            return std::nullopt;
+        return edited;
+    });
     ItemEditors().accessDescription = [](QWidget* parent, vocabulary::CDlgAD_DATA& ad, int mode) {
         CDlgAD dialog(mode, parent);
         dialog.Load(&ad);

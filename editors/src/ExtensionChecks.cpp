@@ -349,7 +349,7 @@ std::optional<Refusal> CheckSki(const QString& method, QString& value, bool remo
     if (value.isEmpty())
         return Refuse(IDS_SKI_NO_HEX, 22638);
     if (!IsHexString(value))
-        return Refuse(IDS_HEX_ODD_OR_INVALID, 22638);
+        return Refuse(IDS_HEX_EVEN, 22638);
     return std::nullopt;
 }
 
@@ -382,12 +382,12 @@ std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString
     if (oid.isEmpty())
         return Refuse(IDS_DER_NO_OID, 22320);
     if (!IsDottedNumber(oid))
-        return Refuse(IDS_DER_BAD_OID, 22320);
+        return Refuse(IDS_OID_DOTTED, 22320);
     if (value.isEmpty())
         return Refuse(IDS_DER_NO_DATA, 21172);
     value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
     if (!IsHexString(value))
-        return Refuse(IDS_HEX_ODD_OR_INVALID, 21172);
+        return Refuse(IDS_HEX_EVEN, 21172);
     return std::nullopt;
 }
 

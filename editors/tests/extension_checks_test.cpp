@@ -199,7 +199,7 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
     EXPECT_FALSE(CheckSki(u"hex string"_s, value, true));
     EXPECT_EQ(value, u"0a1B"_s);
     QString odd = u"ABC"_s;
-    EXPECT_EQ(MessageOf(CheckSki(u"hex string"_s, odd, true)), IDS_HEX_ODD_OR_INVALID);
+    EXPECT_EQ(MessageOf(CheckSki(u"hex string"_s, odd, true)), IDS_HEX_EVEN);
     QString ends = u"\n\r"_s;
     EXPECT_EQ(MessageOf(CheckSki(u"hex string"_s, ends, true)), IDS_SKI_NO_HEX);
     QString any = u"zz"_s;
@@ -215,8 +215,8 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
         uint32_t message;
     } cases[] = {
         {"", "1.2", "05 00", IDS_DER_NO_NAME}, {"n", "", "0500", IDS_DER_NO_OID},
-        {"n", "5", "0500", IDS_DER_BAD_OID},   {"n", "1.2.", "0500", IDS_DER_BAD_OID},
-        {"n", "1.2", "", IDS_DER_NO_DATA},     {"n", "1.2", "ABC", IDS_HEX_ODD_OR_INVALID},
+        {"n", "5", "0500", IDS_OID_DOTTED},   {"n", "1.2.", "0500", IDS_OID_DOTTED},
+        {"n", "1.2", "", IDS_DER_NO_DATA},     {"n", "1.2", "ABC", IDS_HEX_EVEN},
         {"n", "1.2", "30 03 02\r\n01 05", 0},
     };
     for (const Case& c : cases) {

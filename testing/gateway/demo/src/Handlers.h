@@ -115,6 +115,7 @@ void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
 void InstallReportChoices(Context& ctx);
 void InstallExternalSystem(Context& ctx);
+void InstallProfiles(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
