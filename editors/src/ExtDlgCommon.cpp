@@ -9,20 +9,17 @@
 
 namespace editors {
 
-bool Refused(CRovDialog& dialog, const std::optional<Refusal>& refusal)
+bool Refused(CRovDialog& dialog, const Verdict& refusal)
 {
     if (!refusal)
         return false;
-    if (dialog.GetShowValidationMessages())
-        AfxMessageBox(refusal->text, MB_OK | MB_ICONERROR);
-    if (QWidget* control = gui::ctrl<QWidget>(&dialog, refusal->control))
-        control->setFocus();
+    Refuse(dialog, *refusal);
     return true;
 }
 
 Refusal RefusalOf(uint32_t message, int control)
 {
-    return {message, control, GetResString(message)};
+    return {GetResString(message), control};
 }
 
 QString ListKey(const char* name)

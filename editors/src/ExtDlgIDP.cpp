@@ -2,7 +2,7 @@
 
 #include "editors/ExtDlgCommon.h"
 #include "editors/ExtensionXml.h"
-#include "editors/GeneralNameDialogs.h"
+#include "editors/ElementEditors.h"
 #include "editors/ItemEditors.h"
 
 #include "ui_ExtDlgIDP.h"
@@ -48,9 +48,7 @@ CExtDlgIDP::CExtDlgIDP(QWidget* parent) : CExtDlgForm(parent, "CExtDlgIDP")
             return QStringList{gn.kindName, gn.GetValueText()};
         });
     EditRows(m_fullNames, [this](CExtDlgGNBase_DATA& gn) {
-        CExtDlgGNBase dialog(true, this);
-        dialog.Load(&gn);
-        return dialog.DoModal() == IDOK && dialog.Store(&gn);
+        return EditGeneralName(this, gn, true);
     });
     m_relativeNames.Attach(this, m_ui->relativeNameList,
                            {m_ui->relativeNameAddButton, m_ui->relativeNameRemoveButton, m_ui->relativeNameUpButton,
@@ -73,8 +71,8 @@ CExtDlgIDP::~CExtDlgIDP() = default;
 void CExtDlgIDP::FillDialog()
 {
     m_relativeNames.SetUp(ListKey("CExtDlgIDP\\DpRdn"),
-                          Titles({IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE}));
-    m_fullNames.SetUp(ListKey("CExtDlgIDP\\DpGn"), Titles({IDS_COL_GENERAL_NAME_TYPE, IDS_COL_DESCRIPTION}));
+                          Titles({IDS_COL_RDN_TYPE, IDS_COL_CHARSET, IDS_COL_DEFAULT_VALUE}));
+    m_fullNames.SetUp(ListKey("CExtDlgIDP\\DpGn"), Titles({IDS_COL_GN_TYPE, IDS_COL_DESCRIPTION}));
     m_ui->pointCheck->setChecked(m_data.hasName == 1);
     m_ui->fullNameRadio->setChecked(m_data.nameKind == 0);
     m_ui->relativeNameRadio->setChecked(m_data.nameKind == 1);

@@ -322,7 +322,7 @@ void CExtDlgDER::OnOK()
     const QString oid = m_ui->oidEdit->text();
     QString value = m_ui->valueEdit->toPlainText();
     const auto refusal = CheckDer(name, oid, value);
-    if (refusal && refusal->message == IDS_OID_DOTTED)
+    if (refusal && refusal->message == GetResString(IDS_CLEARANCE_BAD_POLICY))
         m_ui->oidEdit->selectAll();
     if (Refused(*this, refusal))
         return;

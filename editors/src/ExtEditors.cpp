@@ -6,6 +6,8 @@
 #include "editors/ExtDlgLists.h"
 #include "editors/ExtDlgValues.h"
 #include "editors/GeneralNameDialogs.h"
+#include "editors/DlgRDNBase.h"
+#include "editors/ElementEditors.h"
 #include "editors/ItemEditors.h"
 #include "editors/PageX509Subject.h"
 
@@ -38,10 +40,27 @@ void RegisterExtensionEditors()
             return std::nullopt;
         return edited;
     });
-    ItemEditors().accessDescription = [](QWidget* parent, vocabulary::CDlgAD_DATA& ad, int mode) {
-        CDlgAD dialog(mode, parent);
-        dialog.Load(&ad);
-        return dialog.DoModal() == IDOK && dialog.Store(&ad);
+    ItemEditorSet& items = ItemEditors();
+    items.accessDescription = [](QWidget* parent, vocabulary::CDlgAD_DATA& ad, int mode) {
+        return EditAccessDescription(parent, ad, mode);
+    };
+    items.distributionPoint = [](QWidget* parent, vocabulary::CDlgDP_DATA& dp) {
+        return EditDistributionPoint(parent, dp);
+    };
+    items.directoryAttribute = [](QWidget* parent, vocabulary::CDlgSdA_DATA& attribute,
+                                  const vocabulary::PresentKinds& used) {
+        return EditSubjectDirectoryAttribute(parent, attribute, &used);
+    };
+    items.rdnValue = [](QWidget* parent, vocabulary::CDlgRDNBase_DATA& rdn, bool valueRequired) {
+        CDlgRDNBase dialog(valueRequired, parent);
+        dialog.SetData(&rdn);
+        return dialog.DoModal() == IDOK && dialog.GetData(&rdn);
+    };
+    items.rdnValueList = [](QWidget* parent, std::vector<vocabulary::CDlgRDNBase_DATA>& rdns, bool valueRequired) {
+        return EditRdns(parent, rdns, valueRequired);
+    };
+    items.rdnRuleList = [](QWidget* parent, std::vector<vocabulary::CDlgRDN_DATA>& rules) {
+        return EditRdnRules(parent, rules);
     };
     Register<CExtDlgAKI>("authorityKeyIdentifier");
     Register<CExtDlgBC>("basicConstraints");

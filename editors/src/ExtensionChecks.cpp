@@ -1,11 +1,11 @@
 #include "editors/ExtensionChecks.h"
 
+#include "editors/ElementRecords.h"
+
 #include "core/Format.h"
 #include "resources/string_ids.h"
 
 #include <QStringList>
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <climits>
@@ -28,11 +28,9 @@ enum : int {
     kValue3Edit = 22866
 };
 
-Refusal Refuse(uint32_t message, int control, QString text = {}, bool always = false)
+Refusal Refuse(uint32_t message, int control, QString text = {})
 {
-    if (text.isEmpty())
-        text = GetResString(message);
-    return {message, control, text, always};
+    return {text.isEmpty() ? GetResString(message) : text, control};
 }
 
 bool IsKind(const QString& kind, std::initializer_list<const char*> names)
@@ -60,30 +58,6 @@ int32_t GeneralNameTag(const QString& kind)
         if (kind == QLatin1String(name))
             return tag;
     return -1;
-}
-
-bool ParseIPv4(const QString& text, QByteArray* bytes)
-{
-    for (QChar c : text)
-        if (c.unicode() > 127)
-            return false;
-    const QByteArray ascii = text.toLatin1();
-    const in_addr_t address = inet_addr(ascii.constData());
-    if (address == INADDR_NONE)
-        return false;
-    if (bytes)
-        *bytes = QByteArray(reinterpret_cast<const char*>(&address), 4);  // network order
-    return true;
-}
-
-bool IsDottedNumber(const QString& text)
-{
-    if (text.isEmpty() || text.front() == u'.' || text.back() == u'.' || !text.contains(u'.'))
-        return false;
-    for (QChar c : text)
-        if (c != u'.' && !(c >= u'0' && c <= u'9'))
-            return false;
-    return true;
 }
 
 QString GetFlagsText(const CExtDlgGN_DATA& gn, bool lockedByRule)
@@ -165,7 +139,7 @@ std::optional<Refusal> CheckGeneralNameRule(const CExtDlgGN_DATA& gn)
     };
     const QString& kind = gn.kindName;
     if (kind.isEmpty())
-        return Refuse(IDS_GN_NO_KIND, kKindCombo);
+        return Refuse(IDS_GN_NO_KIND_CHOSEN, kKindCombo);
     if (kind == QLatin1String("directoryName"))
         return std::nullopt;
     if (IsKind(kind, {"rfc822Name", "dNSName", "uniformResourceIdentifier", "registeredID"}))
@@ -173,7 +147,7 @@ std::optional<Refusal> CheckGeneralNameRule(const CExtDlgGN_DATA& gn)
     if (kind == QLatin1String("iPAddress")) {
         if (auto r = presence(gn.value, kValueEdit))
             return r;
-        if (!ParseIPv4(gn.value))
+        if (!CanonicalIpAddress(gn.value))
             return Refuse(IDS_GN_BAD_IP, kValueEdit, FormatRes(IDS_GN_BAD_IP, gn.value));
         return std::nullopt;
     }
@@ -182,12 +156,12 @@ std::optional<Refusal> CheckGeneralNameRule(const CExtDlgGN_DATA& gn)
             if (auto r = presence(gn.nameAssigner, kNameAssignerEdit))
                 return r;
             if (gn.nameAssignerCharset.isEmpty())
-                return Refuse(IDS_GN_NO_TYPE, kNameAssignerCharset);
+                return Refuse(IDS_GN_NO_KIND, kNameAssignerCharset);
         }
         if (auto r = presence(gn.partyName, kPartyNameEdit))
             return r;
         if (gn.partyNameCharset.isEmpty())
-            return Refuse(IDS_GN_NO_TYPE, kPartyNameCharset);
+            return Refuse(IDS_GN_NO_KIND, kPartyNameCharset);
         return std::nullopt;
     }
     if (kind == QLatin1String("otherName")) {
@@ -208,61 +182,6 @@ std::optional<Refusal> CheckGeneralNameRule(const CExtDlgGN_DATA& gn)
         }
     }
     return Refuse(IDS_GN_UNKNOWN_KIND, kKindCombo);
-}
-
-std::optional<Refusal> CheckGeneralName(const CExtDlgGNBase_DATA& gn, bool valueRequired, bool showMessages)
-{
-    const bool checkMissing = valueRequired && showMessages;
-    auto missing = [&](const QString& field, uint32_t message, int control) -> std::optional<Refusal> {
-        if (checkMissing && field.isEmpty())
-            return Refuse(message, control);
-        return std::nullopt;
-    };
-    const QString& kind = gn.kindName;
-    if (kind.isEmpty())
-        return Refuse(IDS_GN_NO_TYPE, kKindCombo, {}, true);
-    if (kind == QLatin1String("directoryName"))
-        return std::nullopt;
-    if (IsKind(kind, {"rfc822Name", "dNSName", "uniformResourceIdentifier", "registeredID"}))
-        return missing(gn.value, IDS_GN_VALUE_EMPTY, kValueEdit);
-    if (kind == QLatin1String("iPAddress")) {
-        if (gn.value.isEmpty())
-            return missing(gn.value, IDS_GN_VALUE_EMPTY, kValueEdit);
-        if (!ParseIPv4(gn.value))
-            return Refuse(IDS_GN_BAD_ADDRESS, kValueEdit, FormatRes(IDS_GN_BAD_ADDRESS, gn.value), true);
-        return std::nullopt;
-    }
-    if (kind == QLatin1String("ediPartyName")) {
-        if (gn.nameAssignerPresent == 1) {
-            if (auto r = missing(gn.nameAssigner, IDS_GN_NO_NAME_ASSIGNER, kNameAssignerEdit))
-                return r;
-            if (gn.nameAssignerCharset.isEmpty())
-                return Refuse(IDS_GN_NO_NAME_ASSIGNER_CHARSET, kNameAssignerCharset, {}, true);
-        }
-        if (auto r = missing(gn.partyName, IDS_GN_NO_PARTY_NAME, kPartyNameEdit))
-            return r;
-        if (gn.partyNameCharset.isEmpty())
-            return Refuse(IDS_GN_NO_PARTY_NAME_CHARSET, kPartyNameCharset, {}, true);
-        return std::nullopt;
-    }
-    if (kind == QLatin1String("otherName")) {
-        switch (gn.otherNameForm) {
-        case 0: return missing(gn.value, IDS_GN_NO_PRINCIPAL_NAME, kValueEdit);
-        case 1: return missing(gn.value, IDS_GN_NO_GUID, kValueEdit);
-        case 2:
-            if (auto r = missing(gn.value, IDS_GN_NO_PERMANENT_ID, kValueEdit))
-                return r;
-            return missing(gn.secondValue, IDS_GN_NO_PERMANENT_ASSIGNER, kValue2Edit);
-        case 3:
-            if (auto r = missing(gn.value, IDS_GN_NO_DER_NAME, kValueEdit))
-                return r;
-            if (auto r = missing(gn.secondValue, IDS_GN_NO_DER_OID, kValue2Edit))
-                return r;
-            return missing(gn.derValue, IDS_GN_NO_DER_VALUE, kValue3Edit);
-        default: return std::nullopt;
-        }
-    }
-    return Refuse(IDS_GN_UNKNOWN_KIND, kKindCombo, {}, true);
 }
 
 std::optional<Refusal> CheckPolicyQualifier(const CExtDlgCPQU_DATA& q)
@@ -381,8 +300,8 @@ std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString
         return Refuse(IDS_DER_NO_NAME, 22319);
     if (oid.isEmpty())
         return Refuse(IDS_DER_NO_OID, 22320);
-    if (!IsDottedNumber(oid))
-        return Refuse(IDS_OID_DOTTED, 22320);
+    if (!IsDottedOid(oid))
+        return Refuse(IDS_CLEARANCE_BAD_POLICY, 22320);
     if (value.isEmpty())
         return Refuse(IDS_DER_NO_DATA, 21172);
     value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));

@@ -1,5 +1,6 @@
 #include "editors/ExtensionXml.h"
 
+#include "editors/ElementRecords.h"
 #include "editors/ExtDlgBase.h"
 
 #include "vocabulary/IsoTables.h"
@@ -106,12 +107,6 @@ QString PointNameXml(const Record& r, int depth)
     return out;
 }
 
-QString UtcText(const QDateTime& date, const QDateTime& time)
-{
-    const QDateTime utc(date.toUTC().date(), time.toUTC().time(), Qt::UTC);
-    return utc.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
-}
-
 }  // namespace
 
 QString GeneralNameElement(const CExtDlgGNBase_DATA& gn, int depth, bool plain)
@@ -144,9 +139,9 @@ QString GeneralNameElement(const CExtDlgGNBase_DATA& gn, int depth, bool plain)
 
 QString AccessDescriptionXml(const CDlgAD_DATA& ad)
 {
-    return Line(3, QStringLiteral("<accessDescription>")) + Leaf(4, "accessMethod", ad.accessMethod)
-           + Line(4, QStringLiteral("<accessLocation>")) + GeneralNameElement(ad, 5)
-           + Line(4, QStringLiteral("</accessLocation>")) + Line(3, QStringLiteral("</accessDescription>"));
+    QString out;
+    AppendXml(ad, out);
+    return out;
 }
 
 QString AccessInfoXml(const char* element, const std::vector<CDlgAD_DATA>& items)
@@ -156,21 +151,14 @@ QString AccessInfoXml(const char* element, const std::vector<CDlgAD_DATA>& items
 
 QString ReasonsText(const CDlgDP_DATA& dp)
 {
-    return dp.hasReasons == 1 ? JoinSet(CDlgDP_DATA::kReasons, dp.reasons) : QString();
+    return GetReasonsText(dp);
 }
 
 QString DistributionPointXml(const CDlgDP_DATA& dp)
 {
-    QString out = Line(3, QStringLiteral("<distributionPoint>")) + PointNameXml(dp, 4);
-    if (dp.hasReasons == 1)
-        out += Leaf(4, "reasons", ReasonsText(dp));
-    if (dp.hasCrlIssuer == 1) {
-        out += Line(4, QStringLiteral("<cRLIssuer>"));
-        for (const CExtDlgGNBase_DATA& gn : dp.crlIssuer)
-            out += GeneralNameElement(gn, 5);
-        out += Line(4, QStringLiteral("</cRLIssuer>"));
-    }
-    return out + Line(3, QStringLiteral("</distributionPoint>"));
+    QString out;
+    AppendXml(dp, out);
+    return out;
 }
 
 QString DistributionPointsXml(const char* element, const std::vector<CDlgDP_DATA>& points)
@@ -325,15 +313,9 @@ QString QcStatementsXml(const std::vector<CDlgQcS_DATA>& statements)
 
 QString SecurityCategoryXml(const CDlgSecurityCategory_DATA& c)
 {
-    QString out = Line(5, QStringLiteral("<securityCategory type=\"personalSecurityClearanceEntry\">"));
-    out += Line(6, QStringLiteral("<clearanceIssuer>"));
-    for (const CDlgRDNBase_DATA& rdn : c.clearanceIssuer)
-        out += RdnXml(rdn, 7);
-    out += Line(6, QStringLiteral("</clearanceIssuer>"))
-           + Leaf(6, "clearanceValidFrom", UtcText(c.validFromDate, c.validFromTime))
-           + Leaf(6, "clearanceValidTo", UtcText(c.validToDate, c.validToTime))
-           + Leaf(6, "secretOfficeEmail", c.secretOfficeEmail, Attr("charset", QStringLiteral("ia5")));
-    return out + Line(5, QStringLiteral("</securityCategory>"));
+    QString out;
+    AppendXml(c, out);
+    return out;
 }
 
 QString SubjectDirectoryAttributesXml(const std::vector<CDlgSdA_DATA>& attributes)

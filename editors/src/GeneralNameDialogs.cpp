@@ -3,9 +3,7 @@
 #include "editors/ExtDlgCommon.h"
 #include "editors/ItemEditors.h"
 
-#include "ui_DlgAD.h"
 #include "ui_ExtDlgGN.h"
-#include "ui_ExtDlgGNBase.h"
 
 #include "core/MessageBox.h"
 #include "core/ResString.h"
@@ -34,11 +32,6 @@ constexpr int kFormRadios[] = {22865, 22777, 22778, 22779};
 QString RdnRow(const CDlgRDN_DATA& r)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(r.label, r.attributeName, r.defaultValue, r.charset);
-}
-
-QString RdnRow(const CDlgRDNBase_DATA& r)
-{
-    return QStringLiteral("%1,%2,%3").arg(r.attributeName, r.value, r.charset);
 }
 
 int ComboIndex(const QComboBox* combo, const QString& text)
@@ -182,19 +175,6 @@ void SetUp(Dialog* dialog, Form& ui, const char* className)
     QObject::connect(ui.cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
-// A directory name's RDN values through the RDN list dialog.
-void EditRdnValues(QWidget* parent, GeneralNameControls& name, CExtDlgGNBase_DATA& gn, bool valueRequired)
-{
-    const auto& edit = ItemEditors().rdnValueList;
-    if (!name.OnDirectoryName() || !edit)
-        return;
-    std::vector<CDlgRDNBase_DATA> rdns = gn.directoryName.value_or(std::vector<CDlgRDNBase_DATA>{});
-    if (!edit(parent, rdns, valueRequired))
-        return;
-    gn.directoryName = std::move(rdns);
-    name.ShowRdns(gn.directoryName);
-}
-
 }  // namespace
 
 // One subjectAltName rule.
@@ -278,89 +258,6 @@ void CExtDlgGN::OnOK()
     if (Refused(*this, CheckGeneralNameRule(rule)))
         return;
     m_data = rule;
-    accept();
-}
-
-// One general name.
-
-CExtDlgGNBase::CExtDlgGNBase(bool valueRequired, QWidget* parent)
-    : CRovDialog(nullptr, parent, QStringLiteral("CExtDlgGNBase")),
-      m_ui(std::make_unique<Ui::ExtDlgGNBase>()),
-      m_valueRequired(valueRequired)
-{
-    SetUp(this, *m_ui, "CExtDlgGNBase");
-    m_name = std::make_unique<GeneralNameControls>(this);
-    connect(m_ui->rdnButton, &QPushButton::clicked, this,
-            [this] { EditRdnValues(this, *m_name, m_data, m_valueRequired); });
-    connect(m_ui->okButton, &QPushButton::clicked, this, &CExtDlgGNBase::OnOK);
-}
-
-CExtDlgGNBase::~CExtDlgGNBase() = default;
-
-void CExtDlgGNBase::FillDialog()
-{
-    m_name->Fill();
-    m_name->Show(m_data);
-}
-
-void CExtDlgGNBase::AfterFill()
-{
-    GetToolTip().AddToolsById();
-}
-
-void CExtDlgGNBase::OnOK()
-{
-    CExtDlgGNBase_DATA gn = m_data;
-    m_name->Read(gn);
-    if (Refused(*this, CheckGeneralName(gn, m_valueRequired, GetShowValidationMessages())))
-        return;
-    m_data = gn;
-    accept();
-}
-
-// One access description.
-
-CDlgAD::CDlgAD(int mode, QWidget* parent)
-    : CRovDialog(nullptr, parent, QStringLiteral("CDlgAD")), m_ui(std::make_unique<Ui::DlgAD>()), m_mode(mode)
-{
-    SetUp(this, *m_ui, "CDlgAD");
-    m_name = std::make_unique<GeneralNameControls>(this);
-    connect(m_ui->rdnButton, &QPushButton::clicked, this, [this] { EditRdnValues(this, *m_name, m_data, true); });
-    connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgAD::OnOK);
-}
-
-CDlgAD::~CDlgAD() = default;
-
-void CDlgAD::FillDialog()
-{
-    m_ui->methodCombo->clear();
-    if (m_mode == 0)
-        m_ui->methodCombo->addItems({QStringLiteral("caIssuers"), QStringLiteral("ocsp")});
-    else
-        m_ui->methodCombo->addItems({QStringLiteral("caRepository"), QStringLiteral("timeStamp")});
-    m_ui->methodCombo->setCurrentIndex(ComboIndex(m_ui->methodCombo, m_data.accessMethod));
-    m_name->Fill();
-    m_name->Show(m_data);
-}
-
-void CDlgAD::AfterFill()
-{
-    GetToolTip().AddToolsById();
-}
-
-void CDlgAD::OnOK()
-{
-    CDlgAD_DATA ad = m_data;
-    ad.accessMethod = m_ui->methodCombo->currentText();
-    m_name->Read(ad);
-    // An access description without its method would not read back.
-    if (ad.accessMethod.isEmpty() && Refused(*this, RefusalOf(IDS_GN_NO_TYPE, 22370)))
-        return;
-    if (ad.kindName.isEmpty() && Refused(*this, RefusalOf(IDS_GN_NO_KIND, 4401)))
-        return;
-    if (Refused(*this, CheckGeneralName(ad, true, GetShowValidationMessages())))
-        return;
-    m_data = ad;
     accept();
 }
 

@@ -265,7 +265,7 @@ bool CPageCVC::SaveData()
         return Fail(IDS_CVC_NO_KEY_USAGE, m_ui->keyUsageEdit);
     if (!IsDottedNumber(d.keyUsage)) {
         m_ui->keyUsageEdit->selectAll();
-        return Fail(IDS_OID_DOTTED, m_ui->keyUsageEdit);
+        return Fail(IDS_CLEARANCE_BAD_POLICY, m_ui->keyUsageEdit);
     }
     if (d.authorizationForm == 0) {
         if (d.appId.isEmpty())
@@ -282,7 +282,7 @@ bool CPageCVC::SaveData()
         return Fail(IDS_CVC_NO_DISCRETIONARY, m_ui->discretionaryEdit);
     if (!IsDottedNumber(d.objectId)) {
         m_ui->objectIdEdit->selectAll();
-        return Fail(IDS_OID_DOTTED, m_ui->objectIdEdit);
+        return Fail(IDS_CLEARANCE_BAD_POLICY, m_ui->objectIdEdit);
     }
     if (!IsEvenHex(d.discretionaryData))
         return Fail(IDS_HEX_EVEN, m_ui->discretionaryEdit);

@@ -137,10 +137,10 @@ void CPageX509Subject::SetupList(CSortedListCtrl* list, const QString& key, cons
 void CPageX509Subject::FillPage()
 {
     SetupList(m_ui->subjectList, QString::fromUtf16(kSubjectKey),
-              {IDS_COL_LABEL, IDS_COL_RDN_TYPE, IDS_COL_DATA_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED,
+              {IDS_COL_LABEL, IDS_COL_RDN_TYPE, IDS_COL_CHARSET, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED,
                IDS_COL_EDITABLE, IDS_COL_HIDDEN});
     SetupList(m_ui->sanList, QString::fromUtf16(kSanKey),
-              {IDS_COL_LABEL, IDS_COL_GENERAL_NAME_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED, IDS_COL_EDITABLE,
+              {IDS_COL_LABEL, IDS_COL_GN_TYPE, IDS_COL_DEFAULT_VALUE, IDS_COL_REQUIRED, IDS_COL_EDITABLE,
                IDS_COL_HIDDEN});
     m_ui->subjectUpButton->setEnabled(false);
     m_ui->subjectDownButton->setEnabled(false);

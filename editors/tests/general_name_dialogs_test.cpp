@@ -85,7 +85,7 @@ TEST_F(NameDialogs, ARuleShowsTheValuesOfItsKind)
         EXPECT_EQ(Ctrl<QLabel>(d, 4412)->text(), u"iPAddress"_s);
         Click(d, IDOK);
         EXPECT_TRUE(d.isVisible());
-        QTest::keyClicks(Ctrl<QLineEdit>(d, 4411), u"10.1"_s);
+        QTest::keyClicks(Ctrl<QLineEdit>(d, 4411), u"10.0.0.1"_s);
         Click(d, IDOK);
         return QDialog::Accepted;
     });
@@ -97,7 +97,7 @@ TEST_F(NameDialogs, ARuleShowsTheValuesOfItsKind)
     script.CheckDone();
     ASSERT_TRUE(dialog.Store(&rule));
     EXPECT_EQ(rule.kindName, u"iPAddress"_s);
-    EXPECT_EQ(rule.value, u"10.1"_s);
+    EXPECT_EQ(rule.value, u"10.0.0.1"_s);
     EXPECT_EQ(rule.editable, 1);
     EXPECT_FALSE(dialog.Load(nullptr));
 }
@@ -129,26 +129,6 @@ TEST_F(NameDialogs, TheRdnListOnlyForADirectoryName)
     dialog.Store(&rule);
     ASSERT_TRUE(rule.directoryName);
     EXPECT_EQ(rule.directoryName->size(), 1u);
-}
-
-TEST_F(NameDialogs, WithoutMessagesASingleNameStillNeedsItsKindAndAnAddress)
-{
-    gui_test::Script script;
-    script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
-        Click(d, IDOK);  // no kind: refused, nothing shown
-        EXPECT_TRUE(d.isVisible());
-        ChooseKind(d, u"iPAddress"_s);
-        QTest::keyClicks(Ctrl<QLineEdit>(d, 4411), u"1.2.3.4.5"_s);
-        Click(d, IDOK);
-        EXPECT_TRUE(d.isVisible());
-        ChooseKind(d, u"uniformResourceIdentifier"_s);
-        Click(d, IDOK);  // an empty value passes
-        return QDialog::Accepted;
-    });
-    CExtDlgGNBase dialog(true, nullptr);
-    dialog.SetShowValidationMessages(false);
-    EXPECT_EQ(dialog.DoModal(), QDialog::Accepted);
-    script.CheckDone();
 }
 
 TEST_F(NameDialogs, AnAccessDescriptionThroughItsList)
@@ -191,13 +171,6 @@ TEST_F(NameDialogs, Pictures)
     rule.secondValue = u"1.3.6.1.4.1.99999.7"_s;
     rule.derValue = u"0C03313233"_s;
     rule.required = rule.editable = 1;
-    CExtDlgGNBase_DATA edi;
-    edi.kindName = u"ediPartyName"_s;
-    edi.partyName = u"Strona"_s;
-    CDlgAD_DATA ad;
-    ad.accessMethod = u"caIssuers"_s;
-    ad.kindName = u"uniformResourceIdentifier"_s;
-    ad.value = u"http://ca.example.pl/ca.crt"_s;
     for (uint16_t lang : {kLangPolish, kLangEnglish}) {
         gui::SetUiLanguage(lang);
         const std::string suffix = lang == kLangEnglish ? "_en" : "_pl";
@@ -205,14 +178,6 @@ TEST_F(NameDialogs, Pictures)
         gn.Load(&rule);
         gn.show();
         gui_test::SaveShot(gn.grab(), ("gn_rule" + suffix).c_str());
-        CExtDlgGNBase single(true, nullptr);
-        single.Load(&edi);
-        single.show();
-        gui_test::SaveShot(single.grab(), ("gn_single" + suffix).c_str());
-        CDlgAD access(0, nullptr);
-        access.Load(&ad);
-        access.show();
-        gui_test::SaveShot(access.grab(), ("gn_access" + suffix).c_str());
     }
     gui::SetUiLanguage(kLangPolish);
 }

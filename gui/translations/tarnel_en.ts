@@ -6675,4 +6675,527 @@ certificate requests</translation>
             <translation>Identity fields</translation>
         </message>
     </context>
+    <context>
+        <name>DlgDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>aACompromise</source>
+            <translation>aACompromise</translation>
+        </message>
+        <message>
+            <source>privilegeWithdrawn</source>
+            <translation>privilegeWithdrawn</translation>
+        </message>
+        <message>
+            <source>certificateHold</source>
+            <translation>certificateHold</translation>
+        </message>
+        <message>
+            <source>cessationOfOperation</source>
+            <translation>cessationOfOperation</translation>
+        </message>
+        <message>
+            <source>superseded</source>
+            <translation>superseded</translation>
+        </message>
+        <message>
+            <source>affiliationChanged</source>
+            <translation>affiliationChanged</translation>
+        </message>
+        <message>
+            <source>cACompromise</source>
+            <translation>cACompromise</translation>
+        </message>
+        <message>
+            <source>keyCompromise</source>
+            <translation>keyCompromise</translation>
+        </message>
+        <message>
+            <source>unused</source>
+            <translation>unused</translation>
+        </message>
+        <message>
+            <source>distributionPoint (nameRelativeToCRLIssuer)</source>
+            <translation>distributionPoint (nameRelativeToCRLIssuer)</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>distributionPoint (generalName)</source>
+            <translation>distributionPoint (generalName)</translation>
+        </message>
+        <message>
+            <source>nameRelativeToCRLIssuer</source>
+            <translation>nameRelativeToCRLIssuer</translation>
+        </message>
+        <message>
+            <source>generalName</source>
+            <translation>generalName</translation>
+        </message>
+        <message>
+            <source>reasons</source>
+            <translation>reasons</translation>
+        </message>
+        <message>
+            <source>cRLIssuer</source>
+            <translation>cRLIssuer</translation>
+        </message>
+        <message>
+            <source>distributionPoint</source>
+            <translation>distributionPoint</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputClearance</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>securityCategories</source>
+            <translation>securityCategories</translation>
+        </message>
+        <message>
+            <source>Topsecret</source>
+            <translation>Topsecret</translation>
+        </message>
+        <message>
+            <source>Secret</source>
+            <translation>Secret</translation>
+        </message>
+        <message>
+            <source>Confidiential</source>
+            <translation>Confidential</translation>
+        </message>
+        <message>
+            <source>Restricted</source>
+            <translation>Restricted</translation>
+        </message>
+        <message>
+            <source>Unclassiefied</source>
+            <translation>Unclassified</translation>
+        </message>
+        <message>
+            <source>unMarked</source>
+            <translation>unMarked</translation>
+        </message>
+        <message>
+            <source>policyId</source>
+            <translation>policyId</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla zakresu dostępu</source>
+            <translation>Enter the clearance values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla SecurityCategory</source>
+            <translation>Enter the SecurityCategory values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRDN</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Pole ukryte</source>
+            <translation>Hidden field</translation>
+        </message>
+        <message>
+            <source>Pole edytowalne</source>
+            <translation>Editable field</translation>
+        </message>
+        <message>
+            <source>Pole wymagane</source>
+            <translation>Required field</translation>
+        </message>
+        <message>
+            <source>Typ danych:</source>
+            <translation>Data type:</translation>
+        </message>
+        <message>
+            <source>Wartość domyślna:</source>
+            <translation>Default value:</translation>
+        </message>
+        <message>
+            <source>Typ elementu RDN:</source>
+            <translation>RDN type:</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>Nowy element</source>
+            <translation>New element</translation>
+        </message>
+        <message>
+            <source>RelativeDistinguishedName</source>
+            <translation>RelativeDistinguishedName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRDNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Typ danych:</source>
+            <translation>Data type:</translation>
+        </message>
+        <message>
+            <source>Wartość domyślna:</source>
+            <translation>Default value:</translation>
+        </message>
+        <message>
+            <source>Typ elementu RDN:</source>
+            <translation>RDN type:</translation>
+        </message>
+        <message>
+            <source>Nowy element</source>
+            <translation>New element</translation>
+        </message>
+        <message>
+            <source>RelativeDistinguishedName</source>
+            <translation>RelativeDistinguishedName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRdnList</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>relativeDistinguishedName</source>
+            <translation>relativeDistinguishedName</translation>
+        </message>
+        <message>
+            <source>Lista RDNów</source>
+            <translation>RDN list</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSdA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>securityCategories</source>
+            <translation>securityCategories</translation>
+        </message>
+        <message>
+            <source>Topsecret</source>
+            <translation>Topsecret</translation>
+        </message>
+        <message>
+            <source>Secret</source>
+            <translation>Secret</translation>
+        </message>
+        <message>
+            <source>Confidential</source>
+            <translation>Confidential</translation>
+        </message>
+        <message>
+            <source>Restricted</source>
+            <translation>Restricted</translation>
+        </message>
+        <message>
+            <source>Unclassiefied</source>
+            <translation>Unclassified</translation>
+        </message>
+        <message>
+            <source>unMarked</source>
+            <translation>unMarked</translation>
+        </message>
+        <message>
+            <source>policyId</source>
+            <translation>policyId</translation>
+        </message>
+        <message>
+            <source>roleName</source>
+            <translation>roleName</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>roleAuthority</source>
+            <translation>roleAuthority</translation>
+        </message>
+        <message>
+            <source>Kraj</source>
+            <translation>Country</translation>
+        </message>
+        <message>
+            <source>Płeć</source>
+            <translation>Gender</translation>
+        </message>
+        <message>
+            <source>Data urodzenia</source>
+            <translation>Date of birth</translation>
+        </message>
+        <message>
+            <source>Data urodzenia ustawiona</source>
+            <translation>Date of birth set</translation>
+        </message>
+        <message>
+            <source>Kodowanie:</source>
+            <translation>Encoding:</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>subject Directory Attribute</source>
+            <translation>subject Directory Attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+    </context>
 </TS>

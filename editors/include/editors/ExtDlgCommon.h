@@ -13,7 +13,7 @@ namespace editors {
 
 // A refused value: its message in an error box (while the dialog shows
 // validation messages) and the focus on its control. True when refused.
-bool Refused(CRovDialog& dialog, const std::optional<Refusal>& refusal);
+bool Refused(CRovDialog& dialog, const Verdict& refusal);
 
 // The refusal of a message without arguments.
 Refusal RefusalOf(uint32_t message, int control);

@@ -2,6 +2,7 @@
 // texts of the general-name records, without any window.
 #pragma once
 
+#include "editors/EditorSupport.h"
 #include "vocabulary/ProfileRecords.h"
 
 #include <QString>
@@ -10,24 +11,8 @@
 
 namespace editors {
 
-// A refused value: the message (string-table number) with its argument and
-// the control that gets the focus. silent: the check fails even when the
-// dialog shows no validation messages.
-struct Refusal {
-    uint32_t message = 0;
-    int control = 0;
-    QString text;  // the message as shown
-    bool always = false;
-    friend bool operator==(const Refusal&, const Refusal&) = default;
-};
-
 // The general-name kinds in selector order (identifiers 1 to 8).
 int32_t GeneralNameTag(const QString& kind);
-// The IPv4 text rules of the sockets interface (dotted parts, decimal, octal
-// or hexadecimal); false for text that is no address and for 255.255.255.255.
-bool ParseIPv4(const QString& text, QByteArray* bytes = nullptr);
-// A dotted number: digits and dots only, at least one dot, none first or last.
-bool IsDottedNumber(const QString& text);
 
 // Display texts of a subjectAltName rule.
 QString GetFlagsText(const vocabulary::CExtDlgGN_DATA& gn, bool lockedByRule);
@@ -38,10 +23,6 @@ QString GetCharsetText(const vocabulary::CExtDlgGN_DATA& gn);
 
 // The checks of the general-name rule editor, in order.
 std::optional<Refusal> CheckGeneralNameRule(const vocabulary::CExtDlgGN_DATA& gn);
-// The checks of the single general-name editor. The missing-value checks
-// apply only when a value is required and messages are shown.
-std::optional<Refusal> CheckGeneralName(const vocabulary::CExtDlgGNBase_DATA& gn, bool valueRequired,
-                                        bool showMessages);
 
 // A policy qualifier at OK.
 std::optional<Refusal> CheckPolicyQualifier(const vocabulary::CExtDlgCPQU_DATA& q);
