@@ -332,6 +332,8 @@ void CPageX509Ext::OnListClick(int row, int column)
         m_ui->downButton->setEnabled(false);
         return;
     }
+    if (SelectedRow() != row)
+        Select(row);
     if (column == 0) {
         ListRow& r = m_rows[size_t(row)];
         r.critical = r.dashed ? true : !r.critical;

@@ -1,5 +1,6 @@
 #include "editors/PageX509Subject.h"
 
+#include "editors/ElementEditors.h"
 #include "editors/SheetNewX509.h"
 
 #include "core/MessageBox.h"
@@ -23,9 +24,15 @@ using vocabulary::CExtDlgGN_DATA;
 
 namespace {
 
+// By default the RDN rule editor of the element editors.
 RdnRuleEditor& RdnEditor()
 {
-    static RdnRuleEditor editor;
+    static RdnRuleEditor editor = [](QWidget* parent, const CDlgRDN_DATA* rule) -> std::optional<CDlgRDN_DATA> {
+        CDlgRDN_DATA edited = rule ? *rule : CDlgRDN_DATA();
+        if (!EditRdnRule(parent, edited))
+            return std::nullopt;
+        return edited;
+    };
     return editor;
 }
 

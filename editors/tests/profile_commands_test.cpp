@@ -15,6 +15,8 @@
 #include "lists/FormListBase.h"
 #include "lists/ListViewCommands.h"
 #include "resources/string_ids.h"
+#include "core/DynBuff.h"
+#include "core/ListText.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -294,4 +296,36 @@ TEST_F(ProfileCommands, ImportPromptInEnglish)
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), u"CVC profile import"_s);
     Shot(dlg, "profile_import_en");
+}
+
+TEST_F(ProfileCommands, ServerStoresProfilesByItsRules)
+{
+    const QString cvc = u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<cvcProfile>\n\t<header>\n\t\t<type>0</type>\n"
+                        u"\t\t<name>CVC</name>\n\t\t<description></description>\n\t</header>\n"
+                        u"\t<profileIdentifier>0</profileIdentifier>\n\t<type>cwa14890</type>\n</cvcProfile>\n"_s;
+    const auto create = [](CRovDoc& doc, const QString& name, const QString& xml, int type = 0) {
+        const BrixHandles h = doc.GetHandles();
+        return brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, type, u"{guid}",
+                                   reinterpret_cast<const char16_t*>(name.utf16()), u"",
+                                   reinterpret_cast<const char16_t*>(xml.utf16()));
+    };
+    {
+        auto auditor = OpenAs("auditor");
+        ASSERT_TRUE(auditor);
+        EXPECT_EQ(create(*auditor, u"CVC"_s, cvc), 54);
+    }
+    auto admin = OpenAs("admin");
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(create(*admin, u"CVC"_s, cvc.left(cvc.size() - 5)), 41);  // cut
+    EXPECT_EQ(create(*admin, u"CVC"_s, cvc, 7), 41);                    // no such type
+    EXPECT_EQ(create(*admin, u"Certyfikat osobisty"_s, cvc), 41);       // name taken
+    ASSERT_EQ(create(*admin, u"CVC"_s, cvc), 0);
+    CDynBuff xml;
+    const BrixHandles h = admin->GetHandles();
+    ASSERT_EQ(brix_GetX509ProfXml(h.connection, h.userContext, h.sessionContext, 4,
+                                  reinterpret_cast<char16_t**>(xml.GetDataRef())),
+              0);
+    EXPECT_EQ(ListTextView(xml).toString(), cvc);
+    EXPECT_EQ(brix_ModifyX509Prof(h.connection, h.userContext, h.sessionContext, 99, 0, u"", u"<cvcProfile></cvcProfile>"),
+              41);
 }

@@ -345,6 +345,51 @@ TEST_F(ProfileSheet, NewProfilesAreNotOfferedWeakAlgorithms)
     EXPECT_GE(gui::ctrl<QComboBox>(fresh.BasicPage(), 18410)->findText(u"sha512"_s), 0);
 }
 
+TEST_F(ProfileSheet, BoxesFollowTheVersionAndTheNameIsCheckedTrimmed)
+{
+    CSheetNewX509 sheet(-1, true, doc.get(), u"Nowy profil"_s);
+    sheet.show();
+    CPageX509New* basic = sheet.BasicPage();
+    Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Certyfikat użytkownika"_s);
+    basic->OnTypeChanged();
+    QCheckBox* certBox = gui::ctrl<QCheckBox>(basic, 21102);
+    QComboBox* version = gui::ctrl<QComboBox>(basic, 18407);
+    EXPECT_FALSE(certBox->isEnabled());
+    Choose(version, u"1"_s);
+    basic->OnVersionChanged();
+    ASSERT_TRUE(certBox->isEnabled());
+    certBox->click();
+    EXPECT_EQ(version->currentText(), u"3"_s);
+    EXPECT_TRUE(sheet.IsAttached(sheet.CertExtPage()));
+    certBox->click();
+    EXPECT_EQ(version->currentText(), u"1"_s);
+    EXPECT_FALSE(sheet.IsAttached(sheet.CertExtPage()));
+
+    Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Lista CRL przyrostowa"_s);
+    basic->OnTypeChanged();
+    Choose(version, u"2"_s);
+    basic->OnVersionChanged();
+    QCheckBox* crlBox = gui::ctrl<QCheckBox>(basic, 21104);
+    QCheckBox* entryBox = gui::ctrl<QCheckBox>(basic, 21106);
+    crlBox->click();
+    entryBox->click();
+    EXPECT_TRUE(sheet.IsAttached(sheet.CrlEntryExtPage()));
+    Choose(version, u"1"_s);
+    basic->OnVersionChanged();
+    EXPECT_FALSE(crlBox->isChecked() || entryBox->isChecked() || crlBox->isEnabled() || entryBox->isEnabled());
+    EXPECT_FALSE(sheet.IsAttached(sheet.CrlExtPage()) || sheet.IsAttached(sheet.CrlEntryExtPage()));
+
+    QLineEdit* name = gui::ctrl<QLineEdit>(basic, 18403);
+    name->setText(u"  Certyfikat osobisty "_s);
+    script.MessageBox(IDOK, u"już istnieje"_s);
+    basic->OnCheckName();
+    EXPECT_EQ(name->text(), u"Certyfikat osobisty"_s);
+    name->setText(u"Inny"_s);
+    script.MessageBox(IDOK, u"Brak profilu X509"_s);
+    basic->OnCheckName();
+    script.CheckDone();
+}
+
 TEST_F(ProfileSheet, SwitchingKindsEmptiesTheCertificatePages)
 {
     CSheetNewX509 sheet(-1, true, doc.get(), u"Nowy profil"_s);

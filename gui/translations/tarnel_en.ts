@@ -6406,6 +6406,7 @@ certificate requests</translation>
     </context>
     <context>
         <name>DlgImportX509</name>
+        <name>DlgDP</name>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -7140,6 +7141,21 @@ certificate requests</translation>
         </message>
     </context>
     <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
         <name>GeneralNamePanel</name>
         <message>
             <source>labelDer</source>
@@ -7196,6 +7212,383 @@ certificate requests</translation>
         <message>
             <source>Typ:</source>
             <translation>Type:</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgImportX509</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>XML</source>
+            <translation>XML</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Import profilu X.509</source>
+            <translation>X.509 profile import</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageCVC</name>
+        <message>
+            <source>encodeExtHeaderList</source>
+            <translation>encodeExtHeaderList</translation>
+        </message>
+        <message>
+            <source>pukAsPrimitiveDO</source>
+            <translation>pukAsPrimitiveDO</translation>
+        </message>
+        <message>
+            <source>Rola:</source>
+            <translation>Role:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>subject Directory Attribute</source>
+            <translation>subject Directory Attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+            <source>Uprawnienia</source>
+            <translation>Rights</translation>
+        </message>
+        <message>
+            <source>DiscretionaryData (HEX):</source>
+            <translation>DiscretionaryData (HEX):</translation>
+        </message>
+        <message>
+            <source>Object ID(OID):</source>
+            <translation>Object ID (OID):</translation>
+        </message>
+        <message>
+            <source>Role ID:</source>
+            <translation>Role ID:</translation>
+        </message>
+        <message>
+            <source>App ID (HEX):</source>
+            <translation>App ID (HEX):</translation>
+        </message>
+        <message>
+            <source>AuthorizationTemplate</source>
+            <translation>AuthorizationTemplate</translation>
+        </message>
+        <message>
+            <source>Authorization</source>
+            <translation>Authorization</translation>
+        </message>
+        <message>
+            <source>Użycie klucza (OID):</source>
+            <translation>Key usage (OID):</translation>
+        </message>
+        <message>
+            <source>Tożsamość:</source>
+            <translation>Identity:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość (TR03110)</source>
+            <translation>Identity (TR03110)</translation>
+        </message>
+        <message>
+            <source>0x00</source>
+            <translation>0x00</translation>
+        </message>
+        <message>
+            <source>Profil ID:</source>
+            <translation>Profile ID:</translation>
+        </message>
+        <message>
+            <source>CWA148900</source>
+            <translation>CWA148900</translation>
+        </message>
+        <message>
+            <source>TR03110</source>
+            <translation>TR03110</translation>
+        </message>
+        <message>
+            <source>Norma</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Certyfikat CVC</source>
+            <translation>CVC certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Ext</name>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Rozszerzenia</source>
+            <translation>Extensions</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509New</name>
+        <message>
+            <source>Profil zawiera rozszerzenia Entry CRL</source>
+            <translation>The profile has CRL entry extensions</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia CRL</source>
+            <translation>The profile has CRL extensions</translation>
+        </message>
+        <message>
+            <source>Dane wiążce tożsamość podmiotu z kluczem znajdują się tylko w "Subject Alternative Name"</source>
+            <translation>The data binding the subject to the key are only in the "Subject Alternative Name"</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia certyfikatu</source>
+            <translation>The profile has certificate extensions</translation>
+        </message>
+        <message>
+            <source>Typ krzywej eliptycznej:</source>
+            <translation>Elliptic curve:</translation>
+        </message>
+        <message>
+            <source>Padding RSA:</source>
+            <translation>RSA padding:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza do podpisu:</source>
+            <translation>Signing key parameters:</translation>
+        </message>
+        <message>
+            <source>Typ algorytmu podpisu:</source>
+            <translation>Signature algorithm:</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu:</source>
+            <translation>Hash function:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza</source>
+            <translation>Key parameters</translation>
+        </message>
+        <message>
+            <source>Numer wersji certyfikatu:</source>
+            <translation>Certificate version:</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Elementy podstawowe</source>
+            <translation>Basic elements</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Subject</name>
+        <message>
+            <source>Pola rozszerzenia Subject Alternative Name</source>
+            <translation>Subject Alternative Name fields</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Pola opisujące tożsamość</source>
+            <translation>Identity fields</translation>
         </message>
     </context>
 </TS>

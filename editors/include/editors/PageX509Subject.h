@@ -21,7 +21,8 @@ namespace editors {
 class CSheetNewX509;
 
 // The rule editors the page opens: given the rule to edit (none for a new
-// one), the edited rule or nothing when cancelled.
+// one), the edited rule or nothing when cancelled. The RDN rules have the
+// element editors' by default; the name rules have none until one is set.
 using RdnRuleEditor = std::function<std::optional<vocabulary::CDlgRDN_DATA>(
     QWidget* parent, const vocabulary::CDlgRDN_DATA* rule)>;
 using NameRuleEditor = std::function<std::optional<vocabulary::CExtDlgGN_DATA>(

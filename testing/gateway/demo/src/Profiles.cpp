@@ -150,7 +150,7 @@ void InstallProfiles(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             const bool taken = NameTaken(ctx, vspace, Text(*f, call, "name"));
-            return gateway::Reply{0, {gateway::Value::I32(taken ? 1 : 0)}};
+            return gateway::Reply{0, {gateway::Value::I64(taken ? 1 : 0)}};
         });
 }
 
