@@ -13,7 +13,7 @@ namespace editors {
 
 class CExtDlgIDP : public CExtDlgForm<vocabulary::CExtDlgIDP_DATA, Ui::ExtDlgIDP> {
 public:
-    TARNEL_VERSION(CExtDlgIDP, 1, 0)
+    TARNEL_VERSION(CExtDlgIDP, 1, 1)
     explicit CExtDlgIDP(QWidget* parent);
     ~CExtDlgIDP() override;
     bool GetXml(QString& xml) override;
