@@ -1,5 +1,6 @@
 #include "editors/Commands.h"
 
+#include "editors/ExtEditors.h"
 #include "editors/ProfileCommands.h"
 
 namespace editors {
@@ -8,6 +9,7 @@ void RegisterCommands()
 {
     RegisterProfileCommands();
     RegisterValueInputs();
+    RegisterExtensionEditors();
 }
 
 } // namespace editors

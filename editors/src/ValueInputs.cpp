@@ -1,6 +1,8 @@
 #include "editors/Commands.h"
 #include "editors/DlgCountryCode.h"
 #include "editors/DlgInputString.h"
+#include "editors/DlgQcS.h"
+#include "editors/ItemEditors.h"
 #include "editors/EditorSupport.h"
 
 namespace editors {
@@ -9,6 +11,7 @@ void RegisterValueInputs()
 {
     SetCountryPicker(&CDlgCountryCode::Pick);
     SetStringInput(&CDlgInputString::Ask);
+    ItemEditors().qcStatement = &CDlgQcS::Edit;
 }
 
 } // namespace editors

@@ -5884,14 +5884,665 @@ certificate requests</translation>
         </message>
     </context>
     <context>
-        <name>DlgAD</name>
+        <name>ExtDlgAIA</name>
         <message>
             <source>Anuluj</source>
-            <translation>OK</translation>
+            <translation>Cancel</translation>
         </message>
         <message>
             <source>OK</source>
             <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Authority Information Access</source>
+            <translation>Authority Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgAKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zaznaczenie tej opcji w przypadku jeżeli urząd CA nie posiada rozszeżenia SubjectKeyIdentifier spowoduje błąd przy generowaniu certyfikatu</source>
+            <translation>Checking this option when the CA has no SubjectKeyIdentifier extension makes certificate generation fail</translation>
+        </message>
+        <message>
+            <source>Pole keyIdentyfier może zostać prawidłowo dodane w certyfikacie urzędu CA tylko wtedy, gdy wystepuje rozszeżenie SubjectKeyIdentyfier.</source>
+            <translation>The keyIdentifier field can be added to a CA certificate only when the CA has the SubjectKeyIdentifier extension.</translation>
+        </message>
+        <message>
+            <source>authorityCertIssuer i authorityCertSerialNumber</source>
+            <translation>authorityCertIssuer and authorityCertSerialNumber</translation>
+        </message>
+        <message>
+            <source>keyIdentifier</source>
+            <translation>keyIdentifier</translation>
+        </message>
+        <message>
+            <source>Authority Key Identifier</source>
+            <translation>Authority Key Identifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgBC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>pathLenConstraint:</source>
+            <translation>pathLenConstraint:</translation>
+        </message>
+        <message>
+            <source>cA</source>
+            <translation>cA</translation>
+        </message>
+        <message>
+            <source>Basic Constraints</source>
+            <translation>Basic Constraints</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>CRL Disribution Points</source>
+            <translation>CRL Disribution Points</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>PolicyInformation</source>
+            <translation>PolicyInformation</translation>
+        </message>
+        <message>
+            <source>Certificate Policies</source>
+            <translation>Certificate Policies</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPPI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qualifier</source>
+            <translation>qualifier</translation>
+        </message>
+        <message>
+            <source>policyQualifierId</source>
+            <translation>policyQualifierId</translation>
+        </message>
+        <message>
+            <source>PolicyQualifierInfo</source>
+            <translation>PolicyQualifierInfo</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPQU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>explicitText charset</source>
+            <translation>explicitText charset</translation>
+        </message>
+        <message>
+            <source>explicitText</source>
+            <translation>explicitText</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>noticeNumbers:</source>
+            <translation>noticeNumbers:</translation>
+        </message>
+        <message>
+            <source>organization charset</source>
+            <translation>organization charset</translation>
+        </message>
+        <message>
+            <source>organization:</source>
+            <translation>organization:</translation>
+        </message>
+        <message>
+            <source>noticeRef</source>
+            <translation>noticeRef</translation>
+        </message>
+        <message>
+            <source>userNotice</source>
+            <translation>userNotice</translation>
+        </message>
+        <message>
+            <source>cPSuri</source>
+            <translation>cPSuri</translation>
+        </message>
+        <message>
+            <source>Qualifier</source>
+            <translation>Qualifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgDER</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wczytaj z pliku</source>
+            <translation>Load from file</translation>
+        </message>
+        <message>
+            <source>Data (DER encoded)</source>
+            <translation>Data (DER encoded)</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Rozszerzenie DER</source>
+            <translation>DER extension</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgEKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Własne ID</source>
+            <translation>Own ID</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Do dołu</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Do góry</source>
+            <translation>Up</translation>
+        </message>
+        <message>
+            <source>KeyPurposeId</source>
+            <translation>KeyPurposeId</translation>
+        </message>
+        <message>
+            <source>Extended Key Usage</source>
+            <translation>Extended Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgHIC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>holdInstruction</source>
+            <translation>holdInstruction</translation>
+        </message>
+        <message>
+            <source>Hold Instruction Code</source>
+            <translation>Hold Instruction Code</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgInputInt</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź liczbę</source>
+            <translation>Enter a number</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>decipherOnly</source>
+            <translation>decipherOnly</translation>
+        </message>
+        <message>
+            <source>encipherOnly</source>
+            <translation>encipherOnly</translation>
+        </message>
+        <message>
+            <source>cRLSign</source>
+            <translation>cRLSign</translation>
+        </message>
+        <message>
+            <source>keyCertSign</source>
+            <translation>keyCertSign</translation>
+        </message>
+        <message>
+            <source>keyAgreement</source>
+            <translation>keyAgreement</translation>
+        </message>
+        <message>
+            <source>dataEncipherment</source>
+            <translation>dataEncipherment</translation>
+        </message>
+        <message>
+            <source>keyEncipherment</source>
+            <translation>keyEncipherment</translation>
+        </message>
+        <message>
+            <source>nonRepudiation</source>
+            <translation>nonRepudiation</translation>
+        </message>
+        <message>
+            <source>digitalSignature</source>
+            <translation>digitalSignature</translation>
+        </message>
+        <message>
+            <source>Key Usage</source>
+            <translation>Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgQcStatement</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qcStatements</source>
+            <translation>qcStatements</translation>
+        </message>
+        <message>
+            <source>QcStatements</source>
+            <translation>QcStatements</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSDA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>subjectDirectoryAttributes</source>
+            <translation>subjectDirectoryAttributes</translation>
+        </message>
+        <message>
+            <source>Subject Directory Attributes</source>
+            <translation>Subject Directory Attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSIA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Subject Information Access</source>
+            <translation>Subject Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Konwertuj do HEX</source>
+            <translation>Convert to HEX</translation>
+        </message>
+        <message>
+            <source>Usuwaj znaki końca wiersza</source>
+            <translation>Remove line ends</translation>
+        </message>
+        <message>
+            <source>Hex string</source>
+            <translation>Hex string</translation>
+        </message>
+        <message>
+            <source>KeyIdentifier:</source>
+            <translation>KeyIdentifier:</translation>
+        </message>
+        <message>
+            <source>SubjectKeyIdentifier</source>
+            <translation>SubjectKeyIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgfCRL</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>Freshest CRL</source>
+            <translation>Freshest CRL</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgAD</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
         </message>
         <message>
             <source>accessMethod:</source>
@@ -5900,6 +6551,543 @@ certificate requests</translation>
         <message>
             <source>Access Description</source>
             <translation>Access Description</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGN</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Pole ukryte</source>
+            <translation>Hidden field</translation>
+        </message>
+        <message>
+            <source>Pole edytowalne</source>
+            <translation>Editable field</translation>
+        </message>
+        <message>
+            <source>Pole wymagane</source>
+            <translation>Required field</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgIDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>aACompromise</source>
+            <translation>aACompromise</translation>
+        </message>
+        <message>
+            <source>privilegeWithdrawn</source>
+            <translation>privilegeWithdrawn</translation>
+        </message>
+        <message>
+            <source>certificateHold</source>
+            <translation>certificateHold</translation>
+        </message>
+        <message>
+            <source>cessationOfOperation</source>
+            <translation>cessationOfOperation</translation>
+        </message>
+        <message>
+            <source>superseded</source>
+            <translation>superseded</translation>
+        </message>
+        <message>
+            <source>affiliationChanged</source>
+            <translation>affiliationChanged</translation>
+        </message>
+        <message>
+            <source>cACompromise</source>
+            <translation>cACompromise</translation>
+        </message>
+        <message>
+            <source>keyCompromise</source>
+            <translation>keyCompromise</translation>
+        </message>
+        <message>
+            <source>unused</source>
+            <translation>unused</translation>
+        </message>
+        <message>
+            <source>onlySomeReasons</source>
+            <translation>onlySomeReasons</translation>
+        </message>
+        <message>
+            <source>onlyContainsAttributeCerts</source>
+            <translation>onlyContainsAttributeCerts</translation>
+        </message>
+        <message>
+            <source>indirectCRL</source>
+            <translation>indirectCRL</translation>
+        </message>
+        <message>
+            <source>onlyContainsCaCerts</source>
+            <translation>onlyContainsCaCerts</translation>
+        </message>
+        <message>
+            <source>onlyContainsUserCerts</source>
+            <translation>onlyContainsUserCerts</translation>
+        </message>
+        <message>
+            <source>distributionPoint (nameRelativeToCRLIssuer)</source>
+            <translation>distributionPoint (nameRelativeToCRLIssuer)</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>distributionPoint (generalName)</source>
+            <translation>distributionPoint (generalName)</translation>
+        </message>
+        <message>
+            <source>nameRelativeToCRLIssuer</source>
+            <translation>nameRelativeToCRLIssuer</translation>
+        </message>
+        <message>
+            <source>generalName</source>
+            <translation>generalName</translation>
+        </message>
+        <message>
+            <source>distributionPoint</source>
+            <translation>distributionPoint</translation>
+        </message>
+        <message>
+            <source>Issuing Distribution Point</source>
+            <translation>Issuing Distribution Point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgImportX509</name>
+        <name>DlgDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>XML</source>
+            <translation>XML</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Import profilu X.509</source>
+            <translation>X.509 profile import</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageCVC</name>
+        <message>
+            <source>encodeExtHeaderList</source>
+            <translation>encodeExtHeaderList</translation>
+        </message>
+        <message>
+            <source>pukAsPrimitiveDO</source>
+            <translation>pukAsPrimitiveDO</translation>
+        </message>
+        <message>
+            <source>Rola:</source>
+            <translation>Role:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Rights</translation>
+        </message>
+        <message>
+            <source>DiscretionaryData (HEX):</source>
+            <translation>DiscretionaryData (HEX):</translation>
+        </message>
+        <message>
+            <source>Object ID(OID):</source>
+            <translation>Object ID (OID):</translation>
+        </message>
+        <message>
+            <source>Role ID:</source>
+            <translation>Role ID:</translation>
+        </message>
+        <message>
+            <source>App ID (HEX):</source>
+            <translation>App ID (HEX):</translation>
+        </message>
+        <message>
+            <source>AuthorizationTemplate</source>
+            <translation>AuthorizationTemplate</translation>
+        </message>
+        <message>
+            <source>Authorization</source>
+            <translation>Authorization</translation>
+        </message>
+        <message>
+            <source>Użycie klucza (OID):</source>
+            <translation>Key usage (OID):</translation>
+        </message>
+        <message>
+            <source>Tożsamość:</source>
+            <translation>Identity:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość (TR03110)</source>
+            <translation>Identity (TR03110)</translation>
+        </message>
+        <message>
+            <source>0x00</source>
+            <translation>0x00</translation>
+        </message>
+        <message>
+            <source>Profil ID:</source>
+            <translation>Profile ID:</translation>
+        </message>
+        <message>
+            <source>CWA148900</source>
+            <translation>CWA148900</translation>
+        </message>
+        <message>
+            <source>TR03110</source>
+            <translation>TR03110</translation>
+        </message>
+        <message>
+            <source>Norma</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Certyfikat CVC</source>
+            <translation>CVC certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Ext</name>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Rozszerzenia</source>
+            <translation>Extensions</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509New</name>
+        <message>
+            <source>Profil zawiera rozszerzenia Entry CRL</source>
+            <translation>The profile has CRL entry extensions</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia CRL</source>
+            <translation>The profile has CRL extensions</translation>
+        </message>
+        <message>
+            <source>Dane wiążce tożsamość podmiotu z kluczem znajdują się tylko w "Subject Alternative Name"</source>
+            <translation>The data binding the subject to the key are only in the "Subject Alternative Name"</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia certyfikatu</source>
+            <translation>The profile has certificate extensions</translation>
+        </message>
+        <message>
+            <source>Typ krzywej eliptycznej:</source>
+            <translation>Elliptic curve:</translation>
+        </message>
+        <message>
+            <source>Padding RSA:</source>
+            <translation>RSA padding:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza do podpisu:</source>
+            <translation>Signing key parameters:</translation>
+        </message>
+        <message>
+            <source>Typ algorytmu podpisu:</source>
+            <translation>Signature algorithm:</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu:</source>
+            <translation>Hash function:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza</source>
+            <translation>Key parameters</translation>
+        </message>
+        <message>
+            <source>Numer wersji certyfikatu:</source>
+            <translation>Certificate version:</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Elementy podstawowe</source>
+            <translation>Basic elements</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Subject</name>
+        <message>
+            <source>Pola rozszerzenia Subject Alternative Name</source>
+            <translation>Subject Alternative Name fields</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Pola opisujące tożsamość</source>
+            <translation>Identity fields</translation>
         </message>
     </context>
     <context>
@@ -7476,6 +8664,47 @@ Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 0
             <translation>Type:</translation>
         </message>
         <message>
+            <source>subject Directory Attribute</source>
+            <translation>subject Directory Attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
             <source>Uprawnienia</source>
             <translation>Rights</translation>
         </message>
@@ -7681,6 +8910,71 @@ Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 0
             <translation>Add</translation>
         </message>
         <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
             <source>Pola podstawowe</source>
             <translation>Basic fields</translation>
         </message>
