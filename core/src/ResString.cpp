@@ -54,11 +54,14 @@ std::optional<QString> LoadResString(uint32_t id)
 const QString& GetResString(uint32_t id)
 {
     // Node-based: a reference to a stored text survives later insertions.
+    // Keyed by the language too, so a text asked after a change of language
+    // is the new language's.
     static std::mutex mutex;
-    static auto* cache = new std::unordered_map<uint32_t, QString>;  // lives until the process ends
+    static auto* cache = new std::unordered_map<uint64_t, QString>;  // lives until the process ends
+    const uint64_t key = uint64_t(g_language.load()) << 32 | id;
     std::lock_guard lock(mutex);
-    auto it = cache->find(id);
+    auto it = cache->find(key);
     if (it == cache->end())
-        it = cache->emplace(id, LoadResString(id).value_or(QString())).first;
+        it = cache->emplace(key, LoadResString(id).value_or(QString())).first;
     return it->second;
 }

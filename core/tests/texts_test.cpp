@@ -48,6 +48,8 @@ TEST(ResString, LanguageChoosesTheTextsOfTheTable)
     for (const Case& c : cases) {
         SetResourceLanguage(c.lang);
         EXPECT_EQ(LoadResString(15009).value_or(QString()), c.text) << c.lang;
+        // The kept texts follow the language too.
+        EXPECT_EQ(GetResString(15009), c.text) << c.lang;
     }
     SetResourceLanguage(kLangPolish);
     EXPECT_FALSE(LoadResString(4242).has_value());

@@ -135,12 +135,13 @@ void RegisterExtEditor(const QString& name, ExtEditorFactory factory)
 std::unique_ptr<CExtDlgBase> CreateExtEditor(const QString& name, QWidget* parent)
 {
     const auto it = Editors().find(name);
-    return it == Editors().end() ? nullptr : it->second(parent);
+    return it == Editors().end() || !it->second ? nullptr : it->second(parent);
 }
 
 bool HasExtEditor(const QString& name)
 {
-    return Editors().count(name) != 0;
+    const auto it = Editors().find(name);
+    return it != Editors().end() && it->second;
 }
 
 } // namespace editors

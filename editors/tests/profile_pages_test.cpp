@@ -46,6 +46,8 @@ TEST(ExtensionsPage, RowsFlagsAndMoves)
     gui_test::Script script;
     CSheetNewX509 sheet(-1, true, nullptr, u"Nowy profil"_s);
     CPageX509Ext& page = *sheet.CertExtPage();
+    // Whatever other tests of this process registered, keyUsage has no editor here.
+    RegisterExtEditor(u"keyUsage"_s, {});
     page.AddById(5);  // keyUsage: no editor here, nothing is added
     EXPECT_EQ(page.RowCount(), 0);
     page.AddById(3);  // privateKeyUsagePeriod
