@@ -7,6 +7,7 @@
 #include "lists/FormList.h"
 #include "options/OptBrixSheet.h"
 #include "options/OptionsSheet.h"
+#include "policies/Commands.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
 #include "shell/RovApp.h"
@@ -86,6 +87,7 @@ int RunTarnel(int argc, char** argv, const std::function<void(shell::CRovApp&)>&
     editors::RegisterCommands();
     subscribers::RegisterCommands();
     administration::RegisterCommands();
+    policies::RegisterCommands();
     rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
         options::RunOptionsSheet(options, parent,
                                  doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,

@@ -1,0 +1,11 @@
+#include "policies/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace policies {
+
+void RegisterCommands()
+{
+}
+
+} // namespace policies
