@@ -207,7 +207,8 @@ double BareChecksCpu()
 
 // The verified load on the first n allowed cores (0: all of them), against
 // OpenSSL's verification rate on the same cores measured just before and
-// just after the loads.
+// just after each load: on a shared machine both see the same neighbours.
+// The ratio is the median over the loads.
 void LoadRecordsVerified(benchmark::State& state)
 {
     const Register& reg = Big();
@@ -219,8 +220,9 @@ void LoadRecordsVerified(benchmark::State& state)
         state.SkipWithError("fewer cores allowed");
         return;
     }
-    const double rate_before = OpensslVerifyRate(cores, 1.0);
-    double heap = 0, cpu = 0, wall = 0;
+    constexpr double kRateSeconds = 0.5;
+    std::vector<double> rates{OpensslVerifyRate(cores, kRateSeconds)}, walls;
+    double heap = 0, cpu = 0;
     for (auto _ : state) {
         const size_t before = HeapInUse();
         const double cpu_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -228,13 +230,14 @@ void LoadRecordsVerified(benchmark::State& state)
         auto log = std::make_unique<TnLog>(QString::fromStdString(reg.path), QString());
         log->SetKeyBlock(block);
         const int result = log->LoadRecordsVerified();
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
         heap = std::max(heap, static_cast<double>(HeapInUse() - before));
         if (result != 0 || log->file_state() != kStatePassed || log->all_records().GetSize() != kRecords)
             state.SkipWithError("the register did not verify");
         state.PauseTiming(); // deleting the records is not part of the load
         log.reset();
+        rates.push_back(OpensslVerifyRate(cores, kRateSeconds));
         state.ResumeTiming();
     }
     // The peak, from one more load outside the timed ones: the heap sampled
@@ -249,8 +252,17 @@ void LoadRecordsVerified(benchmark::State& state)
         log.Read(TnReadMode::Verified, nullptr, [&](int64_t, int64_t) { highest = std::max(highest, HeapInUse()); });
         peak = static_cast<double>(highest - before);
     }
-    const double rate_after = OpensslVerifyRate(cores, 1.0);
-    const double rate = (rate_before + rate_after) / 2;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < walls.size(); ++i) {
+        const double rate = (rates[i] + rates[i + 1]) / 2;
+        if (rate > 0)
+            ratios.push_back(walls[i] / (kRecords / rate));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
+    double rate = 0;
+    for (double r : rates)
+        rate += r / static_cast<double>(rates.size());
     const double loads = static_cast<double>(state.iterations());
     const double file = static_cast<double>(reg.size);
     state.counters["cores"] = static_cast<double>(cores);
@@ -258,9 +270,11 @@ void LoadRecordsVerified(benchmark::State& state)
     state.counters["heap_per_file_byte"] = heap / file;
     state.counters["peak_heap_per_file_byte"] = peak / file;
     state.counters["openssl_verify_per_s"] = rate;
-    state.counters["openssl_spread"] = rate > 0 ? std::abs(rate_before - rate_after) / rate : 0;
-    if (rate > 0)
-        state.counters["limit_ratio"] = wall / loads / (kRecords / rate);
+    state.counters["openssl_spread"] = rate > 0 ? (*high - *low) / rate : 0;
+    if (!ratios.empty()) {
+        state.counters["limit_ratio"] = ratios[ratios.size() / 2];
+        state.counters["limit_ratio_worst"] = ratios.back();
+    }
     state.counters["cpu_s_per_load"] = cpu / loads;
     if (bare > 0) {
         state.counters["bare_checks_cpu_s"] = bare;
