@@ -169,6 +169,18 @@ QStringView CListPageModel::CellText(int row, int column) const
     return field < 0 ? QStringView() : Field(row, field);
 }
 
+void CListPageModel::SetCellText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(m_fieldOfColumn.size()))
+        return;
+    const int field = m_fieldOfColumn[column];
+    if (field < 0 || field >= FieldCount(row))
+        return;
+    m_fields[m_rowBegin[row] + field] = {static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size())};
+    m_text += text;
+    emit dataChanged(index(row, column), index(row, column));
+}
+
 int32_t CListPageModel::RowId(int row) const
 {
     return LeadingNumber(Field(row, 0));

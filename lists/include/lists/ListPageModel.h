@@ -72,6 +72,8 @@ public:
     int FieldCount(int row) const;
     // The text a cell shows, without a copy (empty for a hidden column).
     QStringView CellText(int row, int column) const;
+    // Replaces what a shown cell holds (a status text after a change).
+    void SetCellText(int row, int column, const QString& text);
 
     // Row styles: the styled statuses of the list kind, resolved once per
     // page from the options' status attributes.

@@ -153,6 +153,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallReports(ctx);
     InstallReportChoices(ctx);
     InstallExternalSystem(ctx);
+    InstallSubscribers(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
