@@ -5822,4 +5822,46 @@ certificate requests</translation>
             <translation>New object profile</translation>
         </message>
     </context>
+    <context>
+        <name>DlgFixCertAcc</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please retype the code above in the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane certyfikatu:</source>
+            <translation>Certificate data:</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie naprawy powiązania unikalności</source>
+            <translation>Uniqueness binding repair confirmation</translation>
+        </message>
+    </context>
+    <context>
+        <name>EventHist</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Historia zdarzeń</source>
+            <translation>Event history</translation>
+        </message>
+    </context>
 </TS>

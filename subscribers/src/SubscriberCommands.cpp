@@ -4,6 +4,7 @@
 #include "subscribers/DlgClientProfile.h"
 #include "subscribers/DlgNewClient.h"
 #include "subscribers/DlgNewClientPin.h"
+#include "subscribers/EventHist.h"
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
@@ -110,6 +111,14 @@ void RegisterSubscriberCommands()
         if (!Selected(c, id))
             return;
         CDlgClientHist dlg(id, &c.doc, &c.view);
+        dlg.DoModal();
+    });
+
+    RegisterListCommandHandler(1342, [](ListCommandContext& c) {
+        int id = 0;
+        if (!Selected(c, id))
+            return;
+        CEventHist dlg(0, id, &c.doc, &c.view);
         dlg.DoModal();
     });
 

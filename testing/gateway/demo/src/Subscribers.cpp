@@ -117,6 +117,38 @@ void InstallSubscribers(Context& ctx)
             return gateway::Reply{0, {}};
         });
 
+    // The events of a unique token: its registration with the status it holds.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenUniqueEventHistory"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const int32_t id = static_cast<int32_t>(call.inputs.at(0).Number());
+            std::optional<Object> token;
+            if (!ctx.MayRead(*who, "TokenUnique"))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            if (const uint32_t refused = ctx.Reach(*who, "TokenUnique", id, &token))
+                return gateway::Reply{refused, {}};
+            const std::string text = std::string("Data") + kFieldSep + "Zdarzenie" + kFieldSep + "Status" + kRecordSep +
+                                     DateText(token->created) + kFieldSep + "Rejestracja tokenu" + kFieldSep +
+                                     EntryName(ctx, "StatusList", token->status);
+            return TextAndCount(*f, text, 2);
+        });
+
+    // A uniqueness binding is repaired once, and only for a revoked certificate.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("FixCertUnique"))
+        ctx.OnChange(*f, "Cert", [&ctx](const gateway::Call& call) {
+            constexpr int32_t kCertRevoked = 56;
+            const int32_t id = static_cast<int32_t>(call.inputs.at(0).Number());
+            std::optional<Object> cert;
+            if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "Cert", id, &cert))
+                return gateway::Reply{refused, {}};
+            if (ctx.store.Load("FixCertUnique", id))
+                return gateway::Reply{81, {}};
+            if (cert->status != kCertRevoked)
+                return gateway::Reply{80, {}};
+            ctx.store.SetLoad("FixCertUnique", id, {{"fixed", "1"}});
+            return gateway::Reply{0, {}};
+        });
+
     // The versions of a subscriber, newest first.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ClientHistory"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
