@@ -5864,4 +5864,85 @@ certificate requests</translation>
             <translation>Event history</translation>
         </message>
     </context>
+    <context>
+        <name>DlgClientExtBatchSel</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej&gt;</source>
+            <translation>Next&gt;</translation>
+        </message>
+        <message>
+            <source>Klucz wyszukiwania:</source>
+            <translation>Search key:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Wybór profilu subskrybenta z danymi pobieranymi przez API i klucza </source>
+            <translation>Choice of the profile of subscribers with data fetched through the API and of the key </translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewClientExternal</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Pokaż subskrybenta</source>
+            <translation>Show subscriber</translation>
+        </message>
+        <message>
+            <source>Subskrybent nie jest zarejestrowany w lokalnej bazie danych</source>
+            <translation>The subscriber is not registered in the local database</translation>
+        </message>
+        <message>
+            <source>Atrybuty subskrybenta</source>
+            <translation>Subscriber attributes</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Węzeł:</source>
+            <translation>Node:</translation>
+        </message>
+        <message>
+            <source>Subskrybent z danymi pobieranymi przez API</source>
+            <translation>Subscriber with data fetched through the API</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewNodeClient</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Atrybuty węzła</source>
+            <translation>Node attributes</translation>
+        </message>
+        <message>
+            <source>Profil węzła:</source>
+            <translation>Node profile:</translation>
+        </message>
+        <message>
+            <source>Aktualne przywiązanie do obiektu nadrzędnego</source>
+            <translation>Current binding to the parent object</translation>
+        </message>
+        <message>
+            <source>Obiekt</source>
+            <translation>Object</translation>
+        </message>
+    </context>
 </TS>

@@ -1,7 +1,10 @@
 #include "subscribers/AttrValues.h"
 
+#include "subscribers/Texts.h"
+
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/Registry.h"
 #include "core/StrConv.h"
 #include "gui/PropertyGridItems.h"
 #include "gui/PropertyGridModel.h"
@@ -57,6 +60,14 @@ std::optional<QByteArray> Ansi(const QString& value)
 }
 
 } // namespace
+
+int TemplateClientProfile()
+{
+    CRegistry reg;
+    reg.SetRoot(win::HKEY_CURRENT_USER);
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\TemplateClient"));
+    return static_cast<int>(reg.ReadDword(u"", u"m_iCbxProfile", 0));
+}
 
 const remote::SubscriberAttr* CAttrItems::AttrOf(const CPropertyGridModel& grid, int32_t item)
 {

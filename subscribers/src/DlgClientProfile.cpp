@@ -19,12 +19,9 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-namespace {
+using subscribers::Utf16;
 
-const char16_t* Utf16(const QString& s)
-{
-    return reinterpret_cast<const char16_t*>(s.utf16());
-}
+namespace {
 
 bool HasSeparator(const QString& s)
 {

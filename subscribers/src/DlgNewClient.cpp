@@ -1,14 +1,13 @@
 #include "subscribers/DlgNewClient.h"
 
 #include "subscribers/DlgClientPass.h"
+#include "subscribers/DlgNewClientPin.h"
 
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
-#include "core/RandomString.h"
 #include "core/RovException.h"
-#include "core/Registry.h"
 #include "core/ResString.h"
 #include "subscribers/Texts.h"
 #include "gui/ListFillers.h"
@@ -25,15 +24,12 @@
 
 #include <algorithm>
 
+using subscribers::Utf16;
+
 namespace {
 
 constexpr int kNoRight = 54;
 constexpr int kMinPin = 8;
-
-const char16_t* Utf16(const QString& s)
-{
-    return reinterpret_cast<const char16_t*>(s.utf16());
-}
 
 void Wipe(QString& s)
 {
@@ -64,10 +60,7 @@ CDlgNewClient::CDlgNewClient(bool viewOnly, bool modify, int clientId, int operI
     m_ui->setupUi(this);
     SetIconId(736);
     SetModifyMode(modify);
-    CRegistry reg;
-    reg.SetRoot(win::HKEY_CURRENT_USER);
-    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\TemplateClient"));
-    m_data.m_iCbxProfile = static_cast<int>(reg.ReadDword(u"", u"m_iCbxProfile", 0));
+    m_data.m_iCbxProfile = subscribers::TemplateClientProfile();
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgNewClient::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgNewClient::reject);
     connect(m_ui->profileCombo, &QComboBox::activated, this, [this] { OnProfileChange(); });
@@ -276,11 +269,7 @@ void CDlgNewClient::OnPinCheck()
 
 void CDlgNewClient::OnGeneratePin()
 {
-    const int length = SessionOptions().GetClientPinLength();
-    QString pin = length > 3 ? RandomDigitString(length) : QString();
-    m_ui->pinEdit->setText(pin);
-    m_ui->pinRepeatEdit->setText(pin);
-    Wipe(pin);
+    subscribers::FillGeneratedPin(m_ui->pinEdit, m_ui->pinRepeatEdit);
 }
 
 void CDlgNewClient::ShowPinStatus()

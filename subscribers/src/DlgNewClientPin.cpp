@@ -33,13 +33,18 @@ void CDlgNewClientPin::FillDialog()
     GetToolTip().AddToolsById();
 }
 
-void CDlgNewClientPin::OnGenerate()
+void subscribers::FillGeneratedPin(QLineEdit* pinEdit, QLineEdit* repeatEdit)
 {
     const int length = SessionOptions().GetClientPinLength();
     QString pin = length > 3 ? RandomDigitString(length) : QString();
-    m_ui->pinEdit->setText(pin);
-    m_ui->pinRepeatEdit->setText(pin);
+    pinEdit->setText(pin);
+    repeatEdit->setText(pin);
     pin.fill(QChar(u'\0'));
+}
+
+void CDlgNewClientPin::OnGenerate()
+{
+    subscribers::FillGeneratedPin(m_ui->pinEdit, m_ui->pinRepeatEdit);
 }
 
 void CDlgNewClientPin::OnOK()

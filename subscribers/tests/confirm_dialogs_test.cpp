@@ -100,3 +100,29 @@ TEST_F(OpenSessionTest, AUniquenessRepairNeedsTheShownCodeRetyped)
     script.CheckDone();
     EXPECT_EQ(round, 1);
 }
+
+#include "subscribers/DlgNewClientPin.h"
+
+#include "session/SessionOptions.h"
+
+// "Generuj PIN" gives one digit string of the configured length in both
+// edits, and nothing for a length of 3 or less.
+TEST_F(OpenSessionTest, GeneratedPinsFollowTheConfiguredLength)
+{
+    const std::shared_ptr<const CRovOption> previous = std::make_shared<CRovOption>(SessionOptions());
+    for (const auto& [length, expected] : {std::pair{8, 8}, std::pair{12, 12}, std::pair{3, 0}}) {
+        auto options = std::make_shared<CRovOption>(*previous);
+        options->SetClientPinLength(length);
+        SetSessionOptions(options);
+        CDlgNewClientPin dlg(doc.get(), 1, nullptr);
+        dlg.show();
+        auto* pin = gui::ctrl<QLineEdit>(&dlg, 29653);
+        pin->setText(QStringLiteral("old"));
+        gui::ctrl<QPushButton>(&dlg, 29655)->click();
+        EXPECT_EQ(pin->text().size(), expected) << length;
+        EXPECT_EQ(pin->text(), gui::ctrl<QLineEdit>(&dlg, 29654)->text());
+        for (QChar c : pin->text())
+            EXPECT_TRUE(c.isDigit());
+    }
+    SetSessionOptions(previous);
+}

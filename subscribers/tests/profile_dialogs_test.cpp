@@ -3,7 +3,14 @@
 // and used for a subscriber; an attribute label with a separator refused.
 #include "SessionFixture.h"
 
+#include "subscribers/DlgClientExtBatchSel.h"
+#include "subscribers/DlgClientHist.h"
 #include "subscribers/DlgClientPass.h"
+#include "subscribers/DlgFixCertAcc.h"
+#include "subscribers/DlgNewClientExternal.h"
+#include "subscribers/DlgNewNodeClient.h"
+#include "subscribers/EventHist.h"
+#include "remote/UlvClient.h"
 #include "subscribers/DlgClientProfile.h"
 #include "subscribers/DlgNewClient.h"
 #include "subscribers/DlgNewClientPin.h"
@@ -208,6 +215,38 @@ TEST_F(ProfileDialogs, ShotsInBothLanguages)
             CDlgClientProfileAttr attr(doc.get(), false, false, free, nullptr);
             attr.show();
             Shot(attr, ("profile_attr_" + s).c_str());
+        }
+        {
+            CDlgNewNodeClient node(doc->GetOperID(), 5, 0, 2, doc.get(), nullptr, false);
+            node.show();
+            Shot(node, ("node_new_" + s).c_str());
+        }
+        {
+            CUlvClient record(*doc, doc->GetVSpaceID(), doc->GetRaID(), 1);
+            record.SetProfileId(1);
+            CDlgNewClientExternal external(record, doc.get(), nullptr);
+            external.show();
+            Shot(external, ("client_external_" + s).c_str());
+        }
+        {
+            CDlgClientExtBatchSel batch(doc.get(), nullptr);
+            batch.show();
+            Shot(batch, ("external_batch_" + s).c_str());
+        }
+        {
+            CEventHist events(0, 1, doc.get(), nullptr);
+            events.show();
+            Shot(events, ("event_history_" + s).c_str());
+        }
+        {
+            CDlgFixCertAcc fix(2, doc.get(), nullptr);
+            fix.show();
+            Shot(fix, ("fix_cert_unique_" + s).c_str());
+        }
+        {
+            CDlgClientHist hist(1, doc.get(), nullptr);
+            hist.show();
+            Shot(hist, ("client_history_" + s).c_str());
         }
     }
     gui::SetUiLanguage(kLangPolish);

@@ -6,6 +6,15 @@
 #include <memory>
 
 class CRovDoc;
+class QLineEdit;
+
+namespace subscribers {
+
+// "Generuj PIN": one random digit string of the option ClientPinLength in
+// both edits, or both emptied when that length is 3 or less.
+void FillGeneratedPin(QLineEdit* pin, QLineEdit* repeat);
+
+} // namespace subscribers
 
 namespace Ui {
 class DlgNewClientPin;

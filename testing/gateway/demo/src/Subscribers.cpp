@@ -213,6 +213,28 @@ void InstallSubscribers(Context& ctx)
             return TextAndCount(*f, text, text.empty() ? 0 : static_cast<int64_t>(Split(text, kRecordSep[0]).size()));
         });
 
+    // The profiles of structure nodes (organizational units) in a space, for
+    // roots and for nodes under a parent alike.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAllClientProfileByVsID"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            constexpr const char* kNodeProfileType = "2";
+            const auto who = ctx.Who(call);
+            const int32_t vspace = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (ctx.SpaceFor(*who, vspace) != vspace)
+                return gateway::Reply{gateway::kNoPermission, {}};
+            std::string text;
+            int64_t count = 0;
+            sql::Statement s(ctx.store.db().handle(),
+                             "SELECT o.id, c.value FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND "
+                             "c.col = 2 JOIN loads l ON l.function = 'GetClientProfileByID' AND l.id = o.id AND "
+                             "l.name = 'profileType' WHERE o.kind = 'ClientProfile' AND o.vspace IN (0, ?1) AND "
+                             "l.value = ?2 ORDER BY o.id");
+            std::lock_guard lock(ctx.store.mutex());
+            for (s.Bind({int64_t{vspace}, std::string(kNodeProfileType)}); s.Step(); ++count)
+                text += (text.empty() ? "" : kRecordSep) + std::to_string(s.Int(0)) + kFieldSep + s.Text(1);
+            return TextAndCount(*f, text, count);
+        });
+
     // Profiles are made and changed by administrators; a new one is in
     // status 181 until it is activated.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateClientProfile"))
