@@ -4,6 +4,8 @@
 // object.
 #include "SessionFixture.h"
 
+#include "AdminSession.h"
+
 #include "subscribers/Commands.h"
 
 #include "core/ResString.h"
@@ -39,9 +41,10 @@ protected:
         WriteProfile("cmds", server->gw->Port(), BRIXAPI_LOGIN_FILES,
                      std::string(who) == "operator" ? nullptr : &server->Cred(who));
         if (std::string(who) == "admin")
-            script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+            ExpectWorkTokenMessage(script);
         doc = Open("cmds");
-        script.CheckDone();
+        if (std::string(who) == "admin")
+            AwaitWorkTokenMessage(script);
     }
     std::unique_ptr<CFormListBase> Shown(ListKind kind)
     {

@@ -3,6 +3,8 @@
 // keeps the node's picture.
 #include "SessionFixture.h"
 
+#include "AdminSession.h"
+
 #include "ShotKit.h"
 
 #include "subscribers/DlgNewNodeClient.h"
@@ -29,9 +31,9 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("nodes", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
-        script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+        ExpectWorkTokenMessage(script);
         doc = Open("nodes");
-        script.CheckDone();
+        AwaitWorkTokenMessage(script);
         const BrixHandles h = doc->GetHandles();
         ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 2,
                                            u"Oddział", u"", u"$(Nazwa)", u"$(Nazwa)", 0, 0, &profile),

@@ -3,6 +3,8 @@
 // and used for a subscriber; an attribute label with a separator refused.
 #include "SessionFixture.h"
 
+#include "AdminSession.h"
+
 #include "subscribers/DlgClientExtBatchSel.h"
 #include "subscribers/DlgClientHist.h"
 #include "subscribers/DlgClientPass.h"
@@ -38,9 +40,9 @@ protected:
         ServerTest::SetUp();
         vocabulary::LoadTypeTables();
         WriteProfile("profiles", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
-        script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+        ExpectWorkTokenMessage(script);
         doc = Open("profiles");
-        script.CheckDone();
+        AwaitWorkTokenMessage(script);
     }
 
     // Types one attribute into the attribute dialog and accepts it.

@@ -3,6 +3,8 @@
 // history of the change, and no second subscriber after a failed PIN call.
 #include "SessionFixture.h"
 
+#include "AdminSession.h"
+
 #include "subscribers/DlgClientHist.h"
 #include "subscribers/DlgNewClient.h"
 
@@ -38,9 +40,9 @@ protected:
         WriteProfile("subs", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
         // An administrator's session looks for the personalization token, which
         // this profile does not name.
-        script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+        ExpectWorkTokenMessage(script);
         doc = Open("subs");
-        script.CheckDone();
+        AwaitWorkTokenMessage(script);
         const BrixHandles h = doc->GetHandles();
         ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1,
                                            u"Osoba ze zdjęciem", u"", u"$(Nazwisko)", u"$(Nazwisko)", 0, 0, &profile),
