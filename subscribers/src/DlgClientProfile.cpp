@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "options/TagDlg.h"
 #include "subscribers/Texts.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
@@ -209,6 +210,8 @@ void CClientProfileDlgBase::SetControls(const Controls& controls)
     if (m_c.modify)
         connect(m_c.modify, &QPushButton::clicked, this,
                 [this] { OnChange(m_list->indexOfTopLevelItem(m_list->currentItem())); });
+    connect(m_c.uniquenessTags, &QAbstractButton::clicked, this, [this] { OnTags(true); });
+    connect(m_c.displayTags, &QAbstractButton::clicked, this, [this] { OnTags(false); });
     connect(m_list, &QTreeWidget::currentItemChanged, this, &CClientProfileDlgBase::UpdateButtons);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { OnChange(m_list->indexOfTopLevelItem(item)); });
@@ -324,6 +327,19 @@ void CClientProfileDlgBase::OnChange(int index)
     RebuildFree();
 }
 
+void CClientProfileDlgBase::OnTags(bool uniqueness)
+{
+    QLineEdit* edit = uniqueness ? m_c.uniqueness : m_c.display;
+    options::CTagDlg dlg(uniqueness ? m_c.uniquenessTitle : m_c.displayTitle, 0, edit->text(), -1, nullptr);
+    options::ClearClientTags();
+    // A new profile offers its required text attributes; a stored one every attribute.
+    for (const auto& r : m_rows)
+        if (m_isModify || (r->required && r->dataType != 9 && r->dataType != 10))
+            options::AddClientTag(r->tag, r->label);
+    if (dlg.DoModal() == QDialog::Accepted)
+        edit->setText(dlg.GetText());
+}
+
 bool CClientProfileDlgBase::CheckCommon()
 {
     const bool messages = GetShowValidationMessages();
@@ -364,7 +380,8 @@ CDlgNewClientProfile::CDlgNewClientProfile(CRovDoc* doc, QWidget* parent)
 {
     m_ui->setupUi(this);
     SetControls({m_ui->attrList, m_ui->upButton, m_ui->downButton, m_ui->removeButton, nullptr, m_ui->addButton,
-                 m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit});
+                 m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit, m_ui->uniquenessTagButton,
+                 m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE, IDS_PROFILE_TAG_DISPLAY});
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgNewClientProfile::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgNewClientProfile::reject);
 }
@@ -422,7 +439,8 @@ CDlgModClientProfile::CDlgModClientProfile(CRovDoc* doc, std::shared_ptr<const C
     m_ui->setupUi(this);
     m_isModify = true;
     SetControls({m_ui->attrList, m_ui->upButton, m_ui->downButton, m_ui->removeButton, m_ui->modifyButton,
-                 m_ui->addButton, m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit});
+                 m_ui->addButton, m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit, m_ui->uniquenessTagButton,
+                 m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE_MOD, IDS_PROFILE_TAG_DISPLAY_MOD});
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgModClientProfile::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgModClientProfile::reject);
 }

@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QTreeWidget>
 
 using namespace sessiontest;
@@ -91,7 +92,21 @@ TEST_F(ProfileDialogs, AProfileOfThreeAttributesReorderedMakesASubscriber)
     dlg.List()->setCurrentItem(dlg.List()->topLevelItem(1));
     gui::ctrl<QPushButton>(&dlg, 29545)->click();
     EXPECT_EQ(dlg.Rows()[0]->label, QStringLiteral("Nazwisko"));
-    gui::ctrl<QLineEdit>(&dlg, 29542)->setText(QStringLiteral("$(Imie)$(Nazwisko)"));
+    // The uniqueness pattern from the tag editor, which offers the required text attributes.
+    script.Dialog(QStringLiteral("CTagDlg"), [](QDialog& d) {
+        auto* tags = gui::ctrl<QTreeWidget>(&d, 23158);
+        QStringList offered;
+        for (int i = 0; i < tags->topLevelItemCount(); ++i)
+            offered << tags->topLevelItem(i)->text(0);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("$(Imie)"), QStringLiteral("$(Nazwisko)")}));
+        gui::ctrl<QPlainTextEdit>(&d, 23159)->setPlainText(QStringLiteral("$(Imie)$(Nazwisko)"));
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    gui::ctrl<QAbstractButton>(&dlg, 29547)->click();
+    script.CheckDone();
+    EXPECT_EQ(gui::ctrl<QLineEdit>(&dlg, 29542)->text(), QStringLiteral("$(Imie)$(Nazwisko)"));
     gui::ctrl<QLineEdit>(&dlg, 29548)->setText(QStringLiteral("$(Imie) $(Nazwisko)"));
     Shot(dlg, "profile_new");
     gui::ctrl<QPushButton>(&dlg, 1)->click();

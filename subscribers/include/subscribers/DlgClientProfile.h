@@ -80,6 +80,8 @@ protected:
         QTreeWidget* list;
         QPushButton *up, *down, *remove, *modify, *add;
         class QLineEdit *name, *uniqueness, *display;
+        class QAbstractButton *uniquenessTags, *displayTags;
+        uint32_t uniquenessTitle, displayTitle;
     };
     void SetControls(const Controls& controls);
     void SetUpList();
@@ -90,6 +92,8 @@ protected:
     void OnRemove();
     void OnMove(int delta);
     void OnChange(int row);
+    // The tag editor on a pattern, offering the attributes' tags.
+    void OnTags(bool uniqueness);
     // Rebuilds the free columns: every column but those of the rows (except skip).
     void RebuildFree(int skip = -1);
     // The checks of both dialogs after the type; false when one failed.
