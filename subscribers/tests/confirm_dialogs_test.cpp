@@ -126,3 +126,24 @@ TEST_F(OpenSessionTest, GeneratedPinsFollowTheConfiguredLength)
     }
     SetSessionOptions(previous);
 }
+
+#include "subscribers/DlgNewClient.h"
+
+#include <QCheckBox>
+
+// With AutoGenerClientPin a new subscriber starts with a generated PIN.
+TEST_F(OpenSessionTest, ANewSubscriberStartsWithAGeneratedPinWhenAsked)
+{
+    const std::shared_ptr<const CRovOption> previous = std::make_shared<CRovOption>(SessionOptions());
+    auto options = std::make_shared<CRovOption>(*previous);
+    options->SetAutoGenerClientPin(true);
+    options->SetClientPinLength(8);
+    SetSessionOptions(options);
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), 1, 3, doc.get(), nullptr, false, -1);
+    dlg.show();
+    SetSessionOptions(previous);
+    EXPECT_TRUE(gui::ctrl<QCheckBox>(&dlg, 29552)->isChecked());
+    const QString pin = gui::ctrl<QLineEdit>(&dlg, 29653)->text();
+    EXPECT_EQ(pin.size(), 8);
+    EXPECT_EQ(gui::ctrl<QLineEdit>(&dlg, 29654)->text(), pin);
+}

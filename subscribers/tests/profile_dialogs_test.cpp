@@ -133,6 +133,20 @@ TEST_F(ProfileDialogs, AProfileOfThreeAttributesReorderedMakesASubscriber)
         EXPECT_FALSE(gui::ctrl<QPushButton>(&mod, 29571)->isEnabled()); // stored: not removable
         gui::ctrl<QPushButton>(&mod, 29562)->click();
         gui::ctrl<QLineEdit>(&mod, 29559)->setText(QStringLiteral("Goście firmy"));
+        // A renamed tag is renamed in both patterns; a stored attribute keeps its type, column and label.
+        script.Dialog(QStringLiteral("CDlgClientProfileAttr"), [](QDialog& d) {
+            EXPECT_FALSE(gui::ctrl<QComboBox>(&d, 22793)->isEnabled());
+            EXPECT_FALSE(gui::ctrl<QComboBox>(&d, 29529)->isEnabled());
+            EXPECT_FALSE(gui::ctrl<QLineEdit>(&d, 29530)->isEnabled());
+            gui::ctrl<QLineEdit>(&d, 29531)->setText(QStringLiteral("Nazw"));
+            gui::ctrl<QPushButton>(&d, 1)->click();
+            return d.result();
+        });
+        mod.List()->setCurrentItem(mod.List()->topLevelItem(1));
+        gui::ctrl<QPushButton>(&mod, 29569)->click();
+        script.CheckDone();
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&mod, 29563)->text(), QStringLiteral("$(Imie)$(Nazw)"));
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&mod, 29567)->text(), QStringLiteral("$(Imie) $(Nazw)"));
         Shot(mod, "profile_modify");
         gui::ctrl<QPushButton>(&mod, 1)->click();
     }
