@@ -2,6 +2,7 @@
 
 #include "subscribers/DlgClientHist.h"
 #include "subscribers/DlgClientProfile.h"
+#include "subscribers/DlgNewClientExternal.h"
 #include "subscribers/DlgNewClient.h"
 #include "subscribers/DlgNewClientPin.h"
 #include "subscribers/EventHist.h"
@@ -10,8 +11,10 @@
 #include "core/MessageBox.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
+#include "lists/FormListExt.h"
 #include "lists/ListViewCommands.h"
 #include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 #include "session/ObjectCaches.h"
 #include "session/RovDict.h"
@@ -80,6 +83,68 @@ void OpenClient(ListCommandContext& c, bool modify)
     dlg.DoModal();
 }
 
+// The selected row of the external list; null without one.
+const lists::ExtClient* SelectedExternal(lists::ExtListCommandContext& c)
+{
+    const int row = c.view.SelectedItem();
+    const auto& clients = c.view.Clients();
+    return row >= 0 && row < static_cast<int>(clients.size()) ? &clients[static_cast<size_t>(row)] : nullptr;
+}
+
+// An external row as a subscriber record: the local subscriber's when there
+// is one, with the values the external system gave over it.
+std::unique_ptr<CUlvClient> ExternalRecord(CRovDoc& doc, const lists::ExtClient& client, int profileId)
+{
+    auto record = std::make_unique<CUlvClient>(doc, doc.GetVSpaceID(), doc.GetRaID(), 1);
+    if (client.id != 0)
+        record->Load(client.id);
+    const std::shared_ptr<const CClientProfile> profile = ObjectCaches(doc).clientProfile.Get(doc, profileId);
+    record->SetProfileId(profileId);
+    record->SetLinkedId(client.parentId);
+    if (!profile)
+        return record;
+    record->SetProfile(profile);
+    record->Reload();
+    const auto& attrs = profile->Attributes();
+    for (const lists::ExtAttributeValue& v : client.values) {
+        if (v.attribute < 0 || v.attribute >= static_cast<int>(attrs.size()) || !attrs[static_cast<size_t>(v.attribute)])
+            continue;
+        const CClientProfileAttr& a = *attrs[static_cast<size_t>(v.attribute)];
+        if (remote::IsBinaryType(a.dataType))
+            record->SetBinaryValue(a.column, v.data);
+        else
+            record->SetValue(a.column, v.text);
+    }
+    return record;
+}
+
+void RegisterExternalCommands()
+{
+    using lists::ExtListCommandContext;
+    lists::RegisterExtListCommandHandler(1488, [](ExtListCommandContext& c) {
+        const lists::ExtClient* client = SelectedExternal(c);
+        if (!client || client->id == 0)
+            return;
+        CDlgNewClient dlg(IsAuditor(c.doc), false, client->id, 0, 0, 0, &c.doc, &c.view, false, -1);
+        dlg.DoModal();
+    });
+    lists::RegisterExtListCommandHandler(1781, [](ExtListCommandContext& c) {
+        const lists::ExtClient* client = SelectedExternal(c);
+        if (!client || client->id == 0)
+            return;
+        CDlgNewClientPin dlg(&c.doc, client->id, &c.view);
+        dlg.DoModal();
+    });
+    lists::RegisterExtListCommandHandler(1489, [](ExtListCommandContext& c) {
+        const lists::ExtClient* client = SelectedExternal(c);
+        if (!client || !c.view.Profile())
+            return;
+        const std::unique_ptr<CUlvClient> record = ExternalRecord(c.doc, *client, c.view.Profile()->GetId());
+        CDlgNewClientExternal dlg(*record, &c.doc, &c.view);
+        dlg.DoModal();
+    });
+}
+
 } // namespace
 
 void RegisterSubscriberCommands()
@@ -114,6 +179,7 @@ void RegisterSubscriberCommands()
         dlg.DoModal();
     });
 
+    RegisterExternalCommands();
     RegisterListCommandHandler(1342, [](ListCommandContext& c) {
         int id = 0;
         if (!Selected(c, id))

@@ -24,7 +24,8 @@ using namespace lists;
 
 namespace {
 
-constexpr int kCommands[] = {1264, 1265, 1266, 1267, 1268, 1273, 1782, 1393, 1394, 1776, 1777};
+constexpr int kCommands[] = {1264, 1265, 1266, 1267, 1268, 1273, 1782, 1342, 1393, 1394, 1776, 1777};
+constexpr int kExternalCommands[] = {1488, 1781, 1489};
 
 class SubscriberCommands : public ServerTest {
 protected:
@@ -100,6 +101,10 @@ TEST_F(SubscriberCommands, EveryCommandHasItsRuleAndAHandler)
     for (int id : kCommands) {
         EXPECT_TRUE(FindCommandRule(id)) << id;
         EXPECT_TRUE(ListCommandHandlers().count(id)) << id;
+    }
+    for (int id : kExternalCommands) {
+        EXPECT_TRUE(FindCommandRule(id)) << id;
+        EXPECT_TRUE(ExtListCommandHandlers().count(id)) << id;
     }
 }
 
@@ -184,4 +189,65 @@ TEST_F(SubscriberCommands, TheProfileCommandsOfTheAdministrator)
     ASSERT_TRUE(commands.Commands().Run(1777));
     script.CheckDone();
     EXPECT_EQ(view->Model().CellText(added, Status(*view)).toString(), QStringLiteral("Zablokowany"));
+}
+
+#include "subscribers/DlgNewClientExternal.h"
+
+#include "gui/PropertyGridModel.h"
+#include "lists/FormListExt.h"
+#include "lists/ListExtCommands.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+// The external list's commands: the external data shown, and the local
+// subscriber shown or given a PIN where there is one.
+TEST_F(SubscriberCommands, TheExternalListShowsItsRowsAndTheirLocalSubscribers)
+{
+    OpenAs("operator");
+    CFormListExt view(doc.get());
+    view.resize(1000, 500);
+    view.show();
+    view.OnInitialUpdate();
+    auto* profiles = gui::ctrl<QComboBox>(&view, 29599);
+    profiles->setCurrentIndex(profiles->findText(QStringLiteral("Pracownik")));
+    gui::ctrl<QComboBox>(&view, 11804)->setCurrentIndex(1);
+    gui::ctrl<QLineEdit>(&view, 11805)->setText(QStringLiteral("Kowal"));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
+    ASSERT_EQ(view.List()->topLevelItemCount(), 2);
+    CListExtCommands commands(view, *doc);
+
+    // Kowalski is a subscriber of the CA too.
+    view.List()->setCurrentItem(view.List()->topLevelItem(0));
+    script
+        .Dialog(QStringLiteral("CDlgNewClientExternal"),
+                [](QDialog& d) {
+                    auto& external = static_cast<CDlgNewClientExternal&>(d);
+                    EXPECT_EQ(gui::ctrl<QLabel>(&d, 29675)->text(), QStringLiteral("Pracownik"));
+                    EXPECT_TRUE(gui::ctrl<QLabel>(&d, 29672)->isHidden());
+                    EXPECT_EQ(external.Items().size(), 4u);
+                    QString surname;
+                    EXPECT_TRUE(external.Grid().GetItemText(external.Items()[1], surname));
+                    EXPECT_EQ(surname, QStringLiteral("Kowalski"));
+                    return QDialog::Accepted;
+                })
+        .Dialog(QStringLiteral("CDlgNewClient"), Close([](QDialog& d) {
+                    EXPECT_TRUE(d.windowTitle().contains(QStringLiteral("o ID:1"))) << d.windowTitle().toStdString();
+                }))
+        .Dialog(QStringLiteral("CDlgNewClientPin"), Close());
+    for (int id : {1489, 1488, 1781})
+        EXPECT_TRUE(commands.Commands().Run(id)) << id;
+    script.CheckDone();
+
+    // Kowalczyk is known only to the external system.
+    view.List()->setCurrentItem(view.List()->topLevelItem(1));
+    EXPECT_FALSE(commands.Commands().IsEnabled(1488));
+    script.Dialog(QStringLiteral("CDlgNewClientExternal"), [](QDialog& d) {
+        EXPECT_TRUE(gui::ctrl<QLabel>(&d, 29672)->isVisible());
+        EXPECT_TRUE(gui::ctrl<QPushButton>(&d, 29673)->isHidden());
+        return QDialog::Accepted;
+    });
+    EXPECT_TRUE(commands.Commands().Run(1489));
+    script.CheckDone();
 }
