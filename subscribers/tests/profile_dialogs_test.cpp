@@ -282,3 +282,38 @@ TEST_F(ProfileDialogs, ShotsInBothLanguages)
     }
     gui::SetUiLanguage(kLangPolish);
 }
+
+// The data type decides the columns offered and whether the dictionary or
+// the validation rule applies.
+TEST_F(ProfileDialogs, TheDataTypeChoosesTheColumnsAndTheDictionary)
+{
+    vocabulary::CRovAClientColumnIdx free = vocabulary::g_RovAClientColumnIdx;
+    free.Remove(101);
+    CDlgClientProfileAttr dlg(doc.get(), false, false, free, nullptr);
+    dlg.show();
+    auto* types = gui::ctrl<QComboBox>(&dlg, 22793);
+    auto* columns = gui::ctrl<QComboBox>(&dlg, 29529);
+    const auto choose = [&](int type) {
+        types->setCurrentIndex(types->findData(type));
+        emit types->activated(types->currentIndex());
+    };
+    choose(1);
+    EXPECT_EQ(columns->count(), 50);
+    columns->setCurrentIndex(0);
+    choose(9);
+    EXPECT_EQ(columns->currentIndex(), -1);
+    QList<int> offered;
+    for (int i = 0; i < columns->count(); ++i)
+        offered << columns->itemData(i).toInt();
+    EXPECT_EQ(offered, (QList<int>{102, 103, 104, 105}));
+    EXPECT_FALSE(gui::ctrl<QLineEdit>(&dlg, 29535)->isEnabled());
+    EXPECT_TRUE(gui::ctrl<QLineEdit>(&dlg, 29534)->isEnabled());
+    choose(2);
+    EXPECT_TRUE(gui::ctrl<QLineEdit>(&dlg, 29535)->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QLineEdit>(&dlg, 29534)->isEnabled());
+    // No column chosen: refused.
+    gui::ctrl<QLineEdit>(&dlg, 29530)->setText(QStringLiteral("Rodzaj"));
+    script.MessageBox(IDOK, QStringLiteral("Brak wybranego indeksu kolumny"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+}
