@@ -15,6 +15,8 @@
 
 #include "ui_DlgNewNodeClient.h"
 
+#include <algorithm>
+
 using subscribers::Utf16;
 
 namespace {
@@ -27,7 +29,7 @@ CDlgNewNodeClient::CDlgNewNodeClient(int /*operId*/, int parentId, int nodeId, i
                                      QWidget* parent, bool modify)
     : CRovDialog(doc, parent, QStringLiteral("CDlgNewNodeClient")),
       m_ui(std::make_unique<Ui::DlgNewNodeClient>()),
-      m_parentId(parentId),
+      m_parentId(std::max(parentId, 0)),
       m_nodeId(nodeId),
       m_profileKind(profileKind)
 {
@@ -64,7 +66,7 @@ void CDlgNewNodeClient::FillDialog()
             ThrowGUIException();
         }
         if (m_parentId == 0)
-            m_parentId = node->GetLinkedId();
+            m_parentId = std::max(node->GetLinkedId(), 0);
         m_profile = ObjectCaches(doc).clientProfile.Get(doc, node->GetProfileId());
     }
     Grid().SetSectionsHidden(2);

@@ -5,6 +5,7 @@
 #include "subscribers/DlgNewClientExternal.h"
 #include "subscribers/DlgNewClient.h"
 #include "subscribers/DlgNewClientPin.h"
+#include "subscribers/DlgNewNodeClient.h"
 #include "subscribers/EventHist.h"
 
 #include "core/Format.h"
@@ -19,6 +20,7 @@
 #include "session/ObjectCaches.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
+#include "shell/FormAdmStructure.h"
 
 namespace subscribers {
 namespace {
@@ -180,6 +182,11 @@ void RegisterSubscriberCommands()
     });
 
     RegisterExternalCommands();
+    // The structure form's new root, new node and change.
+    shell::SetNodeDialogRunner([](CRovDoc& doc, const shell::NodeDialogArgs& a, QWidget* parent) {
+        CDlgNewNodeClient dlg(a.operatorId, a.parentId, a.nodeValue, a.kind, &doc, parent, a.modify);
+        dlg.DoModal();
+    });
     RegisterListCommandHandler(1342, [](ListCommandContext& c) {
         int id = 0;
         if (!Selected(c, id))

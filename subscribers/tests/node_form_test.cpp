@@ -119,3 +119,39 @@ TEST_F(NodeForm, ARootWithAPictureAChildAndAChangeThatKeepsThePicture)
     script.CheckDone();
     EXPECT_EQ(Picture(root), png);
 }
+
+#include "subscribers/Commands.h"
+
+#include "gui/TreeCtrl.h"
+#include "lists/CommandHandlers.h"
+#include "shell/FormAdmStructure.h"
+
+// The structure form opens the node form for a new child and for a change.
+TEST_F(NodeForm, TheStructureFormOpensIt)
+{
+    subscribers::RegisterCommands();
+    shell::CFormAdmStructure form(doc.get());
+    form.OnInitialUpdate();
+    form.show();
+    auto* tree = gui::ctrl<NewGui_TreeCtrl>(&form, 29583);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    const QString rootName = tree->topLevelItem(0)->text(0);
+    script
+        .Dialog(QStringLiteral("CDlgNewNodeClient"),
+                [&](QDialog& d) {
+                    EXPECT_EQ(gui::ctrl<QLabel>(&d, 29578)->text(), rootName);
+                    EXPECT_TRUE(gui::ctrl<QComboBox>(&d, 29587)->isEnabled());
+                    return QDialog::Rejected;
+                })
+        .Dialog(QStringLiteral("CDlgNewNodeClient"), [](QDialog& d) {
+            EXPECT_EQ(gui::ctrl<QLabel>(&d, 29578)->text(), QStringLiteral("Węzeł typu ROOT"));
+            EXPECT_FALSE(gui::ctrl<QComboBox>(&d, 29587)->isEnabled());
+            return QDialog::Rejected;
+        });
+    form.OnCommand(shell::CFormAdmStructure::kCreateNode);
+    form.OnCommand(shell::CFormAdmStructure::kModify);
+    script.CheckDone();
+    shell::SetNodeDialogRunner({});
+    lists::ClearListCommandHandlers();
+}

@@ -21,7 +21,7 @@ class CDlgNewNodeClient : public CRovDialog {
 public:
     TARNEL_VERSION(CDlgNewNodeClient, 1, 0)
 
-    // nodeId 0 or -1: a new node under parentId (0: a root); profileKind:
+    // nodeId 0 or -1: a new node under parentId (0 or -1: a root); profileKind:
     // 1 the profiles of nodes without parent, 2 of nodes with one.
     CDlgNewNodeClient(int operId, int parentId, int nodeId, int profileKind, CRovDoc* doc, QWidget* parent,
                       bool modify);
