@@ -169,16 +169,39 @@ QStringView CListPageModel::CellText(int row, int column) const
     return field < 0 ? QStringView() : Field(row, field);
 }
 
-void CListPageModel::SetCellText(int row, int column, const QString& text)
+bool CListPageModel::SetCellText(int row, int column, const QString& text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= static_cast<int>(m_fieldOfColumn.size()))
-        return;
+        return false;
     const int field = m_fieldOfColumn[column];
     if (field < 0 || field >= FieldCount(row))
-        return;
-    m_fields[m_rowBegin[row] + field] = {static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(text.size())};
+        return false;
+    const auto start = static_cast<uint32_t>(m_text.size());
     m_text += text;
-    emit dataChanged(index(row, column), index(row, column));
+    m_fields[m_rowBegin[row] + field] = {start, static_cast<uint32_t>(text.size())};
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+bool CListPageModel::RemoveRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    beginRemoveRows({}, row, row);
+    const uint32_t first = m_rowBegin[row], count = m_rowBegin[row + 1] - first;
+    m_fields.erase(m_fields.begin() + first, m_fields.begin() + first + count);
+    m_rowBegin.erase(m_rowBegin.begin() + row);
+    for (size_t i = static_cast<size_t>(row); i < m_rowBegin.size(); ++i)
+        m_rowBegin[i] -= count;
+    for (auto* v : {&m_status})
+        if (static_cast<size_t>(row) < v->size())
+            v->erase(v->begin() + row);
+    if (static_cast<size_t>(row) < m_rowStyle.size())
+        m_rowStyle.erase(m_rowStyle.begin() + row);
+    if (static_cast<size_t>(row) < m_checked.size())
+        m_checked.erase(m_checked.begin() + row);
+    endRemoveRows();
+    return true;
 }
 
 int32_t CListPageModel::RowId(int row) const

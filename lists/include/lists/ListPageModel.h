@@ -65,6 +65,10 @@ public:
 
     // The object identifier of a row (0 when field 0 holds no number).
     int32_t RowId(int row) const;
+    // A command changed the object of a row: the text of one shown column,
+    // or the whole row gone; false for a row or column not there.
+    bool SetCellText(int row, int column, const QString& text);
+    bool RemoveRow(int row);
     // The status code of a row; -1 for none.
     int StatusOf(int row) const;
     // Field i of a row's record (empty beyond the record).
@@ -72,8 +76,6 @@ public:
     int FieldCount(int row) const;
     // The text a cell shows, without a copy (empty for a hidden column).
     QStringView CellText(int row, int column) const;
-    // Replaces what a shown cell holds (a status text after a change).
-    void SetCellText(int row, int column, const QString& text);
 
     // Row styles: the styled statuses of the list kind, resolved once per
     // page from the options' status attributes.
