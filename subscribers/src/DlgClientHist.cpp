@@ -66,7 +66,7 @@ void CDlgClientHist::FillDialog()
     m_client = std::make_unique<CUlvClient>(doc, doc.GetVSpaceID(), doc.GetRaID(), 1);
     m_client->Load(m_clientId);
     if (m_client->GetResult() != 0) {
-        AfxMessageBox(IDS_CLIENT_LOAD_FAILED, MB_OK);
+        AfxMessageBox(IDS_CLIENT_LOAD_FAILED_DOT, MB_OK);
         return;
     }
     for (const SubscriberRowLabel& row : m_client->FillLabels()) {

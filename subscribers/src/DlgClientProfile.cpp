@@ -350,7 +350,7 @@ bool CClientProfileDlgBase::CheckCommon()
         return false;
     };
     if (m_c.name->text().isEmpty())
-        return fail(IDS_PROFILE_NO_NAME, m_c.name);
+        return fail(IDS_CLIENT_PROFILE_NO_NAME, m_c.name);
     if (m_rows.empty())
         return fail(IDS_PROFILE_NO_ATTR, m_list);
     if (m_c.uniqueness->text().isEmpty())
@@ -406,7 +406,7 @@ void CDlgNewClientProfile::OnOK()
 {
     if (m_ui->typeCombo->currentIndex() < 0) {
         if (GetShowValidationMessages())
-            AfxMessageBox(IDS_PROFILE_NO_TYPE, MB_OK | MB_ICONERROR);
+            AfxMessageBox(IDS_CLIENT_PROFILE_NO_TYPE, MB_OK | MB_ICONERROR);
         m_ui->typeCombo->setFocus();
         return;
     }

@@ -120,7 +120,7 @@ void CDlgNewClient::FillDialog()
     }
     m_ui->attrGrid->Model().SetSectionsHidden(2);
     if (m_clientId != 0 && !LoadClient()) {
-        AfxMessageBox(IDS_CLIENT_LOAD_FAILED, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_CLIENT_LOAD_FAILED_DOT, MB_OK | MB_ICONERROR);
         ThrowGUIException();
     }
     FillProfiles();

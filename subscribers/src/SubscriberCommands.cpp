@@ -206,7 +206,7 @@ void RegisterSubscriberCommands()
             return;
         const std::shared_ptr<const CClientProfile> profile = ObjectCaches(c.doc).clientProfile.Get(c.doc, id);
         if (!profile) {
-            AfxMessageBox(IDS_CLIENT_LOAD_FAILED, MB_OK | MB_ICONERROR);
+            AfxMessageBox(IDS_CLIENT_LOAD_FAILED_DOT, MB_OK | MB_ICONERROR);
             return;
         }
         CDlgModClientProfile dlg(&c.doc, profile, &c.view);
@@ -218,8 +218,8 @@ void RegisterSubscriberCommands()
                      IDS_CLIENT_PROFILE_ACTIVATED);
     });
     RegisterListCommandHandler(1777, [](ListCommandContext& c) {
-        ChangeStatus(c, brix_ChangeClientProfileStatus, kProfileBlocked, IDS_CLIENT_PROFILE_NOT_BLOCKED,
-                     IDS_CLIENT_PROFILE_BLOCKED);
+        ChangeStatus(c, brix_ChangeClientProfileStatus, kProfileBlocked, IDS_CLIENT_PROFILE_NOT_DISABLED,
+                     IDS_CLIENT_PROFILE_DISABLED);
     });
 }
 
