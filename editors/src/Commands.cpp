@@ -1,11 +1,15 @@
 #include "editors/Commands.h"
 
-#include "lists/CommandHandlers.h"
+#include "editors/ExtEditors.h"
+#include "editors/ProfileCommands.h"
 
 namespace editors {
 
 void RegisterCommands()
 {
+    RegisterProfileCommands();
+    RegisterValueInputs();
+    RegisterExtensionEditors();
 }
 
 } // namespace editors

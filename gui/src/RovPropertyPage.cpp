@@ -125,6 +125,40 @@ void CRovPropertySheet::AddPage(CRovPropertyPage* page)
     OnPagesChanged();
 }
 
+void CRovPropertySheet::RemovePage(CRovPropertyPage* page)
+{
+    const auto at = std::find(m_pages.begin(), m_pages.end(), page);
+    if (at == m_pages.end())
+        return;
+    const int index = static_cast<int>(at - m_pages.begin());
+    m_pages.erase(at);
+    m_stack->removeWidget(page);
+    m_switching = true;
+    m_tabs->removeTab(index);
+    m_switching = false;
+    page->SetSheet(nullptr);
+    if (m_active == index) {
+        m_active = -1;
+        if (!m_pages.empty() && isVisible())
+            ShowPage(std::min(index, GetPageCount() - 1));
+    } else if (m_active > index) {
+        --m_active;
+    }
+    OnPagesChanged();
+}
+
+void CRovPropertySheet::ShowApplyButton()
+{
+    if (m_apply || m_mode != Mode::Tabs)
+        return;
+    auto* buttons = findChild<QDialogButtonBox*>();
+    m_apply = buttons->addButton(tr("Zastosuj"), QDialogButtonBox::ApplyRole);
+    connect(m_apply, &QPushButton::clicked, this, [this] {
+        if (DeactivateCurrentPage())
+            OnApply();
+    });
+}
+
 CRovPropertyPage* CRovPropertySheet::GetPage(int index) const
 {
     return index >= 0 && index < GetPageCount() ? m_pages[index] : nullptr;
@@ -228,6 +262,8 @@ bool CRovPropertySheet::Finish()
         if (!page->OnKillActive())
             return false;
     }
+    if (m_mode == Mode::Tabs && !OnApply())
+        return false;
     accept();
     return true;
 }

@@ -2,6 +2,420 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="pl_PL">
     <context>
+        <name>DlgCaseItems</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Podpisy wniosku</source>
+            <translation>Request signatures</translation>
+        </message>
+        <message>
+            <source>Treść wniosku</source>
+            <translation>Request content</translation>
+        </message>
+        <message>
+            <source>Wniosek</source>
+            <translation>Request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEmailShow</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Treść</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>Tytuł</source>
+            <translation>Subject</translation>
+        </message>
+        <message>
+            <source>Tytuł:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>BCC</source>
+            <translation>BCC</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC</source>
+            <translation>CC</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO</source>
+            <translation>TO</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>FROM</source>
+            <translation>FROM</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Treść komunikatu email</source>
+            <translation>E-mail message content</translation>
+        </message>
+        <message>
+            <source>Komunikat E-mail</source>
+            <translation>E-mail message</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgGroupPreprod</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Oblicz</source>
+            <translation>Count</translation>
+        </message>
+        <message>
+            <source>Ilość elementów</source>
+            <translation>Number of items</translation>
+        </message>
+        <message>
+            <source>0</source>
+            <translation>0</translation>
+        </message>
+        <message>
+            <source>Ilość elementów obiętych wskazanym kryterium:</source>
+            <translation>Number of items the criteria cover:</translation>
+        </message>
+        <message>
+            <source>Ilość wniosków</source>
+            <translation>Number of requests</translation>
+        </message>
+        <message>
+            <source>Aktualna data</source>
+            <translation>Today</translation>
+        </message>
+        <message>
+            <source>Wczoraj</source>
+            <translation>Yesterday</translation>
+        </message>
+        <message>
+            <source>Cofnij o jeden dzień</source>
+            <translation>One day back</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Data ograniczająca zakres danych, które będą uwzględnione przy operacji. Tylko te rekordy tokenów wyprodukowane do wskazanej daty będą uwzględnione przy operacji</source>
+            <translation>The date that limits the data the operation covers. Only the token records produced up to this date are covered by the operation</translation>
+        </message>
+        <message>
+            <source>Data ograniczająca zakres danych, które będą uwzględnione przy operacji. Tylko wnioski o wydanie tokenu zaakceptowane do wskazanej daty będą uwzględnione przy operacji</source>
+            <translation>The date that limits the data the operation covers. Only the token requests accepted up to this date are covered by the operation</translation>
+        </message>
+        <message>
+            <source>Data</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>Uwzględnij rownież całą galąź węzłów podrzędnych</source>
+            <translation>Include the whole branch of child nodes too</translation>
+        </message>
+        <message>
+            <source>Węzeł ograniczający zakres danych, które będą uwzględnione przy operacji</source>
+            <translation>The node that limits the data the operation covers</translation>
+        </message>
+        <message>
+            <source>Węzeł</source>
+            <translation>Node</translation>
+        </message>
+        <message>
+            <source>Title</source>
+            <translation>Title</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgIDRequestShow</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Reload</translation>
+        </message>
+        <message>
+            <source>Zwolnij po produkcji</source>
+            <translation>Release after production</translation>
+        </message>
+        <message>
+            <source>Przyjmij do produkcji</source>
+            <translation>Accept into production</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wznów obsługę</source>
+            <translation>Resume</translation>
+        </message>
+        <message>
+            <source>Wstrzymaj</source>
+            <translation>Hold</translation>
+        </message>
+        <message>
+            <source>Odrzuć</source>
+            <translation>Reject</translation>
+        </message>
+        <message>
+            <source>Zaakceptuj</source>
+            <translation>Accept</translation>
+        </message>
+        <message>
+            <source>Operacje na wnioskach</source>
+            <translation>Request operations</translation>
+        </message>
+        <message>
+            <source>Historia zmian statusu wniosku</source>
+            <translation>Request status history</translation>
+        </message>
+        <message>
+            <source>Zdjęcie</source>
+            <translation>Photo</translation>
+        </message>
+        <message>
+            <source>Dane wniosku</source>
+            <translation>Request data</translation>
+        </message>
+        <message>
+            <source>Wniosek</source>
+            <translation>Request</translation>
+        </message>
+        <message>
+            <source>Wnioske o wydanie tokenu</source>
+            <translation>Token issue request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPutCase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Powód</source>
+            <translation>Reason</translation>
+        </message>
+        <message>
+            <source>Powód ....</source>
+            <translation>Reason ....</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosek</name>
+        <message>
+            <source>Zamknij okno obsługi</source>
+            <translation>Close the console</translation>
+        </message>
+        <message>
+            <source>Akceptuj i pobierz kolejny</source>
+            <translation>Accept and fetch the next</translation>
+        </message>
+        <message>
+            <source>Pobierz wstrzymany wniosek</source>
+            <translation>Fetch a held request</translation>
+        </message>
+        <message>
+            <source>Akceptuj</source>
+            <translation>Accept</translation>
+        </message>
+        <message>
+            <source>Odrzuć</source>
+            <translation>Reject</translation>
+        </message>
+        <message>
+            <source>Wstrzymaj</source>
+            <translation>Hold</translation>
+        </message>
+        <message>
+            <source>Odłóż</source>
+            <translation>Put back</translation>
+        </message>
+        <message>
+            <source>Pobierz</source>
+            <translation>Fetch</translation>
+        </message>
+        <message>
+            <source>Typ wniosku</source>
+            <translation>Request type</translation>
+        </message>
+        <message>
+            <source>Dane o sposobie obsługi wniosku</source>
+            <translation>Request handling data</translation>
+        </message>
+        <message>
+            <source>Priorytet</source>
+            <translation>Priority</translation>
+        </message>
+        <message>
+            <source>Priorytet:</source>
+            <translation>Priority:</translation>
+        </message>
+        <message>
+            <source>Ilość brakujących akceptacji</source>
+            <translation>Missing acceptances</translation>
+        </message>
+        <message>
+            <source>Ilość brakujących akceptacji:</source>
+            <translation>Missing acceptances:</translation>
+        </message>
+        <message>
+            <source>Identyfikator wniosku</source>
+            <translation>Request identifier</translation>
+        </message>
+        <message>
+            <source>Identyfikator wniosku:</source>
+            <translation>Request identifier:</translation>
+        </message>
+        <message>
+            <source>Data wpłynięcia</source>
+            <translation>Received</translation>
+        </message>
+        <message>
+            <source>Data wpłynięcia:</source>
+            <translation>Received:</translation>
+        </message>
+        <message>
+            <source>Parametry treści wniosku</source>
+            <translation>Request content parameters</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Status</translation>
+        </message>
+        <message>
+            <source>Status:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Obsługa wniosku</source>
+            <translation>Request handling</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekCert</name>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Dane o certyfikacie</source>
+            <translation>Certificate data</translation>
+        </message>
+        <message>
+            <source>Dane o certyfikacie dla którego ma zostać uchylone zawieszenie</source>
+            <translation>Data of the certificate whose suspension is to be cancelled</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekHistSatus</name>
+        <message>
+            <source>Historia zmian statusu certyfikatu</source>
+            <translation>Certificate status history</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekHistZawiesz</name>
+        <message>
+            <source>Pokaż wniosek</source>
+            <translation>Show request</translation>
+        </message>
+        <message>
+            <source>Historia unieważnień, zawieszeń i uchyleń zawieszeń certyfikatu</source>
+            <translation>Revocations, suspensions and suspension cancellations of the certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgWniosekSubject</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów</source>
+            <translation>Certificate issuing policy</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Koniec ważności klucza prywatnego</source>
+            <translation>Private key valid to</translation>
+        </message>
+        <message>
+            <source>Początek ważności klucza prywatnego</source>
+            <translation>Private key valid from</translation>
+        </message>
+        <message>
+            <source>Zakres ważności klucza prywatnego</source>
+            <translation>Private key validity</translation>
+        </message>
+        <message>
+            <source>Koniec ważności certyfikatu</source>
+            <translation>Certificate valid to</translation>
+        </message>
+        <message>
+            <source> -</source>
+            <translation> -</translation>
+        </message>
+        <message>
+            <source>Początek ważności certyfikatu</source>
+            <translation>Certificate valid from</translation>
+        </message>
+        <message>
+            <source>Zakres ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Dane o podmiocie zawarte we wniosku</source>
+            <translation>Subject data in the request</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgPrompt</name>
         <message>
             <source>OK</source>
@@ -29,6 +443,10 @@
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zastosuj</source>
+            <translation>Apply</translation>
         </message>
     </context>
     <context>
@@ -2342,154 +2760,154 @@ certificate requests</translation>
             <translation>Cancel</translation>
         </message>
     </context>
-<context>
-    <name>COptBrixHSM</name>
-    <message>
-        <source>Wybierz moduł biblioteki PKCS#11</source>
-        <translation>Choose the PKCS#11 library module</translation>
-    </message>
-    <message>
-        <source>Biblioteka (*.so)</source>
-        <translation>Library (*.so)</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixP12</name>
-    <message>
-        <source>Wybierz plik zawierający certyfikaty do logowania</source>
-        <translation>Choose the file with the login certificates</translation>
-    </message>
-    <message>
-        <source>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</source>
-        <translation>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixSRV</name>
-    <message>
-        <source>Wybierz certyfikat serwera Rov-GATEWAY</source>
-        <translation>Choose the Rov-GATEWAY server certificate</translation>
-    </message>
-</context>
-<context>
-    <name>COptBrixSSL</name>
-    <message>
-        <source>Wybierz certyfikat urzędu CA</source>
-        <translation>Choose the CA certificate</translation>
-    </message>
-</context>
-<context>
-    <name>COptCerts</name>
-    <message>
-        <source>Personalizacja::Zaufane certyfikaty</source>
-        <translation>Personalization::Trusted certificates</translation>
-    </message>
-</context>
-<context>
-    <name>COptEmpty</name>
-    <message>
-        <source>Aplikacja</source>
-        <translation>Application</translation>
-    </message>
-    <message>
-        <source>Wydruki</source>
-        <translation>Printouts</translation>
-    </message>
-</context>
-<context>
-    <name>DlgInputCert</name>
-    <message>
-        <source>Nowy zaufany certyfikat</source>
-        <translation>New trusted certificate</translation>
-    </message>
-    <message>
-        <source>Nazwa:</source>
-        <translation>Name:</translation>
-    </message>
-    <message>
-        <source>Ścieżka:</source>
-        <translation>Path:</translation>
-    </message>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Anuluj</source>
-        <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixHSM</name>
-    <message>
-        <source>Odśwież listę czytników</source>
-        <translation>Refresh the reader list</translation>
-    </message>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixP12</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixSRV</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-</context>
-<context>
-    <name>OptBrixSSL</name>
-    <message>
-        <source>Przeglądaj...</source>
-        <translation>Browse...</translation>
-    </message>
-    <message>
-        <source>Pokaż certyfikat</source>
-        <translation>Show the certificate</translation>
-    </message>
-    <message>
-        <source>Pokaż</source>
-        <translation>Show</translation>
-    </message>
-</context>
-<context>
-    <name>OptCerts</name>
-    <message>
-        <source>Zaufane certyfikaty</source>
-        <translation>Trusted certificates</translation>
-    </message>
-    <message>
-        <source>Dodaj</source>
-        <translation>Add</translation>
-    </message>
-    <message>
-        <source>Usuń</source>
-        <translation>Remove</translation>
-    </message>
-</context>
-<context>
-    <name>OptEmpty</name>
-    <message>
-        <source>Rozwiń element Wydruki a następnie wybierz jedną z opcji
+    <context>
+        <name>COptBrixHSM</name>
+        <message>
+            <source>Wybierz moduł biblioteki PKCS#11</source>
+            <translation>Choose the PKCS#11 library module</translation>
+        </message>
+        <message>
+            <source>Biblioteka (*.so)</source>
+            <translation>Library (*.so)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixP12</name>
+        <message>
+            <source>Wybierz plik zawierający certyfikaty do logowania</source>
+            <translation>Choose the file with the login certificates</translation>
+        </message>
+        <message>
+            <source>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</source>
+            <translation>PKCS#12 PFX (*.pfx)|PKCS#12 PEM (*.pem)|PKCS#12 DER (*.der)</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSRV</name>
+        <message>
+            <source>Wybierz certyfikat serwera Rov-GATEWAY</source>
+            <translation>Choose the Rov-GATEWAY server certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptBrixSSL</name>
+        <message>
+            <source>Wybierz certyfikat urzędu CA</source>
+            <translation>Choose the CA certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptCerts</name>
+        <message>
+            <source>Personalizacja::Zaufane certyfikaty</source>
+            <translation>Personalization::Trusted certificates</translation>
+        </message>
+    </context>
+    <context>
+        <name>COptEmpty</name>
+        <message>
+            <source>Aplikacja</source>
+            <translation>Application</translation>
+        </message>
+        <message>
+            <source>Wydruki</source>
+            <translation>Printouts</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputCert</name>
+        <message>
+            <source>Nowy zaufany certyfikat</source>
+            <translation>New trusted certificate</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Ścieżka:</source>
+            <translation>Path:</translation>
+        </message>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixHSM</name>
+        <message>
+            <source>Odśwież listę czytników</source>
+            <translation>Refresh the reader list</translation>
+        </message>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixP12</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixSRV</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptBrixSSL</name>
+        <message>
+            <source>Przeglądaj...</source>
+            <translation>Browse...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptCerts</name>
+        <message>
+            <source>Zaufane certyfikaty</source>
+            <translation>Trusted certificates</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+    </context>
+    <context>
+        <name>OptEmpty</name>
+        <message>
+            <source>Rozwiń element Wydruki a następnie wybierz jedną z opcji
 
  - Etykiety
 
@@ -2498,7 +2916,7 @@ certificate requests</translation>
  - Numery PIN
 
  - Nadruk na karty</source>
-        <translation>Expand the Printouts item and choose one of the options
+            <translation>Expand the Printouts item and choose one of the options
 
  - Labels
 
@@ -2507,16 +2925,16 @@ certificate requests</translation>
  - PIN numbers
 
  - Card printing</translation>
-    </message>
-    <message>
-        <source>Zapisz</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Wczytaj</source>
-        <translation>Load</translation>
-    </message>
-</context>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Wczytaj</source>
+            <translation>Load</translation>
+        </message>
+    </context>
     <context>
         <name>Pictomenu</name>
         <message>
@@ -5943,6 +6361,3861 @@ certificate requests</translation>
         <message>
             <source>Tekst nie jest dokumentem RTF.</source>
             <translation>The text is not an RTF document.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgAIA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Authority Information Access</source>
+            <translation>Authority Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgAKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zaznaczenie tej opcji w przypadku jeżeli urząd CA nie posiada rozszeżenia SubjectKeyIdentifier spowoduje błąd przy generowaniu certyfikatu</source>
+            <translation>Checking this option when the CA has no SubjectKeyIdentifier extension makes certificate generation fail</translation>
+        </message>
+        <message>
+            <source>Pole keyIdentyfier może zostać prawidłowo dodane w certyfikacie urzędu CA tylko wtedy, gdy wystepuje rozszeżenie SubjectKeyIdentyfier.</source>
+            <translation>The keyIdentifier field can be added to a CA certificate only when the CA has the SubjectKeyIdentifier extension.</translation>
+        </message>
+        <message>
+            <source>authorityCertIssuer i authorityCertSerialNumber</source>
+            <translation>authorityCertIssuer and authorityCertSerialNumber</translation>
+        </message>
+        <message>
+            <source>keyIdentifier</source>
+            <translation>keyIdentifier</translation>
+        </message>
+        <message>
+            <source>Authority Key Identifier</source>
+            <translation>Authority Key Identifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgBC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>pathLenConstraint:</source>
+            <translation>pathLenConstraint:</translation>
+        </message>
+        <message>
+            <source>cA</source>
+            <translation>cA</translation>
+        </message>
+        <message>
+            <source>Basic Constraints</source>
+            <translation>Basic Constraints</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>CRL Disribution Points</source>
+            <translation>CRL Disribution Points</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>PolicyInformation</source>
+            <translation>PolicyInformation</translation>
+        </message>
+        <message>
+            <source>Certificate Policies</source>
+            <translation>Certificate Policies</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPPI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qualifier</source>
+            <translation>qualifier</translation>
+        </message>
+        <message>
+            <source>policyQualifierId</source>
+            <translation>policyQualifierId</translation>
+        </message>
+        <message>
+            <source>PolicyQualifierInfo</source>
+            <translation>PolicyQualifierInfo</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgCPQU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>explicitText charset</source>
+            <translation>explicitText charset</translation>
+        </message>
+        <message>
+            <source>explicitText</source>
+            <translation>explicitText</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>noticeNumbers:</source>
+            <translation>noticeNumbers:</translation>
+        </message>
+        <message>
+            <source>organization charset</source>
+            <translation>organization charset</translation>
+        </message>
+        <message>
+            <source>organization:</source>
+            <translation>organization:</translation>
+        </message>
+        <message>
+            <source>noticeRef</source>
+            <translation>noticeRef</translation>
+        </message>
+        <message>
+            <source>userNotice</source>
+            <translation>userNotice</translation>
+        </message>
+        <message>
+            <source>cPSuri</source>
+            <translation>cPSuri</translation>
+        </message>
+        <message>
+            <source>Qualifier</source>
+            <translation>Qualifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgDER</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wczytaj z pliku</source>
+            <translation>Load from file</translation>
+        </message>
+        <message>
+            <source>Data (DER encoded)</source>
+            <translation>Data (DER encoded)</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Rozszerzenie DER</source>
+            <translation>DER extension</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgEKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>OID:</source>
+            <translation>OID:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Własne ID</source>
+            <translation>Own ID</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Do dołu</source>
+            <translation>Down</translation>
+        </message>
+        <message>
+            <source>Do góry</source>
+            <translation>Up</translation>
+        </message>
+        <message>
+            <source>KeyPurposeId</source>
+            <translation>KeyPurposeId</translation>
+        </message>
+        <message>
+            <source>Extended Key Usage</source>
+            <translation>Extended Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgHIC</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>holdInstruction</source>
+            <translation>holdInstruction</translation>
+        </message>
+        <message>
+            <source>Hold Instruction Code</source>
+            <translation>Hold Instruction Code</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgInputInt</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź liczbę</source>
+            <translation>Enter a number</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgKU</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>decipherOnly</source>
+            <translation>decipherOnly</translation>
+        </message>
+        <message>
+            <source>encipherOnly</source>
+            <translation>encipherOnly</translation>
+        </message>
+        <message>
+            <source>cRLSign</source>
+            <translation>cRLSign</translation>
+        </message>
+        <message>
+            <source>keyCertSign</source>
+            <translation>keyCertSign</translation>
+        </message>
+        <message>
+            <source>keyAgreement</source>
+            <translation>keyAgreement</translation>
+        </message>
+        <message>
+            <source>dataEncipherment</source>
+            <translation>dataEncipherment</translation>
+        </message>
+        <message>
+            <source>keyEncipherment</source>
+            <translation>keyEncipherment</translation>
+        </message>
+        <message>
+            <source>nonRepudiation</source>
+            <translation>nonRepudiation</translation>
+        </message>
+        <message>
+            <source>digitalSignature</source>
+            <translation>digitalSignature</translation>
+        </message>
+        <message>
+            <source>Key Usage</source>
+            <translation>Key Usage</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgQcStatement</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>qcStatements</source>
+            <translation>qcStatements</translation>
+        </message>
+        <message>
+            <source>QcStatements</source>
+            <translation>QcStatements</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSDA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>subjectDirectoryAttributes</source>
+            <translation>subjectDirectoryAttributes</translation>
+        </message>
+        <message>
+            <source>Subject Directory Attributes</source>
+            <translation>Subject Directory Attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSIA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>AccessDescription</source>
+            <translation>AccessDescription</translation>
+        </message>
+        <message>
+            <source>Subject Information Access</source>
+            <translation>Subject Information Access</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgSKI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Konwertuj do HEX</source>
+            <translation>Convert to HEX</translation>
+        </message>
+        <message>
+            <source>Usuwaj znaki końca wiersza</source>
+            <translation>Remove line ends</translation>
+        </message>
+        <message>
+            <source>Hex string</source>
+            <translation>Hex string</translation>
+        </message>
+        <message>
+            <source>KeyIdentifier:</source>
+            <translation>KeyIdentifier:</translation>
+        </message>
+        <message>
+            <source>SubjectKeyIdentifier</source>
+            <translation>SubjectKeyIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgfCRL</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+        <message>
+            <source>Freshest CRL</source>
+            <translation>Freshest CRL</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgAD</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>accessMethod:</source>
+            <translation>accessMethod:</translation>
+        </message>
+        <message>
+            <source>Access Description</source>
+            <translation>Access Description</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGN</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Pole ukryte</source>
+            <translation>Hidden field</translation>
+        </message>
+        <message>
+            <source>Pole edytowalne</source>
+            <translation>Editable field</translation>
+        </message>
+        <message>
+            <source>Pole wymagane</source>
+            <translation>Required field</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>partyName charset</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyNAme</translation>
+        </message>
+        <message>
+            <source>nameAssigner charset</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>RDN</source>
+            <translation>RDN</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgIDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>aACompromise</source>
+            <translation>aACompromise</translation>
+        </message>
+        <message>
+            <source>privilegeWithdrawn</source>
+            <translation>privilegeWithdrawn</translation>
+        </message>
+        <message>
+            <source>certificateHold</source>
+            <translation>certificateHold</translation>
+        </message>
+        <message>
+            <source>cessationOfOperation</source>
+            <translation>cessationOfOperation</translation>
+        </message>
+        <message>
+            <source>superseded</source>
+            <translation>superseded</translation>
+        </message>
+        <message>
+            <source>affiliationChanged</source>
+            <translation>affiliationChanged</translation>
+        </message>
+        <message>
+            <source>cACompromise</source>
+            <translation>cACompromise</translation>
+        </message>
+        <message>
+            <source>keyCompromise</source>
+            <translation>keyCompromise</translation>
+        </message>
+        <message>
+            <source>unused</source>
+            <translation>unused</translation>
+        </message>
+        <message>
+            <source>onlySomeReasons</source>
+            <translation>onlySomeReasons</translation>
+        </message>
+        <message>
+            <source>onlyContainsAttributeCerts</source>
+            <translation>onlyContainsAttributeCerts</translation>
+        </message>
+        <message>
+            <source>indirectCRL</source>
+            <translation>indirectCRL</translation>
+        </message>
+        <message>
+            <source>onlyContainsCaCerts</source>
+            <translation>onlyContainsCaCerts</translation>
+        </message>
+        <message>
+            <source>onlyContainsUserCerts</source>
+            <translation>onlyContainsUserCerts</translation>
+        </message>
+        <message>
+            <source>distributionPoint (nameRelativeToCRLIssuer)</source>
+            <translation>distributionPoint (nameRelativeToCRLIssuer)</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>distributionPoint (generalName)</source>
+            <translation>distributionPoint (generalName)</translation>
+        </message>
+        <message>
+            <source>nameRelativeToCRLIssuer</source>
+            <translation>nameRelativeToCRLIssuer</translation>
+        </message>
+        <message>
+            <source>generalName</source>
+            <translation>generalName</translation>
+        </message>
+        <message>
+            <source>distributionPoint</source>
+            <translation>distributionPoint</translation>
+        </message>
+        <message>
+            <source>Issuing Distribution Point</source>
+            <translation>Issuing Distribution Point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgImportX509</name>
+        <name>DlgDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>XML</source>
+            <translation>XML</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Import profilu X.509</source>
+            <translation>X.509 profile import</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageCVC</name>
+        <message>
+            <source>encodeExtHeaderList</source>
+            <translation>encodeExtHeaderList</translation>
+        </message>
+        <message>
+            <source>pukAsPrimitiveDO</source>
+            <translation>pukAsPrimitiveDO</translation>
+        </message>
+        <message>
+            <source>Rola:</source>
+            <translation>Role:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Rights</translation>
+        </message>
+        <message>
+            <source>DiscretionaryData (HEX):</source>
+            <translation>DiscretionaryData (HEX):</translation>
+        </message>
+        <message>
+            <source>Object ID(OID):</source>
+            <translation>Object ID (OID):</translation>
+        </message>
+        <message>
+            <source>Role ID:</source>
+            <translation>Role ID:</translation>
+        </message>
+        <message>
+            <source>App ID (HEX):</source>
+            <translation>App ID (HEX):</translation>
+        </message>
+        <message>
+            <source>AuthorizationTemplate</source>
+            <translation>AuthorizationTemplate</translation>
+        </message>
+        <message>
+            <source>Authorization</source>
+            <translation>Authorization</translation>
+        </message>
+        <message>
+            <source>Użycie klucza (OID):</source>
+            <translation>Key usage (OID):</translation>
+        </message>
+        <message>
+            <source>Tożsamość:</source>
+            <translation>Identity:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość (TR03110)</source>
+            <translation>Identity (TR03110)</translation>
+        </message>
+        <message>
+            <source>0x00</source>
+            <translation>0x00</translation>
+        </message>
+        <message>
+            <source>Profil ID:</source>
+            <translation>Profile ID:</translation>
+        </message>
+        <message>
+            <source>CWA148900</source>
+            <translation>CWA148900</translation>
+        </message>
+        <message>
+            <source>TR03110</source>
+            <translation>TR03110</translation>
+        </message>
+        <message>
+            <source>Norma</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Certyfikat CVC</source>
+            <translation>CVC certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Ext</name>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Rozszerzenia</source>
+            <translation>Extensions</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509New</name>
+        <message>
+            <source>Profil zawiera rozszerzenia Entry CRL</source>
+            <translation>The profile has CRL entry extensions</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia CRL</source>
+            <translation>The profile has CRL extensions</translation>
+        </message>
+        <message>
+            <source>Dane wiążce tożsamość podmiotu z kluczem znajdują się tylko w "Subject Alternative Name"</source>
+            <translation>The data binding the subject to the key are only in the "Subject Alternative Name"</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia certyfikatu</source>
+            <translation>The profile has certificate extensions</translation>
+        </message>
+        <message>
+            <source>Typ krzywej eliptycznej:</source>
+            <translation>Elliptic curve:</translation>
+        </message>
+        <message>
+            <source>Padding RSA:</source>
+            <translation>RSA padding:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza do podpisu:</source>
+            <translation>Signing key parameters:</translation>
+        </message>
+        <message>
+            <source>Typ algorytmu podpisu:</source>
+            <translation>Signature algorithm:</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu:</source>
+            <translation>Hash function:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza</source>
+            <translation>Key parameters</translation>
+        </message>
+        <message>
+            <source>Numer wersji certyfikatu:</source>
+            <translation>Certificate version:</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Elementy podstawowe</source>
+            <translation>Basic elements</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Subject</name>
+        <message>
+            <source>Pola rozszerzenia Subject Alternative Name</source>
+            <translation>Subject Alternative Name fields</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Pola opisujące tożsamość</source>
+            <translation>Identity fields</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgDP</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>aACompromise</source>
+            <translation>aACompromise</translation>
+        </message>
+        <message>
+            <source>privilegeWithdrawn</source>
+            <translation>privilegeWithdrawn</translation>
+        </message>
+        <message>
+            <source>certificateHold</source>
+            <translation>certificateHold</translation>
+        </message>
+        <message>
+            <source>cessationOfOperation</source>
+            <translation>cessationOfOperation</translation>
+        </message>
+        <message>
+            <source>superseded</source>
+            <translation>superseded</translation>
+        </message>
+        <message>
+            <source>affiliationChanged</source>
+            <translation>affiliationChanged</translation>
+        </message>
+        <message>
+            <source>cACompromise</source>
+            <translation>cACompromise</translation>
+        </message>
+        <message>
+            <source>keyCompromise</source>
+            <translation>keyCompromise</translation>
+        </message>
+        <message>
+            <source>unused</source>
+            <translation>unused</translation>
+        </message>
+        <message>
+            <source>distributionPoint (nameRelativeToCRLIssuer)</source>
+            <translation>distributionPoint (nameRelativeToCRLIssuer)</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>distributionPoint (generalName)</source>
+            <translation>distributionPoint (generalName)</translation>
+        </message>
+        <message>
+            <source>nameRelativeToCRLIssuer</source>
+            <translation>nameRelativeToCRLIssuer</translation>
+        </message>
+        <message>
+            <source>generalName</source>
+            <translation>generalName</translation>
+        </message>
+        <message>
+            <source>reasons</source>
+            <translation>reasons</translation>
+        </message>
+        <message>
+            <source>cRLIssuer</source>
+            <translation>cRLIssuer</translation>
+        </message>
+        <message>
+            <source>distributionPoint</source>
+            <translation>distributionPoint</translation>
+        </message>
+        <message>
+            <source>DistributionPoint</source>
+            <translation>DistributionPoint</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputClearance</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>securityCategories</source>
+            <translation>securityCategories</translation>
+        </message>
+        <message>
+            <source>Topsecret</source>
+            <translation>Topsecret</translation>
+        </message>
+        <message>
+            <source>Secret</source>
+            <translation>Secret</translation>
+        </message>
+        <message>
+            <source>Confidiential</source>
+            <translation>Confidential</translation>
+        </message>
+        <message>
+            <source>Restricted</source>
+            <translation>Restricted</translation>
+        </message>
+        <message>
+            <source>Unclassiefied</source>
+            <translation>Unclassified</translation>
+        </message>
+        <message>
+            <source>unMarked</source>
+            <translation>unMarked</translation>
+        </message>
+        <message>
+            <source>policyId</source>
+            <translation>policyId</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla zakresu dostępu</source>
+            <translation>Enter the clearance values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla SecurityCategory</source>
+            <translation>Enter the SecurityCategory values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRDN</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Pole ukryte</source>
+            <translation>Hidden field</translation>
+        </message>
+        <message>
+            <source>Pole edytowalne</source>
+            <translation>Editable field</translation>
+        </message>
+        <message>
+            <source>Pole wymagane</source>
+            <translation>Required field</translation>
+        </message>
+        <message>
+            <source>Typ danych:</source>
+            <translation>Data type:</translation>
+        </message>
+        <message>
+            <source>Wartość domyślna:</source>
+            <translation>Default value:</translation>
+        </message>
+        <message>
+            <source>Typ elementu RDN:</source>
+            <translation>RDN type:</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>Nowy element</source>
+            <translation>New element</translation>
+        </message>
+        <message>
+            <source>RelativeDistinguishedName</source>
+            <translation>RelativeDistinguishedName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRDNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Typ danych:</source>
+            <translation>Data type:</translation>
+        </message>
+        <message>
+            <source>Wartość domyślna:</source>
+            <translation>Default value:</translation>
+        </message>
+        <message>
+            <source>Typ elementu RDN:</source>
+            <translation>RDN type:</translation>
+        </message>
+        <message>
+            <source>Nowy element</source>
+            <translation>New element</translation>
+        </message>
+        <message>
+            <source>RelativeDistinguishedName</source>
+            <translation>RelativeDistinguishedName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRdnList</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>relativeDistinguishedName</source>
+            <translation>relativeDistinguishedName</translation>
+        </message>
+        <message>
+            <source>Lista RDNów</source>
+            <translation>RDN list</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSdA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>securityCategories</source>
+            <translation>securityCategories</translation>
+        </message>
+        <message>
+            <source>Topsecret</source>
+            <translation>Topsecret</translation>
+        </message>
+        <message>
+            <source>Secret</source>
+            <translation>Secret</translation>
+        </message>
+        <message>
+            <source>Confidential</source>
+            <translation>Confidential</translation>
+        </message>
+        <message>
+            <source>Restricted</source>
+            <translation>Restricted</translation>
+        </message>
+        <message>
+            <source>Unclassiefied</source>
+            <translation>Unclassified</translation>
+        </message>
+        <message>
+            <source>unMarked</source>
+            <translation>unMarked</translation>
+        </message>
+        <message>
+            <source>policyId</source>
+            <translation>policyId</translation>
+        </message>
+        <message>
+            <source>roleName</source>
+            <translation>roleName</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>roleAuthority</source>
+            <translation>roleAuthority</translation>
+        </message>
+        <message>
+            <source>Kraj</source>
+            <translation>Country</translation>
+        </message>
+        <message>
+            <source>Płeć</source>
+            <translation>Gender</translation>
+        </message>
+        <message>
+            <source>Data urodzenia</source>
+            <translation>Date of birth</translation>
+        </message>
+        <message>
+            <source>Data urodzenia ustawiona</source>
+            <translation>Date of birth set</translation>
+        </message>
+        <message>
+            <source>Kodowanie:</source>
+            <translation>Encoding:</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>subject Directory Attribute</source>
+            <translation>subject Directory Attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>ExtDlgGNBase</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>GeneralName</source>
+            <translation>GeneralName</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountAttr</name>
+        <message>
+            <source>Atrybuty konta</source>
+            <translation>Account attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountCliProf</name>
+        <message>
+            <source>Profile subskrybentów</source>
+            <translation>Subscriber profiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountGroup</name>
+        <message>
+            <source>Grupy</source>
+            <translation>Groups</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountParent</name>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModAccountPriv</name>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Privileges</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspace</name>
+        <message>
+            <source>Przestrzeń</source>
+            <translation>Space</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceHsm</name>
+        <message>
+            <source>Moduły HSM</source>
+            <translation>HSM modules</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgModVspaceItem</name>
+        <message>
+            <source>Atrybuty przestrzeni</source>
+            <translation>Space attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgAckOper</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Operacja:</source>
+            <translation>Operation:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Informacje dodatkowe</source>
+            <translation>Additional information</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie operacji</source>
+            <translation>Confirm the operation</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgDeleteGroup</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Przestrzen:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane grupy</source>
+            <translation>Group data</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie usunięcia grupy</source>
+            <translation>Confirm the group removal</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountAttr</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy atrybut</source>
+            <translation>New attribute</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Przydzielone atrybuty dla konta</source>
+            <translation>Attributes of the account</translation>
+        </message>
+        <message>
+            <source>Atrybuty konta</source>
+            <translation>Account attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountCliProf</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przyznane profile subskrybentów</source>
+            <translation>Granted subscriber profiles</translation>
+        </message>
+        <message>
+            <source>Dostępne profile subskrybentów</source>
+            <translation>Available subscriber profiles</translation>
+        </message>
+        <message>
+            <source>Profile subskrybentów</source>
+            <translation>Subscriber profiles</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountGroup</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Grupy</source>
+            <translation>Groups</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountParent</name>
+        <message>
+            <source>Ustaw</source>
+            <translation>Set</translation>
+        </message>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Aktualne przywiązanie:</source>
+            <translation>Current binding:</translation>
+        </message>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountPki</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przyznane polityki</source>
+            <translation>Granted policies</translation>
+        </message>
+        <message>
+            <source>Dostępne polityki</source>
+            <translation>Available policies</translation>
+        </message>
+        <message>
+            <source>Polityki</source>
+            <translation>Policies</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModAccountPriv</name>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Dodaj wszystkie</source>
+            <translation>Add all</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie</source>
+            <translation>Remove all</translation>
+        </message>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Uprawnienia</source>
+            <translation>Privileges</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer certyfikatu jest to numer seryjny od jakiego system ma rozpocząć numerowanie wydawanych certyfikatów.
+Dozwolone znaki od 0 do F (parzysta ilość znaków w liczbie heksadecymalnej) np. 00, 01, 013F, 05283E</source>
+            <translation>The certificate number is the serial number from which the system starts numbering the certificates it issues.
+Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 01, 013F, 05283E</translation>
+        </message>
+        <message>
+            <source>Generuj IV</source>
+            <translation>Generate the IV</translation>
+        </message>
+        <message>
+            <source>IV AES256:</source>
+            <translation>AES256 IV:</translation>
+        </message>
+        <message>
+            <source>Generuj klucz</source>
+            <translation>Generate the key</translation>
+        </message>
+        <message>
+            <source>Klucz AES256:</source>
+            <translation>AES256 key:</translation>
+        </message>
+        <message>
+            <source>Maksymalna długość:</source>
+            <translation>Maximum length:</translation>
+        </message>
+        <message>
+            <source>Wartość początkowa:</source>
+            <translation>Initial value:</translation>
+        </message>
+        <message>
+            <source>Numery seryjne certyfikatów</source>
+            <translation>Certificate serial numbers</translation>
+        </message>
+        <message>
+            <source>Kontroluj unikalność kluczy</source>
+            <translation>Check that keys are unique</translation>
+        </message>
+        <message>
+            <source>Udzielanie odpowiedzi OCSP dozwolone</source>
+            <translation>OCSP answers allowed</translation>
+        </message>
+        <message>
+            <source>Opis urzędu CA:</source>
+            <translation>CA description:</translation>
+        </message>
+        <message>
+            <source>Nazwa urzędu CA:</source>
+            <translation>CA name:</translation>
+        </message>
+        <message>
+            <source>Informacja o profilu</source>
+            <translation>Profile information</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu:</source>
+            <translation>Certificate profile:</translation>
+        </message>
+        <message>
+            <source>Typ urzędu CA:</source>
+            <translation>CA type:</translation>
+        </message>
+        <message>
+            <source>Modyfikacja urzędu CA</source>
+            <translation>Modify the CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModRa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>Adres rejestracji podmiotu</source>
+            <translation>Registered address</translation>
+        </message>
+        <message>
+            <source>Masowe generowanie pary kluczy i generowanie certyfikatów i ich zapis do pliku</source>
+            <translation>Bulk key pair and certificate generation saved to files</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja kart</source>
+            <translation>Bulk card personalization</translation>
+        </message>
+        <message>
+            <source>Wniosek o generowanie pary kluczy i wydanie certyfikatu oraz ich zapis do pliku</source>
+            <translation>Request for a key pair and certificate saved to a file</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie tokenu z certyfikatami</source>
+            <translation>Request for a token with certificates</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie klucza publicznego)</source>
+            <translation>Certificate request (from a public key)</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie PKCS#10)</source>
+            <translation>Certificate request (from PKCS#10)</translation>
+        </message>
+        <message>
+            <source>Dostępne wnioski i personalizacja masowa</source>
+            <translation>Available requests and bulk personalization</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Dodatkowe informacje:</source>
+            <translation>Additional information:</translation>
+        </message>
+        <message>
+            <source>NIP:</source>
+            <translation>Tax number (NIP):</translation>
+        </message>
+        <message>
+            <source>WWW:</source>
+            <translation>WWW:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>E-mail:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Fax:</source>
+            <translation>Fax:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Telefon:</source>
+            <translation>Phone:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Poczta</source>
+            <translation>Post office</translation>
+        </message>
+        <message>
+            <source>Kod</source>
+            <translation>Postal code</translation>
+        </message>
+        <message>
+            <source>Województwo</source>
+            <translation>Province</translation>
+        </message>
+        <message>
+            <source>Miejscowość</source>
+            <translation>City</translation>
+        </message>
+        <message>
+            <source>M.</source>
+            <translation>Flat</translation>
+        </message>
+        <message>
+            <source>Nr.</source>
+            <translation>No.</translation>
+        </message>
+        <message>
+            <source>Ulica</source>
+            <translation>Street</translation>
+        </message>
+        <message>
+            <source>Adres do korespondencji</source>
+            <translation>Correspondence address</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Modyfikacja punktu rejestracji</source>
+            <translation>Modify the registration point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspace</name>
+        <message>
+            <source>Wbudowana:</source>
+            <translation>Built in:</translation>
+        </message>
+        <message>
+            <source>Status:</source>
+            <translation>Status:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd HH:mm</source>
+            <translation>yyyy-MM-dd HH:mm</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Zakres czasu funkcjonowania przestrzeni</source>
+            <translation>Period of operation of the space</translation>
+        </message>
+        <message>
+            <source>Jednostka organizacyjna:</source>
+            <translation>Organisational unit:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Statyczne dane umieszczane w certyfikatach infrastruktury</source>
+            <translation>Fixed data put into the infrastructure certificates</translation>
+        </message>
+        <message>
+            <source>Opis przestrzeni:</source>
+            <translation>Space description:</translation>
+        </message>
+        <message>
+            <source>Przestrzeń</source>
+            <translation>Space</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspaceHsm</name>
+        <message>
+            <source>Odśwież</source>
+            <translation>Refresh</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przydzielone moduły</source>
+            <translation>Assigned modules</translation>
+        </message>
+        <message>
+            <source>Dostępne moduły</source>
+            <translation>Available modules</translation>
+        </message>
+        <message>
+            <source>Uprawnienia do sprzętowych modułów kryptograficznych HSM</source>
+            <translation>Rights to hardware security modules (HSM)</translation>
+        </message>
+        <message>
+            <source>Moduły HSM</source>
+            <translation>HSM modules</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModVspaceItem</name>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Informacja:</source>
+            <translation>Information:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Opis</source>
+            <translation>Description</translation>
+        </message>
+        <message>
+            <source>Info</source>
+            <translation>Info</translation>
+        </message>
+        <message>
+            <source>Utworzony</source>
+            <translation>Created</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Dodatkowe atrybuty przestrzeni</source>
+            <translation>Additional space attributes</translation>
+        </message>
+        <message>
+            <source>Atrybuty przestrzeni</source>
+            <translation>Space attributes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer certyfikatu jest to numer seryjny od jakiego system ma rozpocząć numerowanie wydawanych certyfikatów.
+Dozwolone znaki od 0 do F (parzysta ilość znaków w liczbie heksadecymalnej) np. 00, 01, 013F, 05283E</source>
+            <translation>The certificate number is the serial number from which the system starts numbering the certificates it issues.
+Allowed characters are 0 to F (an even number of hexadecimal digits), e.g. 00, 01, 013F, 05283E</translation>
+        </message>
+        <message>
+            <source>Generuj IV</source>
+            <translation>Generate the IV</translation>
+        </message>
+        <message>
+            <source>IV aes256:</source>
+            <translation>AES256 IV:</translation>
+        </message>
+        <message>
+            <source>Generuj klucz</source>
+            <translation>Generate the key</translation>
+        </message>
+        <message>
+            <source>Klucz aes256:</source>
+            <translation>AES256 key:</translation>
+        </message>
+        <message>
+            <source>Maksymalna długość:</source>
+            <translation>Maximum length:</translation>
+        </message>
+        <message>
+            <source>Wartość początkowa:</source>
+            <translation>Initial value:</translation>
+        </message>
+        <message>
+            <source>Numery seryjne certyfikatów</source>
+            <translation>Certificate serial numbers</translation>
+        </message>
+        <message>
+            <source>Kontroluj unikalność kluczy</source>
+            <translation>Check that keys are unique</translation>
+        </message>
+        <message>
+            <source>Udzielanie odpowiedzi OCSP dozwolone</source>
+            <translation>OCSP answers allowed</translation>
+        </message>
+        <message>
+            <source>Opis urzędu CA:</source>
+            <translation>CA description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa urzędu CA:</source>
+            <translation>CA name:</translation>
+        </message>
+        <message>
+            <source>Informacja o profilu</source>
+            <translation>Profile information</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu:</source>
+            <translation>Certificate profile:</translation>
+        </message>
+        <message>
+            <source>Typ urzędu CA:</source>
+            <translation>CA type:</translation>
+        </message>
+        <message>
+            <source>Nowy urząd CA</source>
+            <translation>New CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewGroup</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Nowa grupa</source>
+            <translation>New group</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewRa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Adres rejestracji podmiotu</source>
+            <translation>Registered address</translation>
+        </message>
+        <message>
+            <source>Masowe generowanie pary kluczy i generowanie certyfikatów i ich zapis do pliku</source>
+            <translation>Bulk key pair and certificate generation saved to files</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja kart</source>
+            <translation>Bulk card personalization</translation>
+        </message>
+        <message>
+            <source>Wniosek o generowanie pary kluczy i wydanie certyfikatu oraz ich zapis do pliku</source>
+            <translation>Request for a key pair and certificate saved to a file</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie tokenu z certyfikatami</source>
+            <translation>Request for a token with certificates</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie klucza publicznego)</source>
+            <translation>Certificate request (from a public key)</translation>
+        </message>
+        <message>
+            <source>Wniosek o wydanie certyfikatu (na podstawie PKCS#10)</source>
+            <translation>Certificate request (from PKCS#10)</translation>
+        </message>
+        <message>
+            <source>Dostępne wnioski i personalizacja masowa</source>
+            <translation>Available requests and bulk personalization</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Dodatkowe informacje:</source>
+            <translation>Additional information:</translation>
+        </message>
+        <message>
+            <source>NIP:</source>
+            <translation>Tax number (NIP):</translation>
+        </message>
+        <message>
+            <source>WWW:</source>
+            <translation>WWW:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>E-mail:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Fax:</source>
+            <translation>Fax:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Telefon:</source>
+            <translation>Phone:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Poczta</source>
+            <translation>Post office</translation>
+        </message>
+        <message>
+            <source>Kod</source>
+            <translation>Postal code</translation>
+        </message>
+        <message>
+            <source>Województwo</source>
+            <translation>Province</translation>
+        </message>
+        <message>
+            <source>Miejscowość</source>
+            <translation>City</translation>
+        </message>
+        <message>
+            <source>M.</source>
+            <translation>Flat</translation>
+        </message>
+        <message>
+            <source>Nr.</source>
+            <translation>No.</translation>
+        </message>
+        <message>
+            <source>Ulica</source>
+            <translation>Street</translation>
+        </message>
+        <message>
+            <source>Adres do korespondencji</source>
+            <translation>Correspondence address</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy punkt rejestracji</source>
+            <translation>New registration point</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewVspace</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd HH:mm</source>
+            <translation>yyyy-MM-dd HH:mm</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Zakres czasu funkcjonowania przestrzeni</source>
+            <translation>Period of operation of the space</translation>
+        </message>
+        <message>
+            <source>Jednostka organizacyjna:</source>
+            <translation>Organisational unit:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organisation:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Statyczne dane umieszczane w certyfikatach infrastruktury</source>
+            <translation>Fixed data put into the infrastructure certificates</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Nowa przestrzeń wirtualna</source>
+            <translation>New virtual space</translation>
+        </message>
+    </context>
+    <context>
+        <name>QObject</name>
+        <message>
+            <source>Kod kraju (ISO 3166, dwie litery):</source>
+            <translation>Country code (ISO 3166, two letters):</translation>
+        </message>
+        <message>
+            <source>Kraj</source>
+            <translation>Country</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgImportX509</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zapisz</source>
+            <translation>Save</translation>
+        </message>
+        <message>
+            <source>XML</source>
+            <translation>XML</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Import profilu X.509</source>
+            <translation>X.509 profile import</translation>
+        </message>
+        <message>
+            <source>Sprawdź, czy profil o tej nazwie jest już w przestrzeni</source>
+            <translation>Check whether a profile of this name is already in the space</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageCVC</name>
+        <message>
+            <source>encodeExtHeaderList</source>
+            <translation>encodeExtHeaderList</translation>
+        </message>
+        <message>
+            <source>pukAsPrimitiveDO</source>
+            <translation>pukAsPrimitiveDO</translation>
+        </message>
+        <message>
+            <source>Rola:</source>
+            <translation>Role:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>subject Directory Attribute</source>
+            <translation>subject Directory Attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgSecurityCategory</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>secretOfficeEmail</source>
+            <translation>secretOfficeEmail</translation>
+        </message>
+        <message>
+            <source>Czas do</source>
+            <translation>Time to</translation>
+        </message>
+        <message>
+            <source>Data do</source>
+            <translation>Date to</translation>
+        </message>
+        <message>
+            <source>clearanceValidTo</source>
+            <translation>clearanceValidTo</translation>
+        </message>
+        <message>
+            <source>Czas od</source>
+            <translation>Time from</translation>
+        </message>
+        <message>
+            <source>Data od</source>
+            <translation>Date from</translation>
+        </message>
+        <message>
+            <source>clearanceValidFrom</source>
+            <translation>clearanceValidFrom</translation>
+            <source>Uprawnienia</source>
+            <translation>Rights</translation>
+        </message>
+        <message>
+            <source>DiscretionaryData (HEX):</source>
+            <translation>DiscretionaryData (HEX):</translation>
+        </message>
+        <message>
+            <source>Object ID(OID):</source>
+            <translation>Object ID (OID):</translation>
+        </message>
+        <message>
+            <source>Role ID:</source>
+            <translation>Role ID:</translation>
+        </message>
+        <message>
+            <source>App ID (HEX):</source>
+            <translation>App ID (HEX):</translation>
+        </message>
+        <message>
+            <source>AuthorizationTemplate</source>
+            <translation>AuthorizationTemplate</translation>
+        </message>
+        <message>
+            <source>Authorization</source>
+            <translation>Authorization</translation>
+        </message>
+        <message>
+            <source>Użycie klucza (OID):</source>
+            <translation>Key usage (OID):</translation>
+        </message>
+        <message>
+            <source>Tożsamość:</source>
+            <translation>Identity:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Wybierz kraj</source>
+            <translation>Choose the country</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość (TR03110)</source>
+            <translation>Identity (TR03110)</translation>
+        </message>
+        <message>
+            <source>0x00</source>
+            <translation>0x00</translation>
+        </message>
+        <message>
+            <source>Profil ID:</source>
+            <translation>Profile ID:</translation>
+        </message>
+        <message>
+            <source>CWA148900</source>
+            <translation>CWA148900</translation>
+        </message>
+        <message>
+            <source>TR03110</source>
+            <translation>TR03110</translation>
+        </message>
+        <message>
+            <source>Norma</source>
+            <translation>Standard</translation>
+        </message>
+        <message>
+            <source>Certyfikat CVC</source>
+            <translation>CVC certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Ext</name>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Rozszerzenia</source>
+            <translation>Extensions</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509New</name>
+        <message>
+            <source>Profil zawiera rozszerzenia Entry CRL</source>
+            <translation>The profile has CRL entry extensions</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia CRL</source>
+            <translation>The profile has CRL extensions</translation>
+        </message>
+        <message>
+            <source>Dane wiążce tożsamość podmiotu z kluczem znajdują się tylko w "Subject Alternative Name"</source>
+            <translation>The data binding the subject to the key are only in the "Subject Alternative Name"</translation>
+        </message>
+        <message>
+            <source>Profil zawiera rozszerzenia certyfikatu</source>
+            <translation>The profile has certificate extensions</translation>
+        </message>
+        <message>
+            <source>Typ krzywej eliptycznej:</source>
+            <translation>Elliptic curve:</translation>
+        </message>
+        <message>
+            <source>Padding RSA:</source>
+            <translation>RSA padding:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza do podpisu:</source>
+            <translation>Signing key parameters:</translation>
+        </message>
+        <message>
+            <source>Typ algorytmu podpisu:</source>
+            <translation>Signature algorithm:</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu:</source>
+            <translation>Hash function:</translation>
+        </message>
+        <message>
+            <source>Parametry klucza</source>
+            <translation>Key parameters</translation>
+        </message>
+        <message>
+            <source>Numer wersji certyfikatu:</source>
+            <translation>Certificate version:</translation>
+        </message>
+        <message>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Typ profilu:</source>
+            <translation>Profile type:</translation>
+        </message>
+        <message>
+            <source>Elementy podstawowe</source>
+            <translation>Basic elements</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageX509Subject</name>
+        <message>
+            <source>Pola rozszerzenia Subject Alternative Name</source>
+            <translation>Subject Alternative Name fields</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>clearanceIssuer</source>
+            <translation>clearanceIssuer</translation>
+        </message>
+        <message>
+            <source>SecurityCategory</source>
+            <translation>SecurityCategory</translation>
+        </message>
+    </context>
+    <context>
+        <name>GeneralNamePanel</name>
+        <message>
+            <source>labelDer</source>
+            <translation>labelDer</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>permanentIdentifier</source>
+            <translation>permanentIdentifier</translation>
+        </message>
+        <message>
+            <source>ntdsReplicationGUID</source>
+            <translation>ntdsReplicationGUID</translation>
+        </message>
+        <message>
+            <source>principalName</source>
+            <translation>principalName</translation>
+        </message>
+        <message>
+            <source>labelValue</source>
+            <translation>labelValue</translation>
+        </message>
+        <message>
+            <source>labelName</source>
+            <translation>labelName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków partyName</source>
+            <translation>partyName charset</translation>
+        </message>
+        <message>
+            <source>partyNAme</source>
+            <translation>partyName</translation>
+        </message>
+        <message>
+            <source>Zestaw znaków nameAssigner</source>
+            <translation>nameAssigner charset</translation>
+        </message>
+        <message>
+            <source>nameAssigner</source>
+            <translation>nameAssigner</translation>
+        </message>
+        <message>
+            <source>directoryName</source>
+            <translation>directoryName</translation>
+        </message>
+        <message>
+            <source>RDN...</source>
+            <translation>RDN...</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+            <source>Pola podstawowe</source>
+            <translation>Basic fields</translation>
+        </message>
+        <message>
+            <source>Pola opisujące tożsamość</source>
+            <translation>Identity fields</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCountryCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający kody oraz nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country codes and names</translation>
+        </message>
+        <message>
+            <source>Kody + Nazwy</source>
+            <translation>Codes + Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+ zawierający nazwy krajów</source>
+            <translation>Press the button to switch to the view
+with country names</translation>
+        </message>
+        <message>
+            <source>Nazwy</source>
+            <translation>Names</translation>
+        </message>
+        <message>
+            <source>Naciśnij na przycisk, aby przełączyć na widok
+zawierający kody krajów</source>
+            <translation>Press the button to switch to the view
+with country codes</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Kody ISO krajów</source>
+            <translation>ISO country codes</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCurrencyCode</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Kod numeryczny</source>
+            <translation>Numeric code</translation>
+        </message>
+        <message>
+            <source>Kod literowy</source>
+            <translation>Letter code</translation>
+        </message>
+        <message>
+            <source>Wybór waluty</source>
+            <translation>Currency</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEmptyFeeder</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Wznów proces</source>
+            <translation>Resume process</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Prosze uzupełnić zasobnik z kartami a następnie wybrać opcję [Wznów proces]</source>
+            <translation>Please refill the card feeder and then choose [Resume process]</translation>
+        </message>
+        <message>
+            <source>Brak karty w zasobniku !</source>
+            <translation>No card in the feeder!</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgEvolisError</name>
+        <message>
+            <source>Przerwij proces</source>
+            <translation>Abort process</translation>
+        </message>
+        <message>
+            <source>Kontynuuj proces</source>
+            <translation>Continue process</translation>
+        </message>
+        <message>
+            <source>Powtórz operacje</source>
+            <translation>Repeat operation</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Przerwij proces] spowoduje przerwanie i zakończenie personalizacji</source>
+            <translation>Choosing [Abort process] stops and ends the personalization</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Kontunuuj proces] wznawia proces personalizacji od przerwanego miejsca</source>
+            <translation>Choosing [Continue process] resumes the personalization where it stopped</translation>
+        </message>
+        <message>
+            <source>Wybór opcji [Powtórz opercje] spowoduje próbę ponownego wykonania operacji</source>
+            <translation>Choosing [Repeat operation] tries the operation again</translation>
+        </message>
+        <message>
+            <source>Drukarka wymaga interwencji operatora. Proszę wyknać sugerowane czynności naprawcze, a następnie wybrać jedną z opcji poniżej</source>
+            <translation>The printer needs the operator. Please carry out the suggested repair steps and then choose one of the options below</translation>
+        </message>
+        <message>
+            <source>Komunikat operacji</source>
+            <translation>Operation message</translation>
+        </message>
+        <message>
+            <source>Rov</source>
+            <translation>Rov</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputCspToken</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Numer seryjny karty:</source>
+            <translation>Card serial number:</translation>
+        </message>
+        <message>
+            <source>Typ karty:</source>
+            <translation>Card type:</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Wprowadź dane dla tokenu CSP</source>
+            <translation>Enter the CSP token data</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputP12Pass</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Przyjazna nazwa </source>
+            <translation>Friendly name</translation>
+        </message>
+        <message>
+            <source>Powtórz hasło:</source>
+            <translation>Repeat password:</translation>
+        </message>
+        <message>
+            <source>Hasło:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Zabezpieczenie pliku PKCS#12</source>
+            <translation>PKCS#12 file protection</translation>
+        </message>
+        <message>
+            <source>Parametry pliku PKCS#12</source>
+            <translation>PKCS#12 file parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>SubjectSignatureType</source>
+            <translation>SubjectSignatureType</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputTokenPin</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Slot %d</source>
+            <translation>Slot %d</translation>
+        </message>
+        <message>
+            <source>Wprowadź PIN dla tokenu</source>
+            <translation>Enter the token PIN</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgQcS</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>qcRetentionPeriod</source>
+            <translation>qcRetentionPeriod</translation>
+        </message>
+        <message>
+            <source>Z listy wybierz domyślną wartość typu subjectSignatureType, którą można zmienić przy wypełnianiu wniosku o certyfikat</source>
+            <translation>Choose from the list the default subjectSignatureType value; it can be changed when the certificate request is filled in</translation>
+        </message>
+        <message>
+            <source>subjectSignatureType</source>
+            <translation>subjectSignatureType</translation>
+        </message>
+        <message>
+            <source>Exponent:</source>
+            <translation>Exponent:</translation>
+        </message>
+        <message>
+            <source>Amount:</source>
+            <translation>Amount:</translation>
+        </message>
+        <message>
+            <source>Wybór waluty (F11)</source>
+            <translation>Choose the currency (F11)</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Waluta:</source>
+            <translation>Currency:</translation>
+        </message>
+        <message>
+            <source>qcLimitValue</source>
+            <translation>qcLimitValue</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>qcStatement</source>
+            <translation>qcStatement</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgKeyCert</name>
+        <message>
+            <source>Załącz łańcuch zaufanych certyfikatów w formacie:</source>
+            <translation>Attach the chain of trusted certificates in the format:</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku z kluczem pub.:</source>
+            <translation>Public key file name:</translation>
+        </message>
+        <message>
+            <source>Format pliku z kluczem pub.:</source>
+            <translation>Public key file format:</translation>
+        </message>
+        <message>
+            <source>Dołącz plik z kluczem publicznym</source>
+            <translation>Add a public key file</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku z certyfikatem:</source>
+            <translation>Certificate file name:</translation>
+        </message>
+        <message>
+            <source>Format pliku z certyfikatem:</source>
+            <translation>Certificate file format:</translation>
+        </message>
+        <message>
+            <source>Plik z kluczem publicznym i certyfikatem</source>
+            <translation>Public key and certificate file</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Format pliku:</source>
+            <translation>File format:</translation>
+        </message>
+        <message>
+            <source>Plik z kluczem prywatnym</source>
+            <translation>Private key file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgP12</name>
+        <message>
+            <source>Przyjazna nazwa PKCS#12:</source>
+            <translation>PKCS#12 friendly name:</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Dołącz kompletny łańcuch certyfikatów</source>
+            <translation>Include the complete certificate chain</translation>
+        </message>
+        <message>
+            <source>Szablon koperty z hasłem:</source>
+            <translation>Password envelope template:</translation>
+        </message>
+        <message>
+            <source>Ilość znaków</source>
+            <translation>Number of characters</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Parametry generowania haseł automatycznych</source>
+            <translation>Parameters of generated passwords</translation>
+        </message>
+        <message>
+            <source>Zabezpiecz hasłem wygenerowanym przez system</source>
+            <translation>Protect with a password generated by the system</translation>
+        </message>
+        <message>
+            <source>Zabezpiecz hasłem wprowadzonym przez użytkownika</source>
+            <translation>Protect with a password entered by the user</translation>
+        </message>
+        <message>
+            <source>Nie zabezpieczaj hasłem</source>
+            <translation>Do not protect with a password</translation>
+        </message>
+        <message>
+            <source>Sposób zabezpieczenia pliku</source>
+            <translation>File protection</translation>
+        </message>
+        <message>
+            <source>Parametry tworzenia pliku PKCS#12</source>
+            <translation>PKCS#12 file parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRdn</name>
+        <message>
+            <source>Wymagane</source>
+            <translation>Required</translation>
+        </message>
+        <message>
+            <source>Edytowalne</source>
+            <translation>Editable</translation>
+        </message>
+        <message>
+            <source>Rodzaj</source>
+            <translation>Kind</translation>
+        </message>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRdnBase</name>
+        <message>
+            <source>Typ danych</source>
+            <translation>Data type</translation>
+        </message>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRdn</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy relativeDistinguishedName</source>
+            <translation>relativeDistinguishedName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla relativeDistinguishedName</source>
+            <translation>Enter the relativeDistinguishedName values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputString</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputStringExt</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wprowadź tekst</source>
+            <translation>Enter the text</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgInputRole</name>
+        <message>
+            <source>Wartość</source>
+            <translation>Value</translation>
+        </message>
+        <message>
+            <source>Typ</source>
+            <translation>Type</translation>
+        </message>
+        <message>
+            <source>Lokalizacja</source>
+            <translation>Location</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputDER</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wartość DER:</source>
+            <translation>DER value:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Ustaw parametry DER</source>
+            <translation>Set the DER parameters</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputData</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Ustaw datę</source>
+            <translation>Set the date</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputEdi</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>partyName:</source>
+            <translation>partyName:</translation>
+        </message>
+        <message>
+            <source>nameAssigner:</source>
+            <translation>nameAssigner:</translation>
+        </message>
+        <message>
+            <source>Wprowadź ediPartyName</source>
+            <translation>Enter the ediPartyName</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputPemID</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>assigner:</source>
+            <translation>assigner:</translation>
+        </message>
+        <message>
+            <source>value:</source>
+            <translation>value:</translation>
+        </message>
+        <message>
+            <source>Wprowadź permanentIdentifier</source>
+            <translation>Enter the permanentIdentifier</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputRole</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Elementy roleAuthority oraz roleName</source>
+            <translation>roleAuthority and roleName elements</translation>
+        </message>
+        <message>
+            <source>Wprowadź wartości dla roli</source>
+            <translation>Enter the role values</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgInputSex</name>
+        <message>
+            <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>
+            <translation>Press the button to cancel the data entered</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Naciśnij przycisk, aby zaakceptować wprowadzone dane</source>
+            <translation>Press the button to accept the data entered</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wybierz płeć</source>
+            <translation>Choose the gender</translation>
         </message>
     </context>
 </TS>

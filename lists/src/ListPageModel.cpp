@@ -232,6 +232,7 @@ void CListPageModel::RebuildRowStyles(const CStatusLineList& lines, std::span<co
             m_styles.push_back(*line);
             values.push_back(status);
         }
+    m_styledStatuses = values;
     for (size_t row = 0; row < m_rowStyle.size(); ++row) {
         const auto it = std::find(values.begin(), values.end(), m_status[row]);
         if (it != values.end())
@@ -239,6 +240,28 @@ void CListPageModel::RebuildRowStyles(const CStatusLineList& lines, std::span<co
     }
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void CListPageModel::SetRowStatus(int row, int column, int status, const QString& text)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    // The new values go after the page text; the row's spans point at them.
+    const auto replace = [&](int field, const QString& value) {
+        if (field < 0 || field >= FieldCount(row))
+            return;
+        m_fields[m_rowBegin[row] + field] = {static_cast<uint32_t>(m_text.size()), static_cast<uint32_t>(value.size())};
+        m_text += value;
+    };
+    replace(1, QString::number(status));
+    if (column >= 0 && column < static_cast<int>(m_fieldOfColumn.size()))
+        replace(m_fieldOfColumn[column], text);
+    if (row < static_cast<int>(m_status.size())) {
+        m_status[row] = status;
+        const auto it = std::find(m_styledStatuses.begin(), m_styledStatuses.end(), status);
+        m_rowStyle[row] = it == m_styledStatuses.end() ? int16_t{-1} : static_cast<int16_t>(it - m_styledStatuses.begin());
+    }
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 const CStatusLineParam* CListPageModel::RowStyle(int row) const

@@ -4,6 +4,7 @@
 #include "lists/FormListBase.h"
 #include "lists/ListContextMenu.h"
 #include "lists/ListHistories.h"
+#include "session/RovDict.h"
 #include "session/RovDoc.h"
 
 #include <QKeyEvent>
@@ -91,6 +92,15 @@ bool CListViewCommands::GetSelectedId()
         return false;
     m_state.m_nSelId = m_view.GetRowId(row);
     return true;
+}
+
+void CListViewCommands::ShowNewStatus(int status)
+{
+    const int row = m_state.m_nSelItem;
+    if (row < 0 || row >= RowCount())
+        return;
+    m_view.Model().SetRowStatus(row, m_view.StatusColumn(), status, m_doc.Dictionaries().status.GetName(status));
+    OnSelectionChanged(row);
 }
 
 void CListViewCommands::OpenHistory(int dialogKind)

@@ -4,6 +4,7 @@
 // the operator may run it.
 #include "SessionFixture.h"
 
+#include "lists/CommandHandlers.h"
 #include "lists/ContextMenus.h"
 #include "lists/FormListBase.h"
 #include "lists/ListHistories.h"
@@ -88,6 +89,31 @@ TEST_F(ListViewCommands, SelectionRecordsTheServersStateAndFillsThePane)
     view->List()->selectionModel()->clearSelection();
     view->List()->selectionModel()->setCurrentIndex({}, QItemSelectionModel::Clear);
     EXPECT_FALSE(commands.Commands().IsEnabled(1117));
+}
+
+// A feature folder's registered handler takes the command's place: it runs
+// with the view, the document and the selected row, and only while enabled.
+TEST_F(ListViewCommands, ARegisteredHandlerRunsInPlaceOfNotAvailable)
+{
+    std::vector<std::pair<int, int32_t>> runs;
+    RegisterListCommandHandler(1117, [&](ListCommandContext& context) {
+        EXPECT_EQ(&context.doc, doc.get());
+        ASSERT_TRUE(context.commands.GetSelectedId());
+        runs.emplace_back(context.command, context.commands.State().m_nSelId);
+    });
+    struct Clear {
+        ~Clear() { ClearListCommandHandlers(); }
+    } clear;
+    auto view = Shown(0x2001);
+    ASSERT_GT(view->Model().rowCount(), 0);
+    CListViewCommands commands(*view, *doc);
+    EXPECT_FALSE(commands.Commands().Run(1117)) << "nothing selected";
+    SelectRow(*view, 0);
+    emit view->RowDoubleClicked(0, false);
+    script.CheckDone();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].first, 1117);
+    EXPECT_EQ(runs[0].second, view->GetRowId(0));
 }
 
 // With the option ShowListCheckBox the rows have check boxes: select all,

@@ -52,6 +52,17 @@ constexpr RulesOfType kRules[] = {
 
 } // namespace
 
+int TokenRequestStepPrivilege(int requestType, int from, int to)
+{
+    if (requestType < 1 || requestType > static_cast<int>(std::size(kRules)) || to == 0)
+        return 0;
+    for (const ActionRule& rule : kRules[requestType - 1])
+        for (const auto& step : rule.steps)
+            if (rule.privilege != 0 && step.from == from && step.to == to)
+                return rule.privilege;
+    return 0;
+}
+
 CUlvRequest::CUlvRequest(IBrixDocument& document) : CUlvRecord(document) {}
 
 CUlvRequest::CUlvRequest(IBrixDocument& document, int status, int id, int requestType) : CUlvRecord(document)

@@ -29,15 +29,20 @@ namespace {
 constexpr int kX509 = 1;
 constexpr int kCvc = 2;
 
+// Whose certificate: a subscriber's, a token edition's or an operator account's.
+enum class Source { Cert, Edition, Account };
+
 // The server writes the certificate into the file; its kind in *kind when asked.
-int Export(IBrixDocument& doc, int id, bool edition, const QString& path, int* kind)
+int Export(IBrixDocument& doc, int id, Source source, const QString& path, int* kind)
 {
     const BrixHandles h = BrixSource(doc).Get();
     const QByteArray name = QFile::encodeName(path);
-    if (edition) {
+    if (source != Source::Cert) {
         if (kind)
             *kind = kX509;
-        return brix_TokenEditionCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
+        return source == Source::Edition
+            ? brix_TokenEditionCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData())
+            : brix_AccountCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
     }
     int format = 0;
     const int rc = brix_CertExport(h.connection, h.userContext, h.sessionContext, id, &format, name.constData());
@@ -46,7 +51,8 @@ int Export(IBrixDocument& doc, int id, bool edition, const QString& path, int* k
     return rc;
 }
 
-bool Show(int id, IBrixDocument& doc, bool edition, uint32_t failureText)
+// failureText 0: a failed export says nothing more than the remote layer.
+bool Show(int id, IBrixDocument& doc, Source source, uint32_t failureText)
 {
     // Owned by the application: removed at the end of the program, not
     // while a viewer that was started on it may still be opening it.
@@ -55,8 +61,9 @@ bool Show(int id, IBrixDocument& doc, bool edition, uint32_t failureText)
         return false;
     file->close();
     int kind = 0;
-    if (Export(doc, id, edition, file->fileName(), &kind) != 0) {
-        AfxMessageBox(GetResString(failureText), MB_OK | MB_ICONERROR);
+    if (Export(doc, id, source, file->fileName(), &kind) != 0) {
+        if (failureText)
+            AfxMessageBox(GetResString(failureText), MB_OK | MB_ICONERROR);
         return false;
     }
     const CRovOption& o = SessionOptions();
@@ -70,10 +77,11 @@ bool Show(int id, IBrixDocument& doc, bool edition, uint32_t failureText)
     return true;
 }
 
-bool Save(int id, IBrixDocument& doc, bool edition)
+bool Save(int id, IBrixDocument& doc, Source source)
 {
+    const bool edition = source == Source::Edition, account = source == Source::Account;
     int format = kX509;
-    if (!edition) {
+    if (source == Source::Cert) {
         const BrixHandles h = BrixSource(doc).Get();
         if (brix_GetCertProfileFormat(h.connection, h.userContext, h.sessionContext, id, &format) != 0) {
             AfxMessageBox(GetResString(IDS_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
@@ -81,13 +89,14 @@ bool Save(int id, IBrixDocument& doc, bool edition)
         }
     }
     const uint32_t failure = edition ? IDS_EDITION_CERT_NOT_FETCHED : IDS_CERT_NOT_FETCHED;
+    const uint32_t title = edition ? IDS_EDITION_CERT_SAVE_TITLE : account ? IDS_ACCOUNT_CERT_SAVE_TITLE : IDS_CERT_SAVE_TITLE;
     const bool cvc = format == kCvc;
     int filter = 1;
     const QString path = ShowFileDialog(
-        false, GetResString(edition ? IDS_EDITION_CERT_SAVE_TITLE : IDS_CERT_SAVE_TITLE),
+        false, GetResString(title),
         GetResString(cvc ? IDS_CVC_SAVE_FILTERS : IDS_CERT_SAVE_FILTERS),
         GetResString(cvc ? IDS_CVC_SAVE_PATTERNS : IDS_CERT_SAVE_PATTERNS),
-        edition ? QString() : QStringLiteral("cert_%1").arg(id), filter);
+        edition ? QString() : (account ? QStringLiteral("account_cert_%1") : QStringLiteral("cert_%1")).arg(id), filter);
     if (path.isEmpty())
         return false;
     // Written beside the chosen file and put in its place only when whole.
@@ -97,7 +106,7 @@ bool Save(int id, IBrixDocument& doc, bool edition)
         return false;
     }
     part.close();
-    if (Export(doc, id, edition, part.fileName(), nullptr) != 0) {
+    if (Export(doc, id, source, part.fileName(), nullptr) != 0) {
         AfxMessageBox(GetResString(failure), MB_OK | MB_ICONERROR);
         return false;
     }
@@ -108,7 +117,7 @@ bool Save(int id, IBrixDocument& doc, bool edition)
                          x509cert_write_file(cert, KYP_FORMAT_PEM, name.constData()) == 0;
         x509cert_free(&cert);
         if (!pem) {
-            AfxMessageBox(GetResString(IDS_EDITION_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
+            AfxMessageBox(GetResString(account ? failure : IDS_EDITION_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -124,7 +133,8 @@ bool Save(int id, IBrixDocument& doc, bool edition)
     }
     part.setAutoRemove(false);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    AfxMessageBox(FormatRes(edition ? IDS_EDITION_CERT_SAVED : IDS_CERT_SAVED, id, path), MB_OK | MB_ICONINFORMATION);
+    const uint32_t saved = edition ? IDS_EDITION_CERT_SAVED : account ? IDS_ACCOUNT_CERT_SAVED : IDS_CERT_SAVED;
+    AfxMessageBox(FormatRes(saved, id, path), MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -152,20 +162,30 @@ bool StartCertViewer(const QString& file)
 
 bool ShowCertificate(int certId, IBrixDocument& doc)
 {
-    return Show(certId, doc, false, IDS_CERT_NOT_FETCHED);
+    return Show(certId, doc, Source::Cert, IDS_CERT_NOT_FETCHED);
 }
 
 bool ShowEditionCertificate(int editionId, IBrixDocument& doc)
 {
-    return Show(editionId, doc, true, IDS_EDITION_CERT_NOT_FETCHED);
+    return Show(editionId, doc, Source::Edition, IDS_EDITION_CERT_NOT_FETCHED);
 }
 
 bool SaveCertificateAs(int certId, IBrixDocument& doc)
 {
-    return Save(certId, doc, false);
+    return Save(certId, doc, Source::Cert);
 }
 
 bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc)
 {
-    return Save(editionId, doc, true);
+    return Save(editionId, doc, Source::Edition);
+}
+
+bool ShowAccountCertificate(int accountId, IBrixDocument& doc)
+{
+    return Show(accountId, doc, Source::Account, 0);
+}
+
+bool SaveAccountCertificateAs(int accountId, IBrixDocument& doc)
+{
+    return Save(accountId, doc, Source::Account);
 }

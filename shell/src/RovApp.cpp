@@ -30,6 +30,7 @@
 #include "shell/RightPaneViews.h"
 #include "shell/RovAbout.h"
 #include "shell/RovCertInfo.h"
+#include "shell/SessionCommands.h"
 #include "vocabulary/Tables.h"
 
 #include <QApplication>
@@ -603,8 +604,10 @@ void CRovApp::SessionDialog(Session& session, int command)
         }
         break;
     default:
-        // The case console and the token PIN dialogs are not built yet.
-        AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+        if (const SessionCommandHandler* handler = FindSessionCommand(command))
+            (*handler)(*doc, session.frame);
+        else
+            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "subscribers/Commands.h"
 
+#include "subscribers/CaseCommands.h"
 #include "subscribers/SubscriberCommands.h"
 
 #include "lists/CommandHandlers.h"
@@ -9,6 +10,7 @@ namespace subscribers {
 void RegisterCommands()
 {
     RegisterSubscriberCommands();
+    RegisterCaseCommands();
 }
 
 } // namespace subscribers

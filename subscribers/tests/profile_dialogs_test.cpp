@@ -12,6 +12,7 @@
 #include "subscribers/DlgNewClientExternal.h"
 #include "subscribers/DlgNewNodeClient.h"
 #include "subscribers/EventHist.h"
+#include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "subscribers/DlgClientProfile.h"
 #include "subscribers/DlgNewClient.h"
@@ -159,7 +160,9 @@ TEST_F(ProfileDialogs, AProfileOfThreeAttributesReorderedMakesASubscriber)
             labels.push_back(a->label);
     EXPECT_EQ(labels, (std::vector<QString>{QStringLiteral("Imię"), QStringLiteral("Nazwisko"), QStringLiteral("Zdjęcie")}));
 
-    // A subscriber of the profile: its grid follows the new order.
+    // A subscriber of the profile, which the administrator is given: its grid follows the new order.
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_AddAccountClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetOperID(), id), 0);
     CDlgNewClient form(false, false, 0, doc->GetOperID(), id, 3, doc.get(), nullptr, false, -1);
     form.show();
     ASSERT_EQ(form.Items().size(), 3u);

@@ -59,6 +59,8 @@ protected:
                                                 a.column, a.label, u"", a.tag, u"", u"", u"", u"", a.required, 0, 0,
                                                 order++),
                       0);
+        // The administrator may use it.
+        ASSERT_EQ(brix_AddAccountClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetOperID(), profile), 0);
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::red);
         QBuffer buffer(&png);

@@ -17,6 +17,7 @@
 #include <iterator>
 
 #include <QByteArray>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -533,17 +534,24 @@ QString SdaRow(const QString& kind, const QString& value)
     return QStringLiteral("Sub.Dir.Attr \\tab %1 \\tab %2 \\par\n").arg(Rtf(kind), Rtf(value));
 }
 
-QString TimeText(const QDateTime& date, const QDateTime& time)
+// A bound held as a date and a time: the date of the one with the time of
+// day of the other, both read in the date's zone.
+QDateTime Bound(const QDateTime& date, const QDateTime& time)
 {
-    return QStringLiteral("%1 %2").arg(date.date().toString(QStringLiteral("yyyy-MM-dd")),
-                                       time.time().toString(QStringLiteral("HH:mm:ss")));
+    QDateTime joined = date;
+    joined.setTime(time.toTimeZone(date.timeZone()).time());
+    return joined;
 }
 
-// "YYYYMMDDhhmmssZ" of a bound held as a date and a time in the date's zone.
+QString TimeText(const QDateTime& date, const QDateTime& time)
+{
+    return Bound(date, time).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// "YYYYMMDDhhmmssZ" of a bound.
 QByteArray UtcBound(const QDateTime& date, const QDateTime& time)
 {
-    const QDateTime joined(date.date(), time.time(), date.timeSpec());
-    return joined.toUTC().toString(QStringLiteral("yyyyMMddHHmmss'Z'")).toLatin1();
+    return Bound(date, time).toUTC().toString(QStringLiteral("yyyyMMddHHmmss'Z'")).toLatin1();
 }
 
 } // namespace
@@ -652,6 +660,11 @@ bool CDlgSdA_DATA::GetSummaryLine(QString& text) const
         // The role's name is not optional: a role without one cannot be encoded.
         if (roleName.empty()) {
             text = FormatRes(IDS_SDA_NO_VALUE, QStringLiteral("roleName"));
+            return false;
+        }
+        // A role has one name; a second would only fail when the request is built.
+        if (roleName.size() > 1) {
+            text = FormatRes(IDS_SDA_ONE_ROLE_NAME, QStringLiteral("roleName"));
             return false;
         }
         QString rows;

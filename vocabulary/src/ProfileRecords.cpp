@@ -86,6 +86,14 @@ void CExtDlgEKU_DATA::SetFromText(const QString& text)
     for (size_t i = 0; i < names.size(); ++i)
         if (HasWord(words, names[i]))
             selected.push_back(int32_t(i));
+    // A purpose of the user is written as its name, "=" and its identifier.
+    for (const QString& w : words) {
+        const qsizetype eq = w.indexOf(QLatin1Char('='));
+        if (eq <= 0 || eq == w.size() - 1)
+            continue;
+        selected.push_back(int32_t(names.size()));
+        names.push_back(QStringLiteral("%1(%2)").arg(w.left(eq), w.mid(eq + 1)));
+    }
 }
 
 void CExtDlgHIC_DATA::SetFromText(const QString& text)
@@ -109,6 +117,21 @@ void CExtDlgSKI_DATA::SetFromText(const QString& text)
         method = QStringLiteral("hex string");
         keyIdentifier = text;
     }
+}
+
+} // namespace vocabulary
+
+namespace vocabulary {
+
+QString CDlgQcS_DATA::GetDisplayText() const
+{
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("qcLimitValue")))
+        return QStringLiteral("%1 %2:%3").arg(currency, amount, exponent);
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("qcRetentionPeriod")))
+        return retentionPeriod;
+    if (kind == g_RovQcStatement.GetIdByName(QStringLiteral("subjectSignatureType")))
+        return signatureType;
+    return {};
 }
 
 } // namespace vocabulary

@@ -598,8 +598,11 @@ std::unique_ptr<CExtDlgIDP_DATA> CRovXmlParseInterface::ParseIdp(const XmlDocume
     auto r = std::make_unique<CExtDlgIDP_DATA>();
     ReadPointName(doc, path, *r);
     r->SetOptions(Required(doc, Path(path, "options")));
-    r->hasReasons = 1;
-    r->SetReasons(Required(doc, Path(path, "onlySomeReasons")));
+    // Without onlySomeReasons the CRL covers every reason.
+    if (auto reasons = doc.Text(Path(path, "onlySomeReasons"))) {
+        r->hasReasons = 1;
+        r->SetReasons(*reasons);
+    }
     return r;
 }
 

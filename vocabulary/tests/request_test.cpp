@@ -14,6 +14,7 @@
 #include "kyp/oid.h"
 #include "kyp/p10.h"
 #include "kyp/pkey.h"
+#include "testpki/request.h"
 #include "testpki/testkit.h"
 
 #include <QDir>
@@ -89,24 +90,7 @@ protected:
         EXPECT_TRUE(report.lines.empty());
         ASSERT_EQ(extensions_get_length(extensions.get()), 5);
 
-        testpki::Own<p10req_t, p10req_free> p10;
-        testpki::Own<pkey_t, pkey_free> key;
-        testpki::Own<ecc_t, ecc_free> part;
-        testpki::Own<attrib_t, attrib_free> attr;
-        ASSERT_EQ(pkey_new(&key), 0);
-        ASSERT_EQ(ecc_new(&part), 0);
-        ASSERT_EQ(ecc_generate_key(part, KYP_CURVE_SECP256R1), 0);
-        ASSERT_EQ(pkey_set_key(key, part.release(), KYP_KEY_EC), 0);
-        ASSERT_EQ(p10req_new(&p10), 0);
-        ASSERT_EQ(p10req_set_subject_obj(p10, subject.get()), 0);
-        ASSERT_EQ(p10req_set_pubkey(p10, key), 0);
-        ASSERT_EQ(attrib_new(&attr, KYP_OID_EXTENSION_REQUEST), 0);
-        ASSERT_EQ(attrib_set_value_obj(attr, KYP_OID_EXTENSION_REQUEST, extensions.get()), 0);
-        extensions.release();
-        ASSERT_EQ(p10req_add_attr(p10, attr), 0);
-        attr.release();
-        ASSERT_EQ(p10req_sign(p10, KYP_MD_SHA256, key), 0);
-        ASSERT_EQ(p10req_write_file(p10, KYP_FORMAT_PEM, path.c_str()), 0);
+        ASSERT_EQ(testpki::WriteSignedRequest(subject.get(), extensions.release(), path), 0);
     }
 
     // The DER value of the extension with the number, written to a file.

@@ -103,6 +103,29 @@ TEST_F(X509ProfList, CrlGroupsAndUnknownChildren)
     EXPECT_EQ(static_cast<const CExtDlgHIC_DATA&>(*e.m_crlEntryExtensions[0]).instruction, 2);
 }
 
+TEST_F(X509ProfList, AnIdpWithoutReasonsCoversEveryReason)
+{
+    X509Elem e;
+    ASSERT_TRUE(prof.ParseText(e, Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><options>indirectCRL"
+                                          "</options></issuingDistributionPoint></cRLExtensions>"_s)))
+        << prof.GetLastError().toStdString();
+    ASSERT_EQ(e.m_crlExtensions.size(), 1u);
+    const auto& idp = static_cast<const CExtDlgIDP_DATA&>(*e.m_crlExtensions[0]);
+    EXPECT_EQ(idp.hasReasons, 0);
+    EXPECT_EQ(idp.indirectCRL, 1);
+}
+
+TEST_F(X509ProfList, PurposesOfTheUserComeBack)
+{
+    X509Elem e;
+    ASSERT_TRUE(prof.ParseText(e, Profile(u"<certificateExtensions><extKeyUsage critical=\"0\">serverAuth,Test=1.2.3"
+                                          "</extKeyUsage></certificateExtensions>"_s)));
+    const auto& eku = static_cast<const CExtDlgEKU_DATA&>(*e.m_certExtensions[0]);
+    ASSERT_EQ(eku.names.size(), 8u);
+    EXPECT_EQ(eku.names[7], u"Test(1.2.3)"_s);
+    EXPECT_EQ(eku.selected, (std::vector<int32_t>{0, 7}));
+}
+
 TEST_F(X509ProfList, APartlyReadProfileIsNeverCurrent)
 {
     const struct Case {
@@ -123,10 +146,10 @@ TEST_F(X509ProfList, APartlyReadProfileIsNeverCurrent)
          Profile(u"<certificateExtensions><basicConstraints critical=\"1\"><pathLenConstraint>1</pathLenConstraint>"
                  "</basicConstraints></certificateExtensions>"_s),
          "cA"},
-        {"an IDP without reasons",
-         Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><options>indirectCRL</options>"
+        {"an IDP without options",
+         Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><onlySomeReasons>superseded</onlySomeReasons>"
                  "</issuingDistributionPoint></cRLExtensions>"_s),
-         "onlySomeReasons"},
+         "options"},
         {"an IDP name of another type",
          Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><distributionPointName type=\"x\"/>"
                  "<options/><onlySomeReasons/></issuingDistributionPoint></cRLExtensions>"_s),

@@ -7,4 +7,7 @@ namespace editors {
 // at start-up, before the first list opens.
 void RegisterCommands();
 
+// Makes the country picker and the text input the ones every element editor opens.
+void RegisterValueInputs();
+
 } // namespace editors

@@ -93,6 +93,10 @@ public:
 
     // The sheet takes the page over (it becomes the page's parent).
     void AddPage(CRovPropertyPage* page);
+    // Takes the page out of the sheet; the caller keeps and frees it.
+    void RemovePage(CRovPropertyPage* page);
+    // Shows an Apply button (tabbed sheets), which runs OnApply.
+    void ShowApplyButton();
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CRovPropertyPage* GetPage(int index) const;
     // The index of the shown page, -1 when none is shown.
@@ -115,6 +119,9 @@ protected:
     // Shows nothing but a message in the page area (a tree node without a page).
     void ShowMessage(const QString& text);
     virtual void OnPagesChanged() {}
+    // OK and Apply of a tabbed sheet, after the shown page was left: false
+    // keeps the sheet open.
+    virtual bool OnApply() { return true; }
     virtual void OnActivePageChanged() {}
     void showEvent(QShowEvent* event) override;
     QTabBar* Tabs() const { return m_tabs; }
@@ -134,4 +141,5 @@ private:
     QPushButton* m_back = nullptr;
     QPushButton* m_next = nullptr;
     QPushButton* m_finish = nullptr;
+    QPushButton* m_apply = nullptr;
 };

@@ -82,6 +82,9 @@ public:
     void SetPaintOptions(const RowPaintOptions& options);
     const RowPaintOptions& PaintOptions() const { return m_paint; }
     void RebuildRowStyles(const CStatusLineList& lines, std::span<const int> styledStatuses);
+    // A row's object took a new status: its status field and the status
+    // column's cell (column; -1 none) take it and its text, and its style follows.
+    void SetRowStatus(int row, int column, int status, const QString& text);
     // The style of a row, or null.
     const CStatusLineParam* RowStyle(int row) const;
     void SetBaseFont(const QFont& font) { m_font = font; }
@@ -115,6 +118,7 @@ private:
     std::vector<int> m_fieldOfColumn;   // per column: its field, -1 not shown
     std::vector<int16_t> m_rowStyle;    // per row: index into m_styles, -1 none
     std::vector<CStatusLineParam> m_styles;
+    std::vector<int> m_styledStatuses;  // the status of each style
     std::vector<bool> m_checked;        // per row
     RowPaintOptions m_paint;
     QFont m_font;

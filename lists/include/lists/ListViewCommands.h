@@ -51,6 +51,9 @@ public:
     // The selected row's object identifier goes into the state; false (and
     // nothing changes) without a selected row.
     bool GetSelectedId();
+    // The selected row's object took the status: the row shows it and the
+    // selection's state and properties are read again, without a new search.
+    void ShowNewStatus(int status);
 
 signals:
     void PropertiesChanged(const lists::PaneContent& content);

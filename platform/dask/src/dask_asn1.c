@@ -61,6 +61,7 @@ ASN1_SEQUENCE(DASK_RESPONSE) = {
     ASN1_EXP_OPT(DASK_RESPONSE, cert_request, ASN1_ANY, 6),
     ASN1_EXP_OPT(DASK_RESPONSE, cvc_request, ASN1_OCTET_STRING, 7),
     ASN1_EXP_OPT(DASK_RESPONSE, wrapped_key, ASN1_ANY, 8),
+    ASN1_EXP_OPT(DASK_RESPONSE, request_digest, ASN1_OCTET_STRING, 9),
 } ASN1_SEQUENCE_END(DASK_RESPONSE)
 
 IMPLEMENT_ASN1_FUNCTIONS(DASK_CERTID_ASN)
@@ -115,5 +116,6 @@ const DASK_FIELD dask_response_fields[] = {
     DASK_FIELD_OF(DASK_RESPONSE, 6, DASK_KIND_ANY, cert_request),
     DASK_FIELD_OF(DASK_RESPONSE, 7, DASK_KIND_OCTETS, cvc_request),
     DASK_FIELD_OF(DASK_RESPONSE, 8, DASK_KIND_ANY, wrapped_key),
+    DASK_FIELD_OF(DASK_RESPONSE, 9, DASK_KIND_OCTETS, request_digest),
 };
 const size_t dask_response_field_count = sizeof dask_response_fields / sizeof dask_response_fields[0];

@@ -73,6 +73,7 @@ typedef struct {
     ASN1_TYPE* cert_request;
     ASN1_OCTET_STRING* cvc_request;
     ASN1_TYPE* wrapped_key;
+    ASN1_OCTET_STRING* request_digest;
 } DASK_RESPONSE;
 
 DECLARE_ASN1_FUNCTIONS(DASK_CERTID_ASN)

@@ -20,7 +20,7 @@ constexpr int kVersion = 1;
 
 // Response field tags (the response's own numbering).
 enum { kError = 0, kCertId = 1, kCrlId = 2, kRequestId = 3, kCert = 4, kCvcCert = 5, kCertRequest = 6,
-       kCvcRequest = 7, kWrappedKey = 8 };
+       kCvcRequest = 7, kWrappedKey = 8, kRequestDigest = 9 };
 
 using ResponsePtr = std::unique_ptr<DASK_RESPONSE, decltype(&DASK_RESPONSE_free)>;
 
@@ -194,6 +194,24 @@ extern "C" int dask_res_set_cvc_cert(dask_res_t* res, cvcert_t* cert) { return S
 extern "C" int dask_res_set_cert_request(dask_res_t* res, p10req_t* p10) { return SetLink(res, kCertRequest, p10); }
 extern "C" int dask_res_set_cvc_request(dask_res_t* res, cvreq_t* cvreq) { return SetLink(res, kCvcRequest, cvreq); }
 extern "C" int dask_res_set_wrapped_key(dask_res_t* res, p7cinfo_t* cinfo) { return SetLink(res, kWrappedKey, cinfo); }
+
+extern "C" int dask_res_set_request_digest(dask_res_t* res, const void* digest, uint32_t len)
+{
+    if (!res || (!digest && len))
+        return KYP_ERR_INVALID_ARG;
+    res->fields[kRequestDigest].text.assign(static_cast<const char*>(digest), len);
+    return KYP_OK;
+}
+
+extern "C" int dask_res_get_request_digest(const dask_res_t* res, buffer_t* out)
+{
+    if (!res || !out)
+        return KYP_ERR_INVALID_ARG;
+    const auto it = res->fields.find(kRequestDigest);
+    if (it == res->fields.end())
+        return KYP_ERR_ABSENT;
+    return buffer_set(out, it->second.text.data(), static_cast<uint32_t>(it->second.text.size()));
+}
 
 extern "C" int dask_res_write_buf(const dask_res_t* res, buffer_t* buf)
 {

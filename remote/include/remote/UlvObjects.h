@@ -122,6 +122,9 @@ public:
     const char16_t* GetCountry() const { return Text<"country">(); }
     const char16_t* GetOrganization() const { return Text<"organization">(); }
     const char16_t* GetOrganizationalUnit() const { return Text<"organizationalUnit">(); }
+    // The operating period, seconds since 1970 (UTC); 0 leaves that end open.
+    int64_t GetValidFrom() const { return Out<"validFrom">(); }
+    int64_t GetValidTo() const { return Out<"validTo">(); }
     uint8_t GetBuiltIn() const { return Out<"builtIn">(); }
     int GetStatus() const { return Out<"status">(); }
 };

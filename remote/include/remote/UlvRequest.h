@@ -23,6 +23,10 @@ public:
 template <>
 IRequestStatusText& Seam<IRequestStatusText>::Default();
 
+// The privilege that a status change of a request of the type from one
+// status to another needs; 0 when no action makes that change.
+int TokenRequestStepPrivilege(int requestType, int from, int to);
+
 // The request's attribute values are a value set; the load leaves its
 // profile unset (the request dialog sets it before Reload).
 class CUlvRequest : public remote::CUlvRecord<brixfn::GetTokenRequestByID>, public CliAttrValueBase {

@@ -32,3 +32,6 @@ bool ShowEditionCertificate(int editionId, IBrixDocument& doc);
 // The file is written whole or not at all. False when cancelled or failed.
 bool SaveCertificateAs(int certId, IBrixDocument& doc);
 bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc);
+// An operator account's certificate, the same ways ("account_cert_N" offered).
+bool ShowAccountCertificate(int accountId, IBrixDocument& doc);
+bool SaveAccountCertificateAs(int accountId, IBrixDocument& doc);

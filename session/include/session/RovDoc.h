@@ -148,6 +148,8 @@ public:
     // ---- Credentials ---------------------------------------------------------
     const Cx509cert& GetOperatorCert() const { return m_operatorCert; }
     const Cpkey& GetOperatorKey() const { return m_operatorKey; }
+    // The key signs requests (a token key on its token).
+    Cpkey& GetOperatorKey() { return m_operatorKey; }
     const Cx509cert& GetTerminalCert() const { return m_terminalCert; }
     const Cx509cert& GetInfrastructureCert() const { return m_infraCert; }
     const Cx509cert& GetSystemCert() const { return m_systemCert; }

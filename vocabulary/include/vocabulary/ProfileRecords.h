@@ -161,6 +161,9 @@ struct CDlgQcS_DATA {
     int32_t selection = -1;
     QString signatureType;    // subjectSignatureType
     QString retentionPeriod;  // qcRetentionPeriod, in years
+    // The value as the statement lists show it beside the kind: "PLN 1000:2"
+    // for a limit, the period, the signature type, or empty.
+    QString GetDisplayText() const;
     friend bool operator==(const CDlgQcS_DATA&, const CDlgQcS_DATA&) = default;
 };
 

@@ -47,7 +47,8 @@
 //     cvcCertificate [5] OCTET STRING OPTIONAL,
 //     certRequest [6] CertificationRequest OPTIONAL,
 //     cvcRequest [7] OCTET STRING OPTIONAL,
-//     wrappedKey [8] ContentInfo OPTIONAL }          -- enveloped data
+//     wrappedKey [8] ContentInfo OPTIONAL,           -- enveloped data
+//     requestDigest [9] OCTET STRING OPTIONAL }      -- SHA-256 of the signed request answered
 //
 // Results are kyp result codes (kyp/errors.h). Objects given to a setter
 // that links them (the notes say which) belong to the request or response
@@ -239,6 +240,9 @@ int dask_res_get_cvc_cert(const dask_res_t* res, cvcert_t** cert);
 int dask_res_get_cert_request(const dask_res_t* res, p10req_t** p10);
 int dask_res_get_cvc_request(const dask_res_t* res, cvreq_t** cvreq);
 int dask_res_get_wrapped_key(const dask_res_t* res, p7cinfo_t** cinfo);
+// The digest of the request the response answers (copied into out);
+// KYP_ERR_ABSENT when the response carries none.
+int dask_res_get_request_digest(const dask_res_t* res, buffer_t* out);
 void dask_res_unlink_cert(dask_res_t* res);
 void dask_res_unlink_cvc_cert(dask_res_t* res);
 void dask_res_unlink_cert_request(dask_res_t* res);
@@ -256,6 +260,7 @@ int dask_res_set_cvc_cert(dask_res_t* res, cvcert_t* cert);
 int dask_res_set_cert_request(dask_res_t* res, p10req_t* p10);
 int dask_res_set_cvc_request(dask_res_t* res, cvreq_t* cvreq);
 int dask_res_set_wrapped_key(dask_res_t* res, p7cinfo_t* cinfo);
+int dask_res_set_request_digest(dask_res_t* res, const void* digest, uint32_t len);
 int dask_res_write_buf(const dask_res_t* res, buffer_t* buf);
 
 #ifdef __cplusplus

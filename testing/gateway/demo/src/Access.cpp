@@ -22,6 +22,11 @@ int32_t SpaceOf(const Object& o)
 
 } // namespace
 
+bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege)
+{
+    return Holds(ctx.store, who, privilege);
+}
+
 bool LoginRole(int32_t account_type)
 {
     return (account_type >= 1 && account_type <= 8) || account_type == 21;

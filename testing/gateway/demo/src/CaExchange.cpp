@@ -36,12 +36,6 @@ constexpr bool RevocationReason(int reason)
 constexpr int64_t kAccountSerialBase = 0x40000000;
 constexpr uint32_t kNoCertificate = 68;
 
-struct Pkcs7Free {
-    void operator()(PKCS7* p) const { PKCS7_free(p); }
-};
-struct BioFree {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
 struct ReqFree {
     void operator()(dask_req_t* r) const { dask_req_free(&r); }
 };
@@ -60,51 +54,18 @@ struct BufFree {
 using ReqPtr = std::unique_ptr<dask_req_t, ReqFree>;
 using BufPtr = std::unique_ptr<buffer_t, BufFree>;
 
-// The request inside signed data whose signature holds and whose signer is
-// the logged-in operator; null otherwise.
+// The request inside the operator's signed envelope; null otherwise.
 ReqPtr Unwrap(const gateway::Call& call, const gateway::Value& request, uint32_t* refusal)
 {
-    *refusal = kInvalidValue;
-    const auto* p = request.bytes.data();
-    std::unique_ptr<PKCS7, Pkcs7Free> p7(d2i_PKCS7(nullptr, &p, static_cast<long>(request.bytes.size())));
-    if (!p7 || !PKCS7_type_is_signed(p7.get()))
-        return nullptr;
-    std::unique_ptr<BIO, BioFree> out(BIO_new(BIO_s_mem()));
-    if (PKCS7_verify(p7.get(), nullptr, nullptr, nullptr, out.get(), PKCS7_NOVERIFY) != 1)
-        return nullptr;
-    STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
-    const bool by_operator = signers && sk_X509_num(signers) == 1 &&
-                             gateway::crypto::Fingerprint(sk_X509_value(signers, 0)) == call.operator_fingerprint;
-    sk_X509_free(signers);
-    if (!by_operator) {
-        *refusal = gateway::kNoPermission;
+    const auto signed_by = OperatorSigned(call, request.bytes, refusal);
+    dask_req_t* req = nullptr;
+    if (!signed_by || signed_by->content.empty() ||
+        dask_req_new_mem(&req, signed_by->content.data(), static_cast<uint32_t>(signed_by->content.size())) != KYP_OK) {
+        if (signed_by)
+            *refusal = kInvalidValue;
         return nullptr;
     }
-    char* data = nullptr;
-    const long len = BIO_get_mem_data(out.get(), &data);
-    dask_req_t* req = nullptr;
-    if (len <= 0 || dask_req_new_mem(&req, data, static_cast<uint32_t>(len)) != KYP_OK)
-        return nullptr;
     return ReqPtr(req);
-}
-
-// The response's DER as the data of a content-info.
-std::string Wrap(dask_res_t* res)
-{
-    BufPtr der(buffer_new());
-    if (!der || dask_res_write_buf(res, der.get()) != KYP_OK)
-        return {};
-    std::unique_ptr<PKCS7, Pkcs7Free> ci(PKCS7_new());
-    if (!ci || !PKCS7_set_type(ci.get(), NID_pkcs7_data) ||
-        !ASN1_OCTET_STRING_set(ci->d.data, buffer_data(der.get()), static_cast<int>(buffer_size(der.get()))))
-        return {};
-    unsigned char* p = nullptr;
-    const int n = i2d_PKCS7(ci.get(), &p);
-    if (n <= 0)
-        return {};
-    std::string bytes(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-    OPENSSL_free(p);
-    return bytes;
 }
 
 std::string Der(const dask_req_t* req, int field)
@@ -396,7 +357,7 @@ void OnExchange(Context& ctx, const char* name, int type, Run run, const std::st
         }
         gateway::Reply r{0, {}};
         for (const auto& p : f->outputs)
-            r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(Wrap(raw))
+            r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(ctx.SignReply(raw, request->bytes))
                                                                    : gateway::Value::I32(a.cert_id ? a.cert_id : a.crl_id));
         return r;
     });

@@ -9,6 +9,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int32_t kAccountBlockedForGood = 15;
+constexpr uint32_t kAlreadyInStatus = 93;
 
 bool SameText(std::string_view a, std::string_view b)
 {
@@ -33,6 +34,17 @@ std::string KindOf(Context& ctx, std::string_view object)
         }
     }
     return {};
+}
+
+void PutWithStatus(Context& ctx, Object& object, int32_t status)
+{
+    object.status = status;
+    // The status column shows the status's name.
+    const auto names = Split(ctx.store.Header(object.kind).value_or(""), kFieldSep[0]);
+    const auto column = std::find(names.begin(), names.end(), "Status") - names.begin();
+    if (static_cast<size_t>(column) < object.cells.size())
+        object.cells[static_cast<size_t>(column)] = EntryName(ctx, "StatusList", status);
+    ctx.store.Put(object);
 }
 
 void InstallChanges(Context& ctx)
@@ -61,13 +73,9 @@ void InstallChanges(Context& ctx)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (status_name.empty() || (kind == "Account" && object->status == kAccountBlockedForGood))
                 return gateway::Reply{kInvalidValue, {}};
-            object->status = status;
-            // The status column shows the status's name.
-            const auto names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
-            const auto column = std::find(names.begin(), names.end(), "Status") - names.begin();
-            if (static_cast<size_t>(column) < object->cells.size())
-                object->cells[static_cast<size_t>(column)] = status_name;
-            ctx.store.Put(*object);
+            if (kind == "Account" && object->status == status)
+                return gateway::Reply{kAlreadyInStatus, {}};
+            PutWithStatus(ctx, *object, status);
             return gateway::Reply{0, {}};
         });
     }

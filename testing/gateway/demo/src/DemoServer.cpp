@@ -140,7 +140,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     Impl& d = *impl_;
     remote_gateway::ExpectCatalogue(gw);
     auto log = d.options.log;
-    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}});
+    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key});
     Context& ctx = *d.context;
     InstallSession(ctx);
     InstallLists(ctx);
@@ -148,12 +148,18 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokens(ctx);
     InstallChanges(ctx);
     InstallCaExchange(ctx);
+    InstallCases(ctx);
+    InstallTokenRequests(ctx);
+    InstallCertCodes(ctx);
     InstallStructure(ctx);
     InstallHistories(ctx);
     InstallReports(ctx);
     InstallReportChoices(ctx);
     InstallSubscribers(ctx);
     InstallExternalSystem(ctx);
+    InstallAdministration(ctx);
+    InstallProfiles(ctx);
+    InstallNameChecks(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

@@ -12,9 +12,12 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct dask_res_st;
 
 namespace gateway_demo {
 
@@ -55,6 +58,11 @@ struct Context {
     gateway::Gateway& gw;
     std::function<void(const std::string&)> log;
     std::set<std::string> handled; // remote names with a handler
+    std::string reply_cert, reply_key; // the server's certificate and key (PEM), which sign replies
+
+    // The response, naming the SHA-256 of the request it answers, as PKCS#7
+    // data signed by the server; empty when it cannot be made.
+    std::string SignReply(dask_res_st* res, std::span<const uint8_t> request) const;
 
     // The logged-in operator's account while it may act (Admitted).
     std::optional<Account> Who(const gateway::Call& call) { return Admitted(call.operator_fingerprint); }
@@ -90,6 +98,12 @@ struct Context {
 // The privileges an account may hold, by identifier, with their names.
 std::map<int32_t, std::string> PrivilegeNames(Context& ctx);
 
+// Stores the object with the status, its status column showing the status's name.
+void PutWithStatus(Context& ctx, Object& object, int32_t status);
+
+// Whether the account holds the privilege (only operators hold privileges).
+bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege);
+
 // Account types that manage accounts: the administrators.
 bool AdministratorRole(int32_t account_type);
 
@@ -104,7 +118,24 @@ std::string KindOf(Context& ctx, std::string_view object);
 // issued by the demo CA (and revoked as their status says).
 void IssueListedCertificates(Store& store, DemoCa& ca);
 
+// A change of an account or group, made by an administrator: refused (54) to
+// the others and for one of another space, 41 for one that is not stored.
+void OnAccountChange(Context& ctx, const char* name,
+                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change);
+// What the logged-in operator signed: the content and the decision
+// attribute (-1 when absent). None for bytes that are no signed data or do not
+// verify (refusal 41) or that another signed (refusal 54).
+struct SignedContent {
+    std::string content;
+    int32_t decision = -1;
+};
+std::optional<SignedContent> OperatorSigned(const gateway::Call& call, std::span<const uint8_t> bytes,
+                                            uint32_t* refusal);
+
 void InstallSession(Context& ctx);
+void InstallCases(Context& ctx);
+void InstallTokenRequests(Context& ctx);
+void InstallCertCodes(Context& ctx);
 void InstallLoads(Context& ctx);
 void InstallTokens(Context& ctx);
 void InstallLists(Context& ctx);
@@ -118,6 +149,9 @@ void InstallSubscribers(Context& ctx);
 // Keeps the subscriber's data as they now are as one version of its history.
 void RecordClientVersion(Context& ctx, int32_t client);
 void InstallExternalSystem(Context& ctx);
+void InstallAdministration(Context& ctx);
+void InstallProfiles(Context& ctx);
+void InstallNameChecks(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

@@ -22,25 +22,6 @@ constexpr int32_t kClientActive = 101;
 constexpr int32_t kAccountActive = 11;
 constexpr size_t kAccountRaColumn = 5;
 
-// A change of an account, made by an administrator: refused (54) to the
-// others and for an account of another space, 41 for one that is not stored.
-void OnAccountChange(Context& ctx, const char* name,
-                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change)
-{
-    const remote::BrixFunction* f = remote::FindBrixFunction(name);
-    if (!f)
-        return;
-    ctx.OnChange(*f, "Account", [&ctx, f, change = std::move(change)](const gateway::Call& call) {
-        const auto who = ctx.Who(call);
-        if (!AdministratorRole(who->type))
-            return gateway::Reply{gateway::kNoPermission, {}};
-        const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
-        if (const uint32_t refused = ctx.Reach(*who, "Account", account))
-            return gateway::Reply{refused, {}};
-        return change(*f, call, account);
-    });
-}
-
 // Changes one stored field of the account's load.
 void SetAccountField(Context& ctx, int32_t account, const std::string& name, const std::string& value)
 {
@@ -155,6 +136,27 @@ int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> l
 }
 
 } // namespace
+
+void OnAccountChange(Context& ctx, const char* name,
+                     std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(name);
+    if (!f)
+        return;
+    ctx.OnChange(*f, "Account", [&ctx, f, change = std::move(change)](const gateway::Call& call) {
+        const auto who = ctx.Who(call);
+        if (!AdministratorRole(who->type))
+            return gateway::Reply{gateway::kNoPermission, {}};
+        const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
+        // Groups are accounts of group types: the same calls serve them.
+        uint32_t refused = ctx.Reach(*who, "Account", account);
+        if (refused == kInvalidValue)
+            refused = ctx.Reach(*who, "Group", account);
+        if (refused)
+            return gateway::Reply{refused, {}};
+        return change(*f, call, account);
+    });
+}
 
 std::string DateText(int64_t now)
 {

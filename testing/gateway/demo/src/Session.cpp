@@ -126,10 +126,12 @@ void InstallSession(Context& ctx)
     ctx.On(priv_list, [&ctx, &priv_list](const gateway::Call& call) {
         const auto who = ctx.Who(call);
         const int32_t account = static_cast<int32_t>(call.inputs[0].Number());
-        // An operator reads his own privileges; the administrators those of
-        // any account of their spaces.
-        if (!who || (who->id != account && (ReadOnlyRole(who->type) || OperatorRole(who->type) ||
-                                            ctx.Reach(*who, "Account", account) == gateway::kNoPermission)))
+        // An operator reads his own privileges; the administrators, the
+        // auditors and the inspector those of any account or group of their
+        // spaces.
+        const auto reach = [&](const char* kind) { return ctx.Reach(*who, kind, account); };
+        if (!who || (who->id != account && (OperatorRole(who->type) || (reach("Account") == gateway::kNoPermission) ||
+                                            (reach("Account") == kInvalidValue && reach("Group") != 0))))
             return gateway::Reply{gateway::kNoPermission, {}};
         const std::map<int32_t, std::string> names = PrivilegeNames(ctx);
         std::string text;

@@ -276,6 +276,20 @@ bool Store::SetStatus(const std::string& kind, int32_t id, int32_t status)
     return sqlite3_changes(db_.handle()) > 0;
 }
 
+bool Store::Remove(const std::string& kind, int32_t id, const std::string& loadFunction)
+{
+    std::lock_guard lock(mutex_);
+    Changed();
+    bool removed = false;
+    sql::Transaction(db_, [&] {
+        sql::Statement(db_.handle(), "DELETE FROM objects WHERE kind = ? AND id = ?").Run({kind, int64_t{id}});
+        removed = sqlite3_changes(db_.handle()) > 0;
+        sql::Statement(db_.handle(), "DELETE FROM cells WHERE kind = ? AND id = ?").Run({kind, int64_t{id}});
+        sql::Statement(db_.handle(), "DELETE FROM loads WHERE function = ? AND id = ?").Run({loadFunction, int64_t{id}});
+    });
+    return removed;
+}
+
 Page Store::List(const PageQuery& q)
 {
     // Filters shared by the count and the page; every value is bound, the

@@ -83,6 +83,9 @@ public:
     void PutMany(const std::vector<Object>& objects);
     std::optional<Object> Get(const std::string& kind, int32_t id);
     bool SetStatus(const std::string& kind, int32_t id, int32_t status);
+    // Removes the object with its cells and the loads of its identifier
+    // under the named function; false when it was not stored.
+    bool Remove(const std::string& kind, int32_t id, const std::string& loadFunction);
     Page List(const PageQuery& query);
 
     // The outputs of an object load (by output name), replacing earlier ones

@@ -60,24 +60,6 @@ void PutProfileAttributes(std::map<std::string, std::string>& load, std::vector<
     load["attrCount"] = std::to_string(records.size());
 }
 
-// The profiles an account may use: an administrator every profile of his
-// space, an operator those assigned to him.
-std::string AccountProfiles(Context& ctx, const Account& who, int32_t account, int selection)
-{
-    if (!AdministratorRole(who.type) || account != who.id)
-        return ctx.store.Dictionary("AccountClientProfileList " + std::to_string(account) + " " +
-                                    std::to_string(selection))
-            .value_or("");
-    std::string text;
-    sql::Statement s(ctx.store.db().handle(),
-                     "SELECT o.id, c.value FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND c.col = 2 "
-                     "WHERE o.kind = 'ClientProfile' AND (?1 OR o.vspace IN (0, ?2)) ORDER BY o.id");
-    std::lock_guard lock(ctx.store.mutex());
-    for (s.Bind({int64_t{AllSpacesRole(who.type)}, int64_t{who.vspace}}); s.Step();)
-        text += (text.empty() ? "" : kRecordSep) + std::to_string(s.Int(0)) + kFieldSep + s.Text(1);
-    return text;
-}
-
 } // namespace
 
 void RecordClientVersion(Context& ctx, int32_t client)
@@ -189,28 +171,6 @@ void InstallSubscribers(Context& ctx)
                 }
             }
             return r;
-        });
-
-    // An account without a base node of its own starts above the roots.
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAccountBaseClient"))
-        ctx.On(*f, [&ctx](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
-            if (account != who->id && !AdministratorRole(who->type))
-                return gateway::Reply{gateway::kNoPermission, {}};
-            const auto load = ctx.store.Load("GetAccountByID", account);
-            const auto it = load ? load->find("baseClient") : decltype(load->find(""))();
-            const int32_t base = load && it != load->end() ? std::stoi(it->second) : 0;
-            return gateway::Reply{0, {gateway::Value::I32(base)}};
-        });
-
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("AccountClientProfileList"))
-        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
-            const int selection = static_cast<int>(call.inputs.at(1).Number());
-            const std::string text = AccountProfiles(ctx, *who, account, selection);
-            return TextAndCount(*f, text, text.empty() ? 0 : static_cast<int64_t>(Split(text, kRecordSep[0]).size()));
         });
 
     // The profiles of structure nodes (organizational units) in a space, for

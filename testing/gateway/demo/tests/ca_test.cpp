@@ -94,13 +94,24 @@ std::string CrlRequest()
     return CrlRequestOf(testpki::Shared().operator_cert, testpki::Shared().operator_key);
 }
 
-// The response inside the reply's content-info.
+// The response inside the reply, which the server signed.
 void ReadReply(const raw::Block& reply, Res& res)
 {
     testpki::Own<p7cinfo_t, p7cinfo_free> ci;
     ASSERT_EQ(p7cinfo_new_mem(&ci, KYP_FORMAT_DER, reply.value.data(), static_cast<uint32_t>(reply.value.size())),
               KYP_OK);
-    ASSERT_EQ(dask_res_new_mem(&res, p7cinfo_get_data_str(ci), p7cinfo_get_data_length(ci)), KYP_OK);
+    void* content = nullptr;
+    ASSERT_EQ(p7cinfo_get_content(ci, &content), KYP_OK);
+    const auto* sd = static_cast<const p7signed_t*>(content);
+    testpki::Own<x509store_t, x509store_free> store;
+    testpki::Own<x509cert_t, x509cert_free> server;
+    ASSERT_EQ(x509store_new(&store, 1), KYP_OK);
+    ASSERT_EQ(x509cert_new_file(&server, KYP_FORMAT_PEM, testpki::Shared().server_cert.c_str()), KYP_OK);
+    ASSERT_EQ(x509store_add_cert(store, server), KYP_OK);
+    ASSERT_EQ(p7signed_verify(sd, store), KYP_OK);
+    p7cinfo_t* data = nullptr;
+    ASSERT_EQ(p7signed_get_content(sd, &data), KYP_OK);
+    ASSERT_EQ(dask_res_new_mem(&res, p7cinfo_get_data_str(data), p7cinfo_get_data_length(data)), KYP_OK);
     int32_t result = -1;
     ASSERT_EQ(dask_res_get_result(res, &result), KYP_OK);
     EXPECT_EQ(result, 0);

@@ -238,7 +238,7 @@ TEST_F(Demo, DictionariesAndPrivileges)
     const raw::Response types = c->Call("AccountTypesList", {}, c->user, c->session);
     ASSERT_EQ(types.result, 0u);
     const auto records = Split(Text(types.outputs[0]), kRecord);
-    ASSERT_EQ(records.size(), 10u);
+    ASSERT_EQ(records.size(), 12u);
     EXPECT_EQ(records[6], std::string("7") + kField + "Operator");
     const raw::Response status = c->Call("StatusList", {}, c->user, c->session);
     EXPECT_EQ(Split(Split(Text(status.outputs[0]), kRecord)[0], kField),
@@ -287,9 +287,9 @@ TEST_F(Demo, PrivilegesAreChecked)
 TEST_F(Demo, AFunctionWithoutHandlerIsUnknownAndLogged)
 {
     auto c = As("admin");
-    const raw::Response r = c->Call("LogCreateVSpace", {raw::I32(1)}, c->user, c->session);
+    const raw::Response r = c->Call("VspaceDataItemShortList", {raw::I32(1)}, c->user, c->session);
     EXPECT_EQ(r.result, 37u);
-    EXPECT_TRUE(Logged("LogCreateVSpace: no handler"));
+    EXPECT_TRUE(Logged("VspaceDataItemShortList: no handler"));
     // Inputs off the signature are refused before any handler.
     EXPECT_EQ(c->Call("ClientInfo", {raw::Str("1")}, c->user, c->session).result, 38u);
 }

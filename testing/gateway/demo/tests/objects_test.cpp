@@ -67,7 +67,7 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
         {"GetCertPolicyMapXml", 3, "mapXml", ""},
         {"GetTokenModelByID", 1, "pkcs11Library", "/usr/lib/softhsm/libsofthsm2.so"},
         {"GetTokenPolicyByID", 1, "tokenIdPattern", "LEG-$(PESEL)"},
-        {"GetTokenRequestByID", 2, "status", "84"},
+        {"GetTokenRequestByID", 2, "status", "222"},
     };
     for (const LoadCase& lc : cases) {
         SCOPED_TRACE(std::string(lc.function) + " " + lc.output);
@@ -339,16 +339,16 @@ TEST_F(Demo, TokensRequestsAndTheStructureTree)
     };
     EXPECT_EQ(add_request(4040, 81).result, 41u);
     EXPECT_EQ(add_request(4, 9999).result, 41u);
-    const raw::Response request = add_request(4, 81);
+    const raw::Response request = add_request(4, 221);
     ASSERT_EQ(request.result, 0u);
     const int32_t request_id = static_cast<int32_t>(Number(request.outputs.at(0)));
-    ASSERT_EQ(op->Call("ChangeTokenRequestStatus", {raw::I32(request_id), raw::I32(84), raw::Str("wydano")}, op->user,
+    ASSERT_EQ(op->Call("ChangeTokenRequestStatus", {raw::I32(request_id), raw::I32(222), raw::Str("")}, op->user,
                        op->session)
                   .result,
               0u);
     const raw::Response request_info = op->Call("TokenRequestInfo", {raw::I32(request_id)}, op->user, op->session);
     ASSERT_EQ(request_info.result, 0u);
-    EXPECT_EQ(Number(request_info.outputs[0]), 84);
+    EXPECT_EQ(Number(request_info.outputs[0]), 222);
     EXPECT_EQ(Number(request_info.outputs[2]), 1); // the request type
     EXPECT_NE(Text(request_info.outputs[3]).find(std::string("Subskrybent") + kField + "Zofia Wójcik"),
               std::string::npos);
@@ -373,7 +373,8 @@ TEST_F(Demo, EveryHistoryDatesItsObject)
         if (!name.ends_with("History") || f.inputs.empty() || f.inputs[0].type != remote::BrixType::I32)
             continue;
         SCOPED_TRACE(name);
-        const raw::Response r = c->Call(f.remoteName, LoadInputs(f, 1), c->user, c->session);
+        // Groups are numbered apart from the accounts.
+        const raw::Response r = c->Call(f.remoteName, LoadInputs(f, name == "GroupStatHistory" ? 101 : 1), c->user, c->session);
         if (r.result == 37)
             continue; // no handler
         ASSERT_EQ(r.result, 0u);

@@ -35,7 +35,7 @@ TEST(DemoProgram, ServesTheDemoStoreAndPrintsWorkingCredentials)
     const raw::Response accounts = c.Call("AccountList", PageInputs(*remote::FindBrixFunction("AccountList"), {}),
                                           c.user, c.session);
     ASSERT_EQ(accounts.result, 0u);
-    EXPECT_EQ(Number(accounts.outputs[2]), 10);
+    EXPECT_EQ(Number(accounts.outputs[2]), 11);
 }
 
 // Its connection limits are set on the command line: one more connection

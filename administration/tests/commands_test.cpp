@@ -1,0 +1,264 @@
+// The list commands of accounts, groups, registration points and spaces:
+// registered with the lists, enabled by the lists' rules, and each run once
+// on a list view of the administrator's session.
+#include "administration/Commands.h"
+
+#include "../../session/tests/SessionFixture.h"
+
+#include "lists/CommandHandlers.h"
+#include "lists/CommandRules.h"
+#include "lists/FormListBase.h"
+#include "lists/ListPageModel.h"
+#include "lists/ListViewCommands.h"
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
+#include "gui/RovPropertyPage.h"
+#include "resources/string_ids.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace sessiontest;
+
+namespace {
+
+constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1208, 1211, 1212, 1220, 1221, 1222,
+                               1223, 1224, 1226, 1424, 1425, 1426, 1427, 1429, 1440, 1442, 1443};
+
+TEST(AdministrationCommands, RegisteredButNotTheNewAccountOnes)
+{
+    lists::ClearListCommandHandlers();
+    administration::RegisterCommands();
+    for (int id : kRegistered)
+        EXPECT_TRUE(lists::ListCommandHandlers().contains(id)) << id;
+    for (int id : {1200, 1201, 1207})
+        EXPECT_FALSE(lists::ListCommandHandlers().contains(id)) << id;
+}
+
+// Who may run what: the administrators change, the auditors only show.
+TEST(AdministrationCommands, EnablingTable)
+{
+    lists::CommandState selected;
+    selected.m_nSelItem = 0;
+    selected.m_bModifiable = true;
+    selected.m_bCanActivate = true;
+    lists::CommandState none;
+    const struct {
+        int command;
+        lists::ListKind kind;
+        int accountType;
+        bool rowSelected;
+        bool enabled;
+    } cases[] = {
+        {1202, 0x1009, 1, true, true},   {1202, 0x1009, 2, true, false},  {1208, 0x1009, 2, true, true},
+        {1208, 0x1009, 2, false, false}, {1220, 0x100A, 3, false, true},  {1220, 0x100A, 4, false, false},
+        {1222, 0x100A, 1, true, true},   {1222, 0x100A, 1, false, false}, {1226, 0x100A, 21, true, true},
+        {1223, 0x100A, 1, true, true},   {1190, 0x1008, 1, false, true},  {1191, 0x1008, 6, true, false},
+        {1424, 0x1007, 1, false, true},  {1429, 0x1007, 2, true, true},   {1477, 0x1007, 1, true, false},
+        {1478, 0x1007, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        lists::EnablingContext context;
+        context.kind = c.kind;
+        context.accountType = c.accountType;
+        EXPECT_EQ(lists::IsListCommandEnabled(c.command, c.rowSelected ? selected : none, context), c.enabled)
+            << c.command << " type " << c.accountType;
+    }
+}
+
+class Commands : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        lists::ClearListCommandHandlers();
+        administration::RegisterCommands();
+        WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        // The personalization token's library is there; no reader holds it.
+        ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+        doc = Open("adm");
+    }
+    void TearDown() override { lists::ClearListCommandHandlers(); }
+    std::unique_ptr<lists::CFormListBase> Shown(lists::ListKind kind, const CRovOption* options = nullptr)
+    {
+        auto view = std::make_unique<lists::CFormListBase>(doc.get(), true);
+        if (options)
+            view->SetOptions(options);
+        view->resize(1000, 500);
+        view->show();
+        view->OnInitialUpdate(kind);
+        QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+        return view;
+    }
+    static int RowOf(lists::CFormListBase& view, int id)
+    {
+        for (int row = 0; row < view.Model().rowCount(); ++row)
+            if (view.GetRowId(row) == id)
+                return row;
+        return -1;
+    }
+    static void Select(lists::CFormListBase& view, int id)
+    {
+        view.List()->selectionModel()->setCurrentIndex(view.Model().index(RowOf(view, id), 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+};
+
+} // namespace
+
+// Each handler once on its list: the dialogs and sheets open for the
+// selected object, the status changes reach the server and the row.
+TEST_F(Commands, EachHandlerRunsOnce)
+{
+    const auto reject = [](QDialog&) { return QDialog::Rejected; };
+    const struct {
+        lists::ListKind kind;
+        int id;
+        int command;
+        const char* dialog;  // null: a message box
+        uint32_t message;
+        const char* call;    // the remote call it makes, or null
+    } cases[] = {
+        {0x1009, 4, 1202, "CAccountSheet", 0, "AccountEditableAttrList"},
+        {0x1009, 7, 1208, "CAccountSheet", 0, nullptr},
+        {0x1009, 10, 1203, nullptr, IDS_ACCOUNT_ACTIVATED, "ChangeAccountStatus"},
+        {0x1009, 10, 1204, nullptr, IDS_ACCOUNT_DISABLED, "ChangeAccountStatus"},
+        {0x100A, 101, 1221, "CAccountSheet", 0, "AccountPrivList"},
+        {0x100A, 101, 1226, "CAccountSheet", 0, nullptr},
+        {0x100A, 102, 1223, nullptr, IDS_GROUP_ACTIVATED, "ChangeGroupStatus"},
+        {0x100A, 102, 1224, nullptr, IDS_GROUP_DISABLED, "ChangeGroupStatus"},
+        {0x100A, 0, 1220, "CDlgNewGroup", 0, nullptr},
+        {0x100A, 102, 1222, "CDlgDeleteGroup", 0, "GetAccountByID"},
+        {0x1008, 0, 1190, "CDlgNewRa", 0, nullptr},
+        {0x1008, 2, 1191, "CDlgModRa", 0, "GetRAByID"},
+        {0x1008, 2, 1192, nullptr, IDS_RA_ACTIVATED, "ChangeRAStatus"},
+        {0x1008, 2, 1193, nullptr, IDS_RA_DISABLED, "ChangeRAStatus"},
+        {0x1007, 0, 1424, "CDlgNewVspace", 0, nullptr},
+        {0x1007, 2, 1425, "CVspaceSheet", 0, "GetVspaceByID"},
+        {0x1007, 2, 1429, "CVspaceSheet", 0, "GetVspaceByID"},
+        {0x1007, 2, 1427, nullptr, IDS_VSPACE_DISABLED, "ChangeVSpaceStatus"},
+        {0x1007, 2, 1426, nullptr, IDS_VSPACE_ACTIVATED, "ChangeVSpaceStatus"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto view = Shown(c.kind);
+        lists::CListViewCommands commands(*view, *doc);
+        if (c.id)
+            Select(*view, c.id);
+        const int before = c.call ? server->gw->Calls(c.call) : 0;
+        if (c.dialog) {
+            script.Dialog(QString::fromLatin1(c.dialog), [&](QDialog& d) {
+                if (auto* sheet = qobject_cast<CRovPropertySheet*>(&d))
+                    sheet->SetActivePage(0);
+                return reject(d);
+            });
+        } else {
+            script.MessageBox(IDOK, FormatRes(c.message, c.id));
+        }
+        // The handler itself: the lists' rules read the demo data's statuses their own way.
+        ASSERT_TRUE(commands.GetSelectedId() || !c.id);
+        lists::ListCommandContext context{*view, *doc, commands, c.command};
+        lists::ListCommandHandlers().at(c.command)(context);
+        script.CheckDone();
+        if (c.call) {
+            EXPECT_EQ(server->gw->Calls(c.call), before + 1) << c.call;
+        }
+    }
+}
+
+// Deleting a group: the confirmation, the removal and the row gone at once.
+TEST_F(Commands, DeletedGroupLeavesTheList)
+{
+    auto view = Shown(0x100A);
+    lists::CListViewCommands commands(*view, *doc);
+    Select(*view, 102);
+    const int rows = view->Model().rowCount();
+    script.Dialog("CDlgDeleteGroup", [](QDialog& d) {
+        const QString code = d.findChild<QLabel*>("codeText")->text();
+        d.findChild<QLineEdit*>("codeEdit")->setText(code);
+        d.findChild<QPushButton*>("okButton")->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, FormatRes(IDS_GROUP_REMOVED, 102));
+    commands.Commands().Run(1222);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("RemoveGroup"), 1);
+    EXPECT_EQ(view->Model().rowCount(), rows - 1);
+    EXPECT_EQ(RowOf(*view, 102), -1);
+}
+
+// The account's certificate to a file: offered as "account_cert_N"; an
+// account without one leaves no file.
+TEST_F(Commands, AccountCertificateExport)
+{
+    auto view = Shown(0x1009);
+    lists::CListViewCommands commands(*view, *doc);
+    Select(*view, 4);
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("account_cert_4.cer"));
+    script.SaveFile(path);
+    script.MessageBox(IDOK);
+    script.MessageBox(IDOK, LoadResString(IDS_CERT_NOT_FETCHED).value_or(QString()));
+    lists::ListCommandContext context{*view, *doc, commands, 1211};
+    lists::ListCommandHandlers().at(1211)(context);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("AccountCertExport"), 1);
+    EXPECT_FALSE(QFile::exists(path));
+    const auto seen = script.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().text, LoadResString(IDS_ACCOUNT_CERT_SAVE_TITLE).value_or(QString()));
+}
+
+// Checked accounts change together: one already active is counted apart,
+// and only the changed one's row takes the new status.
+TEST_F(Commands, CheckedAccountsActivatedTogether)
+{
+    CRovOption options = SessionOptions();
+    options.SetShowListCheckBox(true);
+    auto view = Shown(0x1009, &options);
+    lists::CListViewCommands commands(*view, *doc);
+    for (int id : {4, 10})
+        view->Model().SetChecked(RowOf(*view, id), true);
+    script.MessageBox(IDOK, FormatRes(IDS_ACCOUNTS_ACTIVATED_ERRORS, 1, 0, 1));
+    lists::ListCommandContext context{*view, *doc, commands, 1203};
+    lists::ListCommandHandlers().at(1203)(context);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 2);
+    EXPECT_EQ(script.Seen().back().type & 0xF0u, static_cast<uint32_t>(MB_ICONWARNING));
+}
+
+// The CA list's commands: an empty new CA, a new one copied from the
+// selected CA without its name, and the selected CA's change.
+TEST_F(Commands, CaCommandsOpenTheirDialogs)
+{
+    auto view = Shown(0x1001);
+    lists::CListViewCommands commands(*view, *doc);
+    Select(*view, 1);
+    ASSERT_TRUE(commands.GetSelectedId());
+    const struct {
+        int command;
+        const char* dialog;
+        QString name;
+        bool typeChosen;
+    } cases[] = {{1440, "CDlgNewCa", {}, false}, {1443, "CDlgNewCa", {}, true}, {1442, "CDlgModCa", "Demo CA", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        script.Dialog(QString::fromLatin1(c.dialog), [&](QDialog& d) {
+            EXPECT_EQ(d.findChild<QLineEdit*>("nameEdit")->text(), c.name);
+            EXPECT_EQ(d.findChild<QComboBox*>("typeCombo")->currentIndex() >= 0, c.typeChosen);
+            return static_cast<int>(QDialog::Rejected);
+        });
+        lists::ListCommandContext context{*view, *doc, commands, c.command};
+        lists::ListCommandHandlers().at(c.command)(context);
+        script.CheckDone();
+    }
+    EXPECT_EQ(server->gw->Calls("GetCaByID"), 2);
+}

@@ -1,0 +1,331 @@
+// The profile, policy, number and subscriber-profile commands of the lists
+// against the demo server: import and export keep the file's bytes, a cut
+// file reaches no server, the enabling follows the rows, and every command
+// registered here runs.
+#include "ProfileSession.h"
+
+#include "editors/Commands.h"
+#include "editors/DlgImportX509.h"
+#include "editors/ProfileCommands.h"
+
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Shots.h"
+#include "lists/CommandHandlers.h"
+#include "lists/FormListBase.h"
+#include "lists/ListViewCommands.h"
+#include "resources/string_ids.h"
+#include "core/DynBuff.h"
+#include "core/ListText.h"
+
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace editors;
+using namespace editorstest;
+
+namespace {
+
+const QByteArray kProfileBytes =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<x509Profile>\n\t<header>\n\t\t<type>1</type>\n"
+    "\t\t<name>Zaimportowany \xC5\x82\xC3\xB3\xC5\xBC\xC5\xBA</name>\n\t\t<description>Opis &amp; \xE2\x82\xAC</description>\n"
+    "\t</header>\n\t<version>3</version>\n\t<signatureAlgorithm>sha256</signatureAlgorithm>\n"
+    "\t<algorithm>RSA</algorithm>\n\t<keyLength>3072</keyLength>\n</x509Profile>\n";
+
+class ProfileCommands : public ProfileServerTest {
+protected:
+    void SetUp() override
+    {
+        ProfileServerTest::SetUp();
+        lists::ClearListCommandHandlers();
+        RegisterCommands();
+    }
+    void TearDown() override
+    {
+        lists::ClearListCommandHandlers();
+        gui::SetUiLanguage(kLangPolish);
+    }
+
+    struct Shown {
+        std::unique_ptr<lists::CFormListBase> view;
+        std::unique_ptr<lists::CListViewCommands> commands;
+    };
+    Shown Show(CRovDoc& doc, lists::ListKind kind)
+    {
+        Shown s;
+        s.view = std::make_unique<lists::CFormListBase>(&doc, true);
+        s.view->resize(1000, 500);
+        s.view->show();
+        s.view->OnInitialUpdate(kind);
+        QTest::mouseClick(gui::ctrl<QPushButton>(s.view.get(), 11814), Qt::LeftButton);
+        s.commands = std::make_unique<lists::CListViewCommands>(*s.view, doc);
+        return s;
+    }
+    // Selects the row of the object; false when the page has none.
+    static bool SelectId(Shown& s, int id)
+    {
+        for (int row = 0; row < s.view->Model().rowCount(); ++row)
+            if (s.view->GetRowId(row) == id) {
+                s.view->List()->selectionModel()->setCurrentIndex(
+                    s.view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return true;
+            }
+        return false;
+    }
+    QString WriteFile(const char* name, const QByteArray& bytes)
+    {
+        const QString path = QString::fromStdString(scratch(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray ReadFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    gui_test::Script script;
+};
+
+} // namespace
+
+TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    const QString plain = WriteFile("plain.xml", kProfileBytes);
+    const QString marked = WriteFile("marked.xml", "\xEF\xBB\xBF" + kProfileBytes);
+    ProfileFile a, b;
+    uint32_t message = 0;
+    ASSERT_TRUE(ReadProfileFile(plain, a, message));
+    ASSERT_TRUE(ReadProfileFile(marked, b, message));
+    EXPECT_EQ(a.bytes, kProfileBytes);
+    EXPECT_EQ(b.bytes, kProfileBytes);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.name, u"Zaimportowany łóżź"_s);
+    EXPECT_EQ(b.description, u"Opis & €"_s);
+    EXPECT_EQ(a.type, 1);
+    EXPECT_EQ(b.kind, 1);
+
+    Shown s = Show(*doc, 0x1000);
+    int next = 4;
+    for (const QString& path : {plain, marked}) {
+        script.OpenFile(path)
+            .Dialog(u"CDlgImportX509"_s,
+                    [&](QDialog& d) {
+                        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 22555)->text(), u"Zaimportowany łóżź"_s);
+                        Shot(d, "profile_import_pl");
+                        // The server takes one profile of a name per space.
+                        gui::ctrl<QLineEdit>(&d, 22555)->setText(u"Import %1"_s.arg(next));
+                        gui::ctrl<QPushButton>(&d, 1)->click();
+                        return d.result();
+                    })
+            .MessageBox(IDOK, u"Profil X509 zostal utworzony."_s);
+        ASSERT_TRUE(s.commands->Commands().Run(1436));
+        script.CheckDone();
+        const auto stored = Fetch(*doc, next);
+        ASSERT_TRUE(stored) << next;
+        EXPECT_EQ(stored->xml.toUtf8(), kProfileBytes);
+        EXPECT_EQ(stored->name, u"Import %1"_s.arg(next));
+        ++next;
+    }
+
+    // The export writes the stored document's bytes as they are.
+    s.view->Search();
+    ASSERT_TRUE(SelectId(s, 5));
+    const QString out = QString::fromStdString(scratch("export.xml"));
+    script.SaveFile(out).MessageBox(IDOK, u"Profil X.509 o ID = 5 został zapisany w pliku"_s);
+    ASSERT_TRUE(s.commands->Commands().Run(1437));
+    script.CheckDone();
+    EXPECT_EQ(ReadFile(out), kProfileBytes);
+}
+
+TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    Shown s = Show(*doc, 0x1000);
+    const int cutAt = kProfileBytes.indexOf("\xC5\x82") + 1;  // inside a character
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString message;
+    };
+    const Case cases[] = {
+        {"cut-element.xml", kProfileBytes.left(kProfileBytes.indexOf("</x509Profile>")), u"Błąd parsowania XMLa profilu."_s},
+        {"cut-character.xml", kProfileBytes.left(cutAt), u"Błąd parsowania XMLa profilu."_s},
+        {"empty.xml", QByteArray(), u"Błąd parsowania XMLa profilu."_s},
+        {"other.xml", "<?xml version=\"1.0\"?>\n<other><header><name>x</name></header></other>\n",
+         u"nie zawiera profilu X.509"_s},
+        {"type300.xml", QByteArray(kProfileBytes).replace("<type>1</type>", "<type>300</type>"), u"spoza zakresu"_s},
+    };
+    for (const Case& c : cases) {
+        script.OpenFile(WriteFile(c.file, c.bytes)).MessageBox(IDOK, c.message);
+        ASSERT_TRUE(s.commands->Commands().Run(1436)) << c.file;
+        script.CheckDone();
+        EXPECT_FALSE(Fetch(*doc, 4)) << c.file;
+    }
+}
+
+TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
+{
+    struct Case {
+        const char* credential;
+        lists::ListKind kind;
+        int row;  // object id to select, 0: none
+        std::vector<int> enabled, disabled;
+    };
+    const Case cases[] = {
+        {"admin", 0x1000, 0, {1430, 1436}, {1431, 1432, 1433, 1434, 1437, 1438}},
+        {"admin", 0x1000, 1, {1430, 1431, 1432, 1433, 1436, 1437, 1438, 1439, 1435}, {1434}},
+        {"admin", 0x1000, 3, {1434, 1437}, {1431, 1433}},
+        {"auditor", 0x3006, 1, {1437, 1438, 1439, 1435}, {1430, 1431, 1432, 1433, 1434, 1436}},
+        {"admin", 0x1004, 1, {1130, 1132, 1137}, {}},
+        {"admin", 0x1005, 1, {1140, 1142, 1147}, {}},
+    };
+    for (const Case& c : cases) {
+        auto doc = OpenAs(c.credential);
+        ASSERT_TRUE(doc) << c.credential;
+        Shown s = Show(*doc, c.kind);
+        if (c.row) {
+            ASSERT_TRUE(SelectId(s, c.row)) << c.credential << " " << c.kind;
+        }
+        for (int id : c.enabled)
+            EXPECT_TRUE(s.commands->Commands().IsEnabled(id)) << c.credential << " " << c.kind << " " << id;
+        for (int id : c.disabled)
+            EXPECT_FALSE(s.commands->Commands().IsEnabled(id)) << c.credential << " " << c.kind << " " << id;
+        s.commands.reset();
+        s.view.reset();
+        doc.reset();
+    }
+}
+
+TEST_F(ProfileCommands, EveryCommandRunsOnce)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    {
+        Shown s = Show(*doc, 0x1000);
+        ASSERT_TRUE(SelectId(s, 1));
+        const auto reject = [](QDialog&) { return int(QDialog::Rejected); };
+        script.Dialog(u"CSheetNewX509"_s, reject);
+        ASSERT_TRUE(s.commands->Commands().Run(1430));
+        script.Dialog(u"CSheetNewX509"_s, [](QDialog& d) {
+            // A modified profile keeps its name: the server does not take a new one.
+            EXPECT_TRUE(d.findChild<QLineEdit*>(u"nameEdit"_s)->isReadOnly());
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(s.commands->Commands().Run(1431));
+        script.Dialog(u"CSheetNewX509"_s, [](QDialog& d) {
+            EXPECT_FALSE(d.findChild<QLineEdit*>(u"nameEdit"_s)->isReadOnly());
+            return int(QDialog::Rejected);
+        });
+        ASSERT_TRUE(s.commands->Commands().Run(1432));
+        script.Dialog(u"CTreeInfo"_s, [](QDialog& d) {
+            Shot(d, "profile_show_tree_pl");
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(s.commands->Commands().Run(1438));
+        script.Dialog(u"CEditInfo"_s, [](QDialog& d) {
+            const auto* text = d.findChild<QPlainTextEdit*>();
+            if (text) {
+                EXPECT_TRUE(text->toPlainText().contains(u"<x509Profile>"_s));
+            }
+            return int(QDialog::Accepted);
+        });
+        ASSERT_TRUE(s.commands->Commands().Run(1439));
+        script.CheckDone();
+        ASSERT_TRUE(SelectId(s, 3));
+        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
+        ASSERT_TRUE(s.commands->Commands().Run(1434));
+        script.CheckDone();
+        ASSERT_TRUE(SelectId(s, 3));
+        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został uaktywniony."_s);
+        ASSERT_TRUE(s.commands->Commands().Run(1433));
+        script.CheckDone();
+    }
+    // The status changes and information of the other lists, run by their handlers.
+    struct Case {
+        lists::ListKind kind;
+        int command;
+        QString expected;  // a message, or the class of the dialog shown
+        bool dialog;
+    };
+    const Case cases[] = {
+        {0x1004, 1133, u"Polityka wydawania list CRL o ID = 1"_s, false},
+        {0x1004, 1134, u"Polityka wydawania list CRL o ID = 1"_s, false},
+        {0x1004, 1136, u"CListInfo"_s, true},
+        {0x1005, 1143, u"Polityka wydawania certyfikatów o ID = 1"_s, false},
+        {0x1005, 1144, u"Polityka wydawania certyfikatów o ID = 1"_s, false},
+        {0x1005, 1146, u"CListInfo"_s, true},
+        {0x1011, 1385, u"Autonumerator o ID = 1"_s, false},
+        {0x1011, 1386, u"Autonumerator o ID = 1"_s, false},
+        {0x1012, 1776, u"Profil subskrybenta o ID = 1"_s, false},
+        {0x1012, 1777, u"Profil subskrybenta o ID = 1"_s, false},
+    };
+    for (const Case& c : cases) {
+        Shown s = Show(*doc, c.kind);
+        ASSERT_TRUE(SelectId(s, 1)) << c.command;
+        if (c.dialog)
+            script.Dialog(c.expected, [](QDialog&) { return int(QDialog::Accepted); });
+        else
+            script.MessageBox(IDOK, c.expected);
+        lists::ListCommandContext ctx{*s.view, *doc, *s.commands, c.command};
+        lists::ListCommandHandlers().at(c.command)(ctx);
+        script.CheckDone();
+    }
+    // The dialogs of other folders are not this folder's.
+    for (int command : {1130, 1131, 1132, 1137, 1140, 1141, 1142, 1147, 1148, 1149, 1150, 1384, 1393, 1394})
+        EXPECT_EQ(lists::ListCommandHandlers().count(command), 0u) << command;
+}
+
+TEST_F(ProfileCommands, ImportPromptInEnglish)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    CDlgImportX509 dlg(1, 2, u"CVC"_s, u"Opis"_s, QString::fromUtf8(kProfileBytes), doc.get());
+    dlg.resize(700, 500);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), u"CVC profile import"_s);
+    Shot(dlg, "profile_import_en");
+}
+
+TEST_F(ProfileCommands, ServerStoresProfilesByItsRules)
+{
+    const QString cvc = u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<cvcProfile>\n\t<header>\n\t\t<type>0</type>\n"
+                        u"\t\t<name>CVC</name>\n\t\t<description></description>\n\t</header>\n"
+                        u"\t<profileIdentifier>0</profileIdentifier>\n\t<type>cwa14890</type>\n</cvcProfile>\n"_s;
+    const auto create = [](CRovDoc& doc, const QString& name, const QString& xml, int type = 0) {
+        const BrixHandles h = doc.GetHandles();
+        return brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, type, u"{guid}",
+                                   reinterpret_cast<const char16_t*>(name.utf16()), u"",
+                                   reinterpret_cast<const char16_t*>(xml.utf16()));
+    };
+    {
+        auto auditor = OpenAs("auditor");
+        ASSERT_TRUE(auditor);
+        EXPECT_EQ(create(*auditor, u"CVC"_s, cvc), 54);
+    }
+    auto admin = OpenAs("admin");
+    ASSERT_TRUE(admin);
+    EXPECT_EQ(create(*admin, u"CVC"_s, cvc.left(cvc.size() - 5)), 41);  // cut
+    EXPECT_EQ(create(*admin, u"CVC"_s, cvc, 7), 41);                    // no such type
+    EXPECT_EQ(create(*admin, u"Certyfikat osobisty"_s, cvc), 41);       // name taken
+    ASSERT_EQ(create(*admin, u"CVC"_s, cvc), 0);
+    CDynBuff xml;
+    const BrixHandles h = admin->GetHandles();
+    ASSERT_EQ(brix_GetX509ProfXml(h.connection, h.userContext, h.sessionContext, 4,
+                                  reinterpret_cast<char16_t**>(xml.GetDataRef())),
+              0);
+    EXPECT_EQ(ListTextView(xml).toString(), cvc);
+    EXPECT_EQ(brix_ModifyX509Prof(h.connection, h.userContext, h.sessionContext, 99, 0, u"", u"<cvcProfile></cvcProfile>"),
+              41);
+}
