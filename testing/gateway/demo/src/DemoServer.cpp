@@ -155,6 +155,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallHistories(ctx);
     InstallReports(ctx);
     InstallReportChoices(ctx);
+    InstallSubscribers(ctx);
     InstallExternalSystem(ctx);
     InstallAdministration(ctx);
     InstallProfiles(ctx);

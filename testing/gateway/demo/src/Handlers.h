@@ -145,6 +145,9 @@ void InstallStructure(Context& ctx);
 void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
 void InstallReportChoices(Context& ctx);
+void InstallSubscribers(Context& ctx);
+// Keeps the subscriber's data as they now are as one version of its history.
+void RecordClientVersion(Context& ctx, int32_t client);
 void InstallExternalSystem(Context& ctx);
 void InstallAdministration(Context& ctx);
 void InstallProfiles(Context& ctx);
