@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogKit.h"
+#include "RequestContent.h"
 
 using namespace editors;
 using namespace vocabulary;
@@ -54,12 +55,6 @@ explicitText = "Zasady wydawania"
 organization = "Tarnel Demo"
 noticeNumbers = 1, 22
 )";
-
-class Lines : public IReportSink {
-public:
-    void AddLine(int, const QString& text, bool, bool) override { lines.push_back(text); }
-    std::vector<QString> lines;
-};
 
 void ExpectAll(const std::string& out, std::initializer_list<const char*> parts)
 {
@@ -187,30 +182,13 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
         + u"\t</subject>\n\t<certificateExtensions>\n"_s + extensions
         + u"\t</certificateExtensions>\n</x509Profile>\n"_s;
 
-    CRovXmlCertPolicy store;
-    IdReqInterface req;
-    req.m_iPolicyId = 11;
-    req.m_strPolicyName = u"Kwalifikowany"_s;
-    ASSERT_TRUE(req.LoadPolicyProfile(store, profile, u"<ElementMap version=\"2\"></ElementMap>"_s))
-        << req.GetLastError().toStdString() << profile.toStdString();
-    bool allValid = false;
-    req.AddSubjectAltNamesAndCheck(CStrReplacer(), allValid);
-    EXPECT_TRUE(allValid);
-    QString text, message;
-    int row = 0;
-    ASSERT_TRUE(req.CheckItems(text, row, message, true)) << text.toStdString() << message.toStdString();
-    DistnamePtr subject;
-    ExtensionsPtr list;
-    Lines report;
-    ASSERT_EQ(req.BuildSubject(subject, &report), 0);
-    ASSERT_EQ(req.BuildSubjectAltName(list, &report), 0);
-    ASSERT_EQ(req.BuildSubjectDirAttrs(list, &report), 0);
-    ASSERT_EQ(req.BuildQcStatements(list, &report), 0);
-    ASSERT_EQ(req.AddDerExtensions(list, &report), 0);
-    EXPECT_TRUE(report.lines.empty());
-    ASSERT_EQ(extensions_get_length(list.get()), 7);
+    editors_test::RequestContent content;
+    editors_test::BuildRequestContent(profile, 11, u"Kwalifikowany"_s, content);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(extensions_get_length(content.extensions.get()), 7);
 
-    ASSERT_EQ(testpki::WriteSignedRequest(subject.get(), list.release(), scratch("req.pem")), 0);
+    ASSERT_EQ(testpki::WriteSignedRequest(content.subject.get(), content.extensions.release(), scratch("req.pem")), 0);
 
     ASSERT_EQ(Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-subj",
                        "/CN=Test CA", "-keyout", scratch("ca.key"), "-out", scratch("ca.pem"), "-days", "2"}),
