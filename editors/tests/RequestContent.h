@@ -4,11 +4,56 @@
 #include "core/ReportSink.h"
 #include "core/StrReplacer.h"
 #include "vocabulary/IdReqInterface.h"
+#include "vocabulary/ProfileRecords.h"
 #include "vocabulary/ProfileXml.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
 namespace editors_test {
+
+// The values the profile tests enter: QC statements (compliance, a limit of
+// EUR 1000, the qualifiedAgent signature type), directory attributes (born
+// 1970-03-05, citizen of PL) and the e-mail name rule anna@example.pl.
+inline std::vector<vocabulary::CDlgQcS_DATA> EnteredStatements()
+{
+    vocabulary::CDlgQcS_DATA compliance;
+    compliance.kind = 1;
+    compliance.kindName = QStringLiteral("qcCompliance");
+    vocabulary::CDlgQcS_DATA limit;
+    limit.kind = 2;
+    limit.kindName = QStringLiteral("qcLimitValue");
+    limit.currency = QStringLiteral("EUR");
+    limit.amount = QStringLiteral("1000");
+    limit.exponent = QStringLiteral("0");
+    vocabulary::CDlgQcS_DATA signature;
+    signature.kind = 5;
+    signature.kindName = QStringLiteral("subjectSignatureType");
+    signature.signatureType = QStringLiteral("qualifiedAgent");
+    return {compliance, limit, signature};
+}
+
+inline std::vector<vocabulary::CDlgSdA_DATA> EnteredAttributes()
+{
+    vocabulary::CDlgSdA_DATA born;
+    born.attributeName = QStringLiteral("dateOfBirth");
+    born.dateOfBirth = QDate(1970, 3, 5);
+    vocabulary::CDlgSdA_DATA citizen;
+    citizen.attributeName = QStringLiteral("countryOfCitizenship");
+    citizen.country = QStringLiteral("PL");
+    return {born, citizen};
+}
+
+inline vocabulary::CExtDlgGN_DATA EnteredEmailRule()
+{
+    vocabulary::CExtDlgGN_DATA email;
+    email.kindName = QStringLiteral("rfc822Name");
+    email.label = QStringLiteral("E-mail");
+    email.value = QStringLiteral("anna@example.pl");
+    email.editable = 1;
+    return email;
+}
 
 struct RequestContent {
     vocabulary::DistnamePtr subject;

@@ -31,6 +31,7 @@ using namespace editors;
 using namespace editorstest;
 using namespace vocabulary;
 using testpki::Openssl;
+using namespace editors_test;
 
 namespace {
 
@@ -118,12 +119,7 @@ protected:
         CPageX509Subject* subject = sheet.SubjectPage();
         subject->AddSubjectRule(Rule(u"Kraj"_s, u"countryName"_s, u"PL"_s, u"printable"_s));
         subject->AddSubjectRule(Rule(u"Nazwa"_s, u"commonName"_s, u"Anna Wiśniewska"_s, u"utf8"_s));
-        CExtDlgGN_DATA email;
-        email.kindName = u"rfc822Name"_s;
-        email.label = u"E-mail"_s;
-        email.value = u"anna@example.pl"_s;
-        email.editable = 1;
-        subject->AddNameRule(email);
+        subject->AddNameRule(EnteredEmailRule());
 
         CDlgDP_DATA dp;
         dp.hasName = 1;
@@ -148,22 +144,8 @@ protected:
             e.Data().policies = {{u"1.2.616.1.113527.2.5.1.1"_s, {cps, notice}, {}}};
         });
 
-        CDlgQcS_DATA compliance;
-        compliance.kind = 1;
-        compliance.kindName = u"qcCompliance"_s;
-        CDlgQcS_DATA limit;
-        limit.kind = 2;
-        limit.kindName = u"qcLimitValue"_s;
-        limit.currency = u"EUR"_s;
-        limit.amount = u"1000"_s;
-        limit.exponent = u"0"_s;
-        CDlgQcS_DATA signature;
-        signature.kind = 5;
-        signature.kindName = u"subjectSignatureType"_s;
-        signature.signatureType = u"qualifiedAgent"_s;
-        Accepting<CExtDlgQcStatement>(script, u"CExtDlgQcStatement"_s, [=](CExtDlgQcStatement& e) {
-            e.Data().statements = {compliance, limit, signature};
-        });
+        Accepting<CExtDlgQcStatement>(script, u"CExtDlgQcStatement"_s,
+                                      [](CExtDlgQcStatement& e) { e.Data().statements = EnteredStatements(); });
 
         CDlgAD_DATA ocsp;
         static_cast<CExtDlgGNBase_DATA&>(ocsp) = Uri(u"http://ocsp.example.pl"_s);
@@ -174,13 +156,7 @@ protected:
         Accepting<CExtDlgAIA>(script, u"CExtDlgAIA"_s,
                               [=](CExtDlgAIA& e) { e.Data().accessDescriptions = {ocsp, issuers}; });
 
-        CDlgSdA_DATA born;
-        born.attributeName = u"dateOfBirth"_s;
-        born.dateOfBirth = QDate(1970, 3, 5);
-        CDlgSdA_DATA citizen;
-        citizen.attributeName = u"countryOfCitizenship"_s;
-        citizen.country = u"PL"_s;
-        Accepting<CExtDlgSDA>(script, u"CExtDlgSDA"_s, [=](CExtDlgSDA& e) { e.Data().attributes = {born, citizen}; });
+        Accepting<CExtDlgSDA>(script, u"CExtDlgSDA"_s, [](CExtDlgSDA& e) { e.Data().attributes = EnteredAttributes(); });
 
         // nameConstraints through the DER editor, its value read from a file.
         std::ofstream(scratch("nc.cnf")) << kNameConstraints;
@@ -218,8 +194,8 @@ TEST_F(DemoCaProfile, TheDemoCaIssuesTheEditorsProfileWithEveryValue)
     ASSERT_FALSE(HasFailure()) << profile.toStdString();
 
     // The request content as the request builder makes it of the profile.
-    editors_test::RequestContent content;
-    editors_test::BuildRequestContent(profile, kPolicy, u"Profil z edytora"_s, content);
+    RequestContent content;
+    BuildRequestContent(profile, kPolicy, u"Profil z edytora"_s, content);
     if (HasFatalFailure())
         return;
 

@@ -140,34 +140,10 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
     if (HasFatalFailure())
         return;
 
-    CDlgQcS_DATA compliance;
-    compliance.kind = 1;
-    compliance.kindName = u"qcCompliance"_s;
-    CDlgQcS_DATA limit;
-    limit.kind = 2;
-    limit.kindName = u"qcLimitValue"_s;
-    limit.currency = u"EUR"_s;
-    limit.amount = u"1000"_s;
-    limit.exponent = u"0"_s;
-    CDlgQcS_DATA signature;
-    signature.kind = 5;
-    signature.kindName = u"subjectSignatureType"_s;
-    signature.signatureType = u"qualifiedAgent"_s;
-    CDlgSdA_DATA born;
-    born.attributeName = u"dateOfBirth"_s;
-    born.dateOfBirth = QDate(1970, 3, 5);
-    CDlgSdA_DATA citizen;
-    citizen.attributeName = u"countryOfCitizenship"_s;
-    citizen.country = u"PL"_s;
-    CExtDlgGN_DATA email;
-    email.kindName = u"rfc822Name"_s;
-    email.label = u"E-mail"_s;
-    email.value = u"anna@example.pl"_s;
-    email.editable = 1;
-
-    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s + GeneralNameRuleXml(email, 3)
-                         + u"\t\t</subjectAltName>\n"_s + SubjectDirectoryAttributesXml({born, citizen})
-                         + QcStatementsXml({compliance, limit, signature})
+    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s
+                         + GeneralNameRuleXml(editors_test::EnteredEmailRule(), 3) + u"\t\t</subjectAltName>\n"_s
+                         + SubjectDirectoryAttributesXml(editors_test::EnteredAttributes())
+                         + QcStatementsXml(editors_test::EnteredStatements())
                          + RawExtension("cRLDistributionPoints", "2.5.29.31", "cdp.der")
                          + RawExtension("authorityInfoAccess", "1.3.6.1.5.5.7.1.1", "aia.der")
                          + RawExtension("certificatePolicies", "2.5.29.32", "cp.der")
