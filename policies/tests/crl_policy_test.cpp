@@ -482,6 +482,7 @@ TEST_F(CrlPolicies, CommandsOpenTheDialogsOnTheSelectedPolicy)
     ASSERT_TRUE(SelectId(s, 2));
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1130));
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1132));
+    EXPECT_TRUE(s.commands->Commands().IsEnabled(1131));
     script.Dialog(u"CDlgNewCrlPolicy"_s, [](QDialog& d) {
         // From a stored policy: its name, the scope of its delta profile, no delay.
         EXPECT_EQ(gui::ctrl<QLineEdit>(&d, kNew.name)->text(), u"CRL przyrostowa"_s);
