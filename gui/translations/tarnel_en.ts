@@ -10218,4 +10218,186 @@ with country codes</translation>
             <translation>Choose the gender</translation>
         </message>
     </context>
+    <context>
+        <name>DlgNewCrlPolicy</name>
+        <message>
+            <source>Nowa polityka wydawania list CRL</source>
+            <translation>New CRL issuing policy</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Nazwa polityki:</source>
+            <translation>Policy name:</translation>
+        </message>
+        <message>
+            <source>Opis polityki:</source>
+            <translation>Policy description:</translation>
+        </message>
+        <message>
+            <source>Zakres:</source>
+            <translation>Scope:</translation>
+        </message>
+        <message>
+            <source>Tryb:</source>
+            <translation>Mode:</translation>
+        </message>
+        <message>
+            <source>Reakcja na unieważnienie lub zawieszenie certyfikatu:</source>
+            <translation>Reaction to a certificate's revocation or suspension:</translation>
+        </message>
+        <message>
+            <source>Sposób uporządkowania elementów na liście:</source>
+            <translation>Order of the list entries:</translation>
+        </message>
+        <message>
+            <source>Opóźnienie w generacji listy CRL po unieważnieniu certyfikatu</source>
+            <translation>Delay of CRL generation after a certificate's revocation</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Profil X.509 pełnej listy:</source>
+            <translation>X.509 profile of the full list:</translation>
+        </message>
+        <message>
+            <source>Okres ważności listy</source>
+            <translation>Validity period of the list</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji listy CRL:</source>
+            <translation>Automatic CRL generation:</translation>
+        </message>
+        <message>
+            <source>Okresowość automatycznej generacji listy</source>
+            <translation>Period of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Harmonogram automatycznej generacji listy</source>
+            <translation>Schedule of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Przyrostowa lista CRL</source>
+            <translation>Delta CRL</translation>
+        </message>
+        <message>
+            <source>Profil X.509 przyrostowej listy:</source>
+            <translation>X.509 profile of the delta list:</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji przyrostowej listy CRL:</source>
+            <translation>Automatic delta CRL generation:</translation>
+        </message>
+        <message>
+            <source>Pozwól na publikację wygenerowanej listy z użyciem modułu PUBLISHER</source>
+            <translation>Allow the generated list to be published with the PUBLISHER module</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModCrlPolicy</name>
+        <message>
+            <source>Modyfikacja polityki wydawania list CRL</source>
+            <translation>Modify CRL issuing policy</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Nazwa polityki:</source>
+            <translation>Policy name:</translation>
+        </message>
+        <message>
+            <source>Opis polityki:</source>
+            <translation>Policy description:</translation>
+        </message>
+        <message>
+            <source>Zakres:</source>
+            <translation>Scope:</translation>
+        </message>
+        <message>
+            <source>Tryb:</source>
+            <translation>Mode:</translation>
+        </message>
+        <message>
+            <source>Reakcja na unieważnienie lub zawieszenie certyfikatu:</source>
+            <translation>Reaction to a certificate's revocation or suspension:</translation>
+        </message>
+        <message>
+            <source>Sposób uporządkowania elementów na liście:</source>
+            <translation>Order of the list entries:</translation>
+        </message>
+        <message>
+            <source>Opóźnienie w generacji listy CRL po unieważnieniu certyfikatu</source>
+            <translation>Delay of CRL generation after a certificate's revocation</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Profil X.509 pełnej listy:</source>
+            <translation>X.509 profile of the full list:</translation>
+        </message>
+        <message>
+            <source>Okres ważności listy</source>
+            <translation>Validity period of the list</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji listy CRL:</source>
+            <translation>Automatic CRL generation:</translation>
+        </message>
+        <message>
+            <source>Okresowość automatycznej generacji listy</source>
+            <translation>Period of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Harmonogram automatycznej generacji listy</source>
+            <translation>Schedule of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Przyrostowa lista CRL</source>
+            <translation>Delta CRL</translation>
+        </message>
+        <message>
+            <source>Profil X.509 przyrostowej listy:</source>
+            <translation>X.509 profile of the delta list:</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji przyrostowej listy CRL:</source>
+            <translation>Automatic delta CRL generation:</translation>
+        </message>
+        <message>
+            <source>Pozwól na publikacje wygenerowanej listy z użyciem modułu PUBLISHER</source>
+            <translation>Allow the generated list to be published with the PUBLISHER module</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
 </TS>

@@ -6,6 +6,7 @@ namespace policies {
 
 void RegisterCommands()
 {
+    RegisterCrlPolicyCommands();
 }
 
 } // namespace policies
