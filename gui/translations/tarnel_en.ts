@@ -9738,4 +9738,43 @@ with country codes</translation>
             <translation>Choose the gender</translation>
         </message>
     </context>
+    <context>
+        <name>DlgAccountToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuń poprzednią zawartość tokenu</source>
+            <translation>Remove the token&apos;s previous contents</translation>
+        </message>
+        <message>
+            <source>Numer wizualny karty</source>
+            <translation>The card&apos;s visual number</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Model:</source>
+            <translation>Model:</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Informacje o tokenie:</source>
+            <translation>Token information:</translation>
+        </message>
+        <message>
+            <source>Numer wizualny tokenu</source>
+            <translation>Token visual number</translation>
+        </message>
+    </context>
 </TS>
