@@ -18,6 +18,7 @@
 #include "kyp/asn1.h"
 #include "kyp/formats.h"
 #include "kyp/oid.h"
+#include "kyp/p10.h"
 #include "testpki/process.h"
 #include "tarnel_paths.h"
 
@@ -255,6 +256,9 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
     EXPECT_TRUE(pair.tokenId.isEmpty());
     Cp10req request;
     ASSERT_EQ(MakeAccountRequest(subject, pair.key, request), 0);
+    ASSERT_EQ(p10req_write_file(request.GetHandle(), KYP_FORMAT_PEM, scratch("req.pem").c_str()), 0);
+    const std::string text = Openssl({"req", "-in", scratch("req.pem"), "-noout", "-text", "-verify"});
+    EXPECT_NE(text.find("sha256WithRSAEncryption"), std::string::npos) << text;
     AccountCert cert;
     ASSERT_EQ(RequestAccountCert(*doc, 4, request, cert), 0);
 
@@ -314,4 +318,25 @@ TEST_F(AccountKeys, VisualNumberDialog)
         EXPECT_EQ(dlg.Data().m_bBtnClearToken, 1);
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+// A token that cannot be emptied is not personalized: no second pair under
+// the label, no request to the server.
+TEST_F(AccountKeys, TokenThatCannotBeEmptiedIsLeftAlone)
+{
+    pkcs11_test_inject("C_DestroyObject", 0x30); // CKR_DEVICE_ERROR
+    script.MessageBox(IDOK, QStringLiteral("Operacja usuwania obiektów dla slotu"));
+    AccountCert cert;
+    const int32_t rc = PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert);
+    pkcs11_test_inject(nullptr, 0);
+    EXPECT_NE(rc, 0);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 0);
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects", "--type", "privkey"}, &listing), 0);
+    size_t keys = 0;
+    for (size_t at = listing.find("Private Key Object"); at != std::string::npos;
+         at = listing.find("Private Key Object", at + 1))
+        ++keys;
+    EXPECT_EQ(keys, 2u) << listing;
 }
