@@ -6,6 +6,7 @@
 #include "administration/RaDialogs.h"
 #include "administration/SpaceDialogs.h"
 
+#include "AccountKeyCommands.h"
 #include "AdminCalls.h"
 
 #include "lists/CommandHandlers.h"
@@ -250,6 +251,7 @@ void RegisterCommands()
 {
     RegisterStructureCommands();
     RegisterCaCommands();
+    RegisterAccountKeyCommands();
 }
 
 } // namespace administration

@@ -29,7 +29,7 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1208, 1211, 1212, 1220, 1221, 1222,
+constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1207, 1208, 1211, 1212, 1220, 1221, 1222,
                                1223, 1224, 1226, 1424, 1425, 1426, 1427, 1429, 1440, 1442, 1443};
 
 TEST(AdministrationCommands, RegisteredButNotTheNewAccountOnes)
@@ -38,7 +38,7 @@ TEST(AdministrationCommands, RegisteredButNotTheNewAccountOnes)
     administration::RegisterCommands();
     for (int id : kRegistered)
         EXPECT_TRUE(lists::ListCommandHandlers().contains(id)) << id;
-    for (int id : {1200, 1201, 1207})
+    for (int id : {1200, 1201})
         EXPECT_FALSE(lists::ListCommandHandlers().contains(id)) << id;
 }
 

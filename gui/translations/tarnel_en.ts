@@ -10400,4 +10400,43 @@ with country codes</translation>
             <translation>Cancel</translation>
         </message>
     </context>
+    <context>
+        <name>DlgAccountToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuń poprzednią zawartość tokenu</source>
+            <translation>Remove the token's previous contents</translation>
+        </message>
+        <message>
+            <source>Numer wizualny karty</source>
+            <translation>The card's visual number</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Model:</source>
+            <translation>Model:</translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Informacje o tokenie:</source>
+            <translation>Token information:</translation>
+        </message>
+        <message>
+            <source>Numer wizualny tokenu</source>
+            <translation>Token visual number</translation>
+        </message>
+    </context>
 </TS>

@@ -1,0 +1,342 @@
+// The account key pair and certificate: the subject from the profile, the
+// pair on a private SoftHSM2 token or in software, the certificate from the
+// demo server next to its key on the token or in a PKCS#12 file, checked
+// with pkcs11-tool and openssl.
+#include "administration/AccountKeys.h"
+#include "administration/Commands.h"
+#include "administration/DlgAccountToken.h"
+
+#include "../../session/tests/SessionFixture.h"
+
+#include "core/KypP7.h"
+#include "core/Registry.h"
+#include "core/ResString.h"
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Shots.h"
+#include "lists/CommandHandlers.h"
+#include "kyp/asn1.h"
+#include "kyp/formats.h"
+#include "kyp/oid.h"
+#include "kyp/p10.h"
+#include "testpki/process.h"
+#include "tarnel_paths.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+using namespace sessiontest;
+using namespace administration;
+
+namespace {
+
+QString Profile(const QString& subject)
+{
+    return QStringLiteral("<x509Profile><keyLength>2048</keyLength><subject>%1</subject></x509Profile>").arg(subject);
+}
+
+QString Rdn(const char* name, const char* charset, int editable, const char* text, bool hide = true)
+{
+    return QStringLiteral("<relativeDistinguishedName name=\"%1\"%2 required=\"1\" editable=\"%3\"%4>%5"
+                          "</relativeDistinguishedName>")
+        .arg(QString::fromLatin1(name),
+             charset ? QStringLiteral(" charset=\"%1\"").arg(QString::fromLatin1(charset)) : QString(),
+             QString::number(editable), hide ? QStringLiteral(" hide=\"0\"") : QString(), QString::fromUtf8(text));
+}
+
+const AccountSubjectValues kOlga{QStringLiteral("Olga Żak"), QStringLiteral("Dział IT"), QStringLiteral("Demo"),
+                                 QStringLiteral("PL"), QStringLiteral("OP-7")};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int PinAnswer(pkcs11_t*, int, const char*, int, char* pin, uint32_t size, uint32_t* len, void*)
+{
+    const std::string& p = Pki().user_pin;
+    if (p.size() > size)
+        return 1;
+    std::copy(p.begin(), p.end(), pin);
+    *len = static_cast<uint32_t>(p.size());
+    return 0;
+}
+
+// The demo data set whose certificate policy 1 has a subject the account fills.
+std::string AccountProfileData(const std::string& dir)
+{
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / entry.path().filename());
+    std::string profile = ReadAll((source / "profiles/personal.xml").string());
+    const std::string subject = "<subject>" + Rdn("countryName", "printable", 1, "").toStdString() +
+                                Rdn("organizationName", "utf8", 0, "Demo CA").toStdString() +
+                                Rdn("commonName", "utf8", 1, "").toStdString() +
+                                Rdn("serialNumber", "printable", 1, "").toStdString() + "</subject>";
+    profile.insert(profile.find("</x509Profile>"), subject);
+    std::filesystem::create_directory(dir + "/account");
+    std::ofstream(dir + "/account/profile.xml") << profile;
+    std::string data = ReadAll(TARNEL_DEMO_DATA_FILE);
+    const std::string line = "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml";
+    const size_t at = data.find(line);
+    if (at == std::string::npos)
+        throw std::runtime_error("the demo data set has no profile of policy 1");
+    data.replace(at, line.size(), "load GetCertPolicyProfileXml 1 | profileXml=@account/profile.xml");
+    std::filesystem::remove(dir + "/demo.txt");
+    std::ofstream(dir + "/demo.txt") << data;
+    return dir + "/demo.txt";
+}
+
+// An administrator's session and a private copy of the test token.
+class AccountKeys : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        std::filesystem::create_directory(scratch("data"));
+        server = std::make_unique<Server>(scratch("server.db"), AccountProfileData(scratch("data")));
+        WriteProfile("keys", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        ProfileKey("keys").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+        doc = Open("keys");
+        copy = std::make_unique<testpki::TokenCopy>(Pki());
+        const int slot = testpki::FindSlot(Pki().module, Pki().token_label);
+        ASSERT_GE(slot, 0);
+        ASSERT_EQ(pkcs11_new(&token, KYP_P11_LOGIN | KYP_P11_CACHE_PIN, Pki().module.c_str(), slot), 0);
+        pkcs11_set_pin_cb(token, PinAnswer, nullptr);
+    }
+    void TearDown() override
+    {
+        pkcs11_free(&token);
+        copy.reset();
+    }
+    int Tool(std::vector<std::string> args, std::string* out)
+    {
+        std::vector<std::string> argv{"pkcs11-tool", "--module", Pki().module, "--token-label", Pki().token_label,
+                                      "--login", "--pin", Pki().user_pin};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return testpki::Run(argv, out, nullptr, {"SOFTHSM2_CONF=" + copy->conf()});
+    }
+    std::string Openssl(const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv{"openssl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::string out, err;
+        EXPECT_EQ(testpki::Run(argv, &out, &err), 0) << err;
+        return out;
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::unique_ptr<testpki::TokenCopy> copy;
+    pkcs11_t* token = nullptr;
+};
+
+} // namespace
+
+TEST(AccountSubject, FromTheProfile)
+{
+    const struct {
+        const char* what;
+        QString xml;
+        bool ok;
+        std::vector<std::pair<int, QByteArray>> items;
+    } cases[] = {
+        {"editable items take the account's values, the charset its string type",
+         Profile(Rdn("countryName", "printable", 1, "") + Rdn("commonName", "utf8", 1, "") +
+                 Rdn("serialNumber", "ia5", 1, "")),
+         true,
+         {{oid_lname_to_id("countryName"), "PL"},
+          {oid_lname_to_id("commonName"), QStringLiteral("Olga Żak").toUtf8()},
+          {oid_lname_to_id("serialNumber"), "OP-7"}}},
+        {"a fixed commonName keeps the profile's text", Profile(Rdn("commonName", "utf8", 0, "Stała nazwa")), true,
+         {{oid_lname_to_id("commonName"), QStringLiteral("Stała nazwa").toUtf8()}}},
+        {"an editable item the account has no value for is left out",
+         Profile(Rdn("localityName", "utf8", 1, "") + Rdn("organizationName", "utf8", 1, "")), true,
+         {{oid_lname_to_id("organizationName"), "Demo"}}},
+        {"a first item without charset ends the list", Profile(Rdn("commonName", nullptr, 1, "")), true, {}},
+        {"an item without hide fails", Profile(Rdn("commonName", "utf8", 1, "", false)), false, {}},
+        {"a profile without key length fails", QStringLiteral("<x509Profile><subject/></x509Profile>"), false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<SubjectItem> items;
+        int bits = 0;
+        EXPECT_EQ(SubjectFromProfile(c.xml, kOlga, items, bits), c.ok) << c.what;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(bits, 2048) << c.what;
+        ASSERT_EQ(items.size(), c.items.size()) << c.what;
+        for (size_t i = 0; i < items.size(); ++i) {
+            EXPECT_EQ(items[i].attrId, c.items[i].first) << c.what;
+            EXPECT_EQ(items[i].value, c.items[i].second) << c.what;
+        }
+    }
+    std::vector<SubjectItem> items;
+    int bits = 0;
+    ASSERT_TRUE(SubjectFromProfile(Profile(Rdn("countryName", "printable", 1, "") + Rdn("commonName", "utf8", 1, "")),
+                                   kOlga, items, bits));
+    EXPECT_EQ(items[0].tag, KYP_ASN1_PRINTABLESTRING);
+    EXPECT_EQ(items[1].tag, KYP_ASN1_UTF8STRING);
+}
+
+// The token emptied, a new pair made on it, and the certificate the server
+// issued stored beside it: one key and one certificate, same id and label,
+// the certificate's key the token's.
+TEST_F(AccountKeys, TokenHoldsTheKeyAndItsCertificateUnderTheLabel)
+{
+    AccountCert cert;
+    ASSERT_EQ(PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert), 0);
+    EXPECT_GT(cert.certId, 0);
+
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects"}, &listing), 0);
+    std::smatch m;
+    const std::regex object(R"((Private Key|Public Key|Certificate) Object[^\n]*\n(?:[^\n]*\n)*?\s*label:\s*(\S+)\n(?:[^\n]*\n)*?\s*ID:\s*(\S+))");
+    std::map<std::string, std::pair<std::string, std::string>> seen;
+    for (auto it = listing.cbegin(); std::regex_search(it, listing.cend(), m, object); it = m.suffix().first)
+        seen[m[1]] = {m[2], m[3]};
+    ASSERT_EQ(seen.size(), 3u) << listing;
+    const std::string id = seen["Certificate"].second;
+    for (const auto& [kind, labelAndId] : seen) {
+        EXPECT_EQ(labelAndId.first, kAccountLabel) << kind;
+        EXPECT_EQ(labelAndId.second, id) << kind;
+    }
+    EXPECT_EQ(listing.find("TARNEL_VTERM"), std::string::npos) << "the token was emptied first";
+
+    ASSERT_EQ(Tool({"--read-object", "--type", "cert", "--id", id, "--output-file", scratch("cert.der")}, nullptr), 0);
+    ASSERT_EQ(Tool({"--read-object", "--type", "pubkey", "--id", id, "--output-file", scratch("pub.der")}, nullptr), 0);
+    const std::string certKey = Openssl({"x509", "-inform", "DER", "-in", scratch("cert.der"), "-noout", "-pubkey"});
+    EXPECT_EQ(certKey, Openssl({"pkey", "-pubin", "-inform", "DER", "-in", scratch("pub.der")}));
+    const std::string subject = Openssl({"x509", "-inform", "DER", "-in", scratch("cert.der"), "-noout", "-subject",
+                                         "-nameopt", "utf8,sep_comma_plus"});
+    EXPECT_NE(subject.find("CN=Olga Żak"), std::string::npos) << subject;
+    EXPECT_NE(subject.find("O=Demo CA"), std::string::npos) << subject;
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
+}
+
+// A certificate of another key is not stored beside the token's key.
+TEST_F(AccountKeys, CertificateOfAnotherKeyIsNotPutOnTheToken)
+{
+    AccountKeyPair pair;
+    ASSERT_EQ(GenerateAccountKeyPair(token, true, 2048, pair), 0);
+    ASSERT_FALSE(pair.tokenId.isEmpty());
+    Cx509cert other;
+    ASSERT_TRUE(other.NewFile(Pki().operator_cert.c_str()));
+    EXPECT_EQ(PutAccountCertOnToken(token, true, pair.tokenId, other), kCertKeyMismatch);
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects", "--type", "cert"}, &listing), 0);
+    EXPECT_EQ(listing.find("label:      TARNEL_VTERM\n  subject:    DN: CN=Olga"), std::string::npos);
+    QString error;
+    AccountKeyPair soft;
+    ASSERT_EQ(GenerateAccountKeyPair(nullptr, false, 2048, soft), 0);
+    EXPECT_FALSE(WriteAccountPkcs12(Q(scratch("other.p12")), KYP_FORMAT_DER, "Haslo-123", false, soft.key, other, error));
+    EXPECT_FALSE(std::filesystem::exists(scratch("other.p12")));
+}
+
+// A software pair and its certificate in a PKCS#12 file, DER or PEM as
+// chosen, opened by openssl with the password under the friendly name.
+TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
+{
+    std::vector<SubjectItem> subject;
+    int bits = 0;
+    ASSERT_TRUE(BuildSubjectFromCertPolicyProfile(*doc, kOlga, subject, bits));
+    EXPECT_EQ(bits, 2048);
+    AccountKeyPair pair;
+    ASSERT_EQ(GenerateAccountKeyPair(nullptr, true, bits, pair), 0);
+    EXPECT_TRUE(pair.tokenId.isEmpty());
+    Cp10req request;
+    ASSERT_EQ(MakeAccountRequest(subject, pair.key, request), 0);
+    ASSERT_EQ(p10req_write_file(request.GetHandle(), KYP_FORMAT_PEM, scratch("req.pem").c_str()), 0);
+    const std::string text = Openssl({"req", "-in", scratch("req.pem"), "-noout", "-text", "-verify"});
+    EXPECT_NE(text.find("sha256WithRSAEncryption"), std::string::npos) << text;
+    AccountCert cert;
+    ASSERT_EQ(RequestAccountCert(*doc, 4, request, cert), 0);
+
+    const QString password = QStringLiteral("Haslo-123");
+    QString error;
+    ASSERT_TRUE(WriteAccountPkcs12(Q(scratch("vterm.p12")), KYP_FORMAT_DER, password, true, pair.key, cert.cert, error))
+        << error.toStdString();
+    EXPECT_EQ(std::filesystem::status(scratch("vterm.p12")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string info = Openssl({"pkcs12", "-info", "-in", scratch("vterm.p12"), "-passin", "pass:Haslo-123",
+                                      "-nokeys"});
+    EXPECT_NE(info.find("friendlyName: TARNEL_VTERM"), std::string::npos) << info;
+    std::string out;
+    EXPECT_NE(testpki::Run({"openssl", "pkcs12", "-info", "-in", scratch("vterm.p12"), "-passin", "pass:zle", "-noout"},
+                           &out, &out),
+              0);
+
+    ASSERT_TRUE(WriteAccountPkcs12(Q(scratch("vterm.pem")), KYP_FORMAT_PEM, password, true, pair.key, cert.cert, error));
+    const std::string pem = ReadAll(scratch("vterm.pem"));
+    EXPECT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem;
+    std::string body = pem.substr(pem.find('\n') + 1);
+    body = body.substr(0, body.find("-----END"));
+    std::ofstream(scratch("body.b64")) << body;
+    Openssl({"base64", "-d", "-in", scratch("body.b64"), "-out", scratch("decoded.p12")});
+    const std::string decoded = Openssl({"pkcs12", "-info", "-in", scratch("decoded.p12"), "-passin",
+                                         "pass:Haslo-123", "-nokeys"});
+    EXPECT_NE(decoded.find("friendlyName: TARNEL_VTERM"), std::string::npos) << decoded;
+}
+
+// With no token in the personalization reader the token's texts stay empty;
+// the typed visual number comes back, and the clear flag chosen once is
+// offered again.
+TEST_F(AccountKeys, VisualNumberDialog)
+{
+    RegisterCommands();
+    EXPECT_EQ(lists::ListCommandHandlers().count(1207), 1u);
+    CRegistry reg;
+    reg.DeleteKey(u"Software\\Halvor\\Tarnel\\DATA\\CDlgAccountToken");
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        ASSERT_TRUE(gui::SetUiLanguage(language));
+        const bool first = language == kLangPolish;
+        script.Dialog("CDlgAccountToken", [&](QDialog& d) {
+            for (int id : {23226, 23227, 23228})
+                EXPECT_TRUE(gui::ctrl<QLabel>(&d, id)->text().isEmpty()) << id;
+            auto* check = gui::ctrl<QCheckBox>(&d, 23233);
+            EXPECT_EQ(check->isChecked(), !first);
+            check->setChecked(true);
+            QTest::keyClicks(gui::ctrl<QLineEdit>(&d, 23229), "KM 0042");
+            gui_test::SaveShot(d.grab(), first ? "account-token-pl" : "account-token-en");
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+            return d.result();
+        });
+        CDlgAccountToken dlg(doc.get(), nullptr);
+        EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+        script.CheckDone();
+        EXPECT_EQ(dlg.Data().m_strCardNumber, QStringLiteral("KM 0042"));
+        EXPECT_EQ(dlg.Data().m_bBtnClearToken, 1);
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+// A token that cannot be emptied is not personalized: no second pair under
+// the label, no request to the server.
+TEST_F(AccountKeys, TokenThatCannotBeEmptiedIsLeftAlone)
+{
+    pkcs11_test_inject("C_DestroyObject", 0x30); // CKR_DEVICE_ERROR
+    script.MessageBox(IDOK, QStringLiteral("Operacja usuwania obiektów dla slotu"));
+    AccountCert cert;
+    const int32_t rc = PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert);
+    pkcs11_test_inject(nullptr, 0);
+    EXPECT_NE(rc, 0);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 0);
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects", "--type", "privkey"}, &listing), 0);
+    size_t keys = 0;
+    for (size_t at = listing.find("Private Key Object"); at != std::string::npos;
+         at = listing.find("Private Key Object", at + 1))
+        ++keys;
+    EXPECT_EQ(keys, 2u) << listing;
+}
