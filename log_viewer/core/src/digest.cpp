@@ -141,6 +141,18 @@ int TnDigest::FromSignature(const uint8_t* block, uint32_t length, rsa_t* key)
     return message == 0 ? 0 : Fail(message);
 }
 
+bool TnDigest::Matches(const void* data, size_t length, md_ctx_t* kept) const
+{
+    std::array<uint8_t, KYP_MD_MAX_SIZE> out{};
+    uint32_t n = 0;
+    if (md_init(kept, alg_) != KYP_OK || md_update(kept, data, length) != KYP_OK ||
+        md_final_keep(kept, out.data(), &n) != KYP_OK) {
+        Fail(kMsgHashFailed);
+        return false;
+    }
+    return n == static_cast<uint32_t>(length_) && std::memcmp(out.data(), digest_.data(), n) == 0;
+}
+
 bool TnDigest::operator==(const TnDigest& other) const
 {
     return length_ == other.length_ &&

@@ -181,9 +181,10 @@ int TnLog::LoadSessionKey(pkcs11_t* token, const std::string& key_label)
 }
 
 uint32_t TnLog::Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, const uint8_t* iv, uint8_t* out,
-                       bool* whole)
+                       bool* whole, cipher_ctx_t* kept)
 {
-    cipher_ctx_t ctx{};
+    cipher_ctx_t own{};
+    cipher_ctx_t& ctx = kept ? *kept : own;
     decrypt_init(&ctx, KYP_CIPHER_AES256_CBC, key, iv);
     // Room for a whole block more than the input: the steps then write
     // straight into out.
@@ -192,12 +193,12 @@ uint32_t TnLog::Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, 
     if (decrypt_update(&ctx, in, length, out, &updated) != KYP_OK)
         updated = 0;
     uint32_t finished = room - updated;
-    const bool final_ok = decrypt_final(&ctx, out + updated, &finished) == KYP_OK;
+    const bool final_ok = decrypt_final_keep(&ctx, out + updated, &finished) == KYP_OK;
     if (!final_ok)
         finished = 0;
     if (whole)
         *whole = final_ok;
-    cipher_free(&ctx);
+    cipher_free(&own);
     return updated + finished;
 }
 
@@ -254,15 +255,16 @@ class TnLog::Workers {
 public:
     struct Job {
         size_t n = 0;
-        std::function<void(size_t)> work;
+        std::function<void(size_t item, size_t slot)> work;
         std::atomic<size_t> next{0};
         std::atomic<size_t> left{0};
     };
 
+    // Each thread has its slot, the one that waits the last.
     explicit Workers(size_t threads)
     {
         for (size_t t = 0; t < threads; ++t)
-            threads_.emplace_back([this] { Run(); });
+            threads_.emplace_back([this, t] { Run(t); });
     }
     ~Workers()
     {
@@ -276,21 +278,27 @@ public:
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
 
-    void Submit(const std::shared_ptr<Job>& job)
+    size_t Slots() const { return threads_.size() + 1; }
+
+    // An urgent job goes before those waiting.
+    void Submit(const std::shared_ptr<Job>& job, bool urgent = false)
     {
         job->left = job->n;
         if (job->n == 0 || threads_.empty())
             return;
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(job);
+            if (urgent)
+                queue_.push_front(job);
+            else
+                queue_.push_back(job);
         }
         wake_.notify_all();
     }
     // Returns once every item of the job is done.
     void Finish(Job& job)
     {
-        Drain(job);
+        Drain(job, threads_.size());
         std::unique_lock lock(mutex_);
         done_.wait(lock, [&] { return job.left.load() == 0; });
     }
@@ -298,19 +306,19 @@ public:
 private:
     static constexpr size_t kChunk = 16;
 
-    void Drain(Job& job)
+    void Drain(Job& job, size_t slot)
     {
         for (size_t i; (i = job.next.fetch_add(kChunk)) < job.n;) {
             const size_t end = std::min(i + kChunk, job.n);
             for (size_t j = i; j < end; ++j)
-                job.work(j);
+                job.work(j, slot);
             if (job.left.fetch_sub(end - i) == end - i) {
                 std::lock_guard lock(mutex_);
                 done_.notify_all();
             }
         }
     }
-    void Run()
+    void Run(size_t slot)
     {
         std::unique_lock lock(mutex_);
         while (true) {
@@ -323,7 +331,7 @@ private:
                 continue;
             }
             lock.unlock();
-            Drain(*job);
+            Drain(*job, slot);
             lock.lock();
         }
     }
@@ -333,6 +341,22 @@ private:
     std::deque<std::shared_ptr<Job>> queue_;
     bool stop_ = false;
     std::vector<std::jthread> threads_;
+};
+
+// What one thread keeps from record to record: its deciphering and digest
+// contexts, set up once, and its plaintext area.
+struct TnLog::Scratch {
+    cipher_ctx_t cipher{};
+    md_ctx_t md{};
+    std::vector<uint8_t> plain;
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch()
+    {
+        cipher_free(&cipher);
+        md_free(&md);
+    }
 };
 
 // The records of one step, read in file order, and how their reading ended.
@@ -348,6 +372,9 @@ struct TnLog::Batch {
     std::vector<uint8_t> chain_block;
     uint64_t chain_bytes = 0, trailing = 0;
     std::shared_ptr<Workers::Job> job = std::make_shared<Workers::Job>();
+    // The running digest's update over the records checked, in file order.
+    std::shared_ptr<Workers::Job> running = std::make_shared<Workers::Job>();
+    bool running_failed = false;
 };
 
 // The state of a read between its steps.
@@ -376,8 +403,12 @@ struct TnLog::ReadState {
     // signature block of the last one (a link repeats it).
     size_t read = 0;
     std::vector<uint8_t> last_block;
-    std::unique_ptr<Batch> current, ahead;
-    // Last, so that it stops before the batches its jobs work on go.
+    // Read up to two steps ahead, so that a reader off its core stalls no
+    // worker; the last step whose running digest may still be under way.
+    std::unique_ptr<Batch> current, digested;
+    std::deque<std::unique_ptr<Batch>> ahead;
+    std::vector<std::unique_ptr<Scratch>> scratch; // one per worker slot
+    // Last, so that it stops before the batches and scratch its jobs use go.
     std::unique_ptr<Workers> workers;
 };
 
@@ -445,6 +476,8 @@ int TnLog::BeginRead(TnReadMode mode)
     s.begun = true;
     s.finished = false;
     s.workers = std::make_unique<Workers>(UsableCores() - 1);
+    for (size_t i = 0; i < s.workers->Slots(); ++i)
+        s.scratch.push_back(std::make_unique<Scratch>());
     return 0;
 }
 
@@ -461,13 +494,13 @@ int64_t TnLog::ReadTotal() const
 // The checks of one record that need no other record: deciphering and
 // parsing (loads), opening its signature and its link and comparing its
 // digest (verifying reads). Each record is its own: nothing shared is touched.
-void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key) const
+void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch& scratch) const
 {
     if (!check) {
-        thread_local std::vector<uint8_t> plain;
+        std::vector<uint8_t>& plain = scratch.plain;
         plain.resize(size_t{p.payload_length} + kDecryptRoom);
-        const uint32_t n =
-            Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(), plain.data(), &p.deciphered);
+        const uint32_t n = Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(), plain.data(),
+                                   &p.deciphered, &scratch.cipher);
         plain[n] = 0;
         p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
         OPENSSL_cleanse(plain.data(), plain.size());
@@ -476,10 +509,8 @@ void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key) const
         return;
     const auto sig = p.Signature();
     p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), key);
-    if (p.signature_error == 0) {
-        TnDigest computed;
-        p.own = computed.Compute(p.items, p.covered, p.signature.algorithm()) == 0 && computed == p.signature;
-    }
+    if (p.signature_error == 0)
+        p.own = p.signature.Matches(p.items, p.covered, &scratch.md);
     if (p.has_link && !p.link_same_block) {
         const auto link = p.Link();
         p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), key);
@@ -579,8 +610,8 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
     }
     s.read = first + b.records.size();
     b.job->n = b.records.size();
-    b.job->work = [this, &b, check = s.check, verify = s.verify, key = s.key](size_t i) {
-        CheckRecord(b.records[i], check, verify, key);
+    b.job->work = [this, &b, &s, check = s.check, verify = s.verify, key = s.key](size_t i, size_t slot) {
+        CheckRecord(b.records[i], check, verify, key, *s.scratch[slot]);
     };
     s.workers->Submit(b.job);
     return made;
@@ -619,13 +650,14 @@ void TnLog::ReadChain(ReadState& s, const std::vector<uint8_t>& chain_block, uin
 // of records again holds only those of the list of all records.
 void TnLog::DropUnchecked(ReadState& s)
 {
-    for (Batch* b : {s.current.get(), s.ahead.get()})
-        if (b)
-            s.workers->Finish(*b->job);
+    if (s.current)
+        s.workers->Finish(*s.current->job);
+    for (const std::unique_ptr<Batch>& b : s.ahead)
+        s.workers->Finish(*b->job);
     if (!s.check)
         while (records_.size() > static_cast<size_t>(all_.GetSize()))
             records_.pop_back();
-    s.ahead.reset();
+    s.ahead.clear();
 }
 
 bool TnLog::ReadStep()
@@ -638,12 +670,34 @@ bool TnLog::ReadStep()
         s.current = ReadBatch(s);
     // The next records are read and handed to the workers while they check
     // these: the workers never wait for the reader or for the steps in order.
-    if (s.current->end == End::More)
-        s.ahead = ReadBatch(s);
+    while (s.ahead.size() < 2) {
+        const Batch& last = s.ahead.empty() ? *s.current : *s.ahead.back();
+        if (last.end != End::More)
+            break;
+        s.ahead.push_back(ReadBatch(s));
+    }
     Batch& b = *s.current;
     s.workers->Finish(*b.job);
     std::vector<Pending>& batch = b.records;
     End end = b.end;
+    // Waits for the running digest's update over a step; false when it failed.
+    const auto running_done = [&s](Batch* step) {
+        if (step)
+            s.workers->Finish(*step->running);
+        return !step || !step->running_failed;
+    };
+    size_t taken = 0; // records of the step that feed the running digest
+    const bool running_ok = running_done(s.digested.get());
+    s.digested.reset();
+    if (!running_ok) {
+        DropUnchecked(s);
+        s.result = kLoadWithErrors;
+        end = End::Stop;
+        b.stop_result = kLoadWithErrors;
+        b.stop_finding.reset();
+        b.no_entry = false;
+        batch.clear();
+    }
 
     // What links records to one another, in file order.
     for (size_t i = 0; i < batch.size(); ++i) {
@@ -723,22 +777,35 @@ bool TnLog::ReadStep()
             all_.Add(record);
             s.done += static_cast<int64_t>(p.size);
         }
-        if (s.verify && running_.Update(p.items, p.size) != 0) {
-            DropUnchecked(s);
-            s.result = kLoadWithErrors;
-            end = End::Stop;
-            b.stop_result = kLoadWithErrors;
-            b.stop_finding.reset();
-            b.no_entry = false;
-            break;
-        }
+        ++taken;
         ++s.k;
     }
+    // The running digest takes the step's records in file order, on a worker
+    // while this thread reads on; the step's records lie one after another.
+    if (s.verify && taken > 0) {
+        const size_t length = taken < batch.size() ? batch[taken].at : b.bytes.size();
+        b.running->n = 1;
+        b.running->work = [this, &b, length](size_t, size_t) {
+            b.running_failed = running_.Update(b.bytes.data(), length) != 0;
+        };
+        s.workers->Submit(b.running, true);
+    }
 
-    switch (end) {
-    case End::More:
-        s.current = std::move(s.ahead);
+    if (end == End::More) {
+        s.digested = std::move(s.current);
+        s.current = std::move(s.ahead.front());
+        s.ahead.pop_front();
         return true;
+    }
+    if (!running_done(&b) && end != End::Stop) {
+        DropUnchecked(s);
+        end = End::Stop;
+        b.stop_result = kLoadWithErrors;
+        b.stop_finding.reset();
+        b.no_entry = false;
+    }
+    switch (end) {
+    case End::More: break;
     case End::Eof: s.result = kLoadOk; break;
     case End::Chain:
         s.result = kLoadOk;

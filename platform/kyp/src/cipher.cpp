@@ -74,6 +74,7 @@ struct Impl {
     EVP_CIPHER_CTX* ctx = nullptr;
     uint64_t in = 0;
     uint64_t out = 0;
+    bool open = false; // started and not finished
     ~Impl() { EVP_CIPHER_CTX_free(ctx); }
 };
 
@@ -132,6 +133,16 @@ extern "C" int decrypt_init(cipher_ctx_t* ctx, int cipher, const unsigned char* 
 {
     if (!ctx)
         return KYP_ERR_INVALID_ARG;
+    Impl* kept = ImplOf(ctx);
+    // A context kept for the same cipher takes the new key and vector only:
+    // naming the cipher again would set up its implementation anew.
+    if (kept && ctx->cipher == cipher && key && iv) {
+        kept->in = kept->out = 0;
+        kept->open = EVP_DecryptInit_ex2(kept->ctx, nullptr, key, iv, nullptr) > 0;
+        if (kept->open)
+            return KYP_OK;
+        ERR_clear_error();
+    }
     cipher_free(ctx);
     if (!key || !iv)
         return KYP_ERR_INVALID_ARG;
@@ -148,6 +159,7 @@ extern "C" int decrypt_init(cipher_ctx_t* ctx, int cipher, const unsigned char* 
         delete impl;
         return KYP_ERR_INTERNAL;
     }
+    impl->open = true;
     ctx->impl = impl;
     ctx->cipher = cipher;
     return KYP_OK;
@@ -157,7 +169,7 @@ extern "C" int decrypt_update(cipher_ctx_t* ctx, const unsigned char* in, uint32
                               uint32_t* out_len)
 {
     Impl* impl = ImplOf(ctx);
-    if (!impl || (!in && in_len) || !out || !out_len ||
+    if (!impl || !impl->open || (!in && in_len) || !out || !out_len ||
         in_len > static_cast<uint32_t>(std::numeric_limits<int>::max())) {
         cipher_free(ctx);
         return KYP_ERR_INVALID_ARG;
@@ -173,15 +185,21 @@ extern "C" int decrypt_update(cipher_ctx_t* ctx, const unsigned char* in, uint32
     return rc;
 }
 
-extern "C" int decrypt_final(cipher_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
+extern "C" int decrypt_final_keep(cipher_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
 {
     Impl* impl = ImplOf(ctx);
-    if (!impl || !out || !out_len) {
+    if (!impl || !impl->open || !out || !out_len) {
         cipher_free(ctx);
         return KYP_ERR_INVALID_ARG;
     }
-    int rc = Run(impl, impl->in - impl->out, out, out_len,
-                 [&](unsigned char* to, int* written) { return EVP_DecryptFinal_ex(impl->ctx, to, written); });
+    impl->open = false;
+    return Run(impl, impl->in - impl->out, out, out_len,
+               [&](unsigned char* to, int* written) { return EVP_DecryptFinal_ex(impl->ctx, to, written); });
+}
+
+extern "C" int decrypt_final(cipher_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
+{
+    const int rc = decrypt_final_keep(ctx, out, out_len);
     cipher_free(ctx);
     return rc;
 }

@@ -103,7 +103,7 @@ extern "C" int md_init(md_ctx_t* ctx, int alg)
 
 extern "C" int md_update(md_ctx_t* ctx, const void* data, size_t len)
 {
-    if (!ctx || !ctx->impl || (!data && len > 0))
+    if (!ctx || !ctx->impl || ctx->alg == 0 || (!data && len > 0))
         return KYP_ERR_INVALID_ARG;
     if (len == 0)
         return KYP_OK;
@@ -111,17 +111,26 @@ extern "C" int md_update(md_ctx_t* ctx, const void* data, size_t len)
                                                                                 : KYP_ERR_DIGEST;
 }
 
-extern "C" int md_final(md_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
+extern "C" int md_final_keep(md_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
 {
-    if (!ctx || !ctx->impl || !out || !out_len)
+    if (!ctx || !ctx->impl || ctx->alg == 0 || !out || !out_len)
         return KYP_ERR_INVALID_ARG;
     unsigned int n = 0;
-    int ok = EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx->impl), out, &n);
-    md_free(ctx);
+    const int ok = EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx->impl), out, &n);
+    ctx->alg = 0; // finished: only md_init starts it again
     if (ok != 1)
         return KYP_ERR_DIGEST;
     *out_len = n;
     return KYP_OK;
+}
+
+extern "C" int md_final(md_ctx_t* ctx, unsigned char* out, uint32_t* out_len)
+{
+    if (!ctx || !ctx->impl || ctx->alg == 0 || !out || !out_len)
+        return KYP_ERR_INVALID_ARG;
+    const int rc = md_final_keep(ctx, out, out_len);
+    md_free(ctx);
+    return rc;
 }
 
 extern "C" void md_free(md_ctx_t* ctx)

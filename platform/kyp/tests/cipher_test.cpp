@@ -119,4 +119,39 @@ TEST(KypCipher, RefusesBadInput)
     cipher_free(nullptr);
 }
 
+// One context kept from payload to payload, as the register reader keeps one
+// per thread: a payload that fails to open spoils none after it.
+TEST(KypCipher, KeptContextDeciphersOnePayloadAfterAnother)
+{
+    const Bytes key = Unhex(kKeyHex), iv = Unhex(kIvHex);
+    const std::string bad = Encipher(std::string(20, 'b')).substr(0, 16);
+    cipher_ctx_t ctx{};
+    for (const std::string& plain : {std::string("first"), std::string(), std::string(33, 'z'), std::string("!"),
+                                     std::string(100, 'k')}) {
+        SCOPED_TRACE(plain.size());
+        const std::string cipher = plain == "!" ? bad : Encipher(plain);
+        ASSERT_EQ(decrypt_init(&ctx, KYP_CIPHER_AES256_CBC, key.data(), iv.data()), KYP_OK);
+        Bytes out(cipher.size() + 17);
+        uint32_t n = static_cast<uint32_t>(out.size());
+        ASSERT_EQ(decrypt_update(&ctx, reinterpret_cast<const unsigned char*>(cipher.data()),
+                                 static_cast<uint32_t>(cipher.size()), out.data(), &n),
+                  KYP_OK);
+        uint32_t last = static_cast<uint32_t>(out.size()) - n;
+        const int rc = decrypt_final_keep(&ctx, out.data() + n, &last);
+        ASSERT_NE(ctx.impl, nullptr);
+        if (plain == "!") {
+            EXPECT_EQ(rc, KYP_ERR_DECODE);
+            continue;
+        }
+        ASSERT_EQ(rc, KYP_OK);
+        EXPECT_EQ(std::string(out.begin(), out.begin() + n + last), plain);
+        // Finished: only a new start takes the context.
+        uint32_t room = static_cast<uint32_t>(out.size());
+        EXPECT_EQ(decrypt_update(&ctx, out.data(), 16, out.data(), &room), KYP_ERR_INVALID_ARG);
+        EXPECT_EQ(ctx.impl, nullptr);
+    }
+    cipher_free(&ctx);
+    EXPECT_EQ(ctx.impl, nullptr);
+}
+
 } // namespace

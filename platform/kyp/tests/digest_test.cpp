@@ -120,6 +120,20 @@ TEST(KypDigest, ContextLifeCycle)
     md_free(&ctx);
     md_free(nullptr);
 
+    // A kept context serves the next digest, of the same algorithm or another.
+    for (int alg : {KYP_MD_SHA256, KYP_MD_SHA256, KYP_MD_SHA1}) {
+        ASSERT_EQ(md_init(&ctx, alg), KYP_OK);
+        ASSERT_EQ(md_update(&ctx, "abc", 3), KYP_OK);
+        ASSERT_EQ(md_final_keep(&ctx, out, &n), KYP_OK);
+        EXPECT_EQ(Hex(out, n), alg == KYP_MD_SHA1 ? "a9993e364706816aba3e25717850c26c9cd0d89d"
+                                                  : "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        EXPECT_NE(ctx.impl, nullptr);
+        EXPECT_EQ(md_update(&ctx, "a", 1), KYP_ERR_INVALID_ARG); // finished
+        EXPECT_EQ(md_final_keep(&ctx, out, &n), KYP_ERR_INVALID_ARG);
+    }
+    md_free(&ctx);
+    EXPECT_EQ(ctx.impl, nullptr);
+
     EXPECT_EQ(md_size(KYP_MD_MD5), 16u);
     EXPECT_EQ(md_size(0), 0u);
     EXPECT_EQ(md_evp(7), nullptr);

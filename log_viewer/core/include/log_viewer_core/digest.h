@@ -33,6 +33,11 @@ public:
     // what failed. Safe on several threads with one key.
     uint32_t Open(const uint8_t* block, uint32_t length, rsa_t* key);
 
+    // Whether the data's digest by this one's algorithm is this digest,
+    // computed with the caller's context, kept for the next call; false
+    // after the message when no digest could be computed.
+    bool Matches(const void* data, size_t length, md_ctx_t* kept) const;
+
     // Same length and bytes; the algorithm is not compared.
     bool operator==(const TnDigest& other) const;
 

@@ -9,6 +9,7 @@
 #include "log_viewer_core/record.h"
 #include "log_viewer_core/messages.h"
 
+#include "kyp/cipher.h"
 #include "kyp/pkcs11.h"
 
 #include <QString>
@@ -114,8 +115,9 @@ public:
     // Deciphers one payload; out holds length + kDecryptRoom bytes. The
     // plaintext length, at most length.
     // whole, when given, tells whether the final step found the padding.
+    // With a context, deciphers with it and keeps it set up for the next call.
     static uint32_t Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, const uint8_t* iv,
-                            uint8_t* out, bool* whole = nullptr);
+                            uint8_t* out, bool* whole = nullptr, cipher_ctx_t* kept = nullptr);
 
     // Filters the list of all records with the active query: the number of
     // records taken, or -1 when the query has no conditions.
@@ -151,8 +153,9 @@ private:
     struct Pending;
     struct Batch;
     class Workers;
+    struct Scratch;
     void ForgetKey();
-    void CheckRecord(Pending& p, bool check, bool verify, rsa_t* key) const;
+    void CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch& scratch) const;
     std::unique_ptr<Batch> ReadBatch(ReadState& s);
     void DropUnchecked(ReadState& s);
     void ReadChain(ReadState& s, const std::vector<uint8_t>& chain, uint64_t trailing);

@@ -3,7 +3,9 @@
 // A context starts zeroed (cipher_ctx_t ctx = {0};). decrypt_init starts a
 // deciphering, also on a context in use, which it restarts; decrypt_final
 // finishes it and releases the context's resources, leaving it zeroed;
-// cipher_free releases a context that is not to be finished.
+// decrypt_final_keep finishes it and keeps them for the next decrypt_init of
+// the same cipher, which then sets up nothing anew; cipher_free releases a
+// context that is not to be finished or was kept.
 #pragma once
 
 #include <stdint.h>
@@ -45,6 +47,9 @@ int decrypt_update(cipher_ctx_t* ctx, const unsigned char* in, uint32_t in_len, 
 // releases the context. KYP_ERR_DECODE when the input's length or padding is
 // wrong; the context is released then too.
 int decrypt_final(cipher_ctx_t* ctx, unsigned char* out, uint32_t* out_len);
+// The same, keeping the context (also on failure) for the next decrypt_init;
+// until then only decrypt_init and cipher_free take it.
+int decrypt_final_keep(cipher_ctx_t* ctx, unsigned char* out, uint32_t* out_len);
 // Releases the context without finishing; accepts null and a zeroed context.
 void cipher_free(cipher_ctx_t* ctx);
 

@@ -7,7 +7,9 @@
 // A context starts zeroed (md_ctx_t ctx = {0};). md_init starts a digest,
 // also on a context in use, which it restarts; md_final finishes it and
 // releases the context's resources, leaving it zeroed for another md_init;
-// md_free releases a context that is not to be finished.
+// md_final_keep finishes it and keeps them for the next md_init, which then
+// allocates nothing; md_free releases a context that is not to be finished
+// or was kept.
 #pragma once
 
 #include <stddef.h>
@@ -43,6 +45,9 @@ int md_update(md_ctx_t* ctx, const void* data, size_t len);
 // KYP_MD_MAX_SIZE), sets *out_len and releases the context; 0,
 // KYP_ERR_INVALID_ARG or KYP_ERR_DIGEST (the context is released then too).
 int md_final(md_ctx_t* ctx, unsigned char* out, uint32_t* out_len);
+// The same, keeping the context (also on failure) for the next md_init;
+// until then only md_init and md_free take it.
+int md_final_keep(md_ctx_t* ctx, unsigned char* out, uint32_t* out_len);
 // Releases the context without a result; accepts null and a zeroed context.
 void md_free(md_ctx_t* ctx);
 // Digest size in bytes of the algorithm; 0 when it is unknown.
