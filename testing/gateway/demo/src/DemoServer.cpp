@@ -159,6 +159,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallAdministration(ctx);
     InstallProfiles(ctx);
     InstallNameChecks(ctx);
+    InstallCertPolicies(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

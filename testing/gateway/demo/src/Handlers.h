@@ -149,6 +149,7 @@ void InstallExternalSystem(Context& ctx);
 void InstallAdministration(Context& ctx);
 void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
+void InstallCertPolicies(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

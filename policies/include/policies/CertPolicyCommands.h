@@ -1,0 +1,12 @@
+// The certificate-policy list's new, from-template and modify commands.
+#pragma once
+
+namespace policies {
+
+inline constexpr int kCertPolicyNew = 1140, kCertPolicyEdit = 1141, kCertPolicyNewTemplate = 1142;
+// The status of an active certificate policy: its issuing rules are fixed.
+inline constexpr int kCertPolicyActive = 43;
+
+void RegisterCertPolicyCommands();
+
+} // namespace policies
