@@ -200,14 +200,10 @@ TEST_F(CertPolicies, PolicyMadeOnEveryPageIsStoredAsEnteredThenModified)
         Click(self, 29441);
         Click(self, 29456);
         C<QSpinBox>(self, 29435)->setValue(3);
-        for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
-            gui::SetUiLanguage(lang);
-            for (int page = 0; page < 3; ++page) {
-                Visit(sheet, page);
-                Shot(sheet, (std::string("cert_policy_new_") + std::to_string(page) + "_" + suffix).c_str());
-            }
+        for (int page = 0; page < 3; ++page) {
+            Visit(sheet, page);
+            Shot(sheet, ("cert_policy_new_" + std::to_string(page) + "_pl").c_str());
         }
-        gui::SetUiLanguage(kLangPolish);
         script.MessageBox(IDOK, u"Polityka łączności"_s, MB_OK | MB_ICONINFORMATION);
         ASSERT_TRUE(sheet.Finish());
         script.CheckDone();
@@ -273,11 +269,7 @@ TEST_F(CertPolicies, PolicyMadeOnEveryPageIsStoredAsEnteredThenModified)
         EXPECT_EQ(C<QLineEdit>(main, 5106)->text(), u"2"_s);
         EXPECT_EQ(C<QComboBox>(main, 5108)->currentIndex(), kPeriodYears);
         EXPECT_EQ(C<QComboBox>(main, 11208)->currentData().toInt(), 1);
-        for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
-            gui::SetUiLanguage(lang);
-            Shot(sheet, (std::string("cert_policy_modify_") + suffix).c_str());
-        }
-        gui::SetUiLanguage(kLangPolish);
+        Shot(sheet, "cert_policy_modify_pl");
         C<QPlainTextEdit>(main, 11212)->setPlainText(u"Nowy opis"_s);
         Type(main, 11215, u"1"_s);
         Click(main, 21008);  // many valid certificates: no overlap is sent
@@ -304,6 +296,29 @@ TEST_F(CertPolicies, PolicyMadeOnEveryPageIsStoredAsEnteredThenModified)
         {"selfRenewalAuth", p.Out<"selfRenewalAuth">(), 0},
         {"downloadLimit", p.Out<"downloadLimit">(), 0},
     });
+}
+
+TEST_F(CertPolicies, SheetsInEnglish)
+{
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    {
+        CSheetNewCertPol sheet(-1, false, false, doc.get(), GetResString(IDS_CP_NEW_CAPTION));
+        sheet.resize(900, 760);
+        sheet.show();
+        FillMain(sheet.MainPage());
+        for (int page = 0; page < 3; ++page) {
+            Visit(sheet, page);
+            Shot(sheet, ("cert_policy_new_" + std::to_string(page) + "_en").c_str());
+        }
+    }
+    CSheetModCertPol sheet(1, true, true, doc.get(), GetResString(IDS_CP_EDIT_CAPTION));
+    sheet.resize(900, 760);
+    sheet.show();
+    QCoreApplication::processEvents();
+    // An active policy keeps its CA, profile, uniqueness, CRL policy and archiving.
+    for (int id : {11206, 11204, 11201, 11208, 11213})
+        EXPECT_FALSE(gui::ctrl<QWidget>(sheet.MainPage(), id)->isEnabled()) << id;
+    Shot(sheet, "cert_policy_modify_en");
 }
 
 TEST_F(CertPolicies, FormCheckStopsAtTheFirstBadField)
