@@ -10045,4 +10045,79 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Post-issuance processes handled by the user (SelfService)</translation>
         </message>
     </context>
+    <context>
+        <name>DlgCertExpNotify</name>
+        <message>
+            <source>Treść powiadomienia</source>
+            <translation>Notice body</translation>
+        </message>
+        <message>
+            <source>Tytuł powiadomienia</source>
+            <translation>Notice subject</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>Edytor znaczników</source>
+            <translation>Tag editor</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Poczta email</source>
+            <translation>E-mail</translation>
+        </message>
+        <message>
+            <source>Okresowość</source>
+            <translation>Repeat every</translation>
+        </message>
+        <message>
+            <source>[Godziny:Minuty:Sekundy]</source>
+            <translation>[Hours:Minutes:Seconds]</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Moment czasu w ciągu doby:</source>
+            <translation>Time of day:</translation>
+        </message>
+        <message>
+            <source>Harmonogram realizacji powiadomień</source>
+            <translation>Notice schedule</translation>
+        </message>
+        <message>
+            <source>[Dni]</source>
+            <translation>[Days]</translation>
+        </message>
+        <message>
+            <source>Powiadomienie o wygasaniu certyfikatu z wyprzedzeniem</source>
+            <translation>Notify of a certificate's expiry in advance by</translation>
+        </message>
+        <message>
+            <source>Powiadom subskrybenta o wygasaniu certyfikatów wydanych według polityki</source>
+            <translation>Notify the subscriber of the expiry of certificates issued under the policy</translation>
+        </message>
+        <message>
+            <source>Powiadamianie o wygasaniu certyfikatów dla polityki</source>
+            <translation>Certificate expiry notices of the policy</translation>
+        </message>
+    </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "policies/CertPolicyCommands.h"
 
+#include "policies/CertExpNotify.h"
 #include "policies/CertPolicySheets.h"
 
 #include "core/ResString.h"
@@ -36,6 +37,12 @@ void RegisterCertPolicyCommands()
         if (ctx.commands.GetSelectedId())
             RunSheet(ctx, ctx.commands.State().m_nSelId, true, ctx.commands.State().m_nStatus == kCertPolicyActive,
                      IDS_CP_EDIT_CAPTION);
+    });
+    RegisterListCommandHandler(kCertPolicyExpiryNotice, [](ListCommandContext& ctx) {
+        if (!ctx.commands.GetSelectedId())
+            return;
+        CDlgCertExpNotify dlg(&ctx.doc, ctx.commands.State().m_nSelId, &ctx.view);
+        dlg.DoModal();
     });
 }
 

@@ -3,6 +3,7 @@
 // stop at the first bad field, and the list's commands open the sheets.
 #include "../../session/tests/SessionFixture.h"
 
+#include "policies/CertExpNotify.h"
 #include "policies/CertPolicyCommands.h"
 #include "policies/CertPolicySheets.h"
 #include "policies/Commands.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimeEdit>
 #include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -406,4 +408,64 @@ TEST_F(CertPolicies, CommandsFollowTheRowAndEachRuns)
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(commands.Commands().Run(kCertPolicyEdit));
+    EXPECT_TRUE(commands.Commands().IsEnabled(kCertPolicyExpiryNotice));
+    script.Dialog(u"CDlgCertExpNotify"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    ASSERT_TRUE(commands.Commands().Run(kCertPolicyExpiryNotice));
+}
+
+TEST_F(CertPolicies, ExpiryNoticesAreCheckedStoredAndReadBack)
+{
+    const std::vector<std::pair<int, QString>> fields = {
+        {11412, u"ca@example.pl"_s}, {11415, u"$(email)"_s}, {11413, u"Wygasa certyfikat"_s}};
+    {
+        CDlgCertExpNotify dlg(doc.get(), 1);
+        dlg.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(C<QLabel>(&dlg, 29013)->text().contains(u"Certyfikaty osobiste, ID = 1"_s));
+        Click(&dlg, 29010, true);
+        // Each empty required field stops the store, in order.
+        const struct {
+            int field;
+            uint32_t message;
+        } required[] = {{11412, IDS_CP_NOTIFY_NO_FROM},
+                        {11415, IDS_CP_NOTIFY_NO_TO},
+                        {11413, IDS_CP_NOTIFY_NO_TITLE},
+                        {11414, IDS_CP_NOTIFY_NO_BODY}};
+        for (const auto& r : required) {
+            script.MessageBox(IDOK, GetResString(r.message), MB_OK | MB_ICONERROR);
+            dlg.OnOK();
+            script.CheckDone();
+            EXPECT_EQ(gui::CtrlId(QApplication::focusWidget()), r.field);
+            if (r.field == 11414)
+                break;
+            for (const auto& [id, text] : fields)
+                if (id == r.field)
+                    Type(&dlg, id, text);
+        }
+        Type(&dlg, 29019, u"30"_s);
+        C<QTimeEdit>(&dlg, 29011)->setTime(QTime(12, 34, 56));
+        Type(&dlg, 11410, u"7"_s);
+        Type(&dlg, 11416, u"kopia@example.pl"_s);
+        C<QPlainTextEdit>(&dlg, 11414)->setPlainText(u"Certyfikat $(certSerial) wygasa.\nZażółć"_s);
+        Shot(dlg, "cert_expiry_notice_pl");
+        dlg.OnOK();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    // What the server keeps comes back in a new dialog.
+    CDlgCertExpNotify dlg(doc.get(), 1);
+    dlg.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(C<QAbstractButton>(&dlg, 29010)->isChecked());
+    EXPECT_EQ(C<QLineEdit>(&dlg, 29019)->text(), u"30"_s);
+    EXPECT_EQ(C<QTimeEdit>(&dlg, 29011)->time(), QTime(12, 34, 56));
+    EXPECT_EQ(C<QLineEdit>(&dlg, 11410)->text(), u"7"_s);
+    EXPECT_EQ(C<QLineEdit>(&dlg, 11416)->text(), u"kopia@example.pl"_s);
+    EXPECT_EQ(C<QLineEdit>(&dlg, 11417)->text(), QString());
+    EXPECT_EQ(C<QPlainTextEdit>(&dlg, 11414)->toPlainText(), u"Certyfikat $(certSerial) wygasa.\nZażółć"_s);
+    for (const auto& [id, text] : fields)
+        EXPECT_EQ(C<QLineEdit>(&dlg, id)->text(), text) << id;
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    CDlgCertExpNotify english(doc.get(), 1);
+    english.show();
+    Shot(english, "cert_expiry_notice_en");
 }

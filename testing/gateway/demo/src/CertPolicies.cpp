@@ -1,5 +1,5 @@
 // Certificate issuing policies: creation and modification by an
-// administrator, and the check of a name in a space. The server keeps every
+// administrator, the check of a name in a space, and the expiry notices. The server keeps every
 // value it is sent under the name of its input, which is also the name of
 // the load's output.
 #include "Handlers.h"
@@ -157,6 +157,52 @@ void InstallCertPolicies(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             return gateway::Reply{0, {gateway::Value::I64(NameTaken(ctx, vspace, Text(*f, call, "name")) ? 1 : 0)}};
+        });
+
+    // The expiry notices of a policy: read by those who load the policy,
+    // changed by an administrator; the time of day is within one day.
+    constexpr const char* kAck = "GetCertPolicyAckByID";
+    if (const remote::BrixFunction* f = remote::FindBrixFunction(kAck))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            if (!ctx.MayLoad(*who, kKind, id))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+                return gateway::Reply{refused, {}};
+            const auto load = ctx.store.Load(kAck, id).value_or(std::map<std::string, std::string>{});
+            const auto field = [&load](const char* name) {
+                const auto it = load.find(name);
+                return it == load.end() ? std::string() : it->second;
+            };
+            const auto number = [&field](const char* name) {
+                const std::string v = field(name);
+                return v.empty() ? 0 : std::stoi(v);
+            };
+            gateway::Reply r;
+            r.outputs = {gateway::Value::U8(static_cast<uint8_t>(number("notify"))),
+                         gateway::Value::I32(number("daysBefore")), gateway::Value::I32(number("sendTime")),
+                         gateway::Value::I32(number("periodDays"))};
+            for (const char* name : {"mailFrom", "mailTo", "mailCc", "mailBcc", "subject", "body"})
+                r.outputs.push_back(gateway::Value::WString(field(name)));
+            return r;
+        });
+
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyCertPolicyAck"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (!AdministratorRole(who->type))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+                return gateway::Reply{refused, {}};
+            const int64_t time = Int(*f, call, "sendTime");
+            if (time < 0 || time >= 86400 || Int(*f, call, "daysBefore") < 0 || Int(*f, call, "periodDays") < 0)
+                return gateway::Reply{kInvalidValue, {}};
+            std::map<std::string, std::string> load;
+            Keep(*f, call, load);
+            ctx.store.SetLoad(kAck, id, load);
+            return gateway::Reply{0, {}};
         });
 }
 
