@@ -10,7 +10,15 @@
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
 #include "resources/string_ids.h"
+#include "editors/PageX509New.h"
+#include "editors/SheetNewX509.h"
+#include "gui/Controls.h"
 #include "vocabulary/X509Prof.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +32,31 @@ void Shot(Widget& widget, const char* name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(widget.grab(), name);
+}
+
+inline void Choose(QComboBox* combo, const QString& text)
+{
+    const int at = combo->findText(text);
+    ASSERT_GE(at, 0) << text.toStdString();
+    combo->setCurrentIndex(at);
+}
+
+// The basic elements page filled for a certificate profile (RSA 2048, SHA-256).
+inline void FillCertificateBasics(editors::CSheetNewX509& sheet, const QString& name)
+{
+    using namespace Qt::Literals::StringLiterals;
+    editors::CPageX509New* basic = sheet.BasicPage();
+    Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Certyfikat użytkownika"_s);
+    basic->OnTypeChanged();
+    gui::ctrl<QLineEdit>(basic, 18403)->setText(name);
+    gui::ctrl<QPlainTextEdit>(basic, 18405)->setPlainText(u"Opis & <uwagi> \"cytat\""_s);
+    Choose(gui::ctrl<QComboBox>(basic, 18407), u"3"_s);
+    basic->OnVersionChanged();
+    Choose(gui::ctrl<QComboBox>(basic, 18410), u"sha256"_s);
+    Choose(gui::ctrl<QComboBox>(basic, 18408), u"RSA"_s);
+    basic->OnAlgorithmChanged();
+    Choose(gui::ctrl<QComboBox>(basic, 18412), u"2048"_s);
+    gui::ctrl<QCheckBox>(basic, 21102)->click();
 }
 
 class ProfileServerTest : public shelltest::AccountTest {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogKit.h"
+#include "RequestContent.h"
 
 using namespace editors;
 using namespace vocabulary;
@@ -54,12 +55,6 @@ explicitText = "Zasady wydawania"
 organization = "Tarnel Demo"
 noticeNumbers = 1, 22
 )";
-
-class Lines : public IReportSink {
-public:
-    void AddLine(int, const QString& text, bool, bool) override { lines.push_back(text); }
-    std::vector<QString> lines;
-};
 
 void ExpectAll(const std::string& out, std::initializer_list<const char*> parts)
 {
@@ -145,34 +140,10 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
     if (HasFatalFailure())
         return;
 
-    CDlgQcS_DATA compliance;
-    compliance.kind = 1;
-    compliance.kindName = u"qcCompliance"_s;
-    CDlgQcS_DATA limit;
-    limit.kind = 2;
-    limit.kindName = u"qcLimitValue"_s;
-    limit.currency = u"EUR"_s;
-    limit.amount = u"1000"_s;
-    limit.exponent = u"0"_s;
-    CDlgQcS_DATA signature;
-    signature.kind = 5;
-    signature.kindName = u"subjectSignatureType"_s;
-    signature.signatureType = u"qualifiedAgent"_s;
-    CDlgSdA_DATA born;
-    born.attributeName = u"dateOfBirth"_s;
-    born.dateOfBirth = QDate(1970, 3, 5);
-    CDlgSdA_DATA citizen;
-    citizen.attributeName = u"countryOfCitizenship"_s;
-    citizen.country = u"PL"_s;
-    CExtDlgGN_DATA email;
-    email.kindName = u"rfc822Name"_s;
-    email.label = u"E-mail"_s;
-    email.value = u"anna@example.pl"_s;
-    email.editable = 1;
-
-    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s + GeneralNameRuleXml(email, 3)
-                         + u"\t\t</subjectAltName>\n"_s + SubjectDirectoryAttributesXml({born, citizen})
-                         + QcStatementsXml({compliance, limit, signature})
+    QString extensions = u"\t\t<subjectAltName critical=\"0\">\n"_s
+                         + GeneralNameRuleXml(editors_test::EnteredEmailRule(), 3) + u"\t\t</subjectAltName>\n"_s
+                         + SubjectDirectoryAttributesXml(editors_test::EnteredAttributes())
+                         + QcStatementsXml(editors_test::EnteredStatements())
                          + RawExtension("cRLDistributionPoints", "2.5.29.31", "cdp.der")
                          + RawExtension("authorityInfoAccess", "1.3.6.1.5.5.7.1.1", "aia.der")
                          + RawExtension("certificatePolicies", "2.5.29.32", "cp.der")
@@ -187,30 +158,13 @@ TEST_F(ProfileCertificate, TheEditorsExtensionsReachTheCertificate)
         + u"\t</subject>\n\t<certificateExtensions>\n"_s + extensions
         + u"\t</certificateExtensions>\n</x509Profile>\n"_s;
 
-    CRovXmlCertPolicy store;
-    IdReqInterface req;
-    req.m_iPolicyId = 11;
-    req.m_strPolicyName = u"Kwalifikowany"_s;
-    ASSERT_TRUE(req.LoadPolicyProfile(store, profile, u"<ElementMap version=\"2\"></ElementMap>"_s))
-        << req.GetLastError().toStdString() << profile.toStdString();
-    bool allValid = false;
-    req.AddSubjectAltNamesAndCheck(CStrReplacer(), allValid);
-    EXPECT_TRUE(allValid);
-    QString text, message;
-    int row = 0;
-    ASSERT_TRUE(req.CheckItems(text, row, message, true)) << text.toStdString() << message.toStdString();
-    DistnamePtr subject;
-    ExtensionsPtr list;
-    Lines report;
-    ASSERT_EQ(req.BuildSubject(subject, &report), 0);
-    ASSERT_EQ(req.BuildSubjectAltName(list, &report), 0);
-    ASSERT_EQ(req.BuildSubjectDirAttrs(list, &report), 0);
-    ASSERT_EQ(req.BuildQcStatements(list, &report), 0);
-    ASSERT_EQ(req.AddDerExtensions(list, &report), 0);
-    EXPECT_TRUE(report.lines.empty());
-    ASSERT_EQ(extensions_get_length(list.get()), 7);
+    editors_test::RequestContent content;
+    editors_test::BuildRequestContent(profile, 11, u"Kwalifikowany"_s, content);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(extensions_get_length(content.extensions.get()), 7);
 
-    ASSERT_EQ(testpki::WriteSignedRequest(subject.get(), list.release(), scratch("req.pem")), 0);
+    ASSERT_EQ(testpki::WriteSignedRequest(content.subject.get(), content.extensions.release(), scratch("req.pem")), 0);
 
     ASSERT_EQ(Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-subj",
                        "/CN=Test CA", "-keyout", scratch("ca.key"), "-out", scratch("ca.pem"), "-days", "2"}),

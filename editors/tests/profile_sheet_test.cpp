@@ -52,13 +52,6 @@ protected:
     void FillDialog() override {}
 };
 
-void Choose(QComboBox* combo, const QString& text)
-{
-    const int at = combo->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    combo->setCurrentIndex(at);
-}
-
 CDlgRDN_DATA Rule(const QString& label, const QString& name, const QString& value)
 {
     CDlgRDN_DATA r;
@@ -95,23 +88,6 @@ protected:
     {
         vocabulary::g_RovX509Prof.Clear();
         gui::SetUiLanguage(kLangPolish);
-    }
-
-    // The basic elements page filled for a certificate profile.
-    static void FillCertificateBasics(CSheetNewX509& sheet, const QString& name)
-    {
-        CPageX509New* basic = sheet.BasicPage();
-        Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Certyfikat użytkownika"_s);
-        basic->OnTypeChanged();
-        gui::ctrl<QLineEdit>(basic, 18403)->setText(name);
-        gui::ctrl<QPlainTextEdit>(basic, 18405)->setPlainText(u"Opis & <uwagi> \"cytat\""_s);
-        Choose(gui::ctrl<QComboBox>(basic, 18407), u"3"_s);
-        basic->OnVersionChanged();
-        Choose(gui::ctrl<QComboBox>(basic, 18410), u"sha256"_s);
-        Choose(gui::ctrl<QComboBox>(basic, 18408), u"RSA"_s);
-        basic->OnAlgorithmChanged();
-        Choose(gui::ctrl<QComboBox>(basic, 18412), u"2048"_s);
-        gui::ctrl<QCheckBox>(basic, 21102)->click();
     }
 
     gui_test::Script script;

@@ -5009,6 +5009,486 @@ certificate requests</translation>
         </message>
     </context>
     <context>
+        <name>DlgClientHist</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Historyczne: </source>
+            <translation>Historical: </translation>
+        </message>
+        <message>
+            <source>Aktualne: </source>
+            <translation>Current: </translation>
+        </message>
+        <message>
+            <source>Porównanie różnic</source>
+            <translation>Differences</translation>
+        </message>
+        <message>
+            <source>Historia zmian</source>
+            <translation>Change history</translation>
+        </message>
+        <message>
+            <source>Historia zmian danych subskrybenta</source>
+            <translation>Subscriber data change history</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgClientPass</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Sprawdź</source>
+            <translation>Check</translation>
+        </message>
+        <message>
+            <source>Podaj znak</source>
+            <translation>Enter the character</translation>
+        </message>
+        <message>
+            <source>&lt;---&gt;</source>
+            <translation>&lt;---&gt;</translation>
+        </message>
+        <message>
+            <source>Znak hasła</source>
+            <translation>Password character</translation>
+        </message>
+        <message>
+            <source>Weryfikacja subskrybenta %d z %d</source>
+            <translation>Subscriber verification %d of %d</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgClientProfileAttr</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na prezentację atrybutu w portalu</source>
+            <translation>Allow showing the attribute in the portal</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na eksport atrybutu do systemu zewnętrznego</source>
+            <translation>Allow exporting the attribute to an external system</translation>
+        </message>
+        <message>
+            <source>Atrybut jest wymagalny</source>
+            <translation>The attribute is required</translation>
+        </message>
+        <message>
+            <source>piewszy znak listy to znak separatora pól</source>
+            <translation>the first character of the list separates the entries</translation>
+        </message>
+        <message>
+            <source>Słownik:</source>
+            <translation>Dictionary:</translation>
+        </message>
+        <message>
+            <source>Reguła walidacji:</source>
+            <translation>Validation rule:</translation>
+        </message>
+        <message>
+            <source>Nazwa atrybutu LDAP:</source>
+            <translation>LDAP attribute name:</translation>
+        </message>
+        <message>
+            <source>Nazwa klasy LDAP:</source>
+            <translation>LDAP class name:</translation>
+        </message>
+        <message>
+            <source>Tag:</source>
+            <translation>Tag:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Etykieta:</source>
+            <translation>Label:</translation>
+        </message>
+        <message>
+            <source>Indeks kolumny składowania danych:</source>
+            <translation>Storage column index:</translation>
+        </message>
+        <message>
+            <source>Typ danych:</source>
+            <translation>Data type:</translation>
+        </message>
+        <message>
+            <source>Atrybut profilu obiektu</source>
+            <translation>Object profile attribute</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModClientProfile</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Pobieraj dane z systemów zewnętrznych przez API</source>
+            <translation>Fetch data from external systems through the API</translation>
+        </message>
+        <message>
+            <source>Profil dostępny w portalu</source>
+            <translation>Profile available in the portal</translation>
+        </message>
+        <message>
+            <source>Definicja wyświetlanej nazwy</source>
+            <translation>Display name definition</translation>
+        </message>
+        <message>
+            <source>Nazwa wyświetlana:</source>
+            <translation>Display name:</translation>
+        </message>
+        <message>
+            <source>Definicja unikalności profilu</source>
+            <translation>Profile uniqueness definition</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Wzorzec unikalności:</source>
+            <translation>Uniqueness pattern:</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj nowy...</source>
+            <translation>Add new...</translation>
+        </message>
+        <message>
+            <source>Modyfikuj...</source>
+            <translation>Modify...</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Atrybuty</source>
+            <translation>Attributes</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Modyfikacja profilu obiektu</source>
+            <translation>Modify object profile</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewClient</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Pokaż obiekty subskrybenta</source>
+            <translation>Show subscriber objects</translation>
+        </message>
+        <message>
+            <source>Weryfikuj subskrybenta</source>
+            <translation>Verify subscriber</translation>
+        </message>
+        <message>
+            <source>Powtórz PIN:</source>
+            <translation>Repeat PIN:</translation>
+        </message>
+        <message>
+            <source>PIN:</source>
+            <translation>PIN:</translation>
+        </message>
+        <message>
+            <source>Generuj PIN</source>
+            <translation>Generate PIN</translation>
+        </message>
+        <message>
+            <source>PIN subskrybenta</source>
+            <translation>Subscriber PIN</translation>
+        </message>
+        <message>
+            <source>Pin uwierzytelniający subskrybenta</source>
+            <translation>Subscriber authentication PIN</translation>
+        </message>
+        <message>
+            <source>Atrybuty subskrybenta</source>
+            <translation>Subscriber attributes</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Przywiązanie do węzła</source>
+            <translation>Node binding</translation>
+        </message>
+        <message>
+            <source>Subskrybent</source>
+            <translation>Subscriber</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewClientPin</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Generuj PIN</source>
+            <translation>Generate PIN</translation>
+        </message>
+        <message>
+            <source>Powtórz PIN:</source>
+            <translation>Repeat PIN:</translation>
+        </message>
+        <message>
+            <source>PIN:</source>
+            <translation>PIN:</translation>
+        </message>
+        <message>
+            <source>Pin uwierzytelniający subskrybenta</source>
+            <translation>Subscriber authentication PIN</translation>
+        </message>
+        <message>
+            <source>Nadanie pinu uwierzytelniającego subskrybenta</source>
+            <translation>Set the subscriber authentication PIN</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewClientProfile</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Pobieraj dane z systemów zewnętrznych przez API</source>
+            <translation>Fetch data from external systems through the API</translation>
+        </message>
+        <message>
+            <source>Profil dostępny w portalu</source>
+            <translation>Profile available in the portal</translation>
+        </message>
+        <message>
+            <source>Definicja wyświetlanej nazwy</source>
+            <translation>Display name definition</translation>
+        </message>
+        <message>
+            <source>Nazwa wyświetlana:</source>
+            <translation>Display name:</translation>
+        </message>
+        <message>
+            <source>Definicja unikalności profilu</source>
+            <translation>Profile uniqueness definition</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Wzorzec unikalności:</source>
+            <translation>Uniqueness pattern:</translation>
+        </message>
+        <message>
+            <source>Przesuń w dół</source>
+            <translation>Move down</translation>
+        </message>
+        <message>
+            <source>Przesuń w górę</source>
+            <translation>Move up</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Atrybuty</source>
+            <translation>Attributes</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowy profil obiektu</source>
+            <translation>New object profile</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgFixCertAcc</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please retype the code above in the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane certyfikatu:</source>
+            <translation>Certificate data:</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie naprawy powiązania unikalności</source>
+            <translation>Uniqueness binding repair confirmation</translation>
+        </message>
+    </context>
+    <context>
+        <name>EventHist</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Historia zdarzeń</source>
+            <translation>Event history</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgClientExtBatchSel</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej&gt;</source>
+            <translation>Next&gt;</translation>
+        </message>
+        <message>
+            <source>Klucz wyszukiwania:</source>
+            <translation>Search key:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Wybór profilu subskrybenta z danymi pobieranymi przez API i klucza </source>
+            <translation>Choice of the profile of subscribers with data fetched through the API and of the key </translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewClientExternal</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Pokaż subskrybenta</source>
+            <translation>Show subscriber</translation>
+        </message>
+        <message>
+            <source>Subskrybent nie jest zarejestrowany w lokalnej bazie danych</source>
+            <translation>The subscriber is not registered in the local database</translation>
+        </message>
+        <message>
+            <source>Atrybuty subskrybenta</source>
+            <translation>Subscriber attributes</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Węzeł:</source>
+            <translation>Node:</translation>
+        </message>
+        <message>
+            <source>Subskrybent z danymi pobieranymi przez API</source>
+            <translation>Subscriber with data fetched through the API</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewNodeClient</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Atrybuty węzła</source>
+            <translation>Node attributes</translation>
+        </message>
+        <message>
+            <source>Profil węzła:</source>
+            <translation>Node profile:</translation>
+        </message>
+        <message>
+            <source>Aktualne przywiązanie do obiektu nadrzędnego</source>
+            <translation>Current binding to the parent object</translation>
+        </message>
+        <message>
+            <source>Obiekt</source>
+            <translation>Object</translation>
+        </message>
+    </context>
+    <context>
         <name>Ribbon</name>
         <message>
             <source>Widok</source>
@@ -9739,6 +10219,263 @@ with country codes</translation>
         </message>
     </context>
     <context>
+        <name>DlgNewCrlPolicy</name>
+        <message>
+            <source>Nowa polityka wydawania list CRL</source>
+            <translation>New CRL issuing policy</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Nazwa polityki:</source>
+            <translation>Policy name:</translation>
+        </message>
+        <message>
+            <source>Opis polityki:</source>
+            <translation>Policy description:</translation>
+        </message>
+        <message>
+            <source>Zakres:</source>
+            <translation>Scope:</translation>
+        </message>
+        <message>
+            <source>Tryb:</source>
+            <translation>Mode:</translation>
+        </message>
+        <message>
+            <source>Reakcja na unieważnienie lub zawieszenie certyfikatu:</source>
+            <translation>Reaction to a certificate's revocation or suspension:</translation>
+        </message>
+        <message>
+            <source>Sposób uporządkowania elementów na liście:</source>
+            <translation>Order of the list entries:</translation>
+        </message>
+        <message>
+            <source>Opóźnienie w generacji listy CRL po unieważnieniu certyfikatu</source>
+            <translation>Delay of CRL generation after a certificate's revocation</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Profil X.509 pełnej listy:</source>
+            <translation>X.509 profile of the full list:</translation>
+        </message>
+        <message>
+            <source>Okres ważności listy</source>
+            <translation>Validity period of the list</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji listy CRL:</source>
+            <translation>Automatic CRL generation:</translation>
+        </message>
+        <message>
+            <source>Okresowość automatycznej generacji listy</source>
+            <translation>Period of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Harmonogram automatycznej generacji listy</source>
+            <translation>Schedule of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Przyrostowa lista CRL</source>
+            <translation>Delta CRL</translation>
+        </message>
+        <message>
+            <source>Profil X.509 przyrostowej listy:</source>
+            <translation>X.509 profile of the delta list:</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji przyrostowej listy CRL:</source>
+            <translation>Automatic delta CRL generation:</translation>
+        </message>
+        <message>
+            <source>Pozwól na publikację wygenerowanej listy z użyciem modułu PUBLISHER</source>
+            <translation>Allow the generated list to be published with the PUBLISHER module</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgModCrlPolicy</name>
+        <message>
+            <source>Modyfikacja polityki wydawania list CRL</source>
+            <translation>Modify CRL issuing policy</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Nazwa polityki:</source>
+            <translation>Policy name:</translation>
+        </message>
+        <message>
+            <source>Opis polityki:</source>
+            <translation>Policy description:</translation>
+        </message>
+        <message>
+            <source>Zakres:</source>
+            <translation>Scope:</translation>
+        </message>
+        <message>
+            <source>Tryb:</source>
+            <translation>Mode:</translation>
+        </message>
+        <message>
+            <source>Reakcja na unieważnienie lub zawieszenie certyfikatu:</source>
+            <translation>Reaction to a certificate's revocation or suspension:</translation>
+        </message>
+        <message>
+            <source>Sposób uporządkowania elementów na liście:</source>
+            <translation>Order of the list entries:</translation>
+        </message>
+        <message>
+            <source>Opóźnienie w generacji listy CRL po unieważnieniu certyfikatu</source>
+            <translation>Delay of CRL generation after a certificate's revocation</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Profil X.509 pełnej listy:</source>
+            <translation>X.509 profile of the full list:</translation>
+        </message>
+        <message>
+            <source>Okres ważności listy</source>
+            <translation>Validity period of the list</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji listy CRL:</source>
+            <translation>Automatic CRL generation:</translation>
+        </message>
+        <message>
+            <source>Okresowość automatycznej generacji listy</source>
+            <translation>Period of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Harmonogram automatycznej generacji listy</source>
+            <translation>Schedule of automatic list generation</translation>
+        </message>
+        <message>
+            <source>Przyrostowa lista CRL</source>
+            <translation>Delta CRL</translation>
+        </message>
+        <message>
+            <source>Profil X.509 przyrostowej listy:</source>
+            <translation>X.509 profile of the delta list:</translation>
+        </message>
+        <message>
+            <source>Sposób automatycznej generacji przyrostowej listy CRL:</source>
+            <translation>Automatic delta CRL generation:</translation>
+        </message>
+        <message>
+            <source>Pozwól na publikacje wygenerowanej listy z użyciem modułu PUBLISHER</source>
+            <translation>Allow the generated list to be published with the PUBLISHER module</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgCertExpNotify</name>
+        <message>
+            <source>Treść powiadomienia</source>
+            <translation>Notice body</translation>
+        </message>
+        <message>
+            <source>Tytuł powiadomienia</source>
+            <translation>Notice subject</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>Edytor znaczników</source>
+            <translation>Tag editor</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Poczta email</source>
+            <translation>E-mail</translation>
+        </message>
+        <message>
+            <source>Okresowość</source>
+            <translation>Repeat every</translation>
+        </message>
+        <message>
+            <source>[Godziny:Minuty:Sekundy]</source>
+            <translation>[Hours:Minutes:Seconds]</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Moment czasu w ciągu doby:</source>
+            <translation>Time of day:</translation>
+        </message>
+        <message>
+            <source>Harmonogram realizacji powiadomień</source>
+            <translation>Notice schedule</translation>
+        </message>
+        <message>
+            <source>[Dni]</source>
+            <translation>[Days]</translation>
+        </message>
+        <message>
+            <source>Powiadomienie o wygasaniu certyfikatu z wyprzedzeniem</source>
+            <translation>Notify of a certificate's expiry in advance by</translation>
+        </message>
+        <message>
+            <source>Powiadom subskrybenta o wygasaniu certyfikatów wydanych według polityki</source>
+            <translation>Notify the subscriber of the expiry of certificates issued under the policy</translation>
+        </message>
+        <message>
+            <source>Powiadamianie o wygasaniu certyfikatów dla polityki</source>
+            <translation>Certificate expiry notices of the policy</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgNewCertPolicy</name>
         <message>
             <source>Profil X.509:</source>
@@ -10043,81 +10780,6 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
         <message>
             <source>Procesy powydawnicze obsługiwane przez użytkownika (SelfService)</source>
             <translation>Post-issuance processes handled by the user (SelfService)</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgCertExpNotify</name>
-        <message>
-            <source>Treść powiadomienia</source>
-            <translation>Notice body</translation>
-        </message>
-        <message>
-            <source>Tytuł powiadomienia</source>
-            <translation>Notice subject</translation>
-        </message>
-        <message>
-            <source>BCC:</source>
-            <translation>BCC:</translation>
-        </message>
-        <message>
-            <source>CC:</source>
-            <translation>CC:</translation>
-        </message>
-        <message>
-            <source>TO:</source>
-            <translation>TO:</translation>
-        </message>
-        <message>
-            <source>Edytor znaczników</source>
-            <translation>Tag editor</translation>
-        </message>
-        <message>
-            <source>...</source>
-            <translation>...</translation>
-        </message>
-        <message>
-            <source>FROM:</source>
-            <translation>FROM:</translation>
-        </message>
-        <message>
-            <source>Poczta email</source>
-            <translation>E-mail</translation>
-        </message>
-        <message>
-            <source>Okresowość</source>
-            <translation>Repeat every</translation>
-        </message>
-        <message>
-            <source>[Godziny:Minuty:Sekundy]</source>
-            <translation>[Hours:Minutes:Seconds]</translation>
-        </message>
-        <message>
-            <source>HH:mm:ss</source>
-            <translation>HH:mm:ss</translation>
-        </message>
-        <message>
-            <source>Moment czasu w ciągu doby:</source>
-            <translation>Time of day:</translation>
-        </message>
-        <message>
-            <source>Harmonogram realizacji powiadomień</source>
-            <translation>Notice schedule</translation>
-        </message>
-        <message>
-            <source>[Dni]</source>
-            <translation>[Days]</translation>
-        </message>
-        <message>
-            <source>Powiadomienie o wygasaniu certyfikatu z wyprzedzeniem</source>
-            <translation>Notify of a certificate's expiry in advance by</translation>
-        </message>
-        <message>
-            <source>Powiadom subskrybenta o wygasaniu certyfikatów wydanych według polityki</source>
-            <translation>Notify the subscriber of the expiry of certificates issued under the policy</translation>
-        </message>
-        <message>
-            <source>Powiadamianie o wygasaniu certyfikatów dla polityki</source>
-            <translation>Certificate expiry notices of the policy</translation>
         </message>
     </context>
 </TS>

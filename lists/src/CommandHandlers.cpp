@@ -8,6 +8,11 @@ std::map<int, ListCommandHandler>& Registry()
     static std::map<int, ListCommandHandler> handlers;
     return handlers;
 }
+std::map<int, ExtListCommandHandler>& ExtRegistry()
+{
+    static std::map<int, ExtListCommandHandler> handlers;
+    return handlers;
+}
 } // namespace
 
 void RegisterListCommandHandler(int command, ListCommandHandler handler)
@@ -18,11 +23,22 @@ void RegisterListCommandHandler(int command, ListCommandHandler handler)
 void ClearListCommandHandlers()
 {
     Registry().clear();
+    ExtRegistry().clear();
 }
 
 const std::map<int, ListCommandHandler>& ListCommandHandlers()
 {
     return Registry();
+}
+
+void RegisterExtListCommandHandler(int command, ExtListCommandHandler handler)
+{
+    ExtRegistry()[command] = std::move(handler);
+}
+
+const std::map<int, ExtListCommandHandler>& ExtListCommandHandlers()
+{
+    return ExtRegistry();
 }
 
 } // namespace lists

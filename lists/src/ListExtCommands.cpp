@@ -1,5 +1,6 @@
 #include "lists/ListExtCommands.h"
 
+#include "lists/CommandHandlers.h"
 #include "lists/FormListExt.h"
 #include "lists/ListContextMenu.h"
 #include "lists/ListViewCommands.h"
@@ -12,6 +13,11 @@ namespace lists {
 CListExtCommands::CListExtCommands(CFormListExt& view, CRovDoc& doc) : QObject(&view), m_view(view), m_target(&view)
 {
     m_commands = SessionListCommands(*this, m_state, doc);
+    for (const auto& [command, handler] : ExtListCommandHandlers())
+        m_commands->SetHandler(command, [this, &doc, command, handler] {
+            ExtListCommandContext context{m_view, doc, command};
+            handler(context);
+        });
     m_commands->Register(m_target);
     m_menus = new CListContextMenu(view, *this, m_target);
     connect(&view, &CFormListExt::RowRightClicked, m_menus, &CListContextMenu::ShowRightMenu);

@@ -290,7 +290,7 @@ CDlgNewCertPolicy::CDlgNewCertPolicy(CRovDoc* doc, CSheetNewCertPol* sheet, int 
     info(m_ui->caInfoButton, m_ui->caCombo, shell::InfoKind::Ca);
     info(m_ui->profileInfoButton, m_ui->profileCombo, shell::InfoKind::X509Profile);
     info(m_ui->crlInfoButton, m_ui->crlCombo, shell::InfoKind::CrlPolicy);
-    m_ui->nameEdit->setPlaceholderText(GetResString(IDS_CP_NAME_CUE));
+    m_ui->nameEdit->setPlaceholderText(GetResString(IDS_CUE_POLICY_NAME));
 }
 
 CDlgNewCertPolicy::~CDlgNewCertPolicy() = default;

@@ -9,6 +9,7 @@ namespace policies {
 void RegisterCommands()
 {
     RegisterCertPolicyCommands();
+    RegisterCrlPolicyCommands();
 }
 
 } // namespace policies

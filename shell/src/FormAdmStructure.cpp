@@ -326,14 +326,31 @@ void CFormAdmStructure::OnRightClick(const QPoint& globalPos, QTreeWidgetItem* i
     m_menu->popup(globalPos);
 }
 
+namespace {
+NodeDialogRunner& GlobalNodeDialog()
+{
+    static NodeDialogRunner runner;
+    return runner;
+}
+} // namespace
+
+void SetNodeDialogRunner(NodeDialogRunner runner)
+{
+    GlobalNodeDialog() = std::move(runner);
+}
+
 bool CFormAdmStructure::RunNodeDialog(const NodeDialogArgs& args)
 {
-    if (!m_nodeDialog) {
-        AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
-        return false;
+    if (m_nodeDialog) {
+        m_nodeDialog(args);
+        return true;
     }
-    m_nodeDialog(args);
-    return true;
+    if (const NodeDialogRunner& runner = GlobalNodeDialog(); runner && m_doc) {
+        runner(*m_doc, args, this);
+        return true;
+    }
+    AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+    return false;
 }
 
 void CFormAdmStructure::OnCreateRoot()

@@ -32,7 +32,7 @@ struct StartWithoutProfile {
     QTemporaryDir data;
     shell::CRovApp app;
 
-    explicit StartWithoutProfile(uint32_t langId)
+    explicit StartWithoutProfile(uint32_t langId) : lang(langId)
     {
         qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
         CRegistry reg;
@@ -47,10 +47,17 @@ struct StartWithoutProfile {
     }
     bool Start()
     {
+        // The question comes in the language the start takes, whatever the
+        // texts' language is before it.
+        const uint16_t before = GetResourceLanguage();
+        SetResourceLanguage((lang & 0x3FF) == 0x15 ? kLangPolish : kLangEnglish);
+        const QString question = GetResString(IDS_NO_SERVER_CONFIGURATION);
+        SetResourceLanguage(before);
         gui_test::Script script;
-        script.MessageBox(IDNO, GetResString(IDS_NO_SERVER_CONFIGURATION));
+        script.MessageBox(IDNO, question);
         return app.InitInstance();
     }
+    uint32_t lang;
 };
 
 struct Texts {

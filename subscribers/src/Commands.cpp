@@ -1,6 +1,7 @@
 #include "subscribers/Commands.h"
 
 #include "subscribers/CaseCommands.h"
+#include "subscribers/SubscriberCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -8,6 +9,7 @@ namespace subscribers {
 
 void RegisterCommands()
 {
+    RegisterSubscriberCommands();
     RegisterCaseCommands();
 }
 

@@ -11,6 +11,7 @@ class CRovDoc;
 namespace lists {
 
 class CFormListBase;
+class CFormListExt;
 class CListViewCommands;
 
 // What a handler gets: the view that runs the command (the parent of its
@@ -27,8 +28,21 @@ using ListCommandHandler = std::function<void(ListCommandContext&)>;
 
 // A later registration of the same command replaces the earlier one.
 void RegisterListCommandHandler(int command, ListCommandHandler handler);
-// Removes every registration (tests).
+// Removes every registration of both kinds of list (tests).
 void ClearListCommandHandlers();
 const std::map<int, ListCommandHandler>& ListCommandHandlers();
+
+// The same for the external subscriber list, whose view holds the rows the
+// external system gave.
+struct ExtListCommandContext {
+    CFormListExt& view;
+    CRovDoc& doc;
+    int command;
+};
+
+using ExtListCommandHandler = std::function<void(ExtListCommandContext&)>;
+
+void RegisterExtListCommandHandler(int command, ExtListCommandHandler handler);
+const std::map<int, ExtListCommandHandler>& ExtListCommandHandlers();
 
 } // namespace lists

@@ -6,12 +6,56 @@
 #include "kyp/formats.h"
 
 #include <cstring>
+#include <vector>
 
 namespace sevrin {
 
 namespace {
 
 constexpr uint32_t kMsgHashFailed = IDS_LV_HASH_FAILED;
+
+// The DER DigestInfo of each digest algorithm up to its digest, as signers
+// write it (parameters NULL).
+struct DigestInfoPrefix {
+    int alg = 0;
+    uint32_t digest_length = 0;
+    std::vector<uint8_t> prefix;
+};
+
+const std::vector<DigestInfoPrefix>& Prefixes()
+{
+    static const std::vector<DigestInfoPrefix> prefixes = [] {
+        std::vector<DigestInfoPrefix> out;
+        for (int alg : {KYP_MD_SHA256, KYP_MD_SHA1, KYP_MD_SHA384, KYP_MD_SHA512, KYP_MD_SHA224, KYP_MD_MD5}) {
+            const uint32_t n = md_size(alg);
+            const std::array<uint8_t, KYP_MD_MAX_SIZE> zero{};
+            std::array<uint8_t, 64> der{};
+            uint32_t length = static_cast<uint32_t>(der.size());
+            if (n > 0 && n <= zero.size() && md_diginfo_encode(alg, zero.data(), n, der.data(), &length) == KYP_OK &&
+                length > n)
+                out.push_back({alg, n, std::vector<uint8_t>(der.begin(), der.begin() + (length - n))});
+        }
+        return out;
+    }();
+    return prefixes;
+}
+
+// The algorithm and digest of a DigestInfo in the form signers write: the
+// same answer as decoding it, without the decoder's allocations. False for
+// any other form, which is then decoded.
+bool KnownDigestInfo(const uint8_t* der, uint32_t length, int* alg, uint8_t* digest, uint32_t* digest_length)
+{
+    for (const DigestInfoPrefix& p : Prefixes()) {
+        const size_t head = p.prefix.size();
+        if (length == head + p.digest_length && std::memcmp(der, p.prefix.data(), head) == 0) {
+            std::memcpy(digest, der + head, p.digest_length);
+            *alg = p.alg;
+            *digest_length = p.digest_length;
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -78,7 +122,9 @@ uint32_t TnDigest::Open(const uint8_t* block, uint32_t length, rsa_t* key)
     int alg = 0;
     std::array<uint8_t, KYP_MD_MAX_SIZE> digest{};
     uint32_t digest_length = 0;
-    const int rc = md_diginfo_decode(area.data(), opened, &alg, digest.data(), &digest_length);
+    const int rc = KnownDigestInfo(area.data(), opened, &alg, digest.data(), &digest_length)
+                       ? KYP_OK
+                       : md_diginfo_decode(area.data(), opened, &alg, digest.data(), &digest_length);
     if (rc == KYP_ERR_UNSUPPORTED)
         return IDS_LV_UNKNOWN_HASH;
     if (rc != KYP_OK)

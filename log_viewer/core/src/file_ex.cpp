@@ -125,11 +125,12 @@ bool CTnFileEx::ResetBuffer()
 
 bool CTnFileEx::ReadExact(uint8_t* to, uint32_t count)
 {
-    const size_t got = std::fread(to, 1, count, file_);
+    // The file is this object's alone: no stream lock is needed.
+    const size_t got = fread_unlocked(to, 1, count, file_);
     offset_ += got;
     if (got == count)
         return true;
-    if (std::ferror(file_))
+    if (ferror_unlocked(file_))
         throw FileError();
     return false;
 }

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -183,10 +185,13 @@ uint32_t TnLog::Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, 
 {
     cipher_ctx_t ctx{};
     decrypt_init(&ctx, KYP_CIPHER_AES256_CBC, key, iv);
-    uint32_t updated = length + 1;
+    // Room for a whole block more than the input: the steps then write
+    // straight into out.
+    const uint32_t room = length + kDecryptRoom;
+    uint32_t updated = room;
     if (decrypt_update(&ctx, in, length, out, &updated) != KYP_OK)
         updated = 0;
-    uint32_t finished = length + 1 - updated;
+    uint32_t finished = room - updated;
     const bool final_ok = decrypt_final(&ctx, out + updated, &finished) == KYP_OK;
     if (!final_ok)
         finished = 0;
@@ -220,25 +225,129 @@ std::vector<TnFinding> TnLog::findings() const
 // One record as read, with what the checks that need no other record found.
 struct TnLog::Pending {
     int32_t number = 0;
-    std::vector<uint8_t> bytes; // its items as stored
-    uint32_t covered = 0;       // the bytes its signature covers
+    size_t at = 0;                  // where its items start in the batch's bytes
+    uint32_t size = 0;              // the bytes of its items
+    const uint8_t* items = nullptr; // its items as stored, once the batch is read
+    uint32_t covered = 0;           // the bytes its signature covers
     uint32_t link_at = 0, link_length = 0;
     uint32_t payload_at = 0, payload_length = 0;
     uint32_t signature_at = 0, signature_length = 0;
     bool has_link = false;
+    bool link_same_block = false; // the link repeats the signature block before it
     TnLogRecord* record = nullptr;
-    // Filled by the parallel step.
+    // Filled by the workers.
     bool parsed = true;
     bool deciphered = true; // the session key found the payload's padding
     TnDigest signature;
     uint32_t signature_error = 0; // 0: opened, else the message saying why not
     bool own = false;
-    bool link_same_block = false; // the link repeats the signature block before it
     TnDigest link;
     uint32_t link_error = 0;
 
-    std::span<const uint8_t> Signature() const { return {bytes.data() + signature_at, signature_length}; }
-    std::span<const uint8_t> Link() const { return {bytes.data() + link_at, link_length}; }
+    std::span<const uint8_t> Signature() const { return {items + signature_at, signature_length}; }
+    std::span<const uint8_t> Link() const { return {items + link_at, link_length}; }
+};
+
+// Runs the records' own checks on the cores the read may use: jobs in the
+// order given, each in chunks; whoever waits for a job helps with it.
+class TnLog::Workers {
+public:
+    struct Job {
+        size_t n = 0;
+        std::function<void(size_t)> work;
+        std::atomic<size_t> next{0};
+        std::atomic<size_t> left{0};
+    };
+
+    explicit Workers(size_t threads)
+    {
+        for (size_t t = 0; t < threads; ++t)
+            threads_.emplace_back([this] { Run(); });
+    }
+    ~Workers()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        threads_.clear();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    void Submit(const std::shared_ptr<Job>& job)
+    {
+        job->left = job->n;
+        if (job->n == 0 || threads_.empty())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(job);
+        }
+        wake_.notify_all();
+    }
+    // Returns once every item of the job is done.
+    void Finish(Job& job)
+    {
+        Drain(job);
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return job.left.load() == 0; });
+    }
+
+private:
+    static constexpr size_t kChunk = 16;
+
+    void Drain(Job& job)
+    {
+        for (size_t i; (i = job.next.fetch_add(kChunk)) < job.n;) {
+            const size_t end = std::min(i + kChunk, job.n);
+            for (size_t j = i; j < end; ++j)
+                job.work(j);
+            if (job.left.fetch_sub(end - i) == end - i) {
+                std::lock_guard lock(mutex_);
+                done_.notify_all();
+            }
+        }
+    }
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_)
+                return;
+            const std::shared_ptr<Job> job = queue_.front();
+            if (job->next.load() >= job->n) {
+                queue_.pop_front();
+                continue;
+            }
+            lock.unlock();
+            Drain(*job);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool stop_ = false;
+    std::vector<std::jthread> threads_;
+};
+
+// The records of one step, read in file order, and how their reading ended.
+struct TnLog::Batch {
+    enum class End { More, Eof, Chain, Stop };
+    std::vector<uint8_t> bytes; // the records' items one after another, as stored
+    std::vector<Pending> records;
+    End end = End::More;
+    int stop_result = kLoadOk;
+    bool no_entry = false;
+    // A foreign item where a known one must stand.
+    std::optional<TnFinding> stop_finding;
+    std::vector<uint8_t> chain_block;
+    uint64_t chain_bytes = 0, trailing = 0;
+    std::shared_ptr<Workers::Job> job = std::make_shared<Workers::Job>();
 };
 
 // The state of a read between its steps.
@@ -250,9 +359,6 @@ struct TnLog::ReadState {
     rsa_t* key = nullptr;
     int64_t done = 0, total = 0;
     TnDigest local_link;
-    // A link is the signature block of the record before it, made again:
-    // the same bytes open to the same digest without another RSA operation.
-    std::vector<uint8_t> last_block;
     bool last_block_opened = false;
     bool before_signature_opened = false;
     bool chain_seen = false;
@@ -266,6 +372,13 @@ struct TnLog::ReadState {
     bool begun = false; // the header was read: the states are the read's
     bool finished = false;
     bool signature_message_shown = false;
+    // The reader runs a step ahead of the checks: records read so far and the
+    // signature block of the last one (a link repeats it).
+    size_t read = 0;
+    std::vector<uint8_t> last_block;
+    std::unique_ptr<Batch> current, ahead;
+    // Last, so that it stops before the batches its jobs work on go.
+    std::unique_ptr<Workers> workers;
 };
 
 namespace {
@@ -273,22 +386,14 @@ namespace {
 // Records read and checked in one step.
 constexpr size_t kBatch = 2048;
 
-// Runs work(i) for i below n on all cores, the calling thread among them.
-void ForEachParallel(size_t n, const std::function<void(size_t)>& work)
+// The cores the calling thread may run on.
+size_t UsableCores()
 {
-    constexpr size_t kChunk = 16;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t threads = std::min(cores, (n + kChunk - 1) / kChunk);
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t i; (i = next.fetch_add(kChunk)) < n;)
-            for (size_t j = i; j < std::min(i + kChunk, n); ++j)
-                work(j);
-    };
-    std::vector<std::jthread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(run);
-    run();
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<size_t>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -339,6 +444,7 @@ int TnLog::BeginRead(TnReadMode mode)
     s.key = header.key;
     s.begun = true;
     s.finished = false;
+    s.workers = std::make_unique<Workers>(UsableCores() - 1);
     return 0;
 }
 
@@ -352,46 +458,132 @@ int64_t TnLog::ReadTotal() const
     return read_ ? read_->total : 0;
 }
 
-// The checks of each record that need no other record, on all cores:
-// deciphering and parsing (loads), opening its signature and its link and
-// comparing its digest (verifying reads). False when a record's payload
-// could not be parsed.
-bool TnLog::CheckPending(std::vector<Pending>& batch, size_t first_record)
+// The checks of one record that need no other record: deciphering and
+// parsing (loads), opening its signature and its link and comparing its
+// digest (verifying reads). Each record is its own: nothing shared is touched.
+void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key) const
 {
-    ReadState& s = *read_;
-    std::atomic<bool> all_parsed{true};
-    // Each record is its own: the parse and the checks touch nothing shared.
-    ForEachParallel(batch.size(), [&](size_t i) {
-        Pending& p = batch[i];
-        if (!s.check) {
-            std::vector<uint8_t> plain(size_t{p.payload_length} + 1);
-            const uint32_t n = Decrypt(p.bytes.data() + p.payload_at, p.payload_length, key_.data(), iv_.data(),
-                                       plain.data(), &p.deciphered);
-            plain[n] = 0;
-            p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
-            OPENSSL_cleanse(plain.data(), plain.size());
-            if (!p.parsed)
-                all_parsed = false;
+    if (!check) {
+        thread_local std::vector<uint8_t> plain;
+        plain.resize(size_t{p.payload_length} + kDecryptRoom);
+        const uint32_t n =
+            Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(), plain.data(), &p.deciphered);
+        plain[n] = 0;
+        p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
+        OPENSSL_cleanse(plain.data(), plain.size());
+    }
+    if (!verify)
+        return;
+    const auto sig = p.Signature();
+    p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), key);
+    if (p.signature_error == 0) {
+        TnDigest computed;
+        p.own = computed.Compute(p.items, p.covered, p.signature.algorithm()) == 0 && computed == p.signature;
+    }
+    if (p.has_link && !p.link_same_block) {
+        const auto link = p.Link();
+        p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), key);
+    }
+}
+
+// Reads the records of the next step and hands their own checks to the
+// workers.
+std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
+{
+    auto made = std::make_unique<Batch>();
+    Batch& b = *made;
+    using End = Batch::End;
+    CTnFileEx& file = s.file;
+    const size_t first = s.read; // records read before this batch
+    b.records.reserve(kBatch);
+
+    // A foreign item where a known one must stand ends the read: the
+    // finding names it, the item expected (0 where a record should start)
+    // and the record. The result is the tag, or "read with errors" for a
+    // tag that would read as another result.
+    auto stop = [&](int32_t r, uint32_t expected, int32_t number) {
+        b.end = End::Stop;
+        if (r != kForeignItem && r <= 0)
+            return b.stop_result = r;
+        b.stop_finding = TnFinding{TnFinding::Kind::UnexpectedItem, static_cast<int>(first + b.records.size()),
+                                   number, static_cast<int32_t>(file.GetTag()), expected};
+        return b.stop_result = r > 0 ? r : static_cast<int>(kLoadWithErrors);
+    };
+
+    while (b.records.size() < kBatch) {
+        if (!file.HasMore()) {
+            b.end = End::Eof;
+            break;
         }
-        if (!s.verify)
-            return;
-        const auto sig = p.Signature();
-        p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), s.key);
-        if (p.signature_error == 0) {
-            TnDigest computed;
-            p.own = computed.Compute(p.bytes.data(), p.covered, p.signature.algorithm()) == 0 &&
-                    computed == p.signature;
+        file.ResetBuffer();
+        int32_t r = file.ReadItem(kTagRecordNumber);
+        if (r == static_cast<int32_t>(kTagChain)) {
+            b.end = End::Chain;
+            b.chain_block.assign(file.GetValue(), file.GetValue() + file.GetValueLength());
+            b.chain_bytes = 8 + uint64_t{file.GetValueLength()};
+            if (file.HasMore())
+                b.trailing = file.GetLength() - file.GetPosition();
+            break;
         }
+        if (r != 0) {
+            stop(r, 0, 0);
+            break;
+        }
+        if (file.GetValueLength() < 4) {
+            stop(kLoadWithErrors, 0, 0);
+            break;
+        }
+        Pending p;
+        p.number = file.GetValueInt();
+        if (s.check && first + b.records.size() >= records_.size()) {
+            b.no_entry = true;
+            stop(kLoadFailed, 0, 0);
+            break;
+        }
+        if ((r = file.ReadItem(kTagRecordLink)) != 0) {
+            stop(r, kTagRecordLink, p.number);
+            break;
+        }
+        p.link_length = file.GetValueLength();
+        p.link_at = file.GetBufferedLength() - p.link_length;
+        p.has_link = s.verify && static_cast<uint32_t>(p.number) > 1;
+        if ((r = file.ReadItem(kTagRecordPayload)) != 0) {
+            stop(r, kTagRecordPayload, p.number);
+            break;
+        }
+        p.covered = file.GetBufferedLength();
+        p.payload_length = file.GetValueLength();
+        p.payload_at = p.covered - p.payload_length;
+        if ((r = file.ReadItem(kTagRecordSignature)) != 0) {
+            stop(r, kTagRecordSignature, p.number);
+            break;
+        }
+        p.signature_length = file.GetValueLength();
+        p.signature_at = file.GetBufferedLength() - p.signature_length;
+        p.at = b.bytes.size();
+        p.size = file.GetBufferedLength();
+        b.bytes.insert(b.bytes.end(), file.GetBufferAt(0), file.GetBufferAt(0) + p.size);
+        b.records.push_back(std::move(p));
+    }
+
+    for (size_t i = 0; i < b.records.size(); ++i) {
+        Pending& p = b.records[i];
+        p.items = b.bytes.data() + p.at;
+        p.record = s.check ? &records_[first + i] : &records_.emplace_back(p.number);
         if (p.has_link) {
             const auto link = p.Link();
-            const std::span<const uint8_t> before =
-                i > 0 ? batch[i - 1].Signature() : std::span<const uint8_t>(s.last_block);
-            p.link_same_block = first_record + i > 0 && std::ranges::equal(link, before);
-            if (!p.link_same_block)
-                p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), s.key);
+            p.link_same_block = first + i > 0 && std::ranges::equal(link, s.last_block);
         }
-    });
-    return all_parsed;
+        const auto sig = p.Signature();
+        s.last_block.assign(sig.begin(), sig.end());
+    }
+    s.read = first + b.records.size();
+    b.job->n = b.records.size();
+    b.job->work = [this, &b, check = s.check, verify = s.verify, key = s.key](size_t i) {
+        CheckRecord(b.records[i], check, verify, key);
+    };
+    s.workers->Submit(b.job);
+    return made;
 }
 
 void TnLog::ReadChain(ReadState& s, const std::vector<uint8_t>& chain_block, uint64_t trailing)
@@ -423,102 +615,42 @@ void TnLog::ReadChain(ReadState& s, const std::vector<uint8_t>& chain_block, uin
     }
 }
 
+// Waits for the records read but not yet checked, then drops them: the list
+// of records again holds only those of the list of all records.
+void TnLog::DropUnchecked(ReadState& s)
+{
+    for (Batch* b : {s.current.get(), s.ahead.get()})
+        if (b)
+            s.workers->Finish(*b->job);
+    if (!s.check)
+        while (records_.size() > static_cast<size_t>(all_.GetSize()))
+            records_.pop_back();
+    s.ahead.reset();
+}
+
 bool TnLog::ReadStep()
 {
     if (!read_ || read_->finished)
         return false;
     ReadState& s = *read_;
-    CTnFileEx& file = s.file;
-    enum class End { More, Eof, Chain, Stop } end = End::More;
-    int stop_result = kLoadOk;
-    bool no_entry = false;
-    std::vector<uint8_t> chain_block;
-    uint64_t trailing = 0;
-    std::vector<Pending> batch;
-    batch.reserve(kBatch);
-
-    // A foreign item where a known one must stand ends the read: the
-    // finding names it, the item expected (0 where a record should start)
-    // and the record. The result is the tag, or "read with errors" for a
-    // tag that would read as another result.
-    std::optional<TnFinding> stop_finding;
-    auto stop = [&](int32_t r, uint32_t expected, int32_t number) {
-        end = End::Stop;
-        if (r != kForeignItem && r <= 0)
-            return stop_result = r;
-        stop_finding = TnFinding{TnFinding::Kind::UnexpectedItem, static_cast<int>(s.k + batch.size()), number,
-                                 static_cast<int32_t>(file.GetTag()), expected};
-        return stop_result = r > 0 ? r : static_cast<int>(kLoadWithErrors);
-    };
-
-    // The records of this step, as stored, in file order.
-    while (batch.size() < kBatch) {
-        if (!file.HasMore()) {
-            end = End::Eof;
-            break;
-        }
-        file.ResetBuffer();
-        int32_t r = file.ReadItem(kTagRecordNumber);
-        if (r == static_cast<int32_t>(kTagChain)) {
-            end = End::Chain;
-            chain_block.assign(file.GetValue(), file.GetValue() + file.GetValueLength());
-            if (!s.check)
-                s.done += 8 + int64_t{file.GetValueLength()};
-            if (file.HasMore())
-                trailing = file.GetLength() - file.GetPosition();
-            break;
-        }
-        if (r != 0) {
-            stop(r, 0, 0);
-            break;
-        }
-        if (file.GetValueLength() < 4) {
-            stop(kLoadWithErrors, 0, 0);
-            break;
-        }
-        Pending p;
-        p.number = file.GetValueInt();
-        if (s.check && s.k + batch.size() >= records_.size()) {
-            no_entry = true;
-            stop(kLoadFailed, 0, 0);
-            break;
-        }
-        if ((r = file.ReadItem(kTagRecordLink)) != 0) {
-            stop(r, kTagRecordLink, p.number);
-            break;
-        }
-        p.link_length = file.GetValueLength();
-        p.link_at = file.GetBufferedLength() - p.link_length;
-        p.has_link = s.verify && static_cast<uint32_t>(p.number) > 1;
-        if ((r = file.ReadItem(kTagRecordPayload)) != 0) {
-            stop(r, kTagRecordPayload, p.number);
-            break;
-        }
-        p.covered = file.GetBufferedLength();
-        p.payload_length = file.GetValueLength();
-        p.payload_at = p.covered - p.payload_length;
-        if ((r = file.ReadItem(kTagRecordSignature)) != 0) {
-            stop(r, kTagRecordSignature, p.number);
-            break;
-        }
-        p.signature_length = file.GetValueLength();
-        p.signature_at = file.GetBufferedLength() - p.signature_length;
-        p.bytes.assign(file.GetBufferAt(0), file.GetBufferAt(0) + file.GetBufferedLength());
-        batch.push_back(std::move(p));
-    }
-
-    const size_t first = records_.size();
-    for (size_t i = 0; i < batch.size(); ++i)
-        batch[i].record = s.check ? &records_[s.k + i] : &records_.emplace_back(batch[i].number);
-    CheckPending(batch, s.k);
+    using End = Batch::End;
+    if (!s.current)
+        s.current = ReadBatch(s);
+    // The next records are read and handed to the workers while they check
+    // these: the workers never wait for the reader or for the steps in order.
+    if (s.current->end == End::More)
+        s.ahead = ReadBatch(s);
+    Batch& b = *s.current;
+    s.workers->Finish(*b.job);
+    std::vector<Pending>& batch = b.records;
+    End end = b.end;
 
     // What links records to one another, in file order.
     for (size_t i = 0; i < batch.size(); ++i) {
         Pending& p = batch[i];
         const size_t k = s.k;
         if (!p.parsed) {
-            while (records_.size() > first + i)
-                records_.pop_back();
+            DropUnchecked(s);
             // The first two records both beyond the session key: the key file
             // is another register's, and nothing of this one can be read.
             const bool foreign_key = k == 0 && !p.deciphered && (batch.size() < 2 || !batch[1].deciphered);
@@ -528,9 +660,9 @@ bool TnLog::ReadStep()
                 Fail(s.verify ? kMsgRecordVerified : kMsgRecordPlain);
             s.result = foreign_key ? kLoadFailed : kLoadWithErrors;
             end = End::Stop;
-            stop_result = s.result;
-            stop_finding.reset();
-            no_entry = false;
+            b.stop_result = s.result;
+            b.stop_finding.reset();
+            b.no_entry = false;
             break;
         }
         TnLogRecord* record = p.record;
@@ -568,8 +700,6 @@ bool TnLog::ReadStep()
                 record_signature_ = p.signature;
             else
                 record_signature_.Clear();
-            const auto sig = p.Signature();
-            s.last_block.assign(sig.begin(), sig.end());
             s.last_block_opened = opened;
             if (k == 0)
                 link_ = s.local_link;
@@ -591,33 +721,38 @@ bool TnLog::ReadStep()
             s.done = static_cast<int64_t>(k) + 1;
         } else {
             all_.Add(record);
-            s.done += static_cast<int64_t>(p.bytes.size());
+            s.done += static_cast<int64_t>(p.size);
         }
-        if (s.verify && running_.Update(p.bytes.data(), p.bytes.size()) != 0) {
+        if (s.verify && running_.Update(p.items, p.size) != 0) {
+            DropUnchecked(s);
             s.result = kLoadWithErrors;
             end = End::Stop;
-            stop_result = kLoadWithErrors;
-            stop_finding.reset();
-            no_entry = false;
+            b.stop_result = kLoadWithErrors;
+            b.stop_finding.reset();
+            b.no_entry = false;
             break;
         }
         ++s.k;
     }
 
     switch (end) {
-    case End::More: return true;
+    case End::More:
+        s.current = std::move(s.ahead);
+        return true;
     case End::Eof: s.result = kLoadOk; break;
     case End::Chain:
         s.result = kLoadOk;
-        ReadChain(s, chain_block, trailing);
+        if (!s.check)
+            s.done += static_cast<int64_t>(b.chain_bytes);
+        ReadChain(s, b.chain_block, b.trailing);
         break;
     case End::Stop:
-        s.result = stop_result;
-        if (no_entry)
+        s.result = b.stop_result;
+        if (b.no_entry)
             Fail(kMsgNoEntry);
-        if (stop_finding) {
+        if (b.stop_finding) {
             s.foreign = true;
-            s.found.push_back(*stop_finding);
+            s.found.push_back(*b.stop_finding);
         }
         break;
     }
@@ -651,6 +786,8 @@ void TnLog::ExplainGaps(ReadState& s)
 
 int TnLog::EndRead(bool cancelled)
 {
+    if (read_ && read_->workers)
+        DropUnchecked(*read_);
     // The key material lives until the end of the load, whatever its end.
     ForgetKey();
     if (!read_)

@@ -11,6 +11,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <functional>
+
 using namespace sevrin;
 using namespace lvtest;
 using namespace Qt::StringLiterals;
@@ -424,6 +427,100 @@ TEST(Register, ADamagedFirstRecordIsNoForeignKey)
     ASSERT_EQ(log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
     EXPECT_EQ(log.LoadRecords(), kLoadWithErrors);
     EXPECT_EQ(messages.ids, std::vector<int>{181});
+}
+
+// A register long enough to be read in several steps (2048 records a step),
+// damaged where one step ends and the next begins: the verifying load and
+// the background check give the verdicts a short register gets.
+TEST(Register, DamageWhereReadStepsMeet)
+{
+    constexpr size_t kCount = 4100;
+    std::vector<std::string> payloads;
+    for (size_t n = 1; n <= kCount; ++n)
+        payloads.push_back(testregister::Payload(static_cast<int32_t>(n)));
+    Scratch scratch;
+    const Bytes whole = ReadBytes(WriteRegister(scratch, payloads));
+    const std::vector<Item> items = Items(whole);
+    ASSERT_EQ(items.size(), 11 + 4 * kCount + 1);
+    // Eleven header items, then number, link, payload and signature of each record.
+    const auto value_at = [&](size_t record, size_t item) { return items[11 + 4 * record + item].offset + 8; };
+    const auto flip_signature = [&](size_t record) {
+        return [&, record](Bytes& b) { b[value_at(record, 3) + 100] ^= 0x01; };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+        int result;
+        size_t count;
+        std::vector<size_t> failed; // positions of the records that fail
+        std::vector<TnFinding> findings;
+        std::vector<int> messages;
+    } cases[] = {
+        {"whole", [](Bytes&) {}, 0, kCount, {}, {}, {}},
+        {"signature of a step's last record", flip_signature(2047), 0, kCount, {2047},
+         {{Kind::RecordSignature, 2047, 2048}, {Kind::BrokenLink, 2048, 2049}, {Kind::ChainMismatch}},
+         {IDS_LV_PUBLIC_DECRYPT_FAILED}},
+        {"signature of a step's first record", flip_signature(2048), 0, kCount, {2048},
+         {{Kind::RecordSignature, 2048, 2049}, {Kind::BrokenLink, 2049, 2050}, {Kind::ChainMismatch}},
+         {IDS_LV_PUBLIC_DECRYPT_FAILED}},
+        {"unreadable record early in a step",
+         [&](Bytes& b) {
+             const Item& payload = items[11 + 4 * 2050 + 2];
+             std::fill_n(b.begin() + static_cast<long>(payload.offset + 8), payload.value.size(), uint8_t{0x5A});
+         },
+         -1, 2050, {}, {{Kind::ReadStopped, 2050}}, {IDS_LV_VERIFIED_RECORD_UNREADABLE}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes bytes = whole;
+        c.damage(bytes);
+        const std::string path = scratch(std::string(c.name) + ".log");
+        WriteBytes(path, bytes);
+        std::vector<int> states(c.count, kStatePassed);
+        for (size_t f : c.failed)
+            states[f] = kStateFailed;
+        Messages messages;
+        TnLog log(Q(path), QString());
+        ASSERT_EQ(log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
+        EXPECT_EQ(log.LoadRecordsVerified(), c.result);
+        EXPECT_EQ(messages.ids, c.messages);
+        EXPECT_EQ(States(log), states);
+        EXPECT_EQ(log.findings(), c.findings);
+        EXPECT_EQ(log.file_state(), c.findings.empty() ? kStatePassed : kStateFailed);
+
+        // The background check over a plain load: a load that stopped left
+        // no list entry for the rest, and the check stops there for want of one.
+        Messages checked;
+        TnLog plain(Q(path), QString());
+        ASSERT_EQ(plain.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
+        EXPECT_EQ(plain.LoadRecords(), c.result);
+        ASSERT_EQ(plain.RecordCount(), static_cast<int>(c.count));
+        std::pair<int64_t, int64_t> last;
+        const bool stopped = c.result != 0;
+        EXPECT_EQ(plain.Read(TnReadMode::Check, nullptr, [&](int64_t done, int64_t total) { last = {done, total}; }),
+                  stopped ? kLoadFailed : 0);
+        const auto count = static_cast<int64_t>(c.count);
+        EXPECT_EQ(last, std::make_pair(count, count));
+        const std::vector<int> load_then_check{181, 285};
+        EXPECT_EQ(checked.ids, stopped ? load_then_check : c.messages);
+        EXPECT_EQ(States(plain), states);
+        const std::vector<TnFinding> stopped_at{{Kind::ReadStopped, 2050}};
+        EXPECT_EQ(plain.findings(), stopped ? stopped_at : c.findings);
+    }
+
+    // A load cancelled after its first step keeps the records it took into
+    // its list and no others: a check then goes over just those.
+    Messages messages;
+    TnLog cancelled(Q(scratch("whole.log")), QString());
+    ASSERT_EQ(cancelled.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
+    std::atomic<bool> cancel{false};
+    EXPECT_EQ(cancelled.Read(TnReadMode::Plain, &cancel, [&](int64_t, int64_t) { cancel = true; }), kLoadCancelled);
+    const int kept = cancelled.RecordCount();
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, static_cast<int>(kCount));
+    int64_t total = -1;
+    EXPECT_EQ(cancelled.Read(TnReadMode::Check, nullptr, [&](int64_t, int64_t t) { total = t; }), kLoadFailed);
+    EXPECT_EQ(total, kept);
 }
 
 } // namespace

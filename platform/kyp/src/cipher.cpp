@@ -6,9 +6,12 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/objects.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <vector>
@@ -30,6 +33,23 @@ constexpr Cipher kCiphers[] = {
 const EVP_CIPHER* Find(int code)
 {
     return kyp_pki::CipherOf(code);
+}
+
+// The provider's implementation, fetched once: a context set up with the
+// built-in table fetches it again each time, under a lock every thread shares.
+const EVP_CIPHER* Fetched(int code)
+{
+    static const std::array<EVP_CIPHER*, std::size(kCiphers)> fetched = [] {
+        std::array<EVP_CIPHER*, std::size(kCiphers)> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = EVP_CIPHER_fetch(nullptr, OBJ_nid2sn(EVP_CIPHER_get_nid(kCiphers[i].evp())), nullptr);
+        ERR_clear_error();
+        return out;
+    }();
+    for (size_t i = 0; i < fetched.size(); ++i)
+        if (kCiphers[i].code == code)
+            return fetched[i] ? fetched[i] : kCiphers[i].evp();
+    return nullptr;
 }
 
 } // namespace
@@ -84,7 +104,9 @@ int Run(Impl* impl, uint64_t bound, unsigned char* out, uint32_t* out_len, Step 
             std::memcpy(out, scratch.data(), static_cast<size_t>(written));
         OPENSSL_cleanse(scratch.data(), scratch.size());
     }
-    ERR_clear_error();
+    // Emptying the error queue costs more than looking whether it holds anything.
+    if (ok <= 0 || ERR_peek_error() != 0)
+        ERR_clear_error();
     if (ok <= 0)
         return KYP_ERR_DECODE;
     impl->out += static_cast<uint64_t>(written);
@@ -113,7 +135,7 @@ extern "C" int decrypt_init(cipher_ctx_t* ctx, int cipher, const unsigned char* 
     cipher_free(ctx);
     if (!key || !iv)
         return KYP_ERR_INVALID_ARG;
-    const EVP_CIPHER* evp = Find(cipher);
+    const EVP_CIPHER* evp = Fetched(cipher);
     if (!evp)
         return KYP_ERR_UNSUPPORTED;
     auto* impl = new (std::nothrow) Impl;

@@ -2,11 +2,14 @@
 
 #include "kyp/errors.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
 #include <openssl/x509.h>
 
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -36,6 +39,24 @@ struct SigDeleter {
 };
 using SigPtr = std::unique_ptr<X509_SIG, SigDeleter>;
 
+// The provider's implementation of the algorithm, fetched once: a context set
+// up with the built-in table fetches it again each time, under a lock every
+// thread shares.
+const EVP_MD* Fetched(int alg)
+{
+    static const std::array<EVP_MD*, std::size(kAlgorithms)> fetched = [] {
+        std::array<EVP_MD*, std::size(kAlgorithms)> out{};
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = EVP_MD_fetch(nullptr, OBJ_nid2sn(kAlgorithms[i].nid), nullptr);
+        ERR_clear_error();
+        return out;
+    }();
+    for (size_t i = 0; i < fetched.size(); ++i)
+        if (kAlgorithms[i].alg == alg)
+            return fetched[i] ? fetched[i] : kAlgorithms[i].evp();
+    return nullptr;
+}
+
 } // namespace
 
 extern "C" const struct evp_md_st* md_evp(int alg)
@@ -62,7 +83,7 @@ extern "C" int md_init(md_ctx_t* ctx, int alg)
 {
     if (!ctx)
         return KYP_ERR_INVALID_ARG;
-    const EVP_MD* md = md_evp(alg);
+    const EVP_MD* md = Fetched(alg);
     if (!md) {
         md_free(ctx);
         return KYP_ERR_UNSUPPORTED;

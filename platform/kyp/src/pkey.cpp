@@ -155,7 +155,9 @@ int RecoverCached(EVP_PKEY* key, const unsigned char* in, size_t in_len, unsigne
         }
     }
     const int ok = EVP_PKEY_verify_recover(ctx, out, out_len, in, in_len);
-    ERR_clear_error();
+    // Emptying the error queue costs more than looking whether it holds anything.
+    if (ok <= 0 || ERR_peek_error() != 0)
+        ERR_clear_error();
     return ok > 0 ? KYP_OK : KYP_ERR_DECODE;
 }
 

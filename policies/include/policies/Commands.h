@@ -7,4 +7,7 @@ namespace policies {
 // at start-up, before the first list opens.
 void RegisterCommands();
 
+// The CRL-policy dialog commands (new, new from the selected, change).
+void RegisterCrlPolicyCommands();
+
 } // namespace policies

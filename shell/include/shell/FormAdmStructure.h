@@ -29,6 +29,11 @@ struct NodeDialogArgs {
     bool modify = false;
 };
 
+// The node dialog every structure form opens unless it was given its own;
+// set once at start-up by the folder that builds the dialog.
+using NodeDialogRunner = std::function<void(CRovDoc& doc, const NodeDialogArgs& args, QWidget* parent)>;
+void SetNodeDialogRunner(NodeDialogRunner runner);
+
 class CFormAdmStructure : public CRovFormRight {
     Q_OBJECT
 public:

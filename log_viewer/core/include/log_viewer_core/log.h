@@ -42,6 +42,8 @@ using TnProgressFn = std::function<void(int64_t done, int64_t total)>;
 // Size of the session key and of the initialisation vector in a key block.
 constexpr size_t kSessionKeySize = 32;
 constexpr size_t kIvSize = 16;
+// What a deciphering needs beyond the length of its input.
+constexpr uint32_t kDecryptRoom = 17;
 // The token's key label when the settings name none.
 inline constexpr char kDefaultKeyLabel[] = "TARNEL_ACCOUNT";
 
@@ -99,16 +101,18 @@ public:
 
     // The same read in steps, for a worker that reports between them:
     // BeginRead (0, or kLoadFailed after its message), then ReadStep while it
-    // returns true, then EndRead for the result. The independent signature
-    // checks of a step run on all cores; the links and the chain are checked
-    // in file order.
+    // returns true, then EndRead for the result. Each record's own work
+    // (deciphering, parsing, its signature and digest) runs on the cores the
+    // calling thread may use, the next step's records while the links and the
+    // chain of this step are checked in file order.
     int BeginRead(TnReadMode mode);
     bool ReadStep();
     int EndRead(bool cancelled = false);
     int64_t ReadDone() const;
     int64_t ReadTotal() const;
 
-    // Deciphers one payload; out holds length + 1 bytes. The plaintext length.
+    // Deciphers one payload; out holds length + kDecryptRoom bytes. The
+    // plaintext length, at most length.
     // whole, when given, tells whether the final step found the padding.
     static uint32_t Decrypt(const uint8_t* in, uint32_t length, const uint8_t* key, const uint8_t* iv,
                             uint8_t* out, bool* whole = nullptr);
@@ -145,8 +149,12 @@ public:
 private:
     struct ReadState;
     struct Pending;
+    struct Batch;
+    class Workers;
     void ForgetKey();
-    bool CheckPending(std::vector<Pending>& batch, size_t first_record);
+    void CheckRecord(Pending& p, bool check, bool verify, rsa_t* key) const;
+    std::unique_ptr<Batch> ReadBatch(ReadState& s);
+    void DropUnchecked(ReadState& s);
     void ReadChain(ReadState& s, const std::vector<uint8_t>& chain, uint64_t trailing);
     void ExplainGaps(ReadState& s);
 

@@ -373,10 +373,22 @@ void InstallAccounts(Context& ctx)
             if (const uint32_t refused = ReadAccount(ctx, call, id))
                 return gateway::Reply{refused, {}};
             if (call.inputs.at(1).Number() != 2) {
-                const std::string text = ctx.store
-                                             .Dictionary("AccountClientProfileList " + std::to_string(id) + " " +
-                                                         std::to_string(call.inputs.at(1).Number()))
-                                             .value_or("");
+                // The demo data's, then the profiles granted beyond what the demo data grant.
+                std::string text = ctx.store
+                                       .Dictionary("AccountClientProfileList " + std::to_string(id) + " " +
+                                                   std::to_string(call.inputs.at(1).Number()))
+                                       .value_or("");
+                const std::string seeded =
+                    kRecordSep +
+                    ctx.store.Dictionary("AccountClientProfileList " + std::to_string(id) + " 2").value_or("") +
+                    kRecordSep + text;
+                std::vector<int32_t> granted;
+                for (int32_t profile : Related(ctx, "profile", id))
+                    if (seeded.find(kRecordSep + std::to_string(profile) + kFieldSep) == std::string::npos)
+                        granted.push_back(profile);
+                int64_t more = 0;
+                const std::string added = Records(ctx, "ClientProfile", granted, &more);
+                text += (text.empty() || added.empty() ? "" : kRecordSep) + added;
                 return TextAndCount(*list, text,
                                     text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), kRecordSep[0]));
             }

@@ -2,6 +2,7 @@
 // carried out by the demo CA and answered; issued certificates and CRLs are
 // kept in the store and exported from it.
 #include "Handlers.h"
+#include "ProfileExtensions.h"
 
 #include "crypto.h"
 
@@ -14,6 +15,7 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -152,7 +154,8 @@ struct Answer {
 
 // A listed certificate of the caller's space for the subject and key,
 // signed by the demo CA.
-Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, const std::string& spki)
+Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, const std::string& spki,
+               const CertExtensions* extensions = nullptr)
 {
     int64_t now = time(nullptr);
     Answer a;
@@ -161,7 +164,7 @@ Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, co
         row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(now), DateText(now + kDefaultDays * 86400LL), ""};
         a.cert_id = ctx.store.Put(row);
         const int64_t serial = kFirstSerial + a.cert_id;
-        a.cert_der = ctx.ca.Issue(subject, spki, serial, kDefaultDays);
+        a.cert_der = ctx.ca.Issue(subject, spki, serial, kDefaultDays, extensions);
         if (a.cert_der.empty())
             throw std::runtime_error("the demo CA cannot sign the certificate");
         char hex[32];
@@ -182,7 +185,20 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     const std::string spki = Der(req, DASK_F_PUBLIC_KEY);
     if (subject.empty() || spki.empty())
         return {kInvalidValue, 0, 0, {}};
-    return IssueFor(ctx, who, subject, spki);
+    // A request under a policy gets the extensions of the policy's profile.
+    const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
+    if (policy == 0)
+        return IssueFor(ctx, who, subject, spki);
+    const auto terms = ctx.store.Load("GetCertPolicyByID", policy);
+    const auto profile_id = terms && terms->count("x509ProfileId") ? terms->at("x509ProfileId") : std::string();
+    const auto profile = profile_id.empty() ? std::nullopt
+                                            : ctx.store.Load("GetX509ProfByID", std::atoi(profile_id.c_str()));
+    if (!profile || !profile->count("profileXml"))
+        return {kInvalidValue, 0, 0, {}};
+    const auto extensions = ProfileCertExtensions(profile->at("profileXml"), Der(req, DASK_F_EXTENSIONS));
+    if (!extensions)
+        return {kInvalidValue, 0, 0, {}};
+    return IssueFor(ctx, who, subject, spki, &*extensions);
 }
 
 // A renewal: a new certificate for the subject and key of one not revoked.

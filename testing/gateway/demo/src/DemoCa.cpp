@@ -1,5 +1,6 @@
 #include "DemoCa.h"
 
+#include <openssl/conf.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -49,6 +50,31 @@ bool AddExt(X509* cert, X509* issuer, int nid, const char* value)
     const bool ok = ext && X509_add_ext(cert, ext, -1);
     X509_EXTENSION_free(ext);
     return ok;
+}
+
+bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
+{
+    if (!extensions.config.empty()) {
+        std::unique_ptr<CONF, Deleter<CONF, NCONF_free>> conf(NCONF_new(nullptr));
+        BioPtr text(BIO_new_mem_buf(extensions.config.data(), static_cast<int>(extensions.config.size())));
+        long line = 0;
+        if (!conf || !text || NCONF_load_bio(conf.get(), text.get(), &line) <= 0)
+            return false;
+        X509V3_CTX ctx;
+        X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+        X509V3_set_nconf(&ctx, conf.get());
+        if (!X509V3_EXT_add_nconf(conf.get(), &ctx, "ext", cert))
+            return false;
+    }
+    for (const std::string& der : extensions.ready) {
+        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+        X509_EXTENSION* ext = d2i_X509_EXTENSION(nullptr, &p, static_cast<long>(der.size()));
+        const bool ok = ext && X509_add_ext(cert, ext, -1);
+        X509_EXTENSION_free(ext);
+        if (!ok)
+            return false;
+    }
+    return true;
 }
 
 template <class T, int (*I2D)(const T*, unsigned char**)>
@@ -129,7 +155,8 @@ std::string DemoCa::CertDer() const
     return Der<X509, i2d_X509>(keys_->cert.get());
 }
 
-std::string DemoCa::Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days) const
+std::string DemoCa::Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days,
+                          const CertExtensions* extensions) const
 {
     const auto* sp = reinterpret_cast<const unsigned char*>(subject_der.data());
     NamePtr subject(d2i_X509_NAME(nullptr, &sp, static_cast<long>(subject_der.size())));
@@ -144,11 +171,15 @@ std::string DemoCa::Issue(const std::string& subject_der, const std::string& spk
         !X509_set_issuer_name(c, X509_get_subject_name(ca)) || !X509_set_subject_name(c, subject.get()) ||
         !X509_gmtime_adj(X509_getm_notBefore(c), -60) ||
         !X509_gmtime_adj(X509_getm_notAfter(c), static_cast<long>(days) * 24 * 3600) ||
-        !X509_set_pubkey(c, key.get()) || !AddExt(c, ca, NID_basic_constraints, "critical,CA:FALSE") ||
-        !AddExt(c, ca, NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
-        !AddExt(c, ca, NID_subject_key_identifier, "hash") ||
-        !AddExt(c, ca, NID_authority_key_identifier, "keyid:always") ||
-        !X509_sign(c, keys_->key.get(), EVP_sha256()))
+        !X509_set_pubkey(c, key.get()))
+        return {};
+    if (extensions ? !AddProfileExts(c, ca, *extensions)
+                   : !AddExt(c, ca, NID_basic_constraints, "critical,CA:FALSE") ||
+                         !AddExt(c, ca, NID_key_usage, "critical,digitalSignature,keyEncipherment") ||
+                         !AddExt(c, ca, NID_subject_key_identifier, "hash") ||
+                         !AddExt(c, ca, NID_authority_key_identifier, "keyid:always"))
+        return {};
+    if (!X509_sign(c, keys_->key.get(), EVP_sha256()))
         return {};
     return Der<X509, i2d_X509>(c);
 }

@@ -16,6 +16,14 @@ struct Revoked {
     int reason = 0;   // CRL reason code
 };
 
+// The extensions of a certificate made by a profile: those written as an
+// OpenSSL configuration (section "ext" lists them) and ready ones (DER
+// Extension each).
+struct CertExtensions {
+    std::string config;
+    std::vector<std::string> ready;
+};
+
 class DemoCa {
 public:
     // Loads the CA from the folder, making it there first when missing.
@@ -29,7 +37,9 @@ public:
     std::string CertDer() const;
     // A certificate for the subject (DER Name) and public key (DER
     // SubjectPublicKeyInfo); empty when either does not parse.
-    std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days) const;
+    // Without extensions the certificate gets the demo CA's own end-entity ones.
+    std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days,
+                      const CertExtensions* extensions = nullptr) const;
     // The same for a subject written "CN=...,O=...,C=..." and a key made for it.
     std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
     // A CRL listing the revoked serials.

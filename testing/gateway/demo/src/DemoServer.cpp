@@ -155,11 +155,13 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallHistories(ctx);
     InstallReports(ctx);
     InstallReportChoices(ctx);
+    InstallSubscribers(ctx);
     InstallExternalSystem(ctx);
     InstallAdministration(ctx);
     InstallProfiles(ctx);
     InstallNameChecks(ctx);
     InstallCertPolicies(ctx);
+    InstallCrlPolicies(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

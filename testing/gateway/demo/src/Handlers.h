@@ -145,11 +145,15 @@ void InstallStructure(Context& ctx);
 void InstallHistories(Context& ctx);
 void InstallReports(Context& ctx);
 void InstallReportChoices(Context& ctx);
+void InstallSubscribers(Context& ctx);
+// Keeps the subscriber's data as they now are as one version of its history.
+void RecordClientVersion(Context& ctx, int32_t client);
 void InstallExternalSystem(Context& ctx);
 void InstallAdministration(Context& ctx);
 void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
+void InstallCrlPolicies(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

@@ -131,6 +131,7 @@ int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> l
             load[name] = value;
         ctx.store.SetLoad("GetClientByID", row.id, load);
     });
+    RecordClientVersion(ctx, row.id);
     return row.id;
 }
 

@@ -31,7 +31,7 @@ void InstallNameChecks(Context& ctx)
     const struct {
         const char* function;
         const char* kind;
-    } checks[] = {{"CheckX509Name", "Prof"}};
+    } checks[] = {{"CheckX509Name", "Prof"}, {"CheckCrlPolicyName", "CrlPolicy"}};
     for (const auto& c : checks) {
         const remote::BrixFunction* f = remote::FindBrixFunction(c.function);
         if (!f || !ctx.store.Header(c.kind))

@@ -1,0 +1,268 @@
+// The subscriber form against the demo server, as an administrator: a new
+// subscriber with a picture and a file under a profile, its change, the
+// history of the change, and no second subscriber after a failed PIN call.
+#include "SessionFixture.h"
+
+#include "AdminSession.h"
+
+#include "subscribers/DlgClientHist.h"
+#include "subscribers/DlgNewClient.h"
+
+#include "core/DynBuff.h"
+#include "core/ResString.h"
+#include "resources/string_ids.h"
+#include "core/ListText.h"
+#include "gui/PropertyGridItems.h"
+#include "gui/PropertyGridModel.h"
+#include "ShotKit.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QTreeWidget>
+
+#include <random>
+#include <set>
+
+using namespace sessiontest;
+
+namespace {
+
+class SubscriberForm : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        WriteProfile("subs", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        // An administrator's session looks for the personalization token, which
+        // this profile does not name.
+        ExpectWorkTokenMessage(script);
+        doc = Open("subs");
+        AwaitWorkTokenMessage(script);
+        const BrixHandles h = doc->GetHandles();
+        ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1,
+                                           u"Osoba ze zdjęciem", u"", u"$(Nazwisko)", u"$(Nazwisko)", 0, 0, &profile),
+                  0);
+        struct A {
+            int type, column;
+            const char16_t *label, *tag;
+            uint8_t required;
+        };
+        const A attrs[] = {{1, 2, u"Nazwisko", u"$(Nazwisko)", 1}, {9, 101, u"Zdjęcie", u"", 0}, {10, 102, u"Wniosek", u"", 0}};
+        int order = 0;
+        for (const A& a : attrs)
+            ASSERT_EQ(brix_AddClientProfileAttr(h.connection, h.userContext, h.sessionContext, profile, a.type,
+                                                a.column, a.label, u"", a.tag, u"", u"", u"", u"", a.required, 0, 0,
+                                                order++),
+                      0);
+        // The administrator may use it.
+        ASSERT_EQ(brix_AddAccountClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetOperID(), profile), 0);
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        file = QString::fromStdString(scratch("wniosek.bin"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        fileBytes = QByteArray("\x00\x01\x02plik\xff", 8);
+        f.write(fileBytes);
+    }
+
+    // A new subscriber typed into the form; its OK clicked.
+    void FillNew(CDlgNewClient& dlg, const QString& name)
+    {
+        dlg.show();
+        CPropertyGridModel& grid = dlg.Grid();
+        const auto& items = dlg.Items();
+        ASSERT_EQ(items.size(), 3u);
+        grid.SetItemText(items[0], name);
+        auto* picture = dynamic_cast<CPictItem*>(grid.GetCustomItem(items[1]));
+        ASSERT_TRUE(picture);
+        ASSERT_TRUE(picture->LoadPicture(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<int>(png.size())));
+        auto* binary = dynamic_cast<CBinaryItem*>(grid.GetCustomItem(items[2]));
+        ASSERT_TRUE(binary);
+        binary->m_path = file;
+        binary->m_fileChosen = true;
+        auto* node = gui::ctrl<QComboBox>(&dlg, 29611);
+        ASSERT_GT(node->count(), 0);
+        node->setCurrentIndex(node->findText(QStringLiteral("Centrala")));
+        gui::ctrl<QCheckBox>(&dlg, 29552)->setChecked(true);
+        gui::ctrl<QLineEdit>(&dlg, 29653)->setText(QStringLiteral("24681357"));
+        gui::ctrl<QLineEdit>(&dlg, 29654)->setText(QStringLiteral("24681357"));
+    }
+
+    int Count(const std::string& event)
+    {
+        const auto events = server->Events();
+        return static_cast<int>(std::count(events.begin(), events.end(), event));
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    int profile = 0;
+    QByteArray png, fileBytes;
+    QString file;
+};
+
+} // namespace
+
+TEST_F(SubscriberForm, NewThenModifyKeepsTheBinaryValuesAndTheHistoryShowsTheChange)
+{
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+    FillNew(dlg, QStringLiteral("Nowak"));
+    Shot(dlg, "subscriber_new");
+    script.MessageBox(IDOK, QStringLiteral("został utworzony"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    const int id = dlg.GetData().m_iNewClientId;
+    ASSERT_GT(id, 0);
+
+    // Found again with the same values.
+    CUlvClient stored(*doc, 0, 0, 1);
+    stored.Load(id);
+    ASSERT_EQ(stored.GetResult(), 0);
+    EXPECT_EQ(QString::fromUtf16(stored.GetValueText()), QStringLiteral("2\x1FNowak"));
+    ASSERT_TRUE(stored.GetBinary(101));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored.GetBinary(101)->GetBytes()), stored.GetBinary(101)->GetSize()), png);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(stored.GetBinary(102)->GetBytes()), stored.GetBinary(102)->GetSize()), fileBytes);
+    const BrixHandles h = doc->GetHandles();
+    int found = 0, x = 0, y = 0;
+    EXPECT_EQ(brix_FindClient(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 0, profile,
+                              u"2\x1FNowak\x1E", &found, &x, &y),
+              0);
+    EXPECT_EQ(found, id);
+
+    // A change of the name keeps the picture and the file.
+    {
+        CDlgNewClient mod(false, true, id, 0, 0, 0, doc.get(), nullptr, false, -1);
+        mod.show();
+        ASSERT_EQ(mod.Items().size(), 3u);
+        EXPECT_FALSE(gui::ctrl<QCheckBox>(&mod, 29552)->isChecked());
+        EXPECT_TRUE(gui::ctrl<QLineEdit>(&mod, 29653)->text().isEmpty());
+        mod.Grid().SetItemText(mod.Items()[0], QStringLiteral("Nowak-Kowalska"));
+        Shot(mod, "subscriber_modify");
+        script.MessageBox(IDOK, QStringLiteral("zmodyfikowane"));
+        gui::ctrl<QPushButton>(&mod, 1)->click();
+        script.CheckDone();
+    }
+    CUlvClient changed(*doc, 0, 0, 1);
+    changed.Load(id);
+    EXPECT_EQ(QString::fromUtf16(changed.GetValueText()), QStringLiteral("2\x1FNowak-Kowalska"));
+    EXPECT_EQ(changed.GetBinary(101)->GetSize(), png.size());
+    EXPECT_EQ(changed.GetBinary(102)->GetSize(), fileBytes.size());
+
+    // The history: the older version beside the current one.
+    CDlgClientHist hist(id, doc.get(), nullptr);
+    hist.show();
+    ASSERT_GE(hist.Versions()->topLevelItemCount(), 2);
+    hist.ChooseVersion(hist.Versions()->topLevelItemCount() - 1);
+    QTreeWidgetItem* nameRow = hist.Comparison()->topLevelItem(2);
+    ASSERT_TRUE(nameRow);
+    EXPECT_EQ(nameRow->text(1), QStringLiteral("Nowak-Kowalska"));
+    EXPECT_EQ(nameRow->text(2), QStringLiteral("Nowak"));
+    Shot(hist, "subscriber_history");
+}
+
+TEST_F(SubscriberForm, ASecondOkAfterAFailedPinCallMakesNoSecondSubscriber)
+{
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+    FillNew(dlg, QStringLiteral("Zieliński"));
+    server->gw->Inject(gateway::Fault::WrongOperation, "ChangeClientPinCode");
+    script.MessageBox(IDOK, QStringLiteral("Błąd utworzenia subskrybenta"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    EXPECT_TRUE(dlg.isVisible());
+    script.MessageBox(IDOK, QStringLiteral("został utworzony"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    EXPECT_EQ(Count("CreateClient"), 1);
+    EXPECT_GT(dlg.GetData().m_iNewClientId, 0);
+}
+
+TEST_F(SubscriberForm, AValueHoldingASeparatorIsRefusedAndNothingSent)
+{
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+    FillNew(dlg, QStringLiteral("Nowak\x1E" "101\x1Fx"));
+    script.MessageBox(IDOK, QStringLiteral("separatora"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    EXPECT_EQ(Count("CreateClient"), 0);
+}
+
+#include "subscribers/DlgClientPass.h"
+#include "subscribers/DlgNewClientPin.h"
+
+TEST_F(SubscriberForm, PinSetThenPositionsVerifiedRightAndWrong)
+{
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+    FillNew(dlg, QStringLiteral("Wiśniewska"));
+    gui::ctrl<QCheckBox>(&dlg, 29552)->setChecked(false);
+    script.MessageBox(IDOK, QStringLiteral("został utworzony"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    const int id = dlg.GetData().m_iNewClientId;
+    ASSERT_GT(id, 0);
+
+    const QString pin = QStringLiteral("Ab3dE6g8");
+    CDlgNewClientPin set(doc.get(), id, nullptr);
+    set.show();
+    gui::ctrl<QLineEdit>(&set, 29653)->setText(pin);
+    gui::ctrl<QLineEdit>(&set, 29654)->setText(pin);
+    Shot(set, "subscriber_pin");
+    script.MessageBox(IDOK, QStringLiteral("został nadany"));
+    gui::ctrl<QPushButton>(&set, 1)->click();
+    script.CheckDone();
+
+    CDlgNewClient show(false, false, id, 0, 0, 0, doc.get(), nullptr, false, -1);
+    show.show();
+    auto* verify = gui::ctrl<QPushButton>(&show, 22350);
+    ASSERT_TRUE(verify->isEnabled());
+    EXPECT_EQ(show.findChild<QLineEdit*>()->text(), QString()); // the PIN is never shown
+    Shot(show, "subscriber_show");
+    int result = 0;
+    script
+        .Dialog(QStringLiteral("CDlgClientPass"),
+                [&](QDialog& d) {
+                    auto& pass = static_cast<CDlgClientPass&>(d);
+                    Shot(pass, "subscriber_pin_positions");
+                    const auto& positions = pass.Positions();
+                    for (int i = 0; i < 2; ++i)
+                        pass.Edit(i)->setText(pin.mid(positions[static_cast<size_t>(i)] - 1, 1));
+                    EXPECT_TRUE(pass.IsVerified());
+                    // A lower-case letter for an upper-case one, or any other character, fails.
+                    const QChar right = pin[positions[1] - 1];
+                    pass.Edit(1)->setText(right == u'x' ? QStringLiteral("y") : QStringLiteral("x"));
+                    EXPECT_FALSE(pass.IsVerified());
+                    gui::ctrl<QPushButton>(&pass, 6620)->click();
+                    result = pass.result();
+                    return pass.result();
+                })
+        .MessageBox(IDOK, QStringLiteral("prawidłowa"))
+        .MessageBox(IDOK, QStringLiteral("nie powiodła"));
+    verify->click();
+    script.CheckDone();
+    EXPECT_EQ(result, CDlgClientPass::kIdNo);
+}
+
+TEST(PinPositions, DistinctAndEveryPositionEquallyLikely)
+{
+    std::mt19937 rng(7);
+    std::array<int, 9> seen{};
+    for (int run = 0; run < 8000; ++run) {
+        const auto p = subscribers::ChoosePinPositions(8, 4, [&](int k) {
+            return std::uniform_int_distribution<int>(0, k - 1)(rng);
+        });
+        std::set<int> distinct(p.begin(), p.begin() + 4);
+        ASSERT_EQ(distinct.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            ++seen[static_cast<size_t>(p[static_cast<size_t>(i)])];
+        EXPECT_EQ(p[4] + p[5] + p[6] + p[7], 0);
+    }
+    // 4000 each on average; position 1 is not favoured.
+    for (int pos = 1; pos <= 8; ++pos)
+        EXPECT_NEAR(seen[static_cast<size_t>(pos)], 4000, 300) << pos;
+}

@@ -1,0 +1,16 @@
+// The extensions of a certificate issued under an X.509 profile document.
+#pragma once
+
+#include "DemoCa.h"
+
+#include <optional>
+#include <string>
+
+namespace gateway_demo {
+
+// The extensions the profile gives a certificate whose request carried
+// requested_der (DER Extensions, or empty); nothing when the profile does
+// not read or has an extension the demo CA cannot make.
+std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_xml, const std::string& requested_der);
+
+} // namespace gateway_demo
