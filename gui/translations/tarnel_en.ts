@@ -10439,4 +10439,386 @@ with country codes</translation>
             <translation>Token visual number</translation>
         </message>
     </context>
+    <context>
+        <name>DlgCertExpNotify</name>
+        <message>
+            <source>Treść powiadomienia</source>
+            <translation>Notice body</translation>
+        </message>
+        <message>
+            <source>Tytuł powiadomienia</source>
+            <translation>Notice subject</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>Edytor znaczników</source>
+            <translation>Tag editor</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Poczta email</source>
+            <translation>E-mail</translation>
+        </message>
+        <message>
+            <source>Okresowość</source>
+            <translation>Repeat every</translation>
+        </message>
+        <message>
+            <source>[Godziny:Minuty:Sekundy]</source>
+            <translation>[Hours:Minutes:Seconds]</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Moment czasu w ciągu doby:</source>
+            <translation>Time of day:</translation>
+        </message>
+        <message>
+            <source>Harmonogram realizacji powiadomień</source>
+            <translation>Notice schedule</translation>
+        </message>
+        <message>
+            <source>[Dni]</source>
+            <translation>[Days]</translation>
+        </message>
+        <message>
+            <source>Powiadomienie o wygasaniu certyfikatu z wyprzedzeniem</source>
+            <translation>Notify of a certificate's expiry in advance by</translation>
+        </message>
+        <message>
+            <source>Powiadom subskrybenta o wygasaniu certyfikatów wydanych według polityki</source>
+            <translation>Notify the subscriber of the expiry of certificates issued under the policy</translation>
+        </message>
+        <message>
+            <source>Powiadamianie o wygasaniu certyfikatów dla polityki</source>
+            <translation>Certificate expiry notices of the policy</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewCertPolicy</name>
+        <message>
+            <source>Profil X.509:</source>
+            <translation>X.509 profile:</translation>
+        </message>
+        <message>
+            <source>Modyfikuj polityke wydawania certyfikatów</source>
+            <translation>Modify certificate policy</translation>
+        </message>
+        <message>
+            <source>Maksymalny okres zakładki certyfikatu</source>
+            <translation>Maximum certificate overlap</translation>
+        </message>
+        <message>
+            <source>Dwa ważne certyfikaty zakładkowe</source>
+            <translation>Two overlapping valid certificates</translation>
+        </message>
+        <message>
+            <source>Jeden ważny certyfikat</source>
+            <translation>One valid certificate</translation>
+        </message>
+        <message>
+            <source>Wiele ważnych certyfikatów</source>
+            <translation>Many valid certificates</translation>
+        </message>
+        <message>
+            <source>Reguły wydawania certyfikatów dla unikalnego subskrybenta</source>
+            <translation>Issuing rules for a unique subscriber</translation>
+        </message>
+        <message>
+            <source>Automatycznie unieważniaj zawieszone certyfikaty po</source>
+            <translation>Automatically revoke suspended certificates after</translation>
+        </message>
+        <message>
+            <source>Certyfikat jest unieważniany przez:</source>
+            <translation>The certificate is revoked by:</translation>
+        </message>
+        <message>
+            <source>Certyfikat jest unieważniany przy użyciu kodu</source>
+            <translation>The certificate is revoked with a code</translation>
+        </message>
+        <message>
+            <source>opertorów (a)</source>
+            <translation>operator(s)</translation>
+        </message>
+        <message>
+            <source>Wniosek jest zatwierdzany przez:</source>
+            <translation>The request is approved by:</translation>
+        </message>
+        <message>
+            <source>Ilość akceptacji i zatwierdzeń wniosków związanych z polityką</source>
+            <translation>Number of acceptances and approvals of the policy's requests</translation>
+        </message>
+        <message>
+            <source>Termin ważności użycia kluczy prywatnych</source>
+            <translation>Private key usage period</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Maksymalny termin ważności wydanych certyfikatów</source>
+            <translation>Maximum validity of issued certificates</translation>
+        </message>
+        <message>
+            <source>Archiwizuj klucz prywatny</source>
+            <translation>Archive the private key</translation>
+        </message>
+        <message>
+            <source>Publikacja certyfikatów</source>
+            <translation>Certificate publication</translation>
+        </message>
+        <message>
+            <source>Informacje o polityce CRL</source>
+            <translation>CRL policy information</translation>
+        </message>
+        <message>
+            <source>Polityka CRL:</source>
+            <translation>CRL policy:</translation>
+        </message>
+        <message>
+            <source>Listy CRL</source>
+            <translation>CRLs</translation>
+        </message>
+        <message>
+            <source>Definicja unikalności certyfikatu</source>
+            <translation>Certificate uniqueness definition</translation>
+        </message>
+        <message>
+            <source>Definicja unikalności certyfikatu:</source>
+            <translation>Certificate uniqueness definition:</translation>
+        </message>
+        <message>
+            <source>Opis polityki:</source>
+            <translation>Policy description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa polityki:</source>
+            <translation>Policy name:</translation>
+        </message>
+        <message>
+            <source>Informacje o profilu X.509</source>
+            <translation>X.509 profile information</translation>
+        </message>
+        <message>
+            <source>Profil:</source>
+            <translation>Profile:</translation>
+        </message>
+        <message>
+            <source>Informacje o urzędzie CA</source>
+            <translation>CA information</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów</source>
+            <translation>Certificate policy</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewCertPolicyRenew</name>
+        <message>
+            <source>Certyfikaty unieważnione i w trakcie okresu zawieszenia nie podlegają odnowieńiu.
+Jeżeli w ramach urzędu włączono kontrole unikalności kluczy odnawianie certyfikaty muszą posiadać nową parę kluczy</source>
+            <translation>Revoked and suspended certificates cannot be renewed.
+If the CA checks key uniqueness, renewed certificates must have a new key pair</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny</source>
+            <translation>Private key</translation>
+        </message>
+        <message>
+            <source>Certyfikat</source>
+            <translation>Certificate</translation>
+        </message>
+        <message>
+            <source>Data wygaśnięcia odnawianego certyfikatu</source>
+            <translation>Expiry date of the renewed certificate</translation>
+        </message>
+        <message>
+            <source>Data wydania certyfikatu</source>
+            <translation>Certificate issue date</translation>
+        </message>
+        <message>
+            <source>Początek okresu ważności nowego certyfikatu</source>
+            <translation>Start of the new certificate's validity</translation>
+        </message>
+        <message>
+            <source>Okres ważności</source>
+            <translation>Validity period</translation>
+        </message>
+        <message>
+            <source>Przedział czasu liczony do daty końca ważności odnawianego certyfikatu</source>
+            <translation>Time counted back from the expiry of the renewed certificate</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Okno czasowe w którym można odnowić certyfikat</source>
+            <translation>Time window in which a certificate can be renewed</translation>
+        </message>
+        <message>
+            <source>Brak ograniczenia w zakresie ilości odnowień</source>
+            <translation>No limit on the number of renewals</translation>
+        </message>
+        <message>
+            <source>Ilość odnowień ograniczona do:</source>
+            <translation>Number of renewals limited to:</translation>
+        </message>
+        <message>
+            <source>Dopuszczalna ilość odnowień certyfikatu</source>
+            <translation>Allowed number of certificate renewals</translation>
+        </message>
+        <message>
+            <source>Wymagaj zachowania odnawianego certyfikatu i klucza subskrybenta</source>
+            <translation>Require the subscriber to keep the renewed certificate and key</translation>
+        </message>
+        <message>
+            <source>Można odnawiać ważne lub przeterminowane certyfikaty</source>
+            <translation>Valid or expired certificates can be renewed</translation>
+        </message>
+        <message>
+            <source>Można odnawiać jedynie ważne certyfikaty</source>
+            <translation>Only valid certificates can be renewed</translation>
+        </message>
+        <message>
+            <source>Brak możliwości odnawiania certyfikatów</source>
+            <translation>Certificates cannot be renewed</translation>
+        </message>
+        <message>
+            <source>Opcje odnawiania certyfikatów</source>
+            <translation>Certificate renewal options</translation>
+        </message>
+        <message>
+            <source>Polityka odnawiania certyfikatów</source>
+            <translation>Certificate renewal policy</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewCertPolicySelfService</name>
+        <message>
+            <source>prób</source>
+            <translation>attempts</translation>
+        </message>
+        <message>
+            <source>Ogranicz do </source>
+            <translation>Limit to </translation>
+        </message>
+        <message>
+            <source>Bez ograniczeń</source>
+            <translation>Unlimited</translation>
+        </message>
+        <message>
+            <source>Auto</source>
+            <translation>Auto</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość operacji pobrania odnowionego certyfikatu przez subskrybenta</source>
+            <translation>Maximum number of downloads of a renewed certificate by the subscriber</translation>
+        </message>
+        <message>
+            <source>Wymagaj uwierzytelnienia kodem wydanym dla karty</source>
+            <translation>Require authentication with the card's code</translation>
+        </message>
+        <message>
+            <source>Wymagaj podpisanego wniosku o odnowienie certyfikatu</source>
+            <translation>Require a signed renewal request</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na samodzielne odnawianie certyfikatów wydanych dla tokenu</source>
+            <translation>Allow self-renewal of token certificates</translation>
+        </message>
+        <message>
+            <source>Samodzielne odnawianie certyfikatów wydanych dla tokenu</source>
+            <translation>Self-renewal of token certificates</translation>
+        </message>
+        <message>
+            <source>Wymagaj uwierzytelnienia kodem współdzielonym portalu Tarnel PORTAL</source>
+            <translation>Require authentication with the shared code of the Tarnel PORTAL</translation>
+        </message>
+        <message>
+            <source>Wymagaj uwierzytelnienia kodem użytkownika</source>
+            <translation>Require authentication with the user's code</translation>
+        </message>
+        <message>
+            <source>Wymagaj uwierzytelnienia kodem wydanym dla certyfikatu</source>
+            <translation>Require authentication with the certificate's code</translation>
+        </message>
+        <message>
+            <source>Wymagaj uwierzytelnienia kodem</source>
+            <translation>Require authentication with a code</translation>
+        </message>
+        <message>
+            <source>Wymagaj podpisanego wniosku o odnowienie certyfikatu aktualnym kluczem</source>
+            <translation>Require a renewal request signed with the current key</translation>
+        </message>
+        <message>
+            <source>Bez autoryzacji</source>
+            <translation>No authorization</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na samodzielne odnawianie certyfikatów</source>
+            <translation>Allow self-renewal of certificates</translation>
+        </message>
+        <message>
+            <source>Samodzielne odnawianie certyfikatów</source>
+            <translation>Self-renewal of certificates</translation>
+        </message>
+        <message>
+            <source>Procesy powydawnicze obsługiwane przez użytkownika (SelfService)</source>
+            <translation>Post-issuance processes handled by the user (SelfService)</translation>
+        </message>
+    </context>
 </TS>

@@ -532,7 +532,7 @@ void InstallCas(Context& ctx)
             return Flag(NameTaken(ctx, "CA", vspace, Str(call, 1)));
         });
 
-    for (const auto& [name, type] : {std::pair{"GetX509ProfCA", 1}, std::pair{"GetX509ProfSubCA", 1}})
+    for (const auto& [name, type] : {std::pair{"GetX509ProfCA", 1}, std::pair{"GetX509ProfSubCA", 1}, std::pair{"GetX509ProfSub", 1}})
         if (const remote::BrixFunction* f = Fn(name))
             ctx.On(*f, [&ctx, f](const gateway::Call& call) {
                 const int32_t vspace = ctx.SpaceFor(*ctx.Who(call), I32(call, 0));

@@ -160,6 +160,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallAdministration(ctx);
     InstallProfiles(ctx);
     InstallNameChecks(ctx);
+    InstallCertPolicies(ctx);
     InstallCrlPolicies(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

@@ -1,0 +1,133 @@
+#include "policies/CertExpNotify.h"
+
+#include "ui_DlgCertExpNotify.h"
+
+#include "core/DynBuff.h"
+#include "core/Format.h"
+#include "core/ListText.h"
+#include "core/MessageBox.h"
+#include "core/Tools.h"
+#include "policies/CertPolicySheets.h"
+#include "remote/BrixFunctions.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+
+#include <QIntValidator>
+#include <QPushButton>
+
+namespace policies {
+
+namespace {
+
+const char16_t* W(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+QString TextOf(const CDynBuff& b)
+{
+    return b.GetString() ? ListTextView(b).toString() : QString();
+}
+
+} // namespace
+
+CDlgCertExpNotify::CDlgCertExpNotify(CRovDoc* doc, int policyId, QWidget* parent)
+    : CRovDialog(doc, parent, QStringLiteral("CDlgCertExpNotify")), m_ui(std::make_unique<Ui::DlgCertExpNotify>()),
+      m_policyId(policyId)
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("CDlgCertExpNotify"));
+    m_ui->daysEdit->setValidator(new QIntValidator(0, 32767, m_ui->daysEdit));
+    m_ui->periodEdit->setValidator(new QIntValidator(0, 32767, m_ui->periodEdit));
+    m_ui->daysEdit->setText(QStringLiteral("128"));
+    m_ui->timeEdit->setTime(QTime::currentTime());
+    connect(m_ui->notifyCheck, &QCheckBox::toggled, this, &CDlgCertExpNotify::UpdateControls);
+    connect(m_ui->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &CDlgCertExpNotify::OnOK);
+    connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &CDlgCertExpNotify::reject);
+    // The tags are filled in by the server: the rules are typed as they stand.
+    for (QWidget* b : std::initializer_list<QWidget*>{m_ui->fromTagButton, m_ui->toTagButton, m_ui->ccTagButton,
+                                                      m_ui->bccTagButton, m_ui->titleTagButton, m_ui->bodyTagButton})
+        b->hide();
+    UpdateControls();
+}
+
+CDlgCertExpNotify::~CDlgCertExpNotify() = default;
+
+void CDlgCertExpNotify::UpdateControls()
+{
+    const bool on = m_ui->notifyCheck->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_ui->scheduleGroup, m_ui->mailGroup, m_ui->policyLabel,
+                                                      m_ui->daysLabel, m_ui->daysEdit, m_ui->daysUnitLabel})
+        w->setEnabled(on);
+}
+
+void CDlgCertExpNotify::FillDialog()
+{
+    GetToolTip().AddToolsById();
+    m_ui->policyLabel->clear();
+    if (!GetDoc())
+        return;
+    PolicyRecord policy(*GetDoc());
+    policy.Load(m_policyId);
+    if (policy.GetResult() == 0)
+        m_ui->policyLabel->setText(FormatRes(IDS_CP_NOTIFY_POLICY, TextOf(policy.Out<"name">()), m_policyId));
+    const BrixHandles h = GetDoc()->GetHandles();
+    uint8_t enabled = 0;
+    int days = 0, time = 0, period = 0;
+    CDynBuff from, to, cc, bcc, subject, body;
+    const auto out = [](CDynBuff& b) { return reinterpret_cast<char16_t**>(b.GetDataRef()); };
+    if (brix_GetCertPolicyAckByID(h.connection, h.userContext, h.sessionContext, m_policyId, &enabled, &days, &time,
+                                  &period, out(from), out(to), out(cc), out(bcc), out(subject), out(body)) != 0)
+        return;
+    m_ui->daysEdit->setText(QString::number(days));
+    m_ui->timeEdit->setTime(QTime(time / 3600 % 24, time % 3600 / 60, time % 60));
+    m_ui->periodEdit->setText(QString::number(period));
+    m_ui->fromEdit->setText(TextOf(from));
+    m_ui->toEdit->setText(TextOf(to));
+    m_ui->ccEdit->setText(TextOf(cc));
+    m_ui->bccEdit->setText(TextOf(bcc));
+    m_ui->titleEdit->setText(TextOf(subject));
+    m_ui->bodyEdit->setPlainText(TextOf(body));
+    m_ui->notifyCheck->setChecked(enabled != 0);
+    UpdateControls();
+}
+
+void CDlgCertExpNotify::OnOK()
+{
+    const struct {
+        bool empty;
+        uint32_t message;
+        QWidget* focus;
+    } checks[] = {
+        {m_ui->fromEdit->text().isEmpty(), IDS_CP_NOTIFY_NO_FROM, m_ui->fromEdit},
+        {m_ui->toEdit->text().isEmpty(), IDS_CP_NOTIFY_NO_TO, m_ui->toEdit},
+        {m_ui->titleEdit->text().isEmpty(), IDS_CP_NOTIFY_NO_TITLE, m_ui->titleEdit},
+        {m_ui->bodyEdit->toPlainText().isEmpty(), IDS_CP_NOTIFY_NO_BODY, m_ui->bodyEdit},
+    };
+    for (const auto& c : checks)
+        if (c.empty) {
+            if (GetShowValidationMessages())
+                AfxMessageBox(c.message, MB_OK | MB_ICONERROR);
+            c.focus->setFocus();
+            return;
+        }
+    if (!GetDoc())
+        return;
+    int days = 0, period = 0;
+    ParseInt(m_ui->daysEdit->text(), &days);
+    ParseInt(m_ui->periodEdit->text(), &period);
+    const QTime t = m_ui->timeEdit->time();
+    const int seconds = t.hour() * 3600 + t.minute() * 60 + t.second();
+    const BrixHandles h = GetDoc()->GetHandles();
+    if (brix_ModifyCertPolicyAck(h.connection, h.userContext, h.sessionContext, m_policyId,
+                                 m_ui->notifyCheck->isChecked() ? 1 : 0, days, seconds, period,
+                                 W(m_ui->fromEdit->text()), W(m_ui->toEdit->text()), W(m_ui->ccEdit->text()),
+                                 W(m_ui->bccEdit->text()), W(m_ui->titleEdit->text()),
+                                 W(m_ui->bodyEdit->toPlainText())) != 0) {
+        AfxMessageBox(IDS_CP_NOTIFY_NOT_STORED, MB_OK);
+        return;
+    }
+    accept();
+}
+
+} // namespace policies
