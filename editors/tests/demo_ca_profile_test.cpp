@@ -209,6 +209,11 @@ TEST_F(DemoCaProfile, TheDemoCaIssuesTheEditorsProfileWithEveryValue)
     ASSERT_EQ(dask_req_set_extensions(request.GetHandle(), content.extensions.release()), KYP_OK);
     pkey_t* key = nullptr;
     ASSERT_EQ(pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, testpki::Shared().terminal_key.c_str()), KYP_OK);
+    // The request links the key; the test keeps it.
+    struct KeepKey {
+        pkey_t* key;
+        ~KeepKey() { pkey_free(&key); }
+    } keep{key};
     ASSERT_EQ(dask_req_set_pubkey(request.GetHandle(), key), KYP_OK);
     carequest::Bytes sent;
     ASSERT_EQ(carequest::SignRequest(request, oper->GetOperatorCert(), oper->GetOperatorKey(), sent), 0);

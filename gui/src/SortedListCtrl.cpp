@@ -320,7 +320,8 @@ void CSortedListCtrl::SetShowListGrid(bool on)
 
 bool CSortedListCtrl::CellColors(ListCellColors& cell) const
 {
-    return m_drawHook && m_hookObject && (m_hookObject->*m_drawHook)(cell);
+    return m_drawHook && m_hookObject && CRovDlgListInterface::IsLive(m_hookObject) &&
+           (m_hookObject->*m_drawHook)(cell);
 }
 
 int CSortedListCtrl::InsertColumn(int index, const QString& title, Qt::Alignment align, int width)
@@ -624,7 +625,7 @@ void CSortedListCtrl::mousePressEvent(QMouseEvent* event)
 NewGui_ListEdit* CSortedListCtrl::OnEditKey(int row, int column, int direction)
 {
     bool go = false;
-    if (m_editHook && m_hookObject) {
+    if (m_editHook && m_hookObject && CRovDlgListInterface::IsLive(m_hookObject)) {
         try {
             go = (m_hookObject->*m_editHook)(row, column, direction);
         } catch (const RovGUIException&) {

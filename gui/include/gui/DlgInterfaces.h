@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <set>
+
 class CRovOption;
 class QAbstractItemView;
 
@@ -18,8 +20,14 @@ struct ListCellColors {
 
 class CRovDlgListInterface {
 public:
-    explicit CRovDlgListInterface(QAbstractItemView* list = nullptr) : m_list(list) {}
-    virtual ~CRovDlgListInterface() = default;
+    explicit CRovDlgListInterface(QAbstractItemView* list = nullptr) : m_list(list) { Live().insert(this); }
+    CRovDlgListInterface(const CRovDlgListInterface& other) : m_list(other.m_list) { Live().insert(this); }
+    CRovDlgListInterface& operator=(const CRovDlgListInterface&) = default;
+    virtual ~CRovDlgListInterface() { Live().erase(this); }
+
+    // Whether the object still exists: a dialog's lists lay themselves out
+    // while the dialog is taken down, after its hooks are gone.
+    static bool IsLive(const CRovDlgListInterface* object) { return Live().count(object) != 0; }
 
     // A dialog binds its first list to ColorRow1, its second to ColorRow2, and
     // so on; a hook that set the cell's colours returns true.
@@ -33,6 +41,14 @@ public:
 
 protected:
     QAbstractItemView* m_list;
+
+private:
+    // Window objects live on the window thread only.
+    static std::set<const CRovDlgListInterface*>& Live()
+    {
+        static std::set<const CRovDlgListInterface*> live;
+        return live;
+    }
 };
 
 class CRovDlgOptionInterface {

@@ -44,8 +44,12 @@ std::string Requested()
 {
     STACK_OF(X509_EXTENSION)* list = sk_X509_EXTENSION_new_null();
     for (const auto& [nid, value] : {std::pair{NID_subject_alt_name, "email:anna@example.pl"},
-                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}})
-        X509v3_add_ext(&list, X509V3_EXT_conf_nid(nullptr, nullptr, nid, value), -1);
+                                     std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+        // The list takes a copy.
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, nid, value);
+        X509v3_add_ext(&list, ext, -1);
+        X509_EXTENSION_free(ext);
+    }
     const std::string der = Der<STACK_OF(X509_EXTENSION), i2d_X509_EXTENSIONS>(list);
     sk_X509_EXTENSION_pop_free(list, X509_EXTENSION_free);
     return der;
