@@ -122,8 +122,7 @@ void ChangeStatus(ListCommandContext& ctx, const StatusCommand& c)
         return;
     }
     AfxMessageBox(FormatRes(c.done, id), MB_OK | MB_ICONINFORMATION);
-    ShowStatus(ctx, SelectedRow(ctx), c.status);
-    RefreshProperties(ctx, SelectedRow(ctx));
+    ctx.commands.ShowNewStatus(c.status);
 }
 
 void AccountSheet(ListCommandContext& ctx, bool editable)

@@ -88,8 +88,7 @@ void ChangeStatus(ListCommandContext& ctx, const StatusChange& change)
         return;
     }
     AfxMessageBox(FormatRes(change.success, *id), MB_OK | MB_ICONINFORMATION);
-    // The page is read again: the row shows the server's status.
-    ctx.view.Search();
+    ctx.commands.ShowNewStatus(change.status);
 }
 
 void RunSheet(ListCommandContext& ctx, int profileId, bool create, uint32_t title, bool refresh)
