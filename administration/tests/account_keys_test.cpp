@@ -108,8 +108,10 @@ protected:
         server = std::make_unique<Server>(scratch("server.db"), AccountProfileData(scratch("data")));
         WriteProfile("keys", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
         ProfileKey("keys").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-        doc = Open("keys");
+        // The copy comes first: an administrator's login opens the work token
+        // on a thread of its own, which must see only the copy.
         copy = std::make_unique<testpki::TokenCopy>(Pki());
+        doc = Open("keys");
         const int slot = testpki::FindSlot(Pki().module, Pki().token_label);
         ASSERT_GE(slot, 0);
         ASSERT_EQ(pkcs11_new(&token, KYP_P11_LOGIN | KYP_P11_CACHE_PIN, Pki().module.c_str(), slot), 0);
@@ -118,6 +120,7 @@ protected:
     void TearDown() override
     {
         pkcs11_free(&token);
+        doc.reset();
         copy.reset();
     }
     int Tool(std::vector<std::string> args, std::string* out)
