@@ -8,6 +8,7 @@
 #include "options/OptBrixSheet.h"
 #include "options/OptionsSheet.h"
 #include "policies/Commands.h"
+#include "requests/Commands.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
 #include "shell/RovApp.h"
@@ -88,6 +89,7 @@ int RunTarnel(int argc, char** argv, const std::function<void(shell::CRovApp&)>&
     subscribers::RegisterCommands();
     administration::RegisterCommands();
     policies::RegisterCommands();
+    requests::RegisterCommands();
     rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
         options::RunOptionsSheet(options, parent,
                                  doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,

@@ -1,0 +1,11 @@
+#include "requests/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace requests {
+
+void RegisterCommands()
+{
+}
+
+} // namespace requests
