@@ -10930,6 +10930,10 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
     <context>
         <name>DlgPubFtp</name>
         <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
         </message>
@@ -11073,6 +11077,10 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
     <context>
         <name>DlgPubHttp</name>
         <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
         </message>
@@ -11211,6 +11219,10 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
     </context>
     <context>
         <name>DlgPubLdap</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -11457,6 +11469,10 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
     </context>
     <context>
         <name>DlgPubSmtp</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>

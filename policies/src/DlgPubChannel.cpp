@@ -19,10 +19,13 @@
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDict.h"
+#include "session/CertViewer.h"
 #include "session/RovDoc.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
@@ -33,6 +36,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 namespace policies {
@@ -59,7 +63,7 @@ struct BoolField {
 };
 struct TlsField {
     PubTlsItem PubChannel::* item;
-    int edit, browse;
+    int edit, browse, view; // view 0: a key, never shown
     uint32_t title;
     bool key;
 };
@@ -82,9 +86,9 @@ using C = PubChannel;
 const KindForm& FormOf(int kind)
 {
     static const std::vector<TlsField> kClientTls = {
-        {&C::ca, 22325, 22337, IDS_PUB_PICK_CA_CERT, false},
-        {&C::clientCert, 22326, 22338, IDS_PUB_PICK_CLIENT_CERT, false},
-        {&C::clientKey, 22328, 22340, IDS_PUB_PICK_CLIENT_KEY, true}};
+        {&C::ca, 22325, 22337, 22341, IDS_PUB_PICK_CA_CERT, false},
+        {&C::clientCert, 22326, 22338, 22347, IDS_PUB_PICK_CLIENT_CERT, false},
+        {&C::clientKey, 22328, 22340, 0, IDS_PUB_PICK_CLIENT_KEY, true}};
     static const std::map<int, KindForm> forms = {
         {kPubLocal,
          {{{22317, &C::fileName}, {22319, &C::path}},
@@ -116,10 +120,10 @@ const KindForm& FormOf(int kind)
           {{22301, &C::verifyServer}, {22344, &C::certAuth}, {22320, &C::overwrite}, {22345, &C::createNode},
            {22371, &C::deleteRevoked}},
           22322, 22343, 0, 0,
-          {{&C::ca, 22325, 22337, IDS_PUB_PICK_CA_CERT, false},
-           {&C::serverCert, 22327, 22339, IDS_PUB_PICK_LDAP_SERVER_CERT, false},
-           {&C::clientCert, 22326, 22338, IDS_PUB_PICK_USER_CERT, false},
-           {&C::clientKey, 22328, 22340, IDS_PUB_PICK_USER_KEY, true}},
+          {{&C::ca, 22325, 22337, 22341, IDS_PUB_PICK_CA_CERT, false},
+           {&C::serverCert, 22327, 22339, 22342, IDS_PUB_PICK_LDAP_SERVER_CERT, false},
+           {&C::clientCert, 22326, 22338, 22347, IDS_PUB_PICK_USER_CERT, false},
+           {&C::clientKey, 22328, 22340, 0, IDS_PUB_PICK_USER_KEY, true}},
           {{22352, 22306, IDS_PUB_TAG_BASE_DN}}}},
         {kPubApi, {{{22334, &C::module}, {22335, &C::parameters}}, {}, 0, 0, 0, 0, {}, {{22352, 22335, 0}}}},
     };
@@ -198,9 +202,14 @@ void CDlgPubChannel::Bind()
     for (const TlsField& t : form.tls) {
         if (auto* browse = gui::ctrl<QToolButton>(this, t.browse))
             connect(browse, &QToolButton::clicked, this, [this, t] { Browse(t.item, t.edit, t.title, t.key); });
+        if (auto* view = t.view ? gui::ctrl<QToolButton>(this, t.view) : nullptr)
+            connect(view, &QToolButton::clicked, this, [this, t] { View(t.item, t.edit); });
         // A path typed in place of a kept value replaces it.
         if (auto* edit = gui::ctrl<QLineEdit>(this, t.edit))
-            connect(edit, &QLineEdit::textEdited, this, [this, t] { (m_record.*t.item).keep = false; });
+            connect(edit, &QLineEdit::textEdited, this, [this, t] {
+                (m_record.*t.item).keep = false;
+                UpdateEnabling();
+            });
     }
     for (const TagField& t : form.tags)
         if (auto* button = gui::ctrl<QToolButton>(this, t.button)) {
@@ -396,6 +405,9 @@ void CDlgPubChannel::UpdateEnabling()
         EnableRow(t.edit, on && !kept);
         if (auto* browse = gui::ctrl<QWidget>(this, t.browse))
             browse->setEnabled(on);
+        const PubTlsItem& item = m_record.*t.item;
+        if (auto* view = t.view ? gui::ctrl<QWidget>(this, t.view) : nullptr)
+            view->setEnabled(on && (item.keep ? !item.stored.isEmpty() : !TextOf(t.edit).isEmpty()));
     }
 }
 
@@ -410,6 +422,24 @@ void CDlgPubChannel::Browse(PubTlsItem PubChannel::* item, int editId, uint32_t 
     (m_record.*item).keep = false;
     SetModified();
     UpdateEnabling();
+}
+
+void CDlgPubChannel::View(PubTlsItem PubChannel::* item, int editId)
+{
+    const PubTlsItem& i = m_record.*item;
+    if (!i.keep) {
+        StartCertViewer(TextOf(editId));
+        return;
+    }
+    // The stored value in a private file of this user, kept until the
+    // program ends so that the viewer may read it whenever it opens.
+    auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tarnel-pub-XXXXXX.der")));
+    if (!file->open() || file->write(i.stored) != i.stored.size() || !file->flush())
+        return;
+    file->close();
+    StartCertViewer(file->fileName());
+    file->setParent(QCoreApplication::instance());
+    file.release();
 }
 
 void CDlgPubChannel::ReadLdifFile(int editId)

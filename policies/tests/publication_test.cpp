@@ -31,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -410,13 +411,21 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
             if (r.tlsFiles) {
                 EXPECT_EQ(TextIn(d, 22325), u"wartość binarna"_s);
             }
-            if (r.kind == kPubFtp)
+            if (r.kind == kPubFtp) {
                 Shot(d, "pub_ftp_modify_pl");
+                // The stored CA certificate goes to the viewer; a key has no viewer.
+                auto* view = gui::ctrl<QToolButton>(&d, 22341);
+                EXPECT_TRUE(view && view->isEnabled());
+                if (view)
+                    QTest::mouseClick(view, Qt::LeftButton);
+            }
             // A change of the description only: password and key stay.
             SetText(d, 22318, u"Zmieniony opis"_s);
             ClickOk(d);
             return int(QDialog::Rejected);
         });
+        if (r.kind == kPubFtp)
+            script.Start(true);
         Run(s, *doc, kPubModify);
         script.CheckDone();
         auto after = Stored(id);
@@ -620,6 +629,63 @@ TEST_F(Publication, DialogsInEnglish)
         dlg->show();
         Shot(*dlg, ("pub_" + std::to_string(kind) + "_pl").c_str());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Publication, ServerRefusalKeepsTheDialogOpen)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    script.Dialog(u"CDlgPubAPI"_s, [&](QDialog& d) {
+        Choose(d, 22699, 2);
+        Choose(d, 22793, 1);
+        SetText(d, 22312, u"Moduł obcy"_s);
+        // Well formed, but not in the server's module folder.
+        SetText(d, 22334, u"/opt/other/libpub.so"_s);
+        ClickOk(d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(TextIn(d, 22312), u"Moduł obcy"_s);
+        SetText(d, 22334, u"/usr/lib/tarnel/publication/libpub.so"_s);
+        ClickOk(d);
+        return int(QDialog::Rejected);
+    });
+    script.MessageBox(IDOK, u"Kanał konfiguracji nie został utworzony."_s);
+    CDlgPubAPI dlg(doc.get(), false, nullptr);
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+    script.CheckDone();
+    EXPECT_EQ(Stored(dlg.ChannelId())["module"], "/usr/lib/tarnel/publication/libpub.so");
+}
+
+TEST_F(Publication, OnlyAdministratorsChangeAndNobodyReadsSecrets)
+{
+    // The demo LDAP channel with a password, set by the administrator.
+    {
+        auto admin = OpenAs("admin");
+        ASSERT_TRUE(admin);
+        PubChannel c;
+        ASSERT_EQ(LoadPubChannel(*admin, 1, kPubLdap, c), 0);
+        c.password = u"tajne"_s;
+        ASSERT_EQ(ModifyPubChannel(*admin, 1, c, PubTlsBytes{}), 0);
+        EXPECT_EQ(Stored(1)["password"], "tajne");
+    }
+    auto auditor = OpenAs("auditor");
+    ASSERT_TRUE(auditor);
+    PubChannel read;
+    ASSERT_EQ(LoadPubChannel(*auditor, 1, kPubLdap, read), 0);
+    EXPECT_EQ(read.server, u"ldap.demo.example"_s);
+    EXPECT_TRUE(read.password.isEmpty());
+    EXPECT_NE(ModifyPubChannel(*auditor, 1, read, PubTlsBytes{}), 0);
+    int id = 0;
+    PubChannel api = Valid(kPubApi);
+    EXPECT_NE(CreatePubChannel(*auditor, api, PubTlsBytes{}, id), 0);
+    auto op = OpenAs("operator");
+    ASSERT_TRUE(op);
+    int kind = 0;
+    EXPECT_NE(PubChannelKind(*op, 1, kind), 0);
+    EXPECT_EQ(Stored(1)["password"], "tajne");
 }
 
 } // namespace

@@ -40,6 +40,8 @@ protected:
     void Bind();
 
     void FillDialog() override;
+    // The mode and schedule labels are drawn as the other labels of the header.
+    bool IsRedLabel(int id) override { return id == 9127 || id == 29718; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -48,6 +50,7 @@ private:
     void UpdateEnabling();
     void OnOK();
     void Browse(PubTlsItem PubChannel::* item, int editId, uint32_t title, bool key);
+    void View(PubTlsItem PubChannel::* item, int editId);
     void ReadLdifFile(int editId);
     void EditTag(int editId, const QString& title);
     QString TextOf(int id) const;
