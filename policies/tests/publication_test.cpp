@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -587,6 +588,12 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
     ASSERT_TRUE(commands.Run(1247));
     script.CheckDone();
     EXPECT_EQ(server->demo->store().Get("PubConf", 1)->status, kPubActive);
+    // The status history of the channel.
+    ASSERT_TRUE(SelectId(s, 1));
+    EXPECT_TRUE(commands.IsEnabled(1250));
+    script.Dialog(u"CStatHist"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    ASSERT_TRUE(commands.Run(1250));
+    script.CheckDone();
     // Deletion removes the row at once.
     ASSERT_TRUE(SelectId(s, 2));
     const int rows = s.view->Model().rowCount();
@@ -686,6 +693,105 @@ TEST_F(Publication, OnlyAdministratorsChangeAndNobodyReadsSecrets)
     int kind = 0;
     EXPECT_NE(PubChannelKind(*op, 1, kind), 0);
     EXPECT_EQ(Stored(1)["password"], "tajne");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Publication, TagButtonsEditTheirBoxes)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    const struct {
+        int kind, button, edit;
+        const char* title;
+    } cases[] = {{kPubLocal, 22352, 22317, "Nazwa pliku"},
+                 {kPubApi, 22352, 22335, "Parametry"},
+                 {kPubSmtp, 22355, 22333, "Wiadomość"}};
+    for (const auto& c : cases) {
+        auto dlg = MakePubDialog(c.kind, doc.get(), false, nullptr);
+        dlg->show();
+        SetText(*dlg, c.edit, u"stary"_s);
+        script.Dialog(u"CTagDlg"_s, [&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8(c.title));
+            auto* rule = d.findChild<QPlainTextEdit*>(u"ruleEdit"_s);
+            EXPECT_EQ(rule ? rule->toPlainText() : QString(), u"stary"_s);
+            if (rule)
+                rule->setPlainText(u"$(Serial).crl"_s);
+            return int(QDialog::Accepted);
+        });
+        gui::ctrl<QToolButton>(dlg.get(), c.button)->click();
+        script.CheckDone();
+        EXPECT_EQ(TextIn(*dlg, c.edit), u"$(Serial).crl"_s) << c.kind;
+    }
+}
+
+TEST_F(Publication, ModifyNeedsAKnownKind)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    gateway_demo::Store& store = server->demo->store();
+    const struct {
+        const char* kind; // stored kind; null: no stored channel
+        const char* message;
+    } cases[] = {{nullptr, "Typ kanału konfiguracji nie został pobrany."}, {"9", "Nieznany typ kanału publikacji."}};
+    std::vector<int> ids;
+    for (const auto& c : cases) {
+        gateway_demo::Object o;
+        o.kind = "PubConf";
+        o.vspace = 1;
+        o.status = kPubActive;
+        o.cells = {"", "Aktywny", "Niepełny", "?"};
+        const int id = store.Put(o);
+        if (c.kind)
+            store.SetLoad("PubChannel", id, {{"kind", c.kind}, {"name", "Niepełny"}});
+        ids.push_back(id);
+    }
+    Shown s = Show(*doc, 0x100B);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        ASSERT_TRUE(SelectId(s, ids[i]));
+        script.MessageBox(IDOK, QString::fromUtf8(cases[i].message));
+        Run(s, *doc, kPubModify);
+        script.CheckDone();
+    }
+}
+
+TEST_F(Publication, BothStoredTlsFormsKeptUntilChanged)
+{
+    TlsFiles files;
+    ASSERT_TRUE(files.Make());
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    gateway_demo::Object o;
+    o.kind = "PubConf";
+    o.vspace = 1;
+    o.status = kPubActive;
+    o.cells = {"", "Aktywny", "Oba tryby", "FTP"};
+    gateway_demo::Store& store = server->demo->store();
+    const int id = store.Put(o);
+    store.SetLoad("PubChannel", id,
+                  {{"kind", "2"}, {"pubType", "2"}, {"pubMode", "1"}, {"name", "Oba tryby"}, {"repetitions", "1"},
+                   {"repeatInterval", "60"}, {"fileName", "a"}, {"folderPath", "/"}, {"serverAddress", "ftp"},
+                   {"serverPort", "21"}, {"userName", "u"}, {"password", "p"}, {"explicitFtps", "1"},
+                   {"implicitFtps", "1"}, {"caCert", files.certDer.toHex().toStdString()}});
+    Shown s = Show(*doc, 0x100B);
+    // Confirmed untouched: both switches stay; then the TLS box changed: one form.
+    for (const bool touch : {false, true}) {
+        ASSERT_TRUE(SelectId(s, id));
+        script.Dialog(u"CDlgPubFtp"_s, [&](QDialog& d) {
+            if (touch)
+                gui::ctrl<QRadioButton>(&d, 22331)->click();
+            ClickOk(d);
+            return int(QDialog::Rejected);
+        });
+        script.MessageBox(IDOK, GetResString(IDS_PUB_BOTH_TLS_MODES));
+        Run(s, *doc, kPubModify);
+        script.CheckDone();
+        EXPECT_EQ(Stored(id)["explicitFtps"], touch ? "0" : "1");
+        EXPECT_EQ(Stored(id)["implicitFtps"], "1");
+        EXPECT_EQ(Stored(id)["password"], "p");
+    }
 }
 
 } // namespace
