@@ -795,3 +795,74 @@ TEST_F(Publication, BothStoredTlsFormsKeptUntilChanged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Publication, BrowseReplacesOnlyItsOwnKeptValue)
+{
+    TlsFiles first, second;
+    ASSERT_TRUE(first.Make());
+    ASSERT_TRUE(second.Make());
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    PubChannel c = Valid(kPubFtp);
+    c.tls = c.verifyPeer = true;
+    c.ca.path = c.clientCert.path = first.cert;
+    c.clientKey.path = first.key;
+    PubTlsBytes bytes;
+    ASSERT_FALSE(ReadTlsBytes(c, bytes));
+    int id = 0;
+    ASSERT_EQ(CreatePubChannel(*doc, c, bytes, id), 0);
+    const auto before = Stored(id);
+
+    PubChannel loaded;
+    ASSERT_EQ(LoadPubChannel(*doc, id, kPubFtp, loaded), 0);
+    EXPECT_TRUE(loaded.password.isEmpty());
+    CDlgPubFtp dlg(doc.get(), true, nullptr);
+    dlg.SetChannel(id, loaded);
+    script.Dialog(u"CDlgPubFtp"_s, [&](QDialog& d) {
+        EXPECT_FALSE(gui::ctrl<QLineEdit>(&d, 22325)->isEnabled());
+        EXPECT_TRUE(gui::ctrl<QToolButton>(&d, 22337)->isEnabled());
+        gui::ctrl<QToolButton>(&d, 22337)->click();
+        EXPECT_EQ(TextIn(d, 22325), second.cert);
+        EXPECT_TRUE(gui::ctrl<QLineEdit>(&d, 22325)->isEnabled());
+        EXPECT_TRUE(gui::ctrl<QToolButton>(&d, 22347)->isEnabled()) << "the client certificate is still kept";
+        gui::ctrl<QToolButton>(&d, 22340)->click(); // cancelled: the key stays kept
+        EXPECT_EQ(TextIn(d, 22328), u"wartość binarna"_s);
+        ClickOk(d);
+        return int(QDialog::Rejected);
+    });
+    script.OpenFile(second.cert).OpenFile(std::nullopt);
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+    script.CheckDone();
+    auto after = Stored(id);
+    EXPECT_EQ(QByteArray::fromHex(QByteArray::fromStdString(after["caCert"])), second.certDer);
+    EXPECT_EQ(after["clientCert"], before.at("clientCert"));
+    EXPECT_EQ(after["clientKey"], before.at("clientKey"));
+    EXPECT_EQ(after["password"], before.at("password"));
+}
+
+TEST_F(Publication, LdifFileButtonsReadTheWholeFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"wpis.ldif"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("dn: cn=Zażółć,o=Example\nchangetype: add\n");
+    }
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    CDlgPubLdap dlg(doc.get(), false, nullptr);
+    dlg.show();
+    for (const auto& [button, edit] : {std::pair{22349, 22346}, {22350, 22348}}) {
+        script.OpenFile(path).OpenFile(std::nullopt);
+        gui::ctrl<QToolButton>(&dlg, button)->click();
+        gui::ctrl<QToolButton>(&dlg, button)->click();
+        script.CheckDone();
+        EXPECT_EQ(TextIn(dlg, edit), u"dn: cn=Zażółć,o=Example\nchangetype: add\n"_s) << button;
+    }
+}
+
+} // namespace
