@@ -29,6 +29,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,12 +205,14 @@ void CDlgPubChannel::Bind()
             connect(browse, &QToolButton::clicked, this, [this, t] { Browse(t.item, t.edit, t.title, t.key); });
         if (auto* view = t.view ? gui::ctrl<QToolButton>(this, t.view) : nullptr)
             connect(view, &QToolButton::clicked, this, [this, t] { View(t.item, t.edit); });
-        // A path typed in place of a kept value replaces it.
-        if (auto* edit = gui::ctrl<QLineEdit>(this, t.edit))
+        // A path typed in place of a kept value replaces it; Enter there browses.
+        if (auto* edit = gui::ctrl<QLineEdit>(this, t.edit)) {
+            edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [this, t] {
                 (m_record.*t.item).keep = false;
                 UpdateEnabling();
             });
+        }
     }
     for (const TagField& t : form.tags)
         if (auto* button = gui::ctrl<QToolButton>(this, t.button)) {
@@ -243,6 +246,15 @@ void CDlgPubChannel::Bind()
 
 bool CDlgPubChannel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            for (const TlsField& t : FormOf(m_kind).tls)
+                if (watched == gui::ctrl<QLineEdit>(this, t.edit)) {
+                    Browse(t.item, t.edit, t.title, t.key);
+                    return true;
+                }
+    }
     // The schedule's rules show while it has the focus.
     if (watched == gui::ctrl<QLineEdit>(this, kScheduleEdit) &&
         (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))

@@ -828,11 +828,14 @@ TEST_F(Publication, BrowseReplacesOnlyItsOwnKeptValue)
         EXPECT_TRUE(gui::ctrl<QLineEdit>(&d, 22325)->isEnabled());
         EXPECT_TRUE(gui::ctrl<QToolButton>(&d, 22347)->isEnabled()) << "the client certificate is still kept";
         gui::ctrl<QToolButton>(&d, 22340)->click(); // cancelled: the key stays kept
+        // Enter in a certificate box browses instead of confirming.
+        QTest::keyClick(gui::ctrl<QLineEdit>(&d, 22325), Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(TextIn(d, 22328), u"wartość binarna"_s);
         ClickOk(d);
         return int(QDialog::Rejected);
     });
-    script.OpenFile(second.cert).OpenFile(std::nullopt);
+    script.OpenFile(second.cert).OpenFile(std::nullopt).OpenFile(std::nullopt);
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
     script.CheckDone();
     auto after = Stored(id);
