@@ -11077,6 +11077,10 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
     <context>
         <name>DlgPubHttp</name>
         <message>
+            <source>SSL</source>
+            <translation>SSL</translation>
+        </message>
+        <message>
             <source>Pokaż</source>
             <translation>Show</translation>
         </message>
