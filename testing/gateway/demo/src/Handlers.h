@@ -155,6 +155,7 @@ void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
 void InstallAccountChoices(Context& ctx);
+void InstallPublication(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
