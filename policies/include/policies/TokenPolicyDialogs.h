@@ -1,0 +1,134 @@
+// The dialogs that make one entry of a token policy: a certificate
+// configuration, an additional object, a number generator and the card
+// graphics of one printer type. Each checks its fields on OK and hands its
+// record back with ToData.
+#pragma once
+
+#include "gui/RovDialog.h"
+#include "policies/TokenPolicyData.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
+class QLabel;
+class NewGui_PictureCtrl;
+
+namespace Ui {
+class DlgNewTokenPolicyConf;
+class DlgNewTokenPolicyObject;
+class DlgNewTokenPolicyNumber;
+class DlgNewTokenPolicyLayout;
+}
+
+namespace policies {
+
+// Key handles offered by a dialog: identifier and name.
+using HandleList = std::vector<std::pair<int, QString>>;
+
+// The value edit of a period, its spin and unit list, and the seconds shown.
+void BindPeriod(QLineEdit* value, QSpinBox* spin, QComboBox* unit, QLabel* seconds, QObject* owner);
+
+class CDlgNewTokenPolicyConf : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgNewTokenPolicyConf, 1, 0)
+    CDlgNewTokenPolicyConf(int clientProfile, HandleList handles, CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgNewTokenPolicyConf() override;
+
+    void FromData(const TokenCertConf& data);
+    TokenCertConf ToData() const { return m_data; }
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    void OnCaChanged(bool emptyValidities);
+    void OnCertPolicyChanged();
+    void OnKeyGenChanged();
+    void OnTag(QLineEdit* edit, uint32_t title, bool clientTags);
+
+    std::unique_ptr<Ui::DlgNewTokenPolicyConf> m_ui;
+    int m_profile;
+    HandleList m_handles;
+    TokenCertConf m_data;
+    bool m_fromData = false;
+};
+
+class CDlgNewTokenPolicyObject : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgNewTokenPolicyObject, 1, 0)
+    CDlgNewTokenPolicyObject(HandleList handles, CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgNewTokenPolicyObject() override;
+
+    void FromData(const TokenObjectConf& data) { m_data = data; }
+    TokenObjectConf ToData() const { return m_data; }
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    void OnBrowse();
+
+    std::unique_ptr<Ui::DlgNewTokenPolicyObject> m_ui;
+    HandleList m_handles;
+    TokenObjectConf m_data;
+};
+
+class CDlgNewTokenPolicyNumber : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgNewTokenPolicyNumber, 1, 0)
+    explicit CDlgNewTokenPolicyNumber(CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgNewTokenPolicyNumber() override;
+
+    void FromData(const TokenNumberConf& data) { m_data = data; }
+    TokenNumberConf ToData() const { return m_data; }
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    std::unique_ptr<Ui::DlgNewTokenPolicyNumber> m_ui;
+    TokenNumberConf m_data;
+};
+
+class CDlgNewTokenPolicyLayout : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgNewTokenPolicyLayout, 1, 0)
+    explicit CDlgNewTokenPolicyLayout(CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgNewTokenPolicyLayout() override;
+
+    void FromData(const TokenLayoutConf& data) { m_data = data; }
+    TokenLayoutConf ToData() const { return m_data; }
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    struct Side {
+        NewGui_PictureCtrl* preview;
+        QLabel* path;
+        QString* file;
+        uint32_t title;
+    };
+    void Choose(const Side& side);
+    void Remove(const Side& side);
+    void Show(const Side& side);
+    Side Front();
+    Side Back();
+
+    std::unique_ptr<Ui::DlgNewTokenPolicyLayout> m_ui;
+    TokenLayoutConf m_data;
+};
+
+} // namespace policies
