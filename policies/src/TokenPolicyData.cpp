@@ -221,13 +221,9 @@ bool TokenPolicyCommit::Prepare(const TokenPolicyDefinition& p, Prepared& out)
     return true;
 }
 
-bool TokenPolicyCommit::Send(const TokenPolicyDefinition& p, const Prepared& r, int& id)
+bool TokenPolicyCommit::Send(const TokenPolicyDefinition& p, const Prepared& r, const QString& guid, int& id)
 {
     const BrixHandles h = m_doc.GetHandles();
-    CDynBuff guidBuffer;
-    if (!NewGuidString(guidBuffer))
-        return false;
-    const QString guid = QString::fromUtf16(reinterpret_cast<const char16_t*>(guidBuffer.GetData()));
     const QByteArray none;
     const QByteArray& front = r.front.empty() ? none : r.front[0].jpeg;
     const QByteArray& back = r.back.empty() ? none : r.back[0].jpeg;
@@ -295,8 +291,12 @@ bool TokenPolicyCommit::Run(const TokenPolicyDefinition& policy)
     Prepared prepared;
     if (!Prepare(policy, prepared))
         return false;
+    // A policy without its GUID is not begun.
+    CDynBuff guid;
+    if (!NewGuidString(guid))
+        return false;
     int id = -1;
-    if (!Send(policy, prepared, id)) {
+    if (!Send(policy, prepared, QString::fromUtf16(guid.GetString()), id)) {
         AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
         if (id > 0)
             Withdraw(id);

@@ -156,7 +156,7 @@ public:
 private:
     struct Prepared;
     bool Prepare(const TokenPolicyDefinition& policy, Prepared& out);
-    bool Send(const TokenPolicyDefinition& policy, const Prepared& prepared, int& id);
+    bool Send(const TokenPolicyDefinition& policy, const Prepared& prepared, const QString& guid, int& id);
     void Withdraw(int id);
 
     CRovDoc& m_doc;
