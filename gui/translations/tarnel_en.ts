@@ -11337,4 +11337,99 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Configuration of an additional object placed on the token</translation>
         </message>
     </context>
+    <context>
+        <name>DlgTokenPolicyModOptions</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Treść</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>Tytuł:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Treść komunikatu email</source>
+            <translation>E-mail message</translation>
+        </message>
+        <message>
+            <source>Wysyłanie kodów karty za pomocą poczty elektronicznej</source>
+            <translation>Send the card codes by e-mail</translation>
+        </message>
+        <message>
+            <source>Wniosek o samoobsługowe wydanie karty</source>
+            <translation>Self-service card issue request</translation>
+        </message>
+        <message>
+            <source>Wymagaj akceptacji wniosku przez operatora</source>
+            <translation>Require the operator to accept the request</translation>
+        </message>
+        <message>
+            <source>Profil dostępny w portalu</source>
+            <translation>Profile available in the portal</translation>
+        </message>
+        <message>
+            <source>Wniosek o centralne wydanie karty</source>
+            <translation>Central card issue request</translation>
+        </message>
+        <message>
+            <source>Wnioski składane przez użytkownika końcowego w portalu FELSPAR</source>
+            <translation>Requests made by the end user in the FELSPAR portal</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odnawianie certyfikatów przez użytkownika</source>
+            <translation>Allow the user to renew certificates remotely</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne zablokowanie karty przez użytkownika</source>
+            <translation>Allow the user to block the card remotely</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość błędów:</source>
+            <translation>Maximum number of errors:</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość odblokowań:</source>
+            <translation>Maximum number of unblockings:</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odblokowywanie karty przez użytkownika</source>
+            <translation>Allow the user to unblock the card remotely</translation>
+        </message>
+        <message>
+            <source>Personalizuj wyłącznie karty zarejestrowane w magazynie kart</source>
+            <translation>Personalize only cards registered in the card stock</translation>
+        </message>
+        <message>
+            <source>Karta pozwala na wielokrotną personalizację</source>
+            <translation>The card may be personalized more than once</translation>
+        </message>
+        <message>
+            <source>Modyfikacja opcji profilu personalizacji tokenu</source>
+            <translation>Token personalization profile options</translation>
+        </message>
+    </context>
 </TS>

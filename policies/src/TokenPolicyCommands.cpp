@@ -191,6 +191,12 @@ void RegisterTokenPolicyCommands()
             ctx.view.RefreshAfterChange();
     });
     RegisterListCommandHandler(kTokenPolicyShow, Show);
+    RegisterListCommandHandler(kTokenPolicyModOptions, [](ListCommandContext& ctx) {
+        if (const auto id = Selected(ctx)) {
+            CDlgTokenPolicyModOptions dlg(*id, &ctx.doc, &ctx.view);
+            dlg.DoModal();
+        }
+    });
     RegisterListCommandHandler(kTokenPolicyExportForms, ExportForms);
     RegisterListCommandHandler(kTokenPolicyLayouts, ChangeLayouts);
     for (const StatusChange& change : kStatusChanges)

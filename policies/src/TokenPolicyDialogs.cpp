@@ -4,6 +4,7 @@
 #include "ui_DlgNewTokenPolicyLayout.h"
 #include "ui_DlgNewTokenPolicyNumber.h"
 #include "ui_DlgNewTokenPolicyObject.h"
+#include "ui_DlgTokenPolicyModOptions.h"
 
 #include "TokenPolicyUi.h"
 #include "core/DateTime.h"
@@ -19,6 +20,8 @@
 #include "options/TagDlg.h"
 #include "policies/CrlPeriod.h"
 #include "remote/BrixFunctions.h"
+#include "remote/UlvRecord.h"
+#include "session/ObjectCaches.h"
 #include "resources/string_ids.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
@@ -528,6 +531,118 @@ void CDlgNewTokenPolicyLayout::OnOK()
         return void(Fail(IDS_TP_NO_PRINTER, m_ui->printerCombo));
     m_data.printerType = printer;
     m_data.printerName = m_ui->printerCombo->currentText();
+    accept();
+}
+
+// ---- options of a stored policy --------------------------------------------
+
+bool token_ui::CheckCodeMail(QLineEdit* from, QLineEdit* to, QLineEdit* subject, QPlainTextEdit* body, bool show)
+{
+    const struct {
+        QString value;
+        uint32_t message;
+        QWidget* focus;
+    } required[] = {{from->text(), IDS_CP_NOTIFY_NO_FROM, from},
+                    {to->text(), IDS_CP_NOTIFY_NO_TO, to},
+                    {subject->text(), IDS_CP_NOTIFY_NO_TITLE, subject},
+                    {body->toPlainText(), IDS_CP_NOTIFY_NO_BODY, body}};
+    for (const auto& r : required)
+        if (r.value.isEmpty())
+            return Fail(r.message, r.focus, show);
+    return true;
+}
+
+namespace {
+
+class StoredPolicy : public remote::CUlvRecord<brixfn::GetTokenPolicyByID> {
+public:
+    explicit StoredPolicy(IBrixDocument& doc) : CUlvRecord(BrixSource(doc)) {}
+    using CUlvRecord::Out;
+};
+
+const char16_t* W(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+} // namespace
+
+CDlgTokenPolicyModOptions::CDlgTokenPolicyModOptions(int policyId, CRovDoc* doc, QWidget* parent)
+    : CRovDialog(doc, parent, QStringLiteral("CDlgTokenPolicyModOptions")),
+      m_ui(std::make_unique<Ui::DlgTokenPolicyModOptions>()), m_policyId(policyId)
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("CDlgTokenPolicyModOptions"));
+    m_ui->maxUnblocksEdit->setRange(0, 50);
+    m_ui->maxErrorsEdit->setRange(0, 50);
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->maxUnblocksLabel), static_cast<QWidget*>(m_ui->maxUnblocksEdit),
+                       static_cast<QWidget*>(m_ui->maxErrorsLabel), static_cast<QWidget*>(m_ui->maxErrorsEdit)})
+        connect(m_ui->remoteUnblockCheck, &QCheckBox::toggled, w, &QWidget::setEnabled);
+    connect(m_ui->sendCheck, &QCheckBox::toggled, m_ui->mailGroup, &QWidget::setEnabled);
+    connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgTokenPolicyModOptions::OnOK);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgTokenPolicyModOptions::~CDlgTokenPolicyModOptions() = default;
+
+void CDlgTokenPolicyModOptions::FillDialog()
+{
+    CRovDoc* doc = GetDoc();
+    if (!doc)
+        ThrowGUIException();
+    StoredPolicy p(*doc);
+    p.Load(m_policyId);
+    if (p.GetResult() != 0) {
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
+        ThrowGUIException();
+    }
+    const auto text = [](const CDynBuff& b) { return TextOf(b); };
+    m_ui->multiPersCheck->setChecked(p.Out<"singlePersonalization">() == 0);
+    m_ui->stockOnlyCheck->setChecked(p.Out<"stockCardsOnly">() != 0);
+    m_ui->remoteUnblockCheck->setChecked(p.Out<"remoteUnblock">() != 0);
+    m_ui->maxUnblocksEdit->setValue(p.Out<"maxRemoteUnblocks">());
+    m_ui->maxErrorsEdit->setValue(p.Out<"maxErrors">());
+    m_ui->remoteBlockCheck->setChecked(p.Out<"remoteBlock">() != 0);
+    m_ui->remoteRenewCheck->setChecked(p.Out<"remoteRenew">() != 0);
+    m_ui->centralPortalCheck->setChecked(p.Out<"centralRequestInPortal">() != 0);
+    m_ui->selfPortalCheck->setChecked(p.Out<"selfRequestInPortal">() != 0);
+    m_ui->centralAcceptCheck->setChecked(p.Out<"centralRequestNeedsAcceptance">() != 0);
+    m_ui->selfAcceptCheck->setChecked(p.Out<"selfRequestNeedsAcceptance">() != 0);
+    m_ui->sendCheck->setChecked(p.Out<"mailCodes">() != 0);
+    m_ui->fromEdit->setText(text(p.Out<"mailFrom">()));
+    m_ui->toEdit->setText(text(p.Out<"mailTo">()));
+    m_ui->ccEdit->setText(text(p.Out<"mailCc">()));
+    m_ui->bccEdit->setText(text(p.Out<"mailBcc">()));
+    m_ui->subjectEdit->setText(text(p.Out<"mailSubject">()));
+    m_ui->bodyEdit->setPlainText(text(p.Out<"mailBody">()));
+    m_ui->mailGroup->setEnabled(m_ui->sendCheck->isChecked());
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->maxUnblocksLabel), static_cast<QWidget*>(m_ui->maxUnblocksEdit),
+                       static_cast<QWidget*>(m_ui->maxErrorsLabel), static_cast<QWidget*>(m_ui->maxErrorsEdit)})
+        w->setEnabled(m_ui->remoteUnblockCheck->isChecked());
+}
+
+void CDlgTokenPolicyModOptions::OnOK()
+{
+    const bool send = m_ui->sendCheck->isChecked();
+    const QString body = m_ui->bodyEdit->toPlainText();
+    if (send && !token_ui::CheckCodeMail(m_ui->fromEdit, m_ui->toEdit, m_ui->subjectEdit, m_ui->bodyEdit,
+                                         GetShowValidationMessages()))
+        return;
+    const auto u8 = [](const QCheckBox* c) { return static_cast<uint8_t>(c->isChecked() ? 1 : 0); };
+    const BrixHandles h = GetDoc()->GetHandles();
+    if (brix_ChangeTokenPolicyOptions(h.connection, h.userContext, h.sessionContext, m_policyId,
+                                      static_cast<uint8_t>(m_ui->multiPersCheck->isChecked() ? 0 : 1),
+                                      u8(m_ui->stockOnlyCheck), u8(m_ui->remoteBlockCheck),
+                                      u8(m_ui->remoteUnblockCheck), u8(m_ui->remoteRenewCheck),
+                                      m_ui->maxUnblocksEdit->value(), m_ui->maxErrorsEdit->value(),
+                                      u8(m_ui->centralPortalCheck), u8(m_ui->selfPortalCheck),
+                                      u8(m_ui->centralAcceptCheck), u8(m_ui->selfAcceptCheck), static_cast<uint8_t>(send),
+                                      W(m_ui->fromEdit->text()), W(m_ui->toEdit->text()), W(m_ui->ccEdit->text()),
+                                      W(m_ui->bccEdit->text()), W(m_ui->subjectEdit->text()), W(body)) != 0) {
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
+        return;
+    }
+    ObjectCaches(*GetDoc()).tokenPolicy.Clear();
     accept();
 }
 

@@ -309,21 +309,10 @@ bool CDlgNewTokenPolicyEmail::ValidateForCommit()
     d.bcc = m_ui->bccEdit->text();
     d.subject = m_ui->subjectEdit->text();
     d.body = m_ui->bodyEdit->toPlainText();
-    if (d.send) {
-        const bool show = GetShowValidationMessages();
-        const struct {
-            const QString& value;
-            uint32_t message;
-            QWidget* focus;
-        } required[] = {{d.from, IDS_CP_NOTIFY_NO_FROM, m_ui->fromEdit},
-                        {d.to, IDS_CP_NOTIFY_NO_TO, m_ui->toEdit},
-                        {d.subject, IDS_CP_NOTIFY_NO_TITLE, m_ui->subjectEdit},
-                        {d.body, IDS_CP_NOTIFY_NO_BODY, m_ui->bodyEdit}};
-        for (const auto& r : required)
-            if (r.value.isEmpty()) {
-                m_sheet->ActivatePage(this);
-                return Fail(r.message, r.focus, show);
-            }
+    if (d.send && !token_ui::CheckCodeMail(m_ui->fromEdit, m_ui->toEdit, m_ui->subjectEdit, m_ui->bodyEdit,
+                                           GetShowValidationMessages())) {
+        m_sheet->ActivatePage(this);
+        return false;
     }
     m_data = d;
     return true;

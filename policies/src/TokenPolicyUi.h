@@ -4,6 +4,8 @@
 #include "core/DynBuff.h"
 #include "core/MessageBox.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace policies::token_ui {
@@ -22,5 +24,8 @@ inline bool Fail(uint32_t message, QWidget* focus, bool show = true)
         focus->setFocus();
     return false;
 }
+
+// The code e-mail needs FROM, TO, subject and body, checked in that order.
+bool CheckCodeMail(QLineEdit* from, QLineEdit* to, QLineEdit* subject, QPlainTextEdit* body, bool show);
 
 } // namespace policies::token_ui

@@ -829,11 +829,44 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_EQ(Str(kept.Out<"description">()), u"Opis profilu do poleceń"_s);
     EXPECT_EQ(Bytes(kept.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
 
-    // Blocking and activation.
+    // Its options: what the dialog did not touch stays.
+    script.Dialog(u"CDlgTokenPolicyModOptions"_s, [](QDialog& d) {
+        EXPECT_TRUE(C<QAbstractButton>(&d, 29342)->isChecked());
+        EXPECT_EQ(C<QSpinBox>(&d, 29245)->value(), 5);
+        C<QSpinBox>(&d, 29245)->setValue(9);
+        Check(&d, 29347, true);
+        Type(&d, 29639, u"ca@example.org"_s);
+        Click(&d, IDOK);  // no TO yet
+        EXPECT_TRUE(d.isVisible());
+        Type(&d, 29640, u"$(Email)"_s);
+        Type(&d, 29643, u"Kody"_s);
+        C<QPlainTextEdit>(&d, 29644)->setPlainText(u"PIN: $(PIN)"_s);
+        Shot(d, "token_policy_options_pl");
+        Click(&d, IDOK);
+        return int(QDialog::Rejected);
+    });
+    script.MessageBox(IDOK, GetResString(IDS_CP_NOTIFY_NO_TO));
+    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyModOptions));
+    script.CheckDone();
+    Record<brixfn::GetTokenPolicyByID> changed(*doc);
+    changed.Load(id);
+    EXPECT_EQ(changed.Out<"maxErrors">(), 9);
+    EXPECT_EQ(changed.Out<"maxRemoteUnblocks">(), 10);
+    EXPECT_EQ(changed.Out<"mailCodes">(), 1);
+    EXPECT_EQ(Str(changed.Out<"mailSubject">()), u"Kody"_s);
+    EXPECT_EQ(Str(changed.Out<"name">()), u"Do poleceń"_s);
+    EXPECT_EQ(Bytes(changed.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
+    EXPECT_EQ(EntryIds(*doc, brix_GetTokenPolicyLayoutID, id).size(), 2u);
+
+    // Blocking and activation, each enabled by the status (a new policy is active).
+    EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyActivate));
+    EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyDisable));
     script.MessageBox(IDOK, FormatRes(IDS_TP_DISABLED, id));
     ASSERT_TRUE(commands.Commands().Run(kTokenPolicyDisable));
     script.CheckDone();
     EXPECT_EQ(PolicyStatus(*doc, id), kTokenPolicyBlocked);
+    EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyActivate));
+    EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyDisable));
     script.MessageBox(IDOK, FormatRes(IDS_TP_ACTIVATED, id));
     ASSERT_TRUE(commands.Commands().Run(kTokenPolicyActivate));
     script.CheckDone();
@@ -855,7 +888,9 @@ TEST_F(TokenPolicies, WindowsInEnglish)
     CDlgNewTokenPolicyObject object(handles, doc.get());
     CDlgNewTokenPolicyNumber number(doc.get());
     CDlgNewTokenPolicyLayout layout(doc.get());
+    CDlgTokenPolicyModOptions options(1, doc.get());
     for (auto [dlg, name] : {std::pair<QDialog*, const char*>{&conf, "token_policy_conf_en"},
+                             {&options, "token_policy_options_en"},
                              {&object, "token_policy_object_en"},
                              {&number, "token_policy_number_en"},
                              {&layout, "token_policy_layout_en"}}) {

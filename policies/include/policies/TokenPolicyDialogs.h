@@ -22,6 +22,7 @@ class DlgNewTokenPolicyConf;
 class DlgNewTokenPolicyObject;
 class DlgNewTokenPolicyNumber;
 class DlgNewTokenPolicyLayout;
+class DlgTokenPolicyModOptions;
 }
 
 namespace policies {
@@ -129,6 +130,25 @@ private:
 
     std::unique_ptr<Ui::DlgNewTokenPolicyLayout> m_ui;
     TokenLayoutConf m_data;
+};
+
+// The options and the code e-mail of a stored policy, changed in one call;
+// the dialog stays open when the server refuses them.
+class CDlgTokenPolicyModOptions : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgTokenPolicyModOptions, 1, 0)
+    CDlgTokenPolicyModOptions(int policyId, CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgTokenPolicyModOptions() override;
+
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    std::unique_ptr<Ui::DlgTokenPolicyModOptions> m_ui;
+    int m_policyId;
 };
 
 } // namespace policies

@@ -1,7 +1,7 @@
 // Token personalization policies: creation, the certificate configurations,
 // objects, number generators and card graphics added to a new policy, the
-// change of a policy's card graphics, their loads and the name check. Only
-// administrators change policies; every entry must name objects the
+// change of a policy's options and card graphics, their loads and the name
+// check. Only administrators change policies; every entry must name objects the
 // administrator reaches, a key handle is used once in a policy, a printer
 // type has one card graphics entry, and a withdrawn policy takes no entry.
 #include "Handlers.h"
@@ -268,6 +268,24 @@ void InstallTokenPolicies(Context& ctx)
                            return kInvalidValue;
                    return uint32_t{0};
                });
+
+    // The options and the code e-mail; the rest of the policy stays.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeTokenPolicyOptions"))
+        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            std::optional<Object> policy;
+            if (const uint32_t refused = PolicyForEntry(ctx, *who, I32(*f, call, "tokenPolicyId"), &policy))
+                return gateway::Reply{refused, {}};
+            auto load = ctx.store.Load(kLoad, policy->id);
+            auto in = LoadOfCall(*f, call);
+            if (!load || ToInt(in, "maxRemoteUnblocks") < 0 || ToInt(in, "maxErrors") < 0)
+                return gateway::Reply{kInvalidValue, {}};
+            in.erase("tokenPolicyId");
+            for (auto& [name, value] : in)
+                (*load)[name] = value;
+            ctx.store.SetLoad(kLoad, policy->id, *load);
+            return gateway::Reply{0, {}};
+        });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeTokenPolicyLayout"))
         ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
