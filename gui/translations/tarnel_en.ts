@@ -11432,4 +11432,50 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Token personalization profile options</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgTokenPolicyModForms</name>
+        <message>
+            <source>(bez zmian)</source>
+            <translation>(unchanged)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPolicyModForms</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wydrukuj dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the accompanying documentation (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Copies:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj kopertę z kodami zabezpieczającymi (Pin Printer)</source>
+            <translation>Print the envelope with the security codes (Pin Printer)</translation>
+        </message>
+        <message>
+            <source>Wydruki</source>
+            <translation>Printouts</translation>
+        </message>
+        <message>
+            <source>Zmiana wzorców dokumentów</source>
+            <translation>Change of the document templates</translation>
+        </message>
+    </context>
 </TS>

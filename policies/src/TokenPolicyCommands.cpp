@@ -191,6 +191,12 @@ void RegisterTokenPolicyCommands()
             ctx.view.RefreshAfterChange();
     });
     RegisterListCommandHandler(kTokenPolicyShow, Show);
+    RegisterListCommandHandler(kTokenPolicyModForms, [](ListCommandContext& ctx) {
+        if (const auto id = Selected(ctx)) {
+            CDlgTokenPolicyModForms dlg(*id, &ctx.doc, &ctx.view);
+            dlg.DoModal();
+        }
+    });
     RegisterListCommandHandler(kTokenPolicyModOptions, [](ListCommandContext& ctx) {
         if (const auto id = Selected(ctx)) {
             CDlgTokenPolicyModOptions dlg(*id, &ctx.doc, &ctx.view);

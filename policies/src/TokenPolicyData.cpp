@@ -132,6 +132,19 @@ std::optional<QByteArray> LoadObjectData(int type, const QString& path)
     return bytes;
 }
 
+std::optional<QByteArray> ReadTemplateFile(const QString& folder, const QString& name)
+{
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name == u".." || name == u".") {
+        AfxMessageBox(FormatRes(IDS_TP_BAD_TEMPLATE_NAME, name), MB_OK | MB_ICONERROR);
+        return std::nullopt;
+    }
+    const QString path = QDir(folder).filePath(name);
+    auto bytes = ReadFile(path);
+    if (!bytes)
+        AfxMessageBox(FormatRes(IDS_TP_TEMPLATE_LOAD_FAILED, path), MB_OK | MB_ICONERROR);
+    return bytes;
+}
+
 std::optional<RenderedLayout> RenderLayoutFile(const QString& path)
 {
     if (path.isEmpty())
@@ -205,17 +218,9 @@ bool TokenPolicyCommit::Prepare(const TokenPolicyDefinition& p, Prepared& out)
     for (const auto& t : templates) {
         if (!t.on)
             continue;
-        if (t.name->isEmpty() || t.name->contains(u'/') || t.name->contains(u'\\') || *t.name == u".." ||
-            *t.name == u".") {
-            AfxMessageBox(FormatRes(IDS_TP_BAD_TEMPLATE_NAME, *t.name), MB_OK | MB_ICONERROR);
+        const auto bytes = ReadTemplateFile(*t.folder, *t.name);
+        if (!bytes)
             return false;
-        }
-        const QString path = QDir(*t.folder).filePath(*t.name);
-        const auto bytes = ReadFile(path);
-        if (!bytes) {
-            AfxMessageBox(FormatRes(IDS_TP_TEMPLATE_LOAD_FAILED, path), MB_OK | MB_ICONERROR);
-            return false;
-        }
         *t.into = *bytes;
     }
     return true;

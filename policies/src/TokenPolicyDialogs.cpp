@@ -4,6 +4,7 @@
 #include "ui_DlgNewTokenPolicyLayout.h"
 #include "ui_DlgNewTokenPolicyNumber.h"
 #include "ui_DlgNewTokenPolicyObject.h"
+#include "ui_DlgTokenPolicyModForms.h"
 #include "ui_DlgTokenPolicyModOptions.h"
 
 #include "TokenPolicyUi.h"
@@ -22,6 +23,8 @@
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
 #include "session/ObjectCaches.h"
+#include "session/SessionOptions.h"
+#include "core/RovOption.h"
 #include "resources/string_ids.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
@@ -639,6 +642,104 @@ void CDlgTokenPolicyModOptions::OnOK()
                                       u8(m_ui->centralAcceptCheck), u8(m_ui->selfAcceptCheck), static_cast<uint8_t>(send),
                                       W(m_ui->fromEdit->text()), W(m_ui->toEdit->text()), W(m_ui->ccEdit->text()),
                                       W(m_ui->bccEdit->text()), W(m_ui->subjectEdit->text()), W(body)) != 0) {
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
+        return;
+    }
+    ObjectCaches(*GetDoc()).tokenPolicy.Clear();
+    accept();
+}
+
+// ---- printouts of a stored policy --------------------------------------------
+
+CDlgTokenPolicyModForms::CDlgTokenPolicyModForms(int policyId, CRovDoc* doc, QWidget* parent)
+    : CRovDialog(doc, parent, QStringLiteral("CDlgTokenPolicyModForms")),
+      m_ui(std::make_unique<Ui::DlgTokenPolicyModForms>()), m_policyId(policyId)
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("CDlgTokenPolicyModForms"));
+    const CRovOption& options = SessionOptions();
+    m_printouts = {{m_ui->pinCheck, m_ui->pinTemplateCombo, nullptr, options.GetTemplatesPin(), 0, {}},
+                   {m_ui->labelCheck, m_ui->labelTemplateCombo, m_ui->labelCopiesEdit, options.GetLabelTemplateDir(), 0,
+                    {}},
+                   {m_ui->docCheck, m_ui->docTemplateCombo, m_ui->docCopiesEdit, options.GetDocTemplateDir(), 0, {}}};
+    for (const Printout& p : m_printouts) {
+        connect(p.check, &QCheckBox::toggled, p.templates, &QWidget::setEnabled);
+        if (p.copies) {
+            p.copies->setRange(1, 10);
+            connect(p.check, &QCheckBox::toggled, p.copies, &QWidget::setEnabled);
+        }
+    }
+    connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgTokenPolicyModForms::OnOK);
+    connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgTokenPolicyModForms::~CDlgTokenPolicyModForms() = default;
+
+void CDlgTokenPolicyModForms::FillDialog()
+{
+    CRovDoc* doc = GetDoc();
+    if (!doc)
+        ThrowGUIException();
+    StoredPolicy record(*doc);
+    record.Load(m_policyId);
+    if (record.GetResult() != 0) {
+        AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
+        ThrowGUIException();
+    }
+    const auto bytes = [](const CDynBuff& b) {
+        return QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize());
+    };
+    m_printouts[0].stored = record.Out<"printPinEnvelope">();
+    m_printouts[0].storedTemplate = bytes(record.Out<"pinEnvelopeTemplate">().buffer);
+    m_printouts[1].stored = record.Out<"labelCopies">();
+    m_printouts[1].storedTemplate = bytes(record.Out<"labelTemplate">().buffer);
+    m_printouts[2].stored = record.Out<"docCopies">();
+    m_printouts[2].storedTemplate = bytes(record.Out<"docTemplate">().buffer);
+    for (Printout& p : m_printouts) {
+        // The first entry keeps the stored template.
+        FillComboFiles(p.templates, p.folder);
+        p.templates->insertItem(0, tr("(bez zmian)"));
+        p.templates->setCurrentIndex(0);
+        p.check->setChecked(p.stored > 0);
+        p.templates->setEnabled(p.stored > 0);
+        if (p.copies) {
+            p.copies->setValue(std::max(p.stored, 1));
+            p.copies->setEnabled(p.stored > 0);
+        }
+    }
+}
+
+void CDlgTokenPolicyModForms::OnOK()
+{
+    struct Sent {
+        uint8_t change = 0;
+        int value = 0;
+        QByteArray bytes;
+    } sent[3];
+    for (size_t i = 0; i < m_printouts.size(); ++i) {
+        const Printout& p = m_printouts[i];
+        Sent& s = sent[i];
+        const bool on = p.check->isChecked();
+        s.value = on ? (p.copies ? p.copies->value() : 1) : 0;
+        const bool chosen = on && p.templates->currentIndex() > 0;
+        if (chosen) {
+            const auto file = ReadTemplateFile(p.folder, p.templates->currentText());
+            if (!file) {
+                p.templates->setFocus();
+                return;
+            }
+            s.bytes = *file;
+        } else if (on) {
+            s.bytes = p.storedTemplate;
+        }
+        s.change = static_cast<uint8_t>(chosen || s.value != p.stored);
+    }
+    const BrixHandles h = GetDoc()->GetHandles();
+    if (brix_ChangeTokenPolicyForm(h.connection, h.userContext, h.sessionContext, m_policyId, sent[0].change,
+                                   sent[1].change, sent[2].change, sent[0].value, sent[0].bytes.constData(),
+                                   static_cast<int>(sent[0].bytes.size()), sent[1].value, sent[1].bytes.constData(),
+                                   static_cast<int>(sent[1].bytes.size()), sent[2].value, sent[2].bytes.constData(),
+                                   static_cast<int>(sent[2].bytes.size())) != 0) {
         AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
         return;
     }

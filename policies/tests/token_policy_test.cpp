@@ -829,6 +829,28 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_EQ(Str(kept.Out<"description">()), u"Opis profilu do poleceń"_s);
     EXPECT_EQ(Bytes(kept.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
 
+    // Its printouts: a label is added, the envelope keeps its template.
+    script.Dialog(u"CDlgTokenPolicyModForms"_s, [](QDialog& d) {
+        EXPECT_TRUE(C<QAbstractButton>(&d, 29241)->isChecked());
+        EXPECT_EQ(C<QComboBox>(&d, 29242)->currentIndex(), 0);
+        EXPECT_FALSE(C<QAbstractButton>(&d, 29233)->isChecked());
+        Check(&d, 29233, true);
+        Choose(&d, 29234, u"etykieta.rtf"_s);
+        C<QSpinBox>(&d, 29235)->setValue(2);
+        Shot(d, "token_policy_forms_pl");
+        Click(&d, IDOK);
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyModForms));
+    script.CheckDone();
+    Record<brixfn::GetTokenPolicyByID> forms(*doc);
+    forms.Load(id);
+    EXPECT_EQ(forms.Out<"printPinEnvelope">(), 1);
+    EXPECT_EQ(Bytes(forms.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
+    EXPECT_EQ(forms.Out<"labelCopies">(), 2);
+    EXPECT_EQ(Bytes(forms.Out<"labelTemplate">().buffer), Read(u"label/etykieta.rtf"_s));
+    EXPECT_EQ(forms.Out<"docCopies">(), 0);
+
     // Its options: what the dialog did not touch stays.
     script.Dialog(u"CDlgTokenPolicyModOptions"_s, [](QDialog& d) {
         EXPECT_TRUE(C<QAbstractButton>(&d, 29342)->isChecked());
@@ -889,8 +911,10 @@ TEST_F(TokenPolicies, WindowsInEnglish)
     CDlgNewTokenPolicyNumber number(doc.get());
     CDlgNewTokenPolicyLayout layout(doc.get());
     CDlgTokenPolicyModOptions options(1, doc.get());
+    CDlgTokenPolicyModForms forms(1, doc.get());
     for (auto [dlg, name] : {std::pair<QDialog*, const char*>{&conf, "token_policy_conf_en"},
                              {&options, "token_policy_options_en"},
+                             {&forms, "token_policy_forms_en"},
                              {&object, "token_policy_object_en"},
                              {&number, "token_policy_number_en"},
                              {&layout, "token_policy_layout_en"}}) {

@@ -130,6 +130,10 @@ struct TokenPolicyDefinition {
 // data as they are; nothing for another type or a file that is no such thing.
 std::optional<QByteArray> LoadObjectData(int type, const QString& path);
 
+// The printout template of the name in its folder (a plain file name, no
+// path); nothing after the message of a name or file that is refused.
+std::optional<QByteArray> ReadTemplateFile(const QString& folder, const QString& name);
+
 // A layout file rendered: the JPEG preview and the card bitmap; nothing for
 // a file that cannot be rendered. An empty path gives two empty buffers.
 struct RenderedLayout {

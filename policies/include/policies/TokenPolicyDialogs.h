@@ -15,6 +15,7 @@ class QComboBox;
 class QLineEdit;
 class QSpinBox;
 class QLabel;
+class QCheckBox;
 class NewGui_PictureCtrl;
 
 namespace Ui {
@@ -23,6 +24,7 @@ class DlgNewTokenPolicyObject;
 class DlgNewTokenPolicyNumber;
 class DlgNewTokenPolicyLayout;
 class DlgTokenPolicyModOptions;
+class DlgTokenPolicyModForms;
 }
 
 namespace policies {
@@ -149,6 +151,35 @@ protected:
 private:
     std::unique_ptr<Ui::DlgTokenPolicyModOptions> m_ui;
     int m_policyId;
+};
+
+// The printouts of a stored policy: whether each is printed, its copies and
+// a new template from the template folders; what is left alone is kept.
+class CDlgTokenPolicyModForms : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgTokenPolicyModForms, 1, 0)
+    CDlgTokenPolicyModForms(int policyId, CRovDoc* doc, QWidget* parent = nullptr);
+    ~CDlgTokenPolicyModForms() override;
+
+    void OnOK();
+
+protected:
+    void FillDialog() override;
+
+private:
+    struct Printout {
+        QCheckBox* check;
+        QComboBox* templates;
+        QSpinBox* copies;  // none for the PIN envelope
+        QString folder;
+        int stored = 0;    // stored copies (the envelope: 1 when printed)
+        QByteArray storedTemplate;
+    };
+
+    std::unique_ptr<Ui::DlgTokenPolicyModForms> m_ui;
+    int m_policyId;
+    std::vector<Printout> m_printouts;  // PIN envelope, label, documentation
 };
 
 } // namespace policies

@@ -1,8 +1,8 @@
 // Token personalization policies: creation, the certificate configurations,
 // objects, number generators and card graphics added to a new policy, the
-// change of a policy's options and card graphics, their loads and the name
-// check. Only administrators change policies; every entry must name objects the
-// administrator reaches, a key handle is used once in a policy, a printer
+// change of a policy's options, printouts and card graphics, their loads and
+// the name check. Only administrators change policies; every entry must name
+// objects the administrator reaches, a key handle is used once in a policy, a printer
 // type has one card graphics entry, and a withdrawn policy takes no entry.
 #include "Handlers.h"
 
@@ -174,6 +174,30 @@ void OnAddEntry(Context& ctx, const char* function, const EntryKind& e, Check ch
     });
 }
 
+using Load = std::map<std::string, std::string>;
+
+// A change of a stored policy's load: the change gets the load and the call's
+// inputs and answers 0, or the refusal that leaves the load as it was.
+void OnChangePolicy(Context& ctx, const char* function, std::function<uint32_t(Load&, Load)> change)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction(function);
+    if (!f)
+        return;
+    ctx.OnChange(*f, kKind, [&ctx, f, change](const gateway::Call& call) {
+        const auto who = ctx.Who(call);
+        std::optional<Object> policy;
+        if (const uint32_t refused = PolicyForEntry(ctx, *who, I32(*f, call, "tokenPolicyId"), &policy))
+            return gateway::Reply{refused, {}};
+        auto load = ctx.store.Load(kLoad, policy->id);
+        if (!load)
+            return gateway::Reply{kInvalidValue, {}};
+        if (const uint32_t refused = change(*load, LoadOfCall(*f, call)))
+            return gateway::Reply{refused, {}};
+        ctx.store.SetLoad(kLoad, policy->id, *load);
+        return gateway::Reply{0, {}};
+    });
+}
+
 } // namespace
 
 void InstallTokenPolicies(Context& ctx)
@@ -270,22 +294,29 @@ void InstallTokenPolicies(Context& ctx)
                });
 
     // The options and the code e-mail; the rest of the policy stays.
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeTokenPolicyOptions"))
-        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            std::optional<Object> policy;
-            if (const uint32_t refused = PolicyForEntry(ctx, *who, I32(*f, call, "tokenPolicyId"), &policy))
-                return gateway::Reply{refused, {}};
-            auto load = ctx.store.Load(kLoad, policy->id);
-            auto in = LoadOfCall(*f, call);
-            if (!load || ToInt(in, "maxRemoteUnblocks") < 0 || ToInt(in, "maxErrors") < 0)
-                return gateway::Reply{kInvalidValue, {}};
-            in.erase("tokenPolicyId");
-            for (auto& [name, value] : in)
-                (*load)[name] = value;
-            ctx.store.SetLoad(kLoad, policy->id, *load);
-            return gateway::Reply{0, {}};
-        });
+    OnChangePolicy(ctx, "ChangeTokenPolicyOptions", [](Load& load, Load in) {
+        if (ToInt(in, "maxRemoteUnblocks") < 0 || ToInt(in, "maxErrors") < 0)
+            return kInvalidValue;
+        in.erase("tokenPolicyId");
+        for (auto& [name, value] : in)
+            load[name] = value;
+        return uint32_t{0};
+    });
+
+    // The printouts whose change flag is set; the others stay.
+    OnChangePolicy(ctx, "ChangeTokenPolicyForm", [](Load& load, Load in) {
+        for (const auto& [flag, value, bytes] : {std::tuple{"changePinEnvelope", "printPinEnvelope", "pinEnvelopeTemplate"},
+                                                 std::tuple{"changeLabel", "labelCopies", "labelTemplate"},
+                                                 std::tuple{"changeDoc", "docCopies", "docTemplate"}}) {
+            if (!ToInt(in, flag))
+                continue;
+            if (ToInt(in, value) < 0)
+                return kInvalidValue;
+            load[value] = in.at(value);
+            load[bytes] = in.at(bytes);
+        }
+        return uint32_t{0};
+    });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeTokenPolicyLayout"))
         ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
