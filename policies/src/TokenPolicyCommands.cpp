@@ -138,7 +138,9 @@ void ExportForms(ListCommandContext& ctx)
     AfxMessageBox(all ? IDS_TP_EXPORT_DONE : IDS_TP_EXPORT_PARTLY, MB_OK);
 }
 
-// The card graphics of one printer type: replaces the entry of that type or adds one.
+// The card graphics of one printer type, as filled-in layouts: replaces the
+// entry of that type or adds one; nothing is sent when a file does not render
+// or the policy's entries cannot be read.
 void ChangeLayouts(ListCommandContext& ctx)
 {
     const auto id = Selected(ctx);
@@ -162,17 +164,17 @@ void ChangeLayouts(ListCommandContext& ctx)
             int added = 0;
             const bool ok = front && back && loaded &&
                             brix_AddTokenPolicyLayout(h.connection, h.userContext, h.sessionContext, *id,
-                                                      layout.printerType, front->bitmap.constData(),
-                                                      static_cast<int>(front->bitmap.size()), back->bitmap.constData(),
-                                                      static_cast<int>(back->bitmap.size()), &added) == 0;
+                                                      layout.printerType, front->xml.constData(),
+                                                      static_cast<int>(front->xml.size()), back->xml.constData(),
+                                                      static_cast<int>(back->xml.size()), &added) == 0;
             AfxMessageBox(FormatRes(ok ? IDS_TP_LAYOUT_ADDED : IDS_TP_LAYOUT_NOT_ADDED, layout.printerName), MB_OK);
         } else {
             const bool ok = front && back &&
                             brix_ChangeTokenPolicyLayout(h.connection, h.userContext, h.sessionContext, entry, 1, 1,
-                                                         front->bitmap.constData(),
-                                                         static_cast<int>(front->bitmap.size()),
-                                                         back->bitmap.constData(),
-                                                         static_cast<int>(back->bitmap.size())) == 0;
+                                                         front->xml.constData(),
+                                                         static_cast<int>(front->xml.size()),
+                                                         back->xml.constData(),
+                                                         static_cast<int>(back->xml.size())) == 0;
             AfxMessageBox(FormatRes(ok ? IDS_TP_LAYOUT_CHANGED : IDS_TP_LAYOUT_NOT_CHANGED, layout.printerName), MB_OK);
         }
     }

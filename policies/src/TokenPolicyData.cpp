@@ -154,7 +154,7 @@ std::optional<RenderedLayout> RenderLayoutFile(const QString& path)
     if (converter.ConvertLayout(path, {}, &tags, true, true) != card_layout::CXmlConverter::Ok ||
         converter.GetBitmapBuffer().isEmpty())
         return std::nullopt;
-    return RenderedLayout{converter.GetJpegBuffer(), converter.GetBitmapBuffer()};
+    return RenderedLayout{converter.GetXmlBuffer(), converter.GetJpegBuffer(), converter.GetBitmapBuffer()};
 }
 
 struct TokenPolicyCommit::Prepared {

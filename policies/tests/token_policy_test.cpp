@@ -822,8 +822,21 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     const auto after = layouts();
     ASSERT_EQ(after.size(), 2u);
     EXPECT_TRUE(after.at(1).first.isEmpty());  // both sides as the dialog gave them
-    EXPECT_FALSE(after.at(1).second.isEmpty());
-    EXPECT_FALSE(after.at(0).second.isEmpty());
+    EXPECT_TRUE(after.at(1).second.contains("Rewers"));  // the filled-in layout
+    EXPECT_TRUE(after.at(0).second.contains("Rewers"));
+    // A file that no longer renders when it is sent changes nothing.
+    script.Dialog(u"CDlgNewTokenPolicyLayout"_s, [this](QDialog& d) {
+        Choose(&d, 22793, u"Evolis"_s);
+        Click(&d, 29218);
+        Write(u"front.xml"_s, "<nie-karta/>");
+        Click(&d, IDOK);
+        return int(QDialog::Rejected);
+    });
+    script.OpenFile(Path(u"front.xml"_s));
+    script.MessageBox(IDOK, GetResString(IDS_TP_LAYOUT_NOT_CHANGED).section(u'%', 0, 0));
+    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyLayouts));
+    script.CheckDone();
+    EXPECT_EQ(layouts(), after);
     Record<brixfn::GetTokenPolicyByID> kept(*doc);
     kept.Load(id);
     EXPECT_EQ(Str(kept.Out<"description">()), u"Opis profilu do poleceń"_s);

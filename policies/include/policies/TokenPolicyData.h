@@ -134,10 +134,11 @@ std::optional<QByteArray> LoadObjectData(int type, const QString& path);
 // path); nothing after the message of a name or file that is refused.
 std::optional<QByteArray> ReadTemplateFile(const QString& folder, const QString& name);
 
-// A layout file rendered: the JPEG preview and the card bitmap; nothing for
-// a file that cannot be rendered. An empty path gives two empty buffers.
+// A layout file rendered: the filled-in layout, the JPEG preview and the
+// card bitmap; nothing for a file that cannot be rendered. An empty path
+// gives empty buffers.
 struct RenderedLayout {
-    QByteArray jpeg, bitmap;
+    QByteArray xml, jpeg, bitmap;
 };
 std::optional<RenderedLayout> RenderLayoutFile(const QString& path);
 
