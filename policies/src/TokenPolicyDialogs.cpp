@@ -164,6 +164,7 @@ void CDlgNewTokenPolicyConf::FromData(const TokenCertConf& data)
 
 void CDlgNewTokenPolicyConf::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
@@ -361,6 +362,7 @@ CDlgNewTokenPolicyObject::~CDlgNewTokenPolicyObject() = default;
 
 void CDlgNewTokenPolicyObject::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
@@ -430,6 +432,7 @@ CDlgNewTokenPolicyNumber::~CDlgNewTokenPolicyNumber() = default;
 
 void CDlgNewTokenPolicyNumber::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
@@ -488,6 +491,7 @@ CDlgNewTokenPolicyLayout::Side CDlgNewTokenPolicyLayout::Back()
 
 void CDlgNewTokenPolicyLayout::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc || !doc->Dictionaries().printerTypes.FillCombo(m_ui->printerCombo))
         ThrowGUIException();
@@ -590,6 +594,7 @@ CDlgTokenPolicyModOptions::~CDlgTokenPolicyModOptions() = default;
 
 void CDlgTokenPolicyModOptions::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
@@ -677,6 +682,7 @@ CDlgTokenPolicyModForms::~CDlgTokenPolicyModForms() = default;
 
 void CDlgTokenPolicyModForms::FillDialog()
 {
+    GetToolTip().AddToolsById();
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();

@@ -113,6 +113,7 @@ CDlgNewTokenPolicyExt::~CDlgNewTokenPolicyExt() = default;
 
 void CDlgNewTokenPolicyExt::FillPage()
 {
+    GetGuiHelper().AddToolsById();
     SetUpList(m_ui->layoutList, {GetResString(IDS_TP_COL_PRINTER), GetResString(IDS_TP_COL_FRONT),
                                  GetResString(IDS_TP_COL_BACK)});
     m_ui->maxUnblocksEdit->setRange(0, 50);
@@ -263,8 +264,15 @@ CDlgNewTokenPolicyEmail::CDlgNewTokenPolicyEmail(CRovDoc* doc, CSheetNewTokenPol
 
 CDlgNewTokenPolicyEmail::~CDlgNewTokenPolicyEmail() = default;
 
+// The labels of the required fields.
+bool CDlgNewTokenPolicyEmail::IsRedLabel(int id)
+{
+    return id == 29015 || id == 29016 || id == 29017 || id == 29028;
+}
+
 void CDlgNewTokenPolicyEmail::FillPage()
 {
+    GetGuiHelper().AddToolsById();
     for (QToolButton* b : m_ui->mailGroup->findChildren<QToolButton*>())
         b->setIcon(gui::TarnelIcon(kTagBitmap));
     m_ui->sendCheck->setChecked(m_data.send);
@@ -362,8 +370,14 @@ CDlgNewTokenPolicyMain::CDlgNewTokenPolicyMain(CRovDoc* doc, CDlgNewTokenPolicyE
 
 CDlgNewTokenPolicyMain::~CDlgNewTokenPolicyMain() = default;
 
+bool CDlgNewTokenPolicyMain::IsRedLabel(int id)
+{
+    return id == 29553;
+}
+
 void CDlgNewTokenPolicyMain::FillPage()
 {
+    GetGuiHelper().AddToolsById();
     SetUpList(m_ui->certList, {tr("Uchwyt"), tr("Urząd CA"), tr("Polityka wydawania certyfikatów"),
                                tr("Generacja kluczy"), tr("ProofOfPossesion"), tr("Klucz ważny"),
                                tr("Certyfikat ważny"), tr("Identyfikator PKCS#11"), tr("Etykieta PKCS#11"),

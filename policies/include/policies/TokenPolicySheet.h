@@ -62,6 +62,7 @@ public:
     const TokenPolicyEmail& Data() const { return m_data; }
     bool ValidateForCommit();
     void OnProfileChanged(int profile);
+    bool IsRedLabel(int id) override;
 
 protected:
     void FillPage() override;
@@ -105,6 +106,7 @@ public:
     void OnAddNumber();
     void OnEditNumber();
     void OnRemoveNumber();
+    bool IsRedLabel(int id) override;
 
 protected:
     void FillPage() override;
