@@ -11478,4 +11478,27 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Change of the document templates</translation>
         </message>
     </context>
+    <context>
+        <name>DlgTokenPolicyShowLayouts</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Typ drukarki:</source>
+            <translation>Printer type:</translation>
+        </message>
+        <message>
+            <source>Szaty graficzne profilu personalizacji tokenu</source>
+            <translation>Card graphics of the token personalization profile</translation>
+        </message>
+    </context>
 </TS>

@@ -193,6 +193,18 @@ void RegisterTokenPolicyCommands()
             ctx.view.RefreshAfterChange();
     });
     RegisterListCommandHandler(kTokenPolicyShow, Show);
+    RegisterListCommandHandler(kTokenPolicyShowLayouts, [](ListCommandContext& ctx) {
+        const auto id = Selected(ctx);
+        if (!id)
+            return;
+        {
+            const WaitCursor wait;
+            if (!ObjectCaches(ctx.doc).tokenPolicy.Get(ctx.doc, *id))
+                return;
+        }
+        CDlgTokenPolicyShowLayouts dlg(&ctx.doc, *id, nullptr);
+        dlg.DoModal();
+    });
     RegisterListCommandHandler(kTokenPolicyModForms, [](ListCommandContext& ctx) {
         if (const auto id = Selected(ctx)) {
             CDlgTokenPolicyModForms dlg(*id, &ctx.doc, &ctx.view);

@@ -6,6 +6,7 @@
 #include "ui_DlgNewTokenPolicyObject.h"
 #include "ui_DlgTokenPolicyModForms.h"
 #include "ui_DlgTokenPolicyModOptions.h"
+#include "ui_DlgTokenPolicyShowLayouts.h"
 
 #include "TokenPolicyUi.h"
 #include "core/DateTime.h"
@@ -24,6 +25,7 @@
 #include "remote/UlvRecord.h"
 #include "session/ObjectCaches.h"
 #include "session/SessionOptions.h"
+#include "session/TokenPolicy.h"
 #include "core/RovOption.h"
 #include "resources/string_ids.h"
 #include "session/RovDict.h"
@@ -751,6 +753,59 @@ void CDlgTokenPolicyModForms::OnOK()
     }
     ObjectCaches(*GetDoc()).tokenPolicy.Clear();
     accept();
+}
+
+// ---- card graphics of a stored policy ---------------------------------------
+
+CDlgTokenPolicyShowLayouts::CDlgTokenPolicyShowLayouts(CRovDoc* doc, int policyId, QWidget* parent)
+    : CRovDialog(doc, parent, QStringLiteral("CDlgTokenPolicyShowLayouts")),
+      m_ui(std::make_unique<Ui::DlgTokenPolicyShowLayouts>()), m_policyId(policyId)
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("CDlgTokenPolicyShowLayouts"));
+    connect(m_ui->printerCombo, &QComboBox::currentIndexChanged, this, &CDlgTokenPolicyShowLayouts::ShowPrinter);
+    connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+CDlgTokenPolicyShowLayouts::~CDlgTokenPolicyShowLayouts() = default;
+
+void CDlgTokenPolicyShowLayouts::FillDialog()
+{
+    GetToolTip().AddToolsById();
+    CRovDoc* doc = GetDoc();
+    if (!doc)
+        ThrowGUIException();
+    CRovObjectCaches& caches = ObjectCaches(*doc);
+    const auto policy = caches.tokenPolicy.Get(*doc, m_policyId);
+    if (!policy)
+        ThrowGUIException();
+    const QSignalBlocker block(m_ui->printerCombo);
+    for (const int id : policy->GetLayoutIds()) {
+        const auto layout = caches.tokenPolicyLayout.Find(id);
+        if (!layout)
+            continue;
+        const auto bytes = [](const CDynBuff& b) {
+            return QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize());
+        };
+        m_ui->printerCombo->addItem(doc->Dictionaries().printerTypes.GetName(layout->GetPrinterType()));
+        m_sides.emplace_back(bytes(layout->GetFront()), bytes(layout->GetBack()));
+    }
+    m_ui->printerCombo->setCurrentIndex(m_sides.empty() ? -1 : 0);
+    ShowPrinter();
+}
+
+void CDlgTokenPolicyShowLayouts::ShowPrinter()
+{
+    const int at = m_ui->printerCombo->currentIndex();
+    for (NewGui_PictureCtrl* preview : {m_ui->frontPreview, m_ui->backPreview}) {
+        preview->Clear();
+        if (at < 0)
+            continue;
+        const QByteArray& data = preview == m_ui->frontPreview ? m_sides[size_t(at)].first : m_sides[size_t(at)].second;
+        // A filled-in layout, or the card bitmap a new policy was given.
+        if (!data.isEmpty() && !preview->LoadLayoutPreviewXml(data))
+            preview->LoadFromBuffer(data);
+    }
 }
 
 } // namespace policies

@@ -824,6 +824,17 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_TRUE(after.at(1).first.isEmpty());  // both sides as the dialog gave them
     EXPECT_TRUE(after.at(1).second.contains("Rewers"));  // the filled-in layout
     EXPECT_TRUE(after.at(0).second.contains("Rewers"));
+    // The graphics shown printer by printer.
+    script.Dialog(u"CDlgTokenPolicyShowLayouts"_s, [](QDialog& d) {
+        QComboBox* printers = C<QComboBox>(&d, 22793);
+        EXPECT_EQ(printers->count(), 2);
+        EXPECT_FALSE(C<NewGui_PictureCtrl>(&d, 29217)->HasPicture());
+        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 20605)->HasPicture());
+        Shot(d, "token_policy_show_layouts_pl");
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyShowLayouts));
+    script.CheckDone();
     // A file that no longer renders when it is sent changes nothing.
     script.Dialog(u"CDlgNewTokenPolicyLayout"_s, [this](QDialog& d) {
         Choose(&d, 22793, u"Evolis"_s);
@@ -925,9 +936,11 @@ TEST_F(TokenPolicies, WindowsInEnglish)
     CDlgNewTokenPolicyLayout layout(doc.get());
     CDlgTokenPolicyModOptions options(1, doc.get());
     CDlgTokenPolicyModForms forms(1, doc.get());
+    CDlgTokenPolicyShowLayouts layouts(doc.get(), 1);
     for (auto [dlg, name] : {std::pair<QDialog*, const char*>{&conf, "token_policy_conf_en"},
                              {&options, "token_policy_options_en"},
                              {&forms, "token_policy_forms_en"},
+                             {&layouts, "token_policy_show_layouts_en"},
                              {&object, "token_policy_object_en"},
                              {&number, "token_policy_number_en"},
                              {&layout, "token_policy_layout_en"}}) {

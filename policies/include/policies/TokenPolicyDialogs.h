@@ -25,6 +25,7 @@ class DlgNewTokenPolicyNumber;
 class DlgNewTokenPolicyLayout;
 class DlgTokenPolicyModOptions;
 class DlgTokenPolicyModForms;
+class DlgTokenPolicyShowLayouts;
 }
 
 namespace policies {
@@ -180,6 +181,25 @@ private:
     std::unique_ptr<Ui::DlgTokenPolicyModForms> m_ui;
     int m_policyId;
     std::vector<Printout> m_printouts;  // PIN envelope, label, documentation
+};
+
+// The card graphics of a stored policy, one printer type at a time.
+class CDlgTokenPolicyShowLayouts : public CRovDialog {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgTokenPolicyShowLayouts, 1, 0)
+    CDlgTokenPolicyShowLayouts(CRovDoc* doc, int policyId, QWidget* parent = nullptr);
+    ~CDlgTokenPolicyShowLayouts() override;
+
+protected:
+    void FillDialog() override;
+
+private:
+    void ShowPrinter();
+
+    std::unique_ptr<Ui::DlgTokenPolicyShowLayouts> m_ui;
+    int m_policyId;
+    std::vector<std::pair<QByteArray, QByteArray>> m_sides;  // front, back by list entry
 };
 
 } // namespace policies
