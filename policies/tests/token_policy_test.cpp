@@ -776,6 +776,11 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     for (const int command : {1160, 1163, 1166, 1168, 1169, 1170, 1471, 1167})
         EXPECT_TRUE(commands.Commands().IsEnabled(command)) << command;
 
+    // Its status history (the lists' own command).
+    script.Dialog({}, [](QDialog&) { return int(QDialog::Rejected); });
+    ASSERT_TRUE(commands.Commands().Run(1163));
+    script.CheckDone();
+
     // Its description.
     script.Dialog({}, [](QDialog& d) {
         EXPECT_TRUE(d.findChildren<QPlainTextEdit*>().size() + d.findChildren<QTextEdit*>().size() > 0);
