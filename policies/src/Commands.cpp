@@ -2,6 +2,7 @@
 
 #include "policies/CertPolicyCommands.h"
 #include "policies/PublicationCommands.h"
+#include "policies/TokenPolicyCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -12,6 +13,7 @@ void RegisterCommands()
     RegisterCertPolicyCommands();
     RegisterCrlPolicyCommands();
     RegisterPublicationCommands();
+    RegisterTokenPolicyCommands();
 }
 
 } // namespace policies

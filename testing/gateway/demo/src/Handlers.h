@@ -156,6 +156,7 @@ void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
 void InstallAccountChoices(Context& ctx);
 void InstallPublication(Context& ctx);
+void InstallTokenPolicies(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
