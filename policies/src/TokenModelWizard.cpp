@@ -549,7 +549,7 @@ bool CDlgNewTokenVendor::CheckModule(const QString& path, bool virtualReaders, Q
     }
     const QString allowed = AllowedModule(GetDoc(), path);
     if (allowed.isEmpty()) {
-        error = FormatRes(IDS_PKCS11_MODULE_NOT_ALLOWED, path);
+        error = FormatRes(IDS_TM_MODULE_NOT_ALLOWED, path);
         return false;
     }
     Module module;
@@ -816,11 +816,19 @@ void CDlgNewTokenVendorSlots::OnCardWait()
     const auto* chip = Wizard() ? dynamic_cast<CDlgNewTokenVendor*>(Wizard()->GetPage(0)) : nullptr;
     const QString allowed = chip ? AllowedModule(GetDoc(), chip->Data().library) : QString();
     Module module;
-    if (!m_reader || allowed.isEmpty() || pkcs11_new(&module.ctx, 0, QFile::encodeName(allowed).constData(), 0) != 0)
+    if (allowed.isEmpty() || pkcs11_new(&module.ctx, 0, QFile::encodeName(allowed).constData(), 0) != 0)
         return;
     card_devices::CPcSc directory(SessionPcScApi());
     directory.EnumReaders();
     const auto slotSet = card_devices::NewKypSlots(module.ctx);
+    // The reader may have come back since the page was shown.
+    if (!m_reader) {
+        directory.MatchPkcs11Slots(slotSet.get(), nullptr);
+        m_reader = directory.FindReaderByName(m_readerName);
+        if (!m_reader)
+            return;
+        m_reader->SetVirtualReaders(chip->Data().virtualReaders ? 1 : 0);
+    }
     directory.MatchPkcs11Slots(slotSet.get(), m_reader.get());
     m_reader->ReadTokenInfo(slotSet.get());
     if (ReadCard()) {

@@ -38,6 +38,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -429,8 +430,18 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
     script.Dialog(u"CTokenModelSheet"_s, [&](QDialog& d) {
         auto& sheet = static_cast<CTokenModelSheet&>(d);
         // The chip page: the reader with the sample card and the module.
+        script.MessageBox(IDOK, GetResString(IDS_TM_NO_CHIP_READER));
+        EXPECT_FALSE(sheet.Next());
         Choose(On<QComboBox>(sheet, 22416), 0);
         auto* library = On<QLineEdit>(sheet, 22307);
+        // A library the workstation does not allow is not even loaded.
+        const QString other = QCoreApplication::applicationFilePath();
+        library->setText(other);
+        library->setModified(true);
+        script.MessageBox(IDOK, FormatRes(IDS_TM_MODULE_NOT_ALLOWED, other));
+        emit library->editingFinished();
+        script.MessageBox(IDOK, GetResString(IDS_TM_NO_LIBRARY));
+        EXPECT_FALSE(sheet.Next());
         library->setText(Module());
         library->setModified(true);
         emit library->editingFinished();
@@ -529,6 +540,8 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         // Another policy than the stored one starts from the defaults.
         EXPECT_TRUE(On<QRadioButton>(sheet, 22476)->isChecked());
         Click(On<QRadioButton>(sheet, 22478));
+        // The same syntaxes as a new model's PIN page.
+        EXPECT_EQ(On<QComboBox>(sheet, 22473)->count(), 2);
         Choose(On<QComboBox>(sheet, 22473), 0);
         On<QSpinBox>(sheet, 22479)->setValue(6);
         On<QCheckBox>(sheet, 22482)->setChecked(true);
@@ -545,6 +558,49 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
     ASSERT_TRUE(changed.Load(id));
     EXPECT_EQ(changed.GetVersion(), 1);
     ExpectSlots(changed, Slots(1, {0, 0, 0}, 1, 0, {{2, 0, {}, 6, false, true}}, {}), "changed");
+}
+
+// The sample card is not found when the slots page is shown: the page says
+// so and takes the card as soon as it is there.
+TEST_F(TokenModels, SlotsPageWaitsForTheCard)
+{
+    auto doc = OpenAdmin();
+    ASSERT_TRUE(doc);
+    CDlgNewTokenVendor chip(doc.get());
+    CDlgNewTokenVendorSlots slotPage(doc.get());
+    CDlgNewTokenVendorSecurity security(doc.get());
+    CTokenModelSheet sheet(GetResString(IDS_TM_WIZARD_PKCS11), nullptr);
+    for (CTokenModelPage* page : {static_cast<CTokenModelPage*>(&chip), static_cast<CTokenModelPage*>(&slotPage),
+                                  static_cast<CTokenModelPage*>(&security)})
+        sheet.AddPage(page);
+    sheet.show();
+    Choose(On<QComboBox>(sheet, 22416), 0);
+    auto* library = On<QLineEdit>(sheet, 22307);
+    library->setText(Module());
+    library->setModified(true);
+    emit library->editingFinished();
+    On<QLineEdit>(sheet, 21176)->setText(u"87654321"_s);
+    On<QLineEdit>(sheet, 21179)->setText(u"1234"_s);
+    SetSessionPcScApi(std::make_shared<sessiontest::FakePcSc>(std::vector<std::string>{"Inny czytnik"}));
+    ASSERT_TRUE(sheet.Next());
+    auto* label = On<QLabel>(sheet, 9101);
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(On<QListWidget>(sheet, 22358)->count(), 0);
+    Shot(sheet, "token_model_slots_no_card_pl");
+    // Nothing to map the handles to.
+    script.MessageBox(IDOK, GetResString(IDS_TM_NO_MAPPING));
+    EXPECT_FALSE(sheet.Next());
+    script.CheckDone();
+    // The card is back: the next tick of the wait finds it.
+    SetSessionPcScApi(std::make_shared<sessiontest::FakePcSc>(std::vector<std::string>{reader}));
+    auto* wait = slotPage.findChild<QTimer*>();
+    ASSERT_TRUE(wait);
+    EXPECT_TRUE(wait->isActive());
+    QMetaObject::invokeMethod(wait, "timeout");
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_FALSE(wait->isActive());
+    EXPECT_EQ(On<QListWidget>(sheet, 22358)->count(), 1);
+    sheet.hide();
 }
 
 // Every way through the steps: Back, Next and Cancel, and the sheet each
@@ -798,6 +854,15 @@ TEST_F(TokenModels, EachCommandRunsOnce)
         Run(shown, *doc, c.command);
         script.CheckDone();
         EXPECT_EQ(server->gw->Calls(c.call), before + 1);
+    }
+    // The wizard from the list, cancelled at once: nothing is created.
+    {
+        auto shown = Show(*doc, 1);
+        script.Dialog(u"CDlgNewTokenVendorSelect"_s, [](QDialog&) { return int(QDialog::Rejected); });
+        const int before = server->gw->Calls("CreateTokenModel");
+        Run(shown, *doc, 1230);
+        script.CheckDone();
+        EXPECT_EQ(server->gw->Calls("CreateTokenModel"), before);
     }
     // The states reached the server.
     Record<brixfn::GetTokenModelByID> m(*doc);
