@@ -603,6 +603,59 @@ TEST_F(TokenModels, SlotsPageWaitsForTheCard)
     sheet.hide();
 }
 
+// A CSP model: the provider chosen, the codes from the card stock.
+TEST_F(TokenModels, CspModelWithCodesFromTheCardStock)
+{
+    auto doc = OpenAdmin();
+    ASSERT_TRUE(doc);
+    SetCspProviderSource([] {
+        return std::vector<CspProvider>{{u"Dostawca A"_s, 1, u"RSA Full"_s}, {u"Dostawca <B>"_s, 24, u"RSA AES"_s}};
+    });
+    script.Dialog(u"CDlgNewTokenVendorSelect"_s, [&](QDialog& d) {
+        gui::ctrl<QLineEdit>(&d, 29209)->setText(u"Karta CSP"_s);
+        Choose(gui::ctrl<QComboBox>(&d, 29211), 1);
+        gui::ctrl<QCheckBox>(&d, 29213)->setChecked(true);
+        Choose(gui::ctrl<QComboBox>(&d, 29214), 2);
+        Click(gui::ctrl<QPushButton>(&d, 12324));
+        return int(QDialog::Rejected);
+    });
+    script.Dialog(u"CTokenModelSheet"_s, [&](QDialog& d) {
+        auto& sheet = static_cast<CTokenModelSheet&>(d);
+        auto* providers = On<QComboBox>(sheet, 22793);
+        EXPECT_EQ(providers->count(), 2);
+        providers->setCurrentIndex(1);
+        EXPECT_EQ(On<QLabel>(sheet, 22488)->text(), u"24"_s);
+        EXPECT_EQ(On<QLabel>(sheet, 22489)->text(), u"RSA AES"_s);
+        script.MessageBox(IDOK, GetResString(IDS_TM_NO_SO_PIN));
+        EXPECT_FALSE(sheet.Next());
+        On<QCheckBox>(sheet, 29441)->setChecked(true);
+        EXPECT_FALSE(On<QLineEdit>(sheet, 21176)->isEnabled());
+        EXPECT_FALSE(On<QLabel>(sheet, 29342)->isEnabled());
+        script.OpenFile(Module());
+        Click(On<QPushButton>(sheet, 22308));
+        EXPECT_EQ(On<QLineEdit>(sheet, 22307)->text(), Module());
+        Shot(d, "token_model_csp_filled_pl");
+        EXPECT_TRUE(sheet.Next());
+        const QString summary = On<QPlainTextEdit>(sheet, 22319)->toPlainText();
+        EXPECT_TRUE(summary.contains(u"Dostawca <B>"_s));
+        EXPECT_TRUE(summary.contains(u"24"_s));
+        EXPECT_FALSE(sheet.Next());
+        Click(gui::ctrl<QPushButton>(&d, 12325));
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(RunNewTokenModelWizard(*doc, nullptr));
+    script.CheckDone();
+    SetCspProviderSource({});
+    const int id = ModelByName(*doc, u"Karta CSP"_s);
+    ASSERT_GT(id, 0);
+    CTokenModel m(*doc);
+    ASSERT_TRUE(m.Load(id));
+    EXPECT_TRUE(m.IsCsp());
+    EXPECT_EQ(m.GetCspProvider(), u"Dostawca <B>"_s);
+    EXPECT_TRUE(m.UsesStockCodes());
+    EXPECT_TRUE(QString::fromUtf16(m.GetTransportPin()).isEmpty());
+}
+
 // Every way through the steps: Back, Next and Cancel, and the sheet each
 // choice leads to.
 TEST_F(TokenModels, StepsBackNextAndCancel)

@@ -190,6 +190,8 @@ public:
     // Loads the module to prove it; false with the error text.
     bool CheckModule(const QString& path, bool virtualReaders, QString& error);
     bool ModuleLoaded() const { return m_moduleLoaded; }
+    // The reader's information is drawn in the third label colour.
+    bool IsBlueLabel(int id) override { return id >= 22484 && id <= 22487; }
 
 protected:
     void FillPage() override;
@@ -224,6 +226,8 @@ public:
     explicit CDlgNewTokenVendorCsp(CRovDoc* doc);
     ~CDlgNewTokenVendorCsp() override;
     ChipData Data() const;
+    // The provider's type is drawn in the third label colour.
+    bool IsBlueLabel(int id) override { return id == 22488 || id == 22489; }
 
 protected:
     void FillPage() override;
