@@ -907,6 +907,10 @@ TEST_F(TokenModels, EachCommandRunsOnce)
         Run(shown, *doc, c.command);
         script.CheckDone();
         EXPECT_EQ(server->gw->Calls(c.call), before + 1);
+        // The row's flags are read again: the portal commands swap.
+        if (c.command == 1238 || c.command == 1239) {
+            EXPECT_EQ(shown.commands->State().m_bPortalShown, c.command == 1238);
+        }
     }
     // The wizard from the list, cancelled at once: nothing is created.
     {
