@@ -600,6 +600,27 @@ TEST_F(TokenModels, SlotsPageWaitsForTheCard)
     EXPECT_TRUE(label->isHidden());
     EXPECT_FALSE(wait->isActive());
     EXPECT_EQ(On<QListWidget>(sheet, 22358)->count(), 1);
+
+    // Changing a policy after going back replaces the code pages.
+    On<QListWidget>(sheet, 22358)->setCurrentRow(0);
+    Click(On<QPushButton>(sheet, 22272));
+    ASSERT_TRUE(sheet.Next());
+    On<QRadioButton>(sheet, 22472)->setChecked(true);
+    ASSERT_TRUE(sheet.Next());
+    EXPECT_EQ(sheet.GetPageCount(), 5);
+    EXPECT_EQ(static_cast<CDlgNewTokenVendorPin*>(sheet.GetPage(3))->Slot(), 0);
+    sheet.Back();
+    ASSERT_EQ(sheet.GetActiveIndex(), 2);
+    On<QRadioButton>(sheet, 21014)->setChecked(true);
+    On<QRadioButton>(sheet, 21026)->setChecked(true);
+    ASSERT_TRUE(sheet.Next());
+    ASSERT_EQ(sheet.GetPageCount(), 6);
+    const auto* pin = dynamic_cast<CDlgNewTokenVendorPin*>(sheet.GetPage(3));
+    const auto* sopin = dynamic_cast<CDlgNewTokenVendorPin*>(sheet.GetPage(4));
+    ASSERT_TRUE(pin && sopin);
+    EXPECT_EQ(std::pair(pin->Kind(), pin->Slot()), std::pair(0, -1));
+    EXPECT_EQ(std::pair(sopin->Kind(), sopin->Slot()), std::pair(1, -1));
+    EXPECT_TRUE(dynamic_cast<CDlgNewTokenVendorSummary*>(sheet.GetPage(5)));
     sheet.hide();
 }
 
