@@ -12381,4 +12381,411 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Card graphics of the token personalization profile</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgNewTokenVendorSummary</name>
+        <message>
+            <source>Podsumowanie</source>
+            <translation>Summary</translation>
+        </message>
+    </context>
+    <context>
+        <name>CTokenModelSheet</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenVendorMifare</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Pobieraj indywidualne kody karty z magazynu kart</source>
+            <translation>Take the card's individual codes from the card stock</translation>
+        </message>
+        <message>
+            <source>Wczytaj domyslne kody transportowe karty z pliku</source>
+            <translation>Read the card's default transport codes from a file</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu (parametry personalizacji MIFARE)</source>
+            <translation>New token model (MIFARE personalization settings)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenVendorPlastic</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Możliwość nadruku rewersu karty</source>
+            <translation>The card's reverse can be printed</translation>
+        </message>
+        <message>
+            <source>Możliwość nadruku awersu karty (CHIP)</source>
+            <translation>The card's obverse can be printed (CHIP)</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu (parametry personalizacji graficznej)</source>
+            <translation>New token model (graphic personalization settings)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenVendorSelect</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>Model tokenu dostępny w portalu</source>
+            <translation>Token model available in the portal</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Profiluj nowe tokeny</source>
+            <translation>Profile new tokens</translation>
+        </message>
+        <message>
+            <source>Profilowanie tokenu</source>
+            <translation>Token profiling</translation>
+        </message>
+        <message>
+            <source>Typ interfejsu API:</source>
+            <translation>API interface type:</translation>
+        </message>
+        <message>
+            <source>Mikroprocesor kryptograficzny (CHIP)</source>
+            <translation>Cryptographic microprocessor (CHIP)</translation>
+        </message>
+        <message>
+            <source>CHIP</source>
+            <translation>CHIP</translation>
+        </message>
+        <message>
+            <source>Moduł zbliżeniowy (MIFARE)</source>
+            <translation>Contactless module (MIFARE)</translation>
+        </message>
+        <message>
+            <source>MIFARE</source>
+            <translation>MIFARE</translation>
+        </message>
+        <message>
+            <source>Możliwość personalizacji graficznej karty</source>
+            <translation>The card can be personalized graphically</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu</source>
+            <translation>New token model</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendor</name>
+        <message>
+            <source>Piny transportowe pobieraj z magazynu kart</source>
+            <translation>Take the transport PINs from the card stock</translation>
+        </message>
+        <message>
+            <source>Domyślny PIN</source>
+            <translation>Default PIN</translation>
+        </message>
+        <message>
+            <source>00</source>
+            <translation>00</translation>
+        </message>
+        <message>
+            <source>Domyślny SO-PIN</source>
+            <translation>Default SO-PIN</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Biblioteka PKCS#11:</source>
+            <translation>PKCS#11 library:</translation>
+        </message>
+        <message>
+            <source>Biblioteka modułu PKCS#11</source>
+            <translation>PKCS#11 module library</translation>
+        </message>
+        <message>
+            <source>Wirtualne czytniki</source>
+            <translation>Virtual readers</translation>
+        </message>
+        <message>
+            <source>Urządzenie:</source>
+            <translation>Device:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source> - </source>
+            <translation> - </translation>
+        </message>
+        <message>
+            <source>Producent:</source>
+            <translation>Manufacturer:</translation>
+        </message>
+        <message>
+            <source>Informacje o czytniku:</source>
+            <translation>Reader information:</translation>
+        </message>
+        <message>
+            <source>Czytnik:</source>
+            <translation>Reader:</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu (parametry personalizacji CHIP)</source>
+            <translation>New token model (CHIP personalization settings)</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendorCsp</name>
+        <message>
+            <source>Nazwa kontenera:</source>
+            <translation>Container name:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Biblioteka PKCS#11:</source>
+            <translation>PKCS#11 library:</translation>
+        </message>
+        <message>
+            <source>Biblioteka modułu PKCS#11</source>
+            <translation>PKCS#11 module library</translation>
+        </message>
+        <message>
+            <source>Domyślny PIN</source>
+            <translation>Default PIN</translation>
+        </message>
+        <message>
+            <source>00</source>
+            <translation>00</translation>
+        </message>
+        <message>
+            <source>Domyślny SO-PIN</source>
+            <translation>Default SO-PIN</translation>
+        </message>
+        <message>
+            <source>Piny transportowe pobieraj z magazynu kart</source>
+            <translation>Take the transport PINs from the card stock</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>CSP</source>
+            <translation>CSP</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu (parametry personalizacji CHIP)</source>
+            <translation>New token model (CHIP personalization settings)</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendorPin</name>
+        <message>
+            <source>Wydrukuj kod na lokalnej drukarce</source>
+            <translation>Print the code on the local printer</translation>
+        </message>
+        <message>
+            <source>Zapisz kod do centralnej bazy danych</source>
+            <translation>Save the code to the central database</translation>
+        </message>
+        <message>
+            <source>Archiwizacja kodu</source>
+            <translation>Code archiving</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość znaków:</source>
+            <translation>Maximum number of characters:</translation>
+        </message>
+        <message>
+            <source>Składnia kodu:</source>
+            <translation>Code syntax:</translation>
+        </message>
+        <message>
+            <source>Wymagania i ograniczenia dla kodów</source>
+            <translation>Code requirements and limits</translation>
+        </message>
+        <message>
+            <source>Kod generuje system Tarnel</source>
+            <translation>The Tarnel system generates the code</translation>
+        </message>
+        <message>
+            <source>Kod nadaje właściciel</source>
+            <translation>The owner sets the code</translation>
+        </message>
+        <message>
+            <source>Nie zmieniaj bieżącego kodu</source>
+            <translation>Do not change the current code</translation>
+        </message>
+        <message>
+            <source>Nadawanie kodu</source>
+            <translation>Setting the code</translation>
+        </message>
+        <message>
+            <source>Nowy model tokenu (Kody zabezpieczające CHIP)</source>
+            <translation>New token model (CHIP security codes)</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendorSecurity</name>
+        <message>
+            <source>Wygeneruj i nadaj identyczne kody SO-PIN dla wszystkich slotów karty</source>
+            <translation>Generate and set identical SO-PIN codes for all the card's slots</translation>
+        </message>
+        <message>
+            <source>Wygeneruj i nadaj indywidualne kody SO-PIN dla wszystkich slotów tokenu</source>
+            <translation>Generate and set individual SO-PIN codes for all the token's slots</translation>
+        </message>
+        <message>
+            <source>Nie zmieniaj bieżących kodów SO-PIN</source>
+            <translation>Do not change the current SO-PIN codes</translation>
+        </message>
+        <message>
+            <source>Kody SO-PIN</source>
+            <translation>SO-PIN codes</translation>
+        </message>
+        <message>
+            <source>Wygeneruj i nadaj identyczne kody PIN dla wszystkich slotów karty</source>
+            <translation>Generate and set identical PIN codes for all the card's slots</translation>
+        </message>
+        <message>
+            <source>Wygeneruj i nadaj indywidualne kody PIN dla wszystkich slotów tokenu</source>
+            <translation>Generate and set individual PIN codes for all the token's slots</translation>
+        </message>
+        <message>
+            <source>Nie zmieniaj bieżących kodów PIN</source>
+            <translation>Do not change the current PIN codes</translation>
+        </message>
+        <message>
+            <source>Kody PIN</source>
+            <translation>PIN codes</translation>
+        </message>
+        <message>
+            <source>Kody zabezpieczające</source>
+            <translation>Security codes</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendorSlots</name>
+        <message>
+            <source>Brak karty w czytniku
+Do czytnika należy włożyć wzorcową kartę w celu weryfikacji parametrów karty</source>
+            <translation>No card in the reader
+Insert the sample card into the reader so that the card's parameters can be checked</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie powiązania</source>
+            <translation>Remove all mappings</translation>
+        </message>
+        <message>
+            <source>Dodaj do wszystkich uchwytów</source>
+            <translation>Add to all handles</translation>
+        </message>
+        <message>
+            <source>Usuń powiązanie</source>
+            <translation>Remove the mapping</translation>
+        </message>
+        <message>
+            <source>Dodaj do uchwytu</source>
+            <translation>Add to the handle</translation>
+        </message>
+        <message>
+            <source>Sloty karty:</source>
+            <translation>Card slots:</translation>
+        </message>
+        <message>
+            <source>Uchwyty wirtualne:</source>
+            <translation>Virtual handles:</translation>
+        </message>
+        <message>
+            <source>Mapowanie uchytów do slotów karty</source>
+            <translation>Mapping handles to card slots</translation>
+        </message>
+    </context>
+    <context>
+        <name>PageNewTokenVendorSummary</name>
+        <message>
+            <source>Podsumowanie</source>
+            <translation>Summary</translation>
+        </message>
+    </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "policies/CertPolicyCommands.h"
 #include "policies/PublicationCommands.h"
 #include "policies/TokenPolicyCommands.h"
+#include "policies/TokenModelCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -14,6 +15,7 @@ void RegisterCommands()
     RegisterCrlPolicyCommands();
     RegisterPublicationCommands();
     RegisterTokenPolicyCommands();
+    RegisterTokenModelCommands();
 }
 
 } // namespace policies

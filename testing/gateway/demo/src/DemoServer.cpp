@@ -165,6 +165,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallAccountChoices(ctx);
     InstallPublication(ctx);
     InstallTokenPolicies(ctx);
+    InstallTokenModels(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

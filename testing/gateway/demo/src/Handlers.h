@@ -157,6 +157,7 @@ void InstallCrlPolicies(Context& ctx);
 void InstallAccountChoices(Context& ctx);
 void InstallPublication(Context& ctx);
 void InstallTokenPolicies(Context& ctx);
+void InstallTokenModels(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
