@@ -10821,4 +10821,83 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Post-issuance processes handled by the user (SelfService)</translation>
         </message>
     </context>
+    <context>
+        <name>DlgNewAccount</name>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>Osadź na tokenie</source>
+            <translation>Put on the token</translation>
+        </message>
+        <message>
+            <source>Zapisz do pliku</source>
+            <translation>Save to file</translation>
+        </message>
+        <message>
+            <source>Personalizuj kartę</source>
+            <translation>Personalize the card</translation>
+        </message>
+        <message>
+            <source>Wniosek PKCS#10</source>
+            <translation>PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wybierz wniosek</source>
+            <translation>Choose the request</translation>
+        </message>
+        <message>
+            <source>Plik wniosku PKCS#10</source>
+            <translation>PKCS#10 request file</translation>
+        </message>
+        <message>
+            <source>Twórz certyfikat na podstawie wniosku PKCS#10</source>
+            <translation>Make the certificate from a PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wyczyść zawartość tokenu przed personalizacją</source>
+            <translation>Empty the token before personalization</translation>
+        </message>
+        <message>
+            <source>Personalizuj token kryptograficzny</source>
+            <translation>Personalize a cryptographic token</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Create</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Informacje o przestrzeni</source>
+            <translation>Space information</translation>
+        </message>
+        <message>
+            <source>Przestrzeń:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Punkt rejestracji:</source>
+            <translation>Registration point:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowe konto</source>
+            <translation>New account</translation>
+        </message>
+    </context>
 </TS>

@@ -154,6 +154,7 @@ void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
+void InstallAccountChoices(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
