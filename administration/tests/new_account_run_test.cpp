@@ -10,6 +10,8 @@
 
 #include "core/Format.h"
 #include "core/Registry.h"
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
 #include "core/Seam.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
@@ -101,6 +103,7 @@ protected:
     {
         doc.reset();
         SetSessionPcScApi(nullptr);
+        SetSessionOptions(nullptr);
         gui::SetUiLanguage(kLangPolish);
     }
     // The personalization token: a private copy of the test token in the one reader.
@@ -479,4 +482,37 @@ TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
     EXPECT_FALSE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
     dlg.SetChanged(false);
     dlg.reject();
+}
+
+// The documentation: the template's tags filled in, the file named by the
+// pattern, and the print program given the printer and the file as single
+// arguments, however many spaces they hold.
+TEST_F(NewAccountRun, DocumentationIsPrintedWithArguments)
+{
+    const QString dir = QString::fromStdString(scratch.dir());
+    QDir(dir).mkpath(QStringLiteral("szablony"));
+    QDir(dir).mkpath(QStringLiteral("wydruki dok"));
+    std::ofstream((dir + QStringLiteral("/szablony/konto.txt")).toStdString()) << "Konto $(NazwaKonta) nr $(AccountID)\n";
+    auto options = std::make_shared<CRovOption>();
+    options->SetDocTemplateDir(dir + QStringLiteral("/szablony"));
+    options->SetDocOutputDir(dir + QStringLiteral("/wydruki dok"));
+    options->SetDocFileNamePattern(QStringLiteral("konto.txt"));
+    options->SetDocPrinterName(QStringLiteral("Drukarka biura"));
+    options->SetDocPrintProg(QStringLiteral("lpr -P %p %f"));
+    SetSessionOptions(options);
+    doc = Open("run");
+    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    f.terminal = false;
+    f.printDoc = true;
+    f.docTemplate = QStringLiteral("konto.txt");
+    script.Run(0).MessageBox(IDOK, Res(IDS_ACCOUNT_CREATED));
+    CNewAccountRun run(*doc, nullptr, {});
+    ASSERT_TRUE(run.Run(f));
+    script.CheckDone();
+    const QString out = dir + QStringLiteral("/wydruki dok/konto.txt");
+    EXPECT_EQ(ReadAll(out.toStdString()), "Konto Ewa Nowa nr " + std::to_string(run.AccountId()) + "\n");
+    const auto seen = script.Seen();
+    const auto printed = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.text == u"lpr"; });
+    ASSERT_NE(printed, seen.end());
+    EXPECT_EQ(printed->args, (QStringList{QStringLiteral("-P"), QStringLiteral("Drukarka biura"), out}));
 }
