@@ -3,6 +3,7 @@
 #include "administration/AccountKeys.h"
 
 #include "AdminCalls.h"
+#include "OpenSslObjects.h"
 
 #include "core/KypP7.h"
 #include "core/RovException.h"
@@ -41,15 +42,6 @@ constexpr int kSpaceLimitReached = 57;
 // A printout's program may take its time, not the window's forever.
 constexpr int kPrintTimeoutMs = 120'000;
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using P12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
-
 void FreeBags(STACK_OF(PKCS12_SAFEBAG) * bags)
 {
     sk_PKCS12_SAFEBAG_pop_free(bags, PKCS12_SAFEBAG_free);
@@ -58,8 +50,8 @@ void FreeSafes(STACK_OF(PKCS7) * safes)
 {
     sk_PKCS7_pop_free(safes, PKCS7_free);
 }
-using BagsPtr = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), Deleter<STACK_OF(PKCS12_SAFEBAG), FreeBags>>;
-using SafesPtr = std::unique_ptr<STACK_OF(PKCS7), Deleter<STACK_OF(PKCS7), FreeSafes>>;
+using BagsPtr = std::unique_ptr<STACK_OF(PKCS12_SAFEBAG), OpenSslDeleter<STACK_OF(PKCS12_SAFEBAG), FreeBags>>;
+using SafesPtr = std::unique_ptr<STACK_OF(PKCS7), OpenSslDeleter<STACK_OF(PKCS7), FreeSafes>>;
 
 // The secret as UTF-8, wiped when it goes.
 struct Secret {
@@ -69,29 +61,6 @@ struct Secret {
     int size() const { return static_cast<int>(bytes.size()); }
     QByteArray bytes;
 };
-
-// A kyp key pair and certificate as OpenSSL objects.
-bool ToOpenSsl(const Cpkey& key, const Cx509cert& cert, EvpKeyPtr& pkey, X509Ptr& x509)
-{
-    const rsa_t* rsa = key.GetRsa();
-    uint32_t length = 0;
-    if (!rsa || rsa_write_mem_priv(rsa, nullptr, &length) != KYP_ERR_BUFFER_SMALL || length == 0)
-        return false;
-    QByteArray der(static_cast<qsizetype>(length), '\0');
-    const bool written = rsa_write_mem_priv(rsa, reinterpret_cast<unsigned char*>(der.data()), &length) == KYP_OK;
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    pkey.reset(written ? d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(length)) : nullptr);
-    OPENSSL_cleanse(der.data(), static_cast<size_t>(der.size()));
-    uint32_t certLength = 0;
-    x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER, nullptr, &certLength);
-    QByteArray certDer(static_cast<qsizetype>(certLength), '\0');
-    const auto* c = reinterpret_cast<const unsigned char*>(certDer.constData());
-    x509.reset(certLength && x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER,
-                                                reinterpret_cast<unsigned char*>(certDer.data()), &certLength) == KYP_OK
-                   ? d2i_X509(nullptr, &c, static_cast<long>(certLength))
-                   : nullptr);
-    return pkey && x509 && X509_check_private_key(x509.get(), pkey.get()) == 1;
-}
 
 // The bags of a PKCS#12 file's content, decrypted with the password; false
 // when the content is no PKCS#12 or the password is not its.
@@ -278,7 +247,9 @@ bool CAccountPkcs12File::Add(const Cpkey& key, const Cx509cert& cert, bool termi
     X509Ptr x509;
     unsigned char keyId[EVP_MAX_MD_SIZE];
     unsigned int keyIdLength = 0;
-    if (!m->password || !ToOpenSsl(key, cert, pkey, x509) || !X509_digest(x509.get(), EVP_sha1(), keyId, &keyIdLength))
+    ToOpenSsl(key, cert, pkey, x509);
+    if (!m->password || !pkey || !x509 || X509_check_private_key(x509.get(), pkey.get()) != 1 ||
+        !X509_digest(x509.get(), EVP_sha1(), keyId, &keyIdLength))
         return false;
     const char* name = AccountKeyLabel(terminal);
     STACK_OF(PKCS12_SAFEBAG)* certs = m->certs.get();

@@ -79,6 +79,18 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+// What openssl reads with the password in a PEM-wrapped PKCS#12 file.
+std::string PemPkcs12Info(const QString& path, const std::string& scratchFile)
+{
+    const std::string pem = ReadAll(path.toStdString());
+    EXPECT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem.substr(0, 40);
+    std::string body = pem.substr(pem.find('\n') + 1);
+    body = body.substr(0, body.find("-----END"));
+    std::ofstream(scratchFile + ".b64") << body;
+    Openssl({"base64", "-d", "-in", scratchFile + ".b64", "-out", scratchFile});
+    return Openssl({"pkcs12", "-info", "-in", scratchFile, "-passin", std::string("pass:") + kPassword, "-nodes"});
+}
+
 size_t Count(const std::string& text, const std::string& what)
 {
     size_t n = 0;
@@ -118,21 +130,7 @@ protected:
         for (int i = 0; i < 8; ++i)
             prompts.Answer(1, Pki().user_pin);
     }
-    int Tool(std::vector<std::string> args, std::string* out)
-    {
-        std::vector<std::string> argv{"pkcs11-tool", "--module", Pki().module, "--token-label", Pki().token_label,
-                                      "--login", "--pin", Pki().user_pin};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return testpki::Run(argv, out, nullptr, {"SOFTHSM2_CONF=" + copy->conf()});
-    }
-    std::string Openssl(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> argv{"openssl"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::string out, err;
-        EXPECT_EQ(testpki::Run(argv, &out, &err), 0) << err;
-        return out;
-    }
+    int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
 
     FakePrompts prompts;
     ISessionPrompts* previous;
@@ -265,14 +263,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     CNewAccountRun run(*doc, nullptr, {});
     ASSERT_TRUE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
     script.CheckDone();
-    const std::string pem = ReadAll(path.toStdString());
-    ASSERT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem.substr(0, 40);
-    std::string body = pem.substr(pem.find('\n') + 1);
-    body = body.substr(0, body.find("-----END"));
-    std::ofstream(scratch("body.b64")) << body;
-    Openssl({"base64", "-d", "-in", scratch("body.b64"), "-out", scratch("konta.p12")});
-    const std::string info = Openssl({"pkcs12", "-info", "-in", scratch("konta.p12"), "-passin",
-                                      std::string("pass:") + kPassword, "-nodes"});
+    const std::string info = PemPkcs12Info(path, scratch("konta.p12"));
     EXPECT_EQ(Count(info, "friendlyName: TARNEL_ACCOUNT"), 2u) << info;
     EXPECT_EQ(Count(info, "friendlyName: TARNEL_VTERM"), 2u) << info;
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
@@ -284,13 +275,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     more.terminal = false;
     ASSERT_TRUE(run.Run(more));
     script.CheckDone();
-    const std::string again = ReadAll(path.toStdString());
-    body = again.substr(again.find('\n') + 1);
-    body = body.substr(0, body.find("-----END"));
-    std::ofstream(scratch("body2.b64")) << body;
-    Openssl({"base64", "-d", "-in", scratch("body2.b64"), "-out", scratch("konta2.p12")});
-    const std::string both = Openssl({"pkcs12", "-info", "-in", scratch("konta2.p12"), "-passin",
-                                      std::string("pass:") + kPassword, "-nodes"});
+    const std::string both = PemPkcs12Info(path, scratch("konta2.p12"));
     EXPECT_EQ(Count(both, "BEGIN CERTIFICATE"), 3u) << both;
     EXPECT_EQ(Count(both, "BEGIN PRIVATE KEY"), 3u) << both;
 }
