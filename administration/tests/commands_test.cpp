@@ -332,4 +332,8 @@ TEST_F(Commands, AccountCertificateCommands)
 
     script.Dialog("CDlgNewAccountExt", [](QDialog&) { return static_cast<int>(QDialog::Rejected); });
     run(1200);
+    // The advanced creation asked for opens the classic dialog.
+    script.Dialog("CDlgNewAccountExt", [](QDialog&) { return 1201; });
+    script.Dialog("CDlgNewAccount", [](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+    run(1201);
 }

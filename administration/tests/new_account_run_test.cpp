@@ -501,3 +501,19 @@ TEST_F(NewAccountRun, DocumentationIsPrintedWithArguments)
     ASSERT_NE(printed, seen.end());
     EXPECT_EQ(printed->args, (QStringList{QStringLiteral("-P"), QStringLiteral("Drukarka biura"), out}));
 }
+
+// An operator logged in with the card in the personalization reader never
+// has that card personalized for another account.
+TEST_F(NewAccountRun, OwnCardIsNotPersonalized)
+{
+    WorkTokenCopy();
+    WriteProfile("karta", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    ProfileKey("karta").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    ProfileKey("karta").WriteString(u"HSM", u"WorkReader", Q(reader));
+    doc = Open("karta");
+    script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT));
+    CNewAccountRun run(*doc, nullptr, {});
+    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+}
