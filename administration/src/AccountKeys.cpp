@@ -1,5 +1,7 @@
 #include "administration/AccountKeys.h"
 
+#include "OpenSslObjects.h"
+
 #include "core/CaRequest.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -41,15 +43,6 @@
 namespace administration {
 
 namespace {
-
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using P12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
 
 struct KypBuffer {
     buffer_t* b = buffer_new();
@@ -354,25 +347,9 @@ bool WriteAccountPkcs12(const QString& path, int format, const QString& password
         error = QStringLiteral("unknown PKCS#12 format %1").arg(format);
         return false;
     }
-    const rsa_t* rsa = key.GetRsa();
-    uint32_t length = 0;
-    if (!rsa || rsa_write_mem_priv(rsa, nullptr, &length) != KYP_ERR_BUFFER_SMALL || length == 0) {
-        error = QStringLiteral("the private key cannot be exported");
-        return false;
-    }
-    QByteArray der(static_cast<qsizetype>(length), '\0');
-    const bool written = rsa_write_mem_priv(rsa, reinterpret_cast<unsigned char*>(der.data()), &length) == KYP_OK;
-    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
-    EvpKeyPtr pkey(written ? d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(length)) : nullptr);
-    OPENSSL_cleanse(der.data(), static_cast<size_t>(der.size()));
-    uint32_t certLength = 0;
-    x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER, nullptr, &certLength);
-    QByteArray certDer(static_cast<qsizetype>(certLength), '\0');
-    const auto* c = reinterpret_cast<const unsigned char*>(certDer.constData());
-    X509Ptr x509(certLength && x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER,
-                                                  reinterpret_cast<unsigned char*>(certDer.data()), &certLength) == KYP_OK
-                     ? d2i_X509(nullptr, &c, static_cast<long>(certLength))
-                     : nullptr);
+    EvpKeyPtr pkey;
+    X509Ptr x509;
+    ToOpenSsl(key, cert, pkey, x509);
     if (!pkey || !x509) {
         error = QStringLiteral("the key or the certificate cannot be read");
         return false;

@@ -8,6 +8,7 @@
 
 #include "AccountKeyCommands.h"
 #include "AdminCalls.h"
+#include "NewAccountCommands.h"
 
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
@@ -251,6 +252,7 @@ void RegisterCommands()
     RegisterStructureCommands();
     RegisterCaCommands();
     RegisterAccountKeyCommands();
+    RegisterNewAccountCommands();
 }
 
 } // namespace administration

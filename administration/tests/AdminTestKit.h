@@ -6,6 +6,8 @@
 
 #include "core/ResString.h"
 #include "kyp/pkcs11.h"
+#include "testpki/process.h"
+#include "testpki/testpki.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace admintest {
 
@@ -55,6 +58,26 @@ inline int PinAnswer(pkcs11_t*, int, const char*, int, char* pin, uint32_t size,
     std::copy(p.begin(), p.end(), pin);
     *len = static_cast<uint32_t>(p.size());
     return 0;
+}
+
+// pkcs11-tool logged in to the test token of the copy; its exit code.
+inline int TokenTool(const testpki::TokenCopy& copy, std::vector<std::string> args, std::string* out)
+{
+    const testpki::Pki& p = sessiontest::Pki();
+    std::vector<std::string> argv{"pkcs11-tool", "--module", p.module, "--token-label", p.token_label,
+                                  "--login", "--pin", p.user_pin};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testpki::Run(argv, out, nullptr, {"SOFTHSM2_CONF=" + copy.conf()});
+}
+
+// What openssl prints; a failure fails the test.
+inline std::string Openssl(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv{"openssl"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string out, err;
+    EXPECT_EQ(testpki::Run(argv, &out, &err), 0) << err;
+    return out;
 }
 
 } // namespace admintest

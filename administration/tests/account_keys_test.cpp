@@ -115,21 +115,7 @@ protected:
         doc.reset();
         copy.reset();
     }
-    int Tool(std::vector<std::string> args, std::string* out)
-    {
-        std::vector<std::string> argv{"pkcs11-tool", "--module", Pki().module, "--token-label", Pki().token_label,
-                                      "--login", "--pin", Pki().user_pin};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return testpki::Run(argv, out, nullptr, {"SOFTHSM2_CONF=" + copy->conf()});
-    }
-    std::string Openssl(const std::vector<std::string>& args)
-    {
-        std::vector<std::string> argv{"openssl"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::string out, err;
-        EXPECT_EQ(testpki::Run(argv, &out, &err), 0) << err;
-        return out;
-    }
+    int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
 
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;

@@ -16,8 +16,10 @@
 #include "session/SessionOptions.h"
 #include "gui/RovPropertyPage.h"
 #include "resources/string_ids.h"
+#include "testpki/process.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QFile>
@@ -29,17 +31,18 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1202, 1203, 1204, 1207, 1208, 1211, 1212, 1220, 1221, 1222,
-                               1223, 1224, 1226, 1424, 1425, 1426, 1427, 1429, 1440, 1442, 1443};
+constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1200, 1201, 1202, 1203, 1204, 1207, 1208, 1209, 1210,
+                               1211, 1212, 1214, 1220, 1221, 1222, 1223, 1224, 1226, 1424, 1425, 1426, 1427,
+                               1429, 1440, 1442, 1443, 1475};
 
-TEST(AdministrationCommands, RegisteredButNotTheNewAccountOnes)
+// The permanent blocking waits for its confirmation dialog.
+TEST(AdministrationCommands, RegisteredButNotThePermanentBlocking)
 {
     lists::ClearListCommandHandlers();
     administration::RegisterCommands();
     for (int id : kRegistered)
         EXPECT_TRUE(lists::ListCommandHandlers().contains(id)) << id;
-    for (int id : {1200, 1201})
-        EXPECT_FALSE(lists::ListCommandHandlers().contains(id)) << id;
+    EXPECT_FALSE(lists::ListCommandHandlers().contains(1206));
 }
 
 // Who may run what: the administrators change, the auditors only show.
@@ -63,6 +66,9 @@ TEST(AdministrationCommands, EnablingTable)
         {1223, 0x100A, 1, true, true},   {1190, 0x1008, 1, false, true},  {1191, 0x1008, 6, true, false},
         {1424, 0x1007, 1, false, true},  {1429, 0x1007, 2, true, true},   {1477, 0x1007, 1, true, false},
         {1478, 0x1007, 1, true, false},
+        {1200, 0x1009, 1, false, true},  {1200, 0x1009, 2, false, false}, {1209, 0x1009, 1, true, true},
+        {1210, 0x1009, 2, true, false},  {1214, 0x1009, 3, true, true},   {1214, 0x1009, 2, true, false},
+        {1475, 0x1009, 1, true, true},   {1475, 0x1009, 1, false, false},
     };
     for (const auto& c : cases) {
         lists::EnablingContext context;
@@ -261,4 +267,73 @@ TEST_F(Commands, CaCommandsOpenTheirDialogs)
         script.CheckDone();
     }
     EXPECT_EQ(server->gw->Calls("GetCaByID"), 2);
+}
+
+// The account certificate commands on one account: no renewal without a
+// certificate; a key and certificate in a PKCS#12 file; a certificate from
+// a PKCS#10 file, then renewed; onto the card only beside its key.
+TEST_F(Commands, AccountCertificateCommands)
+{
+    auto view = Shown(0x1009);
+    lists::CListViewCommands commands(*view, *doc);
+    const auto run = [&](int command) {
+        lists::ListCommandContext context{*view, *doc, commands, command};
+        lists::ListCommandHandlers().at(command)(context);
+        script.CheckDone();
+    };
+    const auto text = [](uint32_t id) { return LoadResString(id).value_or(QString()); };
+    Select(*view, 1);
+    script.MessageBox(IDOK, text(IDS_ACCOUNT_TYPE_NOT_PERSONALIZED));
+    run(1209);
+
+    Select(*view, 4);
+    script.MessageBox(IDOK, text(IDS_ACCOUNT_HAS_NO_CERT));
+    run(1475);
+    EXPECT_EQ(server->gw->Calls("RenewAccountCert"), 0);
+
+    script.MessageBox(IDNO, text(IDS_P12_GENERATE_QUESTION));
+    run(1214);
+    const QString p12 = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konto.pfx"));
+    script.MessageBox(IDYES).SaveFile(p12).Dialog("CDlgInputP12Pass", [](QDialog& d) {
+        d.findChild<QLineEdit*>("passwordEdit")->setText("Haslo-2026!");
+        d.findChild<QLineEdit*>("repeatEdit")->setText("Haslo-2026!");
+        d.findChild<QPushButton*>("okButton")->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, text(IDS_P12_DONE));
+    run(1214);
+    std::string out, err;
+    ASSERT_EQ(testpki::Run({"openssl", "pkcs12", "-info", "-in", p12.toStdString(), "-passin", "pass:Haslo-2026!",
+                            "-nokeys"},
+                           &out, &err),
+              0)
+        << err;
+    EXPECT_NE(out.find("friendlyName: TARNEL_ACCOUNT"), std::string::npos) << out;
+
+    const std::string request = scratch("konto.p10");
+    ASSERT_EQ(testpki::Run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch("konto.key"),
+                            "-subj", "/CN=Olga Operator", "-out", request},
+                           &out, &err),
+              0)
+        << err;
+    script.OpenFile(QString::fromStdString(request)).MessageBox(IDOK, text(IDS_P10_CERT_CREATED));
+    run(1209);
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
+
+    script.MessageBox(IDOK, text(IDS_ACCOUNT_CERT_RENEWED));
+    run(1475);
+    EXPECT_EQ(server->gw->Calls("RenewAccountCert"), 1);
+
+    // The key of that certificate is on no card in a reader.
+    script.MessageBox(IDOK, QStringLiteral("Do czytnika")).MessageBox(IDOK, text(IDS_USER_CERT_NOT_WRITTEN));
+    run(1210);
+    script.MessageBox(IDCANCEL, QStringLiteral("Do czytnika"));
+    run(1210);
+
+    script.Dialog("CDlgNewAccountExt", [](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+    run(1200);
+    // The advanced creation asked for opens the classic dialog.
+    script.Dialog("CDlgNewAccountExt", [](QDialog&) { return 1201; });
+    script.Dialog("CDlgNewAccount", [](QDialog&) { return static_cast<int>(QDialog::Rejected); });
+    run(1201);
 }

@@ -171,7 +171,7 @@ TEST_F(NewAccountDialog, OpensWithTheAdministratorsRulesAndSwitchesModes)
         QApplication::processEvents();
         auto* type = Find<QComboBox>(dlg, "typeCombo");
         auto* space = Find<QComboBox>(dlg, "spaceCombo");
-        EXPECT_EQ(type->count(), 2);  // administrator of the space and terminal; type 10 has no name here
+        EXPECT_EQ(type->count(), 3);  // administrator of the space and the two terminals
         EXPECT_EQ(type->currentIndex(), -1);
         EXPECT_EQ(space->currentData().toInt(), 1);
         EXPECT_FALSE(space->isEnabled());

@@ -12788,4 +12788,179 @@ Insert the sample card into the reader so that the card's parameters can be chec
             <translation>Summary</translation>
         </message>
     </context>
+    <context>
+        <name>DlgNewAccountExt</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Run</translation>
+        </message>
+        <message>
+            <source>Zaawansowane tworzenie konta</source>
+            <translation>Advanced account creation</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Email:</source>
+            <translation>Email:</translation>
+        </message>
+        <message>
+            <source>Fax:</source>
+            <translation>Fax:</translation>
+        </message>
+        <message>
+            <source>Telefon:</source>
+            <translation>Phone:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Poczta:</source>
+            <translation>Post office:</translation>
+        </message>
+        <message>
+            <source>Kod pocztowy:</source>
+            <translation>Postal code:</translation>
+        </message>
+        <message>
+            <source>Miasto:</source>
+            <translation>City:</translation>
+        </message>
+        <message>
+            <source>Adres:</source>
+            <translation>Address:</translation>
+        </message>
+        <message>
+            <source>Jed. organizacyjna:</source>
+            <translation>Organizational unit:</translation>
+        </message>
+        <message>
+            <source>Dok. tożsamości:</source>
+            <translation>Identity document:</translation>
+        </message>
+        <message>
+            <source>Organizacja:</source>
+            <translation>Organization:</translation>
+        </message>
+        <message>
+            <source>Rola:</source>
+            <translation>Role:</translation>
+        </message>
+        <message>
+            <source>PESEL:</source>
+            <translation>PESEL:</translation>
+        </message>
+        <message>
+            <source>Imię i nazwisko:</source>
+            <translation>Full name:</translation>
+        </message>
+        <message>
+            <source>Dane opisowe konta - Atrybuty konta</source>
+            <translation>Descriptive data of the account - Account attributes</translation>
+        </message>
+        <message>
+            <source>Rozszerzone dane opisowe konta</source>
+            <translation>Extended descriptive data of the account</translation>
+        </message>
+        <message>
+            <source>Tylko konto</source>
+            <translation>Account only</translation>
+        </message>
+        <message>
+            <source>Generuj plik PKCS#12</source>
+            <translation>Generate a PKCS#12 file</translation>
+        </message>
+        <message>
+            <source>Wyczyść zawartość tokenu przed personalizacją</source>
+            <translation>Empty the token before personalization</translation>
+        </message>
+        <message>
+            <source>Automatycznie personalizuj token</source>
+            <translation>Personalize the token</translation>
+        </message>
+        <message>
+            <source>Automatycznie uaktywnij utworzone konto(a)</source>
+            <translation>Activate the created account(s)</translation>
+        </message>
+        <message>
+            <source>Automatycznie utwórz konto Wirtualnego terminala CA</source>
+            <translation>Also create the CA virtual terminal account</translation>
+        </message>
+        <message>
+            <source>Szablon etykiety:</source>
+            <translation>Label template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną</source>
+            <translation>Print the identification label</translation>
+        </message>
+        <message>
+            <source>Szablon dokumentacji:</source>
+            <translation>Documentation template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj dokumentację</source>
+            <translation>Print the documentation</translation>
+        </message>
+        <message>
+            <source>Grupa:</source>
+            <translation>Group:</translation>
+        </message>
+        <message>
+            <source>Automatycznie dodaj uprawnienia konta do wskazanej grupy</source>
+            <translation>Add the account's rights to the chosen group</translation>
+        </message>
+        <message>
+            <source>Uprawnienia konta operatora:</source>
+            <translation>Operator account's rights:</translation>
+        </message>
+        <message>
+            <source>Numer karty:</source>
+            <translation>Card number:</translation>
+        </message>
+        <message>
+            <source>Dane wizualne karty</source>
+            <translation>Card's visual data</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Punkt rejestracji:</source>
+            <translation>Registration point:</translation>
+        </message>
+        <message>
+            <source>Informacje o przestrzeni</source>
+            <translation>Space information</translation>
+        </message>
+        <message>
+            <source>Przestrzeń:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowe konto</source>
+            <translation>New account</translation>
+        </message>
+    </context>
 </TS>

@@ -50,7 +50,7 @@ void BeginCall()
 
 int EndCall(const BrixFunction& fn, int rc, int result)
 {
-    if (rc == 0 && !IsBrixSilent())
+    if (rc == 0 && !IsBrixSilent() && !IsBrixQuietHere())
         Report(fn, result);
     return CountOutcome(rc, result);
 }

@@ -47,6 +47,25 @@ int CountOutcome(int rc, int result)
 
 } // namespace remote::detail
 
+namespace {
+thread_local bool t_quiet = false;
+} // namespace
+
+ScopedBrixQuiet::ScopedBrixQuiet() : m_previous(t_quiet)
+{
+    t_quiet = true;
+}
+
+ScopedBrixQuiet::~ScopedBrixQuiet()
+{
+    t_quiet = m_previous;
+}
+
+bool IsBrixQuietHere()
+{
+    return t_quiet;
+}
+
 bool IsBrixSilent()
 {
     return Stats().silent.load();

@@ -134,6 +134,26 @@ TEST_F(Wrapper, CertificateExportReportsBeforeThePattern)
         }
 }
 
+// A quiet call silences its own thread only: another thread's failing call
+// is reported meanwhile, and this thread's after the scope.
+TEST_F(Wrapper, QuietCallSilencesOnlyItsThread)
+{
+    SetBrixSilent(false);
+    fake::Reset({.result = 68});
+    const QString none = u"W bazie danych brak certyfikatu o podanym ID"_qs;
+    boxes.MessageBox(IDOK, none, kErrorBox).MessageBox(IDOK, none, kErrorBox);
+    {
+        ScopedBrixQuiet quiet;
+        EXPECT_EQ(brix_AccountCertExport(nullptr, 1, 1, 9, "/dev/null"), 68);
+        std::thread other([] { brix_AccountCertExport(nullptr, 1, 1, 9, "/dev/null"); });
+        other.join();
+        EXPECT_EQ(boxes.TakeMessages(), QStringList{none});
+    }
+    EXPECT_EQ(brix_AccountCertExport(nullptr, 1, 1, 9, "/dev/null"), 68);
+    boxes.CheckDone();
+    EXPECT_EQ(boxes.TakeMessages(), QStringList{none});
+}
+
 // A name check tells "exists" from the whole 64-bit answer; a count keeps
 // its low 32 bits. Both are stored after every call.
 TEST_F(Wrapper, NarrowedOutputs)

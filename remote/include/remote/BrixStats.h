@@ -10,6 +10,19 @@
 // While set the typed functions show no message boxes.
 bool IsBrixSilent();
 void SetBrixSilent(bool silent);
+// While one lives, the typed functions its thread calls show no message
+// boxes; calls of other threads report as ever.
+class ScopedBrixQuiet {
+public:
+    ScopedBrixQuiet();
+    ~ScopedBrixQuiet();
+    ScopedBrixQuiet(const ScopedBrixQuiet&) = delete;
+    ScopedBrixQuiet& operator=(const ScopedBrixQuiet&) = delete;
+
+private:
+    bool m_previous;
+};
+bool IsBrixQuietHere();
 // The return value of the most recent typed function.
 int GetLastBrixResult();
 

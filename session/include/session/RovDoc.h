@@ -217,6 +217,7 @@ public:
     pkcs11_t* GetWorkTokenContext() const { return m_workToken; }
     int GetWorkSlot() const { return m_workSlotUsed; }
     const QString& GetWorkPkcs11() const { return m_workPkcs11; }
+    const QString& GetWorkReader() const { return m_workReader; }
     CPinCache& GetPinCache() { return m_pins; }
     bool IsOneToken() const { return m_oneToken; }
 

@@ -688,9 +688,20 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
     }
     const std::string fingerprint = inputs[0].Text();
     auto op = operators.find(fingerprint);
+    EVP_PKEY* key = op != operators.end() ? op->second.get() : nullptr;
+    // A certificate issued since the start, named by its own fingerprint.
+    crypto::KeyPtr issued;
+    if (!key && config.operator_cert) {
+        const std::string der = config.operator_cert(fingerprint);
+        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+        crypto::CertPtr cert(der.empty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+        if (cert && crypto::Fingerprint(cert.get()) == fingerprint)
+            issued.reset(X509_get_pubkey(cert.get()));
+        key = issued.get();
+    }
     const Bytes digest = crypto::LoginDigest(inputs[1].bytes, challenge);
-    if (challenge.size() != kLoginRandomSize || op == operators.end() || digest.empty() ||
-        !crypto::Verify(op->second.get(), digest, inputs[2].bytes) || (config.admit && !config.admit(fingerprint))) {
+    if (challenge.size() != kLoginRandomSize || !key || digest.empty() ||
+        !crypto::Verify(key, digest, inputs[2].bytes) || (config.admit && !config.admit(fingerprint))) {
         a.result = kAuthenticationFailed;
         return a;
     }

@@ -45,6 +45,8 @@ bool ActiveAccount(int32_t status)
 std::optional<Account> AdmittedAccount(Store& store, const std::string& fingerprint)
 {
     auto who = store.Login(fingerprint);
+    if (!who)
+        who = IssuedAccountLogin(store, fingerprint);
     if (!who || !LoginRole(who->type))
         return std::nullopt;
     const auto row = store.Get("Account", who->id);

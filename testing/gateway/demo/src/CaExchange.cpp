@@ -248,6 +248,7 @@ Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject
             throw std::runtime_error("the demo CA cannot sign the account certificate");
         sql::Statement(ctx.store.db().handle(), "INSERT OR REPLACE INTO account_certs VALUES(?, ?, ?)")
             .Run({int64_t{account}, int64_t{a.cert_id}, sql::Blob{a.cert_der}});
+        RecordAccountLogin(ctx.store, account, a.cert_der);
     });
     return a;
 }

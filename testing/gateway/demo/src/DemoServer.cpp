@@ -129,6 +129,7 @@ void DemoServer::Configure(gateway::Config& config) const
     // A blocked account, or a terminal's, does not log in.
     Store* store = impl_->store.get();
     config.admit = [store](const std::string& fingerprint) { return AdmittedAccount(*store, fingerprint).has_value(); };
+    config.operator_cert = [store](const std::string& fingerprint) { return IssuedAccountCert(*store, fingerprint); };
     for (const Credential& c : impl_->credentials)
         if (std::find(config.operator_certs.begin(), config.operator_certs.end(), c.cert) ==
             config.operator_certs.end())
@@ -166,6 +167,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallPublication(ctx);
     InstallTokenPolicies(ctx);
     InstallTokenModels(ctx);
+    InstallNewAccounts(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

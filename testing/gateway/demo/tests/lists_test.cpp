@@ -238,7 +238,7 @@ TEST_F(Demo, DictionariesAndPrivileges)
     const raw::Response types = c->Call("AccountTypesList", {}, c->user, c->session);
     ASSERT_EQ(types.result, 0u);
     const auto records = Split(Text(types.outputs[0]), kRecord);
-    ASSERT_EQ(records.size(), 12u);
+    ASSERT_EQ(records.size(), 15u);
     EXPECT_EQ(records[6], std::string("7") + kField + "Operator");
     const raw::Response status = c->Call("StatusList", {}, c->user, c->session);
     EXPECT_EQ(Split(Split(Text(status.outputs[0]), kRecord)[0], kField),

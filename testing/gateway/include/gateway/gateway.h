@@ -176,6 +176,9 @@ struct Config {
     std::vector<std::string> operator_certs;         // certificates whose keys may log in
     std::function<bool(const std::string&)> admit;   // given a login fingerprint of one of them: whether it
                                                      // may log in now (none: always)
+    std::function<std::string(const std::string&)> operator_cert; // a login fingerprint none of operator_certs
+                                                     // has: the DER certificate that may log in under it now
+                                                     // (empty: none)
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
     uint32_t version = 0x50000;                      // greeting words

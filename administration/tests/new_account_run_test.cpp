@@ -1,0 +1,519 @@
+// The new-account run: its form checks as a table, and against the demo
+// server an account with its terminal and attributes, a PKCS#12 file of both
+// pairs read by openssl, and an account made on a private SoftHSM2 token
+// copy that then logs in with that token.
+#include "administration/DlgNewAccountExt.h"
+#include "administration/NewAccountRun.h"
+
+#include "../../session/tests/SessionFixture.h"
+#include "AdminTestKit.h"
+
+#include "core/Format.h"
+#include "core/Registry.h"
+#include "core/RovOption.h"
+#include "session/SessionOptions.h"
+#include "core/Seam.h"
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Shots.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvObjects.h"
+#include "resources/string_ids.h"
+#include "testpki/process.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <regex>
+#include <sstream>
+
+using namespace sessiontest;
+using namespace administration;
+using namespace admintest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kPassword[] = "Haslo-2026!";
+
+// The password typed twice into the PKCS#12 password dialog.
+std::function<int(QDialog&)> TypePassword()
+{
+    return [](QDialog& d) {
+        d.findChild<QLineEdit*>("passwordEdit")->setText(kPassword);
+        d.findChild<QLineEdit*>("repeatEdit")->setText(kPassword);
+        d.findChild<QPushButton*>("okButton")->click();
+        return d.result();
+    };
+}
+
+NewAccountForm Form(int type, const QString& name, int mode)
+{
+    NewAccountForm f;
+    f.type = type;
+    f.ra = 0;
+    f.group = 0;
+    f.typeText = QStringLiteral("Administrator przestrzeni");
+    f.vspace = 1;
+    f.vspaceText = QStringLiteral("Przestrzeń demonstracyjna");
+    f.name = name;
+    f.ident = name.section(u' ', 0, 0).toUpper() + QStringLiteral("-01");
+    f.keyMode = mode;
+    return f;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// What openssl reads with the password in a PEM-wrapped PKCS#12 file.
+std::string PemPkcs12Info(const QString& path, const std::string& scratchFile)
+{
+    const std::string pem = ReadAll(path.toStdString());
+    EXPECT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem.substr(0, 40);
+    std::string body = pem.substr(pem.find('\n') + 1);
+    body = body.substr(0, body.find("-----END"));
+    std::ofstream(scratchFile + ".b64") << body;
+    Openssl({"base64", "-d", "-in", scratchFile + ".b64", "-out", scratchFile});
+    return Openssl({"pkcs12", "-info", "-in", scratchFile, "-passin", std::string("pass:") + kPassword, "-nodes"});
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// An administrator's session with the prompts answered in advance.
+class NewAccountRun : public ServerTest {
+protected:
+    NewAccountRun() : previous(Seam<ISessionPrompts>::Install(&prompts)) {}
+    ~NewAccountRun() override { Seam<ISessionPrompts>::Install(previous); }
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        WriteProfile("run", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        // The personalization token's library is there; no reader holds it.
+        ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        SetSessionPcScApi(nullptr);
+        SetSessionOptions(nullptr);
+        gui::SetUiLanguage(kLangPolish);
+    }
+    // The personalization token: a private copy of the test token in the one reader.
+    void WorkTokenCopy()
+    {
+        copy = std::make_unique<testpki::TokenCopy>(Pki());
+        reader = TokenSlotDescription();
+        ASSERT_FALSE(reader.empty());
+        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+        ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+        ProfileKey("run").WriteString(u"HSM", u"WorkReader", Q(reader));
+        for (int i = 0; i < 8; ++i)
+            prompts.Answer(1, Pki().user_pin);
+    }
+    int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
+
+    FakePrompts prompts;
+    ISessionPrompts* previous;
+    gui_test::Script script;
+    std::unique_ptr<testpki::TokenCopy> copy;
+    std::string reader;
+    std::unique_ptr<CRovDoc> doc;
+    QStringList steps;
+};
+
+} // namespace
+
+TEST(NewAccountForm, TypesAndChecksInOrder)
+{
+    EXPECT_EQ(OfferedAccountTypes(1), (std::vector<int>{3}));
+    EXPECT_EQ(OfferedAccountTypes(3), (std::vector<int>{3, 4, 5, 21}));
+    EXPECT_EQ(OfferedAccountTypes(5), (std::vector<int>{5, 6, 7}));
+    EXPECT_TRUE(OfferedAccountTypes(7).empty());
+    EXPECT_EQ(TerminalAccountType(8), 12);
+    EXPECT_EQ(TerminalAccountType(7), 10);
+
+    using F = NewAccountField;
+    const auto base = [] {
+        NewAccountForm f;
+        f.type = 7;
+        f.ra = 1;
+        f.vspace = 2;
+        f.name = QStringLiteral("Jan Nowak");
+        f.ident = QStringLiteral("JN-1");
+        return f;
+    };
+    const struct {
+        const char* what;
+        std::function<void(NewAccountForm&)> change;
+        int operatorType;
+        std::optional<NewAccountRefusal> refused;
+    } cases[] = {
+        {"an underscore comes before every other check", [](NewAccountForm& f) { f.name = "a_b"; f.type = -1; }, 5,
+         NewAccountRefusal{IDS_UNDERSCORE_NOT_ALLOWED, F::Name}},
+        {"an underscore in the identifier", [](NewAccountForm& f) { f.ident = "x_"; }, 5,
+         NewAccountRefusal{IDS_UNDERSCORE_NOT_ALLOWED, F::Ident}},
+        {"an operator of another type has no type to choose", [](NewAccountForm& f) { f.type = -1; }, 7,
+         NewAccountRefusal{IDS_ACCOUNT_TYPE_MISSING, F::Type}},
+        {"type 8 needs its registration point", [](NewAccountForm& f) { f.type = 8; f.ra = -1; }, 5,
+         NewAccountRefusal{IDS_ACCOUNT_RA_MISSING, F::Ra}},
+        {"no space", [](NewAccountForm& f) { f.vspace = -1; }, 5, NewAccountRefusal{IDS_ACCOUNT_SPACE_MISSING, F::Vspace}},
+        {"no name", [](NewAccountForm& f) { f.name.clear(); }, 5, NewAccountRefusal{IDS_ACCOUNT_NAME_MISSING, F::Name}},
+        {"no identifier", [](NewAccountForm& f) { f.ident.clear(); }, 5,
+         NewAccountRefusal{IDS_ACCOUNT_IDENT_MISSING, F::Ident}},
+        {"group rights without a group", [](NewAccountForm& f) { f.addToGroup = true; }, 5,
+         NewAccountRefusal{IDS_NO_GROUP_CHOSEN, F::Group}},
+        {"group rights are not given to type 5", [](NewAccountForm& f) { f.type = 5; f.addToGroup = true; }, 5, {}},
+        {"documentation without template", [](NewAccountForm& f) { f.printDoc = true; }, 5,
+         NewAccountRefusal{IDS_NO_DOC_TEMPLATE, F::DocTemplate}},
+        {"label without template", [](NewAccountForm& f) { f.printLabel = true; }, 5,
+         NewAccountRefusal{IDS_NO_LABEL_TEMPLATE, F::LabelTemplate}},
+        {"a complete form", [](NewAccountForm&) {}, 5, {}},
+    };
+    for (const auto& c : cases) {
+        NewAccountForm f = base();
+        c.change(f);
+        const auto refused = CheckNewAccount(f, c.operatorType);
+        ASSERT_EQ(refused.has_value(), c.refused.has_value()) << c.what;
+        if (refused) {
+            EXPECT_EQ(refused->message, c.refused->message) << c.what;
+            EXPECT_EQ(refused->field, c.refused->field) << c.what;
+        }
+    }
+    // The identifiers that count: a registration point for type 8 only,
+    // space 1 for the system's administrator, a group only with its rights.
+    NewAccountForm f = base();
+    f.group = 101;
+    ASSERT_FALSE(CheckNewAccount(f, 1));
+    EXPECT_EQ(f.ra, 0);
+    EXPECT_EQ(f.vspace, 1);
+    EXPECT_EQ(f.group, 0);
+}
+
+// Account only: the account and its terminal (type 10), both activated and
+// given the attributes; the tags for the printouts.
+TEST_F(NewAccountRun, AccountAndTerminalWithoutKeys)
+{
+    doc = Open("run");
+    CNewAccountRun run(*doc, nullptr, [this](const QString& s) { steps << s; });
+    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    f.attributes = true;
+    f.attrs[0] = QStringLiteral("Ewa");
+    f.attrs[2] = QStringLiteral("Ewa Nowa");
+    script.MessageBox(IDOK, Res(IDS_ACCOUNT_CREATED));
+    ASSERT_TRUE(run.Run(f));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 2);
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 2);
+    EXPECT_EQ(server->gw->Calls("CreateAccountAttr"), 4);
+    EXPECT_EQ(server->gw->Calls("ChangeAccountTokenInfo"), 0);
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 0);
+    ASSERT_GT(run.AccountId(), 0);
+    ASSERT_GT(run.TerminalId(), run.AccountId());
+    CUlvAccount terminal(*doc);
+    terminal.Load(run.TerminalId());
+    EXPECT_EQ(terminal.GetAccountTypeID(), 10);
+    QString text = QStringLiteral("$(AccountID) $(TerminalID) $(TerminalType) $(NazwaKonta) $(NumerKarty)|");
+    run.Tags().ForEach([&](const QString& name, const QString& value) { text.replace(name, value); });
+    EXPECT_EQ(text, QStringLiteral("%1 %2 10 Ewa Nowa |").arg(run.AccountId()).arg(run.TerminalId()));
+    EXPECT_TRUE(steps.contains(Res(IDS_CREATING_TERMINAL_ACCOUNT)));
+}
+
+// A name the server refuses ends the run before anything else is sent.
+TEST_F(NewAccountRun, RefusedAccountEndsTheRun)
+{
+    doc = Open("run");
+    CNewAccountRun run(*doc, nullptr, {});
+    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    f.vspace = 99;
+    script.MessageBox(IDOK, FormatRes(IDS_ACCOUNT_NOT_CREATED_F, QStringLiteral("Ewa Nowa")));
+    EXPECT_FALSE(run.Run(f));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 1);
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 0);
+}
+
+// Both pairs into one PKCS#12 file in the format the filter names (PEM
+// here), then a further account appended to it with the same password.
+TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
+{
+    doc = Open("run");
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.pem"));
+    script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
+    script.MessageBox(IDOK, Res(IDS_P12_DONE));
+    CNewAccountRun run(*doc, nullptr, {});
+    ASSERT_TRUE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    script.CheckDone();
+    const std::string info = PemPkcs12Info(path, scratch("konta.p12"));
+    EXPECT_EQ(Count(info, "friendlyName: TARNEL_ACCOUNT"), 2u) << info;
+    EXPECT_EQ(Count(info, "friendlyName: TARNEL_VTERM"), 2u) << info;
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
+
+    // Appended: "Tak" keeps what the file holds.
+    script.SaveFile(path).MessageBox(IDYES, QStringLiteral("Istnieje już plik PKCS#12"));
+    script.Dialog("CDlgInputP12Pass", TypePassword()).MessageBox(IDOK, Res(IDS_P12_DONE));
+    NewAccountForm more = Form(3, QStringLiteral("Anna Lis"), kKeyInPkcs12);
+    more.terminal = false;
+    ASSERT_TRUE(run.Run(more));
+    script.CheckDone();
+    const std::string both = PemPkcs12Info(path, scratch("konta2.p12"));
+    EXPECT_EQ(Count(both, "BEGIN CERTIFICATE"), 3u) << both;
+    EXPECT_EQ(Count(both, "BEGIN PRIVATE KEY"), 3u) << both;
+}
+
+// A file to append to that opens with neither encoding ends the run before
+// anything is made on the server.
+TEST_F(NewAccountRun, UnreadableFileToAppendToEndsTheRun)
+{
+    doc = Open("run");
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("stary.pfx"));
+    std::ofstream(path.toStdString()) << "not a PKCS#12 file";
+    script.SaveFile(path).MessageBox(IDYES).Dialog("CDlgInputP12Pass", TypePassword());
+    script.MessageBox(IDOK, Res(IDS_P12_FAILED));
+    CNewAccountRun run(*doc, nullptr, {});
+    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+    EXPECT_EQ(ReadAll(path.toStdString()), "not a PKCS#12 file");
+}
+
+// The card in the personalization reader, emptied first: the account's and
+// the terminal's pairs with their certificates, same id and label each, and
+// the token's serial number as the card number.
+TEST_F(NewAccountRun, CardHoldsBothPairsUnderTheirLabels)
+{
+    WorkTokenCopy();
+    doc = Open("run");
+    NewAccountForm f = Form(3, QStringLiteral("Marek Kos"), kKeyOnToken);
+    f.clearToken = true;
+    script.MessageBox(IDOK, QString::fromStdString(reader));
+    script.MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
+    CNewAccountRun run(*doc, nullptr, {});
+    ASSERT_TRUE(run.Run(f));
+    script.CheckDone();
+
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects"}, &listing), 0);
+    std::smatch m;
+    const std::regex object(R"((Private Key|Public Key|Certificate) Object[^\n]*\n(?:[^\n]*\n)*?\s*label:\s*(\S+)\n(?:[^\n]*\n)*?\s*ID:\s*(\S+))");
+    std::map<std::string, std::set<std::string>> ids;
+    size_t objects = 0;
+    for (auto it = listing.cbegin(); std::regex_search(it, listing.cend(), m, object); it = m.suffix().first, ++objects)
+        ids[m[2]].insert(m[3]);
+    EXPECT_EQ(objects, 6u) << listing;
+    EXPECT_EQ(ids[Pki().account_label].size(), 1u) << listing;
+    EXPECT_EQ(ids[Pki().terminal_label].size(), 1u) << listing;
+    EXPECT_NE(*ids[Pki().account_label].begin(), Pki().account_id) << "the old pair was removed";
+    const auto sent = server->gw->LastInputs("ChangeAccountTokenInfo");
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_FALSE(sent[4].Text().empty());
+    EXPECT_EQ(sent[4].Text(), sent[3].Text()) << "the card number is the token's serial number";
+}
+
+// Without the personalization reader nothing is made.
+TEST_F(NewAccountRun, NoReaderNoRun)
+{
+    SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{"Inny czytnik"}));
+    ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    ProfileKey("run").WriteString(u"HSM", u"WorkReader", QStringLiteral("Brak"));
+    doc = Open("run");
+    script.MessageBox(IDOK, Res(IDS_NO_PERSONALIZATION_READER));
+    CNewAccountRun run(*doc, nullptr, {});
+    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+}
+
+// The new account's key and certificate on the token copy log it in to the
+// demo server; once blocked, it no longer does.
+TEST_F(NewAccountRun, NewAccountLogsInWithItsToken)
+{
+    WorkTokenCopy();
+    // The copy keeps the terminal's pair for the connection, and no other
+    // account pair than the one the run makes.
+    for (const char* type : {"privkey", "pubkey", "cert"})
+        ASSERT_EQ(Tool({"--delete-object", "--type", type, "--id", Pki().account_id}, nullptr), 0) << type;
+    doc = Open("run");
+    NewAccountForm f = Form(3, QStringLiteral("Zofia Nowak"), kKeyOnToken);
+    f.terminal = false;
+    script.MessageBox(IDOK).MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
+    CNewAccountRun run(*doc, nullptr, {});
+    ASSERT_TRUE(run.Run(f));
+    script.CheckDone();
+
+    WriteProfile("nowa", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    // The workstation trusts the CA that issues the accounts' certificates.
+    ProfileKey("nowa").WriteString(u"SSL", u"ExtFile0", Q(server->demo->CaCertFile()));
+    ProfileKey("nowa").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    auto session = Open("nowa");
+    EXPECT_EQ(session->GetOperID(), run.AccountId());
+    EXPECT_EQ(session->GetAccountType(), 3);
+    session.reset();
+
+    // The status counts at every login.
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_ChangeAccountStatus(h.connection, h.userContext, h.sessionContext, run.AccountId(), 13), 0);
+    auto blocked = NewDoc();
+    script.MessageBox(IDOK, QStringLiteral("Authentication failed"));
+    EXPECT_FALSE(blocked->OnOpenDocument("nowa"));
+    script.CheckDone();
+}
+
+// The system's administrator makes administrators of spaces in his own
+// space; the run from the window leaves "Zakończ" in place of "Anuluj".
+TEST_F(NewAccountRun, DialogOfTheSystemAdministrator)
+{
+    doc = Open("run");
+    CRegistry reg;
+    reg.SetBasePath(u"Software\\Halvor\\Tarnel\\Windows\\CDlgNewAccountExt"_s);
+    reg.WriteDword(u"", u"m_bBtnShowAttrib", 0);
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        ASSERT_TRUE(gui::SetUiLanguage(language));
+        CDlgNewAccountExt dlg(doc.get(), nullptr);
+        dlg.show();
+        QApplication::processEvents();
+        auto* type = Find<QComboBox>(dlg, "typeCombo");
+        auto* space = Find<QComboBox>(dlg, "vspaceCombo");
+        ASSERT_EQ(type->count(), 1);
+        EXPECT_EQ(type->itemData(0).toInt(), 3);
+        EXPECT_EQ(type->currentIndex(), -1);
+        EXPECT_EQ(space->currentData().toInt(), 1);
+        EXPECT_FALSE(space->isEnabled());
+        EXPECT_FALSE(Find<QComboBox>(dlg, "raCombo")->isEnabled());
+        EXPECT_FALSE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
+        EXPECT_TRUE(Find<QCheckBox>(dlg, "clearTokenCheck")->isEnabled());
+        Find<QRadioButton>(dlg, "p12Radio")->click();
+        EXPECT_FALSE(Find<QCheckBox>(dlg, "clearTokenCheck")->isEnabled());
+        EXPECT_FALSE(Find<QGroupBox>(dlg, "attributesGroup")->isVisible());
+        Find<QCheckBox>(dlg, "attributesCheck")->click();
+        EXPECT_TRUE(Find<QGroupBox>(dlg, "attributesGroup")->isVisible());
+        EXPECT_EQ(reg.ReadDword(u"", u"m_bBtnShowAttrib", 0), 1u);
+        QApplication::processEvents();
+        gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "new_account_pl" : "new_account_en");
+        Find<QCheckBox>(dlg, "attributesCheck")->click();
+
+        // Nothing chosen: the first fault is told and has the focus.
+        script.MessageBox(IDOK, Res(IDS_ACCOUNT_TYPE_MISSING));
+        Find<QPushButton>(dlg, "runButton")->click();
+        script.CheckDone();
+        EXPECT_EQ(QApplication::focusWidget(), type);
+        dlg.SetChanged(false);
+        dlg.reject();
+    }
+
+    gui::SetUiLanguage(kLangPolish);
+    CDlgNewAccountExt dlg(doc.get(), nullptr);
+    script.Dialog("CDlgNewAccountExt", [&](QDialog& d) {
+        Choose(Find<QComboBox>(d, "typeCombo"), 3);
+        Type(Find<QLineEdit>(d, "nameEdit"), QStringLiteral("Jan Kowal"));
+        Type(Find<QLineEdit>(d, "identEdit"), QStringLiteral("JK-7"));
+        Find<QRadioButton>(d, "accountOnlyRadio")->click();
+        Find<QCheckBox>(d, "terminalCheck")->click();
+        script.MessageBox(IDOK, Res(IDS_ACCOUNT_CREATED));
+        Find<QPushButton>(d, "runButton")->click();
+        EXPECT_TRUE(Find<QPushButton>(d, "finishButton")->isVisibleTo(&d));
+        EXPECT_FALSE(Find<QPushButton>(d, "cancelButton")->isVisibleTo(&d));
+        EXPECT_FALSE(Find<QPushButton>(d, "advancedButton")->isVisibleTo(&d));
+        Find<QPushButton>(d, "finishButton")->click();
+        return d.result();
+    });
+    EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 1);
+    EXPECT_GT(dlg.LastRun().AccountId(), 0);
+}
+
+// The CA's administrator: operators get group rights, the groups of their
+// kind are offered.
+TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
+{
+    WriteProfile("ca", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
+    ProfileKey("ca").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    doc = Open("ca");
+    CDlgNewAccountExt dlg(doc.get(), nullptr);
+    dlg.show();
+    QApplication::processEvents();
+    auto* type = Find<QComboBox>(dlg, "typeCombo");
+    ASSERT_EQ(type->count(), 3);
+    EXPECT_GT(Find<QComboBox>(dlg, "raCombo")->count(), 0);
+    Choose(type, 7);
+    EXPECT_TRUE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
+    EXPECT_EQ(server->gw->Calls("GetAllGroupsByTypeID"), 1);
+    EXPECT_EQ(Find<QComboBox>(dlg, "groupCombo")->count(), 2);
+    EXPECT_FALSE(Find<QComboBox>(dlg, "groupCombo")->isEnabled());
+    Find<QCheckBox>(dlg, "groupCheck")->click();
+    EXPECT_TRUE(Find<QComboBox>(dlg, "groupCombo")->isEnabled());
+    EXPECT_FALSE(Find<QComboBox>(dlg, "raCombo")->isEnabled());
+    Choose(type, 5);
+    EXPECT_FALSE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
+    dlg.SetChanged(false);
+    dlg.reject();
+}
+
+// The documentation: the template's tags filled in, the file named by the
+// pattern, and the print program given the printer and the file as single
+// arguments, however many spaces they hold.
+TEST_F(NewAccountRun, DocumentationIsPrintedWithArguments)
+{
+    const QString dir = QString::fromStdString(scratch.dir());
+    QDir(dir).mkpath(QStringLiteral("szablony"));
+    QDir(dir).mkpath(QStringLiteral("wydruki dok"));
+    std::ofstream((dir + QStringLiteral("/szablony/konto.txt")).toStdString()) << "Konto $(NazwaKonta) nr $(AccountID)\n";
+    auto options = std::make_shared<CRovOption>();
+    options->SetDocTemplateDir(dir + QStringLiteral("/szablony"));
+    options->SetDocOutputDir(dir + QStringLiteral("/wydruki dok"));
+    options->SetDocFileNamePattern(QStringLiteral("konto.txt"));
+    options->SetDocPrinterName(QStringLiteral("Drukarka biura"));
+    options->SetDocPrintProg(QStringLiteral("lpr -P %p %f"));
+    SetSessionOptions(options);
+    doc = Open("run");
+    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    f.terminal = false;
+    f.printDoc = true;
+    f.docTemplate = QStringLiteral("konto.txt");
+    script.Run(0).MessageBox(IDOK, Res(IDS_ACCOUNT_CREATED));
+    CNewAccountRun run(*doc, nullptr, {});
+    ASSERT_TRUE(run.Run(f));
+    script.CheckDone();
+    const QString out = dir + QStringLiteral("/wydruki dok/konto.txt");
+    EXPECT_EQ(ReadAll(out.toStdString()), "Konto Ewa Nowa nr " + std::to_string(run.AccountId()) + "\n");
+    const auto seen = script.Seen();
+    const auto printed = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.text == u"lpr"; });
+    ASSERT_NE(printed, seen.end());
+    EXPECT_EQ(printed->args, (QStringList{QStringLiteral("-P"), QStringLiteral("Drukarka biura"), out}));
+}
+
+// An operator logged in with the card in the personalization reader never
+// has that card personalized for another account.
+TEST_F(NewAccountRun, OwnCardIsNotPersonalized)
+{
+    WorkTokenCopy();
+    WriteProfile("karta", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+    ProfileKey("karta").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    ProfileKey("karta").WriteString(u"HSM", u"WorkReader", Q(reader));
+    doc = Open("karta");
+    script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT));
+    CNewAccountRun run(*doc, nullptr, {});
+    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+}
