@@ -1,6 +1,7 @@
 #include "policies/Commands.h"
 
 #include "policies/CertPolicyCommands.h"
+#include "policies/ElementMapCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -10,6 +11,7 @@ void RegisterCommands()
 {
     RegisterCertPolicyCommands();
     RegisterCrlPolicyCommands();
+    RegisterElementMapCommands();
 }
 
 } // namespace policies

@@ -110,6 +110,9 @@ bool AdministratorRole(int32_t account_type);
 // The name of an entry of a stored dictionary; empty when it has none.
 std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id);
 
+// Whether an object of the kind in the space has exactly the name.
+bool NameInSpace(Context& ctx, const std::string& kind, int32_t vspace, const std::string& name);
+
 // The stored list kind named by an object's word in a function name
 // ("Client", "VSpace", "X509Prof"); empty when none.
 std::string KindOf(Context& ctx, std::string_view object);
@@ -154,6 +157,7 @@ void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
+void InstallElementMaps(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
