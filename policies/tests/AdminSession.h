@@ -8,7 +8,9 @@
 #include "gui/Language.h"
 #include "gui_test/Script.h"
 #include "lists/CommandHandlers.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
+#include "vocabulary/X509Prof.h"
 
 #include <QTest>
 
@@ -31,6 +33,17 @@ protected:
                 QTest::qWait(5);
         }
         ASSERT_TRUE(doc);
+    }
+    // Gives the stored X.509 profile another document, read afresh by the
+    // program's profile store.
+    void ReplaceProfile(int id, const QString& xml)
+    {
+        const BrixHandles h = doc->GetHandles();
+        const auto w = [](const QString& t) { return reinterpret_cast<const char16_t*>(t.utf16()); };
+        ASSERT_EQ(brix_ModifyX509Prof(h.connection, h.userContext, h.sessionContext, id, 1, w(QStringLiteral("Osoby")),
+                                      w(xml)),
+                  0);
+        vocabulary::g_RovX509Prof.Invalidate(id);
     }
     void TearDown() override
     {

@@ -80,11 +80,6 @@ QString TextOf(const CDynBuff& b)
     return b.GetString() ? ListTextView(b).toString() : QString();
 }
 
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 // Whether xmllint takes the text as well-formed XML.
 bool XmllintAccepts(const QString& text)
 {
@@ -238,12 +233,8 @@ protected:
     void SetUp() override
     {
         AdminSessionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Policy 1 is issued under profile 1: give it the elements above.
-        const BrixHandles h = doc->GetHandles();
-        ASSERT_EQ(brix_ModifyX509Prof(h.connection, h.userContext, h.sessionContext, 1, 1, W(u"Osoby"_s), W(kProfile)),
-                  0);
+        if (!HasFatalFailure())
+            ReplaceProfile(1, kProfile);
     }
     QString StoredMap(int policy)
     {
