@@ -247,10 +247,6 @@ QString CDlgCertPolMapXml::BuildMapXml() const
 
 void CDlgCertPolMapXml::OnButtonOk()
 {
-    if (m_ui->editRuleButton->isDefault()) {
-        EditRule(m_selected);
-        return;
-    }
     if (!m_loaded || !GetDoc())
         return;
     m_mapXml = BuildMapXml();

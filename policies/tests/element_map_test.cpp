@@ -284,8 +284,12 @@ TEST_F(ElementMaps, RulesEditedStoredAndReadBackEqual)
         EXPECT_FALSE(edit->isEnabled());
         list->setCurrentItem(list->topLevelItem(1));
         ASSERT_TRUE(edit->isEnabled());
+        // Enter in the list edits the selected rule.
+        dlg.activateWindow();
+        list->setFocus();
+        QCoreApplication::processEvents();
         AnswerTags(u"$(Firma) & <Syn>"_s, ModifyForbidden, ModifyForbidden);
-        edit->click();
+        QTest::keyClick(list, Qt::Key_Return);
         EXPECT_EQ(gui::ctrl<QLineEdit>(&dlg, 29109)->text(), u"$(Firma) & <Syn>"_s);
         list->topLevelItem(1)->setCheckState(0, Qt::Checked);
         AnswerTags(u"$(Email)"_s, ModifyAllowed, ModifyAllowed);
@@ -371,4 +375,26 @@ TEST_F(ElementMaps, CommandRunsOnTheSelectedPolicy)
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(commands.Commands().Run(kCertPolicyMapXml));
+}
+
+// An operator reads a policy's rules but may not change them: the server's
+// refusal is shown and the editor stays open.
+TEST_F(ElementMaps, ARefusedChangeIsShown)
+{
+    sessiontest::WriteProfile(u"element-maps-operator"_s, server->gw->Port(), BRIXAPI_LOGIN_FILES, nullptr);
+    std::unique_ptr<CRovDoc> operatorDoc = Open(u"element-maps-operator"_s);
+    ASSERT_TRUE(operatorDoc);
+    CDlgCertPolMapXml dlg(1, operatorDoc.get());
+    dlg.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(gui::ctrl<QTreeWidget>(&dlg, 29108)->topLevelItemCount(), 6);
+    gui::ctrl<QTreeWidget>(&dlg, 29108)->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    ASSERT_TRUE(gui::ctrl<QPushButton>(&dlg, 29554)->isEnabled());
+    script.MessageBox(IDOK, GetResString(IDS_RULE_MAP_NOT_STORED), MB_OK);
+    gui::ctrl<QPushButton>(&dlg, 29554)->click();
+
+    script.CheckDone();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.Rows()[1].entry.active, true);
+    EXPECT_EQ(StoredMap(1).contains(u"clientAuth emailProtection"_s), true);
 }

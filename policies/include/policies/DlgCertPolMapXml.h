@@ -37,8 +37,8 @@ public:
     void EditRule(int row);
     // The map of the rows as they are shown.
     QString BuildMapXml() const;
-    // Enter in the list edits the selected rule; otherwise the map is stored
-    // and the dialog ends with OK when the server took it.
+    // Stores the map; the dialog ends with OK when the server took it.
+    // (Enter in the list presses the rule button, the default button then.)
     void OnButtonOk();
     const std::vector<ElementMapRow>& Rows() const { return m_rows; }
 
