@@ -233,8 +233,19 @@ protected:
     void SetUp() override
     {
         AdminSessionTest::SetUp();
-        if (!HasFatalFailure())
-            ReplaceProfile(1, kProfile);
+        if (HasFatalFailure())
+            return;
+        policy = CreatePolicy(u"Polityka z regułami"_s, kProfile);
+        ASSERT_GT(policy, 3);
+        // The rules of the demo's personal certificates.
+        const QString map = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ElementMap version=\"2\">\n"
+                            "<Elem activity=\"0\" modify=\"0\"></Elem><Elem activity=\"0\" modify=\"0\"></Elem>"
+                            "<Elem activity=\"0\" modify=\"0\"></Elem><Elem activity=\"0\" modify=\"1\"></Elem>"
+                            "<Elem activity=\"1\" modify=\"1\">clientAuth emailProtection</Elem></ElementMap>\n"_s;
+        const BrixHandles h = doc->GetHandles();
+        ASSERT_EQ(brix_ChangeCertPolicyMapXml(h.connection, h.userContext, h.sessionContext, policy,
+                                              reinterpret_cast<const char16_t*>(map.utf16())),
+                  0);
     }
     QString StoredMap(int policy)
     {
@@ -259,13 +270,15 @@ protected:
             return d.result();
         });
     }
+
+    int policy = 0;
 };
 
 TEST_F(ElementMaps, RulesEditedStoredAndReadBackEqual)
 {
     std::vector<ElementMapEntry> entered;
     {
-        CDlgCertPolMapXml dlg(1, doc.get());
+        CDlgCertPolMapXml dlg(policy, doc.get());
         dlg.show();
         QCoreApplication::processEvents();
         auto* list = gui::ctrl<QTreeWidget>(&dlg, 29108);
@@ -312,7 +325,7 @@ TEST_F(ElementMaps, RulesEditedStoredAndReadBackEqual)
         gui::ctrl<QPushButton>(&dlg, 29554)->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
-    const QString stored = StoredMap(1);
+    const QString stored = StoredMap(policy);
     EXPECT_TRUE(XmllintAccepts(stored)) << stored.toStdString();
     const auto read = ReadElementMap(stored);
     ASSERT_TRUE(read);
@@ -321,7 +334,7 @@ TEST_F(ElementMaps, RulesEditedStoredAndReadBackEqual)
     EXPECT_EQ(entered[3], (ElementMapEntry{true, ModifyAllowed, u"$(Email)"_s}));
 
     // A new editor shows what was stored, and OK without a change stores it again.
-    CDlgCertPolMapXml again(1, doc.get());
+    CDlgCertPolMapXml again(policy, doc.get());
     again.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(ElementMapEntries(again.Rows()), entered);
@@ -337,13 +350,13 @@ TEST_F(ElementMaps, NothingStoredWhenThePolicyCannotBeRead)
     EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 29554)->isEnabled());
     dlg.OnButtonOk();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(StoredMap(1).contains(u"clientAuth emailProtection"_s), true);
+    EXPECT_EQ(StoredMap(policy).contains(u"clientAuth emailProtection"_s), true);
 }
 
 TEST_F(ElementMaps, InEnglish)
 {
     ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
-    CDlgCertPolMapXml dlg(1, doc.get());
+    CDlgCertPolMapXml dlg(policy, doc.get());
     dlg.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(gui::ctrl<QTreeWidget>(&dlg, 29108)->headerItem()->text(0), u"Active"_s);
@@ -363,7 +376,7 @@ TEST_F(ElementMaps, CommandRunsOnTheSelectedPolicy)
     EXPECT_FALSE(commands.Commands().IsEnabled(kCertPolicyMapXml));
     bool selected = false;
     for (int row = 0; row < view.Model().rowCount() && !selected; ++row)
-        if (view.GetRowId(row) == 1) {
+        if (view.GetRowId(row) == policy) {
             view.List()->selectionModel()->setCurrentIndex(
                 view.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             selected = true;
@@ -384,7 +397,7 @@ TEST_F(ElementMaps, ARefusedChangeIsShown)
     sessiontest::WriteProfile(u"element-maps-operator"_s, server->gw->Port(), BRIXAPI_LOGIN_FILES, nullptr);
     std::unique_ptr<CRovDoc> operatorDoc = Open(u"element-maps-operator"_s);
     ASSERT_TRUE(operatorDoc);
-    CDlgCertPolMapXml dlg(1, operatorDoc.get());
+    CDlgCertPolMapXml dlg(policy, operatorDoc.get());
     dlg.show();
     QCoreApplication::processEvents();
     ASSERT_EQ(gui::ctrl<QTreeWidget>(&dlg, 29108)->topLevelItemCount(), 6);
@@ -396,5 +409,5 @@ TEST_F(ElementMaps, ARefusedChangeIsShown)
     script.CheckDone();
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.Rows()[1].entry.active, true);
-    EXPECT_EQ(StoredMap(1).contains(u"clientAuth emailProtection"_s), true);
+    EXPECT_EQ(StoredMap(policy).contains(u"clientAuth emailProtection"_s), true);
 }

@@ -87,19 +87,18 @@ void InstallElementMaps(Context& ctx)
             return gateway::Reply{0, {}};
         });
 
-    // The policy's X.509 profile as it now is; a policy whose profile the
-    // server does not keep gives the document stored with it.
+    // The profile document stored with the policy; a policy made since the
+    // server started gives its X.509 profile's document.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertPolicyProfileXml"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
             if (const uint32_t refused = ReadablePolicy(ctx, call, id))
                 return gateway::Reply{refused, {}};
-            std::string xml;
+            std::string xml = Field(ctx.store.Load("GetCertPolicyProfileXml", id), "profileXml");
             const std::string profile = Field(ctx.store.Load("GetCertPolicyByID", id), "x509ProfileId");
-            if (!profile.empty() && std::all_of(profile.begin(), profile.end(), ::isdigit) && profile.size() < 10)
+            if (xml.empty() && !profile.empty() && profile.size() < 10
+                && std::all_of(profile.begin(), profile.end(), ::isdigit))
                 xml = Field(ctx.store.Load("GetX509ProfByID", std::stoi(profile)), "profileXml");
-            if (xml.empty())
-                xml = Field(ctx.store.Load("GetCertPolicyProfileXml", id), "profileXml");
             if (xml.empty())
                 return gateway::Reply{kInvalidValue, {}};
             return gateway::Reply{0, {gateway::Value::WString(xml)}};
