@@ -10822,6 +10822,886 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
         </message>
     </context>
     <context>
+        <name>DlgNewAccount</name>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>Osadź na tokenie</source>
+            <translation>Put on the token</translation>
+        </message>
+        <message>
+            <source>Zapisz do pliku</source>
+            <translation>Save to file</translation>
+        </message>
+        <message>
+            <source>Personalizuj kartę</source>
+            <translation>Personalize the card</translation>
+        </message>
+        <message>
+            <source>Wniosek PKCS#10</source>
+            <translation>PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wybierz wniosek</source>
+            <translation>Choose the request</translation>
+        </message>
+        <message>
+            <source>Plik wniosku PKCS#10</source>
+            <translation>PKCS#10 request file</translation>
+        </message>
+        <message>
+            <source>Twórz certyfikat na podstawie wniosku PKCS#10</source>
+            <translation>Make the certificate from a PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wyczyść zawartość tokenu przed personalizacją</source>
+            <translation>Empty the token before personalization</translation>
+        </message>
+        <message>
+            <source>Personalizuj token kryptograficzny</source>
+            <translation>Personalize a cryptographic token</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Create</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Informacje o przestrzeni</source>
+            <translation>Space information</translation>
+        </message>
+        <message>
+            <source>Przestrzeń:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Punkt rejestracji:</source>
+            <translation>Registration point:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowe konto</source>
+            <translation>New account</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPolicyPublisher</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przyznane kanały publikacji</source>
+            <translation>Assigned publication channels</translation>
+        </message>
+        <message>
+            <source>Dostępne kanały publikacji</source>
+            <translation>Available publication channels</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanałów publikacji polityki</source>
+            <translation>Publication channels of the policy</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubAPI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Parametry:</source>
+            <translation>Parameters:</translation>
+        </message>
+        <message>
+            <source>Moduł:</source>
+            <translation>Module:</translation>
+        </message>
+        <message>
+            <source>API</source>
+            <translation>API</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: API</source>
+            <translation>Publication channel: API</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubFtp</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>Implicit FTPS (FTP over SSL)</source>
+            <translation>Implicit FTPS (FTP over SSL)</translation>
+        </message>
+        <message>
+            <source>Explicit FTPS (AUTH TLS)</source>
+            <translation>Explicit FTPS (AUTH TLS)</translation>
+        </message>
+        <message>
+            <source>Parametry SSL</source>
+            <translation>SSL parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL</source>
+            <translation>Connect over SSL</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Twórz nieistniejący katalog</source>
+            <translation>Create a missing folder</translation>
+        </message>
+        <message>
+            <source>Nadpisuj istniejący plik</source>
+            <translation>Overwrite an existing file</translation>
+        </message>
+        <message>
+            <source>Hasło użytkownika:</source>
+            <translation>User password:</translation>
+        </message>
+        <message>
+            <source>Nazwa użytkownika:</source>
+            <translation>User name:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>Ścieżka do pliku:</source>
+            <translation>File path:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Serwer FTP</source>
+            <translation>FTP server</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: serwer FTP</source>
+            <translation>Publication channel: FTP server</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubHttp</name>
+        <message>
+            <source>SSL</source>
+            <translation>SSL</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>Parametry SSL</source>
+            <translation>SSL parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL</source>
+            <translation>Connect over SSL</translation>
+        </message>
+        <message>
+            <source>Data:</source>
+            <translation>Data:</translation>
+        </message>
+        <message>
+            <source>Extra data</source>
+            <translation>Extra data</translation>
+        </message>
+        <message>
+            <source>Add Extra data</source>
+            <translation>Add Extra data</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>HTTP Server Response OK:</source>
+            <translation>HTTP Server Response OK:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Data Name:</source>
+            <translation>Data Name:</translation>
+        </message>
+        <message>
+            <source>Data Field Name:</source>
+            <translation>Data Field Name:</translation>
+        </message>
+        <message>
+            <source>App address:</source>
+            <translation>App address:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>Serwer HTTP</source>
+            <translation>HTTP server</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: serwer HTTP</source>
+            <translation>Publication channel: HTTP server</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubLdap</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>LDIF:</source>
+            <translation>LDIF:</translation>
+        </message>
+        <message>
+            <source>Szablon nazwy:</source>
+            <translation>Name template:</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Utwórz węzeł jeżeli nie istnieje</source>
+            <translation>Create the node when missing</translation>
+        </message>
+        <message>
+            <source>Nadpisz dane istniejącego węzła</source>
+            <translation>Overwrite an existing node's data</translation>
+        </message>
+        <message>
+            <source>Typ atrybutu:</source>
+            <translation>Attribute type:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Bazowy DN:</source>
+            <translation>Base DN:</translation>
+        </message>
+        <message>
+            <source>Parametry publikacji dla obiektu LDAP</source>
+            <translation>Publication parameters of the LDAP object</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny użytkownika:</source>
+            <translation>User private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat użytkownika:</source>
+            <translation>User certificate:</translation>
+        </message>
+        <message>
+            <source>Uwierzytelnij użytkownika przy pomocy certyfikatu</source>
+            <translation>Authenticate the user with a certificate</translation>
+        </message>
+        <message>
+            <source>Certyfikat serwera LDAP:</source>
+            <translation>LDAP server certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikuj certyfikat serwera LDAP</source>
+            <translation>Verify the LDAP server certificate</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Parametry SSL/TLS</source>
+            <translation>SSL/TLS parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL/TLS</source>
+            <translation>Connect over SSL/TLS</translation>
+        </message>
+        <message>
+            <source>Hasło:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Użytkownik:</source>
+            <translation>User:</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Serwer:</source>
+            <translation>Server:</translation>
+        </message>
+        <message>
+            <source>Parametry połączenia</source>
+            <translation>Connection</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: LDAP</source>
+            <translation>Publication channel: LDAP</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubLocal</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Twórz nieistniejący katalog</source>
+            <translation>Create a missing folder</translation>
+        </message>
+        <message>
+            <source>Nadpisuj istniejący plik</source>
+            <translation>Overwrite an existing file</translation>
+        </message>
+        <message>
+            <source>Ścieżka do pliku:</source>
+            <translation>File path:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Plik</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: plik</source>
+            <translation>Publication channel: file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubSmtp</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>SMTP over SSL</source>
+            <translation>SMTP over SSL</translation>
+        </message>
+        <message>
+            <source>Start TLS</source>
+            <translation>Start TLS</translation>
+        </message>
+        <message>
+            <source>Parametry TLS</source>
+            <translation>TLS parameters</translation>
+        </message>
+        <message>
+            <source>TLS</source>
+            <translation>TLS</translation>
+        </message>
+        <message>
+            <source>Wiadomość:</source>
+            <translation>Message:</translation>
+        </message>
+        <message>
+            <source>Temat:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>Nazwa załącznika:</source>
+            <translation>Attachment name:</translation>
+        </message>
+        <message>
+            <source>Hasło użytkownika:</source>
+            <translation>User password:</translation>
+        </message>
+        <message>
+            <source>Nazwa użytkownika:</source>
+            <translation>User name:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Adres odbiorcy:</source>
+            <translation>Recipient address:</translation>
+        </message>
+        <message>
+            <source>Adres nadawcy:</source>
+            <translation>Sender address:</translation>
+        </message>
+        <message>
+            <source>Domena nadawcy:</source>
+            <translation>Sender domain:</translation>
+        </message>
+        <message>
+            <source>SMTP</source>
+            <translation>SMTP</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: SMTP</source>
+            <translation>Publication channel: SMTP</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgCertPolMapXml</name>
         <message>
             <source>OK</source>

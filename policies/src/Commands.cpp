@@ -1,6 +1,7 @@
 #include "policies/Commands.h"
 
 #include "policies/CertPolicyCommands.h"
+#include "policies/PublicationCommands.h"
 #include "policies/ElementMapCommands.h"
 
 #include "lists/CommandHandlers.h"
@@ -11,6 +12,7 @@ void RegisterCommands()
 {
     RegisterCertPolicyCommands();
     RegisterCrlPolicyCommands();
+    RegisterPublicationCommands();
     RegisterElementMapCommands();
 }
 

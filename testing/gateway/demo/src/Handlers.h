@@ -157,6 +157,8 @@ void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
+void InstallAccountChoices(Context& ctx);
+void InstallPublication(Context& ctx);
 void InstallElementMaps(Context& ctx);
 
 // The log server's registers: made once in material, served from served
