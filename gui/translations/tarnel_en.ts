@@ -12963,4 +12963,94 @@ Insert the sample card into the reader so that the card's parameters can be chec
             <translation>New account</translation>
         </message>
     </context>
+    <context>
+        <name>DlgCertPolMapXml</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Mapowanie pola</source>
+            <translation>Field mapping</translation>
+        </message>
+        <message>
+            <source>Reguła</source>
+            <translation>Rule</translation>
+        </message>
+        <message>
+            <source>Reguły autouzupełniania</source>
+            <translation>Completion rules</translation>
+        </message>
+        <message>
+            <source>Reguły automatycznego uzupełniania pól certyfikatu</source>
+            <translation>Rules that complete certificate fields</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewNumber</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zeruj co dzień</source>
+            <translation>Reset every day</translation>
+        </message>
+        <message>
+            <source>Zeruj co miesiąc</source>
+            <translation>Reset every month</translation>
+        </message>
+        <message>
+            <source>Zeruj co rok</source>
+            <translation>Reset every year</translation>
+        </message>
+        <message>
+            <source>Bez zerowania</source>
+            <translation>No reset</translation>
+        </message>
+        <message>
+            <source>Zawijaj</source>
+            <translation>Wrap around</translation>
+        </message>
+        <message>
+            <source>Wartość początkowa:</source>
+            <translation>Start value:</translation>
+        </message>
+        <message>
+            <source>Wartość maksymalna:</source>
+            <translation>Maximum value:</translation>
+        </message>
+        <message>
+            <source>Wartość minimalna:</source>
+            <translation>Minimum value:</translation>
+        </message>
+        <message>
+            <source>Format autonumeratora</source>
+            <translation>Number generator format</translation>
+        </message>
+        <message>
+            <source>Format autonumeratora:</source>
+            <translation>Number generator format:</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Sprawdź nazwę</source>
+            <translation>Check the name</translation>
+        </message>
+        <message>
+            <source>Nazwa numeratora:</source>
+            <translation>Generator name:</translation>
+        </message>
+        <message>
+            <source>Nowy autonumerator</source>
+            <translation>New number generator</translation>
+        </message>
+    </context>
 </TS>

@@ -7,7 +7,9 @@
 #include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/Tools.h"
+#include "gui/Icons.h"
 #include "policies/CertPolicySheets.h"
+#include "policies/PolicyTags.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
@@ -18,6 +20,8 @@
 namespace policies {
 
 namespace {
+
+constexpr int kTagBitmap = 820;
 
 const char16_t* W(const QString& text)
 {
@@ -44,10 +48,27 @@ CDlgCertExpNotify::CDlgCertExpNotify(CRovDoc* doc, int policyId, QWidget* parent
     connect(m_ui->notifyCheck, &QCheckBox::toggled, this, &CDlgCertExpNotify::UpdateControls);
     connect(m_ui->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::clicked, this, &CDlgCertExpNotify::OnOK);
     connect(m_ui->buttonBox, &QDialogButtonBox::rejected, this, &CDlgCertExpNotify::reject);
-    // The tags are filled in by the server: the rules are typed as they stand.
-    for (QWidget* b : std::initializer_list<QWidget*>{m_ui->fromTagButton, m_ui->toTagButton, m_ui->ccTagButton,
-                                                      m_ui->bccTagButton, m_ui->titleTagButton, m_ui->bodyTagButton})
-        b->hide();
+    // The server fills the tags in; the editor offers them with the
+    // attributes of the policy's subscriber profile.
+    const auto tags = [this](QAbstractButton* button, QLineEdit* field, uint32_t title) {
+        button->setIcon(gui::TarnelIcon(kTagBitmap));
+        connect(button, &QAbstractButton::clicked, this, [this, field, title] {
+            QString text = field->text();
+            if (EditNoticeTags(GetDoc(), m_clientProfileId, title, text, this))
+                field->setText(text);
+        });
+    };
+    tags(m_ui->fromTagButton, m_ui->fromEdit, IDS_CP_NOTIFY_FROM_TAGS_TITLE);
+    tags(m_ui->toTagButton, m_ui->toEdit, IDS_CP_NOTIFY_TO_TAGS_TITLE);
+    tags(m_ui->ccTagButton, m_ui->ccEdit, IDS_CP_NOTIFY_CC_TAGS_TITLE);
+    tags(m_ui->bccTagButton, m_ui->bccEdit, IDS_CP_NOTIFY_BCC_TAGS_TITLE);
+    tags(m_ui->titleTagButton, m_ui->titleEdit, IDS_CP_NOTIFY_TITLE_TAGS_TITLE);
+    m_ui->bodyTagButton->setIcon(gui::TarnelIcon(kTagBitmap));
+    connect(m_ui->bodyTagButton, &QAbstractButton::clicked, this, [this] {
+        QString text = m_ui->bodyEdit->toPlainText();
+        if (EditNoticeTags(GetDoc(), m_clientProfileId, IDS_CP_NOTIFY_BODY_TAGS_TITLE, text, this))
+            m_ui->bodyEdit->setPlainText(text);
+    });
     UpdateControls();
 }
 
@@ -69,8 +90,10 @@ void CDlgCertExpNotify::FillDialog()
         return;
     PolicyRecord policy(*GetDoc());
     policy.Load(m_policyId);
-    if (policy.GetResult() == 0)
+    if (policy.GetResult() == 0) {
         m_ui->policyLabel->setText(FormatRes(IDS_CP_NOTIFY_POLICY, TextOf(policy.Out<"name">()), m_policyId));
+        m_clientProfileId = policy.Out<"clientProfileId">();
+    }
     const BrixHandles h = GetDoc()->GetHandles();
     uint8_t enabled = 0;
     int days = 0, time = 0, period = 0;

@@ -1,4 +1,5 @@
 #include "policies/CertPolicySheets.h"
+#include "policies/PolicyTags.h"
 
 #include "ui_DlgNewCertPolicy.h"
 #include "ui_DlgNewCertPolicyRenew.h"
@@ -13,6 +14,7 @@
 #include "core/TextHelpers.h"
 #include "core/Tools.h"
 #include "gui/Controls.h"
+#include "gui/Icons.h"
 #include "gui/ListFillers.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
@@ -101,6 +103,8 @@ void DigitsOnly(QLineEdit* edit, int top)
 }
 
 // The identifier of the combo's chosen entry; -1 with none.
+constexpr int kTagBitmap = 820;
+
 int ChosenId(const QComboBox* combo)
 {
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
@@ -291,6 +295,12 @@ CDlgNewCertPolicy::CDlgNewCertPolicy(CRovDoc* doc, CSheetNewCertPol* sheet, int 
     info(m_ui->profileInfoButton, m_ui->profileCombo, shell::InfoKind::X509Profile);
     info(m_ui->crlInfoButton, m_ui->crlCombo, shell::InfoKind::CrlPolicy);
     m_ui->nameEdit->setPlaceholderText(GetResString(IDS_CUE_POLICY_NAME));
+    m_ui->tagButton->setIcon(gui::TarnelIcon(kTagBitmap));
+    connect(m_ui->tagButton, &QToolButton::clicked, this, [this] {
+        QString text = m_ui->uniquenessEdit->text();
+        if (EditUniquenessTags(GetDoc(), ChosenId(m_ui->profileCombo), !m_modify, text, this))
+            m_ui->uniquenessEdit->setText(text);
+    });
 }
 
 CDlgNewCertPolicy::~CDlgNewCertPolicy() = default;
@@ -430,8 +440,6 @@ void CDlgNewCertPolicy::FillPage()
         for (QWidget* w : std::initializer_list<QWidget*>{m_ui->caCombo, m_ui->profileCombo, m_ui->uniquenessEdit,
                                                           m_ui->tagButton, m_ui->crlCombo, m_ui->archiveCheck})
             w->setEnabled(false);
-    // The uniqueness tags come from the profile editor, not built here.
-    m_ui->tagButton->setEnabled(false);
 }
 
 bool CDlgNewCertPolicy::Exchange()

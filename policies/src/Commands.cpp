@@ -4,6 +4,7 @@
 #include "policies/PublicationCommands.h"
 #include "policies/TokenPolicyCommands.h"
 #include "policies/TokenModelCommands.h"
+#include "policies/ElementMapCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -16,6 +17,7 @@ void RegisterCommands()
     RegisterPublicationCommands();
     RegisterTokenPolicyCommands();
     RegisterTokenModelCommands();
+    RegisterElementMapCommands();
 }
 
 } // namespace policies

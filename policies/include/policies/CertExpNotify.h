@@ -33,6 +33,7 @@ private:
 
     std::unique_ptr<Ui::DlgCertExpNotify> m_ui;
     int m_policyId;
+    int m_clientProfileId = -1;
 };
 
 } // namespace policies

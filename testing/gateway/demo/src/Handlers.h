@@ -110,6 +110,9 @@ bool AdministratorRole(int32_t account_type);
 // The name of an entry of a stored dictionary; empty when it has none.
 std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id);
 
+// Whether an object of the kind in the space has exactly the name.
+bool NameInSpace(Context& ctx, const std::string& kind, int32_t vspace, const std::string& name);
+
 // The stored list kind named by an object's word in a function name
 // ("Client", "VSpace", "X509Prof"); empty when none.
 std::string KindOf(Context& ctx, std::string_view object);
@@ -165,6 +168,7 @@ void InstallNewAccounts(Context& ctx);
 void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_der);
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);
+void InstallElementMaps(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int kNameColumn = 2; // ID | Status | Nazwa | ...
 
-bool NameTaken(Context& ctx, const std::string& kind, int32_t vspace, const std::string& name)
+} // namespace
+
+bool NameInSpace(Context& ctx, const std::string& kind, int32_t vspace, const std::string& name)
 {
     PageQuery q;
     q.kind = kind;
@@ -24,14 +26,12 @@ bool NameTaken(Context& ctx, const std::string& kind, int32_t vspace, const std:
     return false;
 }
 
-} // namespace
-
 void InstallNameChecks(Context& ctx)
 {
     const struct {
         const char* function;
         const char* kind;
-    } checks[] = {{"CheckX509Name", "Prof"}, {"CheckCrlPolicyName", "CrlPolicy"}};
+    } checks[] = {{"CheckX509Name", "Prof"}, {"CheckCrlPolicyName", "CrlPolicy"}, {"CheckNumberName", "Number"}};
     for (const auto& c : checks) {
         const remote::BrixFunction* f = remote::FindBrixFunction(c.function);
         if (!f || !ctx.store.Header(c.kind))
@@ -48,7 +48,7 @@ void InstallNameChecks(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(space->Number()));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            return gateway::Reply{0, {gateway::Value::I64(NameTaken(ctx, kind, vspace, name->Text()) ? 1 : 0)}};
+            return gateway::Reply{0, {gateway::Value::I64(NameInSpace(ctx, kind, vspace, name->Text()) ? 1 : 0)}};
         });
     }
 }
