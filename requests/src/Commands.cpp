@@ -6,6 +6,7 @@ namespace requests {
 
 void RegisterCommands()
 {
+    RegisterCaRequestCommands();
 }
 
 } // namespace requests

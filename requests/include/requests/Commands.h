@@ -7,4 +7,7 @@ namespace requests {
 // at start-up, before the first list opens.
 void RegisterCommands();
 
+// Publication of all certificates of a certificate policy.
+void RegisterCaRequestCommands();
+
 } // namespace requests

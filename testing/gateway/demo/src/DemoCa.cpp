@@ -89,6 +89,24 @@ std::string Der(const T* object)
     return out;
 }
 
+// The hold instruction of a suspension and the invalidity date, when given.
+bool AddEntryDetails(X509_REVOKED* entry, const Revoked& r)
+{
+    if (r.hold >= 1 && r.hold <= 3) {
+        const std::string oid = "1.2.840.10040.2." + std::to_string(r.hold);
+        std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>> hold(OBJ_txt2obj(oid.c_str(), 1));
+        if (!hold || !X509_REVOKED_add1_ext_i2d(entry, NID_hold_instruction_code, hold.get(), 0, 0))
+            return false;
+    }
+    if (r.invalidity > 0) {
+        std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> when(
+            ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(r.invalidity)));
+        if (!when || !X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, when.get(), 0, 0))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct DemoCa::Keys {
@@ -148,6 +166,11 @@ DemoCa::DemoCa(const std::string& folder) : keys_(new Keys), cert_file_(folder +
 DemoCa::~DemoCa()
 {
     delete keys_;
+}
+
+evp_pkey_st* DemoCa::SigningKey() const
+{
+    return keys_->key.get();
 }
 
 std::string DemoCa::CertDer() const
@@ -226,7 +249,7 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number) con
         const bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
                         X509_REVOKED_set_serialNumber(entry, serial.get()) &&
                         X509_REVOKED_set_revocationDate(entry, when.get()) && ASN1_ENUMERATED_set(reason, r.reason) &&
-                        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason, 0, 0) &&
+                        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason, 0, 0) && AddEntryDetails(entry, r) &&
                         X509_CRL_add0_revoked(l, entry);
         ASN1_ENUMERATED_free(reason);
         if (!ok) {

@@ -162,6 +162,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallNameChecks(ctx);
     InstallCertPolicies(ctx);
     InstallCrlPolicies(ctx);
+    InstallCaRequests(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
