@@ -7,6 +7,7 @@ namespace requests {
 void RegisterCommands()
 {
     RegisterCaRequestCommands();
+    RegisterCertRequestCommands();
 }
 
 } // namespace requests

@@ -4,6 +4,7 @@
 // server makes of revocations, renewals, CRLs and the CA ceremonies.
 #include "AdminSession.h"
 #include "SessionFixture.h"
+#include "ShownList.h"
 
 #include "requests/CaRequests.h"
 #include "requests/Commands.h"
@@ -759,36 +760,23 @@ TEST_F(CaRequests, PublishAllOfAPolicyAsksForTheCodeThenSendsTheRequest)
 {
     lists::ClearListCommandHandlers();
     requests::RegisterCommands();
-    lists::CFormListBase view(doc.get(), true);
-    view.resize(1000, 500);
-    view.show();
-    view.OnInitialUpdate(0x1005);
-    QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
-    lists::CListViewCommands commands(view, *doc);
-    EXPECT_FALSE(commands.Commands().IsEnabled(kPublishAll));
-    bool selected = false;
-    for (int row = 0; row < view.Model().rowCount(); ++row)
-        if (view.GetRowId(row) == 1) {
-            view.List()->selectionModel()->setCurrentIndex(view.Model().index(row, 0),
-                                                           QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
-            selected = true;
-        }
-    ASSERT_TRUE(selected);
-    ASSERT_TRUE(commands.Commands().IsEnabled(kPublishAll));
+    ShownList list(*doc, 0x1005);
+    EXPECT_FALSE(list.Enabled(kPublishAll));
+    ASSERT_TRUE(list.Select(1));
+    ASSERT_TRUE(list.Enabled(kPublishAll));
 
     // Without the code retyped nothing is sent.
     script.Dialog(QStringLiteral("CDlgAckOper"), [](QDialog& d) {
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("nameText"))->text(), QStringLiteral("Certyfikaty osobiste"));
         return int(QDialog::Rejected);
     });
-    ASSERT_TRUE(commands.Commands().Run(kPublishAll));
+    ASSERT_TRUE(list.Run(kPublishAll));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("PublishAllCerts"), 0);
 
     // With it the request goes out and, accepted, shows nothing more.
     script.Dialog(QStringLiteral("CDlgAckOper"), RetypeCode);
-    ASSERT_TRUE(commands.Commands().Run(kPublishAll));
+    ASSERT_TRUE(list.Run(kPublishAll));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("PublishAllCerts"), 1);
     const auto recorded = Query("SELECT function, object, detail FROM ca_records");
@@ -800,7 +788,7 @@ TEST_F(CaRequests, PublishAllOfAPolicyAsksForTheCodeThenSendsTheRequest)
     script.Dialog(QStringLiteral("CDlgAckOper"), RetypeCode);
     script.MessageBox(IDOK, GetResString(IDS_ALL_CERT_PUBLISH_FAILED), MB_OK | MB_ICONERROR);
     script.MessageBox(IDOK, GetResString(IDS_ALL_CERT_PUBLISH_REJECTED), MB_OK | MB_ICONERROR);
-    ASSERT_TRUE(commands.Commands().Run(kPublishAll));
+    ASSERT_TRUE(list.Run(kPublishAll));
     script.CheckDone();
 
     // A reply that does not verify is reported as such.
@@ -809,6 +797,6 @@ TEST_F(CaRequests, PublishAllOfAPolicyAsksForTheCodeThenSendsTheRequest)
     });
     script.Dialog(QStringLiteral("CDlgAckOper"), RetypeCode);
     script.MessageBox(IDOK, GetResString(IDS_ALL_CERT_PUBLISH_UNVERIFIED), MB_OK | MB_ICONERROR);
-    ASSERT_TRUE(commands.Commands().Run(kPublishAll));
+    ASSERT_TRUE(list.Run(kPublishAll));
     script.CheckDone();
 }

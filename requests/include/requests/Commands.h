@@ -9,5 +9,7 @@ void RegisterCommands();
 
 // Publication of all certificates of a certificate policy.
 void RegisterCaRequestCommands();
+// Revocation, renewal and CRL generation through their dialogs.
+void RegisterCertRequestCommands();
 
 } // namespace requests

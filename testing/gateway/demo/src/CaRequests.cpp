@@ -697,6 +697,29 @@ void InstallCaRequests(Context& ctx)
     OnCaExchange(ctx, "RevokeCACert", {{DASK_REQ_REVOKE_CA_CERT, RevokeCaCert}}, "CACert");
     OnCaExchange(ctx, "CancelRevocationCACert", {{DASK_REQ_CANCEL_REVOCATION_CA_CERT, CancelCaRevocation}},
                  "CACert");
+    // One operator revokes; a certificate with a revocation code asks for it.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertRevocationInfo"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (!ctx.MayRead(*who, "Cert"))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            if (const uint32_t refused = ctx.Reach(*who, "Cert", id))
+                return gateway::Reply{refused, {}};
+            const auto code = ctx.store.Load("CertRevokeCode", id);
+            return gateway::Reply{0, {gateway::Value::I32(1), gateway::Value::U8(code && code->count("code") ? 1 : 0)}};
+        });
+    // A policy of incremental CRLs makes delta CRLs.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("IsDeltaCrlPolicy"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            std::optional<Object> policy;
+            if (const uint32_t refused =
+                    ctx.Reach(*who, "CrlPolicy", static_cast<int32_t>(call.inputs.at(0).Number()), &policy))
+                return gateway::Reply{refused, {}};
+            const bool delta = policy->cells.size() > 3 && policy->cells[3] == EntryName(ctx, "CrlModeList", 2);
+            return gateway::Reply{0, {gateway::Value::U8(delta ? 1 : 0)}};
+        });
     OnHash(ctx, "GetCertHash", "Cert");
     OnHash(ctx, "GetCrlHash", "Crl");
     OnHash(ctx, "GetCaCertHash", "CACert");
