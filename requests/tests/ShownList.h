@@ -14,8 +14,12 @@
 #include <memory>
 
 struct ShownList {
-    ShownList(CRovDoc& doc, int kind) : view(std::make_unique<lists::CFormListBase>(&doc, true))
+    // options: the view's own (by default the session's).
+    ShownList(CRovDoc& doc, int kind, const CRovOption* options = nullptr)
+        : view(std::make_unique<lists::CFormListBase>(&doc, true))
     {
+        if (options)
+            view->SetOptions(options);
         view->resize(1000, 500);
         view->show();
         view->OnInitialUpdate(kind);

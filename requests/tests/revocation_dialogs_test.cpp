@@ -13,7 +13,9 @@
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
 #include "lists/ListViewCommands.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
+#include "session/SessionOptions.h"
 #include "shell/SessionCommands.h"
 
 #include <QCheckBox>
@@ -223,4 +225,41 @@ TEST_F(RevocationDialogs, TheCertificateCommandsSendWhatTheDialogsGather)
     script.MessageBox(IDOK, GetResString(IDS_CRL_MADE).section(QLatin1Char('%'), 0, 0), MB_OK | MB_ICONINFORMATION);
     (*crl)(*doc, list.view.get());
     script.CheckDone();
+}
+
+TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
+{
+    lists::ClearListCommandHandlers();
+    requests::RegisterCommands();
+    CRovOption options = SessionOptions();
+    options.SetShowListCheckBox(true);
+    ShownList list(*doc, 0x2000, &options);
+    // Certificate 1 is valid, 2 already revoked: one of the two fails.
+    for (int row = 0; row < list.view->Model().rowCount(); ++row) {
+        const int id = list.view->GetRowId(row);
+        list.view->Model().SetChecked(row, id == 1 || id == 2);
+    }
+    script.Dialog(QStringLiteral("CDlgReqRevCert"), [](QDialog& d) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 29530)->text(), GetResString(IDS_GROUP_REVOCATION));
+        Choose(gui::ctrl<QComboBox>(&d, 21160), 1);
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    // The refusal of certificate 2 is shown by its request, then the count.
+    script.MessageBox(IDOK, GetResString(IDS_REVOCATION_FAILED), MB_OK | MB_ICONERROR);
+    script.MessageBox(IDOK, FormatRes(IDS_GROUP_REVOCATION_DONE, 2, 1, 1), MB_OK | MB_ICONINFORMATION);
+    ASSERT_TRUE(list.Run(1296));
+    script.CheckDone();
+    EXPECT_EQ(Status(1), 56);
+
+    // A certificate with a revocation code is left to a revocation of its own.
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 3, u"1234"), 0);
+    for (int row = 0; row < list.view->Model().rowCount(); ++row)
+        list.view->Model().SetChecked(row, list.view->GetRowId(row) == 3);
+    script.MessageBox(IDOK, GetResString(IDS_GROUP_REVOCATION_CODE), MB_OK);
+    ASSERT_TRUE(list.Run(1296));
+    script.CheckDone();
+    EXPECT_EQ(Status(3), 57);
 }
