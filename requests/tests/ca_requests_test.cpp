@@ -13,6 +13,7 @@
 #include "lists/FormListBase.h"
 #include "lists/ListViewCommands.h"
 
+#include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypP7.h"
 #include "core/ResString.h"
@@ -34,6 +35,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -799,4 +801,27 @@ TEST_F(CaRequests, PublishAllOfAPolicyAsksForTheCodeThenSendsTheRequest)
     script.MessageBox(IDOK, GetResString(IDS_ALL_CERT_PUBLISH_UNVERIFIED), MB_OK | MB_ICONERROR);
     ASSERT_TRUE(list.Run(kPublishAll));
     script.CheckDone();
+}
+
+TEST_F(CaRequests, ACaCertificateIsSuspendedThroughItsDialog)
+{
+    lists::ClearListCommandHandlers();
+    requests::RegisterCommands();
+    ShownList list(*doc, 0x1002);
+    ASSERT_TRUE(list.Select(1));
+    script.Dialog(QStringLiteral("CDlgReqRevCert"), [](QDialog& d) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(gui::ctrl<QLineEdit>(&d, 21178)->isVisible());
+        auto* reasons = gui::ctrl<QComboBox>(&d, 21160);
+        reasons->setCurrentIndex(reasons->findData(6));
+        auto* holds = gui::ctrl<QComboBox>(&d, 21162);
+        holds->setCurrentIndex(0);
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, FormatRes(IDS_CA_REVOCATION_ACCEPTED, 1), MB_OK | MB_ICONINFORMATION);
+    ASSERT_TRUE(list.Run(1113));
+    script.CheckDone();
+    EXPECT_EQ(Query("SELECT status FROM objects WHERE kind = 'CACert' AND id = 1"),
+              (std::vector<std::vector<std::string>>{{"38"}}));
 }
