@@ -35,6 +35,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -413,6 +414,17 @@ TEST_F(CaRequests, EveryKindSignsAndSendsTheFieldsOfItsKind)
         Exchange ex;
         const int sent = c.send(*doc, ex, certHash);
         SCOPED_TRACE(sent);
+        // Quiet kinds leave a blank on the status bar, the others say how the server took the request.
+        static const std::set<int32_t> quiet{DASK_REQ_CREATE_CRL, DASK_REQ_CREATE_ROOT_CA_CERT,
+                                             DASK_REQ_CREATE_SUB_CA_REQ, DASK_REQ_CROSS_CERTIFY_CA,
+                                             DASK_REQ_RECERTIFY_ROOT_CA};
+        ASSERT_FALSE(status.texts.isEmpty());
+        if (quiet.count(c.type)) {
+            EXPECT_EQ(status.texts.last(), QStringLiteral(" "));
+        } else {
+            EXPECT_EQ(status.texts.last(), GetResString(sent == 0 ? IDS_REQUEST_ACCEPTED : IDS_REQUEST_REJECTED));
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         const ReqPtr req = Received(c.function);
         ASSERT_TRUE(req);
         int32_t type = 0;
