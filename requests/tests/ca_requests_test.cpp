@@ -679,6 +679,14 @@ TEST_F(CaRequests, EdgeCasesOfTheSenders)
         contents.emplace_back(bytes.begin(), bytes.end());
     }
     EXPECT_EQ(contents[0], contents[1]);
+
+    // A certificate with a revocation code is revoked only with that code.
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 1, u"1234"), 0);
+    script.MessageBox(IDOK, GetResString(IDS_REVOCATION_FAILED), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ReqRevocation_Send(*doc, 1, "0000", CertHash(1).c_str(), nullptr, 1, nullptr, 0, ex), 41);
+    script.CheckDone();
+    EXPECT_EQ(ReqRevocation_Send(*doc, 1, "1234", CertHash(1).c_str(), nullptr, 1, nullptr, 0, ex), 0);
 }
 
 TEST_F(CaRequests, CaCeremoniesAreAnsweredAndRecorded)

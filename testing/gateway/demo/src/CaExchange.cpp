@@ -349,7 +349,7 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
         const auto run = std::find_if(runs.begin(), runs.end(), [type](const auto& r) { return r.first == type; });
         if (run == runs.end())
             return gateway::Reply{kInvalidValue, {}};
-        if (const uint32_t refused = HashRefusal(ctx, kind, req.get()))
+        if (const uint32_t refused = ObjectRefusal(ctx, kind, req.get()))
             return gateway::Reply{refused, {}};
         Answer a;
         try {

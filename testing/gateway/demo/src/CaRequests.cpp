@@ -37,6 +37,8 @@ constexpr int32_t kPolicyActive = 41;
 constexpr int32_t kHsmAvailable = 111;
 constexpr int kReasonHold = 6;
 constexpr int64_t kCaSerialBase = 0x50000000;
+// Where the revocation codes of certificates are kept.
+constexpr const char* kRevokeCodes = "CertRevokeCode";
 
 // The CRL reasons a certificate is revoked for: 7 is not used, 8 only
 // takes an entry out of a delta CRL.
@@ -636,15 +638,23 @@ void OnHash(Context& ctx, const char* name, const std::string& kind)
 
 } // namespace
 
-uint32_t HashRefusal(Context& ctx, const std::string& kind, const dask_req_st* req)
+uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st* req)
 {
-    const auto hash = Text(req, DASK_F_SHA256);
     const char* query = DerQuery(kind);
-    if (!hash || !query)
+    if (!query)
         return 0;
     const auto id = Int(req, kind == "Crl" ? DASK_F_CRL_ID : DASK_F_CERT_ID);
-    const auto der = id ? StoredDer(ctx, query, *id) : std::nullopt;
-    return der && SameText(*hash, HexSha256(*der)) ? 0 : kInvalidValue;
+    if (const auto hash = Text(req, DASK_F_SHA256)) {
+        const auto der = id ? StoredDer(ctx, query, *id) : std::nullopt;
+        if (!der || !SameText(*hash, HexSha256(*der)))
+            return kInvalidValue;
+    }
+    if (const auto code = Text(req, DASK_F_AUTH_CODE); code && kind == "Cert") {
+        const auto stored = id ? ctx.store.Load(kRevokeCodes, *id) : std::nullopt;
+        if (!stored || !stored->count("code") || stored->at("code") != *code)
+            return kInvalidValue;
+    }
+    return 0;
 }
 
 std::optional<RevocationDetails> RevocationDetailsOf(const dask_req_st* req)
@@ -706,7 +716,7 @@ void InstallCaRequests(Context& ctx)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (const uint32_t refused = ctx.Reach(*who, "Cert", id))
                 return gateway::Reply{refused, {}};
-            const auto code = ctx.store.Load("CertRevokeCode", id);
+            const auto code = ctx.store.Load(kRevokeCodes, id);
             return gateway::Reply{0, {gateway::Value::I32(1), gateway::Value::U8(code && code->count("code") ? 1 : 0)}};
         });
     // A policy of incremental CRLs makes delta CRLs.

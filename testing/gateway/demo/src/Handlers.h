@@ -154,8 +154,10 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
 // The DER of an object field of a request; empty when it has none.
 std::string RequestDer(const dask_req_st* req, int field);
 // 41 when the request names its certificate, CRL or CA certificate with a
-// hash that is not the object's; 0 otherwise (also when it names none).
-uint32_t HashRefusal(Context& ctx, const std::string& kind, const dask_req_st* req);
+// hash that is not the object's, or gives a certificate an authorisation
+// code that is not the certificate's revocation code; 0 otherwise (also
+// when it gives neither).
+uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st* req);
 // What a revocation carries beside its reason; none when a hold code comes
 // without a suspension.
 struct RevocationDetails {
