@@ -632,6 +632,14 @@ TEST_F(CaRequests, RevocationSuspensionCancelAndRenewalMakeTheNextCrl)
     EXPECT_EQ(Query("SELECT function, object FROM ca_records ORDER BY id"),
               (std::vector<std::vector<std::string>>{{"PublishCrl", std::to_string(crlId)},
                                                       {"PublishCert", std::to_string(renewed)}}));
+
+    // A CRL superseded by a newer one is no longer published.
+    const std::string oldHash = Hash(brix_GetCrlHash, crlId);
+    int32_t newer = 0;
+    checked(ReqCrl_Send(*doc, 1, 0, ex), [&](bool& s, QString& e) { return ReqCrl_Reply(ex, newer, s, e); });
+    script.MessageBox(IDOK, GetResString(IDS_CRL_PUBLISH_FAILED), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(ReqCrlPublish_Send(*doc, crlId, oldHash.c_str(), ex), 41);
+    script.CheckDone();
 }
 
 TEST_F(CaRequests, EdgeCasesOfTheSenders)

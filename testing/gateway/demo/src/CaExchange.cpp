@@ -297,6 +297,14 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t*)
                          "WHERE revoked IS NOT NULL ORDER BY serial");
         for (s.Bind({}); s.Step();)
             revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2)), static_cast<int>(s.Int(3)), s.Int(4)});
+        // The new CRL supersedes the current one.
+        std::vector<int64_t> current;
+        sql::Statement c(ctx.store.db().handle(), "SELECT id FROM objects WHERE kind = 'Crl' AND status = 61");
+        for (c.Bind({}); c.Step();)
+            current.push_back(c.Int(0));
+        for (const int64_t id : current)
+            if (auto old = ctx.store.Get("Crl", static_cast<int32_t>(id)))
+                PutWithStatus(ctx, *old, 62);
         const int64_t now = time(nullptr);
         Object row{"Crl", 0, who.vspace, 0, 61, 0, 0, 0, now, {}};
         row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
