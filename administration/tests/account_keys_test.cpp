@@ -7,6 +7,7 @@
 #include "administration/DlgAccountToken.h"
 
 #include "../../session/tests/SessionFixture.h"
+#include "AdminTestKit.h"
 
 #include "core/KypP7.h"
 #include "core/Registry.h"
@@ -35,6 +36,7 @@
 
 using namespace sessiontest;
 using namespace administration;
+using namespace admintest;
 
 namespace {
 
@@ -61,16 +63,6 @@ std::string ReadAll(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-int PinAnswer(pkcs11_t*, int, const char*, int, char* pin, uint32_t size, uint32_t* len, void*)
-{
-    const std::string& p = Pki().user_pin;
-    if (p.size() > size)
-        return 1;
-    std::copy(p.begin(), p.end(), pin);
-    *len = static_cast<uint32_t>(p.size());
-    return 0;
 }
 
 // The demo data set whose certificate policy 1 has a subject the account fills.

@@ -10,6 +10,7 @@
 #include "administration/SpaceDialogs.h"
 
 #include "../../session/tests/SessionFixture.h"
+#include "AdminTestKit.h"
 
 #include "lists/CommandHandlers.h"
 #include "lists/CommandRules.h"
@@ -39,35 +40,9 @@
 
 using namespace sessiontest;
 using namespace administration;
+using namespace admintest;
 
 namespace {
-
-QString Res(uint32_t id)
-{
-    return LoadResString(id).value_or(QString());
-}
-
-template <class T>
-T* Find(QWidget& w, const char* name)
-{
-    T* found = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(found) << name;
-    return found;
-}
-
-// Typed by the user: the edit's text and its edit signal.
-void Type(QLineEdit* edit, const QString& text)
-{
-    edit->setText(text);
-    emit edit->textEdited(text);
-}
-
-void Choose(QComboBox* combo, int id)
-{
-    combo->setCurrentIndex(combo->findData(id));
-    ASSERT_GE(combo->currentIndex(), 0) << id;
-    emit combo->activated(combo->currentIndex());
-}
 
 // Saves the window in Polish and, translated, in English.
 void Shots(QWidget& w, const std::string& name)

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include <set>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace editors;
 using namespace editorstest;
@@ -284,6 +286,14 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
     // The dialogs of other folders are not this folder's.
     for (int command : {1130, 1131, 1132, 1137, 1140, 1141, 1142, 1147, 1148, 1149, 1150, 1384, 1393, 1394})
         EXPECT_EQ(lists::ListCommandHandlers().count(command), 0u) << command;
+    // Every command this folder registers is one run here (import and export by the tests above).
+    std::set<int> run = {1430, 1431, 1432, 1433, 1434, 1436, 1437, 1438, 1439};
+    for (const Case& c : cases)
+        run.insert(c.command);
+    std::set<int> registered;
+    for (const auto& [command, handler] : lists::ListCommandHandlers())
+        registered.insert(command);
+    EXPECT_EQ(registered, run);
 }
 
 TEST_F(ProfileCommands, ImportPromptInEnglish)

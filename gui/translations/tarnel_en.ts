@@ -10822,6 +10822,1566 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
         </message>
     </context>
     <context>
+        <name>DlgNewAccount</name>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show the certificate</translation>
+        </message>
+        <message>
+            <source>Osadź na tokenie</source>
+            <translation>Put on the token</translation>
+        </message>
+        <message>
+            <source>Zapisz do pliku</source>
+            <translation>Save to file</translation>
+        </message>
+        <message>
+            <source>Personalizuj kartę</source>
+            <translation>Personalize the card</translation>
+        </message>
+        <message>
+            <source>Wniosek PKCS#10</source>
+            <translation>PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wybierz wniosek</source>
+            <translation>Choose the request</translation>
+        </message>
+        <message>
+            <source>Plik wniosku PKCS#10</source>
+            <translation>PKCS#10 request file</translation>
+        </message>
+        <message>
+            <source>Twórz certyfikat na podstawie wniosku PKCS#10</source>
+            <translation>Make the certificate from a PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wyczyść zawartość tokenu przed personalizacją</source>
+            <translation>Empty the token before personalization</translation>
+        </message>
+        <message>
+            <source>Personalizuj token kryptograficzny</source>
+            <translation>Personalize a cryptographic token</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Create</translation>
+        </message>
+        <message>
+            <source>Identyfikator:</source>
+            <translation>Identifier:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Informacje o przestrzeni</source>
+            <translation>Space information</translation>
+        </message>
+        <message>
+            <source>Przestrzeń:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Punkt rejestracji:</source>
+            <translation>Registration point:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nowe konto</source>
+            <translation>New account</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPolicyPublisher</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Przyznane kanały publikacji</source>
+            <translation>Assigned publication channels</translation>
+        </message>
+        <message>
+            <source>Dostępne kanały publikacji</source>
+            <translation>Available publication channels</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanałów publikacji polityki</source>
+            <translation>Publication channels of the policy</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubAPI</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Parametry:</source>
+            <translation>Parameters:</translation>
+        </message>
+        <message>
+            <source>Moduł:</source>
+            <translation>Module:</translation>
+        </message>
+        <message>
+            <source>API</source>
+            <translation>API</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: API</source>
+            <translation>Publication channel: API</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubFtp</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>Implicit FTPS (FTP over SSL)</source>
+            <translation>Implicit FTPS (FTP over SSL)</translation>
+        </message>
+        <message>
+            <source>Explicit FTPS (AUTH TLS)</source>
+            <translation>Explicit FTPS (AUTH TLS)</translation>
+        </message>
+        <message>
+            <source>Parametry SSL</source>
+            <translation>SSL parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL</source>
+            <translation>Connect over SSL</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Twórz nieistniejący katalog</source>
+            <translation>Create a missing folder</translation>
+        </message>
+        <message>
+            <source>Nadpisuj istniejący plik</source>
+            <translation>Overwrite an existing file</translation>
+        </message>
+        <message>
+            <source>Hasło użytkownika:</source>
+            <translation>User password:</translation>
+        </message>
+        <message>
+            <source>Nazwa użytkownika:</source>
+            <translation>User name:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>Ścieżka do pliku:</source>
+            <translation>File path:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Serwer FTP</source>
+            <translation>FTP server</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: serwer FTP</source>
+            <translation>Publication channel: FTP server</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubHttp</name>
+        <message>
+            <source>SSL</source>
+            <translation>SSL</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>Parametry SSL</source>
+            <translation>SSL parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL</source>
+            <translation>Connect over SSL</translation>
+        </message>
+        <message>
+            <source>Data:</source>
+            <translation>Data:</translation>
+        </message>
+        <message>
+            <source>Extra data</source>
+            <translation>Extra data</translation>
+        </message>
+        <message>
+            <source>Add Extra data</source>
+            <translation>Add Extra data</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>HTTP Server Response OK:</source>
+            <translation>HTTP Server Response OK:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Data Name:</source>
+            <translation>Data Name:</translation>
+        </message>
+        <message>
+            <source>Data Field Name:</source>
+            <translation>Data Field Name:</translation>
+        </message>
+        <message>
+            <source>App address:</source>
+            <translation>App address:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>Serwer HTTP</source>
+            <translation>HTTP server</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: serwer HTTP</source>
+            <translation>Publication channel: HTTP server</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubLdap</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>LDIF:</source>
+            <translation>LDIF:</translation>
+        </message>
+        <message>
+            <source>Szablon nazwy:</source>
+            <translation>Name template:</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Utwórz węzeł jeżeli nie istnieje</source>
+            <translation>Create the node when missing</translation>
+        </message>
+        <message>
+            <source>Nadpisz dane istniejącego węzła</source>
+            <translation>Overwrite an existing node's data</translation>
+        </message>
+        <message>
+            <source>Typ atrybutu:</source>
+            <translation>Attribute type:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Bazowy DN:</source>
+            <translation>Base DN:</translation>
+        </message>
+        <message>
+            <source>Parametry publikacji dla obiektu LDAP</source>
+            <translation>Publication parameters of the LDAP object</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny użytkownika:</source>
+            <translation>User private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat użytkownika:</source>
+            <translation>User certificate:</translation>
+        </message>
+        <message>
+            <source>Uwierzytelnij użytkownika przy pomocy certyfikatu</source>
+            <translation>Authenticate the user with a certificate</translation>
+        </message>
+        <message>
+            <source>Certyfikat serwera LDAP:</source>
+            <translation>LDAP server certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikuj certyfikat serwera LDAP</source>
+            <translation>Verify the LDAP server certificate</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>Parametry SSL/TLS</source>
+            <translation>SSL/TLS parameters</translation>
+        </message>
+        <message>
+            <source>Łącz przez SSL/TLS</source>
+            <translation>Connect over SSL/TLS</translation>
+        </message>
+        <message>
+            <source>Hasło:</source>
+            <translation>Password:</translation>
+        </message>
+        <message>
+            <source>Użytkownik:</source>
+            <translation>User:</translation>
+        </message>
+        <message>
+            <source>Port:</source>
+            <translation>Port:</translation>
+        </message>
+        <message>
+            <source>Serwer:</source>
+            <translation>Server:</translation>
+        </message>
+        <message>
+            <source>Parametry połączenia</source>
+            <translation>Connection</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: LDAP</source>
+            <translation>Publication channel: LDAP</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubLocal</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Usuwaj unieważnione certyfikaty</source>
+            <translation>Remove revoked certificates</translation>
+        </message>
+        <message>
+            <source>Twórz nieistniejący katalog</source>
+            <translation>Create a missing folder</translation>
+        </message>
+        <message>
+            <source>Nadpisuj istniejący plik</source>
+            <translation>Overwrite an existing file</translation>
+        </message>
+        <message>
+            <source>Ścieżka do pliku:</source>
+            <translation>File path:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Nazwa pliku:</source>
+            <translation>File name:</translation>
+        </message>
+        <message>
+            <source>Plik</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: plik</source>
+            <translation>Publication channel: file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPubSmtp</name>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Klucz prywatny klienta:</source>
+            <translation>Client private key:</translation>
+        </message>
+        <message>
+            <source>Certyfikat klienta:</source>
+            <translation>Client certificate:</translation>
+        </message>
+        <message>
+            <source>Weryfikacja drugiej strony</source>
+            <translation>Verify the other side</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Certyfikat CA:</source>
+            <translation>CA certificate:</translation>
+        </message>
+        <message>
+            <source>SMTP over SSL</source>
+            <translation>SMTP over SSL</translation>
+        </message>
+        <message>
+            <source>Start TLS</source>
+            <translation>Start TLS</translation>
+        </message>
+        <message>
+            <source>Parametry TLS</source>
+            <translation>TLS parameters</translation>
+        </message>
+        <message>
+            <source>TLS</source>
+            <translation>TLS</translation>
+        </message>
+        <message>
+            <source>Wiadomość:</source>
+            <translation>Message:</translation>
+        </message>
+        <message>
+            <source>Temat:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>Nazwa załącznika:</source>
+            <translation>Attachment name:</translation>
+        </message>
+        <message>
+            <source>Hasło użytkownika:</source>
+            <translation>User password:</translation>
+        </message>
+        <message>
+            <source>Nazwa użytkownika:</source>
+            <translation>User name:</translation>
+        </message>
+        <message>
+            <source>Port serwera:</source>
+            <translation>Server port:</translation>
+        </message>
+        <message>
+            <source>Adres serwera:</source>
+            <translation>Server address:</translation>
+        </message>
+        <message>
+            <source>&lt;/&gt;</source>
+            <translation>&lt;/&gt;</translation>
+        </message>
+        <message>
+            <source>Adres odbiorcy:</source>
+            <translation>Recipient address:</translation>
+        </message>
+        <message>
+            <source>Adres nadawcy:</source>
+            <translation>Sender address:</translation>
+        </message>
+        <message>
+            <source>Domena nadawcy:</source>
+            <translation>Sender domain:</translation>
+        </message>
+        <message>
+            <source>SMTP</source>
+            <translation>SMTP</translation>
+        </message>
+        <message>
+            <source>[s]</source>
+            <translation>[s]</translation>
+        </message>
+        <message>
+            <source>Odstęp czasowy:</source>
+            <translation>Interval:</translation>
+        </message>
+        <message>
+            <source>razy</source>
+            <translation>times</translation>
+        </message>
+        <message>
+            <source>Ilość powtórzeń:</source>
+            <translation>Retries:</translation>
+        </message>
+        <message>
+            <source>Powtórzenia</source>
+            <translation>Retries</translation>
+        </message>
+        <message>
+            <source>Harmonogram:</source>
+            <translation>Schedule:</translation>
+        </message>
+        <message>
+            <source>Tryb publikacji:</source>
+            <translation>Publication mode:</translation>
+        </message>
+        <message>
+            <source>Publikacja</source>
+            <translation>Publication</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Nazwa kanału publikacji:</source>
+            <translation>Channel name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja kanału publikacji: SMTP</source>
+            <translation>Publication channel: SMTP</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgNewTokenPolicyMain</name>
+        <message>
+            <source>Tag</source>
+            <translation>Tag</translation>
+        </message>
+        <message>
+            <source>Nazwa</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+        <message>
+            <source>Plik</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>Opis obiektu</source>
+            <translation>Object description</translation>
+        </message>
+        <message>
+            <source>Typ obiektu</source>
+            <translation>Object type</translation>
+        </message>
+        <message>
+            <source>Typ CSP</source>
+            <translation>CSP type</translation>
+        </message>
+        <message>
+            <source>Kontener CSP</source>
+            <translation>CSP container</translation>
+        </message>
+        <message>
+            <source>Etykieta PKCS#11</source>
+            <translation>PKCS#11 label</translation>
+        </message>
+        <message>
+            <source>Identyfikator PKCS#11</source>
+            <translation>PKCS#11 identifier</translation>
+        </message>
+        <message>
+            <source>Certyfikat ważny</source>
+            <translation>Certificate valid</translation>
+        </message>
+        <message>
+            <source>Klucz ważny</source>
+            <translation>Key valid</translation>
+        </message>
+        <message>
+            <source>ProofOfPossesion</source>
+            <translation>ProofOfPossession</translation>
+        </message>
+        <message>
+            <source>Generacja kluczy</source>
+            <translation>Key generation</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów</source>
+            <translation>Certificate issuing policy</translation>
+        </message>
+        <message>
+            <source>Urząd CA</source>
+            <translation>CA</translation>
+        </message>
+        <message>
+            <source>Uchwyt</source>
+            <translation>Handle</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyConf</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Typ kontenera:</source>
+            <translation>Container type:</translation>
+        </message>
+        <message>
+            <source>Nazwa kontenera zawierającego klucz i certyfikat:</source>
+            <translation>Name of the container holding the key and certificate:</translation>
+        </message>
+        <message>
+            <source>Parametry interfejsu CSP</source>
+            <translation>CSP interface parameters</translation>
+        </message>
+        <message>
+            <source>decipherOnly</source>
+            <translation>decipherOnly</translation>
+        </message>
+        <message>
+            <source>encipherOnly</source>
+            <translation>encipherOnly</translation>
+        </message>
+        <message>
+            <source>cRLSign</source>
+            <translation>cRLSign</translation>
+        </message>
+        <message>
+            <source>keyCertSign</source>
+            <translation>keyCertSign</translation>
+        </message>
+        <message>
+            <source>keyAgreement</source>
+            <translation>keyAgreement</translation>
+        </message>
+        <message>
+            <source>dataEncipherment</source>
+            <translation>dataEncipherment</translation>
+        </message>
+        <message>
+            <source>keyEncipherment</source>
+            <translation>keyEncipherment</translation>
+        </message>
+        <message>
+            <source>nonRepudiation</source>
+            <translation>nonRepudiation</translation>
+        </message>
+        <message>
+            <source>digitalSignature</source>
+            <translation>digitalSignature</translation>
+        </message>
+        <message>
+            <source>Użycie klucza</source>
+            <translation>Key usage</translation>
+        </message>
+        <message>
+            <source>Nadaj obiektowi klucza prywatnego i certyfikatu nastepującą etykietę:</source>
+            <translation>Give the private key and certificate objects this label:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nadaj obiektowi klucza prywatnego i certyfikatu nastepujący identyfikator:</source>
+            <translation>Give the private key and certificate objects this identifier:</translation>
+        </message>
+        <message>
+            <source>Do certyfikacji klucza publicznego wymagaj podpisania wniosku do CA z użyciem komplementarnego klucza prywatnego (Proof of Possesion)</source>
+            <translation>To certify the public key, require the request to the CA to be signed with the matching private key (Proof of Possession)</translation>
+        </message>
+        <message>
+            <source>Parametry personalizacji</source>
+            <translation>Personalization parameters</translation>
+        </message>
+        <message>
+            <source>Parametry interfejsu PKCS#11</source>
+            <translation>PKCS#11 interface parameters</translation>
+        </message>
+        <message>
+            <source>Okres ważności certyfikatu</source>
+            <translation>Certificate validity period</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Okres ważności klucza</source>
+            <translation>Key validity period</translation>
+        </message>
+        <message>
+            <source>Uchwyt:</source>
+            <translation>Handle:</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Urząd CA:</source>
+            <translation>CA:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja parametrów osadzenia obiektów na tokenie</source>
+            <translation>Configuration of the objects placed on the token</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyEmail</name>
+        <message>
+            <source>Treść</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>Tytuł:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Treść komunikatu email</source>
+            <translation>E-mail message</translation>
+        </message>
+        <message>
+            <source>Wysyłanie kodów karty za pomocą poczty elektronicznej</source>
+            <translation>Send the card codes by e-mail</translation>
+        </message>
+        <message>
+            <source>Parametry konfiguracji wysyłania kodów pocztą</source>
+            <translation>Sending codes by e-mail</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyExt</name>
+        <message>
+            <source>Wniosek o samoobsługowe wydanie karty</source>
+            <translation>Self-service card issue request</translation>
+        </message>
+        <message>
+            <source>Wymagaj akceptacji wniosku przez operatora</source>
+            <translation>Require the operator to accept the request</translation>
+        </message>
+        <message>
+            <source>Profil dostępny w portalu</source>
+            <translation>Profile available in the portal</translation>
+        </message>
+        <message>
+            <source>Wniosek o centralne wydanie karty</source>
+            <translation>Central card issue request</translation>
+        </message>
+        <message>
+            <source>Wnioski składane przez użytkownika końcowego w portalu FELSPAR</source>
+            <translation>Requests made by the end user in the FELSPAR portal</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odnawianie certyfikatów przez użytkownika</source>
+            <translation>Allow the user to renew certificates remotely</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne zablokowanie karty przez użytkownika</source>
+            <translation>Allow the user to block the card remotely</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość błędów:</source>
+            <translation>Maximum number of errors:</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość odblokowań:</source>
+            <translation>Maximum number of unblockings:</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odblokowywanie karty przez użytkownika</source>
+            <translation>Allow the user to unblock the card remotely</translation>
+        </message>
+        <message>
+            <source>Personalizuj wyłącznie karty zarejestrowane w magazynie kart</source>
+            <translation>Personalize only cards registered in the card stock</translation>
+        </message>
+        <message>
+            <source>Karta pozwala na wielokrotną personalizację</source>
+            <translation>The card may be personalized more than once</translation>
+        </message>
+        <message>
+            <source>Edytuj</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Szablony szaty graficznej karty</source>
+            <translation>Card graphics templates</translation>
+        </message>
+        <message>
+            <source>Wydrukuj dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the accompanying documentation (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Copies:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj kopertę z kodami zabezpieczającymi (Pin Printer)</source>
+            <translation>Print the envelope with the security codes (Pin Printer)</translation>
+        </message>
+        <message>
+            <source>Wydruki</source>
+            <translation>Printouts</translation>
+        </message>
+        <message>
+            <source>Parametry konfiguracji profilu edytowalne po utworzeniu profilu</source>
+            <translation>Profile settings editable after creation</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyLayout</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Rewers:</source>
+            <translation>Back:</translation>
+        </message>
+        <message>
+            <source>Awers (CHIP):</source>
+            <translation>Front (CHIP):</translation>
+        </message>
+        <message>
+            <source>Pliki źródłowe XML z szablonami szaty graficznynej karty</source>
+            <translation>XML source files of the card graphics templates</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj...</source>
+            <translation>Add...</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Typ drukarki</source>
+            <translation>Printer type</translation>
+        </message>
+        <message>
+            <source>Definicja szaty graficznej karty</source>
+            <translation>Card graphics definition</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyMain</name>
+        <message>
+            <source>Przywiąż token do subskrybenta</source>
+            <translation>Bind the token to the subscriber</translation>
+        </message>
+        <message>
+            <source>Dodatkowe obiekty, które zostaną osadzone na tokenie kryptograficznym</source>
+            <translation>Additional objects to be placed on the cryptographic token</translation>
+        </message>
+        <message>
+            <source>Ustaw atrybut certyfikatu domślnego</source>
+            <translation>Set the default certificate attribute</translation>
+        </message>
+        <message>
+            <source>Polityki wydawania certyfikatów, według których zostaną wygenerowane certyfikaty i osadzone na tokenie kryptograficznym</source>
+            <translation>Certificate issuing policies under which certificates are made and placed on the cryptographic token</translation>
+        </message>
+        <message>
+            <source>Wzorzec identyfikatora tokenu:</source>
+            <translation>Token identifier pattern:</translation>
+        </message>
+        <message>
+            <source>Edytuj</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Usuń</source>
+            <translation>Remove</translation>
+        </message>
+        <message>
+            <source>Dodaj</source>
+            <translation>Add</translation>
+        </message>
+        <message>
+            <source>Autonumeratory</source>
+            <translation>Number generators</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Okres ważności tokenu</source>
+            <translation>Token validity period</translation>
+        </message>
+        <message>
+            <source>Opis profilu:</source>
+            <translation>Profile description:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa profilu:</source>
+            <translation>Profile name:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Parametry profilu nie podlegające modyfikacji po utworzeniu profilu</source>
+            <translation>Profile settings fixed at creation</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyNumber</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Tag:</source>
+            <translation>Tag:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja parametrów autonumeratora</source>
+            <translation>Number generator configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgNewTokenPolicyObject</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Nadaj obiektowi etykietę</source>
+            <translation>Give the object a label</translation>
+        </message>
+        <message>
+            <source>Klasyfikacja obiektu (ACL):</source>
+            <translation>Object classification (ACL):</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Ścieżka do pliku zawierającego obiekt</source>
+            <translation>Path of the file holding the object</translation>
+        </message>
+        <message>
+            <source>Uchwyt:</source>
+            <translation>Handle:</translation>
+        </message>
+        <message>
+            <source>Typ obiektu:</source>
+            <translation>Object type:</translation>
+        </message>
+        <message>
+            <source>Konfiguracja parametrów osadzania dodatkowych obiektów na tokenie</source>
+            <translation>Configuration of an additional object placed on the token</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPolicyModOptions</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Treść</source>
+            <translation>Body</translation>
+        </message>
+        <message>
+            <source>Tytuł:</source>
+            <translation>Subject:</translation>
+        </message>
+        <message>
+            <source>BCC:</source>
+            <translation>BCC:</translation>
+        </message>
+        <message>
+            <source>CC:</source>
+            <translation>CC:</translation>
+        </message>
+        <message>
+            <source>TO:</source>
+            <translation>TO:</translation>
+        </message>
+        <message>
+            <source>FROM:</source>
+            <translation>FROM:</translation>
+        </message>
+        <message>
+            <source>Treść komunikatu email</source>
+            <translation>E-mail message</translation>
+        </message>
+        <message>
+            <source>Wysyłanie kodów karty za pomocą poczty elektronicznej</source>
+            <translation>Send the card codes by e-mail</translation>
+        </message>
+        <message>
+            <source>Wniosek o samoobsługowe wydanie karty</source>
+            <translation>Self-service card issue request</translation>
+        </message>
+        <message>
+            <source>Wymagaj akceptacji wniosku przez operatora</source>
+            <translation>Require the operator to accept the request</translation>
+        </message>
+        <message>
+            <source>Profil dostępny w portalu</source>
+            <translation>Profile available in the portal</translation>
+        </message>
+        <message>
+            <source>Wniosek o centralne wydanie karty</source>
+            <translation>Central card issue request</translation>
+        </message>
+        <message>
+            <source>Wnioski składane przez użytkownika końcowego w portalu FELSPAR</source>
+            <translation>Requests made by the end user in the FELSPAR portal</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odnawianie certyfikatów przez użytkownika</source>
+            <translation>Allow the user to renew certificates remotely</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne zablokowanie karty przez użytkownika</source>
+            <translation>Allow the user to block the card remotely</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość błędów:</source>
+            <translation>Maximum number of errors:</translation>
+        </message>
+        <message>
+            <source>Maksymalna ilość odblokowań:</source>
+            <translation>Maximum number of unblockings:</translation>
+        </message>
+        <message>
+            <source>Zezwalaj na zdalne odblokowywanie karty przez użytkownika</source>
+            <translation>Allow the user to unblock the card remotely</translation>
+        </message>
+        <message>
+            <source>Personalizuj wyłącznie karty zarejestrowane w magazynie kart</source>
+            <translation>Personalize only cards registered in the card stock</translation>
+        </message>
+        <message>
+            <source>Karta pozwala na wielokrotną personalizację</source>
+            <translation>The card may be personalized more than once</translation>
+        </message>
+        <message>
+            <source>Modyfikacja opcji profilu personalizacji tokenu</source>
+            <translation>Token personalization profile options</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgTokenPolicyModForms</name>
+        <message>
+            <source>(bez zmian)</source>
+            <translation>(unchanged)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPolicyModForms</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Wydrukuj dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the accompanying documentation (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Copies:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj kopertę z kodami zabezpieczającymi (Pin Printer)</source>
+            <translation>Print the envelope with the security codes (Pin Printer)</translation>
+        </message>
+        <message>
+            <source>Wydruki</source>
+            <translation>Printouts</translation>
+        </message>
+        <message>
+            <source>Zmiana wzorców dokumentów</source>
+            <translation>Change of the document templates</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPolicyShowLayouts</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Typ drukarki:</source>
+            <translation>Printer type:</translation>
+        </message>
+        <message>
+            <source>Szaty graficzne profilu personalizacji tokenu</source>
+            <translation>Card graphics of the token personalization profile</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgReqCRL</name>
         <message>
             <source>Anuluj</source>

@@ -3,6 +3,7 @@
 #include "policies/CertExpNotify.h"
 #include "policies/CertPolicySheets.h"
 
+#include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
@@ -18,6 +19,11 @@ using lists::ListCommandContext;
 void RunSheet(ListCommandContext& ctx, int policyId, bool modify, bool active, uint32_t caption)
 {
     CSheetNewCertPol sheet(policyId, modify, active, &ctx.doc, GetResString(caption), &ctx.view);
+    // Empty pages would overwrite the stored policy (or hide a template) on OK.
+    if (!sheet.IsLoaded()) {
+        AfxMessageBox(IDS_CP_NOT_FETCHED, MB_OK | MB_ICONERROR);
+        return;
+    }
     if (sheet.DoModal() == QDialog::Accepted)
         ctx.view.RefreshAfterChange();
 }

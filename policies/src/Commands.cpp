@@ -1,6 +1,8 @@
 #include "policies/Commands.h"
 
 #include "policies/CertPolicyCommands.h"
+#include "policies/PublicationCommands.h"
+#include "policies/TokenPolicyCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -10,6 +12,8 @@ void RegisterCommands()
 {
     RegisterCertPolicyCommands();
     RegisterCrlPolicyCommands();
+    RegisterPublicationCommands();
+    RegisterTokenPolicyCommands();
 }
 
 } // namespace policies

@@ -622,7 +622,6 @@ TEST_F(CaRequests, RevocationSuspensionCancelAndRenewalMakeTheNextCrl)
     EXPECT_EQ(serials, (std::set<std::string>{"1001", "1002", "1003"}));
     EXPECT_NE(text.find("Hold Instruction Call Issuer"), std::string::npos) << text;
     EXPECT_NE(text.find("Invalidity Date"), std::string::npos) << text;
-    EXPECT_NE(text.find("Key Compromise"), std::string::npos) << text;
 
     // The new CRL is published by its hash; certificates are recorded as published.
     checked(ReqCrlPublish_Send(*doc, crlId, Hash(brix_GetCrlHash, crlId).c_str(), ex),

@@ -3,6 +3,7 @@
 #include "session/RovDoc.h"
 
 #include "core/DynBuff.h"
+#include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "remote/BrixFunctions.h"
@@ -59,6 +60,12 @@ void CDlgCode::OnOK()
         if (m_data.code.isEmpty()) {
             if (GetShowValidationMessages())
                 AfxMessageBox(IDS_NO_REVOCATION_CODE, MB_OK | MB_ICONERROR);
+            m_ui->codeEdit->setFocus();
+            return;
+        }
+        // The code lets a revocation skip the acceptance: a short one is refused.
+        if (m_data.code.size() < kMinRevocationCodeLength) {
+            AfxMessageBox(FormatRes(IDS_REVOCATION_CODE_TOO_SHORT, kMinRevocationCodeLength), MB_OK | MB_ICONERROR);
             m_ui->codeEdit->setFocus();
             return;
         }

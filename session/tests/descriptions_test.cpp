@@ -213,7 +213,7 @@ void Entries(gateway::Gateway& gw)
     });
     On<brixfn::GetTokenPolicyObject>(gw, [](const gateway::Call&, int32_t) {
         Reply<brixfn::GetTokenPolicyObject> r;
-        std::get<1>(r.outputs) = 2;
+        std::get<1>(r.outputs) = 1;  // a certificate
         std::get<2>(r.outputs) = 1;
         std::get<3>(r.outputs) = 3;
         std::get<5>(r.outputs) = "$(ClientDisplayName)";

@@ -4,6 +4,8 @@
 
 #include "session/DlgCode.h"
 
+#include "core/Format.h"
+
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
@@ -153,7 +155,15 @@ TEST_F(RevocationCode, TheDialogShowsACodeAndSetsANewOne)
             ok->click();
             EXPECT_EQ(sets, 0);
             EXPECT_TRUE(d.isVisible());
-            QTest::keyClicks(gui::ctrl<QLineEdit>(&d, 29529), "nowy kod");
+            // The code is typed unseen, and a short one is refused without a call.
+            auto* edit = gui::ctrl<QLineEdit>(&d, 29529);
+            EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+            QTest::keyClicks(edit, "krotki");
+            ok->click();
+            EXPECT_EQ(sets, 0);
+            EXPECT_TRUE(d.isVisible());
+            edit->clear();
+            QTest::keyClicks(edit, "nowy kod");
             failSet = 68;
             ok->click();
             EXPECT_EQ(sets, 1);
@@ -163,6 +173,8 @@ TEST_F(RevocationCode, TheDialogShowsACodeAndSetsANewOne)
             return d.result();
         });
         script.MessageBox(IDOK, GetResString(IDS_NO_REVOCATION_CODE), MB_OK | MB_ICONERROR);
+        script.MessageBox(IDOK, FormatRes(IDS_REVOCATION_CODE_TOO_SHORT, CDlgCode::kMinRevocationCodeLength),
+                          MB_OK | MB_ICONERROR);
         script.MessageBox(IDOK, GetResString(IDS_REVOKE_CODE_SET_FAILED), MB_OK);
         {
             CDlgCode dlg(CDlgCode::Set, 31, doc.get(), nullptr);

@@ -58,22 +58,22 @@ void CTnMoreDialog::ShowRecord(int row)
     const std::pair<QLineEdit*, QString> texts[] = {
         {m_ui->numberEdit, QString::number(record->number())},
         {m_ui->saveTimeEdit, FormatTime(record->save_time())},
-        {m_ui->appIdEdit, record->text(kFieldAppName)},
+        {m_ui->appIdEdit, record->text(kFieldAppName).toString()},
         {m_ui->stateEdit, StateText(record->state())},
-        {m_ui->appNameEdit, record->text(kFieldAppId)},
+        {m_ui->appNameEdit, record->text(kFieldAppId).toString()},
         {m_ui->eventTimeEdit, FormatTime(record->event_time())},
-        {m_ui->subdomainEdit, record->text(kFieldSubdomain)},
-        {m_ui->identityEdit, record->text(kFieldIdentity)},
-        {m_ui->codeEdit, record->text(kFieldCode)},
-        {m_ui->domainEdit, record->text(kFieldDomain)},
-        {m_ui->hostEdit, record->text(kFieldHost)},
-        {m_ui->typeEdit, record->text(kFieldType)},
-        {m_ui->elementEdit, record->text(kFieldElement)},
-        {m_ui->sessionEdit, record->text(kFieldSession)},
+        {m_ui->subdomainEdit, record->text(kFieldSubdomain).toString()},
+        {m_ui->identityEdit, record->text(kFieldIdentity).toString()},
+        {m_ui->codeEdit, record->text(kFieldCode).toString()},
+        {m_ui->domainEdit, record->text(kFieldDomain).toString()},
+        {m_ui->hostEdit, record->text(kFieldHost).toString()},
+        {m_ui->typeEdit, record->text(kFieldType).toString()},
+        {m_ui->elementEdit, record->text(kFieldElement).toString()},
+        {m_ui->sessionEdit, record->text(kFieldSession).toString()},
     };
     for (const auto& [edit, text] : texts)
         edit->setText(text);
-    m_description = record->text(kFieldDetails);
+    m_description = record->text(kFieldDetails).toString();
     ApplyWrap();
     m_ui->recordScroll->setValue(row);
     QTableView& view = m_child.view();

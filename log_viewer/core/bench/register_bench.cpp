@@ -2,7 +2,9 @@
 // all cores: the verified load within 1.3 times the time OpenSSL's own RSA-2048
 // verifications of as many signatures take on the same cores (limit_ratio),
 // within 1.3 times the CPU of the bare signature checks on one core
-// (cpu_per_bare), and its peak memory under 1.5 times the file's size
+// (cpu_per_bare, against the checks measured once at the start;
+// cpu_per_bare_here, against the checks on the same cores just before and
+// after each load), and its peak memory under 1.5 times the file's size
 // (peak_heap_per_file_byte).
 #include "log_viewer_core/log.h"
 
@@ -182,20 +184,39 @@ bool OpenAll(const Signatures& s, rsa_t* key)
     return true;
 }
 
+// The record signatures of the big register and the log server's key, read once.
+struct BareSetup {
+    Signatures signatures;
+    std::unique_ptr<TnLog> log;
+    rsa_t* key() const { return log->header()->key; }
+};
+
+const BareSetup* Bare()
+{
+    static const std::unique_ptr<BareSetup> setup = [] {
+        auto out = std::make_unique<BareSetup>();
+        out->signatures = ReadSignatures();
+        out->log = std::make_unique<TnLog>(QString::fromStdString(Big().path), QString());
+        out->log->SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
+        if (out->signatures.blocks.size() != kRecords || out->log->LoadRecords() != 0)
+            out.reset();
+        return out;
+    }();
+    return setup.get();
+}
+
 // The CPU seconds of the bare checks on one core, measured once: the best of
 // two passes.
 double BareChecksCpu()
 {
     static const double seconds = [] {
-        const Signatures s = ReadSignatures();
-        TnLog log(QString::fromStdString(Big().path), QString());
-        log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
-        if (s.blocks.size() != kRecords || log.LoadRecords() != 0)
+        const BareSetup* setup = Bare();
+        if (!setup)
             return 0.0;
         double best = 0;
         for (int pass = 0; pass < 2; ++pass) {
             const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-            if (!OpenAll(s, log.header()->key))
+            if (!OpenAll(setup->signatures, setup->key()))
                 return 0.0;
             const double used = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
             best = pass == 0 ? used : std::min(best, used);
@@ -203,6 +224,34 @@ double BareChecksCpu()
         return best;
     }();
     return seconds;
+}
+
+// The CPU seconds of the bare checks now, on the cores the calling thread
+// may use: every fifth record signature opened, one thread a core, scaled to
+// all of them; 0 when one does not open. On a shared machine the
+// neighbours then weigh on the checks as on the load measured beside them.
+double BareChecksCpuNow(size_t cores)
+{
+    constexpr size_t kEvery = 5;
+    const BareSetup* setup = Bare();
+    if (!setup)
+        return 0;
+    const auto& blocks = setup->signatures.blocks;
+    std::atomic<bool> failed{false};
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    {
+        std::vector<std::jthread> threads;
+        for (size_t t = 0; t < cores; ++t)
+            threads.emplace_back([&, t] {
+                TnDigest digest;
+                for (size_t i = t * kEvery; i < blocks.size(); i += cores * kEvery)
+                    if (digest.Open(setup->signatures.bytes.data() + blocks[i].first, blocks[i].second,
+                                    setup->key()) != 0)
+                        failed = true;
+            });
+    }
+    const double used = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start;
+    return failed ? 0 : used * kEvery;
 }
 
 // The verified load on the first n allowed cores (0: all of them), against
@@ -222,6 +271,7 @@ void LoadRecordsVerified(benchmark::State& state)
     }
     constexpr double kRateSeconds = 0.5;
     std::vector<double> rates{OpensslVerifyRate(cores, kRateSeconds)}, walls;
+    std::vector<double> bares{BareChecksCpuNow(cores)}, cpus;
     double heap = 0, cpu = 0;
     for (auto _ : state) {
         const size_t before = HeapInUse();
@@ -231,13 +281,15 @@ void LoadRecordsVerified(benchmark::State& state)
         log->SetKeyBlock(block);
         const int result = log->LoadRecordsVerified();
         walls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        cpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
+        cpus.push_back(CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start);
+        cpu += cpus.back();
         heap = std::max(heap, static_cast<double>(HeapInUse() - before));
         if (result != 0 || log->file_state() != kStatePassed || log->all_records().GetSize() != kRecords)
             state.SkipWithError("the register did not verify");
         state.PauseTiming(); // deleting the records is not part of the load
         log.reset();
         rates.push_back(OpensslVerifyRate(cores, kRateSeconds));
+        bares.push_back(BareChecksCpuNow(cores));
         state.ResumeTiming();
     }
     // The peak, from one more load outside the timed ones: the heap sampled
@@ -259,6 +311,15 @@ void LoadRecordsVerified(benchmark::State& state)
             ratios.push_back(walls[i] / (kRecords / rate));
     }
     std::sort(ratios.begin(), ratios.end());
+    // The load's CPU against the bare checks measured on the same cores
+    // just before and just after it.
+    std::vector<double> cpu_ratios;
+    for (size_t i = 0; i < cpus.size(); ++i) {
+        const double bare_now = (bares[i] + bares[i + 1]) / 2;
+        if (bares[i] > 0 && bares[i + 1] > 0)
+            cpu_ratios.push_back(cpus[i] / bare_now);
+    }
+    std::sort(cpu_ratios.begin(), cpu_ratios.end());
     const auto [low, high] = std::minmax_element(rates.begin(), rates.end());
     double rate = 0;
     for (double r : rates)
@@ -279,6 +340,10 @@ void LoadRecordsVerified(benchmark::State& state)
     if (bare > 0) {
         state.counters["bare_checks_cpu_s"] = bare;
         state.counters["cpu_per_bare"] = cpu / loads / bare;
+    }
+    if (!cpu_ratios.empty()) {
+        state.counters["cpu_per_bare_here"] = cpu_ratios[cpu_ratios.size() / 2];
+        state.counters["cpu_per_bare_here_worst"] = cpu_ratios.back();
     }
 }
 BENCHMARK(LoadRecordsVerified)
@@ -308,15 +373,11 @@ BENCHMARK(CheckIntegrity)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 // record signature block with the log server's key, nothing else.
 void RsaChecksOneCore(benchmark::State& state)
 {
-    const Signatures s = ReadSignatures();
-    TnLog log(QString::fromStdString(Big().path), QString());
-    log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession()));
-    if (log.LoadRecords() != 0)
-        state.SkipWithError("the register did not load");
-    if (s.blocks.size() != kRecords)
-        state.SkipWithError("not every record signature found");
+    const BareSetup* setup = Bare();
+    if (!setup)
+        state.SkipWithError("the register did not load or not every record signature was found");
     for (auto _ : state)
-        if (!OpenAll(s, log.header()->key))
+        if (!setup || !OpenAll(setup->signatures, setup->key()))
             state.SkipWithError("a signature did not open");
 }
 BENCHMARK(RsaChecksOneCore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -144,13 +144,12 @@ int32_t CTnFileEx::ReadItem(uint32_t expected)
         if (room < 8)
             return -1;
         uint8_t* at = buffer_.data() + position_;
-        if (!ReadExact(at, 4))
+        // Tag and length in one read: a short read fails the item either way.
+        if (!ReadExact(at, 8))
             return -1;
         const uint32_t tag = BigEndian(at);
         const int32_t foreign = static_cast<int32_t>(tag);
         const int32_t result = tag == expected ? 0 : foreign > 0 ? foreign : kForeignItem;
-        if (!ReadExact(at + 4, 4))
-            return -1;
         const int32_t length = static_cast<int32_t>(BigEndian(at + 4));
         position_ += 8;
         // The size is asked for again only when the length goes beyond the

@@ -408,6 +408,10 @@ struct TnLog::ReadState {
     std::unique_ptr<Batch> current, digested;
     std::deque<std::unique_ptr<Batch>> ahead;
     std::vector<std::unique_ptr<Scratch>> scratch; // one per worker slot
+    // The buffers of a step whose checks are done, for the next step: fresh
+    // ones would cost their pages and their growth again.
+    std::vector<uint8_t> spare_bytes;
+    std::vector<Pending> spare_records;
     // Last, so that it stops before the batches and scratch its jobs use go.
     std::unique_ptr<Workers> workers;
 };
@@ -526,6 +530,10 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
     using End = Batch::End;
     CTnFileEx& file = s.file;
     const size_t first = s.read; // records read before this batch
+    b.bytes = std::move(s.spare_bytes);
+    b.bytes.clear();
+    b.records = std::move(s.spare_records);
+    b.records.clear();
     b.records.reserve(kBatch);
 
     // A foreign item where a known one must stand ends the read: the
@@ -688,7 +696,11 @@ bool TnLog::ReadStep()
     };
     size_t taken = 0; // records of the step that feed the running digest
     const bool running_ok = running_done(s.digested.get());
-    s.digested.reset();
+    if (s.digested) {
+        s.spare_bytes = std::move(s.digested->bytes);
+        s.spare_records = std::move(s.digested->records);
+        s.digested.reset();
+    }
     if (!running_ok) {
         DropUnchecked(s);
         s.result = kLoadWithErrors;

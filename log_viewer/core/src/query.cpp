@@ -275,7 +275,7 @@ bool TnCondition::CompareRelativeTime(int64_t value)
     return CompareTime(value);
 }
 
-bool TnCondition::CompareText(const QString& value) const
+bool TnCondition::CompareText(QStringView value) const
 {
     switch (op) {
     case kOpContains: return value.contains(text);

@@ -161,7 +161,7 @@ int64_t MakeTime(const std::array<int32_t, kTimeParts>& p)
 }
 
 // A text that is a whole decimal integer, blanks around it allowed.
-bool WholeInt(const QString& text, int32_t* value)
+bool WholeInt(QStringView text, int32_t* value)
 {
     bool ok = false;
     *value = text.trimmed().toInt(&ok, 10);
@@ -176,7 +176,7 @@ int Order(const T& a, const T& b)
 
 // The system locale's order of texts; one collator per thread, so a sort does
 // not set one up for every comparison.
-int CompareTexts(const QString& a, const QString& b)
+int CompareTexts(QStringView a, QStringView b)
 {
     thread_local const QCollator collator(QLocale::system().collation());
     return collator.compare(a, b);
@@ -210,11 +210,13 @@ QString FormatTime(int64_t time)
     return QString::fromLatin1(out);
 }
 
-const QString& TnLogRecord::text(int field) const
+QStringView TnLogRecord::text(int field) const
 {
-    static const QString none;
     const int slot = TextSlot(field);
-    return slot < 0 ? none : texts_[static_cast<size_t>(slot)];
+    if (slot < 0)
+        return {};
+    const Span span = texts_[static_cast<size_t>(slot)];
+    return QStringView(payload_).mid(span.at, span.length);
 }
 
 bool TnLogRecord::Parse(const QString& payload)
@@ -231,10 +233,15 @@ bool TnLogRecord::Parse(const QString& payload)
         return false;
     save_time_ = save;
     event_time_ = MakeTime(parts);
-    texts_[0] = fields[2].toString();
-    texts_[1] = fields[3].toString();
+    payload_ = payload;
+    const auto span = [&](QStringView field) {
+        return field.isNull() ? Span{} : Span{static_cast<uint32_t>(field.data() - payload.data()),
+                                              static_cast<uint32_t>(field.size())};
+    };
+    texts_[0] = span(fields[2]);
+    texts_[1] = span(fields[3]);
     for (int i = 5; i < kPayloadFields; ++i)
-        texts_[static_cast<size_t>(i - 3)] = fields[static_cast<size_t>(i)].toString();
+        texts_[static_cast<size_t>(i - 3)] = span(fields[static_cast<size_t>(i)]);
     return true;
 }
 
@@ -244,7 +251,7 @@ QString TnLogRecord::FieldText(int index) const
     case kFieldNumber: return QString::number(number_);
     case kFieldSaveTime: return FormatTime(save_time_);
     case kFieldEventTime: return FormatTime(event_time_);
-    default: return text(index);
+    default: return text(index).toString();
     }
 }
 

@@ -19,6 +19,8 @@ class CDlgCode : public CRovDialog {
 public:
     TARNEL_VERSION(CDlgCode, 1, 0)
     enum Mode { Show = 1, Set = 2, Ask = 3 };
+    // The shortest code the set mode accepts.
+    static constexpr int kMinRevocationCodeLength = 8;
     struct DATA {
         QString code;
     };

@@ -42,7 +42,7 @@ public:
     // Sets the condition's time to now plus or minus the days, then
     // compares as CompareTime.
     bool CompareRelativeTime(int64_t value);
-    bool CompareText(const QString& value) const;
+    bool CompareText(QStringView value) const;
 
     int32_t field = 0;
     int32_t time_kind = kTimeAbsolute;

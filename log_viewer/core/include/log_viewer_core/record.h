@@ -6,6 +6,7 @@
 #include "log_viewer_core/query.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <atomic>
@@ -60,8 +61,9 @@ public:
     int32_t number() const { return number_; }
     int64_t save_time() const { return save_time_; }
     int64_t event_time() const { return event_time_; }
-    // The text of field 2, 3 or 5 to 13; empty for any other index.
-    const QString& text(int field) const;
+    // The text of field 2, 3 or 5 to 13, a part of the payload kept; empty
+    // for any other index.
+    QStringView text(int field) const;
 
     // Written by the background check while the list may read it.
     int state() const { return state_.load(std::memory_order_relaxed); }
@@ -71,7 +73,13 @@ private:
     int32_t number_ = 0;
     int64_t save_time_ = 0;
     int64_t event_time_ = 0;
-    std::array<QString, 11> texts_;
+    // The payload as parsed, shared with the caller's text, and where each
+    // text field lies in it: one string a record, not one a field.
+    QString payload_;
+    struct Span {
+        uint32_t at = 0, length = 0;
+    };
+    std::array<Span, 11> texts_{};
     std::atomic<int> state_{0};
 };
 

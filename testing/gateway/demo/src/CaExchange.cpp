@@ -286,8 +286,52 @@ Answer RevokeCert(Context& ctx, const Account& who, const dask_req_t* req)
     return {0, cert_id, 0, {}};
 }
 
-Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t*)
+// The number of the last full CRL made; nothing before the first.
+std::optional<int64_t> LastFullCrl(Context& ctx)
 {
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(), "SELECT crl_id, der FROM crls ORDER BY crl_id DESC");
+    for (s.Bind({}); s.Step();) {
+        const std::string der = s.Text(1);
+        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+        std::unique_ptr<X509_CRL, decltype(&X509_CRL_free)> crl(d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size())),
+                                                                X509_CRL_free);
+        if (crl && X509_CRL_get_ext_by_NID(crl.get(), NID_delta_crl, -1) < 0)
+            return s.Int(0);
+    }
+    return std::nullopt;
+}
+
+// A CRL of all revoked certificates; under a CRL policy it follows the
+// policy's full or delta profile, and a delta CRL names the last full one
+// as its base.
+Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
+{
+    const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
+    const bool delta = IntField(req, DASK_F_DELTA_CRL, 0) != 0;
+    std::optional<CrlExtensions> extensions;
+    if (policy != 0) {
+        if (const uint32_t refused = ctx.Reach(who, "CrlPolicy", policy))
+            return {refused, 0, 0, {}};
+        const auto terms = ctx.store.Load("GetCrlPolicyByID", policy);
+        const char* key = delta ? "deltaProfileId" : "fullProfileId";
+        const int32_t profile_id =
+            terms && terms->count(key) ? static_cast<int32_t>(std::atoi(terms->at(key).c_str())) : 0;
+        const auto profile = profile_id > 0 ? ctx.store.Load("GetX509ProfByID", profile_id) : std::nullopt;
+        if (!profile || !profile->count("profileXml"))
+            return {kInvalidValue, 0, 0, {}};
+        extensions = ProfileCrlExtensions(profile->at("profileXml"));
+        if (!extensions)
+            return {kInvalidValue, 0, 0, {}};
+        if (delta) {
+            const auto base = LastFullCrl(ctx);
+            if (!base)
+                return {kInvalidValue, 0, 0, {}};
+            extensions->deltaBase = *base;
+        }
+    } else if (delta) {
+        return {kInvalidValue, 0, 0, {}};
+    }
     Answer a;
     ctx.store.Batch([&] {
         std::vector<Revoked> revoked;
@@ -297,10 +341,10 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t*)
                          "WHERE revoked IS NOT NULL ORDER BY serial");
         for (s.Bind({}); s.Step();)
             revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2)), static_cast<int>(s.Int(3)), s.Int(4)});
-        // The new CRL supersedes the current one.
+        // A new full CRL supersedes the current ones.
         std::vector<int64_t> current;
         sql::Statement c(ctx.store.db().handle(), "SELECT id FROM objects WHERE kind = 'Crl' AND status = 61");
-        for (c.Bind({}); c.Step();)
+        for (c.Bind({}); !delta && c.Step();)
             current.push_back(c.Int(0));
         for (const int64_t id : current)
             if (auto old = ctx.store.Get("Crl", static_cast<int32_t>(id)))
@@ -309,7 +353,7 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t*)
         Object row{"Crl", 0, who.vspace, 0, 61, 0, 0, 0, now, {}};
         row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
         a.crl_id = ctx.store.Put(row);
-        const std::string der = ctx.ca.Crl(revoked, a.crl_id);
+        const std::string der = ctx.ca.Crl(revoked, a.crl_id, extensions ? &*extensions : nullptr);
         if (der.empty())
             throw std::runtime_error("the demo CA cannot sign the CRL");
         row.id = a.crl_id;

@@ -52,7 +52,11 @@ bool AddExt(X509* cert, X509* issuer, int nid, const char* value)
     return ok;
 }
 
-bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
+// Adds the extensions to a certificate or CRL: those of the configuration
+// through add_conf (its section "ext"), the ready ones through add.
+bool AddProfileExts(X509V3_CTX& ctx, const CertExtensions& extensions,
+                    const std::function<int(CONF*, X509V3_CTX*)>& add_conf,
+                    const std::function<int(X509_EXTENSION*)>& add)
 {
     if (!extensions.config.empty()) {
         std::unique_ptr<CONF, Deleter<CONF, NCONF_free>> conf(NCONF_new(nullptr));
@@ -60,21 +64,28 @@ bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
         long line = 0;
         if (!conf || !text || NCONF_load_bio(conf.get(), text.get(), &line) <= 0)
             return false;
-        X509V3_CTX ctx;
-        X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
         X509V3_set_nconf(&ctx, conf.get());
-        if (!X509V3_EXT_add_nconf(conf.get(), &ctx, "ext", cert))
+        if (!add_conf(conf.get(), &ctx))
             return false;
     }
     for (const std::string& der : extensions.ready) {
         const auto* p = reinterpret_cast<const unsigned char*>(der.data());
         X509_EXTENSION* ext = d2i_X509_EXTENSION(nullptr, &p, static_cast<long>(der.size()));
-        const bool ok = ext && X509_add_ext(cert, ext, -1);
+        const bool ok = ext && add(ext);
         X509_EXTENSION_free(ext);
         if (!ok)
             return false;
     }
     return true;
+}
+
+bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    return AddProfileExts(
+        ctx, extensions, [cert](CONF* conf, X509V3_CTX* c) { return X509V3_EXT_add_nconf(conf, c, "ext", cert); },
+        [cert](X509_EXTENSION* ext) { return X509_add_ext(cert, ext, -1); });
 }
 
 template <class T, int (*I2D)(const T*, unsigned char**)>
@@ -89,22 +100,15 @@ std::string Der(const T* object)
     return out;
 }
 
-// The hold instruction of a suspension and the invalidity date, when given.
-bool AddEntryDetails(X509_REVOKED* entry, const Revoked& r)
+// The NID of a hold instruction code (1 none, 2 call issuer, 3 reject); 0 for another.
+int HoldInstruction(int code)
 {
-    if (r.hold >= 1 && r.hold <= 3) {
-        const std::string oid = "1.2.840.10040.2." + std::to_string(r.hold);
-        std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>> hold(OBJ_txt2obj(oid.c_str(), 1));
-        if (!hold || !X509_REVOKED_add1_ext_i2d(entry, NID_hold_instruction_code, hold.get(), 0, 0))
-            return false;
+    switch (code) {
+    case 1: return NID_hold_instruction_none;
+    case 2: return NID_hold_instruction_call_issuer;
+    case 3: return NID_hold_instruction_reject;
+    default: return 0;
     }
-    if (r.invalidity > 0) {
-        std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> when(
-            ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(r.invalidity)));
-        if (!when || !X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, when.get(), 0, 0))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -229,30 +233,53 @@ std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int day
     return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial, days);
 }
 
-std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number) const
+std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, const CrlExtensions* extensions) const
 {
+    CrlExtensions defaults;
+    defaults.number = defaults.reason = true;
+    defaults.crl.config = "[ext]\nauthorityKeyIdentifier = keyid:always\n";
+    const CrlExtensions& e = extensions ? *extensions : defaults;
     CrlPtr crl(X509_CRL_new());
     X509_CRL* l = crl.get();
     X509* ca = keys_->cert.get();
     TimePtr now(X509_gmtime_adj(nullptr, 0)), next(X509_gmtime_adj(nullptr, 24 * 3600));
-    IntPtr crl_number(ASN1_INTEGER_new());
+    const auto add_number = [l](int nid, int64_t value, bool critical) {
+        IntPtr n(ASN1_INTEGER_new());
+        return n && ASN1_INTEGER_set_int64(n.get(), value) && X509_CRL_add1_ext_i2d(l, nid, n.get(), critical, 0);
+    };
     if (!X509_CRL_set_version(l, 1) || !X509_CRL_set_issuer_name(l, X509_get_subject_name(ca)) || !now || !next ||
-        !X509_CRL_set1_lastUpdate(l, now.get()) || !X509_CRL_set1_nextUpdate(l, next.get()) || !crl_number ||
-        !ASN1_INTEGER_set_int64(crl_number.get(), number) ||
-        !X509_CRL_add1_ext_i2d(l, NID_crl_number, crl_number.get(), 0, 0))
+        !X509_CRL_set1_lastUpdate(l, now.get()) || !X509_CRL_set1_nextUpdate(l, next.get()) ||
+        (e.number && !add_number(NID_crl_number, number, e.numberCritical)) ||
+        (e.deltaBase >= 0 && !add_number(NID_delta_crl, e.deltaBase, true)))
         return {};
     for (const Revoked& r : revoked) {
         X509_REVOKED* entry = X509_REVOKED_new();
         IntPtr serial(ASN1_INTEGER_new());
         TimePtr when(ASN1_TIME_set(nullptr, static_cast<time_t>(r.when)));
-        ASN1_ENUMERATED* reason = ASN1_ENUMERATED_new();
-        const bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
-                        X509_REVOKED_set_serialNumber(entry, serial.get()) &&
-                        X509_REVOKED_set_revocationDate(entry, when.get()) && ASN1_ENUMERATED_set(reason, r.reason) &&
-                        X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason, 0, 0) && AddEntryDetails(entry, r) &&
-                        X509_CRL_add0_revoked(l, entry);
-        ASN1_ENUMERATED_free(reason);
-        if (!ok) {
+        // The date the request gave, else the revocation's when the profile asks for one.
+        const int64_t invalid_at = r.invalidity > 0 ? r.invalidity : e.invalidity ? r.when : 0;
+        std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> invalid(
+            invalid_at ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(invalid_at)) : nullptr);
+        std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED, ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());
+        constexpr int kHold = 6;
+        bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
+                  X509_REVOKED_set_serialNumber(entry, serial.get()) &&
+                  X509_REVOKED_set_revocationDate(entry, when.get()) && ASN1_ENUMERATED_set(reason.get(), r.reason);
+        if (ok && e.reason)
+            ok = X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), e.reasonCritical, 0);
+        if (ok && invalid_at)
+            ok = invalid && X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, invalid.get(), e.invalidityCritical, 0);
+        // The suspension's own hold instruction, else the profile's.
+        const int hold = HoldInstruction(r.hold) ? HoldInstruction(r.hold) : e.holdInstruction;
+        if (ok && hold && r.reason == kHold)
+            ok = X509_REVOKED_add1_ext_i2d(entry, NID_hold_instruction_code, OBJ_nid2obj(hold), e.holdCritical, 0);
+        for (const std::string& der : e.entryReady) {
+            const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+            X509_EXTENSION* ext = ok ? d2i_X509_EXTENSION(nullptr, &p, static_cast<long>(der.size())) : nullptr;
+            ok = ext && X509_REVOKED_add_ext(entry, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        if (!ok || !X509_CRL_add0_revoked(l, entry)) {
             X509_REVOKED_free(entry);
             return {};
         }
@@ -260,10 +287,10 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number) con
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
     X509V3_set_ctx(&ctx, ca, nullptr, nullptr, l, 0);
-    X509_EXTENSION* aki = X509V3_EXT_conf_nid(nullptr, &ctx, NID_authority_key_identifier, "keyid:always");
-    const bool aki_ok = aki && X509_CRL_add_ext(l, aki, -1);
-    X509_EXTENSION_free(aki);
-    if (!aki_ok || !X509_CRL_sort(l) || !X509_CRL_sign(l, keys_->key.get(), EVP_sha256()))
+    if (!AddProfileExts(
+            ctx, e.crl, [l](CONF* conf, X509V3_CTX* c) { return X509V3_EXT_CRL_add_nconf(conf, c, "ext", l); },
+            [l](X509_EXTENSION* ext) { return X509_CRL_add_ext(l, ext, -1); }) ||
+        !X509_CRL_sort(l) || !X509_CRL_sign(l, keys_->key.get(), EVP_sha256()))
         return {};
     return Der<X509_CRL, i2d_X509_CRL>(l);
 }

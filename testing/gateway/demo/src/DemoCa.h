@@ -28,6 +28,19 @@ struct CertExtensions {
     std::vector<std::string> ready;
 };
 
+// What a CRL made by a profile carries: its own extensions as above (its
+// number apart), and the extensions of its entries, each with its flag.
+struct CrlExtensions {
+    CertExtensions crl;
+    bool number = false, numberCritical = false;
+    int64_t deltaBase = -1; // the base CRL's number of a delta CRL
+    bool reason = false, reasonCritical = false;
+    bool invalidity = false, invalidityCritical = false;
+    int holdInstruction = 0; // the NID of the instruction of entries on hold; 0 for none
+    bool holdCritical = false;
+    std::vector<std::string> entryReady; // DER Extension each, the same in every entry
+};
+
 class DemoCa {
 public:
     // Loads the CA from the folder, making it there first when missing.
@@ -48,8 +61,10 @@ public:
     std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
     // The CA's key, for the ceremonies of its own certificate.
     evp_pkey_st* SigningKey() const;
-    // A CRL listing the revoked serials.
-    std::string Crl(const std::vector<Revoked>& revoked, int64_t number) const;
+    // A CRL listing the revoked serials. Without extensions it carries its
+    // number, the CA's key identifier and the reasons of its entries.
+    std::string Crl(const std::vector<Revoked>& revoked, int64_t number,
+                    const CrlExtensions* extensions = nullptr) const;
 
 private:
     struct Keys;

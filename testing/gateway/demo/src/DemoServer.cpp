@@ -162,6 +162,9 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallNameChecks(ctx);
     InstallCertPolicies(ctx);
     InstallCrlPolicies(ctx);
+    InstallAccountChoices(ctx);
+    InstallPublication(ctx);
+    InstallTokenPolicies(ctx);
     InstallCaRequests(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

@@ -190,6 +190,9 @@ void InstallProfiles(Context& ctx);
 void InstallNameChecks(Context& ctx);
 void InstallCertPolicies(Context& ctx);
 void InstallCrlPolicies(Context& ctx);
+void InstallAccountChoices(Context& ctx);
+void InstallPublication(Context& ctx);
+void InstallTokenPolicies(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);

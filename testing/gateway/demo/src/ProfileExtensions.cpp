@@ -71,6 +71,19 @@ std::optional<std::string> GeneralNames(const std::vector<CExtDlgGNBase_DATA>& n
     return out;
 }
 
+// The general name as OpenSSL's object; null for a kind the CA does not write.
+GENERAL_NAME* GeneralNameObject(const CExtDlgGNBase_DATA& gn)
+{
+    static const std::array<std::pair<const char*, int>, 5> kKinds = {
+        {{"rfc822Name", GEN_EMAIL}, {"dNSName", GEN_DNS}, {"uniformResourceIdentifier", GEN_URI},
+         {"iPAddress", GEN_IPADD}, {"registeredID", GEN_RID}}};
+    const std::string value = gn.value.toStdString();
+    for (const auto& [name, type] : kKinds)
+        if (gn.kindName == QLatin1String(name) && !value.empty())
+            return a2i_GENERAL_NAME(nullptr, nullptr, nullptr, type, value.c_str(), 0);
+    return nullptr;
+}
+
 // "OID(1.2.3)" and similar own names give their identifier.
 std::string Identifier(const QString& name)
 {
@@ -354,7 +367,136 @@ std::optional<std::string> Fixed(const CExtDlgDER_DATA& r)
     return Extension(oid.get(), r.IsCritical(), value.toStdString());
 }
 
+// The issuing distribution point of the record (DER Extension).
+std::optional<std::string> IssuingDistributionPoint(const CExtDlgIDP_DATA& r)
+{
+    std::unique_ptr<ISSUING_DIST_POINT, decltype(&ISSUING_DIST_POINT_free)> idp(ISSUING_DIST_POINT_new(),
+                                                                                ISSUING_DIST_POINT_free);
+    if (!idp)
+        return std::nullopt;
+    if (r.hasName) {
+        DIST_POINT_NAME* name = DIST_POINT_NAME_new();
+        idp->distpoint = name;
+        if (!name)
+            return std::nullopt;
+        name->type = r.nameKind == 0 ? 0 : 1;
+        if (r.nameKind == 0) {
+            name->name.fullname = sk_GENERAL_NAME_new_null();
+            for (const CExtDlgGNBase_DATA& gn : r.fullName) {
+                GENERAL_NAME* one = GeneralNameObject(gn);
+                if (!one || !name->name.fullname || !sk_GENERAL_NAME_push(name->name.fullname, one)) {
+                    GENERAL_NAME_free(one);
+                    return std::nullopt;
+                }
+            }
+        } else {
+            static const std::array<std::pair<const char*, int>, 3> kCharsets = {
+                {{"utf8", V_ASN1_UTF8STRING}, {"printable", V_ASN1_PRINTABLESTRING}, {"ia5", V_ASN1_IA5STRING}}};
+            name->name.relativename = sk_X509_NAME_ENTRY_new_null();
+            for (const CDlgRDNBase_DATA& rdn : r.relativeName) {
+                int type = V_ASN1_UTF8STRING;
+                for (const auto& [charset, t] : kCharsets)
+                    if (rdn.charset == QLatin1String(charset))
+                        type = t;
+                const std::string value = rdn.value.toStdString();
+                X509_NAME_ENTRY* entry = X509_NAME_ENTRY_create_by_txt(
+                    nullptr, rdn.attributeName.toStdString().c_str(), type,
+                    reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+                if (!entry || !name->name.relativename || !sk_X509_NAME_ENTRY_push(name->name.relativename, entry)) {
+                    X509_NAME_ENTRY_free(entry);
+                    return std::nullopt;
+                }
+            }
+        }
+        const int count = r.nameKind == 0 ? sk_GENERAL_NAME_num(name->name.fullname)
+                                          : sk_X509_NAME_ENTRY_num(name->name.relativename);
+        if (count <= 0)
+            return std::nullopt;
+    }
+    constexpr int kTrue = 0xFF;  // DER's TRUE
+    idp->onlyuser = r.onlyContainsUserCerts ? kTrue : 0;
+    idp->onlyCA = r.onlyContainsCACerts ? kTrue : 0;
+    idp->indirectCRL = r.indirectCRL ? kTrue : 0;
+    idp->onlyattr = r.onlyContainsAttributeCerts ? kTrue : 0;
+    if (r.hasReasons) {
+        idp->onlysomereasons = ASN1_BIT_STRING_new();
+        if (!idp->onlysomereasons)
+            return std::nullopt;
+        for (size_t i = 0; i < r.reasons.size(); ++i)
+            if (r.reasons[i] && !ASN1_BIT_STRING_set_bit(idp->onlysomereasons, static_cast<int>(i), 1))
+                return std::nullopt;
+    }
+    std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> ext(
+        X509V3_EXT_i2d(NID_issuing_distribution_point, r.IsCritical() ? 1 : 0, idp.get()), X509_EXTENSION_free);
+    return Der(ext.get());
+}
+
 } // namespace
+
+std::optional<CrlExtensions> ProfileCrlExtensions(const std::string& profile_xml)
+{
+    LoadTypeTables();
+    X509Elem profile;
+    CRovX509Prof reader;
+    if (!reader.ParseText(profile, QString::fromStdString(profile_xml)))
+        return std::nullopt;
+    CrlExtensions out;
+    out.crl.config = "[ext]\n";
+    Writer writer;
+    for (size_t i = 0; i < profile.m_crlExtensionNames.size(); ++i) {
+        const QString& name = profile.m_crlExtensionNames[i];
+        const bool critical = profile.m_crlExtensionCritical[i] != 0;
+        const CExtDlgBase_DATA* record = profile.m_crlExtensions[i].get();
+        std::optional<std::string> ready;
+        if (name == QLatin1String("cRLNumber")) {
+            out.number = true;
+            out.numberCritical = critical;
+            continue;
+        }
+        if (name == QLatin1String("deltaCRLIndicator"))
+            continue;  // a delta CRL always carries it
+        if (const auto* idp = dynamic_cast<const CExtDlgIDP_DATA*>(record))
+            ready = IssuingDistributionPoint(*idp);
+        else if (const auto* der = dynamic_cast<const CExtDlgDER_DATA*>(record))
+            ready = Fixed(*der);
+        if (ready) {
+            out.crl.ready.push_back(std::move(*ready));
+            continue;
+        }
+        const auto line = record ? writer.Write(*record) : std::nullopt;
+        if (!line)
+            return std::nullopt;
+        out.crl.config += *line + "\n";
+    }
+    if (out.crl.config == "[ext]\n")
+        out.crl.config.clear();
+    else
+        out.crl.config += writer.sections;
+    for (size_t i = 0; i < profile.m_crlEntryExtensionNames.size(); ++i) {
+        const QString& name = profile.m_crlEntryExtensionNames[i];
+        const bool critical = profile.m_crlEntryExtensionCritical[i] != 0;
+        if (name == QLatin1String("cRLReason")) {
+            out.reason = true;
+            out.reasonCritical = critical;
+        } else if (name == QLatin1String("invalidityDate")) {
+            out.invalidity = true;
+            out.invalidityCritical = critical;
+        } else if (const auto* hold = dynamic_cast<const CExtDlgHIC_DATA*>(profile.m_crlEntryExtensions[i].get())) {
+            out.holdInstruction = hold->instruction == 1   ? NID_hold_instruction_call_issuer
+                                  : hold->instruction == 2 ? NID_hold_instruction_reject
+                                                           : 0;
+            out.holdCritical = critical;
+        } else if (const auto* der = dynamic_cast<const CExtDlgDER_DATA*>(profile.m_crlEntryExtensions[i].get())) {
+            auto fixed = Fixed(*der);
+            if (!fixed)
+                return std::nullopt;
+            out.entryReady.push_back(std::move(*fixed));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
 
 std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_xml, const std::string& requested_der)
 {

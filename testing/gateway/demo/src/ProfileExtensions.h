@@ -1,4 +1,4 @@
-// The extensions of a certificate issued under an X.509 profile document.
+// The extensions of a certificate or a CRL made under an X.509 profile document.
 #pragma once
 
 #include "DemoCa.h"
@@ -12,5 +12,9 @@ namespace gateway_demo {
 // requested_der (DER Extensions, or empty); nothing when the profile does
 // not read or has an extension the demo CA cannot make.
 std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_xml, const std::string& requested_der);
+
+// The extensions the profile gives a CRL and its entries; nothing when the
+// profile does not read or has an extension the demo CA cannot make.
+std::optional<CrlExtensions> ProfileCrlExtensions(const std::string& profile_xml);
 
 } // namespace gateway_demo

@@ -89,6 +89,16 @@ std::string AccountRequest(int type, int32_t account, const std::string& csr_fil
     return Signed(req, signer.cert, signer.key);
 }
 
+// A request for a full or a delta CRL of the CRL policy.
+std::string PolicyCrlRequest(int32_t policy, bool delta)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CRL), KYP_OK);
+    EXPECT_EQ(dask_req_set_policy_id(req, policy), KYP_OK);
+    EXPECT_EQ(dask_req_set_delta_crl(req, delta ? 1 : 0), KYP_OK);
+    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+}
+
 std::string CrlRequest()
 {
     return CrlRequestOf(testpki::Shared().operator_cert, testpki::Shared().operator_key);
@@ -164,9 +174,9 @@ protected:
     }
 
     // A new CRL written as PEM; its id.
-    int32_t CreateCrl(raw::Client& c, const std::string& pem)
+    int32_t CreateCrl(raw::Client& c, const std::string& pem, const std::string& request = CrlRequest())
     {
-        const raw::Response r = Exchange(c, "CreateCrl", CrlRequest());
+        const raw::Response r = Exchange(c, "CreateCrl", request);
         EXPECT_EQ(r.result, 0u);
         Res res;
         ReadReply(r.outputs.at(0), res);
@@ -225,6 +235,27 @@ TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
               0);
     EXPECT_NE((out + err).find("certificate revoked"), std::string::npos) << out << err;
     EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 56);
+}
+
+// A CRL policy's CRL follows its profile (the demo data's has no CRL
+// extensions); a delta CRL names the last full CRL as its base and is
+// refused before there is one.
+TEST_F(DemoCa, ADeltaCrlOfAPolicyNamesTheLastFullOne)
+{
+    auto op = As("operator");
+    const std::string crl = scratch("policy-crl.pem");
+    EXPECT_EQ(Exchange(*op, "CreateCrl", PolicyCrlRequest(2, true)).result, 41u);
+    const int32_t full = CreateCrl(*op, crl, PolicyCrlRequest(2, false));
+    std::string text;
+    ASSERT_EQ(Openssl({"crl", "-in", crl, "-noout", "-text"}, &text), 0);
+    EXPECT_EQ(text.find("X509v3"), std::string::npos) << text;
+    CreateCrl(*op, crl, PolicyCrlRequest(2, true));
+    ASSERT_EQ(Openssl({"crl", "-in", crl, "-noout", "-text"}, &text), 0);
+    EXPECT_NE(text.find("X509v3 Delta CRL Indicator: critical\n                " + std::to_string(full) + "\n"),
+              std::string::npos)
+        << text;
+    // A policy the operator's space does not hold is refused.
+    EXPECT_NE(Exchange(*op, "CreateCrl", PolicyCrlRequest(99, false)).result, 0u);
 }
 
 // A renewal gives a new certificate for the same subject and key; a revoked
