@@ -31,11 +31,15 @@
 
 namespace administration {
 
+int ExportAccountCert(CRovDoc& doc, int32_t id, const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return Brix(doc, [&](auto... h) { return brix_AccountCertExport(h..., id, name.constData()); });
+}
+
 namespace {
 
 using lists::ListCommandContext;
-
-constexpr int kNoCertificate = 68;
 
 bool IsTerminal(int type)
 {
@@ -62,14 +66,6 @@ bool RefuseType(bool refused)
     if (refused)
         AfxMessageBox(IDS_ACCOUNT_TYPE_NOT_PERSONALIZED, MB_OK | MB_ICONERROR);
     return refused;
-}
-
-// The account's certificate from the server into a private temporary file;
-// the server's result.
-int ExportAccountCert(CRovDoc& doc, int32_t id, const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    return Brix(doc, [&](auto... h) { return brix_AccountCertExport(h..., id, name.constData()); });
 }
 
 // The new account's run; the classic dialog when it asks for that.
@@ -193,59 +189,6 @@ void KeyAndCertToPkcs12(ListCommandContext& ctx)
     AfxMessageBox(IDS_P12_DONE, MB_OK | MB_ICONINFORMATION);
 }
 
-// A new certificate for the key of the selected account's certificate.
-void RenewAccountCertificate(ListCommandContext& ctx)
-{
-    if (!ctx.commands.GetSelectedId())
-        return;
-    const int32_t id = ctx.commands.State().m_nSelId;
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return;
-    int probe = 0;
-    {
-        // Only this probe is quiet: an account without a certificate has its own message.
-        ScopedBrixQuiet quiet;
-        probe = ExportAccountCert(ctx.doc, id, dir.filePath(QStringLiteral("account.cer")));
-    }
-    if (probe == kNoCertificate) {
-        AfxMessageBox(IDS_ACCOUNT_HAS_NO_CERT, MB_OK | MB_ICONERROR);
-        return;
-    }
-    try {
-        Cdask_req message;
-        message.dask_req_new(DASK_REQ_RENEW_ACCOUNT_CERT);
-        message.dask_req_set_account_id(id);
-        carequest::Bytes sent;
-        CDynBuff reply;
-        int length = 0;
-        if (carequest::SignRequest(message, ctx.doc.GetOperatorCert(), ctx.doc.GetOperatorKey(), sent) != 0 ||
-            Brix(ctx.doc, [&](auto... h) {
-                return brix_RenewAccountCert(h..., sent.data(), static_cast<int>(sent.size()), reply.GetDataRef(),
-                                             &length);
-            }) != 0) {
-            AfxMessageBox(IDS_ACCOUNT_RENEWAL_NOT_ACCEPTED, MB_OK | MB_ICONERROR);
-            return;
-        }
-        reply.SetSizeIfUnset(length);
-        Cp7cinfo cinfo;
-        Cdask_res res;
-        bool seen = false;
-        QString error;
-        if (Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(reply.GetSize()), cinfo, res,
-                               DASK_REQ_RENEW_ACCOUNT_CERT, Res(IDS_ACCOUNT_RENEWAL_NAME), seen, error,
-                               {ctx.doc.GetSystemCert(), sent}) != 0) {
-            if (!seen)
-                AfxMessageBox(IDS_ACCOUNT_RENEWAL_NOT_VERIFIED, MB_OK | MB_ICONERROR);
-            return;
-        }
-    } catch (const CSimpleException&) {
-        AfxMessageBox(IDS_ACCOUNT_RENEWAL_NOT_VERIFIED, MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(IDS_ACCOUNT_CERT_RENEWED, MB_OK | MB_ICONINFORMATION);
-}
-
 } // namespace
 
 void RegisterNewAccountCommands()
@@ -260,7 +203,6 @@ void RegisterNewAccountCommands()
     RegisterListCommandHandler(1209, CertFromRequest);
     RegisterListCommandHandler(1210, CertToCard);
     RegisterListCommandHandler(1214, KeyAndCertToPkcs12);
-    RegisterListCommandHandler(1475, RenewAccountCertificate);
 }
 
 } // namespace administration

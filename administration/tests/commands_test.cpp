@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1200, 1201, 1202, 1203, 1204, 1207, 1208, 1209, 1210,
                                1211, 1212, 1214, 1220, 1221, 1222, 1223, 1224, 1226, 1424, 1425, 1426, 1427,
-                               1429, 1440, 1442, 1443, 1475};
+                               1429, 1440, 1442, 1443};
 
 // The permanent blocking waits for its confirmation dialog.
 TEST(AdministrationCommands, RegisteredButNotThePermanentBlocking)
@@ -269,9 +269,9 @@ TEST_F(Commands, CaCommandsOpenTheirDialogs)
     EXPECT_EQ(server->gw->Calls("GetCaByID"), 2);
 }
 
-// The account certificate commands on one account: no renewal without a
-// certificate; a key and certificate in a PKCS#12 file; a certificate from
-// a PKCS#10 file, then renewed; onto the card only beside its key.
+// The account certificate commands on one account: a key and certificate in
+// a PKCS#12 file; a certificate from a PKCS#10 file; onto the card only
+// beside its key.
 TEST_F(Commands, AccountCertificateCommands)
 {
     auto view = Shown(0x1009);
@@ -287,10 +287,6 @@ TEST_F(Commands, AccountCertificateCommands)
     run(1209);
 
     Select(*view, 4);
-    script.MessageBox(IDOK, text(IDS_ACCOUNT_HAS_NO_CERT));
-    run(1475);
-    EXPECT_EQ(server->gw->Calls("RenewAccountCert"), 0);
-
     script.MessageBox(IDNO, text(IDS_P12_GENERATE_QUESTION));
     run(1214);
     const QString p12 = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konto.pfx"));
@@ -319,10 +315,6 @@ TEST_F(Commands, AccountCertificateCommands)
     script.OpenFile(QString::fromStdString(request)).MessageBox(IDOK, text(IDS_P10_CERT_CREATED));
     run(1209);
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
-
-    script.MessageBox(IDOK, text(IDS_ACCOUNT_CERT_RENEWED));
-    run(1475);
-    EXPECT_EQ(server->gw->Calls("RenewAccountCert"), 1);
 
     // The key of that certificate is on no card in a reader.
     script.MessageBox(IDOK, QStringLiteral("Do czytnika")).MessageBox(IDOK, text(IDS_USER_CERT_NOT_WRITTEN));

@@ -13053,4 +13053,111 @@ Insert the sample card into the reader so that the card's parameters can be chec
             <translation>New number generator</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqCRL</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>DELTA CRL</source>
+            <translation>DELTA CRL</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania listy CRL</source>
+            <translation>CRL issuing policy</translation>
+        </message>
+        <message>
+            <source>Wniosek o wygenerowanie listy CRL</source>
+            <translation>CRL generation request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRenewCert</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikację certyfikatów w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificates in the repository</translation>
+        </message>
+        <message>
+            <source>Wniosek o odnowienie certyfikatu subskrybenta</source>
+            <translation>Subscriber certificate renewal request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRevCert</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Kod autoryzacyjny:</source>
+            <translation>Authorisation code:</translation>
+        </message>
+        <message>
+            <source>Kod zawieszenia certyfikatu</source>
+            <translation>Certificate hold code</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Godzina</source>
+            <translation>Time</translation>
+        </message>
+        <message>
+            <source>Data</source>
+            <translation>Date</translation>
+        </message>
+        <message>
+            <source>Invalidity Date</source>
+            <translation>Invalidity Date</translation>
+        </message>
+        <message>
+            <source>Umieść deklarowaną przez subskrybenta datę "Invalidity Date"</source>
+            <translation>Include the "Invalidity Date" the subscriber declares</translation>
+        </message>
+        <message>
+            <source>Uzasadnienie</source>
+            <translation>Justification</translation>
+        </message>
+        <message>
+            <source>Powód unieważnienia</source>
+            <translation>Revocation reason</translation>
+        </message>
+        <message>
+            <source>Powód i uzasadnienie unieważnienia certyfikatu</source>
+            <translation>Reason for and justification of the revocation</translation>
+        </message>
+        <message>
+            <source>Info1
+Info2</source>
+            <translation>Info1
+Info2</translation>
+        </message>
+        <message>
+            <source>Informacje dodatkowe</source>
+            <translation>Additional information</translation>
+        </message>
+        <message>
+            <source>Unieważnienie certyfikatu CA/subskrybenta</source>
+            <translation>Revocation of a CA/subscriber certificate</translation>
+        </message>
+    </context>
 </TS>

@@ -6,6 +6,9 @@ namespace requests {
 
 void RegisterCommands()
 {
+    RegisterCaRequestCommands();
+    RegisterCertRequestCommands();
+    RegisterAccountRenewalCommand();
 }
 
 } // namespace requests

@@ -101,4 +101,10 @@ bool WriteAccountPkcs12(const QString& path, int format, const QString& password
 int32_t PersonalizeAccountToken(CRovDoc& doc, pkcs11_t* token, int32_t accountId, int32_t accountType,
                                 const AccountSubjectValues& values, bool clearToken, AccountCert& out);
 
+// The server's answer to an export for an account that has no certificate.
+inline constexpr int kNoAccountCertificate = 68;
+
+// The account's certificate from the server into the file; the server's result.
+int ExportAccountCert(CRovDoc& doc, int32_t id, const QString& path);
+
 } // namespace administration

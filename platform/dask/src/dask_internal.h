@@ -40,7 +40,8 @@ int32_t IntOf(const ASN1_INTEGER* v, bool& ok);
 ASN1_INTEGER* NewInt(int32_t v);
 
 // Whether the text is "YYYYMMDDhhmmssZ" and a valid time.
-bool IsTime(const char* text);
+// open: the start of a validity, which may be "00000000000000Z" (no time).
+bool IsTime(const char* text, bool open = false);
 bool IsUtf8(const char* text, size_t len);
 
 // The objects a request or response links, by field: how each is written,

@@ -35,9 +35,20 @@ ASN1_STRING* NewString(int type, const std::string& bytes)
     return s;
 }
 
+// A validity start that names no time: a sub-CA certificate's key is valid
+// from whenever its certificate is.
+constexpr const char kOpenTime[] = "00000000000000Z";
+
 ASN1_GENERALIZEDTIME* NewTime(const std::string& text)
 {
     ASN1_GENERALIZEDTIME* t = ASN1_GENERALIZEDTIME_new();
+    if (t && text == kOpenTime) {
+        if (!ASN1_STRING_set(t, text.data(), static_cast<int>(text.size()))) {
+            ASN1_GENERALIZEDTIME_free(t);
+            t = nullptr;
+        }
+        return t;
+    }
     if (t && !ASN1_GENERALIZEDTIME_set_string(t, text.c_str())) {
         ASN1_GENERALIZEDTIME_free(t);
         t = nullptr;
@@ -111,7 +122,7 @@ bool Read(int kind, const ASN1_VALUE* value, Field& out)
         const auto* validity = reinterpret_cast<const DASK_VALIDITY*>(value);
         out.text = StringOf(validity->not_before);
         out.text2 = StringOf(validity->not_after);
-        return IsTime(out.text.c_str()) && IsTime(out.text2.c_str());
+        return IsTime(out.text.c_str(), true) && IsTime(out.text2.c_str());
     }
     case DASK_KIND_ANY: {
         const auto* type = reinterpret_cast<const ASN1_TYPE*>(value);
@@ -147,10 +158,12 @@ ASN1_INTEGER* NewInt(int32_t v)
     return n;
 }
 
-bool IsTime(const char* text)
+bool IsTime(const char* text, bool open)
 {
     if (!text || std::strlen(text) != 15 || text[14] != 'Z')
         return false;
+    if (std::strcmp(text, kOpenTime) == 0)
+        return open;
     for (int i = 0; i < 14; ++i)
         if (!std::isdigit(static_cast<unsigned char>(text[i])))
             return false;

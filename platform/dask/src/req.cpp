@@ -55,7 +55,7 @@ int SetText(dask_req_t* req, int field, const char* text, uint32_t len, bool utf
 
 int SetValidity(dask_req_t* req, int field, const char* from, const char* to)
 {
-    if (!req || !IsTime(from) || !IsTime(to))
+    if (!req || !IsTime(from, true) || !IsTime(to))
         return KYP_ERR_INVALID_ARG;
     Field& f = req->fields[field];
     f.text = from;

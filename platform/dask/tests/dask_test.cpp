@@ -511,3 +511,22 @@ TEST(DaskResponse, RejectionTextAndMalformedReplies)
 }
 
 } // namespace
+
+TEST(DaskRequest, AKeyValidityMayStartAtNoTime)
+{
+    // A sub-CA certificate's key is valid from whenever its certificate is.
+    Req req;
+    ASSERT_EQ(dask_req_new(&req, DASK_REQ_CA_CERT_IMPORT), KYP_OK);
+    ASSERT_EQ(dask_req_set_key_validity_str(req, "00000000000000Z", "20370101000000Z"), KYP_OK);
+    Buffer der;
+    ASSERT_EQ(dask_req_write_buf(req, der), KYP_OK);
+    const Bytes bytes = der.bytes();
+    Req back;
+    ASSERT_EQ(dask_req_new_mem(&back, bytes.data(), static_cast<uint32_t>(bytes.size())), KYP_OK);
+    char text[64] = {};
+    ASSERT_EQ(dask_req_get_text(back, DASK_F_KEY_VALIDITY, text, sizeof text, nullptr), KYP_OK);
+    EXPECT_STREQ(text, "00000000000000Z-20370101000000Z");
+    // No other time may be none.
+    EXPECT_EQ(dask_req_set_key_validity_str(req, "20270101000000Z", "00000000000000Z"), KYP_ERR_INVALID_ARG);
+    EXPECT_EQ(dask_req_set_revocation_date_str(req, "00000000000000Z"), KYP_ERR_INVALID_ARG);
+}

@@ -7,4 +7,11 @@ namespace requests {
 // at start-up, before the first list opens.
 void RegisterCommands();
 
+// Publication of all certificates of a certificate policy.
+void RegisterCaRequestCommands();
+// Revocation, renewal and CRL generation through their dialogs.
+void RegisterCertRequestCommands();
+// Renewal of an account's certificate.
+void RegisterAccountRenewalCommand();
+
 } // namespace requests

@@ -165,7 +165,8 @@ int dask_req_set_key_id(dask_req_t* req, const char* text, uint32_t len);
 int dask_req_set_sha256(dask_req_t* req, const char* text, uint32_t len);
 int dask_req_set_revocation_descr(dask_req_t* req, const char* text, uint32_t len);
 int dask_req_set_auth_code(dask_req_t* req, const char* text, uint32_t len);
-// Times: "YYYYMMDDhhmmssZ" (UTC); KYP_ERR_INVALID_ARG for another form.
+// Times: "YYYYMMDDhhmmssZ" (UTC); KYP_ERR_INVALID_ARG for another form. A
+// key validity may start at "00000000000000Z": no time.
 int dask_req_set_revocation_date_str(dask_req_t* req, const char* time);
 int dask_req_set_key_validity_str(dask_req_t* req, const char* from, const char* to);
 int dask_req_set_cert_validity_str(dask_req_t* req, const char* from, const char* to);

@@ -2,6 +2,7 @@
 // carried out by the demo CA and answered; issued certificates and CRLs are
 // kept in the store and exported from it.
 #include "Handlers.h"
+#include "OpensslDer.h"
 #include "ProfileExtensions.h"
 
 #include "crypto.h"
@@ -9,12 +10,14 @@
 #include "dask/dask.h"
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
+#include "kyp/p10.h"
 #include "kyp/x509.h"
 
 #include <openssl/bio.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -70,14 +73,6 @@ ReqPtr Unwrap(const gateway::Call& call, const gateway::Value& request, uint32_t
     return ReqPtr(req);
 }
 
-std::string Der(const dask_req_t* req, int field)
-{
-    BufPtr buf(buffer_new());
-    if (!buf || dask_req_get_der(req, field, buf.get()) != KYP_OK)
-        return {};
-    return {reinterpret_cast<const char*>(buffer_data(buf.get())), buffer_size(buf.get())};
-}
-
 int32_t IntField(const dask_req_t* req, int field, int32_t fallback)
 {
     int32_t v = 0;
@@ -99,16 +94,6 @@ std::string SubjectText(const std::string& subject_der)
     }
     X509_NAME_free(name);
     return text;
-}
-
-template <class T, int (*I2d)(const T*, unsigned char**)>
-std::string ToDer(const T* value)
-{
-    unsigned char* p = nullptr;
-    const int n = value ? I2d(value, &p) : 0;
-    std::string der = n > 0 ? std::string(reinterpret_cast<char*>(p), static_cast<size_t>(n)) : std::string();
-    OPENSSL_free(p);
-    return der;
 }
 
 // The subject and public key of a certificate (DER); false when it does not parse.
@@ -146,11 +131,7 @@ std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
     return s.Text(0);
 }
 
-struct Answer {
-    uint32_t result = 0;
-    int32_t cert_id = 0, crl_id = 0;
-    std::string cert_der;
-};
+using Answer = CaAnswer;
 
 // A listed certificate of the caller's space for the subject and key,
 // signed by the demo CA.
@@ -181,8 +162,8 @@ Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, co
 
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
-    const std::string subject = Der(req, DASK_F_SUBJECT);
-    const std::string spki = Der(req, DASK_F_PUBLIC_KEY);
+    const std::string subject = RequestDer(req, DASK_F_SUBJECT);
+    const std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
     if (subject.empty() || spki.empty())
         return {kInvalidValue, 0, 0, {}};
     // A request under a policy gets the extensions of the policy's profile.
@@ -195,7 +176,7 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
                                             : ctx.store.Load("GetX509ProfByID", std::atoi(profile_id.c_str()));
     if (!profile || !profile->count("profileXml"))
         return {kInvalidValue, 0, 0, {}};
-    const auto extensions = ProfileCertExtensions(profile->at("profileXml"), Der(req, DASK_F_EXTENSIONS));
+    const auto extensions = ProfileCertExtensions(profile->at("profileXml"), RequestDer(req, DASK_F_EXTENSIONS));
     if (!extensions)
         return {kInvalidValue, 0, 0, {}};
     return IssueFor(ctx, who, subject, spki, &*extensions);
@@ -227,6 +208,7 @@ Answer CancelRevocation(Context& ctx, const Account& who, const dask_req_t* req)
     ctx.store.Batch([&] {
         sql::Statement(ctx.store.db().handle(), "UPDATE issued SET revoked = NULL, reason = NULL WHERE cert_id = ?")
             .Run({int64_t{cert_id}});
+        KeepRevocationDetails(ctx, cert_id, {});
         row->status = 53;
         if (row->cells.size() > 1)
             row->cells[1] = "Ważny";
@@ -260,7 +242,7 @@ Answer CreateAccountCert(Context& ctx, const Account& who, const dask_req_t* req
     if (const uint32_t refused = ctx.Reach(who, "Account", account))
         return {refused, 0, 0, {}};
     std::string subject, spki;
-    if (!FromCsr(Der(req, DASK_F_CERT_REQUEST), &subject, &spki))
+    if (!FromCsr(RequestDer(req, DASK_F_CERT_REQUEST), &subject, &spki))
         return {kInvalidValue, 0, 0, {}};
     return IssueForAccount(ctx, account, subject, spki);
 }
@@ -289,10 +271,14 @@ Answer RevokeCert(Context& ctx, const Account& who, const dask_req_t* req)
         return {refused, 0, 0, {}};
     if (row->status == 56 || (row->status == 57 && reason == kReasonHold) || !RevocationReason(reason))
         return {kInvalidValue, 0, 0, {}};
+    const auto details = RevocationDetailsOf(req);
+    if (!details)
+        return {kInvalidValue, 0, 0, {}};
     ctx.store.Batch([&] {
         sql::Statement(ctx.store.db().handle(),
                        "UPDATE issued SET revoked = ?, reason = ? WHERE cert_id = ? AND (revoked IS NULL OR reason = ?)")
             .Run({int64_t{time(nullptr)}, int64_t{reason}, int64_t{cert_id}, int64_t{kReasonHold}});
+        KeepRevocationDetails(ctx, cert_id, *details);
         row->status = reason == kReasonHold ? 57 : 56;
         if (row->cells.size() > 1)
             row->cells[1] = reason == kReasonHold ? "Zawieszony" : "Unieważniony";
@@ -351,9 +337,19 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
     ctx.store.Batch([&] {
         std::vector<Revoked> revoked;
         sql::Statement s(ctx.store.db().handle(),
-                         "SELECT serial, revoked, reason FROM issued WHERE revoked IS NOT NULL ORDER BY serial");
+                         "SELECT serial, revoked, reason, coalesce(d.hold_code, 0), coalesce(d.invalidity, 0) "
+                         "FROM issued LEFT JOIN revocation_details d USING(cert_id) "
+                         "WHERE revoked IS NOT NULL ORDER BY serial");
         for (s.Bind({}); s.Step();)
-            revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2))});
+            revoked.push_back({s.Int(0), s.Int(1), static_cast<int>(s.Int(2)), static_cast<int>(s.Int(3)), s.Int(4)});
+        // A new full CRL supersedes the current ones.
+        std::vector<int64_t> current;
+        sql::Statement c(ctx.store.db().handle(), "SELECT id FROM objects WHERE kind = 'Crl' AND status = 61");
+        for (c.Bind({}); !delta && c.Step();)
+            current.push_back(c.Int(0));
+        for (const int64_t id : current)
+            if (auto old = ctx.store.Get("Crl", static_cast<int32_t>(id)))
+                PutWithStatus(ctx, *old, 62);
         const int64_t now = time(nullptr);
         Object row{"Crl", 0, who.vspace, 0, 61, 0, 0, 0, now, {}};
         row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
@@ -370,29 +366,47 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
     return a;
 }
 
-using Run = Answer (*)(Context&, const Account&, const dask_req_t*);
+void OnExchange(Context& ctx, const char* name, int type, CaRun run, const std::string& kind)
+{
+    OnCaExchange(ctx, name, {{type, run}}, kind);
+}
 
-// Runs a request of the type the function sends about objects of the kind
+} // namespace
+
+std::string RequestDer(const dask_req_st* req, int field)
+{
+    BufPtr buf(buffer_new());
+    if (!buf || dask_req_get_der(req, field, buf.get()) != KYP_OK)
+        return {};
+    return {reinterpret_cast<const char*>(buffer_data(buf.get())), buffer_size(buf.get())};
+}
+
+// Runs a request of a type the function sends about objects of the kind
 // and puts the answer in its outputs; a request for accounts is for
 // administrators only.
-void OnExchange(Context& ctx, const char* name, int type, Run run, const std::string& kind)
+void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t, CaRun>> runs, const std::string& kind)
 {
     const remote::BrixFunction* f = remote::FindBrixFunction(name);
     if (!f)
         return;
-    ctx.OnChange(*f, kind, [&ctx, f, type, run, kind](const gateway::Call& call) {
+    ctx.OnChange(*f, kind, [&ctx, f, runs, kind](const gateway::Call& call) {
         const auto who = ctx.Who(call);
         if (kind == "Account" && !AdministratorRole(who->type))
             return gateway::Reply{gateway::kNoPermission, {}};
         const gateway::Value* request = Input(*f, call, "request");
         uint32_t refusal = 0;
         ReqPtr req = request ? Unwrap(call, *request, &refusal) : nullptr;
-        int32_t req_type = 0;
-        if (!req || dask_req_get_type(req.get(), &req_type) != KYP_OK || req_type != type)
+        int32_t type = 0;
+        if (!req || dask_req_get_type(req.get(), &type) != KYP_OK)
             return gateway::Reply{req ? kInvalidValue : refusal, {}};
+        const auto run = std::find_if(runs.begin(), runs.end(), [type](const auto& r) { return r.first == type; });
+        if (run == runs.end())
+            return gateway::Reply{kInvalidValue, {}};
+        if (const uint32_t refused = ObjectRefusal(ctx, kind, req.get()))
+            return gateway::Reply{refused, {}};
         Answer a;
         try {
-            a = run(ctx, *who, req.get());
+            a = run->second(ctx, *who, req.get());
         } catch (const std::exception& e) {
             if (ctx.log)
                 ctx.log(call.name + ": " + e.what());
@@ -416,6 +430,13 @@ void OnExchange(Context& ctx, const char* name, int type, Run run, const std::st
             x509cert_free(&cert);
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
+        p10req_t* p10 = nullptr;
+        if (!a.request_der.empty() && (p10req_new_mem(&p10, KYP_FORMAT_DER, a.request_der.data(),
+                                                      static_cast<uint32_t>(a.request_der.size())) != KYP_OK ||
+                                       dask_res_set_cert_request(raw, p10) != KYP_OK)) {
+            p10req_free(&p10);
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        }
         gateway::Reply r{0, {}};
         for (const auto& p : f->outputs)
             r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(ctx.SignReply(raw, request->bytes))
@@ -423,8 +444,6 @@ void OnExchange(Context& ctx, const char* name, int type, Run run, const std::st
         return r;
     });
 }
-
-} // namespace
 
 void IssueListedCertificates(Store& store, DemoCa& ca)
 {

@@ -100,6 +100,17 @@ std::string Der(const T* object)
     return out;
 }
 
+// The NID of a hold instruction code (1 none, 2 call issuer, 3 reject); 0 for another.
+int HoldInstruction(int code)
+{
+    switch (code) {
+    case 1: return NID_hold_instruction_none;
+    case 2: return NID_hold_instruction_call_issuer;
+    case 3: return NID_hold_instruction_reject;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 struct DemoCa::Keys {
@@ -159,6 +170,11 @@ DemoCa::DemoCa(const std::string& folder) : keys_(new Keys), cert_file_(folder +
 DemoCa::~DemoCa()
 {
     delete keys_;
+}
+
+evp_pkey_st* DemoCa::SigningKey() const
+{
+    return keys_->key.get();
 }
 
 std::string DemoCa::CertDer() const
@@ -240,8 +256,10 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
         X509_REVOKED* entry = X509_REVOKED_new();
         IntPtr serial(ASN1_INTEGER_new());
         TimePtr when(ASN1_TIME_set(nullptr, static_cast<time_t>(r.when)));
+        // The date the request gave, else the revocation's when the profile asks for one.
+        const int64_t invalid_at = r.invalidity > 0 ? r.invalidity : e.invalidity ? r.when : 0;
         std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> invalid(
-            e.invalidity ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(r.when)) : nullptr);
+            invalid_at ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(invalid_at)) : nullptr);
         std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED, ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());
         constexpr int kHold = 6;
         bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
@@ -249,11 +267,12 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
                   X509_REVOKED_set_revocationDate(entry, when.get()) && ASN1_ENUMERATED_set(reason.get(), r.reason);
         if (ok && e.reason)
             ok = X509_REVOKED_add1_ext_i2d(entry, NID_crl_reason, reason.get(), e.reasonCritical, 0);
-        if (ok && e.invalidity)
+        if (ok && invalid_at)
             ok = invalid && X509_REVOKED_add1_ext_i2d(entry, NID_invalidity_date, invalid.get(), e.invalidityCritical, 0);
-        if (ok && e.holdInstruction && r.reason == kHold)
-            ok = X509_REVOKED_add1_ext_i2d(entry, NID_hold_instruction_code, OBJ_nid2obj(e.holdInstruction),
-                                           e.holdCritical, 0);
+        // The suspension's own hold instruction, else the profile's.
+        const int hold = HoldInstruction(r.hold) ? HoldInstruction(r.hold) : e.holdInstruction;
+        if (ok && hold && r.reason == kHold)
+            ok = X509_REVOKED_add1_ext_i2d(entry, NID_hold_instruction_code, OBJ_nid2obj(hold), e.holdCritical, 0);
         for (const std::string& der : e.entryReady) {
             const auto* p = reinterpret_cast<const unsigned char*>(der.data());
             X509_EXTENSION* ext = ok ? d2i_X509_EXTENSION(nullptr, &p, static_cast<long>(der.size())) : nullptr;

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+struct evp_pkey_st;
+
 namespace gateway_demo {
 
 struct Revoked {
     int64_t serial = 0;
     int64_t when = 0; // seconds since 1970, UTC
     int reason = 0;   // CRL reason code
+    int hold = 0;     // hold instruction of a suspension: 1 none, 2 call issuer, 3 reject; 0 not given
+    int64_t invalidity = 0; // when the certificate became invalid, 0 not given
 };
 
 // The extensions of a certificate made by a profile: those written as an
@@ -55,6 +59,8 @@ public:
                       const CertExtensions* extensions = nullptr) const;
     // The same for a subject written "CN=...,O=...,C=..." and a key made for it.
     std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
+    // The CA's key, for the ceremonies of its own certificate.
+    evp_pkey_st* SigningKey() const;
     // A CRL listing the revoked serials. Without extensions it carries its
     // number, the CA's key identifier and the reasons of its entries.
     std::string Crl(const std::vector<Revoked>& revoked, int64_t number,

@@ -169,6 +169,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenModels(ctx);
     InstallNewAccounts(ctx);
     InstallElementMaps(ctx);
+    InstallCaRequests(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+struct dask_req_st;
 struct dask_res_st;
 
 namespace gateway_demo {
@@ -135,6 +136,41 @@ struct SignedContent {
 std::optional<SignedContent> OperatorSigned(const gateway::Call& call, std::span<const uint8_t> bytes,
                                             uint32_t* refusal);
 
+// The answer to a CA-management request: a refusal (result), or what its
+// response carries.
+struct CaAnswer {
+    CaAnswer() = default;
+    CaAnswer(uint32_t r, int32_t cert = 0, int32_t crl = 0, std::string der = {})
+        : result(r), cert_id(cert), crl_id(crl), cert_der(std::move(der))
+    {
+    }
+    uint32_t result = 0;
+    int32_t cert_id = 0, crl_id = 0;
+    std::string cert_der, request_der; // a certificate, a PKCS#10 request
+};
+using CaRun = CaAnswer (*)(Context&, const Account&, const dask_req_st*);
+// Runs a request signed by the logged-in operator, of one of the types the
+// function carries, about objects of the kind, and answers with the
+// response signed by the server.
+void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t, CaRun>> runs,
+                  const std::string& kind);
+// The DER of an object field of a request; empty when it has none.
+std::string RequestDer(const dask_req_st* req, int field);
+// 41 when the request names its certificate, CRL or CA certificate with a
+// hash that is not the object's, or gives a certificate an authorisation
+// code that is not the certificate's revocation code; 0 otherwise (also
+// when it gives neither).
+uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st* req);
+// What a revocation carries beside its reason; none when a hold code comes
+// without a suspension.
+struct RevocationDetails {
+    int32_t hold = 0;
+    int64_t invalidity = 0;
+};
+std::optional<RevocationDetails> RevocationDetailsOf(const dask_req_st* req);
+// Kept for the certificate's CRL entry; empty details forget them.
+void KeepRevocationDetails(Context& ctx, int32_t cert_id, const RevocationDetails& details);
+
 void InstallSession(Context& ctx);
 void InstallCases(Context& ctx);
 void InstallTokenRequests(Context& ctx);
@@ -169,6 +205,9 @@ void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_d
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);
 void InstallElementMaps(Context& ctx);
+// Publication, list revocation, the CA certificates' requests and the
+// hashes that name objects in requests.
+void InstallCaRequests(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
