@@ -72,6 +72,15 @@ struct XmlDoc {
             return v;
         return Raw(path);
     }
+    // As Get, but an element that is there without a value reads as "".
+    std::optional<std::string> GetOrEmpty(const std::string& path) const
+    {
+        if (auto v = Get(path))
+            return v;
+        if (ua_xpath_contains_value(doc, ("/vendor" + path).c_str()) == 1 || ua_xpath_contains_value(doc, path.c_str()) == 1)
+            return std::string();
+        return std::nullopt;
+    }
     std::optional<int> Int(const std::string& path) const
     {
         auto v = Get(path);
@@ -223,7 +232,8 @@ bool CTokenModel::ParseXml(const QByteArray& data)
     m_virtualReaders = x.Int("/tokenmodel/@virtualReaders").value_or(0) != 0;
     if (*type == "csp") {
         m_csp = true;
-        auto lib = x.Get("/tokenmodel/pkcs11");
+        // The library may be left empty: the provider alone then serves the card.
+        auto lib = x.GetOrEmpty("/tokenmodel/pkcs11");
         auto provider = x.Get("/tokenmodel/provider");
         if (!lib || !provider)
             return false;

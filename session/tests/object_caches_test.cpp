@@ -241,6 +241,11 @@ TEST(TokenModelParse, XmlDescriptions)
                                                        "type=\"0\" length=\"6\" save=\"1\" print=\"0\"/></pins></tokenmodel>"),
          false},
         {"csp without provider", xml("<tokenmodel type=\"csp\"><pkcs11>x.so</pkcs11></tokenmodel>"), false},
+        {"csp without library element", xml("<tokenmodel type=\"csp\"><provider>P</provider></tokenmodel>"), false},
+        {"csp with an empty library", xml("<tokenmodel type=\"csp\"><pkcs11></pkcs11><provider>P</provider></tokenmodel>"),
+         true},
+        {"csp with an empty library tag", xml("<tokenmodel type=\"csp\"><pkcs11/><provider>P</provider></tokenmodel>"),
+         true},
         {"root without vendor", QByteArray("<?xml version=\"1.0\"?><tokenmodel type=\"brak\"/>"), true},
     };
     for (const auto& c : cases)
