@@ -116,7 +116,7 @@ TEST_F(PermAcc, DialogAcceptsOnlyTheExactCode)
                 edit->setText(typed);
                 Find<QPushButton>(d, "okButton")->click();
                 EXPECT_TRUE(d.isVisible()) << typed.toStdString();
-                EXPECT_TRUE(edit->hasFocus() || QApplication::focusWidget() == nullptr) << typed.toStdString();
+                EXPECT_EQ(d.focusWidget(), edit) << typed.toStdString();
             }
             gui_test::SaveShot(d.grab(), language == kLangPolish ? "admin-perm-acc-pl" : "admin-perm-acc-en");
             edit->setText(code);
