@@ -2,6 +2,7 @@
 
 #include "administration/AccountSheet.h"
 #include "administration/CaDialogs.h"
+#include "administration/DlgPermAcc.h"
 #include "administration/GroupDialogs.h"
 #include "administration/RaDialogs.h"
 #include "administration/SpaceDialogs.h"
@@ -46,6 +47,9 @@ constexpr StatusCommand kStatusCommands[] = {
     {1426, brix_ChangeVSpaceStatus, 2, IDS_VSPACE_NOT_ACTIVATED, IDS_VSPACE_ACTIVATED},
     {1427, brix_ChangeVSpaceStatus, 3, IDS_VSPACE_NOT_DISABLED, IDS_VSPACE_DISABLED},
 };
+
+constexpr StatusCommand kPermanentBlocking{1206, brix_ChangeAccountStatus, 15, IDS_ACCOUNT_NOT_PERM_DISABLED,
+                                           IDS_ACCOUNT_PERM_DISABLED};
 
 // The selected object's identifier; false (nothing to do) without a selected row.
 bool Selected(ListCommandContext& ctx, int& id)
@@ -96,12 +100,15 @@ void ChangeCheckedAccounts(ListCommandContext& ctx, const StatusCommand& c)
         }
     }
     const bool activate = c.status == 12;
+    const bool forGood = c.status == kPermanentBlocking.status;
     if (errors || already) {
-        AfxMessageBox(FormatRes(activate ? IDS_ACCOUNTS_ACTIVATED_ERRORS : IDS_ACCOUNTS_DISABLED_ERRORS, changed, errors, already),
-                      MB_OK | MB_ICONWARNING);
+        const uint32_t text = activate  ? IDS_ACCOUNTS_ACTIVATED_ERRORS
+                            : forGood   ? IDS_ACCOUNTS_PERM_DISABLED_ERRORS
+                                        : IDS_ACCOUNTS_DISABLED_ERRORS;
+        AfxMessageBox(FormatRes(text, changed, errors, already), MB_OK | MB_ICONWARNING);
         return;
     }
-    uint32_t text = IDS_ACCOUNTS_DISABLED;
+    uint32_t text = forGood ? IDS_ACCOUNTS_PERM_DISABLED : IDS_ACCOUNTS_DISABLED;
     if (activate)
         text = changed == 1 ? IDS_ACCOUNTS_ACTIVATED_ONE
              : changed >= 2 && changed <= 4 ? IDS_ACCOUNTS_ACTIVATED_FEW
@@ -171,6 +178,26 @@ void DeleteGroup(ListCommandContext& ctx)
     RefreshProperties(ctx, -1);
 }
 
+// Blocking for good, only after the code is confirmed. With checked accounts
+// the confirmation lists them all and shows the selected one when it is among
+// them, else the first checked.
+void BlockForGood(ListCommandContext& ctx)
+{
+    int id = 0;
+    if (!Selected(ctx, id))
+        return;
+    std::vector<int32_t> ids;
+    if (ctx.view.GetCheckedIds()) {
+        ids = ctx.view.CheckedIds();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+            id = ids.front();
+    }
+    CDlgPermAcc dlg(id, &ctx.doc, &ctx.view, ids);
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    ChangeStatus(ctx, kPermanentBlocking);
+}
+
 template <class Dialog, class... Args>
 void RunAndRefresh(ListCommandContext& ctx, Args&&... args)
 {
@@ -184,6 +211,7 @@ void RegisterStructureCommands()
     using lists::RegisterListCommandHandler;
     for (const StatusCommand& c : kStatusCommands)
         RegisterListCommandHandler(c.command, [&c](ListCommandContext& ctx) { ChangeStatus(ctx, c); });
+    RegisterListCommandHandler(kPermanentBlocking.command, BlockForGood);
     RegisterListCommandHandler(1202, [](ListCommandContext& ctx) { AccountSheet(ctx, true); });
     RegisterListCommandHandler(1208, [](ListCommandContext& ctx) { AccountSheet(ctx, false); });
     RegisterListCommandHandler(1221, [](ListCommandContext& ctx) { GroupSheet(ctx, true); });

@@ -96,7 +96,8 @@ void CDlgNewGroup::OnCreate()
 
 // ---- Confirmation code -----------------------------------------------------------
 
-CDlgCode::CDlgCode(CRovDoc* doc, QWidget* parent, const QString& className) : CRovDialog(doc, parent, className)
+CDlgCode::CDlgCode(CRovDoc* doc, QWidget* parent, const QString& className)
+    : CRovDialog(doc, parent, className), m_missingText(IDS_CONFIRM_CODE_MISSING), m_wrongText(IDS_CONFIRM_CODE_WRONG)
 {
 }
 
@@ -129,11 +130,11 @@ void CDlgCode::OnOK()
 {
     const QString typed = m_typed->text();
     if (typed.isEmpty()) {
-        Refuse(GetShowValidationMessages(), Res(IDS_CONFIRM_CODE_MISSING), m_typed);
+        Refuse(GetShowValidationMessages(), Res(m_missingText), m_typed);
         return;
     }
     if (m_code.isEmpty() || typed != m_code) {
-        Refuse(GetShowValidationMessages(), Res(IDS_CONFIRM_CODE_WRONG), m_typed);
+        Refuse(GetShowValidationMessages(), Res(m_wrongText), m_typed);
         return;
     }
     done(QDialog::Accepted);

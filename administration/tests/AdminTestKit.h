@@ -5,13 +5,17 @@
 #include "../../session/tests/SessionFixture.h"
 
 #include "core/ResString.h"
+#include "lists/FormListBase.h"
+#include "lists/ListPageModel.h"
 #include "kyp/pkcs11.h"
 #include "testpki/process.h"
 #include "testpki/testpki.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QString>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -78,6 +82,22 @@ inline std::string Openssl(const std::vector<std::string>& args)
     std::string out, err;
     EXPECT_EQ(testpki::Run(argv, &out, &err), 0) << err;
     return out;
+}
+
+// The row of the object in the list view, -1 when it is not there.
+inline int RowOf(lists::CFormListBase& view, int id)
+{
+    for (int row = 0; row < view.Model().rowCount(); ++row)
+        if (view.GetRowId(row) == id)
+            return row;
+    return -1;
+}
+
+// The object's row selected, as a click selects it.
+inline void Select(lists::CFormListBase& view, int id)
+{
+    view.List()->selectionModel()->setCurrentIndex(view.Model().index(RowOf(view, id), 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 } // namespace admintest

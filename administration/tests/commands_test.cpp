@@ -4,6 +4,7 @@
 #include "administration/Commands.h"
 
 #include "../../session/tests/SessionFixture.h"
+#include "AdminTestKit.h"
 
 #include "lists/CommandHandlers.h"
 #include "lists/CommandRules.h"
@@ -28,21 +29,21 @@
 #include <QTreeView>
 
 using namespace sessiontest;
+using admintest::RowOf;
+using admintest::Select;
 
 namespace {
 
-constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1200, 1201, 1202, 1203, 1204, 1207, 1208, 1209, 1210,
+constexpr int kRegistered[] = {1190, 1191, 1192, 1193, 1200, 1201, 1202, 1203, 1204, 1206, 1207, 1208, 1209, 1210,
                                1211, 1212, 1214, 1220, 1221, 1222, 1223, 1224, 1226, 1424, 1425, 1426, 1427,
                                1429, 1440, 1442, 1443};
 
-// The permanent blocking waits for its confirmation dialog.
-TEST(AdministrationCommands, RegisteredButNotThePermanentBlocking)
+TEST(AdministrationCommands, AllRegisteredWithThePermanentBlocking)
 {
     lists::ClearListCommandHandlers();
     administration::RegisterCommands();
     for (int id : kRegistered)
         EXPECT_TRUE(lists::ListCommandHandlers().contains(id)) << id;
-    EXPECT_FALSE(lists::ListCommandHandlers().contains(1206));
 }
 
 // Who may run what: the administrators change, the auditors only show.
@@ -103,18 +104,6 @@ protected:
         QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
         return view;
     }
-    static int RowOf(lists::CFormListBase& view, int id)
-    {
-        for (int row = 0; row < view.Model().rowCount(); ++row)
-            if (view.GetRowId(row) == id)
-                return row;
-        return -1;
-    }
-    static void Select(lists::CFormListBase& view, int id)
-    {
-        view.List()->selectionModel()->setCurrentIndex(view.Model().index(RowOf(view, id), 0),
-                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
 };
@@ -138,6 +127,7 @@ TEST_F(Commands, EachHandlerRunsOnce)
         {0x1009, 7, 1208, "CAccountSheet", 0, nullptr},
         {0x1009, 10, 1203, nullptr, IDS_ACCOUNT_ACTIVATED, "ChangeAccountStatus"},
         {0x1009, 10, 1204, nullptr, IDS_ACCOUNT_DISABLED, "ChangeAccountStatus"},
+        {0x1009, 10, 1206, "CDlgPermAcc", 0, "GetAccountByID"},
         {0x100A, 101, 1221, "CAccountSheet", 0, "AccountPrivList"},
         {0x100A, 101, 1226, "CAccountSheet", 0, nullptr},
         {0x100A, 102, 1223, nullptr, IDS_GROUP_ACTIVATED, "ChangeGroupStatus"},

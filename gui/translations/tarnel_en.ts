@@ -8243,6 +8243,53 @@ certificate requests</translation>
         </message>
     </context>
     <context>
+        <name>DlgPermAcc</name>
+        <message>
+            <source>Potwierdzenie trwałego zablokowania konta</source>
+            <translation>Confirm blocking the account for good</translation>
+        </message>
+        <message>
+            <source>Dane blokowanego konta</source>
+            <translation>Account to block</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Typ:</source>
+            <translation>Type:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Przestrzeń:</source>
+            <translation>Space:</translation>
+        </message>
+        <message>
+            <source>Punk rejestracji:</source>
+            <translation>Registration point:</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please copy the code above into the field below</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgModAccountAttr</name>
         <message>
             <source>Dodaj</source>

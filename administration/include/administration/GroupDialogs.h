@@ -44,6 +44,12 @@ public:
 protected:
     CDlgCode(CRovDoc* doc, QWidget* parent, const QString& className);
     void Setup(QLabel* code, QLineEdit* typed, int codeId, int instructionId, std::initializer_list<int> valueIds);
+    // The messages of a missing and of a wrong code.
+    void SetMessages(uint32_t missing, uint32_t wrong)
+    {
+        m_missingText = missing;
+        m_wrongText = wrong;
+    }
     bool IsRedLabel(int id) override { return id == m_codeId; }
     bool IsGreenLabel(int id) override { return id == m_instructionId; }
     bool IsBlueLabel(int id) override { return std::find(m_valueIds.begin(), m_valueIds.end(), id) != m_valueIds.end(); }
@@ -57,6 +63,7 @@ private:
     QLineEdit* m_typed = nullptr;
     int m_codeId = 0, m_instructionId = 0;
     std::vector<int> m_valueIds;
+    uint32_t m_missingText, m_wrongText;
 };
 
 class CDlgDeleteGroup : public CDlgCode {

@@ -24,6 +24,7 @@ public:
         : CUlvRecord(BrixSource(connection, userContext, sessionContext))
     {
     }
+    const char16_t* GetName() const { return Text<"name">(); }
 };
 
 class CUlvAccountAttrType : public remote::CUlvRecord<brixfn::GetAccountAttrTypeByID> {

@@ -71,10 +71,12 @@ void InstallChanges(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (object->locked || (kind == "Account" && id == who->id))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (status_name.empty() || (kind == "Account" && object->status == kAccountBlockedForGood))
+            if (status_name.empty())
                 return gateway::Reply{kInvalidValue, {}};
             if (kind == "Account" && object->status == status)
                 return gateway::Reply{kAlreadyInStatus, {}};
+            if (kind == "Account" && object->status == kAccountBlockedForGood)
+                return gateway::Reply{kInvalidValue, {}};
             PutWithStatus(ctx, *object, status);
             return gateway::Reply{0, {}};
         });

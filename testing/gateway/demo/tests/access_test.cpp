@@ -137,7 +137,7 @@ TEST_P(DemoAccess, AnswersEachFunctionInEachSpaceAsTheRoleMay)
 
 // A blocked account and the terminal's do not log in; an account blocked
 // while logged in is refused its next call, and logs in again once active;
-// a permanent block is not lifted.
+// a permanent block is not lifted, and asked again it is there already.
 TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
 {
     EXPECT_FALSE(LoggedIn("blocked"));
@@ -161,6 +161,7 @@ TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
 
     ASSERT_EQ(status(4, 15), 0u);
     EXPECT_EQ(status(4, 12), 41u);
+    EXPECT_EQ(status(4, 15), 93u);
     EXPECT_FALSE(LoggedIn("operator"));
     // The administrator's own account is protected.
     EXPECT_EQ(status(1, 13), 54u);
