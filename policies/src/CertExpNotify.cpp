@@ -41,6 +41,7 @@ CDlgCertExpNotify::CDlgCertExpNotify(CRovDoc* doc, int policyId, QWidget* parent
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgCertExpNotify"));
+    SetIconId(751);
     m_ui->daysEdit->setValidator(new QIntValidator(0, 32767, m_ui->daysEdit));
     m_ui->periodEdit->setValidator(new QIntValidator(0, 32767, m_ui->periodEdit));
     m_ui->daysEdit->setText(QStringLiteral("128"));

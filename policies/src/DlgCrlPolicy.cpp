@@ -114,6 +114,7 @@ CDlgCrlPolicy::CDlgCrlPolicy(CRovDoc* doc, QWidget* parent, const QString& class
                              std::optional<CrlPolicyValues> stored)
     : CRovDialog(doc, parent, className), m_stored(std::move(stored))
 {
+    SetIconId(733);
 }
 
 void CDlgCrlPolicy::Bind(const Controls& c)

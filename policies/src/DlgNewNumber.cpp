@@ -92,6 +92,7 @@ CDlgNewNumber::CDlgNewNumber(CRovDoc* doc, QWidget* parent, int initial)
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgNewNumber"));
+    SetIconId(733);
     m_ui->minimumEdit->setText(m_data.minimum);
     m_ui->maximumEdit->setText(m_data.maximum);
     m_ui->startEdit->setText(m_data.start);

@@ -582,6 +582,7 @@ CDlgTokenPolicyModOptions::CDlgTokenPolicyModOptions(int policyId, CRovDoc* doc,
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgTokenPolicyModOptions"));
+    SetIconId(733);
     m_ui->maxUnblocksEdit->setRange(0, 50);
     m_ui->maxErrorsEdit->setRange(0, 50);
     for (QWidget* w : {static_cast<QWidget*>(m_ui->maxUnblocksLabel), static_cast<QWidget*>(m_ui->maxUnblocksEdit),
@@ -664,6 +665,7 @@ CDlgTokenPolicyModForms::CDlgTokenPolicyModForms(int policyId, CRovDoc* doc, QWi
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgTokenPolicyModForms"));
+    SetIconId(733);
     const CRovOption& options = SessionOptions();
     m_printouts = {{m_ui->pinCheck, m_ui->pinTemplateCombo, nullptr, options.GetTemplatesPin(), 0, {}},
                    {m_ui->labelCheck, m_ui->labelTemplateCombo, m_ui->labelCopiesEdit, options.GetLabelTemplateDir(), 0,
@@ -763,6 +765,7 @@ CDlgTokenPolicyShowLayouts::CDlgTokenPolicyShowLayouts(CRovDoc* doc, int policyI
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgTokenPolicyShowLayouts"));
+    SetIconId(709);
     connect(m_ui->printerCombo, &QComboBox::currentIndexChanged, this, &CDlgTokenPolicyShowLayouts::ShowPrinter);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::reject);
 }

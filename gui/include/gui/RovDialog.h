@@ -57,6 +57,9 @@ public:
     CRovDoc* GetDoc() const { return m_doc; }
     NewGui_ToolTipCtrl& GetToolTip() { return m_toolTip; }
     void SetIconId(int id) { m_iconId = id; }
+    int GetIconId() const { return m_iconId; }
+    // The name under which the window's size is remembered.
+    const QString& GetClassName() const { return m_className; }
     void SetChanged(bool changed) { m_changed = changed; }
     bool IsChanged() const { return m_changed; }
     bool IsInitialized() const { return m_initialized; }

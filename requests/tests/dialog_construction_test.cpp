@@ -1,0 +1,229 @@
+// Every dialog and page that the list commands open, built as the commands
+// build it: the constructor talks to no server, shows and creates no window,
+// and gives the dialog its class name, its form's caption and its big icon.
+#include "SessionFixture.h"
+
+#include "administration/AccountSheet.h"
+#include "administration/CaDialogs.h"
+#include "administration/DlgAccountToken.h"
+#include "administration/DlgNewAccount.h"
+#include "administration/DlgNewAccountExt.h"
+#include "administration/GroupDialogs.h"
+#include "administration/RaDialogs.h"
+#include "administration/SpaceDialogs.h"
+#include "editors/DlgImportX509.h"
+#include "gui/RovDialog.h"
+#include "gui/RovPropertyPage.h"
+#include "lists/DlgProfileElem.h"
+#include "policies/CertExpNotify.h"
+#include "policies/DlgCertPolMapXml.h"
+#include "policies/DlgCrlPolicy.h"
+#include "policies/DlgNewNumber.h"
+#include "policies/DlgPolicyPublisher.h"
+#include "policies/DlgPubChannel.h"
+#include "policies/TokenModelWizard.h"
+#include "policies/TokenPolicyDialogs.h"
+#include "remote/UlvClient.h"
+#include "session/ClientProfile.h"
+#include "session/DlgCode.h"
+#include "shell/DocViewers.h"
+#include "subscribers/CaseDialogs.h"
+#include "subscribers/DlgClientHist.h"
+#include "subscribers/DlgClientProfile.h"
+#include "subscribers/DlgNewClientExternal.h"
+#include "subscribers/DlgNewClientPin.h"
+#include "subscribers/EventHist.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Make = std::function<std::unique_ptr<QWidget>(CRovDoc*, QWidget*)>;
+
+struct Row {
+    const char* name;           // the class name
+    const char* caption;        // the form's caption; nullptr: replaced (when the dialog fills, or by a
+                                // wizard page's header)
+    int icon;                   // 0: a property page, which has none
+    Make make;
+    int modify = -1;            // the channel dialogs' modify mode
+    const char* header = nullptr;     // a wizard page's header title
+    const char* subheader = nullptr;  // and subtitle
+};
+
+bool AnyWindowShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            return true;
+    return false;
+}
+
+class DialogConstructionTest : public sessiontest::OpenSessionTest {};
+
+TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
+{
+    ASSERT_TRUE(doc);
+    using namespace administration;
+    using namespace policies;
+    const int id = 1;
+    // Records the commands borrow to a dialog, made before any count starts.
+    CUlvClient external(*doc, doc->GetVSpaceID(), 0, 0);
+    auto profile = std::make_shared<const CClientProfile>(*doc);
+    const QString text = QStringLiteral("Tekst");
+
+#define DLG(T, ...) [&](CRovDoc* d, QWidget* v) -> std::unique_ptr<QWidget> { \
+    (void)d;                                                                   \
+    (void)v;                                                                   \
+    return std::make_unique<T>(__VA_ARGS__);                                   \
+}
+    const std::vector<Row> rows = {
+        // Accounts, groups, registration points and spaces.
+        {"CDlgAccountToken", "Numer wizualny tokenu", 733, DLG(CDlgAccountToken, d, v)},
+        {"CDlgDeleteGroup", "Potwierdzenie usunięcia grupy", 721, DLG(CDlgDeleteGroup, id, d, v)},
+        {"CDlgNewAccountExt", "Nowe konto", 733, DLG(CDlgNewAccountExt, d, v)},
+        {"CDlgNewAccount", "Nowe konto", 733, DLG(CDlgNewAccount, d, v)},
+        {"CDlgNewGroup", "Nowa grupa", 733, DLG(CDlgNewGroup, d, v)},
+        {"CDlgNewRa", "Nowy punkt rejestracji", 733, DLG(CDlgNewRa, d, v)},
+        {"CDlgModRa", "Modyfikacja punktu rejestracji", 740, DLG(CDlgModRa, d, id, v)},
+        {"CDlgNewVspace", "Nowa przestrzeń wirtualna", 733, DLG(CDlgNewVspace, d, v)},
+        {"CDlgModAccountAttr", "Atrybuty konta", 0, DLG(CDlgModAccountAttr, d, id, true)},
+        {"CDlgModAccountGroup", "Grupy", 0, DLG(CDlgModAccountGroup, d, id, false)},
+        {"CDlgModAccountPriv", "Uprawnienia", 0, DLG(CDlgModAccountPriv, d, id, true, 1)},
+        {"CDlgModVspace", "Przestrzeń", 0, DLG(CDlgModVspace, d, id, true, nullptr)},
+        {"CDlgModVspaceItem", "Atrybuty przestrzeni", 0, DLG(CDlgModVspaceItem, d, id, false, nullptr)},
+        {"CDlgModVspaceHsm", "Moduły HSM", 0, DLG(CDlgModVspaceHsm, d, 2, true, nullptr)},
+        // Subscribers, e-mails and ID requests.
+        {"CDlgClientHist", "Historia zmian danych subskrybenta", 709, DLG(CDlgClientHist, id, d, v)},
+        {"CDlgEmailShow", "Komunikat E-mail", 733, DLG(CDlgEmailShow, id, d, v)},
+        {"CDlgGroupPreprod", nullptr, 733, DLG(CDlgGroupPreprod, 0, d, v)},
+        {"CDlgGroupPreprod", nullptr, 733, DLG(CDlgGroupPreprod, 1, d, v)},
+        {"CDlgGroupPreprod", nullptr, 733, DLG(CDlgGroupPreprod, 2, d, v)},
+        {"CDlgNewClientExternal", "Subskrybent z danymi pobieranymi przez API", 736,
+         DLG(CDlgNewClientExternal, external, d, v)},
+        {"CDlgNewClientPin", "Nadanie pinu uwierzytelniającego subskrybenta", 736, DLG(CDlgNewClientPin, d, id, v)},
+        // Subscriber certificates.
+        {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 1, id, d, v)},
+        {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 2, id, d, v)},
+        {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 3, -1, d, nullptr)},
+        // CAs.
+        {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, -1)},
+        {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, id)},
+        {"CDlgModCa", "Modyfikacja urzędu CA", 733, DLG(CDlgModCa, d, v, id, true)},
+        // Documents (built without a session document).
+        {"CDocRtf", "Dokument", 709, DLG(shell::CDocRtf, id, 1, 4, QStringLiteral("/nonexistent/doc.rtf"), nullptr, v)},
+        {"CDocJpg", "Dokument", 709, DLG(shell::CDocJpg, id, 1, 6, QStringLiteral("/nonexistent/doc.jpg"), nullptr, v)},
+        // Policies, profiles, numbers, subscriber profiles and cases.
+        {"CDlgAckOper", "Potwierdzenie operacji", 721, DLG(CDlgAckOper, id, text, text, d, v)},
+        {"CDlgCertExpNotify", "Powiadamianie o wygasaniu certyfikatów dla polityki", 751,
+         DLG(CDlgCertExpNotify, d, id, nullptr)},
+        {"CDlgCertPolMapXml", "Reguły automatycznego uzupełniania pól certyfikatu", 735,
+         DLG(CDlgCertPolMapXml, id, d, v)},
+        {"CDlgImportX509", "Import profilu X.509", 732,
+         DLG(editors::CDlgImportX509, 1, 1, text, text, QStringLiteral("<a/>"), d, v)},
+        {"CDlgNewClientProfile", "Nowy profil obiektu", 733, DLG(CDlgNewClientProfile, d, v)},
+        {"CDlgModClientProfile", "Modyfikacja profilu obiektu", 733, DLG(CDlgModClientProfile, d, profile, v)},
+        {"CDlgNewCrlPolicy", "Nowa polityka wydawania list CRL", 733, DLG(CDlgNewCrlPolicy, d, v, -1)},
+        {"CDlgNewCrlPolicy", "Nowa polityka wydawania list CRL", 733,
+         DLG(CDlgNewCrlPolicy, d, v, id, CrlPolicyValues{})},
+        {"CDlgModCrlPolicy", "Modyfikacja polityki wydawania list CRL", 733,
+         DLG(CDlgModCrlPolicy, d, v, id, true, CrlPolicyValues{})},
+        {"CDlgNewNumber", "Nowy autonumerator", 733, DLG(CDlgNewNumber, d, v, -1)},
+        {"CDlgPolicyPublisher", "Konfiguracja kanałów publikacji polityki", 733,
+         DLG(CDlgPolicyPublisher, d, id, 0, nullptr)},
+        {"CDlgPolicyPublisher", "Konfiguracja kanałów publikacji polityki", 733,
+         DLG(CDlgPolicyPublisher, d, id, 1, nullptr)},
+        {"CDlgCaseItems", "Wniosek", 709, DLG(CDlgCaseItems, d, id, v)},
+        // Publication channels, new and modified.
+        {"CDlgPubLocal", "Konfiguracja kanału publikacji: plik", 733, DLG(CDlgPubLocal, d, false, v), 0},
+        {"CDlgPubLocal", "Konfiguracja kanału publikacji: plik", 733, DLG(CDlgPubLocal, d, true, v), 1},
+        {"CDlgPubFtp", "Konfiguracja kanału publikacji: serwer FTP", 733, DLG(CDlgPubFtp, d, false, v), 0},
+        {"CDlgPubFtp", "Konfiguracja kanału publikacji: serwer FTP", 733, DLG(CDlgPubFtp, d, true, v), 1},
+        {"CDlgPubSmtp", "Konfiguracja kanału publikacji: SMTP", 733, DLG(CDlgPubSmtp, d, false, v), 0},
+        {"CDlgPubSmtp", "Konfiguracja kanału publikacji: SMTP", 733, DLG(CDlgPubSmtp, d, true, v), 1},
+        {"CDlgPubHttp", "Konfiguracja kanału publikacji: serwer HTTP", 733, DLG(CDlgPubHttp, d, false, v), 0},
+        {"CDlgPubHttp", "Konfiguracja kanału publikacji: serwer HTTP", 733, DLG(CDlgPubHttp, d, true, v), 1},
+        {"CDlgPubLdap", "Konfiguracja kanału publikacji: LDAP", 733, DLG(CDlgPubLdap, d, false, v), 0},
+        {"CDlgPubLdap", "Konfiguracja kanału publikacji: LDAP", 733, DLG(CDlgPubLdap, d, true, v), 1},
+        {"CDlgPubAPI", "Konfiguracja kanału publikacji: API", 733, DLG(CDlgPubAPI, d, false, v), 0},
+        {"CDlgPubAPI", "Konfiguracja kanału publikacji: API", 733, DLG(CDlgPubAPI, d, true, v), 1},
+        // Token policies and token models.
+        {"CDlgTokenPolicyModForms", "Zmiana wzorców dokumentów", 733, DLG(CDlgTokenPolicyModForms, id, d, v)},
+        {"CDlgTokenPolicyModOptions", "Modyfikacja opcji profilu personalizacji tokenu", 733,
+         DLG(CDlgTokenPolicyModOptions, id, d, v)},
+        {"CDlgTokenPolicyShowLayouts", "Szaty graficzne profilu personalizacji tokenu", 709,
+         DLG(CDlgTokenPolicyShowLayouts, d, id, nullptr)},
+        {"CEditInfo", nullptr, 709, DLG(shell::CEditInfo, text, text, text, v)},
+        {"CDlgNewTokenVendorSelect", "Nowy model tokenu", 721, DLG(CDlgNewTokenVendorSelect, d, v)},
+        {"CDlgNewTokenVendorPlastic", "Nowy model tokenu (parametry personalizacji graficznej)", 721,
+         DLG(CDlgNewTokenVendorPlastic, QStringLiteral("info plastic"), d, v)},
+        {"CDlgNewTokenVendorMifare", "Nowy model tokenu (parametry personalizacji MIFARE)", 721,
+         DLG(CDlgNewTokenVendorMifare, QStringLiteral("info plastic"), d, v)},
+        {"CDlgNewTokenVendor", nullptr, 0,
+         DLG(CDlgNewTokenVendor, nullptr), -1, "Nowy model tokenu",
+         "Wybierz czytnik, bibliotekę PKCS#11 oraz wprowadź domyślne kody trasportoowe PIN i SO-PIN"},
+        {"CDlgNewTokenVendorCsp", nullptr, 0,
+         DLG(CDlgNewTokenVendorCsp, nullptr), -1, "Nowy model tokenu",
+         "Wybierz dostawcę CSP oraz wprowadź domyślne kody trasportoowe PIN i SO-PIN"},
+        {"CDlgNewTokenVendorSlots", nullptr, 0, DLG(CDlgNewTokenVendorSlots, nullptr),
+         -1, "Mapowanie uchwytów", "Powiąż wirtualne uchwyty profilu z fizycznymi slotami karty"},
+        {"CDlgNewTokenVendorSecurity", nullptr, 0, DLG(CDlgNewTokenVendorSecurity, nullptr), -1,
+         "Parametry kodów zabezpieczających",
+         "Definicja polityki nadawania kodów zabezpieczających PIN, SO-PIN, MasterPassword dla tokenu"},
+        {"CDlgNewTokenVendorSummary", nullptr, 0, DLG(CDlgNewTokenVendorSummary, nullptr), -1,
+         "Podsumowanie konfiguracji i zapis do bazy danych", "Podsumowanie wszystkich parametrów modelu"},
+        // Tokens.
+        {"CEventHist", "Historia zdarzeń", 709, DLG(CEventHist, 0, id, d, v)},
+        // Search profiles (built without a session document).
+        {"CDlgProfileElem", "Element profilu wyszukiwania", 721,
+         DLG(lists::CDlgProfileElem, lists::ListKind{}, QStringList{QStringLiteral("Nazwa")}, text, text, v)},
+        {"CDlgProfileElem", "Element profilu wyszukiwania", 721,
+         DLG(lists::CDlgProfileElem, lists::ListKind{}, QStringList{}, QString(), QString(), v)},
+        {"CDlgProfileName", "Nazwa profilu wyszukiwania", 721, DLG(lists::CDlgProfileName, v)},
+    };
+#undef DLG
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget view;  // stands for the list view: the parent, never shown
+        const size_t calls = server->Events().size();
+        std::unique_ptr<QWidget> dlg = row.make(doc.get(), &view);
+        ASSERT_TRUE(dlg);
+        EXPECT_EQ(server->Events().size(), calls) << "the constructor called the server";
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_FALSE(dlg->testAttribute(Qt::WA_WState_Created)) << "the constructor created a window";
+        EXPECT_FALSE(view.testAttribute(Qt::WA_WState_Created));
+        EXPECT_FALSE(AnyWindowShown());
+        if (row.icon != 0) {
+            auto* d = dynamic_cast<CRovDialog*>(dlg.get());
+            ASSERT_NE(d, nullptr);
+            EXPECT_EQ(d->GetClassName().toStdString(), row.name);
+            EXPECT_EQ(d->GetIconId(), row.icon);
+            if (row.caption) {
+                EXPECT_EQ(d->windowTitle().toStdString(), row.caption);
+            }
+            if (row.modify >= 0) {
+                EXPECT_EQ(d->IsModifyMode(), row.modify == 1);
+            }
+        } else {
+            auto* p = dynamic_cast<CRovPropertyPage*>(dlg.get());
+            ASSERT_NE(p, nullptr);
+            if (row.caption) {
+                EXPECT_EQ(p->GetTitle().toStdString(), row.caption);
+            }
+            if (row.header) {
+                auto* w = dynamic_cast<CTokenModelPage*>(p);
+                ASSERT_NE(w, nullptr);
+                EXPECT_EQ(w->HeaderTitle().toStdString(), row.header);
+                EXPECT_EQ(w->HeaderSubtitle().toStdString(), row.subheader);
+            }
+        }
+        dlg.reset();
+    }
+}
+
+} // namespace
