@@ -6,6 +6,7 @@
 #include "administration/AccountSheet.h"
 #include "administration/CaDialogs.h"
 #include "administration/DlgAccountToken.h"
+#include "administration/DlgPermAcc.h"
 #include "administration/DlgNewAccount.h"
 #include "administration/DlgNewAccountExt.h"
 #include "administration/GroupDialogs.h"
@@ -84,6 +85,7 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
     const std::vector<Row> rows = {
         // Accounts, groups, registration points and spaces.
         {"CDlgAccountToken", "Numer wizualny tokenu", 733, DLG(CDlgAccountToken, d, v)},
+        {"CDlgPermAcc", "Potwierdzenie trwałego zablokowania konta", 721, DLG(CDlgPermAcc, id, d, v)},
         {"CDlgDeleteGroup", "Potwierdzenie usunięcia grupy", 721, DLG(CDlgDeleteGroup, id, d, v)},
         {"CDlgNewAccountExt", "Nowe konto", 733, DLG(CDlgNewAccountExt, d, v)},
         {"CDlgNewAccount", "Nowe konto", 733, DLG(CDlgNewAccount, d, v)},
