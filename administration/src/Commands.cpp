@@ -122,15 +122,7 @@ void ChangeStatus(ListCommandContext& ctx, const StatusCommand& c)
         ChangeCheckedAccounts(ctx, c);
         return;
     }
-    int id = 0;
-    if (!Selected(ctx, id))
-        return;
-    if (Brix(ctx.doc, [&](auto... h) { return c.change(h..., id, c.status); }) != 0) {
-        AfxMessageBox(FormatRes(c.failed, id), MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(FormatRes(c.done, id), MB_OK | MB_ICONINFORMATION);
-    ctx.commands.ShowNewStatus(c.status);
+    lists::RunStatusChange(ctx, {c.command, c.change, c.status, c.done, c.failed});
 }
 
 void AccountSheet(ListCommandContext& ctx, bool editable)

@@ -56,15 +56,7 @@ std::optional<int> Selected(ListCommandContext& ctx)
     return ctx.commands.State().m_nSelId;
 }
 
-// One status change: the remote call, its message, and the list shows the new status.
-struct StatusChange {
-    int command;
-    int (*call)(brixapi_t*, uint32_t, uint32_t, int, int);
-    int status;
-    uint32_t success, failure;
-};
-
-const StatusChange kStatusChanges[] = {
+const lists::StatusChange kStatusChanges[] = {
     {1133, brix_ChangeCrlPolicyStatus, 43, IDS_CRL_POLICY_ACTIVATED, IDS_CRL_POLICY_NOT_ACTIVATED},
     {1134, brix_ChangeCrlPolicyStatus, 44, IDS_CRL_POLICY_DISABLED, IDS_CRL_POLICY_NOT_DISABLED},
     {1143, brix_ChangeCertPolicyStatus, 43, IDS_CERT_POLICY_ACTIVATED, IDS_CERT_POLICY_NOT_ACTIVATED},
@@ -76,20 +68,6 @@ const StatusChange kStatusChanges[] = {
     {1776, brix_ChangeClientProfileStatus, 182, IDS_CLIENT_PROFILE_ACTIVATED, IDS_CLIENT_PROFILE_NOT_ACTIVATED},
     {1777, brix_ChangeClientProfileStatus, 183, IDS_CLIENT_PROFILE_DISABLED, IDS_CLIENT_PROFILE_NOT_DISABLED},
 };
-
-void ChangeStatus(ListCommandContext& ctx, const StatusChange& change)
-{
-    const auto id = Selected(ctx);
-    if (!id)
-        return;
-    const BrixHandles h = ctx.doc.GetHandles();
-    if (change.call(h.connection, h.userContext, h.sessionContext, *id, change.status) != 0) {
-        AfxMessageBox(FormatRes(change.failure, *id), MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(FormatRes(change.success, *id), MB_OK | MB_ICONINFORMATION);
-    ctx.commands.ShowNewStatus(change.status);
-}
 
 void RunSheet(ListCommandContext& ctx, int profileId, bool create, uint32_t title, bool refresh)
 {
@@ -293,8 +271,9 @@ void RegisterProfileCommands()
                                [](ListCommandContext& ctx) { ShowInfo(ctx, shell::InfoKind::CrlPolicy); });
     RegisterListCommandHandler(kShowCertPolicy,
                                [](ListCommandContext& ctx) { ShowInfo(ctx, shell::InfoKind::CertPolicy); });
-    for (const StatusChange& change : kStatusChanges)
-        RegisterListCommandHandler(change.command, [&change](ListCommandContext& ctx) { ChangeStatus(ctx, change); });
+    for (const lists::StatusChange& change : kStatusChanges)
+        RegisterListCommandHandler(change.command,
+                                   [&change](ListCommandContext& ctx) { lists::RunStatusChange(ctx, change); });
 }
 
 } // namespace editors

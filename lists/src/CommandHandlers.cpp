@@ -1,5 +1,11 @@
 #include "lists/CommandHandlers.h"
 
+#include "lists/ListViewCommands.h"
+
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "session/RovDoc.h"
+
 namespace lists {
 
 namespace {
@@ -39,6 +45,21 @@ void RegisterExtListCommandHandler(int command, ExtListCommandHandler handler)
 const std::map<int, ExtListCommandHandler>& ExtListCommandHandlers()
 {
     return ExtRegistry();
+}
+
+bool RunStatusChange(ListCommandContext& ctx, const StatusChange& change)
+{
+    if (!ctx.commands.GetSelectedId())
+        return false;
+    const int id = ctx.commands.State().m_nSelId;
+    const BrixHandles h = ctx.doc.GetHandles();
+    if (change.call(h.connection, h.userContext, h.sessionContext, id, change.status) != 0) {
+        AfxMessageBox(FormatRes(change.failure, id), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    AfxMessageBox(FormatRes(change.success, id), MB_OK | MB_ICONINFORMATION);
+    ctx.commands.ShowNewStatus(change.status);
+    return true;
 }
 
 } // namespace lists

@@ -62,16 +62,7 @@ void ModifyChannel(ListCommandContext& ctx)
 
 void ChangeStatus(ListCommandContext& ctx, int status, uint32_t failed, uint32_t done)
 {
-    int id = 0;
-    if (!Selected(ctx, id))
-        return;
-    const BrixHandles h = ctx.doc.GetHandles();
-    if (brix_ChangePubConfStatus(h.connection, h.userContext, h.sessionContext, id, status) != 0) {
-        AfxMessageBox(FormatRes(failed, id), MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(FormatRes(done, id), MB_OK | MB_ICONINFORMATION);
-    ctx.commands.ShowNewStatus(status);
+    lists::RunStatusChange(ctx, {ctx.command, brix_ChangePubConfStatus, status, done, failed});
 }
 
 void DeleteChannel(ListCommandContext& ctx)

@@ -64,17 +64,9 @@ constexpr StatusChange kStatusChanges[] = {
 
 void ChangeStatus(ListCommandContext& ctx, const StatusChange& change)
 {
-    const auto id = Selected(ctx);
-    if (!id)
-        return;
-    const BrixHandles h = ctx.doc.GetHandles();
-    if (brix_ChangeTokenPolicyStatus(h.connection, h.userContext, h.sessionContext, *id, change.status) != 0) {
-        AfxMessageBox(FormatRes(change.failure, *id), MB_OK | MB_ICONERROR);
-        return;
-    }
-    ObjectCaches(ctx.doc).tokenPolicy.Clear();
-    AfxMessageBox(FormatRes(change.success, *id), MB_OK | MB_ICONINFORMATION);
-    ctx.commands.ShowNewStatus(change.status);
+    if (lists::RunStatusChange(ctx, {change.command, brix_ChangeTokenPolicyStatus, change.status, change.success,
+                                     change.failure}))
+        ObjectCaches(ctx.doc).tokenPolicy.Clear();
 }
 
 void Show(ListCommandContext& ctx)

@@ -3,6 +3,9 @@
 // them on its commands in place of the "not available" answer.
 #pragma once
 
+#include "brixlink/brixapi.h"
+
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -31,6 +34,19 @@ void RegisterListCommandHandler(int command, ListCommandHandler handler);
 // Removes every registration of both kinds of list (tests).
 void ClearListCommandHandlers();
 const std::map<int, ListCommandHandler>& ListCommandHandlers();
+
+// A status change of the selected object: the server's change function, the
+// new status, and the texts (with the object's identifier) for success and
+// failure.
+struct StatusChange {
+    int command;
+    int (*call)(brixapi_t*, uint32_t, uint32_t, int, int);
+    int status;
+    uint32_t success, failure;
+};
+// Sends the change for the selected row, says how it went, and shows the new
+// status in the row; false when nothing is selected or the server refused.
+bool RunStatusChange(ListCommandContext& ctx, const StatusChange& change);
 
 // The same for the external subscriber list, whose view holds the rows the
 // external system gave.
