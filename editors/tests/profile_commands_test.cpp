@@ -2,6 +2,7 @@
 // against the demo server: import and export keep the file's bytes, a cut
 // file reaches no server, the enabling follows the rows, and every command
 // registered here runs.
+#include "../../lists/tests/ShownList.h"
 #include "ProfileSession.h"
 
 #include "editors/Commands.h"
@@ -53,32 +54,6 @@ protected:
         gui::SetUiLanguage(kLangPolish);
     }
 
-    struct Shown {
-        std::unique_ptr<lists::CFormListBase> view;
-        std::unique_ptr<lists::CListViewCommands> commands;
-    };
-    Shown Show(CRovDoc& doc, lists::ListKind kind)
-    {
-        Shown s;
-        s.view = std::make_unique<lists::CFormListBase>(&doc, true);
-        s.view->resize(1000, 500);
-        s.view->show();
-        s.view->OnInitialUpdate(kind);
-        QTest::mouseClick(gui::ctrl<QPushButton>(s.view.get(), 11814), Qt::LeftButton);
-        s.commands = std::make_unique<lists::CListViewCommands>(*s.view, doc);
-        return s;
-    }
-    // Selects the row of the object; false when the page has none.
-    static bool SelectId(Shown& s, int id)
-    {
-        for (int row = 0; row < s.view->Model().rowCount(); ++row)
-            if (s.view->GetRowId(row) == id) {
-                s.view->List()->selectionModel()->setCurrentIndex(
-                    s.view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                return true;
-            }
-        return false;
-    }
     QString WriteFile(const char* name, const QByteArray& bytes)
     {
         const QString path = QString::fromStdString(scratch(name));
@@ -116,7 +91,7 @@ TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
     EXPECT_EQ(a.type, 1);
     EXPECT_EQ(b.kind, 1);
 
-    Shown s = Show(*doc, 0x1000);
+    ShownList s(*doc, 0x1000);
     int next = 4;
     for (const QString& path : {plain, marked}) {
         script.OpenFile(path)
@@ -141,7 +116,7 @@ TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
 
     // The export writes the stored document's bytes as they are.
     s.view->Search();
-    ASSERT_TRUE(SelectId(s, 5));
+    ASSERT_TRUE(s.Select(5));
     const QString out = QString::fromStdString(scratch("export.xml"));
     script.SaveFile(out).MessageBox(IDOK, u"Profil X.509 o ID = 5 został zapisany w pliku"_s);
     ASSERT_TRUE(s.commands->Commands().Run(1437));
@@ -153,7 +128,7 @@ TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
 {
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
-    Shown s = Show(*doc, 0x1000);
+    ShownList s(*doc, 0x1000);
     const int cutAt = kProfileBytes.indexOf("\xC5\x82") + 1;  // inside a character
     struct Case {
         const char* file;
@@ -195,9 +170,9 @@ TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
     for (const Case& c : cases) {
         auto doc = OpenAs(c.credential);
         ASSERT_TRUE(doc) << c.credential;
-        Shown s = Show(*doc, c.kind);
+        ShownList s(*doc, c.kind);
         if (c.row) {
-            ASSERT_TRUE(SelectId(s, c.row)) << c.credential << " " << c.kind;
+            ASSERT_TRUE(s.Select(c.row)) << c.credential << " " << c.kind;
         }
         for (int id : c.enabled)
             EXPECT_TRUE(s.commands->Commands().IsEnabled(id)) << c.credential << " " << c.kind << " " << id;
@@ -214,8 +189,8 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
     {
-        Shown s = Show(*doc, 0x1000);
-        ASSERT_TRUE(SelectId(s, 1));
+        ShownList s(*doc, 0x1000);
+        ASSERT_TRUE(s.Select(1));
         const auto reject = [](QDialog&) { return int(QDialog::Rejected); };
         script.Dialog(u"CSheetNewX509"_s, reject);
         ASSERT_TRUE(s.commands->Commands().Run(1430));
@@ -244,11 +219,11 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         });
         ASSERT_TRUE(s.commands->Commands().Run(1439));
         script.CheckDone();
-        ASSERT_TRUE(SelectId(s, 3));
+        ASSERT_TRUE(s.Select(3));
         script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
         ASSERT_TRUE(s.commands->Commands().Run(1434));
         script.CheckDone();
-        ASSERT_TRUE(SelectId(s, 3));
+        ASSERT_TRUE(s.Select(3));
         script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został uaktywniony."_s);
         ASSERT_TRUE(s.commands->Commands().Run(1433));
         script.CheckDone();
@@ -273,8 +248,8 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         {0x1012, 1777, u"Profil subskrybenta o ID = 1"_s, false},
     };
     for (const Case& c : cases) {
-        Shown s = Show(*doc, c.kind);
-        ASSERT_TRUE(SelectId(s, 1)) << c.command;
+        ShownList s(*doc, c.kind);
+        ASSERT_TRUE(s.Select(1)) << c.command;
         if (c.dialog)
             script.Dialog(c.expected, [](QDialog&) { return int(QDialog::Accepted); });
         else

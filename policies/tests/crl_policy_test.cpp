@@ -2,6 +2,7 @@
 // mode is created and read back as sent, a change is stored, the form check
 // stops at the first missing entry, periods come back as entered, and the
 // list's commands open the dialogs.
+#include "../../lists/tests/ShownList.h"
 #include "../../shell/tests/ShellSession.h"
 
 #include "policies/Commands.h"
@@ -250,32 +251,6 @@ protected:
         EXPECT_EQ(QString::fromUtf16(p.GetDeltaGenSchedule()), deltaSchedule) << what.toStdString();
     }
 
-    struct Shown {
-        std::unique_ptr<lists::CFormListBase> view;
-        std::unique_ptr<lists::CListViewCommands> commands;
-    };
-    Shown Show(CRovDoc& doc, lists::ListKind kind)
-    {
-        Shown s;
-        s.view = std::make_unique<lists::CFormListBase>(&doc, true);
-        s.view->resize(1000, 500);
-        s.view->show();
-        s.view->OnInitialUpdate(kind);
-        QTest::mouseClick(gui::ctrl<QPushButton>(s.view.get(), 11814), Qt::LeftButton);
-        s.commands = std::make_unique<lists::CListViewCommands>(*s.view, doc);
-        return s;
-    }
-    static bool SelectId(Shown& s, int id)
-    {
-        for (int row = 0; row < s.view->Model().rowCount(); ++row)
-            if (s.view->GetRowId(row) == id) {
-                s.view->List()->selectionModel()->setCurrentIndex(
-                    s.view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                return true;
-            }
-        return false;
-    }
-
     gui_test::Script script;
     int fullProfile = -1, deltaProfile = -1;
 };
@@ -467,7 +442,7 @@ TEST_F(CrlPolicies, CommandsOpenTheDialogsOnTheSelectedPolicy)
 {
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
-    Shown s = Show(*doc, 0x1004);
+    ShownList s(*doc, 0x1004);
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1130));
     EXPECT_FALSE(s.commands->Commands().IsEnabled(1132));
     EXPECT_FALSE(s.commands->Commands().IsEnabled(1131));
@@ -479,7 +454,7 @@ TEST_F(CrlPolicies, CommandsOpenTheDialogsOnTheSelectedPolicy)
     ASSERT_TRUE(s.commands->Commands().Run(1130));
     script.CheckDone();
 
-    ASSERT_TRUE(SelectId(s, 2));
+    ASSERT_TRUE(s.Select(2));
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1130));
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1132));
     EXPECT_TRUE(s.commands->Commands().IsEnabled(1131));
@@ -494,7 +469,7 @@ TEST_F(CrlPolicies, CommandsOpenTheDialogsOnTheSelectedPolicy)
     ASSERT_TRUE(s.commands->Commands().Run(1132));
     script.CheckDone();
 
-    ASSERT_TRUE(SelectId(s, 2));
+    ASSERT_TRUE(s.Select(2));
     script.Dialog(u"CDlgModCrlPolicy"_s, [](QDialog& d) {
         EXPECT_EQ(gui::ctrl<QLineEdit>(&d, kMod.name)->text(), u"CRL przyrostowa"_s);
         Shot(d, "crl_policy_modify_pl");

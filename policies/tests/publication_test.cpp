@@ -2,6 +2,7 @@
 // made through its dialog, read back equal, changed without retyping its
 // password and assigned to a policy; the form refuses bad numbers with its
 // message and focus; the channel list's commands follow their enabling rules.
+#include "../../lists/tests/ShownList.h"
 #include "../../shell/tests/ShellSession.h"
 #include "../../testing/gateway/demo/src/Store.h"
 
@@ -281,32 +282,7 @@ protected:
         gui::SetUiLanguage(kLangPolish);
     }
 
-    struct Shown {
-        std::unique_ptr<lists::CFormListBase> view;
-        std::unique_ptr<lists::CListViewCommands> commands;
-    };
-    Shown Show(CRovDoc& doc, lists::ListKind kind)
-    {
-        Shown s;
-        s.view = std::make_unique<lists::CFormListBase>(&doc, true);
-        s.view->resize(1000, 500);
-        s.view->show();
-        s.view->OnInitialUpdate(kind);
-        QTest::mouseClick(gui::ctrl<QPushButton>(s.view.get(), 11814), Qt::LeftButton);
-        s.commands = std::make_unique<lists::CListViewCommands>(*s.view, doc);
-        return s;
-    }
-    static bool SelectId(Shown& s, int id)
-    {
-        for (int row = 0; row < s.view->Model().rowCount(); ++row)
-            if (s.view->GetRowId(row) == id) {
-                s.view->List()->selectionModel()->setCurrentIndex(
-                    s.view->Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-                return true;
-            }
-        return false;
-    }
-    void Run(Shown& s, CRovDoc& doc, int command)
+    void Run(ShownList& s, CRovDoc& doc, int command)
     {
         lists::ListCommandContext ctx{*s.view, doc, *s.commands, command};
         lists::ListCommandHandlers().at(command)(ctx);
@@ -349,7 +325,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
         {kPubApi, "CDlgPubAPI", 2, -1, 1, "",
          {{22334, u"/usr/lib/tarnel/publication/libpub.so"_s}, {22335, u"--crl"_s}}, {}, false},
     };
-    Shown s = Show(*doc, 0x100B);
+    ShownList s(*doc, 0x100B);
     std::map<int, int> ids; // kind -> channel
     for (const KindRow& r : rows) {
         const QString name = u"Kanał %1"_s.arg(r.kind);
@@ -396,7 +372,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
 
         // Read back equal in the modification dialog; the password is never shown.
         const auto before = Stored(id);
-        ASSERT_TRUE(SelectId(s, id));
+        ASSERT_TRUE(s.Select(id));
         script.Dialog(QString::fromLatin1(r.dialog), [&](QDialog& d) {
             EXPECT_EQ(gui::ctrl<QComboBox>(&d, 22699)->currentData().toInt(), r.type) << r.kind;
             EXPECT_FALSE(gui::ctrl<QComboBox>(&d, 22699)->isEnabled());
@@ -478,7 +454,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
         script.CheckDone();
     }
     // An assigned channel is not deleted.
-    ASSERT_TRUE(SelectId(s, ids[kPubLdap]));
+    ASSERT_TRUE(s.Select(ids[kPubLdap]));
     script.MessageBox(IDOK, u"Kanał publikacji nie został usunięty."_s);
     Run(s, *doc, kPubDelete);
     script.CheckDone();
@@ -541,7 +517,7 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
 {
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
-    Shown s = Show(*doc, 0x100B);
+    ShownList s(*doc, 0x100B);
     auto& commands = s.commands->Commands();
     // Without a selection only the new channels; row 1 active, row 2 blocked.
     const struct {
@@ -554,7 +530,7 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
     };
     for (const auto& row : table) {
         if (row.selected) {
-            ASSERT_TRUE(SelectId(s, row.selected));
+            ASSERT_TRUE(s.Select(row.selected));
         }
         for (const int id : row.enabled)
             EXPECT_TRUE(commands.IsEnabled(id)) << row.selected << " " << id;
@@ -569,7 +545,7 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
         script.CheckDone();
     }
     // Modification of the demo LDAP channel: its kind asked, its values shown.
-    ASSERT_TRUE(SelectId(s, 1));
+    ASSERT_TRUE(s.Select(1));
     script.Dialog(u"CDlgPubLdap"_s, [](QDialog& d) {
         EXPECT_EQ(TextIn(d, 22308), u"ldap.demo.example"_s);
         EXPECT_TRUE(TextIn(d, 22311).isEmpty());
@@ -583,19 +559,19 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
     ASSERT_TRUE(commands.Run(1248));
     script.CheckDone();
     EXPECT_EQ(server->demo->store().Get("PubConf", 1)->status, kPubBlocked);
-    ASSERT_TRUE(SelectId(s, 1));
+    ASSERT_TRUE(s.Select(1));
     script.MessageBox(IDOK, u"Kanał publikacji o ID = 1 został uaktywniony."_s);
     ASSERT_TRUE(commands.Run(1247));
     script.CheckDone();
     EXPECT_EQ(server->demo->store().Get("PubConf", 1)->status, kPubActive);
     // The status history of the channel.
-    ASSERT_TRUE(SelectId(s, 1));
+    ASSERT_TRUE(s.Select(1));
     EXPECT_TRUE(commands.IsEnabled(1250));
     script.Dialog(u"CStatHist"_s, [](QDialog&) { return int(QDialog::Rejected); });
     ASSERT_TRUE(commands.Run(1250));
     script.CheckDone();
     // Deletion removes the row at once.
-    ASSERT_TRUE(SelectId(s, 2));
+    ASSERT_TRUE(s.Select(2));
     const int rows = s.view->Model().rowCount();
     ASSERT_TRUE(commands.Run(1249));
     EXPECT_EQ(s.view->Model().rowCount(), rows - 1);
@@ -603,8 +579,8 @@ TEST_F(Publication, ChannelCommandsFollowTheirRules)
 
     // The policies' command opens the assignment of the selected policy.
     for (const auto& [kind, command] : {std::pair{lists::ListKind(0x1005), 1147}, {lists::ListKind(0x1004), 1137}}) {
-        Shown p = Show(*doc, kind);
-        ASSERT_TRUE(SelectId(p, 1));
+        ShownList p(*doc, kind);
+        ASSERT_TRUE(p.Select(1));
         EXPECT_TRUE(p.commands->Commands().IsEnabled(command));
         script.Dialog(u"CDlgPolicyPublisher"_s, [command](QDialog& d) {
             EXPECT_TRUE(d.windowTitle().endsWith(command == 1147 ? u" wydawania certyfikatów"_s
@@ -748,9 +724,9 @@ TEST_F(Publication, ModifyNeedsAKnownKind)
             store.SetLoad("PubChannel", id, {{"kind", c.kind}, {"name", "Niepełny"}});
         ids.push_back(id);
     }
-    Shown s = Show(*doc, 0x100B);
+    ShownList s(*doc, 0x100B);
     for (size_t i = 0; i < ids.size(); ++i) {
-        ASSERT_TRUE(SelectId(s, ids[i]));
+        ASSERT_TRUE(s.Select(ids[i]));
         script.MessageBox(IDOK, QString::fromUtf8(cases[i].message));
         Run(s, *doc, kPubModify);
         script.CheckDone();
@@ -775,10 +751,10 @@ TEST_F(Publication, BothStoredTlsFormsKeptUntilChanged)
                    {"repeatInterval", "60"}, {"fileName", "a"}, {"folderPath", "/"}, {"serverAddress", "ftp"},
                    {"serverPort", "21"}, {"userName", "u"}, {"password", "p"}, {"explicitFtps", "1"},
                    {"implicitFtps", "1"}, {"caCert", files.certDer.toHex().toStdString()}});
-    Shown s = Show(*doc, 0x100B);
+    ShownList s(*doc, 0x100B);
     // Confirmed untouched: both switches stay; then the TLS box changed: one form.
     for (const bool touch : {false, true}) {
-        ASSERT_TRUE(SelectId(s, id));
+        ASSERT_TRUE(s.Select(id));
         script.Dialog(u"CDlgPubFtp"_s, [&](QDialog& d) {
             if (touch)
                 gui::ctrl<QRadioButton>(&d, 22331)->click();

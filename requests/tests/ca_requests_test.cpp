@@ -4,7 +4,7 @@
 // server makes of revocations, renewals, CRLs and the CA ceremonies.
 #include "AdminSession.h"
 #include "SessionFixture.h"
-#include "ShownList.h"
+#include "../../lists/tests/ShownList.h"
 
 #include "requests/CaRequests.h"
 #include "administration/AccountKeys.h"

@@ -1,7 +1,7 @@
 // The revocation, renewal and CRL dialogs in the operator's session, on
 // their own and through the commands that send what they gather.
 #include "SessionFixture.h"
-#include "ShownList.h"
+#include "../../lists/tests/ShownList.h"
 
 #include "requests/Commands.h"
 #include "requests/RevocationDialogs.h"
