@@ -4,9 +4,11 @@
 #include "editors/Commands.h"
 #include "gui/Guard.h"
 #include "gui/Seams.h"
+#include "issuance/Commands.h"
 #include "lists/FormList.h"
 #include "options/OptBrixSheet.h"
 #include "options/OptionsSheet.h"
+#include "personalization/Commands.h"
 #include "policies/Commands.h"
 #include "requests/Commands.h"
 #include "session/RovDict.h"
@@ -90,6 +92,8 @@ int RunTarnel(int argc, char** argv, const std::function<void(shell::CRovApp&)>&
     administration::RegisterCommands();
     policies::RegisterCommands();
     requests::RegisterCommands();
+    issuance::RegisterCommands();
+    personalization::RegisterCommands();
     rov.SetOptionsSheet([](CRovOption& options, CRovDoc* doc, QWidget* parent) {
         options::RunOptionsSheet(options, parent,
                                  doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,

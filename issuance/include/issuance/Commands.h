@@ -1,0 +1,10 @@
+// The list commands this folder handles.
+#pragma once
+
+namespace issuance {
+
+// Puts the folder's command handlers into the lists' registry; called once
+// at start-up, before the first list opens.
+void RegisterCommands();
+
+} // namespace issuance

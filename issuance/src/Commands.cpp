@@ -1,0 +1,11 @@
+#include "issuance/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace issuance {
+
+void RegisterCommands()
+{
+}
+
+} // namespace issuance

@@ -1,0 +1,11 @@
+#include "personalization/Commands.h"
+
+#include "lists/CommandHandlers.h"
+
+namespace personalization {
+
+void RegisterCommands()
+{
+}
+
+} // namespace personalization
