@@ -13260,6 +13260,14 @@ Info2</translation>
     <context>
         <name>DlgReqImpCaCert</name>
         <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
         </message>
@@ -13295,6 +13303,14 @@ Info2</translation>
     <context>
         <name>DlgReqImpSubCaCert</name>
         <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
         </message>
@@ -13321,6 +13337,14 @@ Info2</translation>
     </context>
     <context>
         <name>DlgReqRecertRootCA</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -13363,6 +13387,14 @@ Info2</translation>
     </context>
     <context>
         <name>DlgReqRootCa</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>
@@ -13434,6 +13466,10 @@ Info2</translation>
     </context>
     <context>
         <name>DlgReqSubcaRecert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
         <message>
             <source>Anuluj</source>
             <translation>Cancel</translation>

@@ -60,6 +60,13 @@ const char16_t kCaProfile[] =
     u"hide=\"0\"><dNSName></dNSName></generalName>\n</subjectAltName>\n"
     u"</certificateExtensions>\n</x509Profile>\n";
 
+// A CV profile of the TR-03110 holder reference.
+const char16_t kCvcProfile[] =
+    u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<cvcProfile>\n<header>\n<type>0</type>\n<name>Profil CVC</name>\n"
+    u"<description>Urzędy CV</description>\n</header>\n<type>tr03110</type>\n<holderReference>\n"
+    u"<countryCode>PL</countryCode>\n<holderMnemonic>TARNEL</holderMnemonic>\n<sequenceNumber>00001</sequenceNumber>\n"
+    u"</holderReference>\n</cvcProfile>\n";
+
 class CaCeremonies : public ServerTest {
 protected:
     void SetUp() override
@@ -86,18 +93,20 @@ protected:
     }
 
     // The profile of the CA ceremonies, and a CA of the type made with it.
-    int32_t MakeCa(int type, const char16_t* name)
+    int32_t MakeCa(int type, const char16_t* name, bool cv = false)
     {
         const BrixHandles h = doc->GetHandles();
-        if (profile == 0) {
-            const int rc = brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, 0, u"{ca-profile}",
-                                               u"Profil CA", u"Urzędy", kCaProfile);
+        int32_t& made = cv ? cvProfile : profile;
+        if (made == 0) {
+            const int rc = brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, 0,
+                                               cv ? u"{cv-profile}" : u"{ca-profile}", cv ? u"Profil CVC" : u"Profil CA",
+                                               u"Urzędy", cv ? kCvcProfile : kCaProfile);
             EXPECT_EQ(rc, 0) << "profile";
             if (rc != 0)
                 return 0;
-            profile = std::stoi(Last("SELECT id FROM objects WHERE kind = 'Prof' ORDER BY id"));
+            made = std::stoi(Last("SELECT id FROM objects WHERE kind = 'Prof' ORDER BY id"));
         }
-        if (brix_CreateCa(h.connection, h.userContext, h.sessionContext, 1, u"{ca}", type, 1, profile, name, u"Opis", 0, 0,
+        if (brix_CreateCa(h.connection, h.userContext, h.sessionContext, 1, u"{ca}", type, 1, made, name, u"Opis", 0, 0,
                           u"01", u"", u"", 20) != 0) {
             ADD_FAILURE() << "CA";
             return 0;
@@ -109,7 +118,7 @@ protected:
 
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
-    int32_t profile = 0;
+    int32_t profile = 0, cvProfile = 0;
 };
 
 // Fills the identity list's common name and chooses the first module.
@@ -129,26 +138,16 @@ int FillRootCa(QDialog& d, bool sub)
         auto* hash = gui::ctrl<QComboBox>(&d, 22970);
         hash->setCurrentIndex(hash->findData(kSha256));
     }
-    for (uint16_t lang : {kLangPolish, kLangEnglish}) {
-        gui::SetUiLanguage(lang);
-        gui_test::SaveShot(d.grab(), (std::string(sub ? "ca_sub_request" : "ca_root") + (lang == kLangEnglish ? "_en" : "_pl")).c_str());
-    }
-    gui::SetUiLanguage(kLangPolish);
     gui::ctrl<QPushButton>(&d, 1)->click();
     return d.result();
 }
 
-// Takes the dialog as it comes, with a look at it in both languages.
-std::function<int(QDialog&)> Accept(const char* shot, std::function<void(QDialog&)> fill = {})
+// Fills the dialog and takes it.
+std::function<int(QDialog&)> Accept(const char* /*name*/, std::function<void(QDialog&)> fill = {})
 {
-    return [shot, fill](QDialog& d) {
+    return [fill](QDialog& d) {
         if (fill)
             fill(d);
-        for (uint16_t lang : {kLangPolish, kLangEnglish}) {
-            gui::SetUiLanguage(lang);
-            gui_test::SaveShot(d.grab(), (std::string(shot) + (lang == kLangEnglish ? "_en" : "_pl")).c_str());
-        }
-        gui::SetUiLanguage(kLangPolish);
         gui::ctrl<QPushButton>(&d, 1)->click();
         return d.result();
     };
@@ -424,4 +423,82 @@ TEST_F(CaCeremonies, TheSuspensionOfACaCertificateEndsAtOnce)
     script.CheckDone();
     EXPECT_EQ(Last("SELECT status FROM objects WHERE kind = 'CACert' AND id = 1"), "35");
     EXPECT_EQ(Last("SELECT function FROM ca_records"), "CancelRevocationCACert");
+}
+
+// A CV profile: the holder reference is checked before anything is sent;
+// the root command follows the profile, the sub-CA command refuses a profile
+// of another format than the server's.
+TEST_F(CaCeremonies, ACvProfileAsksForItsHolderReference)
+{
+    const int32_t root = MakeCa(3, u"Urząd CV", true);
+    ASSERT_GT(root, 1);
+    const int32_t sub = MakeCa(4, u"Urząd CV podległy", true);
+    ASSERT_GT(sub, root);
+    ShownList cas(*doc, kCaList);
+    ASSERT_TRUE(cas.Select(root));
+    script.Dialog(QStringLiteral("CDlgReqRootCa"), [this](QDialog& d) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(gui::ctrl<QWidget>(&d, 10019)->isVisible());
+        EXPECT_TRUE(gui::ctrl<QWidget>(&d, 29165)->isVisible());
+        EXPECT_FALSE(gui::ctrl<QWidget>(&d, 29173)->isVisible());
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 29166)->text(), QStringLiteral("PL"));
+        EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 29168)->text(), QStringLiteral("TARNEL"));
+        gui::ctrl<QComboBox>(&d, 10022)->setCurrentIndex(0);
+        auto* sequence = gui::ctrl<QLineEdit>(&d, 29169);
+        sequence->setText(QStringLiteral("0000a"));
+        script.MessageBox(IDOK, GetResString(IDS_CV_SEQUENCE_INVALID), MB_OK | MB_ICONERROR);
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        EXPECT_TRUE(d.isVisible());
+        sequence->setText(QStringLiteral("00A02"));
+        script.MessageBox(IDOK, GetResString(IDS_CVC_ROOT_CA_DONE).left(15), MB_OK | MB_ICONINFORMATION);
+        return Accept("ca_root_cv")(d);
+    });
+    ASSERT_TRUE(cas.Run(1448));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateRootCACert"), 1);
+
+    ASSERT_TRUE(cas.Select(sub));
+    script.Dialog(QStringLiteral("CDlgReqRootCa"), Accept("ca_sub_request_cv", [](QDialog& d) {
+              gui::ctrl<QComboBox>(&d, 10022)->setCurrentIndex(0);
+              ChooseData(d, 22970, kSha256);
+          }))
+        .MessageBox(IDOK, GetResString(IDS_CA_PROFILE_FORMAT_WRONG), MB_OK | MB_ICONERROR);
+    ASSERT_TRUE(cas.Run(1449));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateSubCAReq"), 0);
+}
+
+// Every window of the ceremonies as the operator sees it, in both languages.
+TEST_F(CaCeremonies, TheWindowsInBothLanguages)
+{
+    const int32_t ca = MakeCa(3, u"Urząd główny");
+    const int32_t cv = MakeCa(4, u"Urząd CV", true);
+    ASSERT_GT(cv, ca);
+    const std::string cert = scratch("ca.cer");
+    ASSERT_EQ(testpki::Openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                                "-keyout", scratch("ca.key"), "-subj", "/CN=Imported CA", "-days", "30", "-out", cert}),
+              0);
+    const QString file = QString::fromStdString(cert);
+    for (uint16_t lang : {kLangPolish, kLangEnglish}) {
+        gui::SetUiLanguage(lang);
+        const std::string suffix = lang == kLangEnglish ? "_en" : "_pl";
+        std::vector<std::pair<std::string, std::unique_ptr<QDialog>>> windows;
+        windows.emplace_back("ca_root", std::make_unique<requests::CDlgReqRootCa>(1, true, ca, doc.get(), nullptr));
+        windows.emplace_back("ca_sub_request_cv", std::make_unique<requests::CDlgReqRootCa>(2, false, cv, doc.get(), nullptr));
+        windows.emplace_back("ca_cross", std::make_unique<requests::CDlgReqCrossCa>(doc.get(), nullptr));
+        windows.emplace_back("ca_import_with_key", std::make_unique<requests::CDlgReqImpCaCert>(1, doc.get(), file, nullptr));
+        windows.emplace_back("ca_import_for_request", std::make_unique<requests::CDlgReqImpSubCaCert>(1, file, nullptr));
+        windows.emplace_back("ca_recert_root", std::make_unique<requests::CDlgReqRecertRootCA>(nullptr));
+        windows.emplace_back("ca_recert_sub", std::make_unique<requests::CDlgReqRecertSubCA>(nullptr));
+        windows.emplace_back("ca_request_current_key", std::make_unique<requests::CDlgReqSubcaRecert>(nullptr));
+        for (auto& [name, dlg] : windows) {
+            SCOPED_TRACE(name);
+            dlg->show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dlg->isVisible());
+            gui_test::SaveShot(dlg->grab(), (name + suffix).c_str());
+            dlg->done(QDialog::Rejected);
+        }
+    }
+    gui::SetUiLanguage(kLangPolish);
 }
