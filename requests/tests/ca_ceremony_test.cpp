@@ -16,6 +16,7 @@
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
+#include "gui/SortedListCtrl.h"
 #include "gui_test/Shots.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
@@ -27,8 +28,10 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
@@ -501,4 +504,42 @@ TEST_F(CaCeremonies, TheWindowsInBothLanguages)
         }
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+// The identity list: locked rows take no selection and no edit; an
+// editable row's value is typed in the text input.
+TEST_F(CaCeremonies, TheIdentityListEditsOnlyEditableRows)
+{
+    const int32_t ca = MakeCa(3, u"Urząd główny");
+    ASSERT_GT(ca, 1);
+    requests::CDlgReqRootCa dlg(1, true, ca, doc.get(), nullptr);
+    dlg.show();
+    QCoreApplication::processEvents();
+    requests::CIdentityList& identity = dlg.Identity();
+    auto* list = gui::ctrl<CSortedListCtrl>(&dlg, 21085);
+    ASSERT_NE(list, nullptr);
+    const int locked = identity.RowOf(0), name = identity.RowOf(2);
+    list->selectionModel()->select(list->Model()->index(locked, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    int row = locked, column = 3;
+    ASSERT_TRUE(identity.FindEditRow(row, column, 1));
+    EXPECT_EQ(row, identity.RowOf(1));
+    row = locked;
+    EXPECT_FALSE(identity.FindEditRow(row, column, 0));
+
+    // A double click on the locked row opens nothing; on the name, the input.
+    emit list->doubleClicked(list->Model()->index(locked, 3));
+    script.Dialog(QStringLiteral("CDlgInputString"), [](QDialog& d) {
+        auto* edit = gui::ctrl<QLineEdit>(&d, 22200);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("Tarnel Root"));
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    emit list->doubleClicked(list->Model()->index(name, 3));
+    script.CheckDone();
+    EXPECT_EQ(list->Model()->GetItemText(name, 3), QStringLiteral("Tarnel Root"));
+    EXPECT_EQ(std::get<vocabulary::CDlgRDN_DATA>(identity.Elements()[2]).defaultValue, QStringLiteral("Tarnel Root"));
+    dlg.done(QDialog::Rejected);
 }
