@@ -374,6 +374,8 @@ bool CIdentityList::SetValue(int row, const QString& value)
     else
         std::get<CExtDlgGN_DATA>(*e).value = value;
     m_listCtrl->Model()->SetItemText(row, kValueColumn, value);
+    if (auto* dlg = qobject_cast<CRovDialog*>(m_owner))
+        dlg->SetModified();
     return true;
 }
 
@@ -562,6 +564,10 @@ CDlgReqRootCa::CDlgReqRootCa(int32_t format, bool root, int32_t caId, CRovDoc* d
     connect(m_ui->newKeyRadio, &QRadioButton::toggled, this, [this] { ApplyKeyMethod(); });
     connect(m_ui->countryButton, &QToolButton::clicked, this, [this] { PickCountry(); });
     m_ui->countryEdit->installEventFilter(this);
+    for (QLineEdit* edit : {m_ui->countryEdit, m_ui->mnemonicEdit, m_ui->sequenceEdit, m_ui->holderEdit, m_ui->keyIdEdit})
+        connect(edit, &QLineEdit::textEdited, this, &CRovDialog::SetModified);
+    for (QComboBox* combo : {m_ui->hsmCombo, m_ui->hashCombo})
+        connect(combo, &QComboBox::activated, this, &CRovDialog::SetModified);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
@@ -755,6 +761,8 @@ CDlgReqCrossCa::CDlgReqCrossCa(CRovDoc* doc, QWidget* parent)
     setSizeGripEnabled(true);
     m_identity = std::make_unique<CIdentityList>(m_ui->identityList, QStringLiteral("CDlgReqCrossCa"), true, this);
     connect(m_ui->profileCombo, &QComboBox::currentIndexChanged, this, [this] { LoadProfile(); });
+    for (QComboBox* combo : {m_ui->profileCombo, m_ui->hashCombo})
+        connect(combo, &QComboBox::activated, this, &CRovDialog::SetModified);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
 }

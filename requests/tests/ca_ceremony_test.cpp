@@ -541,5 +541,13 @@ TEST_F(CaCeremonies, TheIdentityListEditsOnlyEditableRows)
     script.CheckDone();
     EXPECT_EQ(list->Model()->GetItemText(name, 3), QStringLiteral("Tarnel Root"));
     EXPECT_EQ(std::get<vocabulary::CDlgRDN_DATA>(identity.Elements()[2]).defaultValue, QStringLiteral("Tarnel Root"));
-    dlg.done(QDialog::Rejected);
+
+    // Cancel after a change asks first.
+    script.MessageBox(IDNO, GetResString(IDS_CANCEL_CHANGED_QUESTION), MB_YESNO | MB_ICONQUESTION);
+    gui::ctrl<QPushButton>(&dlg, 2)->click();
+    EXPECT_TRUE(dlg.isVisible());
+    script.MessageBox(IDYES, GetResString(IDS_CANCEL_CHANGED_QUESTION), MB_YESNO | MB_ICONQUESTION);
+    gui::ctrl<QPushButton>(&dlg, 2)->click();
+    script.CheckDone();
+    EXPECT_FALSE(dlg.isVisible());
 }
