@@ -734,14 +734,19 @@ void CDlgReqRootCa::OnOK()
         m_ui->keyIdEdit->setFocus();
         return;
     }
-    m_identity->SaveLayout();
+    SaveLayout();
     accept();
+}
+
+void CDlgReqRootCa::SaveLayout()
+{
+    if (m_nProfileKind == vocabulary::ProfileX509)
+        m_identity->SaveLayout();
 }
 
 void CDlgReqRootCa::OnCancel()
 {
-    if (m_format != 2 || m_nProfileKind == vocabulary::ProfileX509)
-        m_identity->SaveLayout();
+    SaveLayout();
     reject();
 }
 

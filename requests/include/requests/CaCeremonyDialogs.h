@@ -163,6 +163,8 @@ private:
     void ApplyKeyMethod();
     void PickCountry();
     bool CheckCvc();
+    // The identity list's column layout, when the form shows the list.
+    void SaveLayout();
     void OnOK();
     void OnCancel();
 
