@@ -43,6 +43,7 @@
 #include <QPalette>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -552,6 +553,9 @@ CDlgReqRootCa::CDlgReqRootCa(int32_t format, bool root, int32_t caId, CRovDoc* d
     m_ui->keyGroup->setVisible(root);
     m_ui->certGroup->setVisible(root);
     m_ui->hashGroup->setVisible(!root);
+    // Without the identity list nothing takes the spare height.
+    if (auto* box = qobject_cast<QVBoxLayout*>(layout()); box && cv)
+        box->insertStretch(box->count() - 1, 1);
     m_keyFrom = m_certFrom = m_constructed;
     m_keyTo = m_certTo = DefaultValidityEnd(m_constructed);
     m_key = {m_ui->keyFromDate, m_ui->keyFromTime, m_ui->keyToDate, m_ui->keyToTime};
