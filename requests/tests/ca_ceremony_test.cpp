@@ -551,3 +551,24 @@ TEST_F(CaCeremonies, TheIdentityListEditsOnlyEditableRows)
     script.CheckDone();
     EXPECT_FALSE(dlg.isVisible());
 }
+
+// A CA whose profile format is unknown asks for no file; one whose format
+// cannot be fetched says so.
+TEST_F(CaCeremonies, TheImportsNeedAKnownProfileFormat)
+{
+    const int32_t sub = MakeCa(4, u"Urząd podległy");
+    ASSERT_GT(sub, 1);
+    ShownList cas(*doc, kCaList);
+    ASSERT_TRUE(cas.Select(sub));
+    server->gw->On("GetCaProfileFormat", [](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::I32(3)}};
+    });
+    script.MessageBox(IDOK, GetResString(IDS_CA_PROFILE_FORMAT_WRONG), MB_OK);
+    ASSERT_TRUE(cas.Run(1441));
+    script.CheckDone();
+    server->gw->On("GetCaProfileFormat", [](const gateway::Call&) { return gateway::Reply{54, {}}; });
+    script.MessageBox(IDOK, GetResString(IDS_CA_PROFILE_FORMAT_FAILED), MB_OK | MB_ICONERROR);
+    ASSERT_TRUE(cas.Run(1449));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CACertImport") + server->gw->Calls("CreateSubCAReq"), 0);
+}
