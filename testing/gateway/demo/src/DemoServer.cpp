@@ -171,6 +171,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallElementMaps(ctx);
     InstallCaRequests(ctx);
     InstallRequestWizards(ctx);
+    InstallCertCommands(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

@@ -210,6 +210,7 @@ void InstallElementMaps(Context& ctx);
 std::string PolicyProfileXml(Context& ctx, int32_t policyId);
 // The request wizards' reads: a policy's format, a subscriber's profile.
 void InstallRequestWizards(Context& ctx);
+void InstallCertCommands(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);

@@ -1,5 +1,7 @@
-// What the request wizards read: the format of a certificate policy's
-// profile and the profile of a subscriber.
+// What the request wizards and the subscriber certificate commands read:
+// the format of a certificate policy's profile, the profile of a
+// subscriber, a certificate's profile format; and the renewal attempt
+// counter of a certificate, which the commands clear.
 #include "Handlers.h"
 
 namespace gateway_demo {
@@ -45,6 +47,31 @@ void InstallRequestWizards(Context& ctx)
             if (const uint32_t refused = ctx.Reach(*who, "Client", Input(call), &client))
                 return gateway::Reply{refused, {}};
             return gateway::Reply{0, {gateway::Value::I32(client->profile)}};
+        });
+}
+
+void InstallCertCommands(Context& ctx)
+{
+    // The demo CA issues X.509 certificates only.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertProfileFormat"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (!who || !ctx.MayRead(*who, "Cert"))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            if (const uint32_t refused = ctx.Reach(*who, "Cert", Input(call)))
+                return gateway::Reply{refused, {}};
+            return gateway::Reply{0, {gateway::Value::I32(kFormatX509)}};
+        });
+
+    // Operators clear it for a certificate they reach.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("ClearCertRenewalCounter"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (!who || !OperatorRole(who->type))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            if (const uint32_t refused = ctx.Reach(*who, "Cert", Input(call)))
+                return gateway::Reply{refused, {}};
+            return gateway::Reply{0, {}};
         });
 }
 
