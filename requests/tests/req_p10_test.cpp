@@ -547,6 +547,18 @@ TEST_F(ReqP10Dialogs, TheOptionsStepKeepsItsOptions)
     Shots("req_p10_main", make);
 }
 
+TEST_F(ReqP10Dialogs, ContentWithoutItsSubscriberIsNeverAccepted)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    script.MessageBox(IDOK, GetResString(IDS_CLIENT_LOAD_FAILED_DOT), MB_OK | MB_ICONERROR);
+    CDlgReqP10Policy dlg(1, false, nullptr, 1, QString(), QString(), doc.get());
+    dlg.show();
+    QCoreApplication::processEvents();
+    script.CheckDone();
+    EXPECT_FALSE(dlg.IsContentLoaded());
+    EXPECT_FALSE(Ctrl<QPushButton>(dlg, IDOK)->isEnabled()) << "a request without its subject content";
+}
+
 TEST_F(ReqP10Dialogs, AnAccountWithoutPoliciesEndsTheStep)
 {
     ASSERT_NO_FATAL_FAILURE(Start(false));
