@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTimeEdit>
 
 namespace requests {
@@ -143,6 +144,10 @@ CDlgReqP10Policy::CDlgReqP10Policy(int mode, bool fromRequest, CUlvClient* clien
         m_ui->cvPanel->hide();
     } else {
         m_ui->contentList->hide();
+        // The room the list leaves goes below the holder reference.
+        m_ui->cvLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0, 1, 2);
+        m_ui->mainLayout->setRowStretch(1, 1);
+        resize(width(), sizeHint().height());
         setWindowTitle(tr("Tworzenie wniosku o wydanie certyfikatu CV"));
         m_ui->publishCheck->setText(tr("Subskrybent wyraża zgodę na publikację certyfikatu w repozytorium"));
     }

@@ -23,6 +23,9 @@
 #include "testpki/testkit.h"
 #include "vocabulary/ProfileXml.h"
 #include "vocabulary/Tables.h"
+#include "kyp/md.h"
+#include "kyp/pkey.h"
+#include "pexo/pexo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,13 +321,13 @@ TEST(ReqP10Validity, TheStoredRule)
 namespace {
 
 // The demo data set whose policy 1 has the tests' subject profile.
-std::string SubjectProfileData(const std::string& dir, bool emailRequired)
+std::string SubjectProfileData(const std::string& dir, const std::string& profile)
 {
     const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(source))
         std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / entry.path().filename());
     std::filesystem::create_directory(dir + "/request");
-    std::ofstream(dir + "/request/profile.xml") << TestProfile(emailRequired);
+    std::ofstream(dir + "/request/profile.xml") << profile;
     std::string data = ReadAll(TARNEL_DEMO_DATA_FILE);
     const std::string line = "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml";
     const size_t at = data.find(line);
@@ -355,7 +358,8 @@ T* Ctrl(QWidget& w, int id)
 
 class ReqP10Dialogs : public ServerTest {
 protected:
-    void Start(bool emailRequired)
+    void Start(bool emailRequired) { Start(TestProfile(emailRequired)); }
+    void Start(const std::string& profile)
     {
         ResetDictionaries();
         ClearSettings();
@@ -363,7 +367,7 @@ protected:
         vocabulary::ClearProfileStores();
         vocabulary::LoadTypeTables();
         std::filesystem::create_directory(scratch("data"));
-        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), emailRequired));
+        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), profile));
         WriteProfile("p10", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("p10");
         client = std::make_unique<CUlvClient>(*doc, doc->GetVSpaceID(), 0, 0);
@@ -569,4 +573,79 @@ TEST_F(ReqP10Dialogs, AnAccountWithoutPoliciesEndsTheStep)
     QCoreApplication::processEvents();
     script.CheckDone();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
+namespace {
+
+const std::string kCvProfile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cvcProfile><type>tr03110</type>"
+                               "<algorithm>ECDSA</algorithm><namedCurve>secp256r1</namedCurve>"
+                               "<holderAuthorizationTemplate><type>id-IS</type><role>CVCA</role>"
+                               "<accessRights>00</accessRights></holderAuthorizationTemplate><holderReference>"
+                               "<countryCode>PL</countryCode><holderMnemonic>TARNEL</holderMnemonic>"
+                               "<sequenceNumber>00001</sequenceNumber></holderReference></cvcProfile>";
+
+// A CV request of the holder reference, self-signed with a new P-256 key.
+std::string MakeCvRequest(testpki::Scratch& scratch, const std::string& name, const char* holder)
+{
+    const std::string key = scratch(name + ".key"), out = scratch(name + ".cvreq");
+    if (testpki::Openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", key}) != 0)
+        return {};
+    pkey_t* k = nullptr;
+    cvreq_t* req = nullptr;
+    bool ok = pkey_read_file(&k, KYP_KEY_EC, KYP_FORMAT_PEM, key.c_str()) == 0 && cvreq_new(&req) == 0 &&
+              cvreq_set_chr(req, holder) == 0 && cvreq_set_pubkey(req, k, KYP_MD_SHA256) == 0 &&
+              cvreq_sign(req, k, KYP_MD_SHA256) == 0 && cvreq_write_file(req, out.c_str()) == 0;
+    cvreq_free(&req);
+    pkey_free(&k);
+    return ok ? out : std::string();
+}
+
+} // namespace
+
+TEST_F(ReqP10Dialogs, ACvRequestGivesTheHolderReference)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(kCvProfile));
+    const std::string path = MakeCvRequest(scratch, "cv", "PLABCDE00001");
+    ASSERT_FALSE(path.empty());
+    auto make = [&](const std::string& input) {
+        return std::make_unique<CDlgReqP10Policy>(2, !input.empty(), client.get(), 1, QString::fromStdString(input),
+                                                  QStringLiteral("Jan Kowalski"), doc.get());
+    };
+    auto dlg = make(path);
+    dlg->show();
+    QCoreApplication::processEvents();
+    script.CheckDone();
+    ASSERT_TRUE(dlg->IsContentLoaded()) << dlg->findChild<NewGui_StatusBar*>()->GetPaneText(1).toStdString();
+    EXPECT_EQ(Ctrl<QLineEdit>(*dlg, 29408)->text(), QStringLiteral("PL"));
+    EXPECT_EQ(Ctrl<QLineEdit>(*dlg, 29409)->text(), QStringLiteral("ABCDE"));
+    EXPECT_EQ(Ctrl<QLineEdit>(*dlg, 29410)->text(), QStringLiteral("00001"));
+    EXPECT_FALSE(Ctrl<QLineEdit>(*dlg, 29411)->isVisible());
+    Ctrl<QPushButton>(*dlg, IDOK)->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    Shots("req_p10_policy_cv", [&] { return make(path); });
+
+    // From a public key the operator composes the reference.
+    auto key = make({});
+    key->show();
+    QCoreApplication::processEvents();
+    Ctrl<QLineEdit>(*key, 29408)->setText(QStringLiteral("PL"));
+    Ctrl<QLineEdit>(*key, 29409)->setText(QStringLiteral("ABC"));
+    Ctrl<QLineEdit>(*key, 29410)->setText(QStringLiteral("00001"));
+    Ctrl<QPushButton>(*key, IDOK)->click();
+    ASSERT_EQ(key->result(), QDialog::Accepted);
+    EXPECT_EQ(key->GetRequest()->m_strCvcCommonName, QStringLiteral("PLABC00001"));
+    CStrReplacer tags;
+    key->GetRequest()->m_tags.ExportTo(tags);
+    QString cn = QStringLiteral("$(subject/commonName)");
+    tags.Replace(cn);
+    EXPECT_EQ(cn, QStringLiteral("PLABC00001"));
+
+    // A file that is no CV request leaves only Back and Cancel.
+    const std::string p10 = MakeRequest(scratch, "notcv", "/C=PL/CN=Jan");
+    script.MessageBox(IDOK, GetResString(IDS_CV_NOT_MATCHING), MB_OK | MB_ICONERROR);
+    auto wrong = make(p10);
+    wrong->show();
+    QCoreApplication::processEvents();
+    script.CheckDone();
+    EXPECT_FALSE(Ctrl<QPushButton>(*wrong, IDOK)->isEnabled());
 }
