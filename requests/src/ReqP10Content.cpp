@@ -46,6 +46,16 @@ QString BufferText(const buffer_t* buf, bool utf8)
     return utf8 ? QString::fromUtf8(data, size) : QString::fromLocal8Bit(data, size);
 }
 
+QString PublicKeyPem(const buffer_t* der)
+{
+    const QByteArray base64 =
+        QByteArray(reinterpret_cast<const char*>(buffer_data(der)), qsizetype(buffer_size(der))).toBase64();
+    QString pem = QStringLiteral("-----BEGIN PUBLIC KEY-----\n");
+    for (qsizetype i = 0; i < base64.size(); i += 64)
+        pem += QString::fromLatin1(base64.mid(i, 64)) + QLatin1Char('\n');
+    return pem + QStringLiteral("-----END PUBLIC KEY-----\n");
+}
+
 P10Ptr ReadP10(const QString& path, int* result)
 {
     p10req_t* raw = nullptr;
@@ -216,9 +226,10 @@ KeyFile ReadKeyFile(const QString& path)
         return file;
     }
     if (PkeyPtr key; ReadKey(path, key)) {
+        // Only the public part is shown, never a private key the file may hold.
         file.kind = kInputKey;
-        if (BufferPtr bytes(buffer_new_file(Path(path).constData())); bytes)
-            file.text = BufferText(bytes.get(), false);
+        if (pkey_write_pubkey_buf(key.get(), text.get()) == KYP_OK)
+            file.text = PublicKeyPem(text.get());
         return file;
     }
     if (CertPtr cert = ReadCert(path)) {

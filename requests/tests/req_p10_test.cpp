@@ -649,3 +649,44 @@ TEST_F(ReqP10Dialogs, ACvRequestGivesTheHolderReference)
     script.CheckDone();
     EXPECT_FALSE(Ctrl<QPushButton>(*wrong, IDOK)->isEnabled());
 }
+
+TEST(ReqP10Input, APublicKeySourceIsTakenInOrder)
+{
+    testpki::Scratch scratch;
+    const std::string key = scratch("k.pem"), pub = scratch("pub.pem"), cert = scratch("c.pem"), der = scratch("c.der"),
+                      req = scratch("r.p10"), junk = scratch("junk.txt");
+    ASSERT_EQ(testpki::Openssl({"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", key}), 0);
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pub}), 0);
+    ASSERT_EQ(testpki::Openssl({"req", "-new", "-x509", "-key", key, "-subj", "/CN=Jan", "-days", "1", "-out", cert}), 0);
+    ASSERT_EQ(testpki::Openssl({"x509", "-in", cert, "-outform", "DER", "-out", der}), 0);
+    ASSERT_EQ(testpki::Openssl({"req", "-new", "-key", key, "-subj", "/CN=Jan", "-out", req}), 0);
+    std::ofstream(junk) << "no key here\n";
+    const struct Case {
+        std::string path;
+        int32_t kind;
+        bool key;
+    } cases[] = {
+        {req, kInputP10, true}, {pub, kInputKey, true}, {key, kInputKey, true},
+        {cert, kInputCert, true}, {der, kInputCert, true}, {junk, kInputCert, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const KeyFile file = ReadKeyFile(QString::fromStdString(c.path));
+        EXPECT_EQ(file.kind, c.kind);
+        EXPECT_EQ(file.text.isEmpty(), !c.key) << "the tree shows what was read";
+        EXPECT_EQ(KeyFileGivesKey(QString::fromStdString(c.path), file.kind, kFormatX509), c.key);
+        EXPECT_FALSE(file.text.contains(QStringLiteral("PRIVATE"))) << "a private key is never shown";
+    }
+    std::string publicPem;
+    std::ifstream in(pub);
+    publicPem.assign(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(ReadKeyFile(QString::fromStdString(key)).text.toStdString(), publicPem);
+    // A request file read as a request: printed, or refused with the library's result.
+    int result = 0;
+    const auto text = PrintRequestFile(QString::fromStdString(req), false, &result);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->contains(QStringLiteral("CN=Jan")) || text->contains(QStringLiteral("CN = Jan"))) << text->toStdString();
+    EXPECT_FALSE(PrintRequestFile(QString::fromStdString(junk), false, &result));
+    EXPECT_NE(result, 0);
+    EXPECT_FALSE(PrintRequestFile(QString::fromStdString(req), true, &result)) << "a PKCS#10 request is no CV request";
+}
