@@ -89,6 +89,11 @@ TEST_F(CertCommands, EachCommandOnceOnTheSelectedCertificate)
     ASSERT_TRUE(list.Run(1294));
     script.CheckDone();
 
+    for (int command : {1292, 1293, 1301}) {
+        script.Dialog(QStringLiteral("CStatHist"), [](QDialog&) { return int(QDialog::Rejected); });
+        ASSERT_TRUE(list.Run(command));
+        script.CheckDone();
+    }
     for (int command : {1469, 1476}) {
         script.Dialog(QStringLiteral("CDlgCode"), [](QDialog&) { return int(QDialog::Rejected); });
         ASSERT_TRUE(list.Run(command));

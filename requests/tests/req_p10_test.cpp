@@ -547,7 +547,14 @@ TEST_F(ReqP10Dialogs, TheOptionsStepKeepsItsOptions)
     script.MessageBox(IDOK, GetResString(IDS_P10_BAD_REQUEST_FILE), MB_OK | MB_ICONERROR);
     Ctrl<QPushButton>(*dlg, 12324)->click();
     script.CheckDone();
+    // Cancel stores the options shown.
+    Ctrl<QLineEdit>(*dlg, 22322)->setText(QStringLiteral("kept"));
     Ctrl<QPushButton>(*dlg, IDCANCEL)->click();
+    EXPECT_EQ(dlg->result(), IDCANCEL);
+    dlg = make();
+    dlg->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Ctrl<QLineEdit>(*dlg, 22322)->text(), QStringLiteral("kept"));
     Shots("req_p10_main", make);
 }
 
