@@ -14,7 +14,11 @@
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
 #include "editors/DlgCountryCode.h"
+#include "editors/DlgInputData.h"
+#include "editors/DlgInputPemID.h"
 #include "editors/DlgInputRdn.h"
+#include "editors/DlgInputRole.h"
+#include "editors/DlgInputSex.h"
 #include "editors/DlgInputString.h"
 #include "gui/Seams.h"
 #include "gui/SortedListCtrl.h"
@@ -521,14 +525,52 @@ void CDlgReqP10Policy::OnDoubleClick(const QModelIndex& index)
                 RefreshRow(index.row());
             return;
         }
+        if (gn->kindName == QLatin1String("otherName") && gn->otherNameForm == 2) {
+            editors::CDlgInputPemID editor(gn->value, gn->secondValue, this);
+            if (editor.DoModal() == IDOK) {
+                gn->value = editor.m_strValue;
+                gn->secondValue = editor.m_strAssigner;
+                RefreshRow(index.row());
+            }
+            return;
+        }
         if (HasOwnEditor(*gn))
             return;
         value = editors::CDlgInputString::Ask(this, gn->value, kIa5String);
     } else if (auto* sda = std::get_if<CDlgSdA_DATA>(&item->value)) {
-        if (IsCountryAttribute(sda->attributeName))
+        if (IsCountryAttribute(sda->attributeName)) {
             value = editors::CDlgCountryCode::Pick(this, sda->country);
-        else if (!SdaHasOwnEditor(*sda))
+        } else if (sda->attributeName == QLatin1String("gender")) {
+            editors::CDlgInputSex editor(sda->genderText, sda->genderCode, this);
+            if (editor.DoModal() == IDOK) {
+                sda->genderText = editor.m_strSex;
+                sda->genderCode = editor.m_iSex;
+                RefreshRow(index.row());
+            }
+            return;
+        } else if (sda->attributeName == QLatin1String("dateOfBirth")) {
+            editors::CDlgInputData editor(this);
+            if (sda->dateOfBirth.isValid())
+                editor.m_date = QDateTime(sda->dateOfBirth, QTime(12, 0), Qt::LocalTime);
+            if (editor.DoModal() == IDOK) {
+                sda->dateOfBirth = editor.m_date.date();
+                RefreshRow(index.row());
+            }
+            return;
+        } else if (sda->attributeName == QLatin1String("role")) {
+            // The editor works on the lists in place; Cancel puts them back.
+            const auto authorities = sda->roleAuthority;
+            const auto names = sda->roleName;
+            editors::CDlgInputRole editor(&sda->roleAuthority, &sda->roleName, this);
+            if (editor.DoModal() != IDOK) {
+                sda->roleAuthority = authorities;
+                sda->roleName = names;
+            }
+            RefreshRow(index.row());
+            return;
+        } else if (!SdaHasOwnEditor(*sda)) {
             value = editors::CDlgInputString::Ask(this, sda->value, CharsetToAsn1Tag(sda->charset));
+        }
     } else if (auto* qc = std::get_if<QString>(&item->value)) {
         value = editors::CDlgInputString::Ask(this, *qc, kUtf8String);
     }

@@ -5,6 +5,7 @@
 #include "../../core/tests/TestSupport.h"
 #include "tarnel_paths.h"
 
+#include "editors/DlgInputRole.h"
 #include "requests/DlgReqP10Main.h"
 #include "requests/DlgReqP10Policy.h"
 #include "requests/ReqP10Content.h"
@@ -386,6 +387,15 @@ protected:
         return std::make_unique<CDlgReqP10Policy>(1, !path.empty(), client.get(), 1, QString::fromStdString(path),
                                                   QStringLiteral("Jan Kowalski"), doc.get());
     }
+    // The content step shown with what the script expects of its filling.
+    std::unique_ptr<CDlgReqP10Policy> ShownContent(const std::string& path)
+    {
+        auto dlg = Content(path);
+        dlg->show();
+        QCoreApplication::processEvents();
+        script.CheckDone();
+        return dlg;
+    }
 
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
@@ -400,10 +410,7 @@ TEST_F(ReqP10Dialogs, AFittingRequestIsShownReadOnlyAndAccepted)
     const std::string path = MakeRequest(scratch, "fit", "/C=PL/CN=Jan Kowalski",
                                          {"-addext", "subjectAltName=email:jan@example.pl"});
     ASSERT_FALSE(path.empty());
-    auto dlg = Content(path);
-    dlg->show();
-    QCoreApplication::processEvents();
-    script.CheckDone();
+    auto dlg = ShownContent(path);
     ASSERT_TRUE(dlg->IsContentLoaded());
     auto* list = Ctrl<CSortedListCtrl>(*dlg, 22593);
     ASSERT_TRUE(list);
@@ -437,10 +444,7 @@ TEST_F(ReqP10Dialogs, ARequestThatDoesNotFitLeavesOnlyBackAndCancel)
     const std::string path = MakeRequest(scratch, "misfit", "/C=PL/CN=Jan Kowalski");
     ASSERT_FALSE(path.empty());
     script.MessageBox(IDOK, GetResString(IDS_P10_NOT_MATCHING), MB_OK | MB_ICONERROR);
-    auto dlg = Content(path);
-    dlg->show();
-    QCoreApplication::processEvents();
-    script.CheckDone();
+    auto dlg = ShownContent(path);
     EXPECT_FALSE(Ctrl<QPushButton>(*dlg, IDOK)->isEnabled());
     auto* status = dlg->findChild<NewGui_StatusBar*>();
     ASSERT_TRUE(status);
@@ -453,10 +457,7 @@ TEST_F(ReqP10Dialogs, ARequestThatDoesNotFitLeavesOnlyBackAndCancel)
 TEST_F(ReqP10Dialogs, ContentFromTheSubscriberIsEditedInTheList)
 {
     ASSERT_NO_FATAL_FAILURE(Start(true));
-    auto dlg = Content({});
-    dlg->show();
-    QCoreApplication::processEvents();
-    script.CheckDone();
+    auto dlg = ShownContent({});
     auto* list = Ctrl<CSortedListCtrl>(*dlg, 22593);
     ASSERT_TRUE(list);
     EXPECT_EQ(list->GetColumnCount(), 6);
@@ -696,4 +697,45 @@ TEST(ReqP10Input, APublicKeySourceIsTakenInOrder)
     EXPECT_FALSE(PrintRequestFile(QString::fromStdString(junk), false, &result));
     EXPECT_NE(result, 0);
     EXPECT_FALSE(PrintRequestFile(QString::fromStdString(req), true, &result)) << "a PKCS#10 request is no CV request";
+}
+
+TEST_F(ReqP10Dialogs, ACancelledRoleEditorLeavesTheRoleAsItWas)
+{
+    std::string profile = TestProfile(false);
+    const std::string sda = "<subjectDirectoryAttributes critical=\"0\"><role><roleName><generalName "
+                            "type=\"uniformResourceIdentifier\"><uniformResourceIdentifier>urn:role:operator"
+                            "</uniformResourceIdentifier></generalName></roleName></role></subjectDirectoryAttributes>";
+    profile.insert(profile.find("</certificateExtensions>"), sda);
+    ASSERT_NO_FATAL_FAILURE(Start(profile));
+    auto dlg = ShownContent({});
+    auto* list = Ctrl<CSortedListCtrl>(*dlg, 22593);
+    ASSERT_TRUE(list);
+    int roleRow = -1;
+    for (int r = 0; r < list->Model()->rowCount(); ++r)
+        if (list->Model()->GetItemText(r, CDlgReqP10Policy::kColType) == QStringLiteral("role"))
+            roleRow = r;
+    ASSERT_GE(roleRow, 0);
+    auto role = [&] {
+        for (const vocabulary::ReqItem& item : dlg->GetRequest()->m_items)
+            if (item.row == roleRow)
+                return std::get<vocabulary::CDlgSdA_DATA>(item.value);
+        return vocabulary::CDlgSdA_DATA{};
+    };
+    const vocabulary::CDlgSdA_DATA before = role();
+    ASSERT_FALSE(before.roleName.empty());
+    int row = roleRow, column = CDlgReqP10Policy::kColValue;
+    EXPECT_FALSE(dlg->FindEditRow(row, column, 0)) << "a role has its own editor";
+    // The editor changes the name in place, then is cancelled.
+    script.Dialog(QStringLiteral("CDlgInputRole"), [](QDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        auto* role = dynamic_cast<editors::CDlgInputRole*>(&d);
+        EXPECT_TRUE(role && role->NameOfRow(0));
+        if (role && role->NameOfRow(0))
+            role->NameOfRow(0)->value = QStringLiteral("urn:role:changed");
+        return int(QDialog::Rejected);
+    });
+    emit list->doubleClicked(list->Model()->index(roleRow, 0));
+    script.CheckDone();
+    EXPECT_TRUE(role() == before);
 }
