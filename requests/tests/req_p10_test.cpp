@@ -1,6 +1,7 @@
 // The steps of a request from a file: the options step, the request content
 // step, the matching of an input request and the requested validity.
 #include "SessionFixture.h"
+#include "AdminSession.h"
 #include "DialogShots.h"
 #include "../../core/tests/TestSupport.h"
 #include "tarnel_paths.h"
@@ -19,6 +20,7 @@
 #include "gui/SortedListCtrl.h"
 #include "gui/StatusBar.h"
 #include "gui_test/Shots.h"
+#include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 #include "testpki/testkit.h"
@@ -738,4 +740,43 @@ TEST_F(ReqP10Dialogs, ACancelledRoleEditorLeavesTheRoleAsItWas)
     emit list->doubleClicked(list->Model()->index(roleRow, 0));
     script.CheckDone();
     EXPECT_TRUE(role() == before);
+}
+
+TEST_F(ReqP10Dialogs, EachPolicyKeepsItsOwnOptions)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    {
+        // The administrator grants the operator a second policy.
+        WriteProfile("grant", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        ExpectWorkTokenMessage(script);
+        auto admin = Open("grant");
+        AwaitWorkTokenMessage(script);
+        const BrixHandles h = admin->GetHandles();
+        ASSERT_EQ(brix_AddAccountCertPolicy(h.connection, h.userContext, h.sessionContext, 4, 3), 0);
+    }
+    CDlgReqP10Main dlg(true, client.get(), 1, doc.get(), false, false);
+    dlg.show();
+    QCoreApplication::processEvents();
+    auto* policies = Ctrl<QComboBox>(dlg, 22534);
+    ASSERT_EQ(policies->count(), 2);
+    auto choose = [&](int id) {
+        const int index = policies->findData(id);
+        ASSERT_GE(index, 0);
+        policies->setCurrentIndex(index);
+        emit policies->activated(index);
+    };
+    auto* name = Ctrl<QLineEdit>(dlg, 22322);
+    auto* copies = Ctrl<QSpinBox>(dlg, 22548);
+    choose(1);
+    name->setText(QStringLiteral("osobisty"));
+    copies->setValue(4);
+    choose(3);
+    EXPECT_EQ(name->text(), QString()) << "a policy never saved starts empty";
+    EXPECT_EQ(copies->value(), 1);
+    name->setText(QStringLiteral("testowy"));
+    choose(1);
+    EXPECT_EQ(name->text(), QStringLiteral("osobisty"));
+    EXPECT_EQ(copies->value(), 4);
+    choose(3);
+    EXPECT_EQ(name->text(), QStringLiteral("testowy"));
 }
