@@ -13491,4 +13491,237 @@ Info2</translation>
             <translation>Sub CA recertification</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgReqP10Policy</name>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikację certyfikatu w repozytorium</source>
+            <translation>The subscriber consents to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu CV</source>
+            <translation>CV certificate request</translation>
+        </message>
+        <message>
+            <source>Edytowalne</source>
+            <translation>Editable</translation>
+        </message>
+        <message>
+            <source>Wymagane</source>
+            <translation>Required</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10Main</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Liczba kopii etykiety</source>
+            <translation>Label copies</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print the token's identification label (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Zachowaj oryginał</source>
+            <translation>Keep the original</translation>
+        </message>
+        <message>
+            <source>Liczba kopii dokumentacji</source>
+            <translation>Documentation copies</translation>
+        </message>
+        <message>
+            <source>Dokumentacja</source>
+            <translation>Documentation</translation>
+        </message>
+        <message>
+            <source>Wydrukuj automatycznie dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the associated documentation automatically (Document Printer)</translation>
+        </message>
+        <message>
+            <source>PEM</source>
+            <translation>PEM</translation>
+        </message>
+        <message>
+            <source>Zapisz wygenerowany certyfikat w pliku o fromacie PEM</source>
+            <translation>Save the issued certificate in a PEM file</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>Zapisz wygenerowany certyfikat w pliku o fromacie DER</source>
+            <translation>Save the issued certificate in a DER file</translation>
+        </message>
+        <message>
+            <source>Nazwa certyfikatu:</source>
+            <translation>Certificate name:</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>Nazwa podkatalogu:</source>
+            <translation>Subfolder name:</translation>
+        </message>
+        <message>
+            <source>Twórz katalog dla zapisanych danych</source>
+            <translation>Make a folder for the saved data</translation>
+        </message>
+        <message>
+            <source>Zawartość pliku</source>
+            <translation>File content</translation>
+        </message>
+        <message>
+            <source>Wybierz plik</source>
+            <translation>Choose a file</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>Klucz publiczny / Wniosek PKCS#10</source>
+            <translation>Public key / PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu na podstawie PKCS#10</source>
+            <translation>Certificate request from PKCS#10</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10Policy</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Akceptuj wypełniony wniosek</source>
+            <translation>Accept the filled request</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber consents to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the validity rule</translation>
+        </message>
+        <message>
+            <source>Certyfikat do, godzina</source>
+            <translation>Certificate to, time</translation>
+        </message>
+        <message>
+            <source>Certyfikat do</source>
+            <translation>Certificate to</translation>
+        </message>
+        <message>
+            <source>Certyfikat od, godzina</source>
+            <translation>Certificate from, time</translation>
+        </message>
+        <message>
+            <source>Certyfikat od</source>
+            <translation>Certificate from</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Klucz do, godzina</source>
+            <translation>Key to, time</translation>
+        </message>
+        <message>
+            <source>Klucz do</source>
+            <translation>Key to</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Klucz od, godzina</source>
+            <translation>Key from, time</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Klucz od</source>
+            <translation>Key from</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Zawartość wniosku</source>
+            <translation>Request content</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu X.509</source>
+            <translation>X.509 certificate request</translation>
+        </message>
+    </context>
 </TS>

@@ -23,4 +23,15 @@ bool Verified(Read&& read, uint32_t unverified)
     return false;
 }
 
+// The reply counted (quiet) or checked as Verified does.
+template <class Read>
+bool Answered(bool quiet, Read&& read, uint32_t unverified)
+{
+    if (!quiet)
+        return Verified(read, unverified);
+    bool seen = false;
+    QString error;
+    return read(seen, error) == 0;
+}
+
 } // namespace requests

@@ -26,6 +26,8 @@
 #include "policies/TokenPolicyDialogs.h"
 #include "requests/CaCeremonyDialogs.h"
 #include "remote/UlvClient.h"
+#include "requests/DlgReqP10Main.h"
+#include "requests/DlgReqP10Policy.h"
 #include "session/ClientProfile.h"
 #include "session/DlgCode.h"
 #include "shell/DocViewers.h"
@@ -113,6 +115,13 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 1, id, d, v)},
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 2, id, d, v)},
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 3, -1, d, nullptr)},
+        // The first steps of the subscriber list's request wizards.
+        {"CDlgReqP10Main", nullptr, 735, DLG(requests::CDlgReqP10Main, true, &external, 1, d, false, false, v)},
+        {"CDlgReqP10Main", nullptr, 735, DLG(requests::CDlgReqP10Main, false, nullptr, 0, d, true, true, v)},
+        {"CDlgReqP10Policy_F1", "Tworzenie wniosku o wydanie certyfikatu X.509", 735,
+         DLG(requests::CDlgReqP10Policy, 1, false, &external, id, QString(), text, d, v)},
+        {"CDlgReqP10Policy_F2", "Tworzenie wniosku o wydanie certyfikatu CV", 735,
+         DLG(requests::CDlgReqP10Policy, 2, true, &external, id, text, text, d, v)},
         // CAs.
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, -1)},
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, id)},

@@ -171,6 +171,8 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallElementMaps(ctx);
     InstallCaRequests(ctx);
     InstallCaProfiles(ctx);
+    InstallRequestWizards(ctx);
+    InstallCertCommands(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

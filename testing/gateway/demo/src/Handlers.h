@@ -205,6 +205,12 @@ void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_d
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);
 void InstallElementMaps(Context& ctx);
+// The profile document of a certificate policy: its own, or its X.509
+// profile's for a policy made since the server started; empty when none.
+std::string PolicyProfileXml(Context& ctx, int32_t policyId);
+// The request wizards' reads: a policy's format, a subscriber's profile.
+void InstallRequestWizards(Context& ctx);
+void InstallCertCommands(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
