@@ -378,8 +378,8 @@ void CDlgReqP10Main::OnBrowse()
         patterns = GetResString(IDS_P10_OPEN_PATTERNS);
     } else if (m_format == kFormatCv) {
         title = GetResString(IDS_P10_PICK_REQUEST);
-        descriptions = GetResString(IDS_CV_REQUEST_FILTER);
-        patterns = GetResString(IDS_CV_REQUEST_PATTERNS);
+        descriptions = GetResString(IDS_CVC_REQUEST_FILTERS);
+        patterns = GetResString(IDS_CVC_REQUEST_PATTERNS);
     } else {
         return;
     }
