@@ -147,15 +147,28 @@ void CTokenPersParams::ClosePrinter()
         report->RunFinished();
 }
 
+namespace {
+// A printer component that fails is a printer that cannot do the move.
+template <class Move>
+int Guarded(Move move)
+{
+    try {
+        return move();
+    } catch (const card_devices::ComError&) {
+        return card_devices::CardPrinterNotAvailable;
+    }
+}
+} // namespace
+
 int CTokenPersParams::RejectOfKind()
 {
     int rc = 0;
     if (printerKind == kPrinterEvolis && evolis)
         rc = evolis->RejectCard();
     else if (printerKind == kPrinterFargo && fargo)
-        rc = fargo->RejectCard();
+        rc = Guarded([&] { return fargo->RejectCard(); });
     else if (printerKind == kPrinterMatica && matica)
-        rc = matica->RejectCard();
+        rc = Guarded([&] { return matica->RejectCard(); });
     lastPrinterResult = rc;
     return rc;
 }
@@ -207,9 +220,9 @@ bool CTokenPersParams::EjectCard()
             evolis->SendSs();
         rc = evolis->SendSe();
     } else if (printerKind == kPrinterFargo && fargo) {
-        rc = fargo->EjectCard();
+        rc = Guarded([&] { return fargo->EjectCard(); });
     } else if (printerKind == kPrinterMatica && matica) {
-        rc = matica->EjectCard();
+        rc = Guarded([&] { return matica->EjectCard(); });
     }
     lastPrinterResult = rc;
     if (rc != 0)
