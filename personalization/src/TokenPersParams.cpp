@@ -269,7 +269,7 @@ bool CTokenPersParams::CheckModelAndPolicy()
 {
     if (tokenModel && tokenPolicy)
         return true;
-    Line(IReportSink::kFailure, GetResString(tokenModel ? IDS_PERS_NO_TOKEN_POLICY : IDS_PERS_NO_TOKEN_MODEL));
+    Line(IReportSink::kFailure, GetResString(tokenModel ? IDS_PERS_NO_TOKEN_POLICY : IDS_TOKEN_MODEL_LOAD_FAILED));
     ClosePrinter();
     if (report)
         report->RunFinished();
