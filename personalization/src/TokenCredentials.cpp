@@ -149,40 +149,7 @@ bool CTokenPersParams::InitTokenPins()
             Line(IReportSink::kFailure, GetResString(IDS_PERS_BAD_PIN_INFO));
             return false;
         }
-        bool ok = pkcs11 != nullptr && chipReader != nullptr;
-        for (int r = 0; ok && r + 2 < fields.size(); r += 3) {
-            int slot = 0;
-            if (ParseInt(fields[r], &slot) != 0) {
-                ok = false;
-                break;
-            }
-            if (slot < 0 || slot >= chipReader->GetTokenSlotCount() || slot >= pkcs11->GetPins().size() ||
-                slot >= pkcs11->GetSoPins().size())
-                continue;
-            if (pkcs11->SetSlot(pkcs11->GetBaseSlot() + slot) != 0) {
-                ok = false;
-                break;
-            }
-            const QString& transportSo = pkcs11->GetSoPins()[slot];
-            if (TokenChangeSoPin(pkcs11->GetHandle(), fields[r + 1], transportSo) != 0) {
-                // A second try with the transport SO-PIN, never on the
-                // token's last SO-PIN try: a wrong one would lock the card.
-                unsigned long flags = 0;
-                const bool lastTry = pkcs11_get_token_flags(pkcs11->GetHandle(), &flags) != 0 ||
-                                     (flags & (CKF_SO_PIN_FINAL_TRY | CKF_SO_PIN_LOCKED | CKF_SO_PIN_COUNT_LOW));
-                const bool used = chipStatus == 88 || chipStatus == 74 || chipStatus == 73 || chipStatus == 72;
-                if (!used || lastTry || TokenChangeSoPin(pkcs11->GetHandle(), transportSo, transportSo) != 0) {
-                    ok = false;
-                    break;
-                }
-            }
-            if (TokenUnlockPin(pkcs11->GetHandle(), transportSo, pkcs11->GetPins()[slot]) == 0)
-                Line(IReportSink::kSuccess, FormatRes(IDS_PERS_NEW_PIN_FOR_SLOT, slot), false, true);
-            else if (!Options().GetIgnoreUnlockPin()) {
-                ok = false;
-                break;
-            }
-        }
+        const bool ok = RestoreTransportCodes(fields);
         for (QString& f : fields)
             WipeText(f);
         if (!ok) {
@@ -192,6 +159,45 @@ bool CTokenPersParams::InitTokenPins()
     }
     SetTokenStatus(kStatusInitialized);
     return true;
+}
+
+bool CTokenPersParams::RestoreTransportCodes(const QStringList& fields)
+{
+    bool ok = pkcs11 != nullptr && chipReader != nullptr;
+    for (int r = 0; ok && r + 2 < fields.size(); r += 3) {
+        int slot = 0;
+        if (ParseInt(fields[r], &slot) != 0) {
+            ok = false;
+            break;
+        }
+        if (slot < 0 || slot >= chipReader->GetTokenSlotCount() || slot >= pkcs11->GetPins().size() ||
+            slot >= pkcs11->GetSoPins().size())
+            continue;
+        if (pkcs11->SetSlot(pkcs11->GetBaseSlot() + slot) != 0) {
+            ok = false;
+            break;
+        }
+        const QString& transportSo = pkcs11->GetSoPins()[slot];
+        if (TokenChangeSoPin(pkcs11->GetHandle(), fields[r + 1], transportSo) != 0) {
+            // A second try with the transport SO-PIN, never on the
+            // token's last SO-PIN try: a wrong one would lock the card.
+            unsigned long flags = 0;
+            const bool lastTry = pkcs11_get_token_flags(pkcs11->GetHandle(), &flags) != 0 ||
+                                 (flags & (CKF_SO_PIN_FINAL_TRY | CKF_SO_PIN_LOCKED));
+            const bool used = chipStatus == 88 || chipStatus == 74 || chipStatus == 73 || chipStatus == 72;
+            if (!used || lastTry || TokenChangeSoPin(pkcs11->GetHandle(), transportSo, transportSo) != 0) {
+                ok = false;
+                break;
+            }
+        }
+        if (TokenUnlockPin(pkcs11->GetHandle(), transportSo, pkcs11->GetPins()[slot]) == 0)
+            Line(IReportSink::kSuccess, FormatRes(IDS_PERS_NEW_PIN_FOR_SLOT, slot), false, true);
+        else if (!Options().GetIgnoreUnlockPin()) {
+            ok = false;
+            break;
+        }
+    }
+    return ok;
 }
 
 // ---- Old objects removed

@@ -4,6 +4,7 @@
 
 #include "personalization/TokenPersParams.h"
 
+#include "card_devices/PcSc.h"
 #include "core/RovOption.h"
 #include "vocabulary/IdReqInterface.h"
 
@@ -341,4 +342,66 @@ TEST_F(TokenCodesTest, UsedCardWithLoginOnlyIsOnlyMarked)
     options.SetPersonalizationDoLoginOnly(false);
     EXPECT_TRUE(p.InitTokenPins()) << "an initialized card needs nothing";
     EXPECT_TRUE(report.lines.empty());
+}
+
+namespace {
+
+// A used card: the edition's codes on it, to go back to the transport codes.
+class UsedCard : public TokenCodesTest {
+protected:
+    void SetUp() override
+    {
+        TokenCodesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        int count = 0;
+        pkcs11_get_slot_count(card.GetHandle(), &count);
+        std::vector<QString> descriptions;
+        for (int i = 0; i < count; ++i) {
+            char text[256] = {};
+            pkcs11_get_slot_info_by_pos(card.GetHandle(), i, text, sizeof text, nullptr);
+            descriptions.push_back(QString::fromUtf8(text));
+        }
+        reader = std::make_unique<card_devices::CPcScReader>(u"V"_s, descriptions[size_t(slot)], u"ifd"_s, u"1"_s,
+                                                             u"dev"_s);
+        reader->MatchSlots(descriptions);
+        reader->ReadTokenInfo(card_devices::NewKypSlots(card.GetHandle()).get());
+        ASSERT_EQ(reader->GetTokenSlotCount(), 1);
+        p.chipReader = reader.get();
+        // The card's transport codes, which the edition's codes replaced.
+        card.SetTransportCodes({u"4321"_s}, {u"87654321"_s});
+    }
+    std::unique_ptr<card_devices::CPcScReader> reader;
+};
+
+} // namespace
+
+TEST_F(UsedCard, EditionCodesGoBackToTheTransportCodes)
+{
+    const QStringList fields = {u"0"_s, QString::fromStdString(Pki().so_pin), QString::fromStdString(Pki().user_pin)};
+    EXPECT_TRUE(p.RestoreTransportCodes(fields)) << report.All().toStdString();
+    EXPECT_EQ(report.Count(2, u"Nadano nowy PIN dla slotu 0"_s), 1);
+    EXPECT_TRUE(UserPinWorks("4321"));
+    EXPECT_TRUE(SoPinWorks("87654321"));
+}
+
+// A stale SO-PIN in the edition: a used card is tried once more with its
+// transport SO-PIN; a card of another status is not.
+TEST_F(UsedCard, StaleSoPinIsTriedOnceWithTheTransportSoPin)
+{
+    card.SetTransportCodes({u"4321"_s}, {QString::fromStdString(Pki().so_pin)});
+    const QStringList fields = {u"0"_s, u"00000000"_s, u"0000"_s};
+    p.chipStatus = 71;
+    EXPECT_FALSE(p.RestoreTransportCodes(fields));
+    EXPECT_TRUE(UserPinWorks(Pki().user_pin)) << "nothing changed";
+    p.chipStatus = kStatusPersonalized;
+    EXPECT_TRUE(p.RestoreTransportCodes(fields)) << report.All().toStdString();
+    EXPECT_TRUE(UserPinWorks("4321"));
+}
+
+TEST_F(UsedCard, RecordsOutsideTheCardAreSkipped)
+{
+    EXPECT_TRUE(p.RestoreTransportCodes({u"1"_s, u"x"_s, u"y"_s}));
+    EXPECT_TRUE(report.lines.empty());
+    EXPECT_FALSE(p.RestoreTransportCodes({u"zero"_s, u"x"_s, u"y"_s})) << "a slot that is no number fails";
 }

@@ -127,6 +127,9 @@ public:
 
     // The card's codes.
     bool InitTokenPins();
+    // The slots of the edition's codes (records of relative slot, SO-PIN
+    // and PIN) back to their transport SO-PIN and PIN.
+    bool RestoreTransportCodes(const QStringList& fields);
     bool ClearToken();
     bool PutAdditionalObjects(int& element);
     void MakeUnlockPasswords(QStringList& out);
