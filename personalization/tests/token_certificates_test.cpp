@@ -291,6 +291,36 @@ TEST_F(CardRun, KeyOnTheCardAndItsCertificateBesideIt)
     EXPECT_EQ(kinds["Private Key"], "Podpis Jan Kowalski") << listing;
 }
 
+// The proof of possession: a PKCS#10 request signed with SHA-256 by the
+// card's key, whose certificate is stored beside that key.
+TEST_F(CardRun, Pkcs10SignedByTheCardsKey)
+{
+    TokenCertJob job = Job();
+    job.entry.pkcs10 = true;
+    job.entry.idTemplate = u"$(hash)"_s;
+    job.entry.labelTemplate = u"$(hash)"_s;
+    TokenCertResult out;
+    ASSERT_EQ(PersonalizeTokenCertificates(job, out), 0) << report.All().toStdString();
+    EXPECT_EQ(report.Count(u"\tWniosek PKCS#10 podpisany kluczem prywatnym"_s), 1);
+    const auto sent = server->gw->LastInputs("CreateCert");
+    ASSERT_FALSE(sent.empty());
+
+    std::string listing, err;
+    ASSERT_EQ(testpki::Run({"pkcs11-tool", "--module", Pki().module, "--token-label", Pki().token_label, "-O",
+                            "--login", "--pin", Pki().user_pin},
+                           &listing, &err, {"SOFTHSM2_CONF=" + copy->conf()}),
+              0);
+    int matched = 0;
+    for (const Listed& o : Objects(listing))
+        if (o.kind == "Certificate" && o.label != Pki().account_label && o.label != Pki().terminal_label) {
+            ++matched;
+            // The label is the identifier's digits, the identifier the key's hash.
+            EXPECT_EQ(QString::fromStdString(o.label).toLower().toStdString(), o.id);
+            EXPECT_EQ(o.id.size(), 40u);
+        }
+    EXPECT_EQ(matched, 1) << listing;
+}
+
 TEST_F(CardRun, StoppedBeforeTheRequest)
 {
     abort = 1;
