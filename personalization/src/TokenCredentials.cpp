@@ -62,6 +62,29 @@ void WipeCodes(SlotCodes& codes)
     codes.clear();
 }
 
+QString EditionPinList(const SlotCodes& soPins, const SlotCodes& pins, const CTokenPersPkcs11& card)
+{
+    std::set<int> used;
+    for (const auto& [slot, code] : soPins)
+        used.insert(slot);
+    for (const auto& [slot, code] : pins)
+        used.insert(slot);
+    auto codeOf = [](const SlotCodes& codes, const QStringList& transport, int slot) {
+        const auto it = codes.find(slot);
+        if (it != codes.end())
+            return it->second;
+        return slot >= 0 && slot < transport.size() ? transport[slot] : QString();
+    };
+    QString text;
+    for (int slot : used) {
+        if (!text.isEmpty())
+            text += QChar(0x1E);
+        text += QString::number(slot) + QChar(0x1F) + codeOf(soPins, card.GetSoPins(), slot) + QChar(0x1F) +
+                codeOf(pins, card.GetPins(), slot);
+    }
+    return text;
+}
+
 QString NewCode(const CCode_DATA& rule, const QString& current, bool soPin, bool common, IPersPrompts* prompts)
 {
     switch (rule.source) {

@@ -37,6 +37,25 @@ CTokenPersParams::CTokenPersParams() = default;
 
 CTokenPersParams::~CTokenPersParams() = default;
 
+void CTokenPersParams::SetTokenModel(CTokenModel* model)
+{
+    tokenModel = model;
+    hasCodes = model != nullptr;
+    if (!model)
+        return;
+    modelId = model->GetId();
+    codes = TokenCodesOf(*model);
+}
+
+void CTokenPersParams::SetTokenPolicy(CTokenPolicy* policy)
+{
+    tokenPolicy = policy;
+    if (!policy)
+        return;
+    policyId = policy->GetId();
+    policyName = policy->GetName();
+}
+
 void CTokenPersParams::Line(int state, const QString& text, bool step, bool time) const
 {
     if (!report)

@@ -6,6 +6,7 @@
 
 #include "card_devices/PcSc.h"
 #include "core/RovOption.h"
+#include "core/TextHelpers.h"
 #include "vocabulary/IdReqInterface.h"
 
 #include <QFile>
@@ -404,4 +405,27 @@ TEST_F(UsedCard, RecordsOutsideTheCardAreSkipped)
     EXPECT_TRUE(p.RestoreTransportCodes({u"1"_s, u"x"_s, u"y"_s}));
     EXPECT_TRUE(report.lines.empty());
     EXPECT_FALSE(p.RestoreTransportCodes({u"zero"_s, u"x"_s, u"y"_s})) << "a slot that is no number fails";
+}
+
+// The edition's list pairs each slot's SO-PIN and PIN whatever order the
+// entries met the slots in, and reads back into the slots' transport codes.
+TEST_F(UsedCard, EditionListPairsCodesBySlot)
+{
+    card.SetTransportCodes({u"T0"_s, u"T1"_s, u"T2"_s}, {u"S0"_s, u"S1"_s, u"S2"_s});
+    SlotCodes so{{2, u"so2"_s}, {0, u"so0"_s}};
+    SlotCodes pins{{0, u"p0"_s}, {1, u"p1"_s}};
+    const QString list = EditionPinList(so, pins, card);
+    const QChar f(0x1F), r(0x1E);
+    EXPECT_EQ(list, u"0"_s + f + u"so0"_s + f + u"p0"_s + r + u"1"_s + f + u"S1"_s + f + u"p1"_s + r + u"2"_s + f +
+                        u"so2"_s + f + u"T2"_s);
+    EXPECT_TRUE(EditionPinList({}, {}, card).isEmpty());
+
+    // What the server keeps after a run restores the card.
+    card.SetTransportCodes({u"4321"_s}, {u"87654321"_s});
+    const QString kept = EditionPinList({{0, QString::fromStdString(Pki().so_pin)}},
+                                        {{0, QString::fromStdString(Pki().user_pin)}}, card);
+    QStringList fields;
+    ASSERT_TRUE(ParseServerList(kept, fields));
+    EXPECT_TRUE(p.RestoreTransportCodes(fields)) << report.All().toStdString();
+    EXPECT_TRUE(UserPinWorks("4321"));
 }

@@ -91,6 +91,10 @@ struct AdditionalObject {
 // Codes the worker keeps for the edition record, by relative slot.
 using SlotCodes = std::map<int, QString>;
 void WipeCodes(SlotCodes& codes);
+// The edition's code list as the server keeps it: per relative slot, in slot
+// order, records "slot U+001F SO-PIN U+001F PIN" separated by U+001E. A slot
+// that got only one new code keeps its transport code for the other.
+QString EditionPinList(const SlotCodes& soPins, const SlotCodes& pins, const CTokenPersPkcs11& card);
 
 class CTokenPersParams {
 public:
@@ -108,6 +112,10 @@ public:
     void SetOptions(const CRovOption* o) { options = o; }
     // The remote calls go here; the document unless set otherwise.
     void SetServer(IBrixDocument* s) { server = s; }
+
+    // The token model and its PIN rules; the token policy with its id and name.
+    void SetTokenModel(CTokenModel* model);
+    void SetTokenPolicy(CTokenPolicy* policy);
 
     // Server statuses; true without the record or when changed.
     bool SetTokenUniqueStatus(int status);
