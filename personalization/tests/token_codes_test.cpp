@@ -315,6 +315,12 @@ TEST_F(TokenCodesTest, TransportPinCallback)
     pkcs11_logout(card.GetHandle());
     card.SetTransportCodes({u"0000"_s}, {});
     EXPECT_NE(pkcs11_login(card.GetHandle()), 0) << "a wrong transport PIN is refused";
+
+    // Opened again, the module logs in with the transport PIN once more.
+    ASSERT_EQ(card.InstallTokenPinCallback(nullptr), 0);
+    card.SetTransportCodes({QString::fromStdString(Pki().user_pin)}, {});
+    card.Reopen();
+    EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
 }
 
 TEST_F(TokenCodesTest, TokenPinCallbackAsksTheOperator)
