@@ -13207,4 +13207,83 @@ Info2</translation>
             <translation>Revocation of a CA/subscriber certificate</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqKeyCert</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Graficzna personalizacja etykiety identyfikacyjnej</source>
+            <translation>Graphic personalization of the identification label</translation>
+        </message>
+        <message>
+            <source>Zachowaj oryginał</source>
+            <translation>Keep the original</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Number of copies:</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj automatycznie dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the associated documentation automatically (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Dokumentacja stowarzyszona</source>
+            <translation>Associated documentation</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa podkatalogu:</source>
+            <translation>Subfolder name:</translation>
+        </message>
+        <message>
+            <source>Twórz katalog dla zapisanych danych</source>
+            <translation>Create a folder for the saved data</translation>
+        </message>
+        <message>
+            <source>Nazewnictwo utworzonych obiektów przy zapisie</source>
+            <translation>Naming of the objects created when saving</translation>
+        </message>
+        <message>
+            <source>Zapisz oddzielnie pliki z wygenerowanymi kluczami i wydanym certyfikatem</source>
+            <translation>Save the generated keys and the issued certificate in separate files</translation>
+        </message>
+        <message>
+            <source>Zapisz wszystko w jednym pliku w postaci PKCS#12</source>
+            <translation>Save everything in one PKCS#12 file</translation>
+        </message>
+        <message>
+            <source>Sposób zapisu danych</source>
+            <translation>How the data are saved</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate policy:</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wygenerowanie pary kluczy i wydanie certyfikatu</source>
+            <translation>Request for a generated key pair and an issued certificate</translation>
+        </message>
+    </context>
 </TS>
