@@ -13286,4 +13286,63 @@ Info2</translation>
             <translation>Request for a generated key pair and an issued certificate</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqP10PolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułą wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills in the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu na podstawie pliku wsadu</source>
+            <translation>Certificate requests from a batch file</translation>
+        </message>
+    </context>
 </TS>
