@@ -13345,4 +13345,95 @@ Info2</translation>
             <translation>Certificate requests from a batch file</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla spersonalizowanej karty lub wydanego certyfikatu</source>
+            <translation>Operator report for a personalized card or an issued certificate</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>Zakończ na rekordzie nr</source>
+            <translation>End at record no.</translation>
+        </message>
+        <message>
+            <source>Rozpocznij od rekordu nr</source>
+            <translation>Start at record no.</translation>
+        </message>
+        <message>
+            <source>Zakres przetwarzania danych z wsadu</source>
+            <translation>Range of batch records to process</translation>
+        </message>
+        <message>
+            <source>Przeprowadź wstępną walidację danych</source>
+            <translation>Pre-validate the data</translation>
+        </message>
+        <message>
+            <source>Ilość rekordów:</source>
+            <translation>Number of records:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik wsadu z danymi</source>
+            <translation>Batch data file</translation>
+        </message>
+        <message>
+            <source>Źródło danych</source>
+            <translation>Data source</translation>
+        </message>
+        <message>
+            <source>W przypadku niezgodności danych istniejącego subskrybenta z danymi z pliku wsadu pomiń rekord</source>
+            <translation>Skip the record when an existing subscriber's data differ from the batch file</translation>
+        </message>
+        <message>
+            <source>Nie zakładaj nowych kont tylko wykorzystuj istniejące konta</source>
+            <translation>Create no new accounts, use existing accounts only</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i nie wykorzystuj istniejących kont</source>
+            <translation>Create new subscriber accounts and do not use existing ones</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i wykorzystuj istniejące</source>
+            <translation>Create new subscriber accounts and use existing ones</translation>
+        </message>
+        <message>
+            <source>Opcje rejestracji danych</source>
+            <translation>Data registration options</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa na podstawie wsadu - Konfiguracja</source>
+            <translation>Batch processing from a batch file - Configuration</translation>
+        </message>
+    </context>
 </TS>
