@@ -13436,4 +13436,147 @@ Info2</translation>
             <translation>Batch processing from a batch file - Configuration</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqIDBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty z karty przed personalizacją</source>
+            <translation>Remove every object from the card before personalization</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizacje od wniosków z:</source>
+            <translation>Start personalization with the requests from:</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Przesunięcie okresu ważnosci klucza/certyfikatu/karty</source>
+            <translation>Shift of the key/certificate/card validity</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla poprawnie spersonalizowanych kart lub wydanych certyfikatów</source>
+            <translation>Operator report for correctly personalized cards or issued certificates</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>wniosków</source>
+            <translation>requests</translation>
+        </message>
+        <message>
+            <source>Nie więcej niż</source>
+            <translation>No more than</translation>
+        </message>
+        <message>
+            <source>Bez ograniczania ilości (wszystkie z selekcji)</source>
+            <translation>No limit (all of the selection)</translation>
+        </message>
+        <message>
+            <source>Ilość przetwarzanych wniosków</source>
+            <translation>Number of requests to process</translation>
+        </message>
+        <message>
+            <source>Rodzaj:</source>
+            <translation>Order:</translation>
+        </message>
+        <message>
+            <source>Kryteria sortowania wniosków przy przetwarzaniu (brak definicji kryteriów oznacza że wnioski bedą przetwarzane w kolejności rejestracji [FIFO])</source>
+            <translation>Sort criteria of the requests (without criteria the requests are processed in the order of registration [FIFO])</translation>
+        </message>
+        <message>
+            <source>4. Nazwa pola:</source>
+            <translation>4. Field name:</translation>
+        </message>
+        <message>
+            <source>3. Nazwa pola:</source>
+            <translation>3. Field name:</translation>
+        </message>
+        <message>
+            <source>2. Nazwa pola:</source>
+            <translation>2. Field name:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>1. Nazwa pola:</source>
+            <translation>1. Field name:</translation>
+        </message>
+        <message>
+            <source>Kryteria zawężania selekcji wniosków do obsługi masowej (brak definicji kryteriów oznacza selekcje wszystkich dostępnych wniosków)</source>
+            <translation>Criteria narrowing the selection of requests (without criteria every available request is selected)</translation>
+        </message>
+        <message>
+            <source>Ilość</source>
+            <translation>Count</translation>
+        </message>
+        <message>
+            <source>Nazwa</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Wybór typów profili personalizacji tokenów do realizacji z pośród aktualnie zarejestrowanych wniosków</source>
+            <translation>Token personalization profile types to serve among the registered requests</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Model tokenu wniosku :</source>
+            <translation>Token model of the request :</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa wniosków o wydanie tokenu - Konfiguracja</source>
+            <translation>Batch processing of token requests - Configuration</translation>
+        </message>
+    </context>
 </TS>

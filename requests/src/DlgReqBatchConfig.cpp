@@ -25,8 +25,9 @@ constexpr uint32_t kRegisterMissing[kRegisterCount] = {IDS_NO_OPERATIONS_REGISTE
                                                        IDS_NO_CORRECT_REGISTER, IDS_NO_WRONG_REGISTER,
                                                        IDS_NO_REPORT_REGISTER};
 
-// Typed paths complete from the file system; Tab takes the suggestion.
-void CompleteFromFileSystem(QLineEdit* edit)
+} // namespace
+
+void CompletePathsFromFileSystem(QLineEdit* edit)
 {
     auto* model = new QFileSystemModel(edit);
     model->setRootPath(QString());
@@ -34,8 +35,6 @@ void CompleteFromFileSystem(QLineEdit* edit)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     edit->setCompleter(completer);
 }
-
-} // namespace
 
 CDlgReqBatchConfig::CDlgReqBatchConfig(bool headerless, int clientProfileId,
                                        const std::vector<vocabulary::IdReqInterface*>& builders, CRovDoc* doc,
@@ -88,9 +87,9 @@ void CDlgReqBatchConfig::FillDialog()
     for (QToolButton* b : {m_ui->fileButton, m_ui->operationsButton, m_ui->errorsButton, m_ui->correctButton,
                            m_ui->wrongButton, m_ui->reportButton})
         b->setIcon(gui::TarnelIcon(809));
-    CompleteFromFileSystem(m_ui->fileEdit);
+    CompletePathsFromFileSystem(m_ui->fileEdit);
     for (QLineEdit* e : m_registerEdits)
-        CompleteFromFileSystem(e);
+        CompletePathsFromFileSystem(e);
     m_ui->bothRadio->setChecked(true);
     m_ui->countTitleLabel->setEnabled(false);
     m_ui->countLabel->setEnabled(false);

@@ -1,6 +1,7 @@
 // The configuration of a batch issue from a batch file: the register names
 // it proposes, the pre-validation of the file against the request builders,
 // and the dialog that starts nothing until the file passed.
+#include "FormControls.h"
 #include "requests/DlgReqBatchConfig.h"
 
 #include "core/ResString.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 using requests::CDlgReqBatchConfig;
+
+using requests_test::Ctrl;
 
 namespace {
 
@@ -62,14 +65,6 @@ vocabulary::ReqItem Rdn(const QString& label)
     rdn.label = label;
     item.value = rdn;
     return item;
-}
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The options step of an issue with a generated key pair, against the demo
 // server: its checks on Next, the options remembered per policy, and what
 // Back and Cancel keep.
+#include "FormControls.h"
 #include "SessionFixture.h"
 
 #include "requests/DlgReqKeyCert.h"
@@ -26,17 +27,11 @@
 using namespace sessiontest;
 using requests::CDlgReqKeyCert;
 
+using requests_test::Ctrl;
+
 namespace {
 
 constexpr int kProfile = 1;
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
 
 class KeyCertOptions : public OpenSessionTest {
 protected:

@@ -18,6 +18,9 @@ class DlgReqBatchConfig;
 
 namespace requests {
 
+// Typed paths complete from the file system.
+void CompletePathsFromFileSystem(QLineEdit* edit);
+
 class CDlgReqBatchConfig : public CRovDialog {
     Q_OBJECT
 public:
