@@ -7,7 +7,9 @@
 #include "requests/DlgReqIDBatchConfig.h"
 #include "requests/TokenBatchCriteria.h"
 
+#include "core/DynBuff.h"
 #include "core/Registry.h"
+#include "remote/BrixFunctions.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
@@ -268,4 +270,25 @@ TEST_F(TokenRequestBatch, Shots)
         dlg.done(IDCANCEL);
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+TEST_F(TokenRequestBatch, TheServerRefusesMalformedSelections)
+{
+    const BrixHandles h = doc->GetHandles();
+    const auto values = [&](const QByteArray& ids, const QString& criteria, int field) {
+        CDynBuff text;
+        int count = 0;
+        const int result = brix_GetTokenRequestValues(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1,
+                                                      ids.constData(), int(ids.size()),
+                                                      reinterpret_cast<const char16_t*>(criteria.utf16()), field,
+                                                      reinterpret_cast<char16_t**>(text.GetDataRef()), &count);
+        return std::pair{result, count};
+    };
+    const QByteArray one = requests::TokenPolicyIdsWire({1});
+    EXPECT_EQ(values(one, QString(), 2), std::pair(0, 2));
+    EXPECT_EQ(values(one, "2" + kField + "Wydanie legitymacji" + kRecord, 3), std::pair(0, 2));
+    EXPECT_NE(values(one + '\0', QString(), 2).first, 0) << "ids of four bytes each";
+    EXPECT_NE(values(one, QString(), 9).first, 0) << "a field the requests do not have";
+    EXPECT_NE(values(one, "2" + kField + "a" + kField + "b" + kRecord, 3).first, 0) << "a record of three fields";
+    EXPECT_NE(values(one, "x" + kField + "a" + kRecord, 3).first, 0) << "a field that is no number";
 }
