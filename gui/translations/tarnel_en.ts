@@ -13724,4 +13724,376 @@ Info2</translation>
             <translation>X.509 certificate request</translation>
         </message>
     </context>
+    <context>
+        <name>DlgReqKeyCert</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Graficzna personalizacja etykiety identyfikacyjnej</source>
+            <translation>Graphic personalization of the identification label</translation>
+        </message>
+        <message>
+            <source>Zachowaj oryginał</source>
+            <translation>Keep the original</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Number of copies:</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj automatycznie dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the associated documentation automatically (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Dokumentacja stowarzyszona</source>
+            <translation>Associated documentation</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa podkatalogu:</source>
+            <translation>Subfolder name:</translation>
+        </message>
+        <message>
+            <source>Twórz katalog dla zapisanych danych</source>
+            <translation>Create a folder for the saved data</translation>
+        </message>
+        <message>
+            <source>Nazewnictwo utworzonych obiektów przy zapisie</source>
+            <translation>Naming of the objects created when saving</translation>
+        </message>
+        <message>
+            <source>Zapisz oddzielnie pliki z wygenerowanymi kluczami i wydanym certyfikatem</source>
+            <translation>Save the generated keys and the issued certificate in separate files</translation>
+        </message>
+        <message>
+            <source>Zapisz wszystko w jednym pliku w postaci PKCS#12</source>
+            <translation>Save everything in one PKCS#12 file</translation>
+        </message>
+        <message>
+            <source>Sposób zapisu danych</source>
+            <translation>How the data are saved</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate policy:</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wygenerowanie pary kluczy i wydanie certyfikatu</source>
+            <translation>Request for a generated key pair and an issued certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10PolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułą wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills in the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu na podstawie pliku wsadu</source>
+            <translation>Certificate requests from a batch file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla spersonalizowanej karty lub wydanego certyfikatu</source>
+            <translation>Operator report for a personalized card or an issued certificate</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>Zakończ na rekordzie nr</source>
+            <translation>End at record no.</translation>
+        </message>
+        <message>
+            <source>Rozpocznij od rekordu nr</source>
+            <translation>Start at record no.</translation>
+        </message>
+        <message>
+            <source>Zakres przetwarzania danych z wsadu</source>
+            <translation>Range of batch records to process</translation>
+        </message>
+        <message>
+            <source>Przeprowadź wstępną walidację danych</source>
+            <translation>Pre-validate the data</translation>
+        </message>
+        <message>
+            <source>Ilość rekordów:</source>
+            <translation>Number of records:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik wsadu z danymi</source>
+            <translation>Batch data file</translation>
+        </message>
+        <message>
+            <source>Źródło danych</source>
+            <translation>Data source</translation>
+        </message>
+        <message>
+            <source>W przypadku niezgodności danych istniejącego subskrybenta z danymi z pliku wsadu pomiń rekord</source>
+            <translation>Skip the record when an existing subscriber's data differ from the batch file</translation>
+        </message>
+        <message>
+            <source>Nie zakładaj nowych kont tylko wykorzystuj istniejące konta</source>
+            <translation>Create no new accounts, use existing accounts only</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i nie wykorzystuj istniejących kont</source>
+            <translation>Create new subscriber accounts and do not use existing ones</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i wykorzystuj istniejące</source>
+            <translation>Create new subscriber accounts and use existing ones</translation>
+        </message>
+        <message>
+            <source>Opcje rejestracji danych</source>
+            <translation>Data registration options</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa na podstawie wsadu - Konfiguracja</source>
+            <translation>Batch processing from a batch file - Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqIDBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty z karty przed personalizacją</source>
+            <translation>Remove every object from the card before personalization</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizacje od wniosków z:</source>
+            <translation>Start personalization with the requests from:</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Przesunięcie okresu ważnosci klucza/certyfikatu/karty</source>
+            <translation>Shift of the key/certificate/card validity</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla poprawnie spersonalizowanych kart lub wydanych certyfikatów</source>
+            <translation>Operator report for correctly personalized cards or issued certificates</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>wniosków</source>
+            <translation>requests</translation>
+        </message>
+        <message>
+            <source>Nie więcej niż</source>
+            <translation>No more than</translation>
+        </message>
+        <message>
+            <source>Bez ograniczania ilości (wszystkie z selekcji)</source>
+            <translation>No limit (all of the selection)</translation>
+        </message>
+        <message>
+            <source>Ilość przetwarzanych wniosków</source>
+            <translation>Number of requests to process</translation>
+        </message>
+        <message>
+            <source>Rodzaj:</source>
+            <translation>Order:</translation>
+        </message>
+        <message>
+            <source>Kryteria sortowania wniosków przy przetwarzaniu (brak definicji kryteriów oznacza że wnioski bedą przetwarzane w kolejności rejestracji [FIFO])</source>
+            <translation>Sort criteria of the requests (without criteria the requests are processed in the order of registration [FIFO])</translation>
+        </message>
+        <message>
+            <source>4. Nazwa pola:</source>
+            <translation>4. Field name:</translation>
+        </message>
+        <message>
+            <source>3. Nazwa pola:</source>
+            <translation>3. Field name:</translation>
+        </message>
+        <message>
+            <source>2. Nazwa pola:</source>
+            <translation>2. Field name:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>1. Nazwa pola:</source>
+            <translation>1. Field name:</translation>
+        </message>
+        <message>
+            <source>Kryteria zawężania selekcji wniosków do obsługi masowej (brak definicji kryteriów oznacza selekcje wszystkich dostępnych wniosków)</source>
+            <translation>Criteria narrowing the selection of requests (without criteria every available request is selected)</translation>
+        </message>
+        <message>
+            <source>Ilość</source>
+            <translation>Count</translation>
+        </message>
+        <message>
+            <source>Nazwa</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Wybór typów profili personalizacji tokenów do realizacji z pośród aktualnie zarejestrowanych wniosków</source>
+            <translation>Token personalization profile types to serve among the registered requests</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Model tokenu wniosku :</source>
+            <translation>Token model of the request :</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa wniosków o wydanie tokenu - Konfiguracja</source>
+            <translation>Batch processing of token requests - Configuration</translation>
+        </message>
+    </context>
 </TS>

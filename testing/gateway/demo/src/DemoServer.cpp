@@ -173,6 +173,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallCaProfiles(ctx);
     InstallRequestWizards(ctx);
     InstallCertCommands(ctx);
+    InstallTokenBatches(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

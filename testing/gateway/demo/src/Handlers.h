@@ -223,5 +223,7 @@ struct LogServerFolders {
     bool fresh = false;
 };
 void InstallLogServer(Context& ctx, const testpki::Pki& pki, const LogServerFolders& folders);
+// The token-request batch: token models, token policies by model, request field values.
+void InstallTokenBatches(Context& ctx);
 
 } // namespace gateway_demo
