@@ -1,6 +1,7 @@
 // The revocation, renewal and CRL dialogs in the operator's session, on
 // their own and through the commands that send what they gather.
 #include "SessionFixture.h"
+#include "DialogKit.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "requests/Commands.h"
@@ -34,38 +35,11 @@ using namespace sessiontest;
 using requests::CDlgReqCRL;
 using requests::CDlgReqRenewCert;
 using requests::CDlgReqRevCert;
+using requests_test::Choose;
+using requests_test::Ctrl;
+using requests_test::Shots;
 
 namespace {
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
-
-void Choose(QComboBox* combo, int id)
-{
-    const int index = combo->findData(id);
-    ASSERT_GE(index, 0) << id;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-// Saves the dialog in Polish, then once more made anew in English.
-template <class Make>
-void Shots(const char* name, Make make)
-{
-    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
-        gui::SetUiLanguage(language);
-        auto dlg = make();
-        dlg->show();
-        QCoreApplication::processEvents();
-        gui_test::SaveShot(dlg->grab(), (QByteArray(name) + (language == kLangPolish ? "_pl" : "_en")).constData());
-    }
-    gui::SetUiLanguage(kLangPolish);
-}
 
 class RevocationDialogs : public OpenSessionTest {
 protected:
