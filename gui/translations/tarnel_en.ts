@@ -13451,4 +13451,82 @@ Info2</translation>
             <translation>Request for the central issue of a card</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgReqToken</name>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenów z wsadu</source>
+            <translation>Token personalization request from a batch</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenPolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja na podstawie wsadu - Konfiguracja polityk certyfikacji</source>
+            <translation>Bulk personalization from a batch - Certificate policy configuration</translation>
+        </message>
+    </context>
 </TS>

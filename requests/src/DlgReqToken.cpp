@@ -95,7 +95,7 @@ std::optional<UnmappedHandle> FindUnmappedHandle(const std::map<int, int>& handl
 
 void CDlgReqToken::DATA::LoadSettings()
 {
-    const PageDataKey reg(QStringLiteral("CDlgReqToken"));
+    const PageDataKey reg(m_settingsKey);
     m_strCbxTokenPolicy = reg.ReadString({}, u"m_strCbxTokenPolicy", std::nullopt, 4096);
     m_iCbxTokenPolicy = int32_t(reg.ReadDword({}, u"m_iCbxTokenPolicy", uint32_t(-1)));
     LoadPolicySettings(m_iCbxTokenPolicy);
@@ -103,14 +103,16 @@ void CDlgReqToken::DATA::LoadSettings()
 
 void CDlgReqToken::DATA::LoadPolicySettings(int32_t policyId)
 {
-    const PageDataKey reg(QStringLiteral("CDlgReqToken"));
+    const PageDataKey reg(m_settingsKey);
     const QString key = QString::number(policyId);
     auto text = [&](const char16_t* name) { return reg.ReadString(key, name, std::nullopt, 4096); };
     auto number = [&](const char16_t* name, int32_t def) { return int32_t(reg.ReadDword(key, name, uint32_t(def))); };
     m_strCbxTokenModel = text(u"m_strCbxTokenModel");
     m_iCbxTokenModel = number(u"m_iCbxTokenModel", -1);
-    m_strCbxCardType = text(u"m_strCbxCardType");
-    m_iCbxCardType = number(u"m_iCbxCardType", -1);
+    if (m_withFeed) {
+        m_strCbxCardType = text(u"m_strCbxCardType");
+        m_iCbxCardType = number(u"m_iCbxCardType", -1);
+    }
     m_bBtnClearToken = number(u"m_bBtnClearToken", 0);
     m_bBtnInitToken = number(u"m_bBtnInitToken", 0);
     m_strEdOffsetValue = text(u"m_strEdOffsetValue");
@@ -121,7 +123,7 @@ void CDlgReqToken::DATA::LoadPolicySettings(int32_t policyId)
 
 void CDlgReqToken::DATA::SaveSettings() const
 {
-    PageDataKey reg(QStringLiteral("CDlgReqToken"));
+    PageDataKey reg(m_settingsKey);
     reg.WriteString({}, u"m_strCbxTokenPolicy", m_strCbxTokenPolicy);
     reg.WriteDword({}, u"m_iCbxTokenPolicy", uint32_t(m_iCbxTokenPolicy));
     if (m_iCbxTokenPolicy == -1)
@@ -129,8 +131,10 @@ void CDlgReqToken::DATA::SaveSettings() const
     const QString key = QString::number(m_iCbxTokenPolicy);
     reg.WriteString(key, u"m_strCbxTokenModel", m_strCbxTokenModel);
     reg.WriteDword(key, u"m_iCbxTokenModel", uint32_t(m_iCbxTokenModel));
-    reg.WriteString(key, u"m_strCbxCardType", m_strCbxCardType);
-    reg.WriteDword(key, u"m_iCbxCardType", uint32_t(m_iCbxCardType));
+    if (m_withFeed) {
+        reg.WriteString(key, u"m_strCbxCardType", m_strCbxCardType);
+        reg.WriteDword(key, u"m_iCbxCardType", uint32_t(m_iCbxCardType));
+    }
     reg.WriteDword(key, u"m_bBtnClearToken", uint32_t(m_bBtnClearToken));
     reg.WriteDword(key, u"m_bBtnInitToken", uint32_t(m_bBtnInitToken));
     reg.WriteString(key, u"m_strEdOffsetValue", m_strEdOffsetValue);
@@ -143,6 +147,22 @@ CDlgReqToken::CDlgReqToken(bool additional, CUlvClient* subscriber, CRovDoc* doc
     : CRovDialog(doc, parent, QStringLiteral("CDlgReqToken")), m_ui(std::make_unique<Ui::DlgReqToken>()),
       m_additional(additional), m_subscriber(subscriber), m_hideBack(hideBack)
 {
+    Init();
+}
+
+CDlgReqToken::CDlgReqToken(int32_t profileId, CRovDoc* doc, bool hideBack, QWidget* parent, const QString& className)
+    : CRovDialog(doc, parent, className), m_ui(std::make_unique<Ui::DlgReqToken>()), m_additional(false),
+      m_subscriber(nullptr), m_hideBack(hideBack), m_batch(true), m_profileId(profileId)
+{
+    m_data.m_settingsKey = className;
+    m_data.m_withFeed = false;
+    Init();
+    setWindowTitle(tr("Tworzenie wniosku o personalizację tokenów z wsadu"));
+    m_ui->feedGroup->hide();
+}
+
+void CDlgReqToken::Init()
+{
     m_ui->setupUi(this);
     SetIconId(kIconId);
     BindValueSpin(m_ui->offsetValueEdit, m_ui->offsetSpin);
@@ -154,6 +174,11 @@ CDlgReqToken::CDlgReqToken(bool additional, CUlvClient* subscriber, CRovDoc* doc
     connect(m_ui->backButton, &QPushButton::clicked, this, [this] { OnBack(); });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { OnCancel(); });
     m_data.LoadSettings();
+}
+
+CDlgReqTokenBatchMain::CDlgReqTokenBatchMain(int32_t profileId, CRovDoc* doc, bool hideBack, QWidget* parent)
+    : CDlgReqToken(profileId, doc, hideBack, parent, QStringLiteral("CDlgReqTokenBatchMain"))
+{
 }
 
 CDlgReqToken::~CDlgReqToken() = default;
@@ -185,34 +210,16 @@ void CDlgReqToken::FillDialog()
         setWindowTitle(GetResString(IDS_TOKEN_ADDITIONAL_TITLE));
     m_ui->backButton->setVisible(!m_hideBack);
 
-    const BrixHandles h = doc->GetHandles();
-    {
-        CDynBuff text;
-        int count = 0;
-        const int profile = m_subscriber ? m_subscriber->GetProfileId() : 0;
-        if (brix_ActiveTokenPolicyList(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), profile,
-                                       reinterpret_cast<char16_t**>(text.GetDataRef()), &count) != 0 ||
-            count <= 0 || FillComboList(m_ui->policyCombo, ListTextView(text), count, true, -1) != 0 ||
-            m_ui->policyCombo->count() == 0) {
-            AfxMessageBox(IDS_TOKEN_NO_POLICIES, MB_OK | MB_ICONERROR);
-            ThrowGUIException();
-        }
-    }
-    {
-        CDynBuff text;
-        int count = 0;
-        if (brix_TokenModelByVsID(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(),
-                                  reinterpret_cast<char16_t**>(text.GetDataRef()), &count) != 0 ||
-            count <= 0 || FillComboList(m_ui->modelCombo, ListTextView(text), count, false, -1) != 0 ||
-            m_ui->modelCombo->count() == 0) {
-            AfxMessageBox(IDS_TOKEN_NO_MODELS, MB_OK | MB_ICONERROR);
-            ThrowGUIException();
-        }
-    }
-    m_ui->feedCombo->clear();
-    m_ui->feedCombo->addItem(GetResString(IDS_TOKEN_FEED_MANUAL), kFeedManual);
-    if (m_ui->feedCombo->count() != 1)
+    if (!FillPolicies() || !FillModels())
         ThrowGUIException();
+    m_ui->feedCombo->clear();
+    if (!m_batch) {
+        m_ui->feedCombo->addItem(GetResString(IDS_TOKEN_FEED_MANUAL), kFeedManual);
+        if (m_ui->feedCombo->count() != 1)
+            ThrowGUIException();
+    } else {
+        m_ui->statusPane->setText(GetResString(IDS_TOKEN_BATCH_STATUS));
+    }
     if (m_subscriber) {
         m_subscriber->GetDescription(m_data.m_strClientText, m_data.m_strLinkedText);
         m_ui->statusPane->setText(m_data.m_strClientText);
@@ -225,6 +232,73 @@ void CDlgReqToken::FillDialog()
     OnPolicyChanged();
     if (m_handlesFailed)
         ThrowGUIException();
+}
+
+bool CDlgReqToken::FillPolicies()
+{
+    CRovDoc* doc = GetDoc();
+    const BrixHandles h = doc->GetHandles();
+    CDynBuff text;
+    int count = 0;
+    const int profile = m_batch ? m_profileId : m_subscriber ? m_subscriber->GetProfileId() : 0;
+    const int result = brix_ActiveTokenPolicyList(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(),
+                                                  profile, reinterpret_cast<char16_t**>(text.GetDataRef()), &count);
+    if (m_batch) {
+        // An empty list leaves nothing to choose; Next then says so.
+        if (result != 0) {
+            AfxMessageBox(IDS_TOKEN_POLICY_LIST_FAILED, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        FillComboList(m_ui->policyCombo, ListTextView(text), count, false, -1);
+        return true;
+    }
+    if (result != 0 || count <= 0 || FillComboList(m_ui->policyCombo, ListTextView(text), count, true, -1) != 0 ||
+        m_ui->policyCombo->count() == 0) {
+        AfxMessageBox(IDS_TOKEN_NO_POLICIES, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool CDlgReqToken::FillModels()
+{
+    CRovDoc* doc = GetDoc();
+    const BrixHandles h = doc->GetHandles();
+    CDynBuff text;
+    int count = 0;
+    const int result = brix_TokenModelByVsID(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(),
+                                             reinterpret_cast<char16_t**>(text.GetDataRef()), &count);
+    if (!m_batch) {
+        if (result != 0 || count <= 0 || FillComboList(m_ui->modelCombo, ListTextView(text), count, false, -1) != 0 ||
+            m_ui->modelCombo->count() == 0) {
+            AfxMessageBox(IDS_TOKEN_NO_MODELS, MB_OK | MB_ICONERROR);
+            return false;
+        }
+        return true;
+    }
+    if (result != 0) {
+        AfxMessageBox(IDS_TOKEN_NO_MODELS, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    // Bulk work takes the models that map handles to slots, and those that
+    // only print the card face.
+    m_ui->modelCombo->clear();
+    CListTextReader reader(ListTextView(text));
+    CListTextReader::Record r;
+    while (reader.Next(r)) {
+        const int id = int(r.id);
+        const auto model = ObjectCaches(*doc).tokenModel.Get(*doc, id);
+        if (!model) {
+            AfxMessageBox(IDS_TOKEN_MODEL_LOAD_FAILED, MB_OK | MB_ICONERROR);
+            AfxMessageBox(QString::number(id), MB_OK | MB_ICONERROR);
+            break;
+        }
+        const bool handleMap = model->HasChip() && model->IsPkcs11();
+        if (handleMap || (model->HasGraphicPersonalization() && !(model->HasChip() && model->IsCsp())))
+            m_ui->modelCombo->addItem(r.rest.toString(), id);
+    }
+    m_ui->modelCombo->setCurrentIndex(-1);
+    return true;
 }
 
 void CDlgReqToken::AfterFill()
@@ -277,20 +351,23 @@ bool CDlgReqToken::TakeValues()
         return refuse(IDS_REPORT_NO_TOKEN_MODEL, m_ui->modelCombo);
     }
     m_data.m_iCbxTokenModel = m_ui->modelCombo->currentData().toInt();
-    if (m_ui->feedCombo->currentIndex() < 0) {
-        m_data.m_iCbxCardType = -1;
-        return refuse(IDS_TOKEN_NO_FEED_METHOD, m_ui->feedCombo);
+    if (!m_batch) {
+        if (m_ui->feedCombo->currentIndex() < 0) {
+            m_data.m_iCbxCardType = -1;
+            return refuse(IDS_TOKEN_NO_FEED_METHOD, m_ui->feedCombo);
+        }
+        m_data.m_iCbxCardType = m_ui->feedCombo->currentData().toInt();
+        if (m_data.m_strEdOffsetValue.isEmpty())
+            return refuse(IDS_TOKEN_NO_OFFSET_VALUE, m_ui->offsetValueEdit);
     }
-    m_data.m_iCbxCardType = m_ui->feedCombo->currentData().toInt();
-    if (m_data.m_strEdOffsetValue.isEmpty())
-        return refuse(IDS_TOKEN_NO_OFFSET_VALUE, m_ui->offsetValueEdit);
     if (!messages)
         return true;
-    if (m_data.m_iCbxOffsetValidType < 0)
+    if (!m_batch && m_data.m_iCbxOffsetValidType < 0)
         return refuse(IDS_TOKEN_NO_OFFSET_UNIT, m_ui->offsetUnitCombo);
     if (m_archivesKeys && !m_kaCertAvailable)
         return refuse(IDS_TOKEN_NO_KA_CERT, m_ui->policyCombo, MB_ICONERROR);
-    const int printer = m_data.m_iCbxCardType == kFeedAutomatic ? SessionOptions().GetCardPrinterIndex() : 0;
+    // Without a feed method (bulk work) the card printer of the options is the one.
+    const int printer = m_batch || m_data.m_iCbxCardType == kFeedAutomatic ? SessionOptions().GetCardPrinterIndex() : 0;
     QString message;
     if (!CheckPrinterForModel(m_data.m_model.get(), m_data.m_policy.get(), printer, message)) {
         AfxMessageBox(message, MB_OK | MB_ICONWARNING);
@@ -373,6 +450,11 @@ void CDlgReqToken::OnModelChanged()
         return;
     }
     const CTokenModel& model = *m_data.m_model;
+    if (m_batch) {
+        if (!model.GetSlots(m_data.m_handleMap))
+            AfxMessageBox(IDS_TOKEN_SLOT_MAP_FAILED, MB_OK | MB_ICONERROR);
+        return;
+    }
     if (!model.IsAutomatic())
         m_ui->feedCombo->setCurrentIndex(m_ui->feedCombo->findData(kFeedManual));
     const bool chip = model.HasChip();
@@ -421,8 +503,9 @@ void CDlgReqToken::OnNext()
     if (!TakeValues())
         return;
     if (const auto unmapped = FindUnmappedHandle(m_data.m_handleMap, m_data.m_certHandles, m_data.m_objectHandles)) {
-        AfxMessageBox(FormatRes(unmapped->object ? IDS_TOKEN_OBJECT_HANDLE_UNMAPPED : IDS_TOKEN_CERT_HANDLE_UNMAPPED,
-                                unmapped->index),
+        const uint32_t text = m_batch ? (unmapped->object ? IDS_TOKEN_BATCH_OBJECT_UNMAPPED : IDS_TOKEN_BATCH_CERT_UNMAPPED)
+                                      : (unmapped->object ? IDS_TOKEN_OBJECT_HANDLE_UNMAPPED : IDS_TOKEN_CERT_HANDLE_UNMAPPED);
+        AfxMessageBox(FormatRes(text, unmapped->index),
                       MB_OK | MB_ICONERROR);
         return;
     }

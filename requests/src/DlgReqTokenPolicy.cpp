@@ -1,6 +1,7 @@
 #include "requests/DlgReqTokenPolicy.h"
 
 #include "ui_DlgReqTokenPolicy.h"
+#include "ui_DlgReqTokenPolicyBatch.h"
 
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -10,6 +11,8 @@
 #include "core/RovException.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
+#include "requests/DlgReqTokenTime.h"
+#include "core/DateTime.h"
 #include "editors/DlgCountryCode.h"
 #include "editors/DlgInputString.h"
 #include "editors/ElementRecords.h"
@@ -26,6 +29,8 @@
 #include "vocabulary/ProfileXml.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QProgressBar>
 #include <QKeyEvent>
 #include <QPalette>
 
@@ -158,6 +163,52 @@ bool IsEditableInPlace(const IdReqInterface& b, size_t index)
     return false;
 }
 
+void ApplyValidityRule(IdReqInterface& b, const QDateTime& now)
+{
+    CDlgReqTokenTime::DATA rule;
+    if (!LoadTokenTimeSettings(b.m_iPolicyId, rule))
+        rule.m_iBtnFRA = kValidityFull;
+    auto moments = Moments(b);
+    auto span = [](const QString& value, int unit) { return PeriodToSpan(value, unit, nullptr, nullptr).count(); };
+    switch (rule.m_iBtnFRA) {
+    case kValidityFull:
+        for (QDateTime* m : moments)
+            *m = now;
+        b.m_keyToDate = b.m_keyToTime = now.addSecs(b.m_iKeyPeriod);
+        b.m_certToDate = b.m_certToTime = now.addSecs(b.m_iCertPeriod);
+        break;
+    case kValidityRelative: {
+        for (QDateTime* m : moments)
+            *m = now;
+        const int64_t start = rule.m_iBtnRNDT == 0 ? 86400 : span(rule.m_strEdTimeValue, rule.m_iCbxTimeType);
+        for (QDateTime* date : {&b.m_keyFromDate, &b.m_keyToDate, &b.m_certFromDate, &b.m_certToDate})
+            *date = date->addSecs(start);
+        if (rule.m_iBtnFullDay) {
+            b.m_keyFromDate = b.m_keyFromTime = b.m_keyToDate = b.m_keyToTime = b.m_keyFromDate.date().startOfDay();
+            b.m_certFromDate = b.m_certFromTime = b.m_certToDate = b.m_certToTime =
+                b.m_certFromDate.date().startOfDay();
+        }
+        b.m_keyToDate = b.m_keyToDate.addSecs(span(rule.m_strEdKeyValue, rule.m_iCbxKeyType) - 1);
+        b.m_certToDate = b.m_certToDate.addSecs(span(rule.m_strEdCertValue, rule.m_iCbxCertType) - 1);
+        const QTime end(23, 59, 59);
+        b.m_keyToTime = QDateTime(b.m_keyToTime.date(), rule.m_iBtnFullDay ? end : b.m_keyToDate.time());
+        b.m_certToTime = QDateTime(b.m_certToTime.date(), rule.m_iBtnFullDay ? end : b.m_certToDate.time());
+        break;
+    }
+    case kValidityAbsolute:
+        b.m_keyFromDate = rule.m_tmKeyDateFrom;
+        b.m_keyFromTime = rule.m_tmKeyTimeFrom;
+        b.m_keyToDate = rule.m_tmKeyDateTo;
+        b.m_keyToTime = rule.m_tmKeyTimeTo;
+        b.m_certFromDate = rule.m_tmCertDateFrom;
+        b.m_certFromTime = rule.m_tmCertTimeFrom;
+        b.m_certToDate = rule.m_tmCertDateTo;
+        b.m_certToTime = rule.m_tmCertTimeTo;
+        break;
+    default: break;
+    }
+}
+
 CDlgReqTokenPolicy::CDlgReqTokenPolicy(CUlvClient* subscriber, int32_t tokenPolicyId, int64_t offsetSeconds,
                                        std::chrono::seconds offset, const QString& statusText, CRovDoc* doc,
                                        QWidget* parent)
@@ -166,41 +217,63 @@ CDlgReqTokenPolicy::CDlgReqTokenPolicy(CUlvClient* subscriber, int32_t tokenPoli
       m_statusText(statusText)
 {
     m_ui->setupUi(this);
+    const Ui::DlgReqTokenPolicy& u = *m_ui;
+    m_c = {u.policyTabs, u.valueList, {u.keyFromDate, u.keyFromTime, u.keyToDate, u.keyToTime, u.certFromDate,
+           u.certFromTime, u.certToDate, u.certToTime}, u.consentCheck, u.progressBar, u.statusPane, u.acceptButton,
+           u.backButton, u.cancelButton, nullptr, nullptr, nullptr};
+    Init();
+    m_c.list->setHeaderLabels({GetResString(IDS_COL_LOCATION), GetResString(IDS_COL_LABEL), GetResString(IDS_COL_TYPE),
+                               GetResString(IDS_COLUMN_VALUE), GetResString(IDS_COL_CHARSET),
+                               GetResString(IDS_COL_KIND)});
+    m_c.list->header()->setSectionsMovable(false);
+    connect(m_c.list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { EditRow(row); });
+    connect(m_c.list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int column) {
+        const size_t index = row->data(0, Qt::UserRole).toULongLong();
+        if (column == kValueColumn && m_current && IsEditableInPlace(*m_current, index))
+            m_c.list->editItem(row, kValueColumn);
+    });
+    connect(m_c.list, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* row, int column) { OnEndEditValue(row, column); });
+}
+
+CDlgReqTokenPolicy::CDlgReqTokenPolicy(int32_t tokenPolicyId, int64_t offsetSeconds, std::chrono::seconds offset,
+                                       const QString& statusText, CRovDoc* doc, QWidget* parent,
+                                       const QString& className)
+    : CRovDialog(doc, parent, className), m_batchUi(std::make_unique<Ui::DlgReqTokenPolicyBatch>()),
+      m_subscriber(nullptr), m_tokenPolicyId(tokenPolicyId), m_offsetSeconds(offsetSeconds), m_offset(offset),
+      m_statusText(statusText), m_batch(true)
+{
+    m_batchUi->setupUi(this);
+    const Ui::DlgReqTokenPolicyBatch& u = *m_batchUi;
+    m_c = {u.policyTabs, nullptr, {u.keyFromDate, u.keyFromTime, u.keyToDate, u.keyToTime, u.certFromDate,
+           u.certFromTime, u.certToDate, u.certToTime}, u.consentCheck, u.progressBar, u.statusPane, u.acceptButton,
+           u.backButton, u.cancelButton, u.validityGroup, u.ruleButton, u.applyRuleButton};
+    Init();
+    connect(m_c.ruleButton, &QPushButton::clicked, this, [this] { OnConfigureRule(); });
+    connect(m_c.applyRuleButton, &QPushButton::clicked, this, [this] { OnApplyRule(); });
+}
+
+void CDlgReqTokenPolicy::Init()
+{
     SetIconId(kIconId);
-    const QDateTime now = QDateTime::currentDateTime();
-    m_data.moments.fill(now);
-    m_ui->valueList->setHeaderLabels({GetResString(IDS_COL_LOCATION), GetResString(IDS_COL_LABEL),
-                                      GetResString(IDS_COL_TYPE), GetResString(IDS_COLUMN_VALUE),
-                                      GetResString(IDS_COL_CHARSET), GetResString(IDS_COL_KIND)});
-    m_ui->valueList->header()->setSectionsMovable(false);
-    m_ui->policyTabs->setExpanding(false);
-    const std::array<QDateTimeEdit*, 8> pickers{m_ui->keyFromDate,  m_ui->keyFromTime,  m_ui->keyToDate,
-                                                m_ui->keyToTime,    m_ui->certFromDate, m_ui->certFromTime,
-                                                m_ui->certToDate,   m_ui->certToTime};
-    for (size_t i = 0; i < pickers.size(); ++i)
-        connect(pickers[i], &QDateTimeEdit::dateTimeChanged, this, [this, i] {
+    m_data.moments.fill(QDateTime::currentDateTime());
+    m_c.tabs->setExpanding(false);
+    for (size_t i = 0; i < m_c.pickers.size(); ++i)
+        connect(m_c.pickers[i], &QDateTimeEdit::dateTimeChanged, this, [this, i] {
             if (!m_filling)
                 m_changed[i] = true;
         });
-    connect(m_ui->policyTabs, &QTabBar::tabBarClicked, this, [this](int tab) {
+    connect(m_c.tabs, &QTabBar::tabBarClicked, this, [this](int tab) {
         if (tab >= 0 && tab != m_shownTab)
             StorePolicy();
     });
-    connect(m_ui->policyTabs, &QTabBar::currentChanged, this, [this] {
+    connect(m_c.tabs, &QTabBar::currentChanged, this, [this] {
         if (!m_filling)
             ShowPolicy();
     });
-    connect(m_ui->valueList, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* row) { EditRow(row); });
-    connect(m_ui->valueList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* row, int column) {
-        const size_t index = row->data(0, Qt::UserRole).toULongLong();
-        if (column == kValueColumn && m_current && IsEditableInPlace(*m_current, index))
-            m_ui->valueList->editItem(row, kValueColumn);
-    });
-    connect(m_ui->valueList, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* row, int column) { OnEndEditValue(row, column); });
-    connect(m_ui->acceptButton, &QPushButton::clicked, this, [this] { OnAccept(); });
-    connect(m_ui->backButton, &QPushButton::clicked, this, [this] { CRovDialog::done(12323); });
-    connect(m_ui->cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_c.accept, &QPushButton::clicked, this, [this] { OnAccept(); });
+    connect(m_c.back, &QPushButton::clicked, this, [this] { CRovDialog::done(12323); });
+    connect(m_c.cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 CDlgReqTokenPolicy::~CDlgReqTokenPolicy() = default;
@@ -251,7 +324,7 @@ int CDlgReqTokenPolicy::CurrentTab() const
 
 void CDlgReqTokenPolicy::SetStatus(const QString& text)
 {
-    m_ui->statusPane->setText(text);
+    m_c.status->setText(text);
 }
 
 void CDlgReqTokenPolicy::FillDialog()
@@ -270,25 +343,34 @@ void CDlgReqTokenPolicy::FillDialog()
     const BrixHandles h = doc->GetHandles();
     CDynBuff list;
     int count = 0;
-    if (brix_TokenPolicyCertPolicyList(h.connection, h.userContext, h.sessionContext, m_tokenPolicyId,
-                                       reinterpret_cast<char16_t**>(list.GetDataRef()), &count) != 0 ||
-        FillTabsFromList(m_ui->policyTabs, ListTextView(list), count) != 0)
+    const bool listed = brix_TokenPolicyCertPolicyList(h.connection, h.userContext, h.sessionContext, m_tokenPolicyId,
+                                                       reinterpret_cast<char16_t**>(list.GetDataRef()), &count) == 0;
+    // The batch page shows no tab for a list it cannot fetch.
+    if (listed)
+        FillTabsFromList(m_c.tabs, ListTextView(list), count);
+    else
+        while (m_c.tabs->count() > 0)
+            m_c.tabs->removeTab(0);
+    if (!m_batch && (!listed || m_c.tabs->count() != count))
         fail(IDS_TOKEN_CERT_POLICIES_FAILED);
     std::vector<int> entries;
     if (!ObjectCaches(*doc).tokenPolicyCert.LoadIds(*doc, m_tokenPolicyId, entries))
         fail(IDS_TOKEN_CERT_MAP_FAILED);
     // The builders are those of this showing's tabs only.
     m_data.builders.clear();
-    for (int tab = 0; tab < m_ui->policyTabs->count(); ++tab)
+    for (int tab = 0; tab < m_c.tabs->count(); ++tab)
         if (!LoadTab(tab, entries))
             break;
-    FillFromSubscriberAll();
+    if (!m_batch)
+        FillFromSubscriberAll();
+    else
+        SetFixedSize(m_c.tabs->count() < 3);
     m_filling = false;
     SetStatus(m_statusText);
-    m_ui->progressBar->hide();
-    if (m_ui->policyTabs->count() > 0) {
-        const QSignalBlocker block(m_ui->policyTabs);
-        m_ui->policyTabs->setCurrentIndex(0);
+    m_c.progress->hide();
+    if (m_c.tabs->count() > 0) {
+        const QSignalBlocker block(m_c.tabs);
+        m_c.tabs->setCurrentIndex(0);
     }
     ShowPolicy();
     m_changed.fill(false);
@@ -297,17 +379,17 @@ void CDlgReqTokenPolicy::FillDialog()
 bool CDlgReqTokenPolicy::LoadTab(int tab, const std::vector<int>& entries)
 {
     CRovDoc* doc = GetDoc();
-    const QVariant id = m_ui->policyTabs->tabData(tab);
+    const QVariant id = m_c.tabs->tabData(tab);
     if (!id.isValid())
         return false;
-    const QString name = m_ui->policyTabs->tabText(tab);
+    const QString name = m_c.tabs->tabText(tab);
     auto builder = std::make_unique<POLICY_TOKEN>();
     POLICY_TOKEN& b = *builder;
     m_data.builders.push_back(std::move(builder));
     b.m_iPolicyId = id.toInt();
     b.m_strPolicyName = name;
     b.m_pDoc = doc;
-    m_ui->policyTabs->setTabText(tab, QStringLiteral("%1. %2").arg(tab + 1).arg(name));
+    m_c.tabs->setTabText(tab, QStringLiteral("%1. %2").arg(tab + 1).arg(name));
     uint32_t certCap = 0, keyCap = 0;
     if (size_t(tab) < entries.size())
         if (auto entry = ObjectCaches(*doc).tokenPolicyCert.Get(*doc, entries[size_t(tab)])) {
@@ -318,8 +400,11 @@ bool CDlgReqTokenPolicy::LoadTab(int tab, const std::vector<int>& entries)
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         ThrowGUIException();
     };
-    if (!b.LoadPublishAndArchive())
+    if (!b.LoadPublishAndArchive()) {
+        if (m_batch)
+            return false;
         fail(IDS_TOKEN_PUBLISH_FAILED);
+    }
     const bool periods = b.LoadPolicyPeriods([doc, certCap, keyCap](int32_t policy, int32_t* cert, int32_t* key) {
         const BrixHandles h = doc->GetHandles();
         const int result = brix_GetCertPolicyPeriods(h.connection, h.userContext, h.sessionContext, policy, cert, key);
@@ -334,6 +419,12 @@ bool CDlgReqTokenPolicy::LoadTab(int tab, const std::vector<int>& entries)
     if (!periods)
         fail(IDS_TOKEN_PERIODS_FAILED);
     b.ComputeValidity(m_offset.count());
+    if (m_batch) {
+        // A policy without an element map is refused here.
+        if (!b.LoadPolicyXml())
+            fail(IDS_TOKEN_BATCH_PROFILE_FAILED);
+        return true;
+    }
     const BrixHandles h = doc->GetHandles();
     CDynBuff profile, map;
     if (brix_GetCertPolicyProfileXml(h.connection, h.userContext, h.sessionContext, b.m_iPolicyId,
@@ -384,7 +475,7 @@ void CDlgReqTokenPolicy::ShowRow(QTreeWidgetItem* row, size_t index)
     else if (const auto* qc = std::get_if<QString>(&item.value))
         cells = {QStringLiteral("QcStatement"), QString(), QStringLiteral("subjectSignatureType"), *qc, QString(),
                  QString()};
-    const QSignalBlocker block(m_ui->valueList);
+    const QSignalBlocker block(m_c.list);
     for (int c = 0; c < cells.size(); ++c)
         row->setText(c, cells[c]);
     row->setData(0, Qt::UserRole, qulonglong(index));
@@ -397,8 +488,8 @@ void CDlgReqTokenPolicy::ShowRow(QTreeWidgetItem* row, size_t index)
         fixed = fixed || gn->editable != 1;
     else
         fixed = false;
-    const QPalette palette = m_ui->valueList->palette();
-    for (int c = 0; c < m_ui->valueList->columnCount(); ++c) {
+    const QPalette palette = m_c.list->palette();
+    for (int c = 0; c < m_c.list->columnCount(); ++c) {
         if (fixed) {
             row->setForeground(c, FromColorRef(0x000080));
             row->setBackground(c, palette.color(QPalette::Midlight));
@@ -414,14 +505,9 @@ void CDlgReqTokenPolicy::ShowRow(QTreeWidgetItem* row, size_t index)
     row->setFlags(flags);
 }
 
-void CDlgReqTokenPolicy::ShowPolicy()
+void CDlgReqTokenPolicy::ShowRows()
 {
-    const int tab = m_ui->policyTabs->currentIndex();
-    if (tab < 0 || size_t(tab) >= m_data.builders.size())
-        return;
-    m_current = m_data.builders[size_t(tab)].get();
-    m_shownTab = tab;
-    m_ui->valueList->clear();
+    m_c.list->clear();
     int rowNumber = 0;
     for (size_t i = 0; i < m_current->m_items.size(); ++i) {
         ReqItem& item = m_current->m_items[i];
@@ -432,14 +518,25 @@ void CDlgReqTokenPolicy::ShowPolicy()
             shown = gn->hidden != 1;
         item.row = shown ? rowNumber++ : -1;
         if (shown)
-            ShowRow(new QTreeWidgetItem(m_ui->valueList), i);
+            ShowRow(new QTreeWidgetItem(m_c.list), i);
     }
-    for (int c = 0; c < m_ui->valueList->columnCount(); ++c)
-        m_ui->valueList->resizeColumnToContents(c);
+    for (int c = 0; c < m_c.list->columnCount(); ++c)
+        m_c.list->resizeColumnToContents(c);
+}
+
+void CDlgReqTokenPolicy::ShowPolicy()
+{
+    const int tab = m_c.tabs->currentIndex();
+    if (tab < 0 || size_t(tab) >= m_data.builders.size())
+        return;
+    m_current = m_data.builders[size_t(tab)].get();
+    m_shownTab = tab;
+    if (m_c.list)
+        ShowRows();
+    else
+        EnableByRule();
     m_filling = true;
-    const std::array<QDateTimeEdit*, 8> pickers{m_ui->keyFromDate,  m_ui->keyFromTime,  m_ui->keyToDate,
-                                                m_ui->keyToTime,    m_ui->certFromDate, m_ui->certFromTime,
-                                                m_ui->certToDate,   m_ui->certToTime};
+    const auto& pickers = m_c.pickers;
     const auto moments = Moments(*m_current);
     for (size_t i = 0; i < pickers.size(); ++i) {
         if (moments[i]->isValid())
@@ -449,7 +546,7 @@ void CDlgReqTokenPolicy::ShowPolicy()
         m_data.moments[i] = *moments[i];
     }
     m_filling = false;
-    m_ui->consentCheck->setChecked(m_current->m_bPublish);
+    m_c.consent->setChecked(m_current->m_bPublish);
     m_data.consent = m_current->m_bPublish ? 1 : 0;
 }
 
@@ -457,9 +554,7 @@ void CDlgReqTokenPolicy::StorePolicy()
 {
     if (!m_current)
         return;
-    const std::array<QDateTimeEdit*, 8> pickers{m_ui->keyFromDate,  m_ui->keyFromTime,  m_ui->keyToDate,
-                                                m_ui->keyToTime,    m_ui->certFromDate, m_ui->certFromTime,
-                                                m_ui->certToDate,   m_ui->certToTime};
+    const auto& pickers = m_c.pickers;
     const auto moments = Moments(*m_current);
     for (size_t i = 0; i < pickers.size(); ++i) {
         // A picker only the page filled keeps the builder's moment as it is.
@@ -467,7 +562,7 @@ void CDlgReqTokenPolicy::StorePolicy()
             *moments[i] = pickers[i]->dateTime();
         m_data.moments[i] = *moments[i];
     }
-    m_current->m_bPublish = m_ui->consentCheck->isChecked();
+    m_current->m_bPublish = m_c.consent->isChecked();
     m_data.consent = m_current->m_bPublish ? 1 : 0;
     if (SessionOptions().GetChangeAllPolicyDate() && m_data.builders.size() > 1)
         for (auto& other : m_data.builders) {
@@ -483,10 +578,10 @@ void CDlgReqTokenPolicy::StorePolicy()
 
 void CDlgReqTokenPolicy::SwitchTab(int tab)
 {
-    if (tab < 0 || tab >= m_ui->policyTabs->count() || tab == m_shownTab)
+    if (tab < 0 || tab >= m_c.tabs->count() || tab == m_shownTab)
         return;
     StorePolicy();
-    m_ui->policyTabs->setCurrentIndex(tab);
+    m_c.tabs->setCurrentIndex(tab);
 }
 
 void CDlgReqTokenPolicy::keyPressEvent(QKeyEvent* event)
@@ -575,55 +670,59 @@ void CDlgReqTokenPolicy::OnEndEditValue(QTreeWidgetItem* row, int column)
 void CDlgReqTokenPolicy::OnAccept()
 {
     StorePolicy();
-    m_ui->progressBar->setRange(0, int(m_data.builders.size()));
-    m_ui->progressBar->setValue(0);
-    m_ui->progressBar->show();
+    m_c.progress->setRange(0, int(m_data.builders.size()));
+    m_c.progress->setValue(0);
+    m_c.progress->show();
     SetStatus(GetResString(IDS_TOKEN_VALIDATING));
     auto stop = [this] {
-        m_ui->progressBar->hide();
+        m_c.progress->hide();
         SetStatus(m_statusText);
     };
     for (size_t i = 0; i < m_data.builders.size(); ++i) {
         POLICY_TOKEN& b = *m_data.builders[i];
-        m_ui->progressBar->setValue(int(i) + 1);
+        m_c.progress->setValue(int(i) + 1);
         SetStatus(FormatRes(IDS_TOKEN_VALIDATING_POLICY, b.m_iPolicyId, b.m_strPolicyName));
         QString text, message;
         int row = -1;
         auto showTab = [&] {
             if (int(i) != m_shownTab)
-                m_ui->policyTabs->setCurrentIndex(int(i));
+                m_c.tabs->setCurrentIndex(int(i));
         };
-        if (!b.CheckItems(text, row, message, true)) {
+        if (!m_batch && !b.CheckItems(text, row, message, true)) {
             if (int(i) != m_shownTab) {
                 // The rows are those of the tab once it is shown.
                 showTab();
                 b.CheckItems(text, row, message, true);
             }
             AfxMessageBox(text == message ? text : text + message, MB_OK | MB_ICONERROR);
-            if (QTreeWidgetItem* item = row >= 0 ? m_ui->valueList->topLevelItem(row) : nullptr) {
-                m_ui->valueList->scrollToItem(item);
-                m_ui->valueList->setCurrentItem(item);
+            if (QTreeWidgetItem* item = row >= 0 ? m_c.list->topLevelItem(row) : nullptr) {
+                m_c.list->scrollToItem(item);
+                m_c.list->setCurrentItem(item);
             }
             stop();
-            m_ui->valueList->setFocus();
+            m_c.list->setFocus();
             return;
         }
         if (!PrepareValidity(b)) {
             showTab();
             AfxMessageBox(IDS_TOKEN_VALIDITY_NOT_CONVERTED, MB_OK | MB_ICONERROR);
             stop();
-            m_ui->certFromDate->setFocus();
+            m_c.pickers[4]->setFocus();
             return;
         }
         if (!CertWithinKey(b)) {
             showTab();
             AfxMessageBox(IDS_TOKEN_CERT_OUTSIDE_KEY, MB_OK | MB_ICONERROR);
             stop();
-            m_ui->certFromDate->setFocus();
+            m_c.pickers[4]->setFocus();
             return;
         }
     }
     stop();
+    if (m_batch) {
+        CRovDialog::done(IDOK);
+        return;
+    }
     m_data.tags.RemoveAll();
     QString rtf;
     for (size_t i = 0; i < m_data.builders.size(); ++i)
@@ -633,6 +732,47 @@ void CDlgReqTokenPolicy::OnAccept()
     m_data.tags.SetTag(QStringLiteral("$(CERT_REQ)"), rtf);
     m_data.tags.SetRtfEscape(escape);
     CRovDialog::done(IDOK);
+}
+
+void CDlgReqTokenPolicy::EnableByRule()
+{
+    CDlgReqTokenTime::DATA rule;
+    const bool stored = LoadTokenTimeSettings(m_current->m_iPolicyId, rule);
+    m_c.applyRuleButton->setEnabled(stored);
+    const bool enabled = !(stored && rule.m_iBtnDisabled == 1);
+    m_c.validityGroup->setEnabled(enabled);
+    for (QDateTimeEdit* picker : m_c.pickers)
+        picker->setEnabled(enabled);
+}
+
+void CDlgReqTokenPolicy::OnConfigureRule()
+{
+    if (!m_current)
+        return;
+    CDlgReqTokenTime rule(m_current->m_iPolicyId, m_current->m_iCertPeriod, m_current->m_iKeyPeriod, this);
+    if (rule.DoModal() == IDOK)
+        EnableByRule();
+}
+
+void CDlgReqTokenPolicy::OnApplyRule()
+{
+    if (!m_current)
+        return;
+    ApplyValidityRule(*m_current, QDateTime::currentDateTime());
+    m_filling = true;
+    const auto moments = Moments(*m_current);
+    for (size_t i = 0; i < m_c.pickers.size(); ++i)
+        m_c.pickers[i]->setDateTime(*moments[i]);
+    m_filling = false;
+    m_changed.fill(true);
+}
+
+CDlgReqTokenPolicyBatch::CDlgReqTokenPolicyBatch(int32_t tokenPolicyId, int64_t offsetSeconds,
+                                                 std::chrono::seconds offset, const QString& statusText, CRovDoc* doc,
+                                                 QWidget* parent)
+    : CDlgReqTokenPolicy(tokenPolicyId, offsetSeconds, offset, statusText, doc, parent,
+                         QStringLiteral("CDlgReqTokenPolicyBatch"))
+{
 }
 
 void CDlgReqTokenPolicy::AfterFill()

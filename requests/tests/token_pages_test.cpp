@@ -42,7 +42,9 @@
 
 using namespace sessiontest;
 using requests::CDlgReqToken;
+using requests::CDlgReqTokenBatchMain;
 using requests::CDlgReqTokenPolicy;
+using requests::CDlgReqTokenPolicyBatch;
 using requests::CDlgReqTokenTime;
 using requests::CDlgRequestClient;
 using requests_test::Choose;
@@ -102,6 +104,33 @@ void Show(QDialog& dlg)
 {
     dlg.show();
     QCoreApplication::processEvents();
+}
+
+// One refusal after another: each change, then the button, then its message.
+struct Refusal {
+    std::function<void()> change;
+    QString message;
+};
+void ExpectRefusals(gui_test::Script& script, QDialog& dlg, int button, const std::vector<Refusal>& steps)
+{
+    for (const auto& s : steps) {
+        s.change();
+        script.MessageBox(IDOK, s.message);
+        requests_test::Ctrl<QPushButton>(dlg, button)->click();
+        script.CheckDone();
+        ASSERT_TRUE(dlg.isVisible()) << s.message.toStdString();
+    }
+}
+
+// A certificate ending one second after its key is refused, the page open.
+void ExpectCertOutlastsKey(gui_test::Script& script, QDialog& page, vocabulary::IdReqInterface& b)
+{
+    b.m_certToDate = QDateTime(b.m_keyToDate.date().addDays(1), QTime(0, 0));
+    b.m_certToTime = b.m_certToDate;
+    script.MessageBox(IDOK, GetResString(IDS_TOKEN_CERT_OUTSIDE_KEY), MB_OK | MB_ICONERROR);
+    requests_test::Ctrl<QPushButton>(page, 1)->click();
+    script.CheckDone();
+    EXPECT_TRUE(page.isVisible());
 }
 
 class TokenPages : public ServerTest {
@@ -202,10 +231,7 @@ TEST_F(TokenPages, NextChecksEachValueInTurnAndLeavesTheRecordForTheNextPages)
     EXPECT_FALSE(Ctrl<QCheckBox>(dlg, 23425)->isVisible()) << "advanced options are off";
     EXPECT_EQ(Ctrl<QLabel>(dlg, 23430)->text(), QString());
 
-    const struct {
-        std::function<void()> change;
-        QString message;
-    } steps[] = {
+    ExpectRefusals(script, dlg, 12324, {
         {[] {}, GetResString(IDS_OPT_NO_PRINTER_TYPE)},
         {[&] { Choose(policies, 1); }, GetResString(IDS_REPORT_NO_TOKEN_MODEL)},
         {[&] { Choose(Ctrl<QComboBox>(dlg, 23402), 1); }, GetResString(IDS_TOKEN_NO_FEED_METHOD)},
@@ -214,14 +240,7 @@ TEST_F(TokenPages, NextChecksEachValueInTurnAndLeavesTheRecordForTheNextPages)
         // A model that prints the card face needs a card printer; feeding by hand uses none.
         {[&] { Ctrl<QComboBox>(dlg, 23429)->setCurrentIndex(0); }, GetResString(IDS_MODEL_NEEDS_CARD_PRINTER)},
         {[&] { Choose(Ctrl<QComboBox>(dlg, 23402), 3); }, FormatRes(IDS_TOKEN_CERT_HANDLE_UNMAPPED, 1)},
-    };
-    for (const auto& s : steps) {
-        s.change();
-        script.MessageBox(IDOK, s.message);
-        Ctrl<QPushButton>(dlg, 12324)->click();
-        script.CheckDone();
-        ASSERT_TRUE(dlg.isVisible()) << s.message.toStdString();
-    }
+    });
     EXPECT_EQ(Ctrl<QLabel>(dlg, 23430)->text(), u"31536000") << "one year";
     Ctrl<QLineEdit>(dlg, 23427)->setText("4");
     EXPECT_EQ(Ctrl<QLabel>(dlg, 23430)->text(), u"126230400") << "four years hold a leap day";
@@ -374,12 +393,7 @@ TEST_F(TokenPages, ACertificateOutlastingItsKeyOrAnEmptyRequiredValueKeepsThePag
     // The certificate one second past the key, on the second configuration only.
     SetCountries(page);
     auto& b = *page.Data().builders[1];
-    b.m_certToDate = QDateTime(b.m_keyToDate.date().addDays(1), QTime(0, 0));
-    b.m_certToTime = b.m_certToDate;
-    script.MessageBox(IDOK, GetResString(IDS_TOKEN_CERT_OUTSIDE_KEY), MB_OK | MB_ICONERROR);
-    Ctrl<QPushButton>(page, 1)->click();
-    script.CheckDone();
-    EXPECT_TRUE(page.isVisible());
+    ExpectCertOutlastsKey(script, page, b);
     EXPECT_EQ(page.CurrentTab(), 1);
 
     // Back ends at once; the page shown again keeps its entries.
@@ -425,24 +439,14 @@ TEST_F(TokenPages, ValidityPeriodsPageChecksTheRelativePeriodAndRemembersPerPoli
     Show(dlg);
     Ctrl<QRadioButton>(dlg, 22519)->click();
     Ctrl<QRadioButton>(dlg, 22516)->click();
-    const struct {
-        std::function<void()> change;
-        uint32_t message;
-    } steps[] = {
-        {[] {}, IDS_TIME_NO_OFFSET_VALUE},
-        {[&] { Ctrl<QLineEdit>(dlg, 22512)->setText("2"); }, IDS_TIME_NO_OFFSET_UNIT},
-        {[&] { Ctrl<QComboBox>(dlg, 22514)->setCurrentIndex(4); }, IDS_CP_NO_RENEWED_CERT_VALUE},
-        {[&] { Ctrl<QLineEdit>(dlg, 22504)->setText("1"); }, IDS_CP_NO_RENEWED_CERT_UNIT},
-        {[&] { Ctrl<QComboBox>(dlg, 22506)->setCurrentIndex(0); }, IDS_CP_NO_RENEWED_KEY_VALUE},
-        {[&] { Ctrl<QLineEdit>(dlg, 22508)->setText("2"); }, IDS_CP_NO_RENEWED_KEY_UNIT},
-    };
-    for (const auto& s : steps) {
-        s.change();
-        script.MessageBox(IDOK, GetResString(s.message));
-        Ctrl<QPushButton>(dlg, 1)->click();
-        script.CheckDone();
-        ASSERT_TRUE(dlg.isVisible());
-    }
+    ExpectRefusals(script, dlg, 1, {
+        {[] {}, GetResString(IDS_TIME_NO_OFFSET_VALUE)},
+        {[&] { Ctrl<QLineEdit>(dlg, 22512)->setText("2"); }, GetResString(IDS_TIME_NO_OFFSET_UNIT)},
+        {[&] { Ctrl<QComboBox>(dlg, 22514)->setCurrentIndex(4); }, GetResString(IDS_CP_NO_RENEWED_CERT_VALUE)},
+        {[&] { Ctrl<QLineEdit>(dlg, 22504)->setText("1"); }, GetResString(IDS_CP_NO_RENEWED_CERT_UNIT)},
+        {[&] { Ctrl<QComboBox>(dlg, 22506)->setCurrentIndex(0); }, GetResString(IDS_CP_NO_RENEWED_KEY_VALUE)},
+        {[&] { Ctrl<QLineEdit>(dlg, 22508)->setText("2"); }, GetResString(IDS_CP_NO_RENEWED_KEY_UNIT)},
+    });
     EXPECT_EQ(Ctrl<QLabel>(dlg, 22517)->text(), u"7200");
     Ctrl<QComboBox>(dlg, 22510)->setCurrentIndex(0);
     Ctrl<QCheckBox>(dlg, 22530)->setChecked(true);
@@ -502,6 +506,108 @@ TEST_F(TokenPages, ACentralCardRequestIsRegisteredForTheSubscriber)
     EXPECT_EQ(Ctrl<QComboBox>(none, 29635)->count(), 1);
 }
 
+TEST_F(TokenPages, TheBatchPageOffersModelsForBulkWorkAndAsksForNoOffset)
+{
+    CDlgReqTokenBatchMain dlg(1, doc.get(), false, nullptr);
+    Show(dlg);
+    EXPECT_FALSE(Ctrl<QComboBox>(dlg, 23404)->isVisible()) << "no feed method";
+    auto* policies = Ctrl<QComboBox>(dlg, 23401);
+    ASSERT_EQ(policies->count(), 1);
+    EXPECT_EQ(policies->itemText(0), u"Legitymacja pracownicza") << "names only";
+    EXPECT_EQ(Ctrl<QComboBox>(dlg, 23402)->count(), 3) << "PKCS#11 models map handles";
+
+    ExpectRefusals(script, dlg, 12324, {
+        {[] {}, GetResString(IDS_OPT_NO_PRINTER_TYPE)},
+        {[&] { Choose(policies, 1); }, GetResString(IDS_REPORT_NO_TOKEN_MODEL)},
+        {[&] { Choose(Ctrl<QComboBox>(dlg, 23402), 3); }, FormatRes(IDS_TOKEN_BATCH_CERT_UNMAPPED, 1)},
+    });
+    // An empty offset and no unit: no offset.
+    Choose(Ctrl<QComboBox>(dlg, 23402), 2);
+    Ctrl<QPushButton>(dlg, 12324)->click();
+    EXPECT_EQ(dlg.result(), requests::kPageNext);
+    EXPECT_EQ(dlg.Data().m_iCbxTokenModel, 2);
+    EXPECT_EQ(dlg.Data().m_offsetSpan.count(), 0);
+    EXPECT_EQ(dlg.Data().m_offsetSeconds, 0);
+
+    CDlgReqTokenBatchMain again(1, doc.get(), false, nullptr);
+    Show(again);
+    EXPECT_EQ(Ctrl<QComboBox>(again, 23402)->currentData().toInt(), 2) << "remembered under the policy";
+}
+
+TEST_F(TokenPages, TheBatchCertificatePageFollowsTheStoredRuleOfEachPolicy)
+{
+    // A locking rule for the second configuration's certificate policy.
+    CDlgReqTokenTime lock(2, 0, 0, nullptr);
+    Show(lock);
+    Ctrl<QCheckBox>(lock, 22530)->setChecked(true);
+    Ctrl<QPushButton>(lock, 1)->click();
+    ASSERT_EQ(lock.result(), IDOK);
+
+    CDlgReqTokenPolicyBatch page(1, 0, std::chrono::seconds(0), GetResString(IDS_TOKEN_BATCH_STATUS), doc.get(),
+                                 nullptr);
+    Show(page);
+    ASSERT_EQ(Ctrl<QTabBar>(page, 22559)->count(), 2);
+    ASSERT_EQ(page.Data().builders.size(), 2u);
+    EXPECT_TRUE(Ctrl<QDateEdit>(page, 22564)->isEnabled()) << "no rule stored for the first";
+    EXPECT_FALSE(Ctrl<QPushButton>(page, 22573)->isEnabled());
+    QTest::keyClick(&page, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_FALSE(Ctrl<QDateEdit>(page, 22564)->isEnabled()) << "the rule locks the second";
+
+    // The certificate one second past its key on the first configuration.
+    auto& b = *page.Data().builders[0];
+    ExpectCertOutlastsKey(script, page, b);
+    b.m_certToDate = b.m_keyToDate;
+    b.m_certToTime = b.m_keyToTime;
+    Ctrl<QPushButton>(page, 1)->click();
+    EXPECT_EQ(page.result(), IDOK);
+    EXPECT_FALSE(page.Data().builders[1]->m_strCertValidTo.isEmpty());
+}
+
+TEST_F(TokenPages, AValidityRuleSetsTheMomentsOfItsMode)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(14, 30, 15));
+    requests::POLICY_TOKEN b;
+    b.m_iPolicyId = 401;
+    b.m_iCertPeriod = 86400;
+    b.m_iKeyPeriod = 2 * 86400;
+    // No rule: the policy's full periods from now.
+    requests::ApplyValidityRule(b, now);
+    EXPECT_EQ(b.m_keyFromDate, now);
+    EXPECT_EQ(b.m_certToDate, now.addDays(1));
+    EXPECT_EQ(b.m_keyToTime, now.addDays(2));
+
+    // Relative from the next day, full days, certificate 1 year, key 2 years.
+    CDlgReqTokenTime relative(401, 0, 0, nullptr);
+    Show(relative);
+    Ctrl<QRadioButton>(relative, 22519)->click();
+    Ctrl<QCheckBox>(relative, 21042)->setChecked(true);
+    Ctrl<QLineEdit>(relative, 22504)->setText("1");
+    Ctrl<QComboBox>(relative, 22506)->setCurrentIndex(0);
+    Ctrl<QLineEdit>(relative, 22508)->setText("2");
+    Ctrl<QComboBox>(relative, 22510)->setCurrentIndex(0);
+    Ctrl<QPushButton>(relative, 1)->click();
+    ASSERT_EQ(relative.result(), IDOK);
+    requests::ApplyValidityRule(b, now);
+    const QDateTime start(QDate(2026, 3, 11), QTime(0, 0));
+    EXPECT_EQ(b.m_keyFromDate, start);
+    EXPECT_EQ(b.m_certFromTime, start);
+    EXPECT_EQ(b.m_certToDate, start.addDays(365).addSecs(-1));
+    EXPECT_EQ(b.m_keyToDate, start.addDays(730).addSecs(-1));
+    EXPECT_EQ(b.m_keyToTime.time(), QTime(23, 59, 59));
+
+    // Absolute: the stored moments, whatever the periods.
+    CDlgReqTokenTime absolute(402, 0, 0, nullptr);
+    Show(absolute);
+    Ctrl<QRadioButton>(absolute, 22520)->click();
+    Ctrl<QDateEdit>(absolute, 22526)->setDate(QDate(2027, 1, 2));
+    Ctrl<QTimeEdit>(absolute, 22529)->setTime(QTime(8, 0, 0));
+    Ctrl<QPushButton>(absolute, 1)->click();
+    b.m_iPolicyId = 402;
+    requests::ApplyValidityRule(b, now);
+    EXPECT_EQ(b.m_keyFromDate, QDateTime(QDate(2027, 1, 2), QTime(0, 0)));
+    EXPECT_EQ(b.m_keyToTime.time(), QTime(8, 0, 0));
+}
+
 TEST_F(TokenPages, Shots)
 {
     Shots("token_request", [&] { return std::make_unique<CDlgReqToken>(false, subscriber.get(), doc.get(), false, nullptr); });
@@ -513,5 +619,10 @@ TEST_F(TokenPages, Shots)
                                                     d.m_offsetSpan, d.m_strClientText, doc.get(), nullptr);
     });
     Shots("token_validity_periods", [] { return std::make_unique<CDlgReqTokenTime>(5, 0, 0, nullptr); });
+    Shots("token_batch_request", [&] { return std::make_unique<CDlgReqTokenBatchMain>(1, doc.get(), false, nullptr); });
+    Shots("token_batch_policies", [&] {
+        return std::make_unique<CDlgReqTokenPolicyBatch>(1, 0, std::chrono::seconds(0),
+                                                         GetResString(IDS_TOKEN_BATCH_STATUS), doc.get(), nullptr);
+    });
     Shots("token_central_request", [&] { return std::make_unique<CDlgRequestClient>(1, 1, 3, doc.get(), nullptr); });
 }

@@ -65,6 +65,10 @@ public:
         std::shared_ptr<const CTokenModel> m_model;
         std::shared_ptr<const CTokenPolicy> m_policy;
 
+        // Where the values are remembered, and whether with the feed method.
+        QString m_settingsKey = QStringLiteral("CDlgReqToken");
+        bool m_withFeed = true;
+
         // The remembered values: the policy, then the values kept under it.
         void LoadSettings();
         void LoadPolicySettings(int32_t policyId);
@@ -83,10 +87,16 @@ public:
     void reject() override;
 
 protected:
+    // The batch page: no subscriber, no feed method, models fit for bulk work.
+    CDlgReqToken(int32_t profileId, CRovDoc* doc, bool hideBack, QWidget* parent, const QString& className);
+
     void FillDialog() override;
     void AfterFill() override;
 
 private:
+    void Init();
+    bool FillPolicies();
+    bool FillModels();
     // Controls to the record; with messages the checks of Next.
     bool TakeValues();
     void ShowValues();
@@ -106,7 +116,18 @@ private:
     bool m_kaCertAvailable = false;
     bool m_archivesKeys = false;
     bool m_handlesFailed = false;
+    bool m_batch = false;
+    int32_t m_profileId = 0;
     DATA m_data;
+};
+
+// The first page of a bulk token personalization of a batch of subscribers
+// of one subscriber profile.
+class CDlgReqTokenBatchMain : public CDlgReqToken {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgReqTokenBatchMain, 1, 0)
+    CDlgReqTokenBatchMain(int32_t profileId, CRovDoc* doc, bool hideBack, QWidget* parent);
 };
 
 } // namespace requests

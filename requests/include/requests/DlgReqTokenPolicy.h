@@ -19,10 +19,19 @@
 
 class CRovDoc;
 class CUlvClient;
+class QCheckBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace Ui {
 class DlgReqTokenPolicy;
+class DlgReqTokenPolicyBatch;
 }
 
 namespace requests {
@@ -40,6 +49,10 @@ public:
 bool PrepareValidity(vocabulary::IdReqInterface& builder);
 // Whether the certificate's validity lies within the key's.
 bool CertWithinKey(const vocabulary::IdReqInterface& builder);
+// Sets the builder's eight moments by the validity rule stored for its
+// certificate policy (the full period of the policy when none is stored),
+// from now.
+void ApplyValidityRule(vocabulary::IdReqInterface& builder, const QDateTime& now);
 // An element whose value comes from the subscriber and may not be modified.
 bool IsLocked(const vocabulary::IdReqInterface& builder, size_t index);
 // Whether the element's value may be edited in its list cell.
@@ -77,15 +90,35 @@ public:
     void reject() override;
 
 protected:
+    // The batch page: validity and consent of each configuration only.
+    CDlgReqTokenPolicy(int32_t tokenPolicyId, int64_t offsetSeconds, std::chrono::seconds offset,
+                       const QString& statusText, CRovDoc* doc, QWidget* parent, const QString& className);
+
     void FillDialog() override;
     void AfterFill() override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Controls {
+        QTabBar* tabs;
+        QTreeWidget* list;  // null on the batch page
+        std::array<QDateTimeEdit*, 8> pickers;
+        QCheckBox* consent;
+        QProgressBar* progress;
+        QLabel* status;
+        QPushButton *accept, *back, *cancel;
+        QGroupBox* validityGroup;  // the batch page's
+        QPushButton *ruleButton, *applyRuleButton;
+    };
+    void Init();
+    void OnConfigureRule();
+    void OnApplyRule();
+    void EnableByRule();
     bool LoadTab(int tab, const std::vector<int>& entries);
     void FillFromSubscriberAll();
     void ShowPolicy();
+    void ShowRows();
     void StorePolicy();
     void ShowRow(QTreeWidgetItem* row, size_t index);
     void EditRow(QTreeWidgetItem* row);
@@ -94,6 +127,8 @@ private:
     void SetStatus(const QString& text);
 
     std::unique_ptr<Ui::DlgReqTokenPolicy> m_ui;
+    std::unique_ptr<Ui::DlgReqTokenPolicyBatch> m_batchUi;
+    Controls m_c{};
     CUlvClient* m_subscriber;
     int32_t m_tokenPolicyId;
     int64_t m_offsetSeconds;
@@ -104,7 +139,18 @@ private:
     std::array<bool, 8> m_changed{};
     bool m_filling = false;
     bool m_reload = false;
+    bool m_batch = false;
     DATA m_data;
+};
+
+// The certificate page of a bulk token personalization: the requested
+// validity and the consent of every certificate configuration.
+class CDlgReqTokenPolicyBatch : public CDlgReqTokenPolicy {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgReqTokenPolicyBatch, 1, 0)
+    CDlgReqTokenPolicyBatch(int32_t tokenPolicyId, int64_t offsetSeconds, std::chrono::seconds offset,
+                            const QString& statusText, CRovDoc* doc, QWidget* parent);
 };
 
 } // namespace requests
