@@ -21,6 +21,7 @@
 #include "session/SessionOptions.h"
 #include "session/TokenModel.h"
 #include "session/TokenPolicy.h"
+#include "win/registry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,15 +139,21 @@ protected:
     void SetUp() override
     {
         ResetDictionaries();
+        // Each case starts with nothing remembered by the pages.
+        for (const char16_t* page : {u"CDlgReqToken", u"CDlgReqTokenBatchMain", u"CDlgReqTokenTime"})
+            win::RegDeleteTree(win::HKEY_CURRENT_USER, std::u16string(u"Software\\Halvor\\Tarnel\\DATA\\") + page);
         std::filesystem::create_directory(scratch("data"));
         WriteProfileAndMap(scratch("data"));
         const std::string data = shelltest::DemoDataCopy(
             scratch("data"), "token-demo.txt",
-            [](std::string& line) {
+            [archive = KeysArchived()](std::string& line) {
                 if (line == "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml")
                     line = "load GetCertPolicyProfileXml 1 | profileXml=@token/personal.xml";
                 if (line == "load GetCertPolicyMapXml 1 | mapXml=@maps/personal.xml")
                     line = "load GetCertPolicyMapXml 1 | mapXml=@token/map.xml";
+                // No key archiving: the demo server keeps no key-archive certificate.
+                if (!archive && line == "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=1")
+                    line = "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=0";
             },
             kExtraData);
         server = std::make_unique<Server>(scratch("server.db"), data);
@@ -157,6 +164,8 @@ protected:
         ASSERT_EQ(subscriber->GetResult(), 0);
     }
     void TearDown() override { SetSessionOptions(nullptr); }
+    // Whether certificate policy 1 archives keys, as in the demo data set.
+    virtual bool KeysArchived() const { return false; }
 
     // The token request page gone through to Next with model and offset.
     std::unique_ptr<CDlgReqToken> NextWith(int model, const QString& days)
@@ -265,6 +274,29 @@ TEST_F(TokenPages, NextChecksEachValueInTurnAndLeavesTheRecordForTheNextPages)
     EXPECT_EQ(d.m_strClientText.isEmpty(), false);
     EXPECT_EQ(d.m_bBtnClearToken, 0);
     EXPECT_EQ(d.m_bBtnInitToken, 0);
+}
+
+// Certificate policy 1 archives keys, and the demo space has no key-archive
+// certificate to give.
+class TokenArchive : public TokenPages {
+protected:
+    bool KeysArchived() const override { return true; }
+};
+
+TEST_F(TokenArchive, APolicyThatArchivesKeysNeedsTheSpacesKeyArchiveCertificate)
+{
+    CDlgReqToken dlg(false, subscriber.get(), doc.get(), true, nullptr);
+    Show(dlg);
+    script.MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
+    Choose(Ctrl<QComboBox>(dlg, 23401), 1);
+    script.CheckDone();
+    Choose(Ctrl<QComboBox>(dlg, 23402), 2);
+    Ctrl<QLineEdit>(dlg, 23427)->setText("1");
+    Ctrl<QComboBox>(dlg, 23429)->setCurrentIndex(3);
+    script.MessageBox(IDOK, GetResString(IDS_TOKEN_NO_KA_CERT), MB_OK | MB_ICONERROR);
+    Ctrl<QPushButton>(dlg, 12324)->click();
+    script.CheckDone();
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 TEST_F(TokenPages, NextAndCancelRememberTheChoicesBackDoesNot)

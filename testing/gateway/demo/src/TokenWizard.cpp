@@ -1,12 +1,8 @@
-// What the token personalization wizard reads: the token models of a space,
-// the key handles a token policy's certificates and objects use, and the
-// space's key-archive certificate.
+// What the token personalization wizard reads: the token models of a space
+// and the key handles a token policy's certificates and objects use.
 #include "Handlers.h"
 
 #include "Sql.h"
-
-#include <memory>
-#include <mutex>
 
 namespace gateway_demo {
 
@@ -83,39 +79,6 @@ void InstallTokenWizard(Context& ctx)
                                    gateway::Value::Binary(BigEndian(objects)),
                                    gateway::Value::I32(int32_t(objects.size()))}};
         });
-
-    // The certificate of a valid key-archive (KA) entry of the space, issued
-    // by the demo CA once per space; none without such an entry.
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetKaCertByVspaceID")) {
-        struct Issued {
-            std::mutex mutex;
-            std::map<int32_t, std::string> der;
-        };
-        auto issued = std::make_shared<Issued>();
-        ctx.On(*f, [&ctx, f, issued](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            const gateway::Value* asked = Input(*f, call, "vspaceId");
-            const int32_t vspace = ctx.SpaceFor(*who, asked ? static_cast<int32_t>(asked->Number()) : 0);
-            if (vspace <= 0)
-                return gateway::Reply{gateway::kNoPermission, {}};
-            bool valid = false;
-            {
-                std::lock_guard lock(ctx.store.mutex());
-                sql::Statement s(ctx.store.db().handle(), "SELECT 1 FROM objects WHERE kind = 'KaCert' AND vspace = ?1"
-                                                          " AND status = 35");
-                valid = s.Bind({int64_t{vspace}}).Step();
-            }
-            if (!valid)
-                return gateway::Reply{kInvalidValue, {}};
-            std::lock_guard lock(issued->mutex);
-            std::string& der = issued->der[vspace];
-            if (der.empty())
-                der = ctx.ca.IssueNew("CN=Archiwum kluczy,O=Demo CA,C=PL", 0x0A, 3650);
-            if (der.empty())
-                return gateway::Reply{kInvalidValue, {}};
-            return gateway::Reply{0, {gateway::Value::Binary(der)}};
-        });
-    }
 }
 
 } // namespace gateway_demo
