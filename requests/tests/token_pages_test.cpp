@@ -380,6 +380,13 @@ TEST_F(TokenPages, ContentOfTwoCertificateConfigurationsIsCheckedAndHandedOnWith
     QTest::keyClick(&page, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(page.CurrentTab(), 0);
 
+    // A value typed into its cell goes into the request; a locked one does not change.
+    list->topLevelItem(0)->setText(3, QStringLiteral("PL"));
+    list->topLevelItem(2)->setText(3, QStringLiteral("Ktoś inny"));
+    const auto& subject = page.Data().builders[0]->m_items;
+    EXPECT_EQ(std::get<vocabulary::CDlgRDN_DATA>(subject[0].value).defaultValue, u"PL");
+    EXPECT_EQ(std::get<vocabulary::CDlgRDN_DATA>(subject[2].value).defaultValue, u"Jan Kowalski");
+
     SetCountries(page);
     Ctrl<QPushButton>(page, 1)->click();
     script.CheckDone();
