@@ -14,7 +14,16 @@
 #include "requests/DlgReqTokenTime.h"
 #include "core/DateTime.h"
 #include "editors/DlgCountryCode.h"
+#include "editors/DlgInputClearance.h"
+#include "editors/DlgInputDER.h"
+#include "editors/DlgInputData.h"
+#include "editors/DlgInputEdi.h"
+#include "editors/DlgInputPemID.h"
+#include "editors/DlgInputRdn.h"
+#include "editors/DlgInputRole.h"
+#include "editors/DlgInputSex.h"
 #include "editors/DlgInputString.h"
+#include "editors/DlgQcS.h"
 #include "editors/ElementRecords.h"
 #include "editors/ExtensionChecks.h"
 #include "gui/Guard.h"
@@ -606,43 +615,120 @@ void CDlgReqTokenPolicy::keyPressEvent(QKeyEvent* event)
 
 void CDlgReqTokenPolicy::EditRow(QTreeWidgetItem* row)
 {
-    if (!row || !m_current)
+    if (!row || !m_current || !m_c.list)
         return;
     const size_t index = row->data(0, Qt::UserRole).toULongLong();
     if (index >= m_current->m_items.size())
         ThrowGUIException();
     ReqItem& item = m_current->m_items[index];
+    const bool locked = IsLocked(*m_current, index);
     bool taken = false;
-    if (auto* rdn = std::get_if<CDlgRDN_DATA>(&item.value)) {
-        if (IsLocked(*m_current, index) || rdn->editable != 1)
-            return;
-        if (rdn->attributeName == u"countryName") {
-            if (auto code = editors::CDlgCountryCode::Pick(this, rdn->defaultValue)) {
-                rdn->defaultValue = *code;
-                taken = true;
-            }
-        } else if (auto text = editors::CDlgInputString::Ask(this, rdn->defaultValue, CharsetToAsn1Tag(rdn->charset))) {
-            rdn->defaultValue = *text;
+    auto askText = [&](QString& value, int stringType) {
+        if (auto text = editors::CDlgInputString::Ask(this, value, stringType)) {
+            value = *text;
             taken = true;
         }
-    } else if (auto* gn = std::get_if<CExtDlgGN_DATA>(&item.value)) {
-        if (IsLocked(*m_current, index) || gn->editable != 1 || EditedByDialog(item))
-            return;
-        if (auto text = editors::CDlgInputString::Ask(this, gn->value, editors::CDlgInputString::kIa5)) {
-            gn->value = *text;
+    };
+    auto pickCountry = [&](QString& value) {
+        if (auto code = editors::CDlgCountryCode::Pick(this, value)) {
+            value = *code;
             taken = true;
+        }
+    };
+    if (auto* rdn = std::get_if<CDlgRDN_DATA>(&item.value)) {
+        if (locked || rdn->editable != 1)
+            return;
+        if (rdn->attributeName == u"countryName")
+            pickCountry(rdn->defaultValue);
+        else
+            askText(rdn->defaultValue, CharsetToAsn1Tag(rdn->charset));
+    } else if (auto* gn = std::get_if<CExtDlgGN_DATA>(&item.value)) {
+        if (locked || gn->editable != 1)
+            return;
+        if (gn->kindName == u"directoryName") {
+            if (!gn->directoryName)
+                gn->directoryName.emplace();
+            const std::vector<CDlgRDN_DATA> copy = *gn->directoryName;
+            editors::CDlgInputRdn dlg(&*gn->directoryName, this);
+            if (dlg.DoModal() == IDCANCEL)
+                *gn->directoryName = copy;
+            else
+                taken = true;
+        } else if (gn->kindName == u"otherName" && gn->otherNameForm == 2) {
+            editors::CDlgInputPemID dlg(gn->value, gn->secondValue, this);
+            if (dlg.DoModal() == IDOK) {
+                gn->value = dlg.m_strValue;
+                gn->secondValue = dlg.m_strAssigner;
+                taken = true;
+            }
+        } else if (gn->kindName == u"otherName" && gn->otherNameForm == 3) {
+            editors::CDlgInputDER dlg(gn->value, gn->secondValue, gn->derValue, this);
+            if (dlg.DoModal() == IDOK) {
+                gn->value = dlg.m_strName;
+                gn->secondValue = dlg.m_strId;
+                gn->derValue = dlg.m_strValue;
+                taken = true;
+            }
+        } else if (gn->kindName == u"otherName" && gn->otherNameForm > 3) {
+            return;
+        } else if (gn->kindName == u"ediPartyName") {
+            editors::CDlgInputEdi dlg(gn->nameAssigner, CharsetToAsn1Tag(gn->nameAssignerCharset),
+                                      gn->nameAssignerPresent == 1, gn->partyName,
+                                      CharsetToAsn1Tag(gn->partyNameCharset), this);
+            if (dlg.DoModal() == IDOK) {
+                gn->nameAssigner = dlg.m_strNameAssigner;
+                gn->partyName = dlg.m_strPartyName;
+                taken = true;
+            }
+        } else {
+            askText(gn->value, editors::CDlgInputString::kIa5);
         }
     } else if (auto* sda = std::get_if<CDlgSdA_DATA>(&item.value)) {
         if (sda->attributeName == u"countryOfCitizenship" || sda->attributeName == u"countryOfResidence") {
-            if (auto code = editors::CDlgCountryCode::Pick(this, sda->value)) {
-                sda->value = *code;
+            pickCountry(sda->value);
+        } else if (sda->attributeName == u"gender") {
+            editors::CDlgInputSex dlg(sda->genderText, sda->genderCode, this);
+            if (dlg.DoModal() == IDOK) {
+                sda->genderText = dlg.m_strSex;
+                sda->genderCode = dlg.m_iSex;
                 taken = true;
             }
-        } else if (!EditedByDialog(item)) {
-            if (auto text = editors::CDlgInputString::Ask(this, sda->value, CharsetToAsn1Tag(sda->charset))) {
-                sda->value = *text;
+        } else if (sda->attributeName == u"dateOfBirth") {
+            editors::CDlgInputData dlg(this);
+            if (sda->dateOfBirth.isValid())
+                dlg.m_date = sda->dateOfBirth.startOfDay();
+            if (dlg.DoModal() == IDOK) {
+                sda->dateOfBirth = dlg.m_date.date();
                 taken = true;
             }
+        } else if (sda->attributeName == u"role") {
+            const auto authorities = sda->roleAuthority;
+            const auto names = sda->roleName;
+            editors::CDlgInputRole dlg(&sda->roleAuthority, &sda->roleName, this);
+            if (dlg.DoModal() == IDCANCEL) {
+                sda->roleAuthority = authorities;
+                sda->roleName = names;
+            } else {
+                taken = true;
+            }
+        } else if (sda->attributeName == u"clearance") {
+            const auto categories = sda->securityCategories;
+            CDlgInputClearance dlg(sda->policyId, sda->classList, &sda->securityCategories, this);
+            if (dlg.DoModal() == IDCANCEL) {
+                sda->securityCategories = categories;
+            } else {
+                sda->policyId = dlg.m_policyId;
+                sda->classList = dlg.m_classes;
+                taken = true;
+            }
+        } else {
+            askText(sda->value, CharsetToAsn1Tag(sda->charset));
+        }
+    } else if (auto* qc = std::get_if<QString>(&item.value)) {
+        editors::CDlgInputQcS dlg(*qc, this);
+        if (dlg.DoModal() == IDOK) {
+            *qc = dlg.m_strValue;
+            taken = true;
         }
     }
     if (taken)

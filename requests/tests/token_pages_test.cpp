@@ -380,6 +380,15 @@ TEST_F(TokenPages, ContentOfTwoCertificateConfigurationsIsCheckedAndHandedOnWith
     QTest::keyClick(&page, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(page.CurrentTab(), 0);
 
+    // A double click opens the country picker for the country; a fixed or a
+    // locked value opens nothing.
+    script.Dialog("CDlgCountryCode", [](QDialog&) { return int(QDialog::Rejected); });
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    script.CheckDone();
+    emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+    emit list->itemDoubleClicked(list->topLevelItem(2), 0);
+    script.CheckDone();
+
     // A value typed into its cell goes into the request; a locked one does not change.
     list->topLevelItem(0)->setText(3, QStringLiteral("PL"));
     list->topLevelItem(2)->setText(3, QStringLiteral("Ktoś inny"));
