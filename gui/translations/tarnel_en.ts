@@ -13208,6 +13208,297 @@ Info2</translation>
         </message>
     </context>
     <context>
+        <name>CDlgReqRootCa</name>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku CV</source>
+            <translation>Hash function to sign the CV request</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu sub CA</source>
+            <translation>Request for a sub CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu SUB CA</source>
+            <translation>Request for a SUB CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - CV)</source>
+            <translation>Request for the CA's self-certificate (CA profile - CV)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqCrossCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu wzajemnego:</source>
+            <translation>Cross-certificate profile:</translation>
+        </message>
+        <message>
+            <source>Wniosek o certyfikacje wzajemną</source>
+            <translation>Cross-certification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>ID Klucza</source>
+            <translation>Key ID</translation>
+        </message>
+        <message>
+            <source>Moduł przechowujący klucz</source>
+            <translation>Module that holds the key</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu dla urzędu CA</source>
+            <translation>Import of a certificate for the CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpSubCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu urzędu typu SUB CA</source>
+            <translation>Import of a SUB CA certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertRootCA</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikacje certyfikatu ROOT CA</source>
+            <translation>ROOT CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertSubCA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikację certyfikatu SUB CA</source>
+            <translation>SUB CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRootCa</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Identyfikator klucza w module kryptograficznym</source>
+            <translation>Key identifier in the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Użyj istniejący klucz zarządzany przez moduł kryptograficzny</source>
+            <translation>Use an existing key managed by the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Generuj nowy klucz z użyciem mechanizmów modułu kryptograficznego</source>
+            <translation>Generate a new key with the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Metoda uzyskania klucza urzędu</source>
+            <translation>How the CA key is obtained</translation>
+        </message>
+        <message>
+            <source>Moduł kryptograficzny w ramach którego będzie zarządzany klucz urzędu</source>
+            <translation>Cryptographic module that will manage the CA key</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC (CWA)</source>
+            <translation>CVC identity (CWA)</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC</source>
+            <translation>CVC identity</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqSubcaRecert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Skrót</source>
+            <translation>Hash</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Recertyfikacja Sub CA</source>
+            <translation>Sub CA recertification</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgReqToken</name>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenów z wsadu</source>
+            <translation>Token personalization request from a batch</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgReqToken</name>
         <message>
             <source>Anuluj</source>
@@ -13338,6 +13629,77 @@ Info2</translation>
         </message>
     </context>
     <context>
+        <name>DlgReqTokenPolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja na podstawie wsadu - Konfiguracja polityk certyfikacji</source>
+            <translation>Bulk personalization from a batch - Certificate policy configuration</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgReqTokenTime</name>
         <message>
             <source>Anuluj</source>
@@ -13449,84 +13811,6 @@ Info2</translation>
         <message>
             <source>Wniosek o centralne wydanie karty</source>
             <translation>Request for the central issue of a card</translation>
-        </message>
-    </context>
-    <context>
-        <name>CDlgReqToken</name>
-        <message>
-            <source>Tworzenie wniosku o personalizację tokenów z wsadu</source>
-            <translation>Token personalization request from a batch</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgReqTokenPolicyBatch</name>
-        <message>
-            <source>Anuluj</source>
-            <translation>Cancel</translation>
-        </message>
-        <message>
-            <source>Dalej &gt;</source>
-            <translation>Next &gt;</translation>
-        </message>
-        <message>
-            <source>&lt; Wstecz</source>
-            <translation>&lt; Back</translation>
-        </message>
-        <message>
-            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
-            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
-        </message>
-        <message>
-            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
-            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
-        </message>
-        <message>
-            <source>Uzupełnij pola zgodnie z regułą</source>
-            <translation>Fill in the fields by the rule</translation>
-        </message>
-        <message>
-            <source>Konfiguruj regułę wypełniania terminów ważności</source>
-            <translation>Configure the rule that fills the validity dates</translation>
-        </message>
-        <message>
-            <source>Termin ważności certyfikatu Do:</source>
-            <translation>Certificate validity To:</translation>
-        </message>
-        <message>
-            <source>Termin ważności certyfikatu Od:</source>
-            <translation>Certificate validity From:</translation>
-        </message>
-        <message>
-            <source>Termin ważności certyfikatu</source>
-            <translation>Certificate validity</translation>
-        </message>
-        <message>
-            <source>Termin ważności klucza prywatnego: Do:</source>
-            <translation>Private key validity: To:</translation>
-        </message>
-        <message>
-            <source>Do:</source>
-            <translation>To:</translation>
-        </message>
-        <message>
-            <source>Termin ważności klucza prywatnego: Od:</source>
-            <translation>Private key validity: From:</translation>
-        </message>
-        <message>
-            <source>Od:</source>
-            <translation>From:</translation>
-        </message>
-        <message>
-            <source>Termin ważności klucza prywatnego:</source>
-            <translation>Private key validity:</translation>
-        </message>
-        <message>
-            <source>Dane o żądanych czasach ważności obiektów PKI</source>
-            <translation>Requested validity of the PKI objects</translation>
-        </message>
-        <message>
-            <source>Masowa personalizacja na podstawie wsadu - Konfiguracja polityk certyfikacji</source>
-            <translation>Bulk personalization from a batch - Certificate policy configuration</translation>
         </message>
     </context>
 </TS>

@@ -208,6 +208,7 @@ void InstallElementMaps(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
+void InstallCaProfiles(Context& ctx);
 // The token models of a space and the key handles of a token policy.
 void InstallTokenWizard(Context& ctx);
 // The identifiers of a token policy's entries of a kind ("TokenPolicyCert"
