@@ -14096,4 +14096,326 @@ Info2</translation>
             <translation>Batch processing of token requests - Configuration</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgReqToken</name>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenów z wsadu</source>
+            <translation>Token personalization request from a batch</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Inicjuj używane tokeny</source>
+            <translation>Initialise used tokens</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty z karty przed personalizacją</source>
+            <translation>Delete all objects from the card before personalization</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Przesunięcie okresu ważnosci klucza/certyfikatu/karty</source>
+            <translation>Offset of the key/certificate/card validity</translation>
+        </message>
+        <message>
+            <source>Sposób podawania tokenów:</source>
+            <translation>Token feed method:</translation>
+        </message>
+        <message>
+            <source>Metoda personalizacji tokenu</source>
+            <translation>Token personalization method</translation>
+        </message>
+        <message>
+            <source>Model tokenu:</source>
+            <translation>Token model:</translation>
+        </message>
+        <message>
+            <source>Profil personalizacji tokenu:</source>
+            <translation>Token personalization profile:</translation>
+        </message>
+        <message>
+            <source>Dane o personalizowanym tokenie</source>
+            <translation>Personalized token</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenu</source>
+            <translation>Token personalization request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenPolicy</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Akceptuj wypełniony wniosek</source>
+            <translation>Accept the completed request</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Wartości wniosku</source>
+            <translation>Request values</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu</source>
+            <translation>Certificate issue request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenPolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja na podstawie wsadu - Konfiguracja polityk certyfikacji</source>
+            <translation>Bulk personalization from a batch - Certificate policy configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenTime</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zablokuj możliwość modyfikacji zakresów czasu w interfejsie dla użytkownika</source>
+            <translation>Lock the time ranges against changes by the user</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Okres bezwzględny</source>
+            <translation>Absolute period</translation>
+        </message>
+        <message>
+            <source>Pełne dni oznaczają modyfikację czasu w następujący sposób: od 00:00:00 do 23:59:59</source>
+            <translation>Full days change the times as follows: from 00:00:00 to 23:59:59</translation>
+        </message>
+        <message>
+            <source>Dopełnij czas w proponowanym okresie do pełnych dni</source>
+            <translation>Widen the proposed period to full days</translation>
+        </message>
+        <message>
+            <source>Okres ważności klucza prywatnego</source>
+            <translation>Private key validity period</translation>
+        </message>
+        <message>
+            <source>Okres ważności certyfikatu</source>
+            <translation>Certificate validity period</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Z przesunięciem względem czasu aktualnego o:</source>
+            <translation>With an offset from the current time of:</translation>
+        </message>
+        <message>
+            <source>Od następnego dnia</source>
+            <translation>From the next day</translation>
+        </message>
+        <message>
+            <source>Początek ważności certyfikatu</source>
+            <translation>Start of the certificate validity</translation>
+        </message>
+        <message>
+            <source>Okres względny</source>
+            <translation>Relative period</translation>
+        </message>
+        <message>
+            <source>Na zadany okres (bezwzględnie)</source>
+            <translation>For a given period (absolute)</translation>
+        </message>
+        <message>
+            <source>Na zadany okres (względnie)</source>
+            <translation>For a given period (relative)</translation>
+        </message>
+        <message>
+            <source>Na pełny okres przewidziany w polityce wydawania certyfikatów</source>
+            <translation>For the full period of the certificate issuing policy</translation>
+        </message>
+        <message>
+            <source>Okres ważności certyfikatu i klucza prywatnego proponowany przez aplikację</source>
+            <translation>Certificate and private key validity proposed by the application</translation>
+        </message>
+        <message>
+            <source>Czasy ważności obiektów PKI subskrybenta</source>
+            <translation>Validity of the subscriber's PKI objects</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRequestClient</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zarejestruj wniosek</source>
+            <translation>Register the request</translation>
+        </message>
+        <message>
+            <source>Profil personalizacji tokenu:</source>
+            <translation>Token personalization profile:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Wniosek o centralne wydanie karty</source>
+            <translation>Request for the central issue of a card</translation>
+        </message>
+    </context>
 </TS>

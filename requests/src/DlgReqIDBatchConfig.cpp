@@ -175,7 +175,7 @@ void CDlgReqIDBatchConfig::FillDialog()
                               reinterpret_cast<char16_t**>(models.GetDataRef()), &count) != 0 ||
         !models.GetString() || count <= 0 ||
         (FillComboList(m_ui->modelCombo, ListTextView(models), count, false, -1), m_ui->modelCombo->count() == 0)) {
-        AfxMessageBox(IDS_IDBATCH_NO_MODELS, MB_OK | MB_ICONERROR);
+        AfxMessageBox(IDS_TOKEN_NO_MODELS, MB_OK | MB_ICONERROR);
         ThrowGUIException();
     }
     m_ui->modelCombo->setCurrentIndex(-1);

@@ -2,7 +2,7 @@
 // step, the matching of an input request and the requested validity.
 #include "SessionFixture.h"
 #include "AdminSession.h"
-#include "DialogShots.h"
+#include "DialogKit.h"
 #include "../../core/tests/TestSupport.h"
 #include "tarnel_paths.h"
 
@@ -46,6 +46,8 @@
 using namespace sessiontest;
 using namespace requests;
 using vocabulary::IdReqInterface;
+
+using requests_test::Shots;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // their own and through the commands that send what they gather.
 #include "SessionFixture.h"
 #include "CertStatus.h"
-#include "DialogShots.h"
+#include "DialogKit.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "requests/Commands.h"
@@ -35,24 +35,11 @@ using namespace sessiontest;
 using requests::CDlgReqCRL;
 using requests::CDlgReqRenewCert;
 using requests::CDlgReqRevCert;
+using requests_test::Choose;
+using requests_test::Ctrl;
+using requests_test::Shots;
 
 namespace {
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
-
-void Choose(QComboBox* combo, int id)
-{
-    const int index = combo->findData(id);
-    ASSERT_GE(index, 0) << id;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
 
 class RevocationDialogs : public OpenSessionTest {
 protected:

@@ -174,6 +174,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallRequestWizards(ctx);
     InstallCertCommands(ctx);
     InstallTokenBatches(ctx);
+    InstallTokenWizard(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

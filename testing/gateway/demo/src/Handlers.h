@@ -215,6 +215,11 @@ void InstallCertCommands(Context& ctx);
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
 void InstallCaProfiles(Context& ctx);
+// The token models of a space and the key handles of a token policy.
+void InstallTokenWizard(Context& ctx);
+// The identifiers of a token policy's entries of a kind ("TokenPolicyCert"
+// with its load "GetTokenPolicyCert", ...), in the order they were added.
+std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
