@@ -208,6 +208,10 @@ void InstallElementMaps(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
+// The token dialogs' reads and changes.
+void InstallTokenObjects(Context& ctx);
+// The hash that names a stored certificate in requests; empty when none.
+std::string CertHash(Context& ctx, int32_t certId);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
