@@ -13513,4 +13513,75 @@ Info2</translation>
             <translation>Show certificate...</translation>
         </message>
     </context>
+    <context>
+        <name>DlgTokenUnique</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty</source>
+            <translation>Card front</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Edycje szat graficznych</source>
+            <translation>Card face editions</translation>
+        </message>
+        <message>
+            <source>Edycje MIFARE</source>
+            <translation>MIFARE editions</translation>
+        </message>
+        <message>
+            <source>Odblokuj licznik</source>
+            <translation>Unlock counter</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Drukuj kopertę z kodami zabezpieczającymi</source>
+            <translation>Print the security code envelope</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Edycje CHIP</source>
+            <translation>CHIP editions</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji:</source>
+            <translation>Distribution status:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Zawartość tokenu</source>
+            <translation>Token contents</translation>
+        </message>
+    </context>
 </TS>

@@ -76,11 +76,7 @@ CDlgTokenCert::CDlgTokenCert(CRovDoc* doc, bool readOnly, int32_t editionId, QWi
     });
     m_cmd.OnCommand(1298, [this](int) { RevokeAll(); });
 
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int id = b->property("ctrlId").toInt();
-        if (id > 2)
-            connect(b, &QPushButton::clicked, this, [this, id] { m_cmd.OnCmdMsg(id); });
-    }
+    RouteButtons(*this, m_cmd);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &CDlgTokenCert::accept);
 }
 

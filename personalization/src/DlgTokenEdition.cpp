@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
+#include "gui/ControlHelpers.h"
 #include "gui/SortedListCtrl.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
@@ -18,6 +19,7 @@
 #include "ui_DlgTokenEdition.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
 
@@ -62,11 +64,7 @@ CDlgTokenEdition::CDlgTokenEdition(CRovDoc* doc, bool readOnly, int32_t tokenId,
         menu->popup(m_ui->statusButton->mapToGlobal(m_ui->statusButton->rect().bottomLeft()));
     });
     m_cmd.OnCommandRange(1351, 1356, [this](int id) { ChangeStatus(id); });
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int id = b->property("ctrlId").toInt();
-        if (id > 2)
-            connect(b, &QPushButton::clicked, this, [this, id] { m_cmd.OnCmdMsg(id); });
-    }
+    RouteButtons(*this, m_cmd);
     connect(m_ui->closeButton, &QPushButton::clicked, this, &CDlgTokenEdition::accept);
 }
 
@@ -136,41 +134,31 @@ QMenu* CDlgTokenEdition::BuildMenu(bool list)
     if (brix_TokenInfo(h.connection, h.userContext, h.sessionContext, m_tokenId, &status,
                        reinterpret_cast<char16_t**>(properties.GetDataRef())) == 0)
         SetAllowed(status);
-    if (list)
-        return BuildCommandMenu(m_cmd,
-                                {{22951, QT_TRANSLATE_NOOP("TokenMenus", "Pokaż certyfikat edycji..")},
-                                 {0, nullptr},
-                                 {1351, QT_TRANSLATE_NOOP("TokenMenus", "Uaktywnij token")},
-                                 {1352, QT_TRANSLATE_NOOP("TokenMenus", "Token zablokowany")},
-                                 {1353, QT_TRANSLATE_NOOP("TokenMenus", "Token zastrzeżony")},
-                                 {1354, QT_TRANSLATE_NOOP("TokenMenus", "Token zagubiony")},
-                                 {1355, QT_TRANSLATE_NOOP("TokenMenus", "Token uszkodzony")},
-                                 {1356, QT_TRANSLATE_NOOP("TokenMenus", "Token zniszczony")},
-                                 {0, nullptr},
-                                 {22953, QT_TRANSLATE_NOOP("TokenMenus", "Pokaż historię statusu...")}},
-                                this);
-    return BuildCommandMenu(m_cmd,
-                            {{1351, QT_TRANSLATE_NOOP("TokenMenus", "Uaktywnij token")},
-                             {1352, QT_TRANSLATE_NOOP("TokenMenus", "Token zablokowany")},
-                             {1353, QT_TRANSLATE_NOOP("TokenMenus", "Token zastrzeżony")},
-                             {1354, QT_TRANSLATE_NOOP("TokenMenus", "Token zagubiony")},
-                             {1355, QT_TRANSLATE_NOOP("TokenMenus", "Token uszkodzony")},
-                             {1356, QT_TRANSLATE_NOOP("TokenMenus", "Token zniszczony")}},
-                            this);
+    QMenu* menu = BuildStatusMenu(m_cmd, 1351, this);
+    if (!list)
+        return menu;
+    // The edition's certificate above the status items, its history below.
+    const auto add = [this, menu](int id, const char* text, QAction* before) {
+        auto* action = new QAction(QCoreApplication::translate("TokenMenus", text), menu);
+        action->setData(id);
+        connect(action, &QAction::triggered, menu, [this, id] { m_cmd.OnCmdMsg(id); });
+        menu->insertAction(before, action);
+        return action;
+    };
+    QAction* first = menu->actions().front();
+    add(22951, QT_TRANSLATE_NOOP("TokenMenus", "Pokaż certyfikat edycji.."), first);
+    menu->insertSeparator(first);
+    menu->addSeparator();
+    add(22953, QT_TRANSLATE_NOOP("TokenMenus", "Pokaż historię statusu..."), nullptr);
+    UpdateMenuUI(m_cmd, menu);
+    return menu;
 }
 
 void CDlgTokenEdition::ChangeStatus(int command)
 {
-    const StatusTexts* texts = FindStatusTexts(command);
-    if (!texts || m_readOnly)
+    if (m_readOnly || !personalization::ChangeTokenStatus(*GetDoc(), command, m_tokenId))
         return;
-    const BrixHandles h = GetDoc()->GetHandles();
-    if (brix_ChangeTokenStatus(h.connection, h.userContext, h.sessionContext, m_tokenId, texts->status) != 0) {
-        AfxMessageBox(FormatRes(texts->failure, m_tokenId), MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(FormatRes(texts->success, m_tokenId), MB_OK | MB_ICONINFORMATION);
-    m_ui->statusValue->setText(GetDoc()->Dictionaries().status.GetName(texts->status));
+    m_ui->statusValue->setText(GetDoc()->Dictionaries().status.GetName(FindStatusTexts(command)->status));
     Load();
 }
 

@@ -69,11 +69,7 @@ CDlgTokenObject::CDlgTokenObject(CRovDoc* doc, bool readOnly, int32_t clientId, 
     SetIconId(709);
     RegisterCommands();
     // Every button runs its command.
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int id = b->property("ctrlId").toInt();
-        if (id > 2)
-            connect(b, &QPushButton::clicked, this, [this, id] { m_cmd.OnCmdMsg(id); });
-    }
+    RouteButtons(*this, m_cmd);
     for (QToolButton* b : findChildren<QToolButton*>()) {
         const int id = b->property("ctrlId").toInt();
         b->setIcon(gui::ThemeIcon("view-refresh"));
@@ -308,16 +304,9 @@ void CDlgTokenObject::OnTokenSelection()
 
 void CDlgTokenObject::ChangeTokenStatus(int command)
 {
-    const StatusTexts* texts = FindStatusTexts(command);
-    if (!texts || m_readOnly || !m_tokenId)
+    if (m_readOnly || !personalization::ChangeTokenStatus(*GetDoc(), command, m_tokenId))
         return;
-    const BrixHandles h = GetDoc()->GetHandles();
-    if (brix_ChangeTokenUniqueStatus(h.connection, h.userContext, h.sessionContext, m_tokenId, texts->status) != 0) {
-        AfxMessageBox(FormatRes(texts->failure, m_tokenId), MB_OK | MB_ICONERROR);
-        return;
-    }
-    AfxMessageBox(FormatRes(texts->success, m_tokenId), MB_OK | MB_ICONINFORMATION);
-    m_ui->tokenStatusValue->setText(GetDoc()->Dictionaries().status.GetName(texts->status));
+    m_ui->tokenStatusValue->setText(GetDoc()->Dictionaries().status.GetName(FindStatusTexts(command)->status));
     LoadTokens();
 }
 
@@ -350,14 +339,7 @@ QMenu* CDlgTokenObject::BuildMenu(int which)
     case 2:
         return BuildCommandMenu(m_cmd, {{10132, QT_TRANSLATE_NOOP("TokenMenus", "Pokaż zawartość..")}}, this);
     default:
-        return BuildCommandMenu(m_cmd,
-                                {{1331, QT_TRANSLATE_NOOP("TokenMenus", "Token aktywny")},
-                                 {1332, QT_TRANSLATE_NOOP("TokenMenus", "Token zablokowany")},
-                                 {1333, QT_TRANSLATE_NOOP("TokenMenus", "Token zastrzeżony")},
-                                 {1334, QT_TRANSLATE_NOOP("TokenMenus", "Token zagubiony")},
-                                 {1335, QT_TRANSLATE_NOOP("TokenMenus", "Token uszkodzony")},
-                                 {1336, QT_TRANSLATE_NOOP("TokenMenus", "Token zniszczony")}},
-                                this);
+        return BuildStatusMenu(m_cmd, 1331, this);
     }
 }
 

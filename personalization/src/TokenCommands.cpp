@@ -3,7 +3,10 @@
 #include "personalization/DlgTokenDist.h"
 #include "personalization/DlgTokenEdition.h"
 #include "personalization/DlgTokenObject.h"
+#include "personalization/DlgTokenUnique.h"
 #include "personalization/TokenRows.h"
+
+#include "TokenLists.h"
 
 #include "core/MessageBox.h"
 #include "lists/CommandHandlers.h"
@@ -25,17 +28,6 @@ bool ReadOnly(const CRovDoc& doc)
 {
     const int type = doc.GetAccountType();
     return type == 2 || type == 4 || type == 6;
-}
-
-using ChangeFn = int (*)(brixapi_t*, uint32_t, uint32_t, int, int);
-
-ChangeFn ChangeOf(int command)
-{
-    if (command < 1340)
-        return brix_ChangeTokenUniqueStatus;
-    if (command < 1370)
-        return brix_ChangeTokenStatus;
-    return brix_ChangeTokenMifareStatus;
 }
 
 void ShowEditions(ListCommandContext& c)
@@ -89,8 +81,12 @@ void ShowClientObjects(ListCommandContext& c)
 
 void RegisterTokenCommands()
 {
+    SetTokenContentsOpener([](CRovDoc& doc, bool readOnly, int32_t id, int32_t value, QWidget* parent) {
+        CDlgTokenUnique dlg(&doc, readOnly, id, value, parent);
+        dlg.DoModal();
+    });
     for (const StatusTexts& t : AllStatusTexts()) {
-        const lists::StatusChange change{t.command, ChangeOf(t.command), t.status, t.success, t.failure};
+        const lists::StatusChange change{t.command, TokenStatusFunction(t.command), t.status, t.success, t.failure};
         lists::RegisterListCommandHandler(t.command, [change](ListCommandContext& c) { RunStatusChange(c, change); });
     }
     lists::RegisterListCommandHandler(1357, ShowEditions);

@@ -24,8 +24,18 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPushButton>
 
 namespace personalization {
+
+void RouteButtons(QWidget& window, gui::CCmdTarget& target)
+{
+    for (QPushButton* b : window.findChildren<QPushButton*>()) {
+        const int id = b->property("ctrlId").toInt();
+        if (id > 2)
+            QObject::connect(b, &QPushButton::clicked, &window, [&target, id] { target.OnCmdMsg(id); });
+    }
+}
 
 int SelectedRow(CSortedListCtrl* list)
 {
@@ -114,6 +124,42 @@ QMenu* BuildCommandMenu(gui::CCmdTarget& target, std::initializer_list<std::pair
     }
     UpdateMenuUI(target, menu);
     return menu;
+}
+
+TokenStatusFn TokenStatusFunction(int command)
+{
+    if (command < 1340)
+        return brix_ChangeTokenUniqueStatus;
+    if (command < 1370)
+        return brix_ChangeTokenStatus;
+    return brix_ChangeTokenMifareStatus;
+}
+
+bool ChangeTokenStatus(CRovDoc& doc, int command, int32_t tokenId)
+{
+    const StatusTexts* texts = FindStatusTexts(command);
+    if (!texts || !tokenId)
+        return false;
+    const BrixHandles h = doc.GetHandles();
+    if (TokenStatusFunction(command)(h.connection, h.userContext, h.sessionContext, tokenId, texts->status) != 0) {
+        AfxMessageBox(FormatRes(texts->failure, tokenId), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    AfxMessageBox(FormatRes(texts->success, tokenId), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+QMenu* BuildStatusMenu(gui::CCmdTarget& target, int first, QWidget* parent)
+{
+    return BuildCommandMenu(target,
+                            {{first, first == 1331 ? QT_TRANSLATE_NOOP("TokenMenus", "Token aktywny")
+                                                   : QT_TRANSLATE_NOOP("TokenMenus", "Uaktywnij token")},
+                             {first + 1, QT_TRANSLATE_NOOP("TokenMenus", "Token zablokowany")},
+                             {first + 2, QT_TRANSLATE_NOOP("TokenMenus", "Token zastrzeżony")},
+                             {first + 3, QT_TRANSLATE_NOOP("TokenMenus", "Token zagubiony")},
+                             {first + 4, QT_TRANSLATE_NOOP("TokenMenus", "Token uszkodzony")},
+                             {first + 5, QT_TRANSLATE_NOOP("TokenMenus", "Token zniszczony")}},
+                            parent);
 }
 
 QMenu* BuildCertMenu(gui::CCmdTarget& target, bool repair, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "personalization/TokenRows.h"
 
 #include "gui/DlgInterfaces.h"
+#include "remote/BrixFunctions.h"
 
 #include <QString>
 #include <QStringView>
@@ -19,6 +20,10 @@ class CCmdTarget;
 }
 
 namespace personalization {
+
+// Every push button of the window but OK and Cancel runs its command
+// (its control identifier) through the target.
+void RouteButtons(QWidget& window, gui::CCmdTarget& target);
 
 // The selected row of a list; -1 when none.
 int SelectedRow(CSortedListCtrl* list);
@@ -53,6 +58,16 @@ private:
 // updaters; 0 stands for a separator.
 QMenu* BuildCommandMenu(gui::CCmdTarget& target, std::initializer_list<std::pair<int, const char*>> items,
                         QWidget* parent);
+
+// The server's status change of a command's token kind: cards (1330 to
+// 1336), chips (1350 to 1356), MIFARE tokens (1370 to 1376).
+using TokenStatusFn = int (*)(brixapi_t*, uint32_t, uint32_t, int, int);
+TokenStatusFn TokenStatusFunction(int command);
+// Puts the token into the command's status and says how it went; true when
+// the server took it.
+bool ChangeTokenStatus(CRovDoc& doc, int command, int32_t tokenId);
+// The six status items of a card (first 1331) or a chip (first 1351).
+QMenu* BuildStatusMenu(gui::CCmdTarget& target, int first, QWidget* parent);
 
 // The right-click menu of a certificate list, with the repair or without.
 QMenu* BuildCertMenu(gui::CCmdTarget& target, bool repair, QWidget* parent);

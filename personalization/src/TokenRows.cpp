@@ -79,6 +79,19 @@ std::span<const StatusCommand> ChipStatusCommands(int32_t status)
     return Find(kTable, status);
 }
 
+std::span<const StatusCommand> EditionStatusCommands(int32_t status)
+{
+    static const std::vector<StatusCommand> kNew = {{1351, 73}};
+    static const std::vector<StatusCommand> kInUse = {{1352, 75}, {1353, 76}, {1354, 77}, {1355, 78}};
+    static const std::vector<StatusCommand> kStopped = {{1351, 73}, {1354, 77}, {1355, 78}};
+    static const std::map<int32_t, std::vector<StatusCommand>> kTable = {
+        {71, kNew},     {72, kNew},     {74, kNew}, {73, kInUse}, {80, kInUse},
+        {75, kStopped}, {76, kStopped}, {77, {{1351, 73}, {1352, 75}}}, {78, {{1351, 73}, {1356, 79}}},
+        {88, {{1356, 79}}},
+    };
+    return Find(kTable, status);
+}
+
 bool ParseStatusRows(QStringView text, bool withStatus, StatusRows& out)
 {
     out = {};

@@ -151,7 +151,11 @@ TEST_F(TokenCommands, TheDialogsOpenOnTheSelectedToken)
     EXPECT_TRUE(cardCommands.Commands().Run(1338));
     script.CheckDone();
     EXPECT_EQ(cardCommands.State().m_nTokenValue, 2);
-    script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+    script.Dialog(QStringLiteral("CDlgTokenUnique"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 23511)->text(), QStringLiteral("0001-0002"));
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 23523)->text(), QStringLiteral("Wysłany do punktu"));
+        return QDialog::Rejected;
+    });
     EXPECT_TRUE(cardCommands.Commands().Run(1337));
     script.CheckDone();
 }

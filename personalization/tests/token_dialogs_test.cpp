@@ -10,6 +10,7 @@
 #include "personalization/DlgTokenEdition.h"
 #include "personalization/DlgTokenObject.h"
 #include "personalization/DlgTokenPins.h"
+#include "personalization/DlgTokenUnique.h"
 
 #include "core/DynBuff.h"
 #include "core/ListText.h"
@@ -379,4 +380,75 @@ TEST_F(TokenDialogs, LookRightInPolishAndEnglish)
     Shots("token_editions", [&] { return std::make_unique<CDlgTokenEdition>(doc.get(), false, 1, nullptr); });
     Shots("token_pins", [&] { return std::make_unique<CDlgTokenPins>(doc.get(), 1, nullptr); });
     Shots("token_dist", [&] { return std::make_unique<CDlgTokenDist>(1, 0, doc.get(), nullptr); });
+    Shots("token_contents", [&] {
+        auto d = std::make_unique<CDlgTokenUnique>(doc.get(), false, 1, 3, nullptr);
+        d->show();
+        Select(gui::ctrl<CSortedListCtrl>(d.get(), 23501), 1);
+        return d;
+    });
+}
+
+TEST_F(TokenDialogs, TheContentsOfACardAndItsChipEditions)
+{
+    OpenAs("operator");
+    CDlgTokenUnique dlg(doc.get(), false, 1, 3, nullptr);
+    dlg.show();
+    EXPECT_EQ(Text(&dlg, 23511), QStringLiteral("0001-0001"));
+    EXPECT_EQ(Text(&dlg, 23513), QStringLiteral("Wydany"));
+    EXPECT_TRUE(gui::ctrl<QLabel>(&dlg, 23523)->isVisible());
+    EXPECT_EQ(Text(&dlg, 23523), QStringLiteral("Wydany subskrybentowi"));
+    auto* chips = gui::ctrl<CSortedListCtrl>(&dlg, 23501);
+    EXPECT_EQ(Column(chips, 0), QStringList({"1", "2"}));
+    for (int id : {23502, 23503, 23504, 23514, 23521, 23529, 23515, 23506, 23505, 23516})
+        EXPECT_FALSE(ButtonOn(&dlg, id)) << id;
+
+    Select(chips, 1);
+    for (int id : {23502, 23503, 23504, 23514, 23521, 23529})
+        EXPECT_TRUE(ButtonOn(&dlg, id)) << id;
+    EXPECT_EQ(EnabledOf(dlg.Commands(), {1351, 1352, 1353, 1354, 1355, 1356}), (std::vector<int>{1352, 1353, 1354, 1355}));
+
+    script.MessageBox(IDOK, QStringLiteral("Blokada licznika została usunięta."));
+    dlg.Commands().OnCmdMsg(23529);
+    script.Dialog(QStringLiteral("CDlgTokenPins"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<CSortedListCtrl>(&d, 29361)->model()->rowCount(), 1);
+        return QDialog::Accepted;
+    });
+    dlg.Commands().OnCmdMsg(23521);
+    script.Dialog(QStringLiteral("CDlgTokenCert"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<CSortedListCtrl>(&d, 10150)->model()->rowCount(), 1);
+        return QDialog::Accepted;
+    });
+    dlg.Commands().OnCmdMsg(23502);
+    script.CheckDone();
+
+    // Damaged, then destroyed: the chip token itself changes, the MIFARE
+    // token keeps its status.
+    script.MessageBox(IDOK, QStringLiteral("Zmiana statusu tokena o ID = 1 na Uszkodzony została wykonana."));
+    dlg.Commands().OnCmdMsg(1355);
+    script.CheckDone();
+    Select(chips, 1);
+    EXPECT_EQ(EnabledOf(dlg.Commands(), {1351, 1352, 1353, 1354, 1355, 1356}), (std::vector<int>{1351, 1356}));
+    script.MessageBox(IDOK, QStringLiteral("Zmiana statusu tokena o ID = 1 na Zniszczony została wykonana."));
+    dlg.Commands().OnCmdMsg(1356);
+    script.CheckDone();
+    const BrixHandles h = doc->GetHandles();
+    int32_t status = 0;
+    CDynBuff properties;
+    ASSERT_EQ(brix_TokenInfo(h.connection, h.userContext, h.sessionContext, 1, &status,
+                             reinterpret_cast<char16_t**>(properties.GetDataRef())),
+              0);
+    EXPECT_EQ(status, 79);
+    ASSERT_EQ(brix_TokenMifareInfo(h.connection, h.userContext, h.sessionContext, 1, &status,
+                                   reinterpret_cast<char16_t**>(properties.GetDataRef())),
+              0);
+    EXPECT_EQ(status, 73);
+
+    CDlgTokenUnique readOnly(doc.get(), true, 1, -1, nullptr);
+    readOnly.show();
+    EXPECT_FALSE(gui::ctrl<QLabel>(&readOnly, 23523)->isVisible());
+    Select(gui::ctrl<CSortedListCtrl>(&readOnly, 23501), 0);
+    EXPECT_TRUE(ButtonOn(&readOnly, 23502) && ButtonOn(&readOnly, 23504));
+    for (int id : {23503, 23514, 23521, 23529})
+        EXPECT_FALSE(ButtonOn(&readOnly, id)) << id;
+    EXPECT_TRUE(EnabledOf(readOnly.Commands(), {1351, 1352, 1353, 1354, 1355, 1356}).empty());
 }

@@ -18,27 +18,29 @@ std::vector<int> Commands(std::span<const StatusCommand> commands)
 
 } // namespace
 
-TEST(TokenRows, TheStatusOfACardOrChipDecidesItsCommands)
+TEST(TokenRows, TheStatusOfACardChipOrEditionDecidesItsCommands)
 {
     struct Case {
         int32_t status;
-        std::vector<int> card, chip;
+        std::vector<int> card, chip, edition;
     } cases[] = {
-        {71, {1332, 1333, 1334, 1335}, {1351}},
-        {72, {}, {1351}},
-        {73, {1332, 1333, 1334, 1335}, {1352, 1353, 1354, 1355}},
-        {74, {}, {}},
-        {75, {1331, 1334, 1335}, {1351, 1354, 1355}},
-        {76, {1331, 1334, 1335}, {1351, 1354, 1355}},
-        {77, {1331, 1332}, {1351, 1352}},
-        {78, {1331, 1336}, {1351, 1356}},
-        {79, {}, {}},
-        {80, {1332, 1333, 1334, 1335}, {1351, 1354, 1355}},
-        {88, {1336}, {}},
+        {71, {1332, 1333, 1334, 1335}, {1351}, {1351}},
+        {72, {}, {1351}, {1351}},
+        {73, {1332, 1333, 1334, 1335}, {1352, 1353, 1354, 1355}, {1352, 1353, 1354, 1355}},
+        {74, {}, {}, {1351}},
+        {75, {1331, 1334, 1335}, {1351, 1354, 1355}, {1351, 1354, 1355}},
+        {76, {1331, 1334, 1335}, {1351, 1354, 1355}, {1351, 1354, 1355}},
+        {77, {1331, 1332}, {1351, 1352}, {1351, 1352}},
+        {78, {1331, 1336}, {1351, 1356}, {1351, 1356}},
+        {79, {}, {}, {}},
+        {80, {1332, 1333, 1334, 1335}, {1351, 1354, 1355}, {1352, 1353, 1354, 1355}},
+        {81, {}, {}, {}},
+        {88, {1336}, {}, {1356}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Commands(CardStatusCommands(c.status)), c.card) << c.status;
         EXPECT_EQ(Commands(ChipStatusCommands(c.status)), c.chip) << c.status;
+        EXPECT_EQ(Commands(EditionStatusCommands(c.status)), c.edition) << c.status;
     }
 }
 

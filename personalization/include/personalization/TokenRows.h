@@ -23,6 +23,8 @@ struct StatusCommand {
 std::span<const StatusCommand> CardStatusCommands(int32_t status);
 // The status commands of a chip token in the editions dialog.
 std::span<const StatusCommand> ChipStatusCommands(int32_t status);
+// The status commands of a CHIP edition's token in the token contents.
+std::span<const StatusCommand> EditionStatusCommands(int32_t status);
 
 // A token status command: the status it sets and its texts (formatted with
 // the token's identifier).

@@ -386,6 +386,39 @@ void InstallTokenObjects(Context& ctx)
             return r;
         });
 
+    // The CHIP editions of a card: the editions of its chip, newest last.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenUniqueTokenEditions"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
+                return gateway::Reply{refused, {}};
+            std::string text = Row({"ID", "CHIP", "Data wydania", "Ważna do"});
+            int64_t count = 1;
+            if (const int32_t chip = Link(ctx, kCardLinks, Id(call), "chip"))
+                for (int32_t id : LinkedTo(ctx, kEditionLinks, "chip", chip)) {
+                    auto links = Links(ctx, kEditionLinks, id);
+                    text += kRecordSep + Row({std::to_string(id), std::to_string(chip), links["created"], links["validTo"]});
+                    ++count;
+                }
+            return TextAndCount(*f, text, count);
+        });
+    // A card's MIFARE and card-face editions: the demo keeps none.
+    for (const char* name : {"TokenUniqueTokenMifareEditions", "TokenUniqueLayoutEditions"})
+        if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
+            ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+                if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
+                    return gateway::Reply{refused, {}};
+                return TextAndCount(*f, Row({"ID", "Data wydania"}), 1);
+            });
+
+    // An edition's unlock counter is cleared by whoever changes chip tokens.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("ClearTokenEditionUnlockCounter"))
+        ctx.OnChange(*f, "Token", [&ctx](const gateway::Call& call) {
+            const int32_t chip = Link(ctx, kEditionLinks, Id(call), "chip");
+            if (!chip)
+                return gateway::Reply{kInvalidValue, {}};
+            return gateway::Reply{ctx.Reach(*ctx.Who(call), "Token", chip), {}};
+        });
+
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ClearCertRenewalCounter"))
         ctx.OnChange(*f, "Cert", [&ctx](const gateway::Call& call) {
             return gateway::Reply{ctx.Reach(*ctx.Who(call), "Cert", Id(call)), {}};
