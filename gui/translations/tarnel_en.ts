@@ -13208,6 +13208,290 @@ Info2</translation>
         </message>
     </context>
     <context>
+        <name>CDlgReqRootCa</name>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku CV</source>
+            <translation>Hash function to sign the CV request</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu sub CA</source>
+            <translation>Request for a sub CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu SUB CA</source>
+            <translation>Request for a SUB CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - CV)</source>
+            <translation>Request for the CA's self-certificate (CA profile - CV)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqCrossCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu wzajemnego:</source>
+            <translation>Cross-certificate profile:</translation>
+        </message>
+        <message>
+            <source>Wniosek o certyfikacje wzajemną</source>
+            <translation>Cross-certification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>ID Klucza</source>
+            <translation>Key ID</translation>
+        </message>
+        <message>
+            <source>Moduł przechowujący klucz</source>
+            <translation>Module that holds the key</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu dla urzędu CA</source>
+            <translation>Import of a certificate for the CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpSubCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu urzędu typu SUB CA</source>
+            <translation>Import of a SUB CA certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertRootCA</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikacje certyfikatu ROOT CA</source>
+            <translation>ROOT CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertSubCA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikację certyfikatu SUB CA</source>
+            <translation>SUB CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRootCa</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Identyfikator klucza w module kryptograficznym</source>
+            <translation>Key identifier in the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Użyj istniejący klucz zarządzany przez moduł kryptograficzny</source>
+            <translation>Use an existing key managed by the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Generuj nowy klucz z użyciem mechanizmów modułu kryptograficznego</source>
+            <translation>Generate a new key with the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Metoda uzyskania klucza urzędu</source>
+            <translation>How the CA key is obtained</translation>
+        </message>
+        <message>
+            <source>Moduł kryptograficzny w ramach którego będzie zarządzany klucz urzędu</source>
+            <translation>Cryptographic module that will manage the CA key</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC (CWA)</source>
+            <translation>CVC identity (CWA)</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC</source>
+            <translation>CVC identity</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqSubcaRecert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Skrót</source>
+            <translation>Hash</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Recertyfikacja Sub CA</source>
+            <translation>Sub CA recertification</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgTokenCert</name>
         <message>
             <source>Zamknij</source>
@@ -13435,6 +13719,77 @@ Info2</translation>
         </message>
     </context>
     <context>
+        <name>DlgTokenUnique</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty</source>
+            <translation>Card front</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Edycje szat graficznych</source>
+            <translation>Card face editions</translation>
+        </message>
+        <message>
+            <source>Edycje MIFARE</source>
+            <translation>MIFARE editions</translation>
+        </message>
+        <message>
+            <source>Odblokuj licznik</source>
+            <translation>Unlock counter</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Drukuj kopertę z kodami zabezpieczającymi</source>
+            <translation>Print the security code envelope</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Edycje CHIP</source>
+            <translation>CHIP editions</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji:</source>
+            <translation>Distribution status:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Zawartość tokenu</source>
+            <translation>Token contents</translation>
+        </message>
+    </context>
+    <context>
         <name>TokenMenus</name>
         <message>
             <source>Token aktywny</source>
@@ -13511,77 +13866,6 @@ Info2</translation>
         <message>
             <source>Pokaż certyfikat...</source>
             <translation>Show certificate...</translation>
-        </message>
-    </context>
-    <context>
-        <name>DlgTokenUnique</name>
-        <message>
-            <source>Zamknij</source>
-            <translation>Close</translation>
-        </message>
-        <message>
-            <source>Rewers karty</source>
-            <translation>Card back</translation>
-        </message>
-        <message>
-            <source>Awers karty</source>
-            <translation>Card front</translation>
-        </message>
-        <message>
-            <source>Awers karty (CHIP)</source>
-            <translation>Card front (CHIP)</translation>
-        </message>
-        <message>
-            <source>Edycje szat graficznych</source>
-            <translation>Card face editions</translation>
-        </message>
-        <message>
-            <source>Edycje MIFARE</source>
-            <translation>MIFARE editions</translation>
-        </message>
-        <message>
-            <source>Odblokuj licznik</source>
-            <translation>Unlock counter</translation>
-        </message>
-        <message>
-            <source>Kody</source>
-            <translation>Codes</translation>
-        </message>
-        <message>
-            <source>Drukuj kopertę z kodami zabezpieczającymi</source>
-            <translation>Print the security code envelope</translation>
-        </message>
-        <message>
-            <source>Pokaż historię statusu</source>
-            <translation>Show status history</translation>
-        </message>
-        <message>
-            <source>Zmień status</source>
-            <translation>Change status</translation>
-        </message>
-        <message>
-            <source>Pokaż zawartość edycji</source>
-            <translation>Show edition contents</translation>
-        </message>
-        <message>
-            <source>Edycje CHIP</source>
-            <translation>CHIP editions</translation>
-        </message>
-        <message>
-            <source>Status dystrybucji:</source>
-            <translation>Distribution status:</translation>
-        </message>
-        <message>
-            <source>Status tokenu:</source>
-            <translation>Token status:</translation>
-        </message>
-        <message>
-            <source>Identyfikator tokenu:</source>
-            <translation>Token identifier:</translation>
-        </message>
-        <message>
-            <source>Zawartość tokenu</source>
-            <translation>Token contents</translation>
         </message>
     </context>
 </TS>

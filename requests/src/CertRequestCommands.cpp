@@ -3,6 +3,7 @@
 #include "requests/CaRequests.h"
 #include "requests/Commands.h"
 #include "requests/RevocationDialogs.h"
+#include "ReplyOutcome.h"
 
 #include "core/Format.h"
 #include "core/KypCert.h"
@@ -30,20 +31,6 @@ constexpr int kCertRenew = 1290;
 constexpr int kCertRevoke = 1296;
 constexpr int kTokenRevokeCerts = 1339;
 constexpr int kCrlRequest = 0x200B;
-
-// Reads the reply; shows the unverified text unless the check showed the
-// server's refusal. True when the request was carried out.
-template <class Read>
-bool Verified(Read&& read, uint32_t unverified)
-{
-    bool seen = false;
-    QString error;
-    if (read(seen, error) == 0)
-        return true;
-    if (!seen)
-        AfxMessageBox(unverified, MB_OK | MB_ICONERROR);
-    return false;
-}
 
 const char* OrNull(const QByteArray& text)
 {

@@ -24,6 +24,7 @@
 #include "policies/DlgPubChannel.h"
 #include "policies/TokenModelWizard.h"
 #include "policies/TokenPolicyDialogs.h"
+#include "requests/CaCeremonyDialogs.h"
 #include "remote/UlvClient.h"
 #include "session/ClientProfile.h"
 #include "session/DlgCode.h"
@@ -116,6 +117,23 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, -1)},
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, id)},
         {"CDlgModCa", "Modyfikacja urzędu CA", 733, DLG(CDlgModCa, d, v, id, true)},
+        // CA key ceremonies.
+        {"CDlgReqRootCa", "Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)", 735,
+         DLG(requests::CDlgReqRootCa, 1, true, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - CV)", 735,
+         DLG(requests::CDlgReqRootCa, 2, true, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację certyfikatu dla urzędu sub CA", 735,
+         DLG(requests::CDlgReqRootCa, 1, false, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację certyfikatu dla urzędu SUB CA", 735,
+         DLG(requests::CDlgReqRootCa, 2, false, id, d, v)},
+        {"CDlgReqCrossCa", "Wniosek o certyfikacje wzajemną", 735, DLG(requests::CDlgReqCrossCa, d, v)},
+        {"CDlgReqImpCaCert", "Import certyfikatu dla urzędu CA", 735,
+         DLG(requests::CDlgReqImpCaCert, 1, d, QStringLiteral("/nonexistent/ca.cer"), v)},
+        {"CDlgReqImpSubCaCert", "Import certyfikatu urzędu typu SUB CA", 735,
+         DLG(requests::CDlgReqImpSubCaCert, 2, QStringLiteral("/nonexistent/ca.cvcert"), v)},
+        {"CDlgReqRecertRootCA", "Wniosek o recertyfikacje certyfikatu ROOT CA", 735, DLG(requests::CDlgReqRecertRootCA, v)},
+        {"CDlgReqRecertSubCA", "Wniosek o recertyfikację certyfikatu SUB CA", 735, DLG(requests::CDlgReqRecertSubCA, v)},
+        {"CDlgReqSubcaRecert", "Recertyfikacja Sub CA", 735, DLG(requests::CDlgReqSubcaRecert, v)},
         // Documents (built without a session document).
         {"CDocRtf", "Dokument", 709, DLG(shell::CDocRtf, id, 1, 4, QStringLiteral("/nonexistent/doc.rtf"), nullptr, v)},
         {"CDocJpg", "Dokument", 709, DLG(shell::CDocJpg, id, 1, 6, QStringLiteral("/nonexistent/doc.jpg"), nullptr, v)},

@@ -208,6 +208,7 @@ void InstallElementMaps(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
+void InstallCaProfiles(Context& ctx);
 // The token dialogs' reads and changes.
 void InstallTokenObjects(Context& ctx);
 // The hash that names a stored certificate in requests; empty when none.

@@ -1,0 +1,26 @@
+// How a command reads the reply to its CA-level request.
+#pragma once
+
+#include "core/MessageBox.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace requests {
+
+// Reads the reply; shows the unverified text unless the check showed the
+// server's refusal. True when the request was carried out.
+template <class Read>
+bool Verified(Read&& read, uint32_t unverified)
+{
+    bool seen = false;
+    QString error;
+    if (read(seen, error) == 0)
+        return true;
+    if (!seen)
+        AfxMessageBox(unverified, MB_OK | MB_ICONERROR);
+    return false;
+}
+
+} // namespace requests
