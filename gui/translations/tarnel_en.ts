@@ -14418,4 +14418,381 @@ Info2</translation>
             <translation>Request for the central issue of a card</translation>
         </message>
     </context>
+    <context>
+        <name>DlgTokenCert</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Zeruj licznik prób odnowień</source>
+            <translation>Reset renewal attempts</translation>
+        </message>
+        <message>
+            <source>Unieważnij wszystkie</source>
+            <translation>Revoke all</translation>
+        </message>
+        <message>
+            <source>Napraw</source>
+            <translation>Repair</translation>
+        </message>
+        <message>
+            <source>Cofnij zawieszenie</source>
+            <translation>Cancel suspension</translation>
+        </message>
+        <message>
+            <source>Zawieś lub unieważnij</source>
+            <translation>Suspend or revoke</translation>
+        </message>
+        <message>
+            <source>Odnów</source>
+            <translation>Renew</translation>
+        </message>
+        <message>
+            <source>Publikuj</source>
+            <translation>Publish</translation>
+        </message>
+        <message>
+            <source>Eksportuj</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Certyfikaty osadzone na tokenie</source>
+            <translation>Certificates on the token</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenDist</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji karty:</source>
+            <translation>Card distribution status:</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji karty [%d]</source>
+            <translation>Card distribution status [%d]</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenEdition</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Model tokenu:</source>
+            <translation>Token model:</translation>
+        </message>
+        <message>
+            <source>Numer seryjny:</source>
+            <translation>Serial number:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>ID tokenu:</source>
+            <translation>Token ID:</translation>
+        </message>
+        <message>
+            <source>Edycje tokenu</source>
+            <translation>Token editions</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenObject</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Odśwież tokeny</source>
+            <translation>Reload tokens</translation>
+        </message>
+        <message>
+            <source>Dokumenty</source>
+            <translation>Documents</translation>
+        </message>
+        <message>
+            <source>Komunikaty email</source>
+            <translation>E-mail messages</translation>
+        </message>
+        <message>
+            <source>Zmień status dystrybucji</source>
+            <translation>Change distribution status</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość tokenu</source>
+            <translation>Show token contents</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Tokeny</source>
+            <translation>Tokens</translation>
+        </message>
+        <message>
+            <source>Odśwież certyfikaty</source>
+            <translation>Reload certificates</translation>
+        </message>
+        <message>
+            <source>Napraw</source>
+            <translation>Repair</translation>
+        </message>
+        <message>
+            <source>Cofnij zawieszenie</source>
+            <translation>Cancel suspension</translation>
+        </message>
+        <message>
+            <source>Zawieś lub unieważnij</source>
+            <translation>Suspend or revoke</translation>
+        </message>
+        <message>
+            <source>Odnów</source>
+            <translation>Renew</translation>
+        </message>
+        <message>
+            <source>Publikuj</source>
+            <translation>Publish</translation>
+        </message>
+        <message>
+            <source>Eksportuj</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Certyfikaty</source>
+            <translation>Certificates</translation>
+        </message>
+        <message>
+            <source>Odśwież wnioski</source>
+            <translation>Reload requests</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość wniosku</source>
+            <translation>Show request contents</translation>
+        </message>
+        <message>
+            <source>Pokaż historię obsługi wniosku</source>
+            <translation>Show request handling history</translation>
+        </message>
+        <message>
+            <source>Wnioski o wydanie tokenu</source>
+            <translation>Token issue requests</translation>
+        </message>
+        <message>
+            <source>Obiekty subskrybenta</source>
+            <translation>Subscriber objects</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPins</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Kod odblokowujący:</source>
+            <translation>Unlock code:</translation>
+        </message>
+        <message>
+            <source>Piny edycji tokenu</source>
+            <translation>Token edition PINs</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenUnique</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty</source>
+            <translation>Card front</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Edycje szat graficznych</source>
+            <translation>Card face editions</translation>
+        </message>
+        <message>
+            <source>Edycje MIFARE</source>
+            <translation>MIFARE editions</translation>
+        </message>
+        <message>
+            <source>Odblokuj licznik</source>
+            <translation>Unlock counter</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Drukuj kopertę z kodami zabezpieczającymi</source>
+            <translation>Print the security code envelope</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Edycje CHIP</source>
+            <translation>CHIP editions</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji:</source>
+            <translation>Distribution status:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Zawartość tokenu</source>
+            <translation>Token contents</translation>
+        </message>
+    </context>
+    <context>
+        <name>TokenMenus</name>
+        <message>
+            <source>Token aktywny</source>
+            <translation>Token active</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość..</source>
+            <translation>Show contents..</translation>
+        </message>
+        <message>
+            <source>Napraw nieprawidłowe powiązanie unikalności</source>
+            <translation>Repair a wrong uniqueness binding</translation>
+        </message>
+        <message>
+            <source>Pokaż wniosek...</source>
+            <translation>Show request...</translation>
+        </message>
+        <message>
+            <source>Historia zmian statusu...</source>
+            <translation>Status history...</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu...</source>
+            <translation>Show status history...</translation>
+        </message>
+        <message>
+            <source>Token zniszczony</source>
+            <translation>Token destroyed</translation>
+        </message>
+        <message>
+            <source>Token uszkodzony</source>
+            <translation>Token damaged</translation>
+        </message>
+        <message>
+            <source>Token zagubiony</source>
+            <translation>Token lost</translation>
+        </message>
+        <message>
+            <source>Token zastrzeżony</source>
+            <translation>Token reported</translation>
+        </message>
+        <message>
+            <source>Token zablokowany</source>
+            <translation>Token blocked</translation>
+        </message>
+        <message>
+            <source>Uaktywnij token</source>
+            <translation>Activate token</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat edycji..</source>
+            <translation>Show edition certificate..</translation>
+        </message>
+        <message>
+            <source>Cofnięcie zawieszenia certyfikatu</source>
+            <translation>Cancel certificate suspension</translation>
+        </message>
+        <message>
+            <source>Unieważnienie certyfikatu...</source>
+            <translation>Revoke certificate...</translation>
+        </message>
+        <message>
+            <source>Odnowienie certyfikatu...</source>
+            <translation>Renew certificate...</translation>
+        </message>
+        <message>
+            <source>Publikuj certyfikat</source>
+            <translation>Publish certificate</translation>
+        </message>
+        <message>
+            <source>Eksportuj certyfikat...</source>
+            <translation>Export certificate...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat...</source>
+            <translation>Show certificate...</translation>
+        </message>
+    </context>
 </TS>

@@ -220,6 +220,10 @@ void InstallTokenWizard(Context& ctx);
 // The identifiers of a token policy's entries of a kind ("TokenPolicyCert"
 // with its load "GetTokenPolicyCert", ...), in the order they were added.
 std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy);
+// The token dialogs' reads and changes.
+void InstallTokenObjects(Context& ctx);
+// The hash that names a stored certificate in requests; empty when none.
+std::string CertHash(Context& ctx, int32_t certId);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
