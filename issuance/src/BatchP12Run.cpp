@@ -47,6 +47,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 namespace issuance {
@@ -108,6 +109,11 @@ int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
     if (error != 0)
         ::unlink(name.constData());
     return error;
+}
+
+int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
 // Whether the path lies inside the folder (both made absolute and clean).
@@ -269,8 +275,11 @@ void BatchP12Run::Run()
         CUlvClient node(m_doc, 0, 0, 1);
         bool created = false, updated = false;
         QString error;
-        if (!m_input.ImportSubscriber(false, n, client, node, s.registrationMode, s.updateMode == 1, created,
-                                      updated, error)) {
+        const auto registerStart = std::chrono::steady_clock::now();
+        const bool registered = m_input.ImportSubscriber(false, n, client, node, s.registrationMode,
+                                                         s.updateMode == 1, created, updated, error);
+        m_timings.server += Nanoseconds(registerStart);
+        if (!registered) {
             Line(kLineFailed, FormatRes(IDS_BATCH_SUBSCRIBER_FAILED, error), false, false);
             ErrorLine(kLineInProgress, FormatRes(IDS_BATCH_SUBSCRIBER_ERROR, n), true);
             Count(&BatchCounters::badRecords);
@@ -350,6 +359,7 @@ int BatchP12Run::Issue(Record& rec)
     const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
     const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
     Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
+    const auto keyStart = std::chrono::steady_clock::now();
     if (m_builder.m_iKeyAlgorithm == 3) {
         const QByteArray curve = (m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve)
                                      .toLatin1();
@@ -357,6 +367,7 @@ int BatchP12Run::Issue(Record& rec)
     } else if (m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1) {
         rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
     }
+    m_timings.keyGeneration += Nanoseconds(keyStart);
     if (!rec.key) {
         Line(kLineFailed, GetResString(IDS_BATCH_KEY_FAILED), false, true);
         return kNoKeyPair;
@@ -417,9 +428,11 @@ int BatchP12Run::Issue(Record& rec)
     const BrixHandles h = m_doc.GetHandles();
     CDynBuff reply;
     int length = 0, certId = 0;
+    const auto sendStart = std::chrono::steady_clock::now();
     const int sentResult = brix_CreateCert(h.connection, h.userContext, h.sessionContext, 1, sent.data(),
                                            static_cast<int>(sent.size()), reply.GetDataRef(), &length, &certId);
     reply.SetSizeIfUnset(length);
+    m_timings.server += Nanoseconds(sendStart);
     Line(sentResult == 0 ? kLineSucceeded : kLineFailed,
          GetResString(sentResult == 0 ? IDS_BATCH_REQUEST_ACCEPTED : IDS_BATCH_REQUEST_REFUSED), false, true);
     Cp7cinfo cinfo;

@@ -39,6 +39,12 @@ struct BatchCounters {
     int issues = 0, goodIssues = 0, failedIssues = 0;
 };
 
+// Where the run's time went: key generation and the exchanges with the
+// server (request signing excluded), in nanoseconds.
+struct BatchTimings {
+    int64_t keyGeneration = 0, server = 0;
+};
+
 // What the run's window shows; each call comes from the run's thread.
 class IBatchRunView {
 public:
@@ -104,6 +110,7 @@ public:
     void Abort();
     bool IsPaused() const;
     const BatchCounters& Counters() const { return m_counters; }
+    const BatchTimings& Timings() const { return m_timings; }
 
 private:
     struct Record;
@@ -127,6 +134,7 @@ private:
     BatchP12Settings m_settings;
     IBatchRunView& m_view;
     BatchCounters m_counters;
+    BatchTimings m_timings;
     int m_recordsOfRun = 0, m_recordsBegun = 0;
 
     mutable std::mutex m_mutex;
