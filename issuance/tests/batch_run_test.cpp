@@ -13,6 +13,7 @@
 #include "core/ResString.h"
 #include "core/SmartTag.h"
 #include "resources/string_ids.h"
+#include "remote/UlvClient.h"
 #include "session/ObjectCaches.h"
 #include "vocabulary/IdReqInterface.h"
 #include "vocabulary/ProfileXml.h"
@@ -292,6 +293,54 @@ TEST_F(BatchRun, AnAbortWhilePausedEndsTheRunAfterTheCurrentRecord)
     EXPECT_EQ(run.Counters().goodIssues, 1);
     EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_ABORTED));
     EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0]);
+}
+
+TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
+{
+    const QByteArray jan = "Centrala\tJednostka\tPracownik\tJan\tKowalski\t80010112345\tjan.kowalski@example.pl\tPL\t"
+                           "Jan Kowalski\tjan.kowalski@example.pl\r\n";
+    const QByteArray janMoved = QByteArray(jan).replace("jan.kowalski@example.pl\tPL", "jan@nowy.example.pl\tPL");
+    const QByteArray wrongProfile = QByteArray(kRecords[0]).replace("\tPracownik\t", "\tKursant\t");
+    ASSERT_TRUE(LoadInput({kRecords[0], jan, janMoved, wrongProfile}));
+    const struct Case {
+        const char* what;
+        int record, mode;
+        bool stop, ok, created, updated;
+        QString error;
+    } cases[] = {
+        {"must exist, absent", 1, CTxtDbase::kMustExist, false, false, false, false,
+         GetResString(IDS_IMPORT_NO_ACCOUNT)},
+        {"find or create, absent", 1, CTxtDbase::kFindOrCreate, false, true, true, false, {}},
+        {"must exist, now present", 1, CTxtDbase::kMustExist, false, true, false, false, {}},
+        {"the same data", 2, CTxtDbase::kMustExist, true, true, false, false, {}},
+        {"other data, skipped", 3, CTxtDbase::kMustExist, true, false, false, false,
+         FormatRes(IDS_IMPORT_DATA_MISMATCH, 1)},
+        {"other data, updated", 3, CTxtDbase::kFindOrCreate, false, true, false, true, {}},
+        {"an unknown mode", 1, 7, false, false, false, false, GetResString(IDS_IMPORT_BAD_PARAMETER)},
+        {"another profile", 4, CTxtDbase::kFindOrCreate, false, false, false, false,
+         GetResString(IDS_IMPORT_PROFILE_NAME)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUlvClient client(*doc, doc->GetVSpaceID(), doc->GetRaID(), 0);
+        CUlvClient node(*doc, 0, 0, 1);
+        bool created = false, updated = false;
+        QString error;
+        EXPECT_EQ(input->ImportSubscriber(false, c.record, client, node, c.mode, c.stop, created, updated, error),
+                  c.ok);
+        EXPECT_EQ(error, c.error);
+        if (c.ok) {
+            EXPECT_EQ(created, c.created);
+            EXPECT_EQ(updated, c.updated);
+            EXPECT_GT(client.GetId(), 0);
+            EXPECT_EQ(node.GetId(), 5);  // "Centrala"
+        }
+    }
+    // The update reached the server.
+    CUlvClient held(*doc, doc->GetVSpaceID(), doc->GetRaID(), 1);
+    held.Load(1);
+    ASSERT_EQ(held.GetLastResult(), 0);
+    EXPECT_TRUE(QString::fromUtf16(held.GetValueText()).contains(u"jan@nowy.example.pl"_s));
 }
 
 TEST_F(BatchRun, RequestTagsDescribeTheRequest)
