@@ -6,6 +6,7 @@
 #include "tarnel_paths.h"
 
 #include "issuance/BatchP12Run.h"
+#include "issuance/BatchP12Worker.h"
 #include "issuance/RequestTags.h"
 #include "issuance/TxtDbase.h"
 
@@ -341,6 +342,33 @@ TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
     held.Load(1);
     ASSERT_EQ(held.GetLastResult(), 0);
     EXPECT_TRUE(QString::fromUtf16(held.GetValueText()).contains(u"jan@nowy.example.pl"_s));
+}
+
+TEST_F(BatchRun, TheWorkerReportsThroughSignalsAndAStopEndsItAfterTheCurrentRecord)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
+    QStringList lines;
+    bool ended = false;
+    {
+        issuance::BatchP12Worker worker(*doc, *input, builder, Settings());
+        QObject::connect(&worker, &issuance::BatchP12Worker::reportLine,
+                         [&](int, const QString& text, bool, bool) { lines << text; });
+        QObject::connect(&worker, &issuance::BatchP12Worker::ended, [&] { ended = true; });
+        ASSERT_TRUE(worker.Start());
+        EXPECT_FALSE(worker.Start());
+        worker.Pause();
+        worker.Stop();
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_LE(worker.Counters().records, 1);
+        for (int i = 0; i < 1000 && !ended; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(ended);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), GetResString(IDS_BATCH_ABORTED));
+        EXPECT_TRUE(lines.contains(FormatRes(IDS_BATCH_POLICY, builder.m_strPolicyName)));
+    }
+    // A worker that is never started ends quietly.
+    issuance::BatchP12Worker idle(*doc, *input, builder, Settings());
 }
 
 TEST_F(BatchRun, RequestTagsDescribeTheRequest)
