@@ -28,6 +28,7 @@
 #include "kyp/pkey.h"
 #include "kyp/x509.h"
 
+#include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -47,6 +48,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <memory>
 
@@ -507,14 +509,9 @@ int BatchP12Run::Save(Record& rec, int record)
         if (!QDir().mkpath(folder))
             return 0;
     }
-    // Every value put into the name is cleaned, and the name stays in the folder.
-    QString name = s.p12FileName;
-    rec.names.ReplaceInPath(name);
-    m_input.ReplaceRecordTags(name, record, true);
-    name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    if (name.isEmpty())
-        name = u"%1_%2_%3.p12"_s.arg(rec.certId).arg(rec.caseId).arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    rec.p12Path = QDir(folder).filePath(name);
+    if (s.separateFiles)
+        return SaveSeparateFiles(rec, folder) ? 1 : 0;
+    rec.p12Path = FilePath(rec, folder, s.p12FileName, record, u".p12"_s);
 
     Line(kLineInProgress, GetResString(IDS_BATCH_P12_SAVING), false, true);
     switch (s.passwordMode) {
@@ -560,6 +557,69 @@ int BatchP12Run::Save(Record& rec, int record)
     if (s.passwordMode == 2)
         PrintEnvelope(rec);
     return 1;
+}
+
+QString BatchP12Run::FilePath(Record& rec, const QString& folder, const QString& pattern, int record,
+                              const QString& suffix)
+{
+    // Every value put into the name is cleaned, and the name stays in the folder.
+    QString name = pattern;
+    rec.names.ReplaceInPath(name);
+    m_input.ReplaceRecordTags(name, record, true);
+    name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (name.isEmpty())
+        name = u"%1_%2_%3"_s.arg(rec.certId).arg(rec.caseId).arg(QUuid::createUuid().toString(QUuid::WithoutBraces)) +
+               suffix;
+    return QDir(folder).filePath(name);
+}
+
+bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
+{
+    const BatchP12Settings& s = m_settings;
+    Line(kLineInProgress, GetResString(IDS_BATCH_FILES_SAVING), false, true);
+    // The bytes of one file, or the OpenSSL error code.
+    const auto encode = [](auto write, QByteArray& out) -> unsigned long {
+        BIO* bio = BIO_new(BIO_s_mem());
+        if (!bio || write(bio) != 1) {
+            BIO_free(bio);
+            const unsigned long e = ERR_get_error();
+            return e ? e : 1ul;
+        }
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        out = QByteArray(data, static_cast<qsizetype>(n));
+        OPENSSL_cleanse(data, static_cast<size_t>(n));
+        BIO_free(bio);
+        return 0;
+    };
+    const auto save = [&](const QString& pattern, const QString& suffix, uint32_t done, uint32_t failed, auto write) {
+        const QString path = FilePath(rec, folder, pattern, rec.number, suffix);
+        Secret bytes;
+        unsigned long code = encode(write, bytes.bytes);
+        int error = code ? EINVAL : (Inside(folder, path) ? WriteOwnerOnly(path, bytes.bytes) : EACCES);
+        if (error == 0) {
+            Line(kLineSucceeded, FormatRes(done, path), false, true);
+            return true;
+        }
+        Line(kLineFailed, FormatRes(failed, path, static_cast<uint32_t>(code), error), false, true);
+        Line(kLineFailed, QString::fromLocal8Bit(strerror(error)), false, false);
+        return false;
+    };
+    EVP_PKEY* key = rec.key.get();
+    X509* cert = rec.cert.get();
+    bool ok = save(s.keyFileName, u".key"_s, IDS_BATCH_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED, [key](BIO* b) {
+        return PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    ok = save(s.certFileName, u".crt"_s, IDS_BATCH_CERT_SAVED, IDS_BATCH_CERT_NOT_SAVED,
+              [cert, der = s.certFormat == 1](BIO* b) {
+                  return der ? i2d_X509_bio(b, cert) : PEM_write_bio_X509(b, cert);
+              }) &&
+         ok;
+    if (s.writePublicKey)
+        ok = save(s.publicKeyFileName, u".pub"_s, IDS_BATCH_PUBKEY_SAVED, IDS_BATCH_PUBKEY_NOT_SAVED,
+                  [key](BIO* b) { return PEM_write_bio_PUBKEY(b, key); }) &&
+             ok;
+    return ok;
 }
 
 void BatchP12Run::PrintEnvelope(Record& rec)

@@ -244,6 +244,35 @@ TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
     }
 }
 
+TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.separateFiles = true;
+    s.keyFileName = u"$$PESEL.key"_s;
+    s.certFileName = u"$$PESEL.der"_s;
+    s.certFormat = 1;
+    s.writePublicKey = true;
+    s.publicKeyFileName = u"$$PESEL.pub"_s;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+
+    const std::string base = (folder + u"/"_s + QString::fromLatin1(kPesel[0])).toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat((base + ".key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string fromKey, fromCert, published;
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", base + ".key", "-pubout"}, &fromKey), 0);
+    ASSERT_EQ(testpki::Openssl({"x509", "-inform", "DER", "-in", base + ".der", "-noout", "-pubkey"}, &fromCert), 0);
+    ASSERT_EQ(testpki::Openssl({"pkey", "-pubin", "-in", base + ".pub", "-pubout"}, &published), 0);
+    EXPECT_EQ(fromKey, fromCert);
+    EXPECT_EQ(published, fromCert);
+    // No PKCS#12 and no envelope: there is no password.
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
+    EXPECT_TRUE(ReadAll(printed).isEmpty());
+}
+
 TEST_F(BatchRun, ARecordWhoseFileCannotBeWrittenIsAFailedIssueAndABadRecord)
 {
     ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));

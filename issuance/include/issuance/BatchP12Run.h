@@ -76,6 +76,13 @@ struct BatchP12Settings {
     QString dirName;      // subfolder pattern
     QString p12FileName;  // PKCS#12 file name pattern
     QString friendlyName; // friendly name pattern
+    // Separate files in place of one PKCS#12: the private key (PKCS#8 PEM,
+    // owner-only), the certificate in certFormat (1 DER, 2 PEM) and, when
+    // asked for, the public key (PEM).
+    bool separateFiles = false;
+    QString keyFileName, certFileName, publicKeyFileName;
+    int certFormat = 2;
+    bool writePublicKey = false;
     int passwordMode = 2; // 0 none, 1 typed once for the run, 2 generated per record
     int passwordType = 0; // 1 capital letters, 2 digits and capital letters, other digits
     int passwordLength = 8;
@@ -125,6 +132,11 @@ private:
     int Issue(Record& rec);
     // 1 saved, 0 not saved, -1 no base folder (the run ends).
     int Save(Record& rec, int record);
+    // Writes the separate files; false when any of them was not written.
+    bool SaveSeparateFiles(Record& rec, const QString& folder);
+    // The pattern resolved as a file name in the folder; an empty one gets
+    // a default name with the suffix.
+    QString FilePath(Record& rec, const QString& folder, const QString& pattern, int record, const QString& suffix);
     void PrintEnvelope(Record& rec);
     void AppendReportLine(Record& rec);
 
