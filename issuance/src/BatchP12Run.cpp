@@ -291,6 +291,13 @@ void BatchP12Run::Run()
         }
         rec.subscriberId = client.GetId();
         rec.subscriberName = client.GetName() ? QString::fromUtf16(client.GetName()) : QString();
+        if (rec.subscriberName.isEmpty()) {
+            // A new subscriber's display name is the server's to make.
+            CUlvClient made(m_doc, m_doc.GetVSpaceID(), m_doc.GetRaID(), 1);
+            made.Load(rec.subscriberId);
+            if (made.GetLastResult() == 0 && made.GetName())
+                rec.subscriberName = QString::fromUtf16(made.GetName());
+        }
         Line(kLineSucceeded,
              FormatRes(created ? IDS_BATCH_SUBSCRIBER_CREATED
                                : (updated ? IDS_BATCH_SUBSCRIBER_UPDATED : IDS_BATCH_SUBSCRIBER_USED),

@@ -273,6 +273,43 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     EXPECT_TRUE(ReadAll(printed).isEmpty());
 }
 
+TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
+{
+    const QByteArray escaping =
+        "Centrala\tJednostka\tPracownik\tUla\tUciekinier\t../../ucieczka\tula@example.pl\tPL\tUla Uciekinier\t"
+        "ula@example.pl\r\n";
+    ASSERT_TRUE(LoadInput({escaping}));
+    issuance::BatchP12Settings s = Settings();
+    s.createDir = true;
+    s.dirName = u"$(ClientDisplayName)"_s;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    QStringList written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.dir()))
+        if (entry.path().extension() == ".p12")
+            written << QString::fromStdString(entry.path().string());
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
+}
+
+TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.firstGiven = s.lastGiven = true;
+    s.firstRecord = 5;
+    s.lastRecord = 4;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_TRUE(view.finished);
+    EXPECT_EQ(run.Counters().records, 0);
+    ASSERT_FALSE(view.lines.isEmpty());
+    EXPECT_EQ(view.lines.first(), FormatRes(IDS_BATCH_POLICY, s.policyName));
+    EXPECT_TRUE(view.lines.contains(FormatRes(IDS_BATCH_RECORD_COUNT, 0)));
+    EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_FINISHED));
+}
+
 TEST_F(BatchRun, ARecordWhoseFileCannotBeWrittenIsAFailedIssueAndABadRecord)
 {
     ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
