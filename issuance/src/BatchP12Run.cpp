@@ -66,6 +66,10 @@ using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using P12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
 
+struct ChainFree {
+    void operator()(STACK_OF(X509) * chain) const { sk_X509_pop_free(chain, X509_free); }
+};
+
 struct KypKey {
     pkey_t* key = nullptr;
     ~KypKey() { pkey_free(&key); }
@@ -542,8 +546,9 @@ int BatchP12Run::Save(Record& rec, int record)
     if (!Inside(folder, rec.p12Path)) {
         error = EACCES;
     } else {
+        const std::unique_ptr<STACK_OF(X509), ChainFree> chain(s.addTrustedCertificates ? TrustedChain() : nullptr);
         P12Ptr p12(PKCS12_create(rec.password.bytes.constData(), friendly.isEmpty() ? nullptr : friendlyUtf8.constData(),
-                                 rec.key.get(), rec.cert.get(), nullptr, 0, 0, 0, 0, 0));
+                                 rec.key.get(), rec.cert.get(), chain.get(), 0, 0, 0, 0, 0));
         unsigned char* der = nullptr;
         const int len = p12 ? i2d_PKCS12(p12.get(), &der) : -1;
         if (len <= 0) {
@@ -627,6 +632,33 @@ bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
                   [key](BIO* b) { return PEM_write_bio_PUBKEY(b, key); }) &&
              ok;
     return ok;
+}
+
+STACK_OF(X509) * BatchP12Run::TrustedChain()
+{
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    const BatchP12Settings& s = m_settings;
+    for (qsizetype i = 0; chain && i < s.trustedPaths.size(); ++i) {
+        Line(kLineInProgress, FormatRes(IDS_BATCH_TRUSTED_ADDING, s.trustedNames.value(i), s.trustedPaths[i]), false,
+             true);
+        QFile f(s.trustedPaths[i]);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
+        if (!cert) {
+            BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
+            cert.reset(bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr);
+            BIO_free(bio);
+        }
+        ERR_clear_error();
+        if (!cert || !sk_X509_push(chain, cert.get())) {
+            Line(kLineFailed, GetResString(IDS_BATCH_TRUSTED_UNREADABLE), false, true);
+            continue;
+        }
+        cert.release();
+        Line(kLineSucceeded, GetResString(IDS_BATCH_TRUSTED_ADDED), false, true);
+    }
+    return chain;
 }
 
 void BatchP12Run::PrintEnvelope(Record& rec)

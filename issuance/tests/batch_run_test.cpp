@@ -273,6 +273,38 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     EXPECT_TRUE(ReadAll(printed).isEmpty());
 }
 
+TEST_F(BatchRun, TheTrustedCertificatesThatCanBeReadGoIntoThePkcs12)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.addTrustedCertificates = true;
+    const QString garbage = QString::fromStdString(scratch("garbage.crt"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a certificate");
+    }
+    const testpki::Pki& pki = testpki::Shared();
+    s.trustedNames = {u"CA PEM"_s, u"Zły"_s, u"CA DER"_s};
+    s.trustedPaths = {QString::fromStdString(pki.ca_cert), garbage, QString::fromStdString(pki.ca_cert_der)};
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_TRUSTED_ADDED)), 2);
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_TRUSTED_UNREADABLE)), 1);
+
+    const QByteArray password = ReadAll(printed).split('\n').value(0);
+    std::string out;
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", (folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s).toStdString(),
+                                "-passin", "pass:" + password.toStdString(), "-nokeys", "-cacerts"},
+                               &out),
+              0);
+    size_t count = 0;
+    for (size_t at = out.find("BEGIN CERTIFICATE"); at != std::string::npos; at = out.find("BEGIN CERTIFICATE", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << out;
+}
+
 TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
 {
     const QByteArray escaping =

@@ -22,6 +22,7 @@
 
 class CRovDoc;
 class CSmartTag;
+struct stack_st_X509;
 
 namespace vocabulary {
 class IdReqInterface;
@@ -83,6 +84,10 @@ struct BatchP12Settings {
     QString keyFileName, certFileName, publicKeyFileName;
     int certFormat = 2;
     bool writePublicKey = false;
+    // The trusted certificates (the options' list, names and files) added
+    // to every PKCS#12.
+    bool addTrustedCertificates = false;
+    QStringList trustedNames, trustedPaths;
     int passwordMode = 2; // 0 none, 1 typed once for the run, 2 generated per record
     int passwordType = 0; // 1 capital letters, 2 digits and capital letters, other digits
     int passwordLength = 8;
@@ -137,6 +142,8 @@ private:
     // The pattern resolved as a file name in the folder; an empty one gets
     // a default name with the suffix.
     QString FilePath(Record& rec, const QString& folder, const QString& pattern, int record, const QString& suffix);
+    // The trusted certificates that can be read, each reported.
+    ::stack_st_X509* TrustedChain();
     void PrintEnvelope(Record& rec);
     void AppendReportLine(Record& rec);
 
