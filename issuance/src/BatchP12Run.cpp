@@ -163,7 +163,7 @@ void BatchP12Run::Pause()
         std::lock_guard lock(m_mutex);
         m_paused = true;
     }
-    m_view.AddReportLine(kLineFailed, GetResString(IDS_BATCH_PAUSED), false, true);
+    Line(kLineFailed, GetResString(IDS_BATCH_PAUSED), false, true);
 }
 
 void BatchP12Run::Resume()
@@ -173,7 +173,7 @@ void BatchP12Run::Resume()
         m_paused = false;
     }
     m_wake.notify_all();
-    m_view.AddReportLine(kLineSucceeded, GetResString(IDS_BATCH_RESUMED), false, true);
+    Line(kLineSucceeded, GetResString(IDS_BATCH_RESUMED), false, true);
 }
 
 void BatchP12Run::Abort()
