@@ -6,6 +6,7 @@ namespace issuance {
 
 void RegisterCommands()
 {
+    RegisterDocumentCommands();
 }
 
 } // namespace issuance

@@ -6,5 +6,7 @@ namespace issuance {
 // Puts the folder's command handlers into the lists' registry; called once
 // at start-up, before the first list opens.
 void RegisterCommands();
+// Show and export of documents and CRLs, and the publication of a CRL.
+void RegisterDocumentCommands();
 
 } // namespace issuance

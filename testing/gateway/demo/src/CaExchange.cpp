@@ -291,11 +291,14 @@ Answer RevokeCert(Context& ctx, const Account& who, const dask_req_t* req)
     return {0, cert_id, 0, {}};
 }
 
-// The number of the last full CRL made; nothing before the first.
+// The number of the last full CRL made that is still current; nothing
+// before the first.
 std::optional<int64_t> LastFullCrl(Context& ctx)
 {
     std::lock_guard lock(ctx.store.mutex());
-    sql::Statement s(ctx.store.db().handle(), "SELECT crl_id, der FROM crls ORDER BY crl_id DESC");
+    sql::Statement s(ctx.store.db().handle(),
+                     "SELECT crl_id, der FROM crls WHERE crl_id IN "
+                     "(SELECT id FROM objects WHERE kind = 'Crl' AND status = 61) ORDER BY crl_id DESC");
     for (s.Bind({}); s.Step();) {
         const std::string der = s.Text(1);
         const auto* p = reinterpret_cast<const unsigned char*>(der.data());

@@ -176,6 +176,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenBatches(ctx);
     InstallTokenWizard(ctx);
     InstallTokenObjects(ctx);
+    InstallDocuments(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {

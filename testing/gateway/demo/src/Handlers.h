@@ -224,6 +224,8 @@ std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const ch
 void InstallTokenObjects(Context& ctx);
 // The hash that names a stored certificate in requests; empty when none.
 std::string CertHash(Context& ctx, int32_t certId);
+// Stored documents and CRLs for export, and subscriber nodes by name.
+void InstallDocuments(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

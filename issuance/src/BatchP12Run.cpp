@@ -1,0 +1,725 @@
+#include "issuance/BatchP12Run.h"
+
+#include "issuance/RequestTags.h"
+#include "issuance/TxtDbase.h"
+
+#include "core/CaRequest.h"
+#include "core/DynBuff.h"
+#include "core/Format.h"
+#include "core/KypDask.h"
+#include "core/KypP7.h"
+#include "core/RandomString.h"
+#include "core/ReportSink.h"
+#include "core/ResString.h"
+#include "core/RovException.h"
+#include "core/SmartTag.h"
+#include "core/StrReplacer.h"
+#include "core/Tools.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
+#include "resources/string_ids.h"
+#include "session/ObjectCaches.h"
+#include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include "dask/dask.h"
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/pkey.h"
+#include "kyp/x509.h"
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <chrono>
+#include <memory>
+
+namespace issuance {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using P12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
+
+struct ChainFree {
+    void operator()(STACK_OF(X509) * chain) const { sk_X509_pop_free(chain, X509_free); }
+};
+
+struct KypKey {
+    pkey_t* key = nullptr;
+    ~KypKey() { pkey_free(&key); }
+};
+
+// A password that is wiped when it goes.
+struct Secret {
+    QByteArray bytes;
+    ~Secret() { OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size())); }
+};
+
+QString Password(int type, int length)
+{
+    if (type == 1)
+        return RandomLetterString(length);
+    if (type == 2)
+        return RandomAlnumString(length);
+    return RandomDigitString(length);
+}
+
+// Writes the bytes to a new file readable by its owner alone; an existing
+// file is never replaced. 0, or the system's error number.
+int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(name.constData());
+    return error;
+}
+
+int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Whether the path lies inside the folder (both made absolute and clean).
+bool Inside(const QString& folder, const QString& path)
+{
+    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return p.startsWith(f + QLatin1Char('/'));
+}
+
+} // namespace
+
+// What the run keeps of one record.
+struct BatchP12Run::Record {
+    int number = 0;
+    int32_t subscriberId = 0;
+    QString subscriberName;
+    EvpKeyPtr key;
+    X509Ptr cert;
+    int32_t caseId = 0, certId = 0;
+    Secret password;
+    CStrReplacer names;  // tags of the file names
+    CSmartTag requestTags;
+    QString p12Path;
+};
+
+BatchP12Run::BatchP12Run(CRovDoc& doc, CTxtDbase& input, vocabulary::IdReqInterface& builder,
+                         BatchP12Settings settings, IBatchRunView& view)
+    : m_doc(doc), m_input(input), m_builder(builder), m_settings(std::move(settings)), m_view(view)
+{
+}
+
+BatchP12Run::~BatchP12Run()
+{
+    OPENSSL_cleanse(m_settings.typedPassword.data(), static_cast<size_t>(m_settings.typedPassword.size()) * 2);
+}
+
+void BatchP12Run::Pause()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = true;
+    }
+    Line(kLineFailed, GetResString(IDS_BATCH_PAUSED), false, true);
+}
+
+void BatchP12Run::Resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
+    }
+    m_wake.notify_all();
+    Line(kLineSucceeded, GetResString(IDS_BATCH_RESUMED), false, true);
+}
+
+void BatchP12Run::Abort()
+{
+    m_abort = true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = false;
+    }
+    m_wake.notify_all();
+}
+
+bool BatchP12Run::IsPaused() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_paused;
+}
+
+void BatchP12Run::WaitWhilePaused()
+{
+    std::unique_lock lock(m_mutex);
+    m_wake.wait(lock, [this] { return !m_paused || m_abort; });
+}
+
+void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
+{
+    m_view.AddReportLine(state, text, step, withTime);
+    if (!m_settings.operationsLog.isEmpty())
+        m_input.AppendUtf16Text(m_settings.operationsLog, text + u"\r\n"_s);
+}
+
+void BatchP12Run::ErrorLine(int state, const QString& text, bool withTime)
+{
+    m_view.AddErrorLine(state, text, withTime);
+    if (!m_settings.errorLog.isEmpty())
+        m_input.AppendUtf16Text(m_settings.errorLog, text + u"\r\n"_s);
+}
+
+void BatchP12Run::Count(int BatchCounters::* counter)
+{
+    ++(m_counters.*counter);
+    m_view.ShowCounters(m_counters);
+}
+
+void BatchP12Run::Header(int first, int last)
+{
+    const BatchP12Settings& s = m_settings;
+    Line(kLinePlain, FormatRes(IDS_BATCH_POLICY, s.policyName), false, false);
+    Line(kLinePlain, FormatRes(IDS_BATCH_OPERATIONS_LOG, s.operationsLog), false, false);
+    Line(kLinePlain, FormatRes(IDS_BATCH_ERROR_LOG, s.errorLog), false, false);
+    Line(kLinePlain, FormatRes(IDS_BATCH_GOOD_FILE, s.goodRecords), false, false);
+    Line(kLinePlain, FormatRes(IDS_BATCH_BAD_FILE, s.badRecords), false, false);
+    const uint32_t modes[] = {IDS_BATCH_REG_MODE0, IDS_BATCH_REG_MODE1, IDS_BATCH_REG_MODE2};
+    Line(kLinePlain,
+         GetResString(s.registrationMode >= 0 && s.registrationMode <= 2 ? modes[s.registrationMode]
+                                                                          : IDS_BATCH_REG_UNKNOWN),
+         false, false);
+    if (s.registrationMode == 0 || s.registrationMode == 2)
+        Line(kLinePlain, GetResString(s.updateMode == 1 ? IDS_BATCH_UPDATE_SKIP : IDS_BATCH_UPDATE_ALL), false,
+             false);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_INPUT_FILE, s.inputFile), false, false);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_FIRST_RECORD, first), false, false);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_LAST_RECORD, last), false, false);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_RECORD_COUNT, last - first + 1), false, false);
+    const uint32_t bases[] = {IDS_BATCH_BASE_MODE0, IDS_BATCH_BASE_MODE1};
+    Line(kLineInProgress,
+         FormatRes(IDS_BATCH_SUBSCRIBER_BASE,
+                   GetResString(s.registrationMode == 0 || s.registrationMode == 1 ? bases[s.registrationMode]
+                                                                                    : IDS_BATCH_BASE_MODE2)),
+         false, false);
+}
+
+void BatchP12Run::Run()
+{
+    const BatchP12Settings& s = m_settings;
+    m_input.CreateReportFile(s.operationsLog, false);
+    m_input.CreateReportFile(s.errorLog, false);
+    m_input.CreateReportFile(s.goodRecords, true);
+    m_input.CreateReportFile(s.badRecords, true);
+
+    const int first = s.firstGiven ? s.firstRecord : 1;
+    const int last = s.lastGiven ? s.lastRecord : m_input.GetRecordCount();
+    m_recordsOfRun = std::max(0, last - first + 1);
+    Header(first, last);
+    m_view.SetProgressRange(2 * m_recordsOfRun);
+
+    for (int n = first; n <= last; ++n) {
+        WaitWhilePaused();
+        if (m_abort) {
+            Line(kLineSucceeded, GetResString(IDS_BATCH_ABORTED), false, true);
+            m_abort = false;
+            return;
+        }
+        Count(&BatchCounters::records);
+        ++m_recordsBegun;
+        m_view.ShowRecordProgress(FormatRes(IDS_BATCH_RECORD_PROGRESS, m_recordsBegun, m_recordsOfRun,
+                                            (m_recordsBegun * 100 + m_recordsOfRun / 2) / m_recordsOfRun));
+        Line(kLinePlain, QString(), false, false);
+        Line(kLineInProgress, FormatRes(IDS_BATCH_RECORD_BEGIN, n), true, true);
+        Line(kLineInProgress, GetResString(IDS_BATCH_SUBSCRIBER_CREATE), false, true);
+
+        Record rec;
+        rec.number = n;
+        CUlvClient client(m_doc, m_doc.GetVSpaceID(), m_doc.GetRaID(), 0);
+        CUlvClient node(m_doc, 0, 0, 1);
+        bool created = false, updated = false;
+        QString error;
+        const auto registerStart = std::chrono::steady_clock::now();
+        const bool registered = m_input.ImportSubscriber(false, n, client, node, s.registrationMode,
+                                                         s.updateMode == 1, created, updated, error);
+        m_timings.server += Nanoseconds(registerStart);
+        if (!registered) {
+            Line(kLineFailed, FormatRes(IDS_BATCH_SUBSCRIBER_FAILED, error), false, false);
+            ErrorLine(kLineInProgress, FormatRes(IDS_BATCH_SUBSCRIBER_ERROR, n), true);
+            Count(&BatchCounters::badRecords);
+            Count(&BatchCounters::issues);
+            Count(&BatchCounters::failedIssues);
+            continue;
+        }
+        rec.subscriberId = client.GetId();
+        rec.subscriberName = client.GetName() ? QString::fromUtf16(client.GetName()) : QString();
+        if (rec.subscriberName.isEmpty()) {
+            // A new subscriber's display name is the server's to make.
+            CUlvClient made(m_doc, m_doc.GetVSpaceID(), m_doc.GetRaID(), 1);
+            made.Load(rec.subscriberId);
+            if (made.GetLastResult() == 0 && made.GetName())
+                rec.subscriberName = QString::fromUtf16(made.GetName());
+        }
+        Line(kLineSucceeded,
+             FormatRes(created ? IDS_BATCH_SUBSCRIBER_CREATED
+                               : (updated ? IDS_BATCH_SUBSCRIBER_UPDATED : IDS_BATCH_SUBSCRIBER_USED),
+                       rec.subscriberId),
+             false, false);
+        m_view.SetRecordNumber(n);
+        Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_DATA), false, true);
+
+        WaitWhilePaused();
+        QString text, message;
+        int row = -1;
+        bool filled = m_input.FillCertificateRequest(m_builder, 0, n);
+        if (filled) {
+            m_builder.ComputeValidity();
+            filled = m_builder.CheckItems(text, row, message, true);
+        }
+        if (!filled) {
+            ErrorLine(kLineInProgress, FormatRes(IDS_BATCH_CERT_DATA_ERROR, n, QString(text).replace('\n', ' ')),
+                      false);
+            Line(kLineFailed, GetResString(IDS_BATCH_REQUEST_DATA_FAILED), true, true);
+            Count(&BatchCounters::issues);
+            Count(&BatchCounters::failedIssues);
+            Count(&BatchCounters::badRecords);
+            m_input.AppendRecordLine(s.badRecords, n);
+            continue;
+        }
+        Count(&BatchCounters::goodRecords);
+        rec.requestTags.SetRtfEscape(false);
+        AddCertRequestTags(m_builder, rec.requestTags);
+
+        WaitWhilePaused();
+        int result = 0;
+        try {
+            result = Issue(rec);
+        } catch (const RovAPIException& e) {
+            // A wrapper's failure ends this record's issue, not the run.
+            Line(kLineFailed, e.GetFunctionName(), false, true);
+            result = carequest::kException;
+        }
+        if (result != 0) {
+            Count(&BatchCounters::failedIssues);
+        } else {
+            WaitWhilePaused();
+            const int saved = Save(rec, n);
+            if (saved < 0)
+                break;
+            if (saved == 1) {
+                Count(&BatchCounters::goodIssues);
+                m_input.AppendRecordLine(s.goodRecords, n);
+                AppendReportLine(rec);
+            } else {
+                // The certificate exists but its key is lost: never a good issue.
+                Count(&BatchCounters::failedIssues);
+                ErrorLine(kLineInProgress, FormatRes(IDS_BATCH_SAVE_ERROR, n), true);
+                m_input.AppendRecordLine(s.badRecords, n);
+            }
+        }
+        Line(kLinePlain, QString(), true, false);
+        Count(&BatchCounters::issues);
+    }
+    m_view.OnRunFinished();
+    Line(kLineInProgress, GetResString(IDS_BATCH_FINISHED), false, true);
+}
+
+int BatchP12Run::Issue(Record& rec)
+{
+    // The key pair, in software.
+    const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
+    const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
+    Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
+    const auto keyStart = std::chrono::steady_clock::now();
+    if (m_builder.m_iKeyAlgorithm == 3) {
+        const QByteArray curve = (m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve)
+                                     .toLatin1();
+        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.constData()));
+    } else if (m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1) {
+        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+    }
+    m_timings.keyGeneration += Nanoseconds(keyStart);
+    if (!rec.key) {
+        Line(kLineFailed, GetResString(IDS_BATCH_KEY_FAILED), false, true);
+        return kNoKeyPair;
+    }
+    Line(kLineSucceeded, GetResString(IDS_BATCH_KEY_GENERATED), false, true);
+
+    Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_MAKING), false, true);
+    // A fresh request and envelope for every record.
+    vocabulary::DistnamePtr subject;
+    vocabulary::ExtensionsPtr extensions;
+    struct Lines : IReportSink {
+        BatchP12Run* run;
+        void AddLine(int state, const QString& text, bool, bool withTime) override
+        {
+            run->Line(state, text, false, withTime);
+        }
+    } lines;
+    lines.run = this;
+    if (int r = m_builder.BuildSubject(subject, &lines); r != 0)
+        return r;
+    for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName, &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
+                       &vocabulary::IdReqInterface::BuildQcStatements, &vocabulary::IdReqInterface::AddDerExtensions})
+        if (int r = (m_builder.*build)(extensions, &lines); r != 0)
+            return r;
+
+    KypKey publicKey;
+    {
+        unsigned char* der = nullptr;
+        const int len = i2d_PUBKEY(rec.key.get(), &der);
+        const int r = len > 0 ? pkey_new_mem(&publicKey.key, KYP_FORMAT_DER, der, static_cast<uint32_t>(len)) : -1;
+        OPENSSL_free(der);
+        if (r != KYP_OK)
+            return kNoKeyPair;
+    }
+    Cdask_req request;
+    request.dask_req_new(DASK_REQ_CREATE_CERT);
+    dask_req_t* req = request.GetHandle();
+    if (subject && dask_req_set_subject(req, subject.get()) == KYP_OK)
+        subject.release();
+    if (extensions && dask_req_set_extensions(req, extensions.get()) == KYP_OK)
+        extensions.release();
+    const QByteArray keyFrom = m_builder.m_strKeyValidFrom.toLatin1(), keyTo = m_builder.m_strKeyValidTo.toLatin1();
+    const QByteArray certFrom = m_builder.m_strCertValidFrom.toLatin1(),
+                     certTo = m_builder.m_strCertValidTo.toLatin1();
+    if (dask_req_set_pubkey(req, publicKey.key) != KYP_OK || dask_req_set_client_id(req, rec.subscriberId) != KYP_OK ||
+        dask_req_set_policy_id(req, m_settings.policyId) != KYP_OK ||
+        (!keyFrom.isEmpty() && dask_req_set_key_validity_str(req, keyFrom.constData(), keyTo.constData()) != KYP_OK) ||
+        (!certFrom.isEmpty() &&
+         dask_req_set_cert_validity_str(req, certFrom.constData(), certTo.constData()) != KYP_OK) ||
+        dask_req_set_publish_accept(req, m_builder.m_bPublish ? 1 : 0) != KYP_OK)
+        return carequest::kException;
+    carequest::Bytes sent;
+    if (const int32_t r = carequest::SignRequest(request, m_doc.GetOperatorCert(), m_doc.GetOperatorKey(), sent);
+        r != 0)
+        return r;
+
+    Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_SENDING), false, true);
+    const BrixHandles h = m_doc.GetHandles();
+    CDynBuff reply;
+    int length = 0, certId = 0;
+    const auto sendStart = std::chrono::steady_clock::now();
+    const int sentResult = brix_CreateCert(h.connection, h.userContext, h.sessionContext, 1, sent.data(),
+                                           static_cast<int>(sent.size()), reply.GetDataRef(), &length, &certId);
+    reply.SetSizeIfUnset(length);
+    m_timings.server += Nanoseconds(sendStart);
+    Line(sentResult == 0 ? kLineSucceeded : kLineFailed,
+         GetResString(sentResult == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE), false, true);
+    Cp7cinfo cinfo;
+    Cdask_res res;
+    bool seen = false;
+    QString error;
+    int32_t result = sentResult;
+    if (reply.GetSize() > 0)
+        result = Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(reply.GetSize()), cinfo, res,
+                                    DASK_REQ_CREATE_CERT, u"wystawienia certyfikatu"_s, seen, error,
+                                    {m_doc.GetSystemCert(), sent});
+    else if (result == 0)
+        result = kWrongCertificate;
+    if (res.GetHandle())
+        dask_res_get_request_id(res.GetHandle(), &rec.caseId);
+    if (result != 0) {
+        if (!error.isEmpty())
+            Line(kLineFailed, error, false, false);
+        Line(kLineFailed, FormatRes(IDS_BATCH_CASE_REFUSED, rec.caseId), false, true);
+        Line(kLineFailed, GetResString(IDS_BATCH_REQUEST_FAILED), false, true);
+        Line(kLineInProgress, QString(), false, false);
+        return result;
+    }
+    dask_res_get_cert_id(res.GetHandle(), &rec.certId);
+    if (rec.certId < 1) {
+        Line(kLineInProgress, FormatRes(IDS_BATCH_CASE_PENDING, rec.caseId), false, true);
+        Line(kLineSucceeded, GetResString(IDS_BATCH_NO_CERT_YET), false, true);
+        return kNoCertificateYet;
+    }
+    // The certificate must be the one of the key sent.
+    x509cert_t* cert = nullptr;
+    buffer_t* der = buffer_new();
+    if (dask_res_get_cert(res.GetHandle(), &cert) == KYP_OK && cert && der &&
+        x509cert_write_buf(cert, KYP_FORMAT_DER, der) == KYP_OK) {
+        const unsigned char* p = buffer_data(der);
+        rec.cert.reset(d2i_X509(nullptr, &p, static_cast<long>(buffer_size(der))));
+    }
+    buffer_free(&der);
+    if (!rec.cert || X509_check_private_key(rec.cert.get(), rec.key.get()) != 1) {
+        Line(kLineFailed, GetResString(IDS_BATCH_CERT_KEY_MISMATCH), false, true);
+        return kWrongCertificate;
+    }
+
+    rec.names.RemoveAll();
+    rec.names.Add(u"$(CertPolicyName)"_s, m_settings.policyName);
+    rec.names.Add(u"$(CertPolicyID)"_s, QString::number(m_settings.policyId));
+    rec.names.Add(u"$(CaseID)"_s, QString::number(rec.caseId));
+    rec.names.Add(u"$(CertID)"_s, QString::number(rec.certId));
+    rec.names.Add(u"$(ClientID)"_s, QString::number(rec.subscriberId));
+    rec.names.Add(u"$(ClientDisplayName)"_s, rec.subscriberName);
+    m_builder.m_tags.ExportTo(rec.names);
+    Line(kLineSucceeded, FormatRes(IDS_BATCH_CERT_ISSUED, rec.certId, rec.caseId), false, true);
+    Line(kLineSucceeded, GetResString(IDS_BATCH_REQUEST_DONE), false, true);
+    return 0;
+}
+
+int BatchP12Run::Save(Record& rec, int record)
+{
+    const BatchP12Settings& s = m_settings;
+    if (s.baseFolder.isEmpty() || !QFileInfo(s.baseFolder).isDir()) {
+        Line(kLineFailed, FormatRes(IDS_BATCH_NO_BASE_FOLDER, s.baseFolder), false, true);
+        return -1;
+    }
+    QString folder = s.baseFolder;
+    if (s.createDir) {
+        QString name = s.dirName;
+        rec.names.ReplaceInPath(name);
+        name = CleanPathValue(name);
+        if (name.isEmpty())
+            name = u"%1_%2_%3"_s.arg(rec.subscriberId).arg(s.policyId).arg(rec.certId);
+        folder = QDir(s.baseFolder).filePath(name);
+        if (!QDir().mkpath(folder))
+            return 0;
+    }
+    if (s.separateFiles)
+        return SaveSeparateFiles(rec, folder) ? 1 : 0;
+    rec.p12Path = FilePath(rec, folder, s.p12FileName, record, u".p12"_s);
+
+    Line(kLineInProgress, GetResString(IDS_BATCH_P12_SAVING), false, true);
+    switch (s.passwordMode) {
+    case 1:
+        rec.password.bytes = s.typedPassword.toUtf8();
+        break;
+    case 2:
+        rec.password.bytes = Password(s.passwordType, s.passwordLength).toUtf8();
+        Line(kLineInProgress, GetResString(IDS_BATCH_P12_PASSWORD), false, true);
+        break;
+    default:
+        break;
+    }
+    QString friendly = s.friendlyName;
+    rec.names.Replace(friendly);
+    friendly.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QByteArray friendlyUtf8 = friendly.toUtf8();
+
+    unsigned long code = 0;
+    int error = 0;
+    if (!Inside(folder, rec.p12Path)) {
+        error = EACCES;
+    } else {
+        const std::unique_ptr<STACK_OF(X509), ChainFree> chain(s.addTrustedCertificates ? TrustedChain() : nullptr);
+        P12Ptr p12(PKCS12_create(rec.password.bytes.constData(), friendly.isEmpty() ? nullptr : friendlyUtf8.constData(),
+                                 rec.key.get(), rec.cert.get(), chain.get(), 0, 0, 0, 0, 0));
+        unsigned char* der = nullptr;
+        const int len = p12 ? i2d_PKCS12(p12.get(), &der) : -1;
+        if (len <= 0) {
+            code = ERR_get_error();
+            error = EINVAL;
+        } else {
+            error = WriteOwnerOnly(rec.p12Path, QByteArray(reinterpret_cast<const char*>(der), len));
+        }
+        OPENSSL_free(der);
+    }
+    if (error != 0) {
+        Line(kLineFailed, FormatRes(IDS_BATCH_P12_NOT_SAVED, rec.p12Path, static_cast<uint32_t>(code), error), false,
+             true);
+        Line(kLineFailed, QString::fromLocal8Bit(strerror(error)), false, false);
+        return 0;
+    }
+    Line(kLineSucceeded, FormatRes(IDS_BATCH_P12_SAVED, rec.p12Path), false, true);
+    if (s.passwordMode == 2)
+        PrintEnvelope(rec);
+    return 1;
+}
+
+QString BatchP12Run::FilePath(Record& rec, const QString& folder, const QString& pattern, int record,
+                              const QString& suffix)
+{
+    // Every value put into the name is cleaned, and the name stays in the folder.
+    QString name = pattern;
+    rec.names.ReplaceInPath(name);
+    m_input.ReplaceRecordTags(name, record, true);
+    name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (name.isEmpty())
+        name = u"%1_%2_%3"_s.arg(rec.certId).arg(rec.caseId).arg(QUuid::createUuid().toString(QUuid::WithoutBraces)) +
+               suffix;
+    return QDir(folder).filePath(name);
+}
+
+bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
+{
+    const BatchP12Settings& s = m_settings;
+    Line(kLineInProgress, GetResString(IDS_BATCH_FILES_SAVING), false, true);
+    // The bytes of one file, or the OpenSSL error code.
+    const auto encode = [](auto write, QByteArray& out) -> unsigned long {
+        BIO* bio = BIO_new(BIO_s_mem());
+        if (!bio || write(bio) != 1) {
+            BIO_free(bio);
+            const unsigned long e = ERR_get_error();
+            return e ? e : 1ul;
+        }
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        out = QByteArray(data, static_cast<qsizetype>(n));
+        OPENSSL_cleanse(data, static_cast<size_t>(n));
+        BIO_free(bio);
+        return 0;
+    };
+    const auto save = [&](const QString& pattern, const QString& suffix, uint32_t done, uint32_t failed, auto write) {
+        const QString path = FilePath(rec, folder, pattern, rec.number, suffix);
+        Secret bytes;
+        unsigned long code = encode(write, bytes.bytes);
+        int error = code ? EINVAL : (Inside(folder, path) ? WriteOwnerOnly(path, bytes.bytes) : EACCES);
+        if (error == 0) {
+            Line(kLineSucceeded, FormatRes(done, path), false, true);
+            return true;
+        }
+        Line(kLineFailed, FormatRes(failed, path, static_cast<uint32_t>(code), error), false, true);
+        Line(kLineFailed, QString::fromLocal8Bit(strerror(error)), false, false);
+        return false;
+    };
+    EVP_PKEY* key = rec.key.get();
+    X509* cert = rec.cert.get();
+    bool ok = save(s.keyFileName, u".key"_s, IDS_BATCH_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED, [key](BIO* b) {
+        return PEM_write_bio_PrivateKey(b, key, nullptr, nullptr, 0, nullptr, nullptr);
+    });
+    ok = save(s.certFileName, u".crt"_s, IDS_BATCH_CERT_SAVED, IDS_BATCH_CERT_NOT_SAVED,
+              [cert, der = s.certFormat == 1](BIO* b) {
+                  return der ? i2d_X509_bio(b, cert) : PEM_write_bio_X509(b, cert);
+              }) &&
+         ok;
+    if (s.writePublicKey)
+        ok = save(s.publicKeyFileName, u".pub"_s, IDS_BATCH_PUBKEY_SAVED, IDS_BATCH_PUBKEY_NOT_SAVED,
+                  [key](BIO* b) { return PEM_write_bio_PUBKEY(b, key); }) &&
+             ok;
+    return ok;
+}
+
+STACK_OF(X509) * BatchP12Run::TrustedChain()
+{
+    STACK_OF(X509)* chain = sk_X509_new_null();
+    const BatchP12Settings& s = m_settings;
+    for (qsizetype i = 0; chain && i < s.trustedPaths.size(); ++i) {
+        Line(kLineInProgress, FormatRes(IDS_BATCH_TRUSTED_ADDING, s.trustedNames.value(i), s.trustedPaths[i]), false,
+             true);
+        QFile f(s.trustedPaths[i]);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
+        if (!cert) {
+            BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
+            cert.reset(bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr);
+            BIO_free(bio);
+        }
+        ERR_clear_error();
+        if (!cert || !sk_X509_push(chain, cert.get())) {
+            Line(kLineFailed, GetResString(IDS_BATCH_TRUSTED_UNREADABLE), false, true);
+            continue;
+        }
+        cert.release();
+        Line(kLineSucceeded, GetResString(IDS_BATCH_TRUSTED_ADDED), false, true);
+    }
+    return chain;
+}
+
+void BatchP12Run::PrintEnvelope(Record& rec)
+{
+    const BatchP12Settings& s = m_settings;
+    if (s.envelopeTemplate.isEmpty() || s.printProgram.isEmpty())
+        return;
+    QFile templ(s.envelopeTemplate);
+    if (!templ.open(QIODevice::ReadOnly))
+        return;
+    Secret text;
+    {
+        QString filled = QString::fromUtf8(templ.readAll());
+        CStrReplacer tags;
+        tags.Add(u"$(PIN)"_s, QString::fromUtf8(rec.password.bytes));
+        tags.Replace(filled);
+        rec.requestTags.ResetIterator();
+        while (const CSmartTag::Tag* tag = rec.requestTags.GetNextTag())
+            filled.replace(tag->name, tag->value);
+        rec.names.Replace(filled);
+        text.bytes = filled.toUtf8();
+        OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
+    }
+    // A private folder for the envelope, removed with it after the print.
+    QTemporaryDir dir(s.envelopeFolder.isEmpty() ? QDir::tempPath() + u"/envelope-XXXXXX"_s
+                                                 : QDir(s.envelopeFolder).filePath(u"envelope-XXXXXX"_s));
+    if (!dir.isValid())
+        return;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString file = dir.filePath(u"envelope.txt"_s);
+    if (WriteOwnerOnly(file, text.bytes) != 0)
+        return;
+    QStringList args = s.printArguments;
+    for (QString& a : args) {
+        if (a == u"%f"_s)
+            a = file;
+        else if (a == u"%p"_s)
+            a = s.printerName;
+    }
+    QProcess print;
+    print.start(s.printProgram, args);
+    if (print.waitForStarted())
+        print.waitForFinished(-1);
+    QFile::remove(file);
+}
+
+void BatchP12Run::AppendReportLine(Record& rec)
+{
+    if (m_settings.reportFile.isEmpty())
+        return;
+    CSmartTag tags;
+    tags.SetRtfEscape(false);
+    m_doc.SetSmartTags(tags);
+    tags.SetTag(u"$(CertID)"_s, QString::number(rec.certId));
+    tags.SetTag(u"$(CaseID)"_s, QString::number(rec.caseId));
+    tags.SetTag(u"$(ClientID)"_s, QString::number(rec.subscriberId));
+    tags.SetTag(u"$(ClientDisplayName)"_s, rec.subscriberName);
+    // No secret reaches the report: the password tag reads empty.
+    tags.SetTag(u"$(PIN)"_s, QString());
+    QString format = m_settings.repFormat;
+    m_input.AppendReport(m_settings.reportFile, &tags, &rec.requestTags, format, false);
+}
+
+} // namespace issuance

@@ -1,0 +1,496 @@
+// The batch PKCS#12 run against the demo server, in an operator's session:
+// the PKCS#12 files of a subscriber import file checked with openssl, the
+// run's log and record files, a record whose file cannot be written, and
+// an abort while the run is paused.
+#include "SessionFixture.h"
+#include "tarnel_paths.h"
+
+#include "issuance/BatchP12Run.h"
+#include "issuance/BatchP12Worker.h"
+#include "issuance/RequestTags.h"
+#include "issuance/TxtDbase.h"
+
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "core/SmartTag.h"
+#include "resources/string_ids.h"
+#include "remote/UlvClient.h"
+#include "session/ObjectCaches.h"
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/ProfileXml.h"
+#include "vocabulary/Tables.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+using namespace sessiontest;
+using namespace Qt::Literals::StringLiterals;
+using issuance::BatchP12Run;
+using issuance::CTxtDbase;
+
+namespace {
+
+constexpr int kPolicy = 1;  // "Certyfikaty osobiste", subscriber profile 1 "Pracownik"
+constexpr int kSubscriberProfile = 1;
+
+// The policy's profile with a subject (a fixed country and the common name)
+// and an e-mail name filled from the import file.
+QString ProfileWithSubject()
+{
+    QFile f(QFileInfo(QString::fromUtf8(TARNEL_DEMO_DATA_FILE)).absolutePath() + u"/profiles/personal.xml"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll())
+        .replace(u"<certificateExtensions>"_s,
+                 u"<subject>"
+                 "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "
+                 "label=\"Kraj\" charset=\"printable\">PL</relativeDistinguishedName>"
+                 "<relativeDistinguishedName name=\"commonName\" required=\"1\" editable=\"1\" hide=\"0\" "
+                 "label=\"Nazwa\" charset=\"utf8\"></relativeDistinguishedName>"
+                 "</subject><certificateExtensions>"
+                 "<subjectAltName critical=\"0\"><generalName type=\"rfc822Name\" required=\"0\" editable=\"1\" "
+                 "hide=\"0\" label=\"E-mail\"><rfc822Name></rfc822Name></generalName></subjectAltName>"_s);
+}
+
+const QByteArray kHeader =
+    "parentNodeName\tparentNodeProfileName\tclientProfileName\tImię\tNazwisko\tPESEL\tE-mail\t"
+    "Cert_1_C\tCert_1_CN\tCert_1_E\r\n";
+const QByteArray kRecords[] = {
+    "Centrala\tJednostka\tPracownik\tEwa\tPierwsza\t44051401359\tewa@example.pl\tPL\tEwa Pierwsza\tewa@example.pl\r\n",
+    "Centrala\tJednostka\tPracownik\tOla\tDruga\t02070803628\tola@example.pl\tPL\tOla Druga\tola@example.pl\r\n",
+    "Centrala\tJednostka\tPracownik\tIza\tTrzecia\t90090515836\tiza@example.pl\tPL\tIza Trzecia\tiza@example.pl\r\n",
+};
+const char* const kPesel[] = {"44051401359", "02070803628", "90090515836"};
+
+// What the window would show, kept for the test; a hook sees every report line.
+struct View : issuance::IBatchRunView {
+    void AddReportLine(int state, const QString& text, bool, bool) override
+    {
+        lines << text;
+        states.push_back(state);
+        if (onLine)
+            onLine(text);
+    }
+    void AddErrorLine(int, const QString& text, bool) override { errors << text; }
+    void ShowRecordProgress(const QString& text) override { progress << text; }
+    void OnRunFinished() override { finished = true; }
+    QStringList lines, errors, progress;
+    std::vector<int> states;
+    bool finished = false;
+    std::function<void(const QString&)> onLine;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString FromUtf16(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xFF\xFE"))
+        return {};
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+}
+
+class BatchRun : public OpenSessionTest {
+protected:
+    void SetUp() override
+    {
+        OpenSessionTest::SetUp();
+        vocabulary::LoadTypeTables();
+        folder = QString::fromStdString(scratch("wyniki"));
+        QDir().mkpath(folder);
+        builder.m_pDoc = doc.get();
+        builder.m_iPolicyId = kPolicy;
+        builder.m_strPolicyName = u"Certyfikaty osobiste"_s;
+        ASSERT_TRUE(builder.LoadPolicyProfile(store, ProfileWithSubject(), u"<ElementMap version=\"2\"></ElementMap>"_s))
+            << builder.GetLastError().toStdString();
+        ASSERT_TRUE(builder.LoadPolicyPeriods());
+        ASSERT_TRUE(builder.ComputeValidity());
+    }
+
+    // The import file of the records, loaded against the subscriber profile.
+    bool LoadInput(std::initializer_list<QByteArray> records)
+    {
+        const QString path = QString::fromStdString(scratch("wsad.txt"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(kHeader);
+        for (const QByteArray& r : records)
+            f.write(r);
+        f.close();
+        input = std::make_unique<CTxtDbase>(doc.get(), path, false);
+        input->SetConversion(CTxtDbase::kUtf8);
+        auto profile = std::make_shared<CClientProfile>(*doc);
+        if (!profile->Load(kSubscriberProfile))
+            return false;
+        input->SetSubscriberProfile(profile);
+        return input->Load();
+    }
+
+    issuance::BatchP12Settings Settings()
+    {
+        issuance::BatchP12Settings s;
+        s.policyId = kPolicy;
+        s.policyName = builder.m_strPolicyName;
+        s.inputFile = input->GetPath();
+        const auto file = [this](const char* name) { return QString::fromStdString(scratch(name)); };
+        s.operationsLog = file("operacje.log");
+        s.errorLog = file("bledy.log");
+        s.goodRecords = file("dobre.txt");
+        s.badRecords = file("zle.txt");
+        s.reportFile = file("raport.txt");
+        s.repFormat = u"$(ClientID);$(CertID);$(PIN)"_s;
+        s.baseFolder = folder;
+        s.p12FileName = u"$$PESEL.p12"_s;
+        s.friendlyName = u"$(ClientDisplayName)"_s;
+        s.passwordMode = 2;
+        s.passwordType = 1;
+        s.passwordLength = 8;
+        // The envelope's print command: a stub that keeps what it printed.
+        s.envelopeTemplate = file("koperta.txt");
+        QFile t(s.envelopeTemplate);
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("$(PIN)\n");
+        printed = file("wydrukowane.txt");
+        s.printProgram = u"/bin/sh"_s;
+        s.printArguments = {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, printed};
+        return s;
+    }
+
+    vocabulary::CRovXmlCertPolicy store;
+    vocabulary::IdReqInterface builder;
+    std::unique_ptr<CTxtDbase> input;
+    QString folder, printed;
+    View view;
+};
+
+TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+
+    EXPECT_TRUE(view.finished);
+    const issuance::BatchCounters& c = run.Counters();
+    EXPECT_EQ(c.records, 3);
+    EXPECT_EQ(c.goodRecords, 3);
+    EXPECT_EQ(c.badRecords, 0);
+    EXPECT_EQ(c.issues, 3);
+    EXPECT_EQ(c.goodIssues, 3) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(view.progress, (QStringList{FormatRes(IDS_BATCH_RECORD_PROGRESS, 1, 3, 33),
+                                          FormatRes(IDS_BATCH_RECORD_PROGRESS, 2, 3, 67),
+                                          FormatRes(IDS_BATCH_RECORD_PROGRESS, 3, 3, 100)}));
+
+    // One envelope a record, in order, each holding that record's password.
+    const QList<QByteArray> passwords = ReadAll(printed).split('\n');
+    ASSERT_EQ(passwords.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray& password = passwords[i];
+        EXPECT_EQ(password.size(), 8);
+        EXPECT_TRUE(std::all_of(password.begin(), password.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }));
+        const std::string p12 = (folder + u"/"_s + QString::fromLatin1(kPesel[i]) + u".p12"_s).toStdString();
+        struct stat st {};
+        ASSERT_EQ(stat(p12.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        std::string out;
+        EXPECT_EQ(testpki::Openssl({"pkcs12", "-info", "-in", p12, "-passin", "pass:" + password.toStdString(),
+                                    "-nodes"},
+                                   &out),
+                  0)
+            << out;
+        EXPECT_NE(out.find("BEGIN PRIVATE KEY"), std::string::npos);
+        EXPECT_NE(out.find("BEGIN CERTIFICATE"), std::string::npos);
+        // Another record's password does not open it.
+        EXPECT_NE(testpki::Openssl({"pkcs12", "-info", "-in", p12, "-passin",
+                                    "pass:" + passwords[(i + 1) % 3].toStdString(), "-nokeys"}),
+                  0);
+        std::string subject;
+        EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:" + password.toStdString(), "-nokeys",
+                                    "-clcerts"},
+                                   &subject),
+                  0);
+        EXPECT_NE(subject.find(QString::fromUtf8(kRecords[i]).split(u'\t')[8].toStdString()), std::string::npos)
+            << subject;
+    }
+
+    // Good records: the header and each record as it was read; bad: the header.
+    EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0] + kRecords[1] + kRecords[2]);
+    EXPECT_EQ(ReadAll(s.badRecords), kHeader);
+    const QString operations = FromUtf16(ReadAll(s.operationsLog));
+    EXPECT_TRUE(operations.contains(FormatRes(IDS_BATCH_RECORD_BEGIN, 3)));
+    EXPECT_TRUE(operations.contains(GetResString(IDS_BATCH_FINISHED)));
+    EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join(u'\n').toStdString();
+    // The report's lines name subscriber and certificate, never a password.
+    const QList<QByteArray> report = ReadAll(s.reportFile).split('\n');
+    ASSERT_EQ(report.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(report[i].endsWith(';')) << report[i].toStdString();
+        for (const QByteArray& password : passwords.mid(0, 3)) {
+            EXPECT_FALSE(report[i].contains(password));
+            EXPECT_FALSE(operations.contains(QString::fromLatin1(password)));
+        }
+    }
+}
+
+TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.separateFiles = true;
+    s.keyFileName = u"$$PESEL.key"_s;
+    s.certFileName = u"$$PESEL.der"_s;
+    s.certFormat = 1;
+    s.writePublicKey = true;
+    s.publicKeyFileName = u"$$PESEL.pub"_s;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+
+    const std::string base = (folder + u"/"_s + QString::fromLatin1(kPesel[0])).toStdString();
+    struct stat st {};
+    ASSERT_EQ(stat((base + ".key").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string fromKey, fromCert, published;
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", base + ".key", "-pubout"}, &fromKey), 0);
+    ASSERT_EQ(testpki::Openssl({"x509", "-inform", "DER", "-in", base + ".der", "-noout", "-pubkey"}, &fromCert), 0);
+    ASSERT_EQ(testpki::Openssl({"pkey", "-pubin", "-in", base + ".pub", "-pubout"}, &published), 0);
+    EXPECT_EQ(fromKey, fromCert);
+    EXPECT_EQ(published, fromCert);
+    // No PKCS#12 and no envelope: there is no password.
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
+    EXPECT_TRUE(ReadAll(printed).isEmpty());
+}
+
+TEST_F(BatchRun, TheTrustedCertificatesThatCanBeReadGoIntoThePkcs12)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.addTrustedCertificates = true;
+    const QString garbage = QString::fromStdString(scratch("garbage.crt"));
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a certificate");
+    }
+    const testpki::Pki& pki = testpki::Shared();
+    s.trustedNames = {u"CA PEM"_s, u"Zły"_s, u"CA DER"_s};
+    s.trustedPaths = {QString::fromStdString(pki.ca_cert), garbage, QString::fromStdString(pki.ca_cert_der)};
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_TRUSTED_ADDED)), 2);
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_TRUSTED_UNREADABLE)), 1);
+
+    const QByteArray password = ReadAll(printed).split('\n').value(0);
+    std::string out;
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", (folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s).toStdString(),
+                                "-passin", "pass:" + password.toStdString(), "-nokeys", "-cacerts"},
+                               &out),
+              0);
+    size_t count = 0;
+    for (size_t at = out.find("BEGIN CERTIFICATE"); at != std::string::npos; at = out.find("BEGIN CERTIFICATE", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << out;
+}
+
+TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
+{
+    const QByteArray escaping =
+        "Centrala\tJednostka\tPracownik\tUla\tUciekinier\t../../ucieczka\tula@example.pl\tPL\tUla Uciekinier\t"
+        "ula@example.pl\r\n";
+    ASSERT_TRUE(LoadInput({escaping}));
+    issuance::BatchP12Settings s = Settings();
+    s.createDir = true;
+    s.dirName = u"$(ClientDisplayName)"_s;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    QStringList written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.dir()))
+        if (entry.path().extension() == ".p12")
+            written << QString::fromStdString(entry.path().string());
+    ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
+    EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
+}
+
+TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.firstGiven = s.lastGiven = true;
+    s.firstRecord = 5;
+    s.lastRecord = 4;
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    EXPECT_TRUE(view.finished);
+    EXPECT_EQ(run.Counters().records, 0);
+    ASSERT_FALSE(view.lines.isEmpty());
+    EXPECT_EQ(view.lines.first(), FormatRes(IDS_BATCH_POLICY, s.policyName));
+    EXPECT_TRUE(view.lines.contains(FormatRes(IDS_BATCH_RECORD_COUNT, 0)));
+    EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_FINISHED));
+}
+
+TEST_F(BatchRun, ARecordWhoseFileCannotBeWrittenIsAFailedIssueAndABadRecord)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
+    const issuance::BatchP12Settings s = Settings();
+    // The second record's file name is taken: it is never overwritten.
+    const QString taken = folder + u"/"_s + QString::fromLatin1(kPesel[1]) + u".p12"_s;
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("inny plik");
+    }
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+
+    EXPECT_EQ(run.Counters().goodIssues, 2);
+    EXPECT_EQ(run.Counters().failedIssues, 1);
+    EXPECT_EQ(ReadAll(taken), "inny plik");
+    EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0] + kRecords[2]);
+    EXPECT_EQ(ReadAll(s.badRecords), kHeader + kRecords[1]);
+    EXPECT_EQ(view.errors, QStringList{FormatRes(IDS_BATCH_SAVE_ERROR, 2)});
+    EXPECT_TRUE(FromUtf16(ReadAll(s.errorLog)).contains(FormatRes(IDS_BATCH_SAVE_ERROR, 2)));
+    // Two envelopes: none for the record without a file.
+    EXPECT_EQ(ReadAll(printed).count('\n'), 2);
+}
+
+TEST_F(BatchRun, AnAbortWhilePausedEndsTheRunAfterTheCurrentRecord)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    // Paused as the first record begins; the operator then ends the run.
+    std::atomic<bool> pausedOnce{false};
+    view.onLine = [&](const QString& text) {
+        if (text == FormatRes(IDS_BATCH_RECORD_BEGIN, 1) && !pausedOnce) {
+            run.Pause();
+            pausedOnce = true;
+        }
+    };
+    std::thread worker([&] { run.Run(); });
+    for (int i = 0; i < 100000 && !pausedOnce; ++i)
+        std::this_thread::yield();
+    ASSERT_TRUE(pausedOnce.load());
+    EXPECT_TRUE(run.IsPaused());
+    run.Abort();
+    worker.join();
+
+    EXPECT_EQ(run.Counters().records, 1);
+    EXPECT_EQ(run.Counters().goodIssues, 1);
+    EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_ABORTED));
+    EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0]);
+}
+
+TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
+{
+    const QByteArray jan = "Centrala\tJednostka\tPracownik\tJan\tKowalski\t80010112345\tjan.kowalski@example.pl\tPL\t"
+                           "Jan Kowalski\tjan.kowalski@example.pl\r\n";
+    const QByteArray janMoved = QByteArray(jan).replace("jan.kowalski@example.pl\tPL", "jan@nowy.example.pl\tPL");
+    const QByteArray wrongProfile = QByteArray(kRecords[0]).replace("\tPracownik\t", "\tKursant\t");
+    ASSERT_TRUE(LoadInput({kRecords[0], jan, janMoved, wrongProfile}));
+    const struct Case {
+        const char* what;
+        int record, mode;
+        bool stop, ok, created, updated;
+        QString error;
+    } cases[] = {
+        {"must exist, absent", 1, CTxtDbase::kMustExist, false, false, false, false,
+         GetResString(IDS_IMPORT_NO_ACCOUNT)},
+        {"find or create, absent", 1, CTxtDbase::kFindOrCreate, false, true, true, false, {}},
+        {"must exist, now present", 1, CTxtDbase::kMustExist, false, true, false, false, {}},
+        {"the same data", 2, CTxtDbase::kMustExist, true, true, false, false, {}},
+        {"other data, skipped", 3, CTxtDbase::kMustExist, true, false, false, false,
+         FormatRes(IDS_IMPORT_DATA_MISMATCH, 1)},
+        {"other data, updated", 3, CTxtDbase::kFindOrCreate, false, true, false, true, {}},
+        {"an unknown mode", 1, 7, false, false, false, false, GetResString(IDS_IMPORT_BAD_PARAMETER)},
+        {"another profile", 4, CTxtDbase::kFindOrCreate, false, false, false, false,
+         GetResString(IDS_IMPORT_PROFILE_NAME)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CUlvClient client(*doc, doc->GetVSpaceID(), doc->GetRaID(), 0);
+        CUlvClient node(*doc, 0, 0, 1);
+        bool created = false, updated = false;
+        QString error;
+        EXPECT_EQ(input->ImportSubscriber(false, c.record, client, node, c.mode, c.stop, created, updated, error),
+                  c.ok);
+        EXPECT_EQ(error, c.error);
+        if (c.ok) {
+            EXPECT_EQ(created, c.created);
+            EXPECT_EQ(updated, c.updated);
+            EXPECT_GT(client.GetId(), 0);
+            EXPECT_EQ(node.GetId(), 5);  // "Centrala"
+        }
+    }
+    // The update reached the server.
+    CUlvClient held(*doc, doc->GetVSpaceID(), doc->GetRaID(), 1);
+    held.Load(1);
+    ASSERT_EQ(held.GetLastResult(), 0);
+    EXPECT_TRUE(QString::fromUtf16(held.GetValueText()).contains(u"jan@nowy.example.pl"_s));
+}
+
+TEST_F(BatchRun, TheWorkerReportsThroughSignalsAndAStopEndsItAfterTheCurrentRecord)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
+    QStringList lines;
+    bool ended = false;
+    {
+        issuance::BatchP12Worker worker(*doc, *input, builder, Settings());
+        QObject::connect(&worker, &issuance::BatchP12Worker::reportLine,
+                         [&](int, const QString& text, bool, bool) { lines << text; });
+        QObject::connect(&worker, &issuance::BatchP12Worker::ended, [&] { ended = true; });
+        ASSERT_TRUE(worker.Start());
+        EXPECT_FALSE(worker.Start());
+        worker.Pause();
+        worker.Stop();
+        EXPECT_FALSE(worker.IsRunning());
+        EXPECT_LE(worker.Counters().records, 1);
+        for (int i = 0; i < 1000 && !ended; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(ended);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.last(), GetResString(IDS_BATCH_ABORTED));
+        EXPECT_TRUE(lines.contains(FormatRes(IDS_BATCH_POLICY, builder.m_strPolicyName)));
+    }
+    // A worker that is never started ends quietly.
+    issuance::BatchP12Worker idle(*doc, *input, builder, Settings());
+}
+
+TEST_F(BatchRun, RequestTagsDescribeTheRequest)
+{
+    builder.m_bPublish = false;
+    builder.m_certFromDate = builder.m_certFromTime = QDateTime(QDate(2025, 3, 5), QTime(8, 7, 9));
+    builder.m_strSummary.clear();
+    CSmartTag tags;
+    tags.SetRtfEscape(false);
+    tags.SetTag(u"$(CERT_TOCERT)"_s, u"wcześniej"_s);
+    issuance::AddCertRequestTags(builder, tags);
+    QString text = u"$(CERT_PUBLISH_MARK)|$(CERT_FROMCERT)|$(CERT_FROMCERT_DMR)|$(CERT_FROMCERT_MR)|$(CERT_TOCERT)|"
+                   "$(CERT_REQ)|$(CERT_POLICYNAME)"_s;
+    tags.ResetIterator();
+    while (const CSmartTag::Tag* tag = tags.GetNextTag())
+        text.replace(tag->name, tag->value);
+    EXPECT_EQ(text, u" |2025-03-05 08:07:09|05.03.2025|03/2025|wcześniej|"_s + GetResString(IDS_CERT_REQ_HEADER) +
+                        u"|Certyfikaty osobiste"_s);
+    tags.ResetIterator();
+    QString publish;
+    while (const CSmartTag::Tag* tag = tags.GetNextTag())
+        if (tag->name == u"$(CERT_PUBLISH)"_s)
+            publish = tag->value;
+    EXPECT_TRUE(publish.startsWith(u"[ ]"_s)) << publish.toStdString();
+}
+
+} // namespace

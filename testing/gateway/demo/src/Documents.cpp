@@ -1,0 +1,149 @@
+// Stored documents and CRLs handed out for export, and the subscriber node
+// found by its name and profile name.
+#include "Handlers.h"
+#include "Sql.h"
+
+#include "remote/BrixCatalogue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace gateway_demo {
+
+namespace {
+
+// The stored content of a document, by the document's id (not a remote function).
+constexpr const char* kDocContent = "DocContent";
+// Document type 1, the password envelope, holds sensitive data.
+constexpr int32_t kEnvelopeDocument = 1;
+
+int32_t Number(const std::map<std::string, std::string>& fields, const char* name)
+{
+    const auto it = fields.find(name);
+    return it == fields.end() ? 0 : static_cast<int32_t>(std::atoi(it->second.c_str()));
+}
+
+// A CRL of the demo CA for every listed CRL of the demo data that has none.
+void SignListedCrls(Context& ctx)
+{
+    ctx.store.Batch([&] {
+        std::vector<int64_t> missing;
+        sql::Statement s(ctx.store.db().handle(), "SELECT id FROM objects WHERE kind = 'Crl' AND id NOT IN "
+                                                  "(SELECT crl_id FROM crls) ORDER BY id");
+        for (s.Bind({}); s.Step();)
+            missing.push_back(s.Int(0));
+        for (const int64_t id : missing) {
+            const std::string der = ctx.ca.Crl({}, id, nullptr);
+            if (!der.empty())
+                sql::Statement(ctx.store.db().handle(), "INSERT INTO crls(crl_id, der) VALUES(?, ?)")
+                    .Run({id, sql::Blob{der}});
+        }
+    });
+}
+
+} // namespace
+
+void InstallDocuments(Context& ctx)
+{
+    SignListedCrls(ctx);
+
+    // A document stored for a subscriber; the envelope type is marked sensitive.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateDoc"))
+        ctx.OnChange(*f, "Doc", [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
+            const auto client = static_cast<int32_t>(Input(*f, call, "clientId")->Number());
+            const auto type = static_cast<int32_t>(Input(*f, call, "docType")->Number());
+            const auto format = static_cast<int32_t>(Input(*f, call, "docFormat")->Number());
+            if (ctx.SpaceFor(*who, vspace) != vspace ||
+                (client != 0 && ctx.Reach(*who, "Client", client) != 0))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            const auto subscriber = client != 0 ? ctx.store.Load("GetClientByID", client) : std::nullopt;
+            const int64_t now = time(nullptr);
+            Object row{"Doc", 0, vspace, 0, 1, 0, type == kEnvelopeDocument ? 1 : 0, 0, now, {}};
+            const std::string name =
+                subscriber && subscriber->count("displayName") ? subscriber->at("displayName") : std::string();
+            row.cells = {"", "Aktywny", EntryName(ctx, "DocTypeList", type), EntryName(ctx, "DocFormatList", format),
+                         name};
+            int32_t id = 0;
+            ctx.store.Batch([&] {
+                id = ctx.store.Put(row);
+                row.id = id;
+                row.cells[0] = std::to_string(id);
+                ctx.store.Put(row);
+                ctx.store.SetLoad(kDocContent, id,
+                                  {{"docType", std::to_string(type)},
+                                   {"docFormat", std::to_string(format)},
+                                   {"content", Input(*f, call, "content")->Text()}});
+            });
+            return gateway::Reply{0, {gateway::Value::I32(id)}};
+        });
+
+    // The document's type, format and content as it was stored.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("DocExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (!ctx.MayRead(*who, "Doc") || ctx.Reach(*who, "Doc", id) == gateway::kNoPermission)
+                return gateway::Reply{gateway::kNoPermission, {}};
+            const auto fields = ctx.store.Load(kDocContent, id);
+            if (!fields)
+                return gateway::Reply{kInvalidValue, {}};
+            const auto content = fields->find("content");
+            return gateway::Reply{0,
+                                  {gateway::Value::I32(Number(*fields, "docType")),
+                                   gateway::Value::I32(Number(*fields, "docFormat")),
+                                   gateway::Value::File(content == fields->end() ? std::string() : content->second)}};
+        });
+
+    // The subscriber whose display name is the node name, of the profile
+    // with that name (letter case ignored), then what its load gives.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetClientNodeByUnique"))
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (!who || !ctx.MayRead(*who, "Client"))
+                return gateway::Reply{gateway::kNoPermission, {}};
+            auto lower = [](std::string s) {
+                std::ranges::transform(s, s.begin(), [](unsigned char c) { return std::tolower(c); });
+                return s;
+            };
+            const std::string node = call.inputs.at(0).Text();
+            const std::string profileName = lower(call.inputs.at(1).Text());
+            std::vector<int64_t> ids;
+            {
+                std::lock_guard lock(ctx.store.mutex());
+                sql::Statement s(ctx.store.db().handle(), "SELECT id FROM loads WHERE function = 'GetClientByID' "
+                                                          "AND name = 'displayName' AND value = ? ORDER BY id");
+                for (s.Bind({node}); s.Step();)
+                    ids.push_back(s.Int(0));
+            }
+            for (const int64_t id : ids) {
+                const auto fields = ctx.store.Load("GetClientByID", static_cast<int32_t>(id));
+                const auto profile = fields ? ctx.store.Load("GetClientProfileByID", Number(*fields, "profileId"))
+                                            : std::nullopt;
+                if (!profile || !profile->count("name") || lower(profile->at("name")) != profileName ||
+                    ctx.Reach(*who, "Client", static_cast<int32_t>(id)) != 0)
+                    continue;
+                gateway::Reply r;
+                r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(id)));
+                for (size_t i = 1; i < f->outputs.size(); ++i) {
+                    const auto& p = f->outputs[i];
+                    const auto it = fields->find(p.name);
+                    const std::string value = it == fields->end() ? std::string() : it->second;
+                    switch (p.type) {
+                    case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
+                    case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;
+                    case remote::BrixType::U8:
+                        r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(std::atoi(value.c_str()))));
+                        break;
+                    default: r.outputs.push_back(gateway::Value::I32(std::atoi(value.c_str()))); break;
+                    }
+                }
+                return r;
+            }
+            return gateway::Reply{kInvalidValue, {}};
+        });
+}
+
+} // namespace gateway_demo
