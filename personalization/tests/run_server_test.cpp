@@ -68,19 +68,25 @@ TEST_F(RunServer, FailedRunEnds)
     EXPECT_GE(report.finished, 1);
 }
 
-// The demo server has no document records: the remote layer says so and
-// the run reports the refusal.
-TEST_F(RunServer, RefusedRecordsAreReported)
+// The envelope's record is kept on the server; a refused one is reported
+// and leaves no id behind. The demo server keeps no document counters: the
+// remote layer says so and the run reports it.
+TEST_F(RunServer, DocumentRecordsAreKeptOrReported)
 {
-    script.MessageBox(IDOK, u"CreateDoc"_s);
-    script.MessageBox(IDOK, u"IncDocCounter"_s);
     p.subscriberId = 1;
+    EXPECT_EQ(p.CreateDocRecord(1, 1, "koperta"), 0);
+    EXPECT_EQ(p.envelopeRegistered, 1);
+    EXPECT_GT(p.envelopeId, 0);
+
+    p.subscriberId = 999;
+    p.envelopeRegistered = 0;
     p.envelopeId = 5;
     EXPECT_NE(p.CreateDocRecord(1, 1, "koperta"), 0);
     EXPECT_EQ(p.envelopeRegistered, 0);
     EXPECT_EQ(p.envelopeId, 0);
     EXPECT_EQ(report.Count(1, u"Koperta z kodami nie została zapisana do bazy danych."_s), 1);
 
+    script.MessageBox(IDOK, u"IncDocCounter"_s);
     IncrementDocCounter(*doc, 0, &report);
     const size_t before = report.lines.size();
     IncrementDocCounter(*doc, 12, &report);

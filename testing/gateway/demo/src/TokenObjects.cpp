@@ -95,9 +95,14 @@ uint32_t Readable(Context& ctx, const gateway::Call& call, const std::string& ki
 }
 
 // The statuses a token may be put into from its status, whichever of its
-// parts (card, chip, MIFARE) it is.
+// parts (card, chip, MIFARE) it is. A personalization run takes a fresh,
+// initialised or earlier personalized card to edition, then to personalized
+// or personalized with errors.
 bool TokenChangeAllowed(int32_t from, int32_t to)
 {
+    static const std::vector<int32_t> kRunFrom = {71, 72, 73, 74, 88};
+    if ((to == 72 || to == 73 || to == 74) && std::find(kRunFrom.begin(), kRunFrom.end(), from) != kRunFrom.end())
+        return true;
     static const std::map<int32_t, std::vector<int32_t>> kAllowed = {
         {71, {73, 75, 76, 77, 78, 88}}, {72, {73, 88}}, {73, {75, 76, 77, 78, 88}}, {74, {73, 88}},
         {75, {73, 77, 78, 88}},         {76, {73, 77, 78, 88}}, {77, {73, 75, 88}}, {78, {73, 79, 88}},
