@@ -216,6 +216,15 @@ void CFormListExt::ShowSelectionProperties(int row)
     m_bLocalCopy = row >= 0 && row < static_cast<int>(m_clients.size()) && m_clients[static_cast<size_t>(row)].id != 0;
 }
 
+void CFormListExt::SetLocalCopy(int row, int id)
+{
+    if (row < 0 || row >= static_cast<int>(m_clients.size()) || id <= 0)
+        return;
+    m_clients[static_cast<size_t>(row)].id = id;
+    if (row == m_nSelItem)
+        m_bLocalCopy = true;
+}
+
 void CFormListExt::OnSearchButton()
 {
     const QString key = m_ui->keyCombo->currentText();

@@ -149,6 +149,21 @@ void RegisterExternalCommands()
 
 } // namespace
 
+std::unique_ptr<CUlvClient> MergeSelectedExternal(lists::ExtListCommandContext& c, bool centralIssue)
+{
+    const lists::ExtClient* client = SelectedExternal(c);
+    if (!client || !c.view.Profile())
+        return nullptr;
+    std::unique_ptr<CUlvClient> record = ExternalRecord(c.doc, *client, c.view.Profile()->GetId());
+    const int rc = record->Merge(nullptr);
+    if (rc != 0) {
+        AfxMessageBox(centralIssue && rc == 118 ? IDS_MERGE_RANGE_FAILED : IDS_MERGE_FAILED, MB_OK);
+        return nullptr;
+    }
+    c.view.SetLocalCopy(c.view.SelectedItem(), record->GetId());
+    return record;
+}
+
 void RegisterSubscriberCommands()
 {
     using lists::RegisterListCommandHandler;

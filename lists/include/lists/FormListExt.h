@@ -53,6 +53,8 @@ public:
     ListKind Kind() const { return m_nKind; }
     const CClientProfile* Profile() const { return m_profile.get(); }
     const std::vector<ExtClient>& Clients() const { return m_clients; }
+    // The row's subscriber was merged into the local database as id.
+    void SetLocalCopy(int row, int id);
     int SelectedItem() const { return m_nSelItem; }
     // The selected row's subscriber exists in the CA's database.
     bool IsLocalCopy() const { return m_bLocalCopy; }

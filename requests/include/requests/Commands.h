@@ -16,4 +16,7 @@ void RegisterAccountRenewalCommand();
 // The CA key ceremonies of the CA and CA certificate lists.
 void RegisterCaCeremonyCommands();
 
+// The central card-issue request of a subscriber.
+void RegisterCentralIssueCommands();
+
 } // namespace requests

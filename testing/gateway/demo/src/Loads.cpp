@@ -168,6 +168,35 @@ std::string DateText(int64_t now)
     return date;
 }
 
+// The first subscriber of the space and profile whose attributes hold every
+// non-empty value wanted; 0 when none does.
+int32_t HolderOf(Context& ctx, int32_t vspace, int32_t profile, std::map<int, std::string> wanted)
+{
+    std::erase_if(wanted, [](const auto& entry) { return entry.second.empty(); });
+    if (wanted.empty())
+        return 0;
+    std::vector<std::pair<int32_t, std::string>> clients;
+    {
+        sql::Statement s(ctx.store.db().handle(), "SELECT id, value FROM loads WHERE function = "
+                                                  "'GetClientByID' AND name = 'attrValues' ORDER BY id");
+        std::lock_guard lock(ctx.store.mutex());
+        for (s.Bind({}); s.Step();)
+            clients.emplace_back(static_cast<int32_t>(s.Int(0)), s.Text(1));
+    }
+    for (const auto& [id, text] : clients) {
+        const auto row = ctx.store.Get("Client", id);
+        std::map<int, std::string> held;
+        if (!row || row->vspace != vspace || row->profile != profile || !ParseAttributes(text, &held))
+            continue;
+        if (std::ranges::all_of(wanted, [&](const auto& entry) {
+                const auto it = held.find(entry.first);
+                return it != held.end() && it->second == entry.second;
+            }))
+            return id;
+    }
+    return 0;
+}
+
 void InstallLoads(Context& ctx)
 {
     for (const std::string& name : ctx.store.LoadFunctions()) {
@@ -183,29 +212,44 @@ void InstallLoads(Context& ctx)
         ctx.On(*f, [&ctx, f, kind](const gateway::Call& call) { return LoadOf(ctx, *f, kind, call); });
     }
 
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateClient"))
-        ctx.OnChange(*f, "Client", [&ctx, f](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
-            const auto parent = static_cast<int32_t>(Input(*f, call, "parentId")->Number());
-            const auto profile = static_cast<int32_t>(Input(*f, call, "profileId")->Number());
-            if (ctx.SpaceFor(*who, vspace) != vspace ||
-                ctx.Reach(*who, "ClientProfile", profile) == gateway::kNoPermission ||
-                (parent != 0 && ctx.Reach(*who, "Client", parent) == gateway::kNoPermission))
-                return gateway::Reply{gateway::kNoPermission, {}};
-            std::map<int, std::string> attrs;
-            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("ClientProfile", profile) ||
-                (parent != 0 && !ctx.store.Get("Client", parent)) ||
-                !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs) || attrs.empty())
-                return gateway::Reply{kInvalidValue, {}};
-            const int64_t now = time(nullptr);
-            Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
-            row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
-            const int32_t id =
-                PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}}, attrs,
-                          BinaryAttributes(*f, call));
-            return gateway::Reply{0, {gateway::Value::I32(id)}};
-        });
+    // A new subscriber; a merge updates the subscriber of the space and
+    // profile that holds every value given, and makes one when none does.
+    for (const char* name : {"CreateClient", "MergeClient"})
+        if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
+            ctx.OnChange(*f, "Client", [&ctx, f, merge = std::string(name) == "MergeClient"](const gateway::Call& call) {
+                const auto who = ctx.Who(call);
+                const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
+                const auto parent = static_cast<int32_t>(Input(*f, call, "parentId")->Number());
+                const auto profile = static_cast<int32_t>(Input(*f, call, "profileId")->Number());
+                if (ctx.SpaceFor(*who, vspace) != vspace ||
+                    ctx.Reach(*who, "ClientProfile", profile) == gateway::kNoPermission ||
+                    (parent != 0 && ctx.Reach(*who, "Client", parent) == gateway::kNoPermission))
+                    return gateway::Reply{gateway::kNoPermission, {}};
+                std::map<int, std::string> attrs;
+                if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("ClientProfile", profile) ||
+                    (parent != 0 && !ctx.store.Get("Client", parent)) ||
+                    !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs) || attrs.empty())
+                    return gateway::Reply{kInvalidValue, {}};
+                if (merge)
+                    if (const int32_t held = HolderOf(ctx, vspace, profile, attrs)) {
+                        std::optional<Object> row = ctx.store.Get("Client", held);
+                        auto load = ctx.store.Load("GetClientByID", held);
+                        std::map<int, std::string> kept;
+                        if (!row || !load || !ParseAttributes((*load)["attrValues"], &kept))
+                            return gateway::Reply{kInvalidValue, {}};
+                        for (const auto& [column, value] : attrs)
+                            kept[column] = value;
+                        PutClient(ctx, *row, *load, kept, BinaryAttributes(*f, call));
+                        return gateway::Reply{0, {gateway::Value::I32(held)}};
+                    }
+                const int64_t now = time(nullptr);
+                Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
+                row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
+                const int32_t id =
+                    PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}},
+                              attrs, BinaryAttributes(*f, call));
+                return gateway::Reply{0, {gateway::Value::I32(id)}};
+            });
 
     // The first subscriber of the space and profile whose attributes hold
     // every value asked for; an attribute asked for without a value is not
@@ -220,27 +264,8 @@ void InstallLoads(Context& ctx)
             std::map<int, std::string> wanted;
             if (!ParseAttributes(Input(*f, call, "attrValues")->Text(), &wanted))
                 return gateway::Reply{kInvalidValue, {}};
-            std::erase_if(wanted, [](const auto& entry) { return entry.second.empty(); });
-            std::vector<std::pair<int32_t, std::string>> clients;
-            {
-                sql::Statement s(ctx.store.db().handle(), "SELECT id, value FROM loads WHERE function = "
-                                                          "'GetClientByID' AND name = 'attrValues' ORDER BY id");
-                std::lock_guard lock(ctx.store.mutex());
-                for (s.Bind({}); s.Step();)
-                    clients.emplace_back(static_cast<int32_t>(s.Int(0)), s.Text(1));
-            }
-            for (const auto& [id, text] : clients) {
-                const auto row = ctx.store.Get("Client", id);
-                std::map<int, std::string> held;
-                if (wanted.empty() || !row || row->vspace != vspace || row->profile != profile ||
-                    !ParseAttributes(text, &held))
-                    continue;
-                if (std::ranges::all_of(wanted, [&](const auto& entry) {
-                        const auto it = held.find(entry.first);
-                        return it != held.end() && it->second == entry.second;
-                    }))
-                    return gateway::Reply{0, {gateway::Value::I32(id), gateway::Value::I32(0), gateway::Value::I32(0)}};
-            }
+            if (const int32_t id = HolderOf(ctx, vspace, profile, wanted))
+                return gateway::Reply{0, {gateway::Value::I32(id), gateway::Value::I32(0), gateway::Value::I32(0)}};
             return gateway::Reply{kInvalidValue, {}};
         });
 

@@ -1,0 +1,79 @@
+// The central card-issue request from the subscriber list, and from the
+// external list after the row's subscriber is merged into the local database.
+#include "SessionFixture.h"
+#include "../../lists/tests/ShownList.h"
+
+#include "requests/Commands.h"
+
+#include "lists/CommandHandlers.h"
+#include "lists/FormListExt.h"
+#include "lists/ListExtCommands.h"
+#include "requests/DlgRequestClient.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace sessiontest;
+
+namespace {
+
+class CentralIssue : public OpenSessionTest {
+protected:
+    void SetUp() override
+    {
+        OpenSessionTest::SetUp();
+        lists::ClearListCommandHandlers();
+        requests::RegisterCommands();
+    }
+    void TearDown() override
+    {
+        lists::ClearListCommandHandlers();
+        OpenSessionTest::TearDown();
+    }
+};
+
+// The registration itself is the dialog's own test's.
+int Leave(QDialog&)
+{
+    return QDialog::Rejected;
+}
+
+} // namespace
+
+TEST_F(CentralIssue, TheSelectedSubscribersRequestIsOpened)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    script.Dialog(QStringLiteral("CDlgRequestClient"), Leave);
+    EXPECT_TRUE(list.Run(1272));
+    script.CheckDone();
+}
+
+TEST_F(CentralIssue, AnExternalSubscriberIsMergedFirst)
+{
+    lists::CFormListExt view(doc.get());
+    view.resize(1000, 500);
+    view.show();
+    view.OnInitialUpdate();
+    auto* profiles = gui::ctrl<QComboBox>(&view, 29599);
+    profiles->setCurrentIndex(profiles->findText(QStringLiteral("Pracownik")));
+    gui::ctrl<QComboBox>(&view, 11804)->setCurrentIndex(1);
+    gui::ctrl<QLineEdit>(&view, 11805)->setText(QStringLiteral("Kowal"));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
+    ASSERT_EQ(view.List()->topLevelItemCount(), 2);
+    lists::CListExtCommands commands(view, *doc);
+
+    // Kowalczyk is known only to the external system: after the merge the
+    // row has its local subscriber, whatever the request dialog does.
+    view.List()->setCurrentItem(view.List()->topLevelItem(1));
+    ASSERT_FALSE(view.IsLocalCopy());
+    const int merges = server->gw->Calls("MergeClient");
+    script.Dialog(QStringLiteral("CDlgRequestClient"), Leave);
+    EXPECT_TRUE(commands.Commands().Run(1481));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("MergeClient"), merges + 1);
+    EXPECT_TRUE(view.IsLocalCopy());
+    EXPECT_GT(view.Clients()[1].id, 0);
+}
