@@ -13207,4 +13207,67 @@ Info2</translation>
             <translation>Revocation of a CA/subscriber certificate</translation>
         </message>
     </context>
+    <context>
+        <name>DlgPersInfo</name>
+        <message>
+            <source>Przerwij</source>
+            <translation>Abort</translation>
+        </message>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie kopertę z hasłem</source>
+            <translation>Reprint the password envelope</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie dokumentację stowarzyszoną</source>
+            <translation>Reprint the associated documentation</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie etykietę identyfikacyjną</source>
+            <translation>Reprint the identification label</translation>
+        </message>
+        <message>
+            <source>Zapisz dane i drukuj dokumentację</source>
+            <translation>Save the data and print the documentation</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Zapisz raport</source>
+            <translation>Save report</translation>
+        </message>
+        <message>
+            <source>Kopiuj raport</source>
+            <translation>Copy report</translation>
+        </message>
+        <message>
+            <source>Upłynęło 00:00:00</source>
+            <translation>Elapsed 00:00:00</translation>
+        </message>
+        <message>
+            <source>Subskrybent:</source>
+            <translation>Subscriber:</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Katalog bazowy dla zapisu danych</source>
+            <translation>Base folder for saving the data</translation>
+        </message>
+        <message>
+            <source>Raport</source>
+            <translation>Report</translation>
+        </message>
+        <message>
+            <source>Przetwarzanie wniosku PKCS#10/Klucza publicznego</source>
+            <translation>Processing a PKCS#10/public key request</translation>
+        </message>
+    </context>
 </TS>
