@@ -402,10 +402,14 @@ void CDlgPersInfoFrame::Flush()
             if (!isVisible())
                 show();
             m_clockStart = QDateTime::currentSecsSinceEpoch();
+            m_ui->elapsedLabel->setText(FormatElapsed(0));
             if (!m_timer)
                 m_timer = startTimer(kClockPeriodMs);
             break;
-        case Op::Finished: finished = true; break;
+        case Op::Finished:
+            // A worker's run ends with its thread (WorkerEnded), once its result is known.
+            finished = !m_thread;
+            break;
         default: break;
         }
     }
@@ -496,6 +500,7 @@ void CDlgPersInfoFrame::FinishOnWindow()
     if (m_timer) {
         killTimer(m_timer);
         m_timer = 0;
+        m_ui->elapsedLabel->setText(FormatElapsed(QDateTime::currentSecsSinceEpoch() - m_clockStart));
     }
     m_ui->copyReportButton->setEnabled(true);
     m_ui->saveReportButton->setEnabled(true);

@@ -162,8 +162,12 @@ Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, co
 
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
-    const std::string subject = RequestDer(req, DASK_F_SUBJECT);
-    const std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
+    std::string subject = RequestDer(req, DASK_F_SUBJECT);
+    std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
+    // A PKCS#10 request gives both, when its signature holds.
+    const std::string csr = RequestDer(req, DASK_F_CERT_REQUEST);
+    if (!csr.empty() && !FromCsr(csr, &subject, &spki))
+        return {kInvalidValue, 0, 0, {}};
     if (subject.empty() || spki.empty())
         return {kInvalidValue, 0, 0, {}};
     // A request under a policy gets the extensions of the policy's profile.
