@@ -144,7 +144,6 @@ CDlgPersInfoFrame::CDlgPersInfoFrame(CRovDoc* doc, QWidget* parent, const QStrin
       m_gate(std::make_shared<PromptGate>())
 {
     m_ui->setupUi(this);
-    setObjectName(className.mid(1));
     const std::pair<QWidget*, int> bound[] = {
         {m_ui->policyLabel, ids.policy},           {m_ui->subscriberLabel, ids.subscriber},
         {m_ui->reportGroup, ids.reportGroup},      {m_ui->elapsedLabel, ids.elapsed},

@@ -66,8 +66,8 @@ std::string Out(const std::vector<std::string>& args)
 
 TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVerifies)
 {
-    // A display name with a separator stays one folder below the base.
-    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan/../Kowalski"), Options(0), nullptr, nullptr);
+    // A display name that climbs out of the base folder stays one folder below it.
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("../escaped"), Options(0), nullptr, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
     ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
@@ -80,8 +80,10 @@ TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVe
     QTest::mouseClick(save, Qt::LeftButton);
     EXPECT_TRUE(dlg.ResultsSaved());
 
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(scratch("escaped"))));
     const QStringList folders = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(folders[0].contains(QStringLiteral("escaped"))) << folders[0].toStdString();
     const QString folder = base + QLatin1Char('/') + folders[0];
     const std::string pem = (folder + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
     const std::string der = (folder + QStringLiteral("/cert_%1.der").arg(certId)).toStdString();
