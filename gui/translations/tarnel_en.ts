@@ -13270,4 +13270,66 @@ Info2</translation>
             <translation>Processing a PKCS#10/public key request</translation>
         </message>
     </context>
+    <context>
+        <name>DlgPinTemplate</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Drukuj</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Szablon koperty:</source>
+            <translation>Envelope template:</translation>
+        </message>
+        <message>
+            <source>Wybór szblonu koperty z kodami zabezpieczjącymi</source>
+            <translation>Choice of the security code envelope template</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRepairToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please retype the code above in the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Prefiks:</source>
+            <translation>Prefix:</translation>
+        </message>
+        <message>
+            <source>Info:</source>
+            <translation>Info:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane tokenu CHIP</source>
+            <translation>CHIP token data</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie naprawy numeru seryjnego tokenu CHIP</source>
+            <translation>Confirm the repair of the CHIP token serial number</translation>
+        </message>
+    </context>
 </TS>

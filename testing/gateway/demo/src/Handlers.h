@@ -208,6 +208,8 @@ void InstallElementMaps(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
+// A chip token read by its id.
+void InstallTokenRepair(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
