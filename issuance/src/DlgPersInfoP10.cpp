@@ -86,13 +86,9 @@ int CDlgPersInfoP10::Work(CTokenPersParams& params)
     if (p.CheckAbort())
         return kRunAborted;
     report->SetProgressRange(1, 0, 20, 0);
-    if (!doc || p.runKind != 1) {
-        // Only the PKCS#10 request is issued here.
-        p.Report(kFailure, GetResString(IDS_RUN_KEY_NOT_READ));
-        report->OnRunFinished();
+    if (!doc)
         return -1;
-    }
-    const int result = IssueP10Certificate(p.options, p, *doc, p.cert);
+    const int result = IssueP10Certificate(p.runKind == 1, p.options, p.builder, p, *doc, p.cert);
     if (result == kRunAborted)
         return result;
 

@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypDask.h"
+#include "core/KypKey.h"
 #include "core/KypP7.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -14,10 +15,14 @@
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/KypPtr.h"
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
+#include "kyp/p10.h"
+#include "kyp/pkey.h"
 #include "kyp/x509.h"
 
 #include <QDir>
@@ -63,6 +68,64 @@ std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> RequestKey(const QString& pa
     return {key, EVP_PKEY_free};
 }
 
+using PkeyPtr = std::unique_ptr<pkey_t, void (*)(pkey_t*)>;
+
+PkeyPtr NoKey()
+{
+    return {nullptr, [](pkey_t* k) { pkey_free(&k); }};
+}
+
+// The public key of the input by its source kind; null when none was read.
+PkeyPtr ReadPublicKey(const P10RunOptions& o)
+{
+    PkeyPtr key = NoKey();
+    const QByteArray path = QFile::encodeName(o.inputPath);
+    pkey_t* raw = nullptr;
+    switch (o.sourceKind) {
+    case 1: {
+        p10req_t* req = nullptr;
+        for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER})
+            if (!req && p10req_new_file(&req, format, path.constData()) != 0)
+                req = nullptr;
+        if (req && p10req_get_pubkey(req, &raw) == 0)
+            key.reset(raw);
+        p10req_free(&req);
+        break;
+    }
+    case 2:
+        for (int kind : {KYP_KEY_RSA, KYP_KEY_DSA, KYP_KEY_EC}) {
+            if (pkey_read_file(&raw, kind, KYP_FORMAT_PEM, path.constData()) == 0) {
+                key.reset(raw);
+                break;
+            }
+            pkey_free(&raw);
+        }
+        break;
+    case 3: {
+        x509cert_t* cert = nullptr;
+        for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER})
+            if (!cert && x509cert_new_file(&cert, format, path.constData()) != 0)
+                cert = nullptr;
+        if (cert && x509cert_get_pubkey(cert, &raw) == 0)
+            key.reset(raw);
+        x509cert_free(&cert);
+        break;
+    }
+    default: break;
+    }
+    return key;
+}
+
+// The key as OpenSSL's, from its SubjectPublicKeyInfo.
+std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> AsEvp(const pkey_t* key)
+{
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0)
+        return {nullptr, EVP_PKEY_free};
+    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
+    return {d2i_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(buf.get()))), EVP_PKEY_free};
+}
+
 // Whether the certificate carries the key.
 bool CarriesKey(const Cx509cert& cert, const EVP_PKEY* key)
 {
@@ -75,12 +138,20 @@ bool CarriesKey(const Cx509cert& cert, const EVP_PKEY* key)
     return x && EVP_PKEY_eq(X509_get0_pubkey(x.get()), key) == 1;
 }
 
-int Issue(const P10RunOptions& o, CTokenPersParams& p, CRovDoc& doc, Cx509cert& cert)
+int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* builder, CTokenPersParams& p,
+          CRovDoc& doc, Cx509cert& cert)
 {
-    p.Report(kRunning, GetResString(IDS_RUN_READING_P10));
+    p.Report(kRunning, GetResString(fromRequest ? IDS_RUN_READING_P10 : IDS_RUN_READING_PUBKEY));
     Cp10req request;
-    request.p10req_new_file(o.inputPath);
-    const auto requestKey = RequestKey(o.inputPath);
+    PkeyPtr publicKey = NoKey();
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> requestKey(nullptr, EVP_PKEY_free);
+    if (fromRequest) {
+        request.p10req_new_file(o.inputPath);
+        requestKey = RequestKey(o.inputPath);
+    } else {
+        publicKey = ReadPublicKey(o);
+        requestKey = AsEvp(publicKey.get());
+    }
     if (!requestKey) {
         p.Report(kFailure, GetResString(IDS_RUN_KEY_NOT_READ));
         return kNoKey;
@@ -88,9 +159,35 @@ int Issue(const P10RunOptions& o, CTokenPersParams& p, CRovDoc& doc, Cx509cert& 
     if (p.CheckAbort())
         return kRunAborted;
 
+    // The request links to these; they go after it.
+    Cpkey key;
+    Cdistname subject;
+    Cextensions extensions;
     Cdask_req r;
     r.dask_req_new(DASK_REQ_CREATE_CERT);
-    r.dask_req_set_cert_request(request);
+    if (fromRequest) {
+        r.dask_req_set_cert_request(request);
+    } else {
+        *key.GetHandleRef() = publicKey.release();
+        r.dask_req_set_pubkey(key);
+        if (builder) {
+            vocabulary::DistnamePtr name;
+            vocabulary::ExtensionsPtr list;
+            if (const int rc = builder->BuildSubject(name, p.GetReport()); rc != 0)
+                return rc;
+            for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName,
+                               &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
+                               &vocabulary::IdReqInterface::BuildQcStatements,
+                               &vocabulary::IdReqInterface::AddDerExtensions})
+                if (const int rc = (builder->*build)(list, p.GetReport()); rc != 0)
+                    return rc;
+            *subject.GetHandleRef() = name.release();
+            *extensions.GetHandleRef() = list.release();
+            if (subject.IsSet())
+                r.dask_req_set_subject(subject);
+            r.dask_req_set_extensions(extensions);
+        }
+    }
     r.dask_req_set_client_id(p.clientId);
     r.dask_req_set_policy_id(o.policyId);
     if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
@@ -176,10 +273,11 @@ bool WriteOne(const Cx509cert& cert, const QString& path, int format)
 
 } // namespace
 
-int IssueP10Certificate(const P10RunOptions& options, CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert)
+int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                        CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert)
 {
     try {
-        return Issue(options, params, doc, cert);
+        return Issue(fromRequest, options, builder, params, doc, cert);
     } catch (const std::exception& e) {
         params.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QString::fromLocal8Bit(e.what())));
     } catch (...) {

@@ -143,3 +143,66 @@ TEST_F(P10Run, ShotsInBothLanguages)
 }
 
 } // namespace
+
+#include "vocabulary/IdReqInterface.h"
+
+namespace {
+
+// A public key from each kind of file, with the subject and extensions of a
+// policy's request content, comes back certified for that key.
+TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
+{
+    const std::string pub = scratch("pub.pem"), cert = scratch("own.pem");
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", scratch("request.key"), "-pubout", "-out", pub}), 0);
+    ASSERT_EQ(testpki::Openssl({"req", "-x509", "-key", scratch("request.key"), "-subj", "/CN=Self", "-days", "2",
+                                "-out", cert}),
+              0);
+    struct Case {
+        int source;
+        std::string path;
+    };
+    for (const Case& c : {Case{1, csr}, Case{2, pub}, Case{3, cert}}) {
+        SCOPED_TRACE(c.source);
+        vocabulary::IdReqInterface builder;
+        builder.m_pDoc = doc.get();
+        builder.m_iPolicyId = 2;
+        ASSERT_TRUE(builder.LoadPolicyXml()) << builder.GetLastError().toStdString();
+        bool allValid = false;
+        CStrReplacer tags;
+        builder.AddSubjectAltNamesAndCheck(tags, allValid);
+        // The subject the operator would enter on the content page.
+        for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
+            vocabulary::CDlgRDN_DATA rdn;
+            rdn.label = QString::fromUtf8(name);
+            rdn.attributeName = QString::fromUtf8(name);
+            rdn.defaultValue = QString::fromUtf8(value);
+            rdn.charset = QStringLiteral("utf8");
+            rdn.editable = 1;
+            builder.m_items.insert(builder.m_items.begin(), vocabulary::ReqItem{-1, rdn});
+        }
+        QString text, message;
+        int row = 0;
+        ASSERT_TRUE(builder.CheckItems(text, row, message, true)) << message.toStdString();
+        P10RunOptions o = Options(0);
+        o.inputPath = QString::fromStdString(c.path);
+        o.sourceKind = c.source;
+        CDlgPersInfoP10 dlg(0, doc.get(), 7, QStringLiteral("Jan"), o, &builder, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(dlg.Block().certId, 0);
+        const QString folder = base + QStringLiteral("/k%1").arg(c.source);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved());
+        QDir out(folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+        const std::string pem = out.filePath(QStringLiteral("cert_%1.pem").arg(dlg.Block().certId)).toStdString();
+        EXPECT_EQ(Out({"x509", "-in", pem, "-pubkey", "-noout"}), Out({"pkey", "-in", pub, "-pubin"}));
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+        EXPECT_NE(Out({"x509", "-in", pem, "-subject", "-noout"}).find("Jan Kowalski"), std::string::npos);
+    }
+    script.CheckDone();
+}
+
+} // namespace

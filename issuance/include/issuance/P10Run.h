@@ -15,13 +15,19 @@
 class CRovDoc;
 class Cx509cert;
 
+namespace vocabulary {
+class IdReqInterface;
+}
+
 namespace issuance {
 
 // What the options and content pages give the run.
 struct P10RunOptions {
     QString policyName;
     int32_t policyId = 0;
-    QString inputPath;          // the PKCS#10 request file (PEM or DER)
+    QString inputPath;          // the PKCS#10 request file, or the public key's file (PEM or DER)
+    // Where a public key comes from: 1 a PKCS#10 request, 2 a key file, 3 a certificate.
+    int sourceKind = 0;
     bool createDir = false;     // the files go to a folder of their own
     QString dirName;            // its name pattern
     QString certName;           // the certificate file name pattern
@@ -36,10 +42,13 @@ struct P10RunOptions {
     bool publish = false;
 };
 
-// The issue proper: 0 when the request was carried out (params.certId above
+// The issue proper, from the PKCS#10 request (fromRequest) or from the public
+// key of the input with the builder's subject and extensions (builder may be
+// null: no subject, no extensions): 0 when the request was carried out (params.certId above
 // 0: issued, into cert; 0: waiting for acceptance), kRunAborted, or the code
 // of what failed (each failure reported as a line first).
-int IssueP10Certificate(const P10RunOptions& options, CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert);
+int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                        CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert);
 
 // Writes the certificate from the file stem: PEM then DER, as the options
 // ask, each "$(GUID)" of a name made new. A name that leaves the target
