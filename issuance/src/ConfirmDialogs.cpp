@@ -100,8 +100,6 @@ CDlgPinTemplate::~CDlgPinTemplate() = default;
 
 void CDlgPinTemplate::FillDialog()
 {
-    GetToolTip().AddTool(m_ui->printButton, uint32_t{IDS_TIP_ACCEPT_DATA});
-    GetToolTip().AddTool(m_ui->cancelButton, uint32_t{IDS_TIP_CANCEL_DATA});
     m_ui->templateCombo->clear();
     const QString folder = SessionOptions().GetTemplatesPin();
     if (!folder.isEmpty())

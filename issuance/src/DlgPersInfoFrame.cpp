@@ -452,8 +452,6 @@ void CDlgPersInfoFrame::AfterFill()
     for (int id : {i.saveAndPrint, i.reprintLabel, i.reprintDoc, i.reprintEnvelope})
         if (id)
             AddAnchor(id, {0, 100});
-    GetToolTip().AddTool(m_ui->closeButton, uint32_t{1});
-    GetToolTip().AddTool(m_ui->abortButton, uint32_t{2});
 }
 
 void CDlgPersInfoFrame::AfterInit()
