@@ -34,6 +34,8 @@ constexpr IconEntry kIcons[] = {
     {821, "edit-find"},                 // simple search
     {822, "view-refresh"},
     {815, "accessories-character-map"}, // currency picker
+    {728, "emblem-ok-symbolic"},        // a request value that passes its check
+    {729, "dialog-error-symbolic"},     // one that does not
     // Log viewer: a register's integrity (passed, failed, not checked) and
     // the record list's images (strip 156: image n is 1560 + n).
     {143, "security-high-symbolic"},

@@ -13208,6 +13208,1594 @@ Info2</translation>
         </message>
     </context>
     <context>
+        <name>CDlgReqRootCa</name>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku CV</source>
+            <translation>Hash function to sign the CV request</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu sub CA</source>
+            <translation>Request for a sub CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację certyfikatu dla urzędu SUB CA</source>
+            <translation>Request for a SUB CA certificate</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - CV)</source>
+            <translation>Request for the CA's self-certificate (CA profile - CV)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqCrossCa</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Profil certyfikatu wzajemnego:</source>
+            <translation>Cross-certificate profile:</translation>
+        </message>
+        <message>
+            <source>Wniosek o certyfikacje wzajemną</source>
+            <translation>Cross-certification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>ID Klucza</source>
+            <translation>Key ID</translation>
+        </message>
+        <message>
+            <source>Moduł przechowujący klucz</source>
+            <translation>Module that holds the key</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu dla urzędu CA</source>
+            <translation>Import of a certificate for the CA</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqImpSubCaCert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat</source>
+            <translation>Show certificate</translation>
+        </message>
+        <message>
+            <source>Treść certyfikatu</source>
+            <translation>Certificate content</translation>
+        </message>
+        <message>
+            <source>Import certyfikatu urzędu typu SUB CA</source>
+            <translation>Import of a SUB CA certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertRootCA</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikacje certyfikatu ROOT CA</source>
+            <translation>ROOT CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRecertSubCA</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Wniosek o recertyfikację certyfikatu SUB CA</source>
+            <translation>SUB CA certificate recertification request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqRootCa</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Identyfikator klucza w module kryptograficznym</source>
+            <translation>Key identifier in the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Użyj istniejący klucz zarządzany przez moduł kryptograficzny</source>
+            <translation>Use an existing key managed by the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Generuj nowy klucz z użyciem mechanizmów modułu kryptograficznego</source>
+            <translation>Generate a new key with the cryptographic module</translation>
+        </message>
+        <message>
+            <source>Metoda uzyskania klucza urzędu</source>
+            <translation>How the CA key is obtained</translation>
+        </message>
+        <message>
+            <source>Moduł kryptograficzny w ramach którego będzie zarządzany klucz urzędu</source>
+            <translation>Cryptographic module that will manage the CA key</translation>
+        </message>
+        <message>
+            <source>Funkcja skrótu do podpisania wniosku PKCS#10</source>
+            <translation>Hash function to sign the PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC (CWA)</source>
+            <translation>CVC identity (CWA)</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Tożsamość CVC</source>
+            <translation>CVC identity</translation>
+        </message>
+        <message>
+            <source>Tożsamość podmiotu</source>
+            <translation>Subject identity</translation>
+        </message>
+        <message>
+            <source>Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)</source>
+            <translation>Request for the CA's self-certificate (CA profile - X.509)</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqSubcaRecert</name>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Wykonaj</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Skrót</source>
+            <translation>Hash</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Recertyfikacja Sub CA</source>
+            <translation>Sub CA recertification</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgReqP10Policy</name>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikację certyfikatu w repozytorium</source>
+            <translation>The subscriber consents to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu CV</source>
+            <translation>CV certificate request</translation>
+        </message>
+        <message>
+            <source>Edytowalne</source>
+            <translation>Editable</translation>
+        </message>
+        <message>
+            <source>Wymagane</source>
+            <translation>Required</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10Main</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Liczba kopii etykiety</source>
+            <translation>Label copies</translation>
+        </message>
+        <message>
+            <source>Etykieta</source>
+            <translation>Label</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print the token's identification label (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Zachowaj oryginał</source>
+            <translation>Keep the original</translation>
+        </message>
+        <message>
+            <source>Liczba kopii dokumentacji</source>
+            <translation>Documentation copies</translation>
+        </message>
+        <message>
+            <source>Dokumentacja</source>
+            <translation>Documentation</translation>
+        </message>
+        <message>
+            <source>Wydrukuj automatycznie dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the associated documentation automatically (Document Printer)</translation>
+        </message>
+        <message>
+            <source>PEM</source>
+            <translation>PEM</translation>
+        </message>
+        <message>
+            <source>Zapisz wygenerowany certyfikat w pliku o fromacie PEM</source>
+            <translation>Save the issued certificate in a PEM file</translation>
+        </message>
+        <message>
+            <source>DER</source>
+            <translation>DER</translation>
+        </message>
+        <message>
+            <source>Zapisz wygenerowany certyfikat w pliku o fromacie DER</source>
+            <translation>Save the issued certificate in a DER file</translation>
+        </message>
+        <message>
+            <source>Nazwa certyfikatu:</source>
+            <translation>Certificate name:</translation>
+        </message>
+        <message>
+            <source>Wstaw znacznik</source>
+            <translation>Insert a tag</translation>
+        </message>
+        <message>
+            <source>Nazwa podkatalogu:</source>
+            <translation>Subfolder name:</translation>
+        </message>
+        <message>
+            <source>Twórz katalog dla zapisanych danych</source>
+            <translation>Make a folder for the saved data</translation>
+        </message>
+        <message>
+            <source>Zawartość pliku</source>
+            <translation>File content</translation>
+        </message>
+        <message>
+            <source>Wybierz plik</source>
+            <translation>Choose a file</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>Klucz publiczny / Wniosek PKCS#10</source>
+            <translation>Public key / PKCS#10 request</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu na podstawie PKCS#10</source>
+            <translation>Certificate request from PKCS#10</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10Policy</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Akceptuj wypełniony wniosek</source>
+            <translation>Accept the filled request</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber consents to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the validity rule</translation>
+        </message>
+        <message>
+            <source>Certyfikat do, godzina</source>
+            <translation>Certificate to, time</translation>
+        </message>
+        <message>
+            <source>Certyfikat do</source>
+            <translation>Certificate to</translation>
+        </message>
+        <message>
+            <source>Certyfikat od, godzina</source>
+            <translation>Certificate from, time</translation>
+        </message>
+        <message>
+            <source>Certyfikat od</source>
+            <translation>Certificate from</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Klucz do, godzina</source>
+            <translation>Key to, time</translation>
+        </message>
+        <message>
+            <source>Klucz do</source>
+            <translation>Key to</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Klucz od, godzina</source>
+            <translation>Key from, time</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>Klucz od</source>
+            <translation>Key from</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Nazwa:</source>
+            <translation>Name:</translation>
+        </message>
+        <message>
+            <source>Kraj:</source>
+            <translation>Country:</translation>
+        </message>
+        <message>
+            <source>Zawartość wniosku</source>
+            <translation>Request content</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu X.509</source>
+            <translation>X.509 certificate request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqKeyCert</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Wydrukuj etykietę identyfikacyjną dla tokenu (Label Printer)</source>
+            <translation>Print an identification label for the token (Label Printer)</translation>
+        </message>
+        <message>
+            <source>Graficzna personalizacja etykiety identyfikacyjnej</source>
+            <translation>Graphic personalization of the identification label</translation>
+        </message>
+        <message>
+            <source>Zachowaj oryginał</source>
+            <translation>Keep the original</translation>
+        </message>
+        <message>
+            <source>Ilość kopii:</source>
+            <translation>Number of copies:</translation>
+        </message>
+        <message>
+            <source>Szablon:</source>
+            <translation>Template:</translation>
+        </message>
+        <message>
+            <source>Wydrukuj automatycznie dokumentację stowarzyszoną (Document Printer)</source>
+            <translation>Print the associated documentation automatically (Document Printer)</translation>
+        </message>
+        <message>
+            <source>Dokumentacja stowarzyszona</source>
+            <translation>Associated documentation</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Nazwa podkatalogu:</source>
+            <translation>Subfolder name:</translation>
+        </message>
+        <message>
+            <source>Twórz katalog dla zapisanych danych</source>
+            <translation>Create a folder for the saved data</translation>
+        </message>
+        <message>
+            <source>Nazewnictwo utworzonych obiektów przy zapisie</source>
+            <translation>Naming of the objects created when saving</translation>
+        </message>
+        <message>
+            <source>Zapisz oddzielnie pliki z wygenerowanymi kluczami i wydanym certyfikatem</source>
+            <translation>Save the generated keys and the issued certificate in separate files</translation>
+        </message>
+        <message>
+            <source>Zapisz wszystko w jednym pliku w postaci PKCS#12</source>
+            <translation>Save everything in one PKCS#12 file</translation>
+        </message>
+        <message>
+            <source>Sposób zapisu danych</source>
+            <translation>How the data are saved</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate policy:</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wygenerowanie pary kluczy i wydanie certyfikatu</source>
+            <translation>Request for a generated key pair and an issued certificate</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqP10PolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułą wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills in the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu na podstawie pliku wsadu</source>
+            <translation>Certificate requests from a batch file</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla spersonalizowanej karty lub wydanego certyfikatu</source>
+            <translation>Operator report for a personalized card or an issued certificate</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>Zakończ na rekordzie nr</source>
+            <translation>End at record no.</translation>
+        </message>
+        <message>
+            <source>Rozpocznij od rekordu nr</source>
+            <translation>Start at record no.</translation>
+        </message>
+        <message>
+            <source>Zakres przetwarzania danych z wsadu</source>
+            <translation>Range of batch records to process</translation>
+        </message>
+        <message>
+            <source>Przeprowadź wstępną walidację danych</source>
+            <translation>Pre-validate the data</translation>
+        </message>
+        <message>
+            <source>Ilość rekordów:</source>
+            <translation>Number of records:</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik wsadu z danymi</source>
+            <translation>Batch data file</translation>
+        </message>
+        <message>
+            <source>Źródło danych</source>
+            <translation>Data source</translation>
+        </message>
+        <message>
+            <source>W przypadku niezgodności danych istniejącego subskrybenta z danymi z pliku wsadu pomiń rekord</source>
+            <translation>Skip the record when an existing subscriber's data differ from the batch file</translation>
+        </message>
+        <message>
+            <source>Nie zakładaj nowych kont tylko wykorzystuj istniejące konta</source>
+            <translation>Create no new accounts, use existing accounts only</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i nie wykorzystuj istniejących kont</source>
+            <translation>Create new subscriber accounts and do not use existing ones</translation>
+        </message>
+        <message>
+            <source>Zakładaj nowe konta subskrybentów i wykorzystuj istniejące</source>
+            <translation>Create new subscriber accounts and use existing ones</translation>
+        </message>
+        <message>
+            <source>Opcje rejestracji danych</source>
+            <translation>Data registration options</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa na podstawie wsadu - Konfiguracja</source>
+            <translation>Batch processing from a batch file - Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqIDBatchConfig</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizację</source>
+            <translation>Start personalization</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty z karty przed personalizacją</source>
+            <translation>Remove every object from the card before personalization</translation>
+        </message>
+        <message>
+            <source>T</source>
+            <translation>T</translation>
+        </message>
+        <message>
+            <source>HH:mm:ss</source>
+            <translation>HH:mm:ss</translation>
+        </message>
+        <message>
+            <source>yyyy-MM-dd</source>
+            <translation>yyyy-MM-dd</translation>
+        </message>
+        <message>
+            <source>Rozpocznij personalizacje od wniosków z:</source>
+            <translation>Start personalization with the requests from:</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s] :</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Przesunięcie okresu ważnosci klucza/certyfikatu/karty</source>
+            <translation>Shift of the key/certificate/card validity</translation>
+        </message>
+        <message>
+            <source>Plik raportu operatora dla poprawnie spersonalizowanych kart lub wydanych certyfikatów</source>
+            <translation>Operator report for correctly personalized cards or issued certificates</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z błędnie przetworzonymi rekordami</source>
+            <translation>Register of wrongly processed records</translation>
+        </message>
+        <message>
+            <source>Plik rejestru błędów</source>
+            <translation>Error register</translation>
+        </message>
+        <message>
+            <source>Plik rejestru z poprawnie przetworzonymi rekordami</source>
+            <translation>Register of correctly processed records</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Plik rejestru wykonanych operacji</source>
+            <translation>Register of performed operations</translation>
+        </message>
+        <message>
+            <source>wniosków</source>
+            <translation>requests</translation>
+        </message>
+        <message>
+            <source>Nie więcej niż</source>
+            <translation>No more than</translation>
+        </message>
+        <message>
+            <source>Bez ograniczania ilości (wszystkie z selekcji)</source>
+            <translation>No limit (all of the selection)</translation>
+        </message>
+        <message>
+            <source>Ilość przetwarzanych wniosków</source>
+            <translation>Number of requests to process</translation>
+        </message>
+        <message>
+            <source>Rodzaj:</source>
+            <translation>Order:</translation>
+        </message>
+        <message>
+            <source>Kryteria sortowania wniosków przy przetwarzaniu (brak definicji kryteriów oznacza że wnioski bedą przetwarzane w kolejności rejestracji [FIFO])</source>
+            <translation>Sort criteria of the requests (without criteria the requests are processed in the order of registration [FIFO])</translation>
+        </message>
+        <message>
+            <source>4. Nazwa pola:</source>
+            <translation>4. Field name:</translation>
+        </message>
+        <message>
+            <source>3. Nazwa pola:</source>
+            <translation>3. Field name:</translation>
+        </message>
+        <message>
+            <source>2. Nazwa pola:</source>
+            <translation>2. Field name:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>1. Nazwa pola:</source>
+            <translation>1. Field name:</translation>
+        </message>
+        <message>
+            <source>Kryteria zawężania selekcji wniosków do obsługi masowej (brak definicji kryteriów oznacza selekcje wszystkich dostępnych wniosków)</source>
+            <translation>Criteria narrowing the selection of requests (without criteria every available request is selected)</translation>
+        </message>
+        <message>
+            <source>Ilość</source>
+            <translation>Count</translation>
+        </message>
+        <message>
+            <source>Nazwa</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>ID</source>
+            <translation>ID</translation>
+        </message>
+        <message>
+            <source>Wybór typów profili personalizacji tokenów do realizacji z pośród aktualnie zarejestrowanych wniosków</source>
+            <translation>Token personalization profile types to serve among the registered requests</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Model tokenu wniosku :</source>
+            <translation>Token model of the request :</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa wniosków o wydanie tokenu - Konfiguracja</source>
+            <translation>Batch processing of token requests - Configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>CDlgReqToken</name>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenów z wsadu</source>
+            <translation>Token personalization request from a batch</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Inicjuj używane tokeny</source>
+            <translation>Initialise used tokens</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty z karty przed personalizacją</source>
+            <translation>Delete all objects from the card before personalization</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Przesunięcie okresu ważnosci klucza/certyfikatu/karty</source>
+            <translation>Offset of the key/certificate/card validity</translation>
+        </message>
+        <message>
+            <source>Sposób podawania tokenów:</source>
+            <translation>Token feed method:</translation>
+        </message>
+        <message>
+            <source>Metoda personalizacji tokenu</source>
+            <translation>Token personalization method</translation>
+        </message>
+        <message>
+            <source>Model tokenu:</source>
+            <translation>Token model:</translation>
+        </message>
+        <message>
+            <source>Profil personalizacji tokenu:</source>
+            <translation>Token personalization profile:</translation>
+        </message>
+        <message>
+            <source>Dane o personalizowanym tokenie</source>
+            <translation>Personalized token</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o personalizację tokenu</source>
+            <translation>Token personalization request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenPolicy</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Akceptuj wypełniony wniosek</source>
+            <translation>Accept the completed request</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Wartości wniosku</source>
+            <translation>Request values</translation>
+        </message>
+        <message>
+            <source>Tworzenie wniosku o wydanie certyfikatu</source>
+            <translation>Certificate issue request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenPolicyBatch</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Dalej &gt;</source>
+            <translation>Next &gt;</translation>
+        </message>
+        <message>
+            <source>&lt; Wstecz</source>
+            <translation>&lt; Back</translation>
+        </message>
+        <message>
+            <source>Subskrybent wyraża zgodę na publikacje certyfikatu w repozytorium</source>
+            <translation>The subscriber agrees to the publication of the certificate in the repository</translation>
+        </message>
+        <message>
+            <source>UWAGA!!! Zmiana dowolnego czasu ważności aktualizuje czasy we wszystkich pozostałych politykach</source>
+            <translation>NOTE!!! Changing any validity time updates the times in all other policies</translation>
+        </message>
+        <message>
+            <source>Uzupełnij pola zgodnie z regułą</source>
+            <translation>Fill in the fields by the rule</translation>
+        </message>
+        <message>
+            <source>Konfiguruj regułę wypełniania terminów ważności</source>
+            <translation>Configure the rule that fills the validity dates</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Do:</source>
+            <translation>Certificate validity To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu Od:</source>
+            <translation>Certificate validity From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności certyfikatu</source>
+            <translation>Certificate validity</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Do:</source>
+            <translation>Private key validity: To:</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego: Od:</source>
+            <translation>Private key validity: From:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Termin ważności klucza prywatnego:</source>
+            <translation>Private key validity:</translation>
+        </message>
+        <message>
+            <source>Dane o żądanych czasach ważności obiektów PKI</source>
+            <translation>Requested validity of the PKI objects</translation>
+        </message>
+        <message>
+            <source>Masowa personalizacja na podstawie wsadu - Konfiguracja polityk certyfikacji</source>
+            <translation>Bulk personalization from a batch - Certificate policy configuration</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgReqTokenTime</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Zablokuj możliwość modyfikacji zakresów czasu w interfejsie dla użytkownika</source>
+            <translation>Lock the time ranges against changes by the user</translation>
+        </message>
+        <message>
+            <source>Do:</source>
+            <translation>To:</translation>
+        </message>
+        <message>
+            <source>Od:</source>
+            <translation>From:</translation>
+        </message>
+        <message>
+            <source>Okres bezwzględny</source>
+            <translation>Absolute period</translation>
+        </message>
+        <message>
+            <source>Pełne dni oznaczają modyfikację czasu w następujący sposób: od 00:00:00 do 23:59:59</source>
+            <translation>Full days change the times as follows: from 00:00:00 to 23:59:59</translation>
+        </message>
+        <message>
+            <source>Dopełnij czas w proponowanym okresie do pełnych dni</source>
+            <translation>Widen the proposed period to full days</translation>
+        </message>
+        <message>
+            <source>Okres ważności klucza prywatnego</source>
+            <translation>Private key validity period</translation>
+        </message>
+        <message>
+            <source>Okres ważności certyfikatu</source>
+            <translation>Certificate validity period</translation>
+        </message>
+        <message>
+            <source>Wartość okresu [s] :</source>
+            <translation>Period value [s]:</translation>
+        </message>
+        <message>
+            <source>Jednostka:</source>
+            <translation>Unit:</translation>
+        </message>
+        <message>
+            <source>Wartość:</source>
+            <translation>Value:</translation>
+        </message>
+        <message>
+            <source>Z przesunięciem względem czasu aktualnego o:</source>
+            <translation>With an offset from the current time of:</translation>
+        </message>
+        <message>
+            <source>Od następnego dnia</source>
+            <translation>From the next day</translation>
+        </message>
+        <message>
+            <source>Początek ważności certyfikatu</source>
+            <translation>Start of the certificate validity</translation>
+        </message>
+        <message>
+            <source>Okres względny</source>
+            <translation>Relative period</translation>
+        </message>
+        <message>
+            <source>Na zadany okres (bezwzględnie)</source>
+            <translation>For a given period (absolute)</translation>
+        </message>
+        <message>
+            <source>Na zadany okres (względnie)</source>
+            <translation>For a given period (relative)</translation>
+        </message>
+        <message>
+            <source>Na pełny okres przewidziany w polityce wydawania certyfikatów</source>
+            <translation>For the full period of the certificate issuing policy</translation>
+        </message>
+        <message>
+            <source>Okres ważności certyfikatu i klucza prywatnego proponowany przez aplikację</source>
+            <translation>Certificate and private key validity proposed by the application</translation>
+        </message>
+        <message>
+            <source>Czasy ważności obiektów PKI subskrybenta</source>
+            <translation>Validity of the subscriber's PKI objects</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRequestClient</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Zarejestruj wniosek</source>
+            <translation>Register the request</translation>
+        </message>
+        <message>
+            <source>Profil personalizacji tokenu:</source>
+            <translation>Token personalization profile:</translation>
+        </message>
+        <message>
+            <source>Profil subskrybenta:</source>
+            <translation>Subscriber profile:</translation>
+        </message>
+        <message>
+            <source>Wniosek o centralne wydanie karty</source>
+            <translation>Request for the central issue of a card</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenCert</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Zeruj licznik prób odnowień</source>
+            <translation>Reset renewal attempts</translation>
+        </message>
+        <message>
+            <source>Unieważnij wszystkie</source>
+            <translation>Revoke all</translation>
+        </message>
+        <message>
+            <source>Napraw</source>
+            <translation>Repair</translation>
+        </message>
+        <message>
+            <source>Cofnij zawieszenie</source>
+            <translation>Cancel suspension</translation>
+        </message>
+        <message>
+            <source>Zawieś lub unieważnij</source>
+            <translation>Suspend or revoke</translation>
+        </message>
+        <message>
+            <source>Odnów</source>
+            <translation>Renew</translation>
+        </message>
+        <message>
+            <source>Publikuj</source>
+            <translation>Publish</translation>
+        </message>
+        <message>
+            <source>Eksportuj</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Certyfikaty osadzone na tokenie</source>
+            <translation>Certificates on the token</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenDist</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Opis:</source>
+            <translation>Description:</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji karty:</source>
+            <translation>Card distribution status:</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji karty [%d]</source>
+            <translation>Card distribution status [%d]</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenEdition</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Model tokenu:</source>
+            <translation>Token model:</translation>
+        </message>
+        <message>
+            <source>Numer seryjny:</source>
+            <translation>Serial number:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>ID tokenu:</source>
+            <translation>Token ID:</translation>
+        </message>
+        <message>
+            <source>Edycje tokenu</source>
+            <translation>Token editions</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenObject</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Odśwież tokeny</source>
+            <translation>Reload tokens</translation>
+        </message>
+        <message>
+            <source>Dokumenty</source>
+            <translation>Documents</translation>
+        </message>
+        <message>
+            <source>Komunikaty email</source>
+            <translation>E-mail messages</translation>
+        </message>
+        <message>
+            <source>Zmień status dystrybucji</source>
+            <translation>Change distribution status</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość tokenu</source>
+            <translation>Show token contents</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Tokeny</source>
+            <translation>Tokens</translation>
+        </message>
+        <message>
+            <source>Odśwież certyfikaty</source>
+            <translation>Reload certificates</translation>
+        </message>
+        <message>
+            <source>Napraw</source>
+            <translation>Repair</translation>
+        </message>
+        <message>
+            <source>Cofnij zawieszenie</source>
+            <translation>Cancel suspension</translation>
+        </message>
+        <message>
+            <source>Zawieś lub unieważnij</source>
+            <translation>Suspend or revoke</translation>
+        </message>
+        <message>
+            <source>Odnów</source>
+            <translation>Renew</translation>
+        </message>
+        <message>
+            <source>Publikuj</source>
+            <translation>Publish</translation>
+        </message>
+        <message>
+            <source>Eksportuj</source>
+            <translation>Export</translation>
+        </message>
+        <message>
+            <source>Pokaż</source>
+            <translation>Show</translation>
+        </message>
+        <message>
+            <source>Certyfikaty</source>
+            <translation>Certificates</translation>
+        </message>
+        <message>
+            <source>Odśwież wnioski</source>
+            <translation>Reload requests</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość wniosku</source>
+            <translation>Show request contents</translation>
+        </message>
+        <message>
+            <source>Pokaż historię obsługi wniosku</source>
+            <translation>Show request handling history</translation>
+        </message>
+        <message>
+            <source>Wnioski o wydanie tokenu</source>
+            <translation>Token issue requests</translation>
+        </message>
+        <message>
+            <source>Obiekty subskrybenta</source>
+            <translation>Subscriber objects</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenPins</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Kod odblokowujący:</source>
+            <translation>Unlock code:</translation>
+        </message>
+        <message>
+            <source>Piny edycji tokenu</source>
+            <translation>Token edition PINs</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgTokenUnique</name>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card back</translation>
+        </message>
+        <message>
+            <source>Awers karty</source>
+            <translation>Card front</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card front (CHIP)</translation>
+        </message>
+        <message>
+            <source>Edycje szat graficznych</source>
+            <translation>Card face editions</translation>
+        </message>
+        <message>
+            <source>Edycje MIFARE</source>
+            <translation>MIFARE editions</translation>
+        </message>
+        <message>
+            <source>Odblokuj licznik</source>
+            <translation>Unlock counter</translation>
+        </message>
+        <message>
+            <source>Kody</source>
+            <translation>Codes</translation>
+        </message>
+        <message>
+            <source>Drukuj kopertę z kodami zabezpieczającymi</source>
+            <translation>Print the security code envelope</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu</source>
+            <translation>Show status history</translation>
+        </message>
+        <message>
+            <source>Zmień status</source>
+            <translation>Change status</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość edycji</source>
+            <translation>Show edition contents</translation>
+        </message>
+        <message>
+            <source>Edycje CHIP</source>
+            <translation>CHIP editions</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji:</source>
+            <translation>Distribution status:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>Identyfikator tokenu:</source>
+            <translation>Token identifier:</translation>
+        </message>
+        <message>
+            <source>Zawartość tokenu</source>
+            <translation>Token contents</translation>
+        </message>
+    </context>
+    <context>
+        <name>TokenMenus</name>
+        <message>
+            <source>Token aktywny</source>
+            <translation>Token active</translation>
+        </message>
+        <message>
+            <source>Pokaż zawartość..</source>
+            <translation>Show contents..</translation>
+        </message>
+        <message>
+            <source>Napraw nieprawidłowe powiązanie unikalności</source>
+            <translation>Repair a wrong uniqueness binding</translation>
+        </message>
+        <message>
+            <source>Pokaż wniosek...</source>
+            <translation>Show request...</translation>
+        </message>
+        <message>
+            <source>Historia zmian statusu...</source>
+            <translation>Status history...</translation>
+        </message>
+        <message>
+            <source>Pokaż historię statusu...</source>
+            <translation>Show status history...</translation>
+        </message>
+        <message>
+            <source>Token zniszczony</source>
+            <translation>Token destroyed</translation>
+        </message>
+        <message>
+            <source>Token uszkodzony</source>
+            <translation>Token damaged</translation>
+        </message>
+        <message>
+            <source>Token zagubiony</source>
+            <translation>Token lost</translation>
+        </message>
+        <message>
+            <source>Token zastrzeżony</source>
+            <translation>Token reported</translation>
+        </message>
+        <message>
+            <source>Token zablokowany</source>
+            <translation>Token blocked</translation>
+        </message>
+        <message>
+            <source>Uaktywnij token</source>
+            <translation>Activate token</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat edycji..</source>
+            <translation>Show edition certificate..</translation>
+        </message>
+        <message>
+            <source>Cofnięcie zawieszenia certyfikatu</source>
+            <translation>Cancel certificate suspension</translation>
+        </message>
+        <message>
+            <source>Unieważnienie certyfikatu...</source>
+            <translation>Revoke certificate...</translation>
+        </message>
+        <message>
+            <source>Odnowienie certyfikatu...</source>
+            <translation>Renew certificate...</translation>
+        </message>
+        <message>
+            <source>Publikuj certyfikat</source>
+            <translation>Publish certificate</translation>
+        </message>
+        <message>
+            <source>Eksportuj certyfikat...</source>
+            <translation>Export certificate...</translation>
+        </message>
+        <message>
+            <source>Pokaż certyfikat...</source>
+            <translation>Show certificate...</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgPersInfo</name>
         <message>
             <source>Przerwij</source>

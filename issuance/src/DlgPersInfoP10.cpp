@@ -71,16 +71,16 @@ int CDlgPersInfoP10::Work(CTokenPersParams& params)
     CRovDoc* doc = p.GetDoc();
     if (doc) {
         if (doc->GetAccountType() == kOperator) {
-            p.Report(kPlain, FormatRes(IDS_RUN_VOPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_OPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
         } else if (doc->GetAccountType() == kRaOperator) {
-            p.Report(kPlain, FormatRes(IDS_RUN_RA_VOPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
-            p.Report(kPlain, FormatRes(IDS_RUN_RA, doc->GetRaName(), doc->GetRaID()), false, false);
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_RA_OPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_RA, doc->GetRaName(), doc->GetRaID()), false, false);
         }
-        p.Report(kPlain, FormatRes(IDS_RUN_VSPACE, doc->GetVSpaceName(), doc->GetVSpaceID()), false, false);
+        p.Report(kPlain, FormatRes(IDS_PERS_HEADER_VSPACE, doc->GetVSpaceName(), doc->GetVSpaceID()), false, false);
     }
     p.Report(kPlain, FormatRes(IDS_RUN_SUBSCRIBER, p.options.subscriberText), false, false);
     p.Report(kPlain, FormatRes(IDS_RUN_PARENT_NODE, p.options.parentNodeText), false, false);
-    p.Report(kPlain, FormatRes(IDS_RUN_POLICY, p.options.policyName), false, false);
+    p.Report(kPlain, FormatRes(IDS_BATCH_POLICY, p.options.policyName), false, false);
     p.Report(kPlain, QString(), false, false);
     p.Report(kPlain, QString(), false, false);
     if (p.CheckAbort())

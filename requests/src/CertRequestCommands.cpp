@@ -3,6 +3,7 @@
 #include "requests/CaRequests.h"
 #include "requests/Commands.h"
 #include "requests/RevocationDialogs.h"
+#include "ReplyOutcome.h"
 
 #include "core/Format.h"
 #include "core/KypCert.h"
@@ -16,8 +17,12 @@
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/Caches.h"
+#include "session/CertViewer.h"
+#include "session/DlgCode.h"
 #include "session/RovDoc.h"
 #include "shell/SessionCommands.h"
+
+#include <functional>
 
 namespace requests {
 
@@ -27,34 +32,35 @@ using lists::ListCommandContext;
 
 constexpr int kCaCertRevoke = 1113;
 constexpr int kCertRenew = 1290;
+constexpr int kCertPublish = 1291;
+constexpr int kCertShow = 1294;
+constexpr int kCertExport = 1295;
 constexpr int kCertRevoke = 1296;
+constexpr int kCertCancelRevoke = 1297;
+constexpr int kCertClearRenewals = 1302;
+constexpr int kCertShowRevokeCode = 1469;
+constexpr int kCertSetRevokeCode = 1476;
+constexpr int kShowCodeMode = 1;
+constexpr int kSetCodeMode = 2;
 constexpr int kTokenRevokeCerts = 1339;
 constexpr int kCrlRequest = 0x200B;
-
-// Reads the reply; shows the unverified text unless the check showed the
-// server's refusal. True when the request was carried out.
-template <class Read>
-bool Verified(Read&& read, uint32_t unverified)
-{
-    bool seen = false;
-    QString error;
-    if (read(seen, error) == 0)
-        return true;
-    if (!seen)
-        AfxMessageBox(unverified, MB_OK | MB_ICONERROR);
-    return false;
-}
 
 const char* OrNull(const QByteArray& text)
 {
     return text.isEmpty() ? nullptr : text.constData();
 }
 
+// The certificate's hash as the requests carry it; empty when unknown.
+QByteArray CertHash(CRovDoc& doc, int certId)
+{
+    return doc.Caches().certHash.Get(doc, certId, false).toLatin1();
+}
+
 // One revocation with the dialog's values; true when the server took it.
 // quiet: the outcome is counted, not shown.
 bool Revoke(CRovDoc& doc, int certId, const CDlgReqRevCert& dlg, bool quiet)
 {
-    const QByteArray hash = doc.Caches().certHash.Get(doc, certId, false).toLatin1();
+    const QByteArray hash = CertHash(doc, certId);
     if (hash.isEmpty()) {
         if (!quiet)
             AfxMessageBox(IDS_CERT_HASH_FAILED, MB_OK | MB_ICONERROR);
@@ -69,14 +75,10 @@ bool Revoke(CRovDoc& doc, int certId, const CDlgReqRevCert& dlg, bool quiet)
             AfxMessageBox(IDS_REVOCATION_REJECTED, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (quiet) {
-        bool seen = false;
-        QString error;
-        return ReqRevocation_Reply(ex, seen, error) == 0;
-    }
-    if (!Verified([&](bool& s, QString& e) { return ReqRevocation_Reply(ex, s, e); }, IDS_REVOCATION_UNVERIFIED))
+    if (!Answered(quiet, [&](bool& s, QString& e) { return ReqRevocation_Reply(ex, s, e); }, IDS_REVOCATION_UNVERIFIED))
         return false;
-    AfxMessageBox(FormatRes(IDS_REVOCATION_ACCEPTED, certId), MB_OK | MB_ICONINFORMATION);
+    if (!quiet)
+        AfxMessageBox(FormatRes(IDS_REVOCATION_ACCEPTED, certId), MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -206,7 +208,7 @@ void RenewCert(ListCommandContext& ctx)
     int id = ctx.commands.State().m_nSelId;
     CDlgReqRenewCert dlg(&ctx.doc, &ctx.view);
     if (dlg.DoModal() == QDialog::Accepted) {
-        const QByteArray hash = ctx.doc.Caches().certHash.Get(ctx.doc, id, false).toLatin1();
+        const QByteArray hash = CertHash(ctx.doc, id);
         Exchange ex;
         int32_t renewed = 0;
         Cx509cert cert;
@@ -221,6 +223,103 @@ void RenewCert(ListCommandContext& ctx)
             AfxMessageBox(FormatRes(IDS_RENEWAL_DONE, renewed), MB_OK | MB_ICONINFORMATION);
     }
     SetStatusText(QString());
+}
+
+// The checked certificates, each counted as done or failed, then the summary.
+void RunGroup(ListCommandContext& ctx, uint32_t summary, const std::function<bool(int32_t)>& one)
+{
+    const std::vector<int32_t> ids = ctx.view.CheckedIds();
+    int done = 0;
+    for (int32_t id : ids) {
+        done += one(id) ? 1 : 0;
+        SetStatusText(QString());
+    }
+    const int count = static_cast<int>(ids.size());
+    AfxMessageBox(FormatRes(summary, count, done, count - done), MB_OK);
+}
+
+void PublishCert(ListCommandContext& ctx)
+{
+    if (ctx.view.GetCheckedIds()) {
+        RunGroup(ctx, IDS_GROUP_PUBLICATION_DONE, [&](int32_t id) {
+            const QByteArray hash = CertHash(ctx.doc, id);
+            Exchange ex;
+            return !hash.isEmpty() && ReqCertPublish_Send(ctx.doc, id, hash.constData(), ex, true) == 0 &&
+                   Answered(true, [&](bool& s, QString& e) { return ReqCertPublish_Reply(ex, s, e); }, 0);
+        });
+        return;
+    }
+    if (!ctx.commands.GetSelectedId())
+        return;
+    const int id = ctx.commands.State().m_nSelId;
+    const QByteArray hash = CertHash(ctx.doc, id);
+    Exchange ex;
+    if (hash.isEmpty())
+        AfxMessageBox(IDS_CERT_HASH_FAILED, MB_OK | MB_ICONERROR);
+    else if (ReqCertPublish_Send(ctx.doc, id, hash.constData(), ex, false) != 0)
+        AfxMessageBox(IDS_CERT_PUBLISH_REJECTED, MB_OK | MB_ICONERROR);
+    else
+        Verified([&](bool& s, QString& e) { return ReqCertPublish_Reply(ex, s, e); }, IDS_CERT_PUBLISH_UNVERIFIED);
+    SetStatusText(QString());
+}
+
+// One cancellation of a suspension. quiet: the outcome is counted, not
+// shown; false also when the operator cancelled the code.
+bool CancelSuspension(CRovDoc& doc, int certId, bool quiet)
+{
+    const QByteArray hash = CertHash(doc, certId);
+    if (hash.isEmpty()) {
+        if (!quiet)
+            AfxMessageBox(IDS_CERT_HASH_FAILED, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString code;
+    const int asked = AskRevocationCode(&doc, code, certId);
+    if (asked == kRevocationCodeCancelled)
+        return false;
+    const QByteArray utf8 = code.toUtf8();
+    Exchange ex;
+    if (ReqCancelRevocation_Send(doc, certId, asked == 0 ? utf8.constData() : nullptr, hash.constData(), ex) != 0) {
+        if (!quiet)
+            AfxMessageBox(IDS_CANCEL_SUSPENSION_REJECTED, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!Answered(quiet, [&](bool& s, QString& e) { return ReqCancelRevocation_Reply(ex, s, e); },
+                  IDS_CANCEL_SUSPENSION_UNVERIFIED))
+        return false;
+    if (!quiet)
+        AfxMessageBox(FormatRes(IDS_CANCEL_SUSPENSION_ACCEPTED, certId), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+// A certificate without its hash counts as failed and the others go on, so
+// the summary tells what was done.
+void CancelRevocation(ListCommandContext& ctx)
+{
+    if (ctx.view.GetCheckedIds())
+        RunGroup(ctx, IDS_GROUP_CANCEL_SUSPENSION_DONE, [&](int32_t id) { return CancelSuspension(ctx.doc, id, true); });
+    else if (ctx.commands.GetSelectedId())
+        CancelSuspension(ctx.doc, ctx.commands.State().m_nSelId, false);
+    SetStatusText(QString());
+}
+
+void ClearRenewalCounter(ListCommandContext& ctx)
+{
+    if (!ctx.commands.GetSelectedId())
+        return;
+    const BrixHandles h = ctx.doc.GetHandles();
+    if (brix_ClearCertRenewalCounter(h.connection, h.userContext, h.sessionContext, ctx.commands.State().m_nSelId) != 0)
+        AfxMessageBox(IDS_RENEWAL_COUNTER_NOT_CLEARED, MB_OK | MB_ICONERROR);
+    else
+        AfxMessageBox(IDS_RENEWAL_COUNTER_CLEARED, MB_OK | MB_ICONINFORMATION);
+}
+
+void RevocationCode(ListCommandContext& ctx, int mode)
+{
+    if (!ctx.commands.GetSelectedId())
+        return;
+    CDlgCode dlg(mode, ctx.commands.State().m_nSelId, &ctx.doc, &ctx.view);
+    dlg.DoModal();
 }
 
 void RequestCrl(CRovDoc& doc, QWidget* frame)
@@ -246,6 +345,19 @@ void RegisterCertRequestCommands()
     lists::RegisterListCommandHandler(kCaCertRevoke, RevokeCaCert);
     lists::RegisterListCommandHandler(kTokenRevokeCerts, RevokeTokenCerts);
     lists::RegisterListCommandHandler(kCertRenew, RenewCert);
+    lists::RegisterListCommandHandler(kCertPublish, PublishCert);
+    lists::RegisterListCommandHandler(kCertCancelRevoke, CancelRevocation);
+    lists::RegisterListCommandHandler(kCertClearRenewals, ClearRenewalCounter);
+    lists::RegisterListCommandHandler(kCertShow, [](ListCommandContext& ctx) {
+        if (ctx.commands.GetSelectedId())
+            ShowCertificate(ctx.commands.State().m_nSelId, ctx.doc);
+    });
+    lists::RegisterListCommandHandler(kCertExport, [](ListCommandContext& ctx) {
+        if (ctx.commands.GetSelectedId())
+            SaveCertificateAs(ctx.commands.State().m_nSelId, ctx.doc);
+    });
+    lists::RegisterListCommandHandler(kCertShowRevokeCode, [](ListCommandContext& ctx) { RevocationCode(ctx, kShowCodeMode); });
+    lists::RegisterListCommandHandler(kCertSetRevokeCode, [](ListCommandContext& ctx) { RevocationCode(ctx, kSetCodeMode); });
     shell::RegisterSessionCommand(kCrlRequest, RequestCrl);
 }
 

@@ -9,6 +9,7 @@ void RegisterCommands()
     RegisterCaRequestCommands();
     RegisterCertRequestCommands();
     RegisterAccountRenewalCommand();
+    RegisterCaCeremonyCommands();
 }
 
 } // namespace requests

@@ -4,6 +4,7 @@
 // server makes of revocations, renewals, CRLs and the CA ceremonies.
 #include "AdminSession.h"
 #include "SessionFixture.h"
+#include "ServerDb.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "requests/CaRequests.h"
@@ -160,22 +161,7 @@ protected:
 
     std::vector<std::vector<std::string>> Query(const std::string& sql)
     {
-        sqlite3* db = nullptr;
-        std::vector<std::vector<std::string>> rows;
-        if (sqlite3_open_v2(scratch("server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK)
-                while (sqlite3_step(s) == SQLITE_ROW) {
-                    rows.emplace_back();
-                    for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                        const auto* t = sqlite3_column_text(s, i);
-                        rows.back().push_back(t ? reinterpret_cast<const char*>(t) : "");
-                    }
-                }
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
-        return rows;
+        return QueryServerDb(scratch("server.db"), sql);
     }
 
     StatusLog status;

@@ -24,7 +24,10 @@
 #include "policies/DlgPubChannel.h"
 #include "policies/TokenModelWizard.h"
 #include "policies/TokenPolicyDialogs.h"
+#include "requests/CaCeremonyDialogs.h"
 #include "remote/UlvClient.h"
+#include "requests/DlgReqP10Main.h"
+#include "requests/DlgReqP10Policy.h"
 #include "session/ClientProfile.h"
 #include "session/DlgCode.h"
 #include "shell/DocViewers.h"
@@ -112,10 +115,34 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 1, id, d, v)},
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 2, id, d, v)},
         {"CDlgCode", "Kod unieważnienia certyfikatu", 501, DLG(::CDlgCode, 3, -1, d, nullptr)},
+        // The first steps of the subscriber list's request wizards.
+        {"CDlgReqP10Main", nullptr, 735, DLG(requests::CDlgReqP10Main, true, &external, 1, d, false, false, v)},
+        {"CDlgReqP10Main", nullptr, 735, DLG(requests::CDlgReqP10Main, false, nullptr, 0, d, true, true, v)},
+        {"CDlgReqP10Policy_F1", "Tworzenie wniosku o wydanie certyfikatu X.509", 735,
+         DLG(requests::CDlgReqP10Policy, 1, false, &external, id, QString(), text, d, v)},
+        {"CDlgReqP10Policy_F2", "Tworzenie wniosku o wydanie certyfikatu CV", 735,
+         DLG(requests::CDlgReqP10Policy, 2, true, &external, id, text, text, d, v)},
         // CAs.
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, -1)},
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, id)},
         {"CDlgModCa", "Modyfikacja urzędu CA", 733, DLG(CDlgModCa, d, v, id, true)},
+        // CA key ceremonies.
+        {"CDlgReqRootCa", "Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - X.509)", 735,
+         DLG(requests::CDlgReqRootCa, 1, true, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację autocertyfikatu urzędu CA (profil urzędu - CV)", 735,
+         DLG(requests::CDlgReqRootCa, 2, true, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację certyfikatu dla urzędu sub CA", 735,
+         DLG(requests::CDlgReqRootCa, 1, false, id, d, v)},
+        {"CDlgReqRootCa", "Wniosek o generację certyfikatu dla urzędu SUB CA", 735,
+         DLG(requests::CDlgReqRootCa, 2, false, id, d, v)},
+        {"CDlgReqCrossCa", "Wniosek o certyfikacje wzajemną", 735, DLG(requests::CDlgReqCrossCa, d, v)},
+        {"CDlgReqImpCaCert", "Import certyfikatu dla urzędu CA", 735,
+         DLG(requests::CDlgReqImpCaCert, 1, d, QStringLiteral("/nonexistent/ca.cer"), v)},
+        {"CDlgReqImpSubCaCert", "Import certyfikatu urzędu typu SUB CA", 735,
+         DLG(requests::CDlgReqImpSubCaCert, 2, QStringLiteral("/nonexistent/ca.cvcert"), v)},
+        {"CDlgReqRecertRootCA", "Wniosek o recertyfikacje certyfikatu ROOT CA", 735, DLG(requests::CDlgReqRecertRootCA, v)},
+        {"CDlgReqRecertSubCA", "Wniosek o recertyfikację certyfikatu SUB CA", 735, DLG(requests::CDlgReqRecertSubCA, v)},
+        {"CDlgReqSubcaRecert", "Recertyfikacja Sub CA", 735, DLG(requests::CDlgReqSubcaRecert, v)},
         // Documents (built without a session document).
         {"CDocRtf", "Dokument", 709, DLG(shell::CDocRtf, id, 1, 4, QStringLiteral("/nonexistent/doc.rtf"), nullptr, v)},
         {"CDocJpg", "Dokument", 709, DLG(shell::CDocJpg, id, 1, 6, QStringLiteral("/nonexistent/doc.jpg"), nullptr, v)},

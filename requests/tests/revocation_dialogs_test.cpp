@@ -1,6 +1,8 @@
 // The revocation, renewal and CRL dialogs in the operator's session, on
 // their own and through the commands that send what they gather.
 #include "SessionFixture.h"
+#include "CertStatus.h"
+#include "DialogKit.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "requests/Commands.h"
@@ -28,60 +30,22 @@
 #include <QTimeEdit>
 #include <QTreeView>
 
-#include <sqlite3.h>
 
 using namespace sessiontest;
 using requests::CDlgReqCRL;
 using requests::CDlgReqRenewCert;
 using requests::CDlgReqRevCert;
+using requests_test::Choose;
+using requests_test::Ctrl;
+using requests_test::Shots;
 
 namespace {
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
-
-void Choose(QComboBox* combo, int id)
-{
-    const int index = combo->findData(id);
-    ASSERT_GE(index, 0) << id;
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-}
-
-// Saves the dialog in Polish, then once more made anew in English.
-template <class Make>
-void Shots(const char* name, Make make)
-{
-    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
-        gui::SetUiLanguage(language);
-        auto dlg = make();
-        dlg->show();
-        QCoreApplication::processEvents();
-        gui_test::SaveShot(dlg->grab(), (QByteArray(name) + (language == kLangPolish ? "_pl" : "_en")).constData());
-    }
-    gui::SetUiLanguage(kLangPolish);
-}
 
 class RevocationDialogs : public OpenSessionTest {
 protected:
     int Status(int certId)
     {
-        sqlite3* db = nullptr;
-        int status = -1;
-        if (sqlite3_open_v2(scratch("server.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            sqlite3_stmt* s = nullptr;
-            const std::string sql = "SELECT status FROM objects WHERE kind = 'Cert' AND id = " + std::to_string(certId);
-            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
-                status = sqlite3_column_int(s, 0);
-            sqlite3_finalize(s);
-        }
-        sqlite3_close(db);
-        return status;
+        return StoredCertStatus(scratch("server.db"), certId);
     }
 };
 

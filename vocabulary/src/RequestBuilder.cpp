@@ -439,31 +439,27 @@ int IdReqInterface::AddDerExtensions(ExtensionsPtr& extensions, IReportSink*)
     return 0;
 }
 
-void IdReqInterface::SetPolicyTags(int n, QString& text, CSmartTag* tags) const
+void IdReqInterface::AppendValidityRows(QString& text) const
 {
     const QDate kf = m_keyFromDate.date(), kt = m_keyToDate.date(), cf = m_certFromDate.date(),
                 ct = m_certToDate.date();
     const QTime kft = m_keyFromTime.time(), ktt = m_keyToTime.time(), cft = m_certFromTime.time(),
                 ctt = m_certToTime.time();
-    const int mark = m_bPublish ? 'x' : ' ';
-    text += FormatRes(IDS_REQ_CERT_HEADER, n + 1, EscapeRtf(m_strPolicyName));
-    text += FormatRes(IDS_REQ_SUMMARY_HEADER);
-    text += m_strSummary;
     text += FormatRes(IDS_REQ_KEY_VALIDITY);
     text += FormatRes(IDS_REQ_VALIDITY_RANGE, kf.year(), kf.month(), kf.day(), kft.hour(), kft.minute(), kft.second(),
                       kt.year(), kt.month(), kt.day(), ktt.hour(), ktt.minute(), ktt.second());
     text += FormatRes(IDS_REQ_CERT_VALIDITY);
     text += FormatRes(IDS_REQ_VALIDITY_RANGE, cf.year(), cf.month(), cf.day(), cft.hour(), cft.minute(), cft.second(),
                       ct.year(), ct.month(), ct.day(), ctt.hour(), ctt.minute(), ctt.second());
-    text += FormatRes(IDS_REQ_PUBLISH_ROW, mark);
-    if (!tags)
-        return;
-    auto set = [&](const char* name, const QString& value) {
-        tags->SetTagOwned(QStringLiteral("$(%1[%2])").arg(QLatin1String(name)).arg(n), value);
-    };
-    set("CERT_POLICYNAME", m_strPolicyName);
-    set("CERT_PUBLISH", FormatRes(IDS_REQ_PUBLISH, mark));
-    set("CERT_PUBLISH_MARK", QString(QChar(mark)));
+    text += FormatRes(IDS_REQ_PUBLISH_ROW, m_bPublish ? 'x' : ' ');
+}
+
+void IdReqInterface::SetBoundTags(const std::function<void(const QString&, const QString&)>& set) const
+{
+    const int mark = m_bPublish ? 'x' : ' ';
+    set(QStringLiteral("CERT_POLICYNAME"), m_strPolicyName);
+    set(QStringLiteral("CERT_PUBLISH"), FormatRes(IDS_REQ_PUBLISH, mark));
+    set(QStringLiteral("CERT_PUBLISH_MARK"), QString(QChar(mark)));
     const struct {
         const char* name;
         const QDateTime& date;
@@ -474,15 +470,47 @@ void IdReqInterface::SetPolicyTags(int n, QString& text, CSmartTag* tags) const
                   {"CERT_TOKEY", m_keyToDate, m_keyToTime}};
     for (const auto& b : bounds) {
         const QString base = QLatin1String(b.name);
-        set(b.name, DateTimeText(b.date, b.time));
-        set((base + QStringLiteral("_DMR")).toLatin1().constData(), DmrText(b.date));
-        set((base + QStringLiteral("_MR")).toLatin1().constData(), MrText(b.date));
+        set(base, DateTimeText(b.date, b.time));
+        set(base + QStringLiteral("_DMR"), DmrText(b.date));
+        set(base + QStringLiteral("_MR"), MrText(b.date));
     }
+}
+
+void IdReqInterface::SetPolicyTags(int n, QString& text, CSmartTag* tags) const
+{
+    text += FormatRes(IDS_REQ_CERT_HEADER, n + 1, EscapeRtf(m_strPolicyName));
+    text += FormatRes(IDS_REQ_SUMMARY_HEADER);
+    text += m_strSummary;
+    AppendValidityRows(text);
+    if (!tags)
+        return;
+    auto set = [&](const QString& name, const QString& value) {
+        tags->SetTagOwned(QStringLiteral("$(%1[%2])").arg(name).arg(n), value);
+    };
+    SetBoundTags(set);
     // RTF already, its values escaped in the rows: stored as it is.
     const bool escape = tags->GetRtfEscape();
     tags->SetRtfEscape(false);
-    set("CERT_REQ", FormatRes(IDS_REQ_SUMMARY_HEADER) + m_strSummary);
+    set(QStringLiteral("CERT_REQ"), FormatRes(IDS_REQ_SUMMARY_HEADER) + m_strSummary);
     tags->SetRtfEscape(escape);
+}
+
+QString IdReqInterface::SetRequestTags(bool items, CSmartTag& tags) const
+{
+    QString text = FormatRes(IDS_REQ_POLICY_HEADER, EscapeRtf(m_strPolicyName));
+    if (items) {
+        text += FormatRes(IDS_REQ_SUMMARY_HEADER);
+        text += m_strSummary;
+    }
+    AppendValidityRows(text);
+    const bool escape = tags.GetRtfEscape();
+    tags.SetRtfEscape(false);
+    tags.SetTag(QStringLiteral("$(CERT_REQ)"), text);
+    tags.SetRtfEscape(escape);
+    SetBoundTags([&](const QString& name, const QString& value) {
+        tags.SetTagOwned(QStringLiteral("$(%1)").arg(name), value);
+    });
+    return text;
 }
 
 void IdReqInterface::SetCommonTags(CStrReplacer* list) const

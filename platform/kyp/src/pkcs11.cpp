@@ -601,6 +601,20 @@ extern "C" int pkcs11_get_token_serial(pkcs11_t* ctx, char* out, uint32_t size, 
     return GetText(ctx, Text::Serial, out, size, len);
 }
 
+extern "C" int pkcs11_get_token_flags(pkcs11_t* ctx, unsigned long* flags)
+{
+    if (!flags)
+        return KYP_ERR_INVALID_ARG;
+    return Locked(ctx, [&](Core& c) -> int {
+        CK_TOKEN_INFO info{};
+        const CK_RV rv = P11(*c.mod, C_GetTokenInfo, c.slot_id, &info);
+        if (rv != CKR_OK)
+            return rv == CKR_TOKEN_NOT_PRESENT ? KYP_ERR_TOKEN_ABSENT : TokenError(rv);
+        *flags = info.flags;
+        return KYP_OK;
+    });
+}
+
 extern "C" int pkcs11_get_slot_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len)
 {
     return GetText(ctx, Text::SlotDescription, out, size, len);

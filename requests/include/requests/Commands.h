@@ -13,5 +13,7 @@ void RegisterCaRequestCommands();
 void RegisterCertRequestCommands();
 // Renewal of an account's certificate.
 void RegisterAccountRenewalCommand();
+// The CA key ceremonies of the CA and CA certificate lists.
+void RegisterCaCeremonyCommands();
 
 } // namespace requests

@@ -68,6 +68,13 @@ public:
 
     // Handle index to PKCS#11 slot.
     bool GetSlots(std::map<int, int>& slotMap) const;
+    // New tokens are profiled before personalization, by the profiling definition.
+    bool SupportsProfiling() const { return Out<"profileNewTokens">() == 1; }
+    QByteArray GetProfilerData() const
+    {
+        const CDynBuff& b = Out<"profilingDefinition">().buffer;
+        return QByteArray(b.GetCharData(), b.GetSize());
+    }
     // The name and type of the profiling definition; false when it has none.
     bool GetProfilerInfo(QString& name, QString& type) const;
     // Appends the model's description for the operator; the transport codes

@@ -106,6 +106,8 @@ public:
     // failing item's row and text and message explain it. The summary and
     // the subject tags are made afresh at every call.
     bool CheckItems(QString& text, int& row, QString& message, bool summarize);
+    // Whether the item's value passes its check.
+    bool ItemPasses(const ReqItem& item) const;
     // Drops the built objects; the items stay.
     void FreeItems();
     // Drops the items, the element map and the built objects.
@@ -137,6 +139,10 @@ public:
     // text, and the policy's tags set in tags.
     void SetPolicyTags(int n, QString& text, CSmartTag* tags) const;
     void SetCommonTags(CStrReplacer* list) const;
+    // The summary of a one-policy request (the policy's name, the item rows
+    // when items is set, the validity and the consent) and its printout tags
+    // without an index set in tags; "$(CERT_REQ)" holds the whole summary.
+    QString SetRequestTags(bool items, CSmartTag& tags) const;
     // Binds the token policy's certificate entry this builder serves, with the
     // certificate's index, slot and reader; false, changing nothing, when the
     // entry is of another certificate policy.
@@ -189,8 +195,9 @@ private:
     bool LoadCvc(const class XmlDocument& doc);
     bool LoadElementMap(const QString& mapXml);
     bool Refuse(const QString& error);
+    void AppendValidityRows(QString& text) const;
+    void SetBoundTags(const std::function<void(const QString&, const QString&)>& set) const;
     int AddExtension(ExtensionsPtr& extensions, int id, const std::function<int(buffer_t*)>& write);
-    bool ItemPasses(const ReqItem& item) const;
     // Puts the templates of the active items into their values; rows null
     // is the form without a list. False when a filled item with a row fails.
     bool FillFromTemplates(const CStrReplacer& subscriberTags, IReqItemRows* rows, int* counter);

@@ -57,6 +57,8 @@ int pkcs11_get_slot(pkcs11_t* ctx, int* slot);
 int pkcs11_get_token_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
 int pkcs11_get_token_serial(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
 int pkcs11_get_slot_info(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
+// The PKCS#11 flags (CKF_*) of the token in the selected slot.
+int pkcs11_get_token_flags(pkcs11_t* ctx, unsigned long* flags);
 // The manufacturer of the token in the selected slot, as the texts above.
 int pkcs11_get_token_manufacturer(pkcs11_t* ctx, char* out, uint32_t size, uint32_t* len);
 // The description of the slot at a position of the module's slot list,

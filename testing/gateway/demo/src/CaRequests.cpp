@@ -735,4 +735,10 @@ void InstallCaRequests(Context& ctx)
     OnHash(ctx, "GetCaCertHash", "CACert");
 }
 
+std::string CertHash(Context& ctx, int32_t certId)
+{
+    const auto der = StoredDer(ctx, DerQuery("Cert"), certId);
+    return der ? HexSha256(*der) : std::string();
+}
+
 } // namespace gateway_demo

@@ -170,6 +170,12 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallNewAccounts(ctx);
     InstallElementMaps(ctx);
     InstallCaRequests(ctx);
+    InstallCaProfiles(ctx);
+    InstallRequestWizards(ctx);
+    InstallCertCommands(ctx);
+    InstallTokenBatches(ctx);
+    InstallTokenWizard(ctx);
+    InstallTokenObjects(ctx);
     InstallTokenRepair(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

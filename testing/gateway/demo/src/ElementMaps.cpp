@@ -61,6 +61,16 @@ uint32_t ReadablePolicy(Context& ctx, const gateway::Call& call, int32_t id)
 
 }  // namespace
 
+std::string PolicyProfileXml(Context& ctx, int32_t policyId)
+{
+    std::string xml = Field(ctx.store.Load("GetCertPolicyProfileXml", policyId), "profileXml");
+    const std::string profile = Field(ctx.store.Load("GetCertPolicyByID", policyId), "x509ProfileId");
+    if (xml.empty() && !profile.empty() && profile.size() < 10
+        && std::all_of(profile.begin(), profile.end(), ::isdigit))
+        xml = Field(ctx.store.Load("GetX509ProfByID", std::stoi(profile)), "profileXml");
+    return xml;
+}
+
 void InstallElementMaps(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction(kMapLoad))
@@ -94,11 +104,7 @@ void InstallElementMaps(Context& ctx)
             const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
             if (const uint32_t refused = ReadablePolicy(ctx, call, id))
                 return gateway::Reply{refused, {}};
-            std::string xml = Field(ctx.store.Load("GetCertPolicyProfileXml", id), "profileXml");
-            const std::string profile = Field(ctx.store.Load("GetCertPolicyByID", id), "x509ProfileId");
-            if (xml.empty() && !profile.empty() && profile.size() < 10
-                && std::all_of(profile.begin(), profile.end(), ::isdigit))
-                xml = Field(ctx.store.Load("GetX509ProfByID", std::stoi(profile)), "profileXml");
+            const std::string xml = PolicyProfileXml(ctx, id);
             if (xml.empty())
                 return gateway::Reply{kInvalidValue, {}};
             return gateway::Reply{0, {gateway::Value::WString(xml)}};

@@ -205,9 +205,25 @@ void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_d
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);
 void InstallElementMaps(Context& ctx);
+// The profile document of a certificate policy: its own, or its X.509
+// profile's for a policy made since the server started; empty when none.
+std::string PolicyProfileXml(Context& ctx, int32_t policyId);
+// The request wizards' reads: a policy's format, a subscriber's profile.
+void InstallRequestWizards(Context& ctx);
+void InstallCertCommands(Context& ctx);
 // Publication, list revocation, the CA certificates' requests and the
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
+void InstallCaProfiles(Context& ctx);
+// The token models of a space and the key handles of a token policy.
+void InstallTokenWizard(Context& ctx);
+// The identifiers of a token policy's entries of a kind ("TokenPolicyCert"
+// with its load "GetTokenPolicyCert", ...), in the order they were added.
+std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy);
+// The token dialogs' reads and changes.
+void InstallTokenObjects(Context& ctx);
+// The hash that names a stored certificate in requests; empty when none.
+std::string CertHash(Context& ctx, int32_t certId);
 // A chip token read by its id.
 void InstallTokenRepair(Context& ctx);
 
@@ -218,5 +234,7 @@ struct LogServerFolders {
     bool fresh = false;
 };
 void InstallLogServer(Context& ctx, const testpki::Pki& pki, const LogServerFolders& folders);
+// The token-request batch: token models, token policies by model, request field values.
+void InstallTokenBatches(Context& ctx);
 
 } // namespace gateway_demo

@@ -133,7 +133,11 @@ gateway::Reply InfoOf(Context& ctx, const remote::BrixFunction& f, const gateway
         properties += (i < names.size() ? names[i] : "") + kFieldSep + o->cells[i];
     }
     gateway::Reply r;
-    const int32_t others[] = {o->second, o->third};
+    int32_t others[] = {o->second, o->third};
+    // A CA certificate tells the type of its CA.
+    if (kind == "CACert")
+        if (const auto ca = ctx.store.Get("CA", o->second))
+            others[0] = ca->second;
     size_t next_other = 0;
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;

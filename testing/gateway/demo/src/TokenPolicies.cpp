@@ -200,6 +200,11 @@ void OnChangePolicy(Context& ctx, const char* function, std::function<uint32_t(L
 
 } // namespace
 
+std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy)
+{
+    return EntriesOf(ctx, EntryKind{kind, load, nullptr}, policy);
+}
+
 void InstallTokenPolicies(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateTokenPolicy"))

@@ -1,0 +1,117 @@
+#include "PersCoreKit.h"
+
+#include "core/RovException.h"
+
+namespace perstest {
+
+const testpki::Pki& Pki()
+{
+    return testpki::Shared();
+}
+
+int Report::Count(const QString& text) const
+{
+    int n = 0;
+    for (const Line& l : lines)
+        n += l.text.contains(text) ? 1 : 0;
+    return n;
+}
+
+int Report::Count(int state, const QString& text) const
+{
+    int n = 0;
+    for (const Line& l : lines)
+        n += l.state == state && l.text.contains(text) ? 1 : 0;
+    return n;
+}
+
+QString Report::All() const
+{
+    QString s;
+    for (const Line& l : lines)
+        s += QString::number(l.state) + u' ' + l.text + u'\n';
+    return s;
+}
+
+int Prompts::AskTokenPin(pkcs11_t*, QString& pin)
+{
+    if (pins.empty())
+        return kPinCancel;
+    auto [answer, text] = pins.front();
+    pins.pop_front();
+    pin = text;
+    return answer;
+}
+
+QString Prompts::AskNewCode(bool)
+{
+    ++codeAsks;
+    if (codes.empty())
+        return {};
+    QString c = codes.front();
+    codes.pop_front();
+    return c;
+}
+
+int Prompts::PrinterIntervention(int)
+{
+    ++interventionAsks;
+    if (interventions.empty())
+        return kAbort;
+    const int a = interventions.front();
+    interventions.pop_front();
+    return a;
+}
+
+void TokenCard::SetUp()
+{
+    copy = std::make_unique<testpki::TokenCopy>(Pki());
+    slot = testpki::FindSlot(Pki().module, Pki().token_label);
+    ASSERT_GE(slot, 0);
+    module.SetFlags(KYP_P11_LOGIN);
+    module.SetLibraryPath(Pki().module.c_str());
+    module.SetSlot(slot);
+    try {
+        module.Create();
+    } catch (const RovAPIException& e) {
+        FAIL() << "the token does not open: " << e.GetResultCode();
+    }
+    card.SetModule(&module);
+    card.SetBaseSlot(slot);
+    card.SetTransportCodes({QString::fromStdString(Pki().user_pin)}, {QString::fromStdString(Pki().so_pin)});
+    ASSERT_EQ(card.InstallTransportPinCallback(), 0);
+}
+
+void TokenCard::TearDown()
+{
+    module.Close();
+    copy.reset();
+}
+
+int TokenCard::Tool(std::vector<std::string> args, std::string* out, const std::string& pin) const
+{
+    std::vector<std::string> argv{"pkcs11-tool", "--module", Pki().module, "--token-label", Pki().token_label};
+    if (!pin.empty())
+        argv.insert(argv.end(), {"--login", "--pin", pin});
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string err;
+    return testpki::Run(argv, out, &err, {"SOFTHSM2_CONF=" + copy->conf()});
+}
+
+bool TokenCard::UserPinWorks(const std::string& pin) const
+{
+    std::string out;
+    return Tool({"--list-objects", "--type", "privkey"}, &out, pin) == 0;
+}
+
+bool TokenCard::SoPinWorks(const std::string& soPin) const
+{
+    // Setting the user PIN anew with the SO-PIN needs the SO login.
+    std::vector<std::string> argv{"pkcs11-tool", "--module",   Pki().module, "--token-label", Pki().token_label,
+                                  "--login",     "--login-type", "so",       "--so-pin",      soPin,
+                                  "--init-pin",  "--new-pin",  Pki().user_pin};
+    std::string out, err;
+    return testpki::Run(argv, &out, &err, {"SOFTHSM2_CONF=" + copy->conf()}) == 0;
+}
+
+} // namespace perstest

@@ -1,0 +1,80 @@
+// What the personalization context's tests share: a report and prompts that
+// record and answer, and a private SoftHSM2 token opened as the card.
+#pragma once
+
+#include "personalization/PersReport.h"
+#include "personalization/TokenPersPkcs11.h"
+
+#include "core/KypKey.h"
+#include "kyp/pkcs11.h"
+#include "testpki/process.h"
+#include "testpki/testpki.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace perstest {
+
+const testpki::Pki& Pki();
+
+struct Line {
+    int state;
+    QString text;
+};
+
+class Report : public personalization::IPersReport {
+public:
+    void AddLine(int state, const QString& text, bool, bool) override { lines.push_back({state, text}); }
+    void StepProgress(bool step, int count) override { steps += step ? count : 0; }
+    void AddTag(const QString& tag, const QString& value) override { tags[tag] = value; }
+    void AddTagOwned(QString tag, const QString& value) override { owned[tag] = value; }
+    void RunFinished() override { ++finished; }
+    // Lines holding the text.
+    int Count(const QString& text) const;
+    int Count(int state, const QString& text) const;
+    QString All() const;
+
+    std::vector<Line> lines;
+    std::map<QString, QString> tags, owned;
+    int steps = 0, finished = 0;
+};
+
+class Prompts : public personalization::IPersPrompts {
+public:
+    int AskTokenPin(pkcs11_t*, QString& pin) override;
+    QString AskNewCode(bool soPin) override;
+    int PrinterIntervention(int) override;
+
+    std::deque<QString> codes;  // empty text: cancelled
+    std::deque<int> interventions;
+    std::deque<std::pair<int, QString>> pins;
+    int codeAsks = 0, interventionAsks = 0;
+};
+
+// A private copy of the test token, opened as the card in the reader: base
+// slot its position, transport PIN and SO-PIN the token's.
+class TokenCard : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // pkcs11-tool on the copy; with a PIN it logs in.
+    int Tool(std::vector<std::string> args, std::string* out, const std::string& pin = {}) const;
+    // Whether the PIN opens a user session on the token.
+    bool UserPinWorks(const std::string& pin) const;
+    bool SoPinWorks(const std::string& soPin) const;
+
+    std::unique_ptr<testpki::TokenCopy> copy;
+    Cpkcs11 module;
+    personalization::CTokenPersPkcs11 card;
+    int slot = -1;
+};
+
+} // namespace perstest

@@ -1,0 +1,176 @@
+// The token list commands against the demo server: each has its enabling
+// rule and a handler, the status commands follow the token's status, and
+// the dialogs open on the selected token or request.
+#include "SessionFixture.h"
+
+#include "personalization/Commands.h"
+#include "personalization/TokenRows.h"
+
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "gui/SortedListCtrl.h"
+#include "lists/CommandHandlers.h"
+#include "lists/CommandRules.h"
+#include "lists/FormListBase.h"
+#include "lists/ListViewCommands.h"
+#include "resources/string_ids.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace sessiontest;
+using namespace lists;
+
+namespace {
+
+class TokenCommands : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        ClearListCommandHandlers();
+        personalization::RegisterCommands();
+        WriteProfile("cmds", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("cmds");
+    }
+    void TearDown() override { ClearListCommandHandlers(); }
+
+    std::unique_ptr<CFormListBase> Shown(ListKind kind)
+    {
+        auto view = std::make_unique<CFormListBase>(doc.get(), true);
+        view->resize(1200, 600);
+        view->show();
+        view->OnInitialUpdate(kind);
+        QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+        return view;
+    }
+    static void Select(CFormListBase& view, int id)
+    {
+        for (int row = 0; row < view.Model().rowCount(); ++row)
+            if (view.GetRowId(row) == id) {
+                view.List()->selectionModel()->setCurrentIndex(
+                    view.Model().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                return;
+            }
+        ADD_FAILURE() << "no row " << id;
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+};
+
+std::vector<int> Enabled(CListViewCommands& commands, int first)
+{
+    std::vector<int> on;
+    for (int id = first; id < first + 7; ++id)
+        if (commands.Commands().IsEnabled(id))
+            on.push_back(id);
+    return on;
+}
+
+} // namespace
+
+TEST_F(TokenCommands, EveryCommandHasItsRuleAndAHandler)
+{
+    std::vector<int> ids = {1337, 1338, 1357, 1780};
+    for (const personalization::StatusTexts& t : personalization::AllStatusTexts())
+        ids.push_back(t.command);
+    EXPECT_EQ(ids.size(), 25u);
+    for (int id : ids) {
+        EXPECT_TRUE(FindCommandRule(id)) << id;
+        EXPECT_TRUE(ListCommandHandlers().count(id)) << id;
+    }
+}
+
+// Each status command once, along a way every status on it allows; the row
+// shows each new status at once, and the next commands follow it.
+TEST_F(TokenCommands, TheStatusCommandsFollowTheTokensStatus)
+{
+    struct List {
+        ListKind kind;
+        int token, first;
+    } lists[] = {{0x2003, 1, 1330}, {0x2020, 1, 1350}, {0x2021, 1, 1370}};
+    // Offsets from the first command: 0 initialised, 1 active, 2 blocked, 3
+    // reported, 4 lost, 5 damaged, 6 destroyed.
+    struct Step {
+        int offset;
+        std::vector<int> offered; // offsets enabled before the step
+    } steps[] = {
+        {2, {0, 2, 3, 4, 5}}, {1, {0, 1, 4, 5}}, {3, {0, 2, 3, 4, 5}}, {1, {0, 1, 4, 5}},
+        {4, {0, 2, 3, 4, 5}}, {1, {0, 1, 2}},    {5, {0, 2, 3, 4, 5}}, {0, {0, 1, 6}},
+        {6, {6}},
+    };
+    for (const List& l : lists) {
+        SCOPED_TRACE(l.first);
+        auto view = Shown(l.kind);
+        CListViewCommands commands(*view, *doc);
+        Select(*view, l.token);
+        for (const Step& s : steps) {
+            std::vector<int> offered;
+            for (int o : s.offered)
+                offered.push_back(l.first + o);
+            EXPECT_EQ(Enabled(commands, l.first), offered) << "before " << l.first + s.offset;
+            const personalization::StatusTexts* t = personalization::FindStatusTexts(l.first + s.offset);
+            script.MessageBox(IDOK, FormatRes(t->success, l.token));
+            EXPECT_TRUE(commands.Commands().Run(l.first + s.offset));
+            script.CheckDone();
+        }
+        EXPECT_TRUE(Enabled(commands, l.first).empty());
+    }
+}
+
+TEST_F(TokenCommands, TheDialogsOpenOnTheSelectedToken)
+{
+    auto chips = Shown(0x2020);
+    CListViewCommands chipCommands(*chips, *doc);
+    Select(*chips, 1);
+    script.Dialog(QStringLiteral("CDlgTokenEdition"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 22957)->text(), QStringLiteral("CHIP-0001"));
+        return QDialog::Rejected;
+    });
+    EXPECT_TRUE(chipCommands.Commands().Run(1357));
+    script.CheckDone();
+
+    auto cards = Shown(0x2003);
+    CListViewCommands cardCommands(*cards, *doc);
+    Select(*cards, 2);
+    // The card's distribution status decides what may follow: one step, offered
+    // chosen; it is stored and becomes the card's.
+    ASSERT_EQ(cardCommands.State().m_nTokenValue, 1);
+    script.Dialog(QStringLiteral("CDlgTokenDist"), [](QDialog& d) -> int {
+        auto* combo = gui::ctrl<QComboBox>(&d, 28901);
+        EXPECT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->currentIndex(), 0);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+        return d.result();
+    });
+    ASSERT_TRUE(cardCommands.Commands().IsEnabled(1338));
+    EXPECT_TRUE(cardCommands.Commands().Run(1338));
+    script.CheckDone();
+    EXPECT_EQ(cardCommands.State().m_nTokenValue, 2);
+    script.Dialog(QStringLiteral("CDlgTokenUnique"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 23511)->text(), QStringLiteral("0001-0002"));
+        EXPECT_EQ(gui::ctrl<QLabel>(&d, 23523)->text(), QStringLiteral("Wysłany do punktu"));
+        return QDialog::Rejected;
+    });
+    EXPECT_TRUE(cardCommands.Commands().Run(1337));
+    script.CheckDone();
+}
+
+TEST_F(TokenCommands, ARequestShowsItsSubscribersObjects)
+{
+    auto requests = Shown(0x2022);
+    CListViewCommands commands(*requests, *doc);
+    Select(*requests, 2);
+    script.Dialog(QStringLiteral("CDlgTokenObject"), [](QDialog& d) {
+        auto* certs = gui::ctrl<CSortedListCtrl>(&d, 10111);
+        EXPECT_EQ(certs->model()->rowCount(), 1);
+        EXPECT_EQ(certs->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        return QDialog::Accepted;
+    });
+    EXPECT_TRUE(commands.Commands().Run(1780));
+    script.CheckDone();
+}
