@@ -128,6 +128,8 @@ void CDlgCode::MakeCode()
 // Only the whole code, exactly as shown, confirms.
 void CDlgCode::OnOK()
 {
+    if (!CheckInput())
+        return;
     const QString typed = m_typed->text();
     if (typed.isEmpty()) {
         Refuse(GetShowValidationMessages(), Res(m_missingText), m_typed);
@@ -137,6 +139,7 @@ void CDlgCode::OnOK()
         Refuse(GetShowValidationMessages(), Res(m_wrongText), m_typed);
         return;
     }
+    Confirmed();
     done(QDialog::Accepted);
 }
 

@@ -14795,4 +14795,129 @@ Info2</translation>
             <translation>Show certificate...</translation>
         </message>
     </context>
+    <context>
+        <name>DlgPersInfo</name>
+        <message>
+            <source>Przerwij</source>
+            <translation>Abort</translation>
+        </message>
+        <message>
+            <source>Zamknij</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie kopertę z hasłem</source>
+            <translation>Reprint the password envelope</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie dokumentację stowarzyszoną</source>
+            <translation>Reprint the associated documentation</translation>
+        </message>
+        <message>
+            <source>Drukuj ponownie etykietę identyfikacyjną</source>
+            <translation>Reprint the identification label</translation>
+        </message>
+        <message>
+            <source>Zapisz dane i drukuj dokumentację</source>
+            <translation>Save the data and print the documentation</translation>
+        </message>
+        <message>
+            <source>...</source>
+            <translation>...</translation>
+        </message>
+        <message>
+            <source>Zapisz raport</source>
+            <translation>Save report</translation>
+        </message>
+        <message>
+            <source>Kopiuj raport</source>
+            <translation>Copy report</translation>
+        </message>
+        <message>
+            <source>Upłynęło 00:00:00</source>
+            <translation>Elapsed 00:00:00</translation>
+        </message>
+        <message>
+            <source>Subskrybent:</source>
+            <translation>Subscriber:</translation>
+        </message>
+        <message>
+            <source>Polityka wydawania certyfikatów:</source>
+            <translation>Certificate issuing policy:</translation>
+        </message>
+        <message>
+            <source>Katalog bazowy dla zapisu danych</source>
+            <translation>Base folder for saving the data</translation>
+        </message>
+        <message>
+            <source>Raport</source>
+            <translation>Report</translation>
+        </message>
+        <message>
+            <source>Przetwarzanie wniosku PKCS#10/Klucza publicznego</source>
+            <translation>Processing a PKCS#10/public key request</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgPinTemplate</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>Drukuj</source>
+            <translation>Print</translation>
+        </message>
+        <message>
+            <source>Szablon koperty:</source>
+            <translation>Envelope template:</translation>
+        </message>
+        <message>
+            <source>Wybór szblonu koperty z kodami zabezpieczjącymi</source>
+            <translation>Choice of the security code envelope template</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgRepairToken</name>
+        <message>
+            <source>Anuluj</source>
+            <translation>Cancel</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>W celu potwierdzenia proszę o przepisanie powyższego kodu w poniższe pole</source>
+            <translation>To confirm, please retype the code above in the field below</translation>
+        </message>
+        <message>
+            <source>Kod potwierdzający</source>
+            <translation>Confirmation code</translation>
+        </message>
+        <message>
+            <source>Prefiks:</source>
+            <translation>Prefix:</translation>
+        </message>
+        <message>
+            <source>Info:</source>
+            <translation>Info:</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>ID:</source>
+            <translation>ID:</translation>
+        </message>
+        <message>
+            <source>Dane tokenu CHIP</source>
+            <translation>CHIP token data</translation>
+        </message>
+        <message>
+            <source>Potwierdzenie naprawy numeru seryjnego tokenu CHIP</source>
+            <translation>Confirm the repair of the CHIP token serial number</translation>
+        </message>
+    </context>
 </TS>

@@ -54,6 +54,10 @@ protected:
     bool IsGreenLabel(int id) override { return id == m_instructionId; }
     bool IsBlueLabel(int id) override { return std::find(m_valueIds.begin(), m_valueIds.end(), id) != m_valueIds.end(); }
     void MakeCode();
+    // Checks of the dialog's other input, before the code's; false keeps the dialog open.
+    virtual bool CheckInput() { return true; }
+    // The code was right: the dialog's results are set before it closes.
+    virtual void Confirmed() {}
 
 private:
     void OnOK();

@@ -226,6 +226,8 @@ void InstallTokenObjects(Context& ctx);
 std::string CertHash(Context& ctx, int32_t certId);
 // Stored documents and CRLs for export, and subscriber nodes by name.
 void InstallDocuments(Context& ctx);
+// A chip token read by its id.
+void InstallTokenRepair(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

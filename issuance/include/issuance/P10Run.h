@@ -1,0 +1,60 @@
+// The certificate from a PKCS#10 request: the request file goes to the CA in
+// a signed certificate-issue request, the reply is checked (the server's
+// signature, that it answers this request, and that the certificate carries
+// the request's key) and the certificate kept; afterwards it is written as
+// PEM and DER. Widget-free: the run window calls it on its worker thread,
+// a test with a recording report.
+#pragma once
+
+#include "issuance/RunContext.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class CRovDoc;
+class Cx509cert;
+
+namespace vocabulary {
+class IdReqInterface;
+}
+
+namespace issuance {
+
+// What the options and content pages give the run.
+struct P10RunOptions {
+    QString policyName;
+    int32_t policyId = 0;
+    QString inputPath;          // the PKCS#10 request file, or the public key's file (PEM or DER)
+    // Where a public key comes from: 1 a PKCS#10 request, 2 a key file, 3 a certificate.
+    int sourceKind = 0;
+    bool createDir = false;     // the files go to a folder of their own
+    QString dirName;            // its name pattern
+    QString certName;           // the certificate file name pattern
+    bool savePem = true;
+    QString pemExt = QStringLiteral("pem");
+    bool saveDer = false;
+    QString derExt = QStringLiteral("der");
+    QString subscriberText;     // shown in the header of the window and report
+    QString parentNodeText;
+    // Validity bounds "YYYYMMDDhhmmssZ" (empty: the policy's) and publication.
+    QString keyFrom, keyTo, certFrom, certTo;
+    bool publish = false;
+};
+
+// The issue proper, from the PKCS#10 request (fromRequest) or from the public
+// key of the input with the builder's subject and extensions (builder may be
+// null: no subject, no extensions): 0 when the request was carried out (params.certId above
+// 0: issued, into cert; 0: waiting for acceptance), kRunAborted, or the code
+// of what failed (each failure reported as a line first).
+int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                        CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert);
+
+// Writes the certificate from the file stem: PEM then DER, as the options
+// ask, each "$(GUID)" of a name made new. A name that leaves the target
+// folder goes to the base folder under "<certId>_<caseId>_<GUID>". True only
+// when every asked file was written.
+bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
+                        const QString& stem, const QString& baseFolder);
+
+} // namespace issuance

@@ -1,0 +1,133 @@
+#include "issuance/DlgPersInfoP10.h"
+
+#include "ui_DlgPersInfo.h"
+
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include <QDate>
+
+namespace issuance {
+
+namespace {
+
+constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int kOperator = 7, kRaOperator = 8;
+
+} // namespace
+
+CDlgPersInfoP10::CDlgPersInfoP10(int runKind, CRovDoc* doc, int32_t clientId, const QString& clientName,
+                                 const P10RunOptions& options, vocabulary::IdReqInterface* builder, QWidget* parent)
+    : CDlgPersInfoFrame(doc, parent, QStringLiteral("CDlgPersInfoP10"), m_block, kRunIds270)
+{
+    m_block.dialog = this;
+    m_block.options = options;
+    m_block.builder = builder;
+    m_block.runKind = runKind;
+    m_block.SetRunKind(runKind == 1 ? kRunP10Request : kRunPublicKey);
+    m_block.clientId = clientId;
+    m_block.clientName = clientName;
+    m_block.policyName = options.policyName;
+    m_block.policyId = options.policyId;
+    if (builder) {
+        P10RunOptions& o = m_block.options;
+        if (o.keyFrom.isEmpty() && o.keyTo.isEmpty()) {
+            o.keyFrom = builder->m_strKeyValidFrom;
+            o.keyTo = builder->m_strKeyValidTo;
+        }
+        if (o.certFrom.isEmpty() && o.certTo.isEmpty()) {
+            o.certFrom = builder->m_strCertValidFrom;
+            o.certTo = builder->m_strCertValidTo;
+        }
+        o.publish = o.publish || builder->m_bPublish;
+    }
+}
+
+CDlgPersInfoP10::~CDlgPersInfoP10()
+{
+    StopWorker();
+}
+
+void CDlgPersInfoP10::FillRun()
+{
+    Form().policyLabel->setText(m_block.options.policyName);
+    Form().subscriberLabel->setText(m_block.options.subscriberText);
+    setWindowTitle(GetResString(m_block.runKind == 1 ? IDS_RUN_P10_CAPTION : IDS_RUN_PUBKEY_CAPTION));
+}
+
+int CDlgPersInfoP10::Work(CTokenPersParams& params)
+{
+    auto& p = static_cast<PARAMS&>(params);
+    IRunReport* report = p.GetReport();
+    p.StampStart();
+    p.StampEnd();
+    report->StartClock();
+    p.Report(kPlain, GetResString(p.runKind == 1 ? IDS_RUN_KIND_P10 : IDS_RUN_KIND_PUBKEY), false, false);
+    const QDate today = QDate::currentDate();
+    p.Report(kPlain, FormatRes(IDS_RUN_DATE, today.year(), today.month(), today.day()), false, false);
+    CRovDoc* doc = p.GetDoc();
+    if (doc) {
+        if (doc->GetAccountType() == kOperator) {
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_OPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
+        } else if (doc->GetAccountType() == kRaOperator) {
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_RA_OPERATOR, doc->GetOperName(), doc->GetOperID()), false, false);
+            p.Report(kPlain, FormatRes(IDS_PERS_HEADER_RA, doc->GetRaName(), doc->GetRaID()), false, false);
+        }
+        p.Report(kPlain, FormatRes(IDS_PERS_HEADER_VSPACE, doc->GetVSpaceName(), doc->GetVSpaceID()), false, false);
+    }
+    p.Report(kPlain, FormatRes(IDS_RUN_SUBSCRIBER, p.options.subscriberText), false, false);
+    p.Report(kPlain, FormatRes(IDS_RUN_PARENT_NODE, p.options.parentNodeText), false, false);
+    p.Report(kPlain, FormatRes(IDS_BATCH_POLICY, p.options.policyName), false, false);
+    p.Report(kPlain, QString(), false, false);
+    p.Report(kPlain, QString(), false, false);
+    if (p.CheckAbort())
+        return kRunAborted;
+    report->SetProgressRange(1, 0, 20, 0);
+    if (!doc)
+        return -1;
+    const int result = IssueP10Certificate(p.runKind == 1, p.options, p.builder, p, *doc, p.cert);
+    if (result == kRunAborted)
+        return result;
+
+    p.Report(kRunning, QString(), false, false);
+    if (result != 0) {
+        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
+    } else if (p.certId > 0) {
+        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
+        p.Report(kSuccess, QString(), false, false);
+        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
+    }
+    p.Report(kRunning, QString(), false, false);
+
+    // The names of the output files; every value cleaned for a path.
+    p.nameTags.Add(QStringLiteral("$(CertPolicyName)"), p.policyName);
+    p.nameTags.Add(QStringLiteral("$(CertPolicyID)"), QString::number(p.policyId));
+    p.nameTags.Add(QStringLiteral("$(CaseID)"), QString::number(p.caseId));
+    p.nameTags.Add(QStringLiteral("$(CertID)"), QString::number(p.certId));
+    p.nameTags.Add(QStringLiteral("$(ClientID)"), QString::number(p.clientId));
+    p.nameTags.Add(QStringLiteral("$(ClientDisplayName)"), p.clientName);
+    p.dirName = p.options.dirName;
+    p.certName = p.options.certName;
+    p.nameTags.ReplaceInPath(p.dirName);
+    p.nameTags.ReplaceInPath(p.certName);
+
+    if (p.CheckAbort())
+        return kRunAborted;
+    report->OnRunFinished();
+    return result;
+}
+
+RunOutputNames CDlgPersInfoP10::OutputNames() const
+{
+    return {m_block.options.createDir, m_block.dirName, m_block.certName};
+}
+
+bool CDlgPersInfoP10::SaveOutputs(const QString& stem, const QString& baseFolder)
+{
+    return SaveP10Certificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+}
+
+} // namespace issuance

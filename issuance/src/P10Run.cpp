@@ -1,0 +1,325 @@
+#include "issuance/P10Run.h"
+
+#include "issuance/DlgPersInfoFrame.h"
+
+#include "core/CaRequest.h"
+#include "core/DynBuff.h"
+#include "core/Format.h"
+#include "core/KypCert.h"
+#include "core/KypDask.h"
+#include "core/KypKey.h"
+#include "core/KypP7.h"
+#include "core/ResString.h"
+#include "core/RovException.h"
+#include "core/StrReplacer.h"
+#include "remote/BrixFunctions.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/KypPtr.h"
+
+#include "dask/dask.h"
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/p10.h"
+#include "kyp/pkey.h"
+#include "kyp/x509.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace issuance {
+
+namespace {
+
+constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int32_t kNoKey = -1;
+
+QByteArray Utc(const QString& text)
+{
+    return text.toLatin1();
+}
+
+// The public key of the request file (PEM or DER); null when it cannot be read.
+std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> RequestKey(const QString& path)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> none(nullptr, EVP_PKEY_free);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return none;
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size())),
+                                                  BIO_free);
+    X509_REQ* req = PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr);
+    if (!req) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        req = d2i_X509_REQ(nullptr, &p, static_cast<long>(bytes.size()));
+    }
+    if (!req)
+        return none;
+    EVP_PKEY* key = X509_REQ_get_pubkey(req);
+    X509_REQ_free(req);
+    return {key, EVP_PKEY_free};
+}
+
+using PkeyPtr = std::unique_ptr<pkey_t, void (*)(pkey_t*)>;
+
+PkeyPtr NoKey()
+{
+    return {nullptr, [](pkey_t* k) { pkey_free(&k); }};
+}
+
+// The public key of the input by its source kind; null when none was read.
+PkeyPtr ReadPublicKey(const P10RunOptions& o)
+{
+    PkeyPtr key = NoKey();
+    const QByteArray path = QFile::encodeName(o.inputPath);
+    pkey_t* raw = nullptr;
+    switch (o.sourceKind) {
+    case 1: {
+        p10req_t* req = nullptr;
+        for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER})
+            if (!req && p10req_new_file(&req, format, path.constData()) != 0)
+                req = nullptr;
+        if (req && p10req_get_pubkey(req, &raw) == 0)
+            key.reset(raw);
+        p10req_free(&req);
+        break;
+    }
+    case 2:
+        for (int kind : {KYP_KEY_RSA, KYP_KEY_DSA, KYP_KEY_EC}) {
+            if (pkey_read_file(&raw, kind, KYP_FORMAT_PEM, path.constData()) == 0) {
+                key.reset(raw);
+                break;
+            }
+            pkey_free(&raw);
+        }
+        break;
+    case 3: {
+        x509cert_t* cert = nullptr;
+        for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER})
+            if (!cert && x509cert_new_file(&cert, format, path.constData()) != 0)
+                cert = nullptr;
+        if (cert && x509cert_get_pubkey(cert, &raw) == 0)
+            key.reset(raw);
+        x509cert_free(&cert);
+        break;
+    }
+    default: break;
+    }
+    return key;
+}
+
+// The key as OpenSSL's, from its SubjectPublicKeyInfo.
+std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> AsEvp(const pkey_t* key)
+{
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0)
+        return {nullptr, EVP_PKEY_free};
+    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
+    return {d2i_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(buf.get()))), EVP_PKEY_free};
+}
+
+// Whether the certificate carries the key.
+bool CarriesKey(const Cx509cert& cert, const EVP_PKEY* key)
+{
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    if (!key || !cert.GetHandle() || !buf || x509cert_write_buf(cert.GetHandle(), KYP_FORMAT_DER, buf.get()) != 0)
+        return false;
+    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
+    std::unique_ptr<X509, decltype(&X509_free)> x(d2i_X509(nullptr, &p, static_cast<long>(buffer_size(buf.get()))),
+                                                  X509_free);
+    return x && EVP_PKEY_eq(X509_get0_pubkey(x.get()), key) == 1;
+}
+
+int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* builder, CTokenPersParams& p,
+          CRovDoc& doc, Cx509cert& cert)
+{
+    p.Report(kRunning, GetResString(fromRequest ? IDS_RUN_READING_P10 : IDS_RUN_READING_PUBKEY));
+    Cp10req request;
+    PkeyPtr publicKey = NoKey();
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> requestKey(nullptr, EVP_PKEY_free);
+    if (fromRequest) {
+        request.p10req_new_file(o.inputPath);
+        requestKey = RequestKey(o.inputPath);
+    } else {
+        publicKey = ReadPublicKey(o);
+        requestKey = AsEvp(publicKey.get());
+    }
+    if (!requestKey) {
+        p.Report(kFailure, GetResString(IDS_RUN_KEY_NOT_READ));
+        return kNoKey;
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+
+    // The request links to these; they go after it.
+    Cpkey key;
+    Cdistname subject;
+    Cextensions extensions;
+    Cdask_req r;
+    r.dask_req_new(DASK_REQ_CREATE_CERT);
+    if (fromRequest) {
+        r.dask_req_set_cert_request(request);
+    } else {
+        *key.GetHandleRef() = publicKey.release();
+        r.dask_req_set_pubkey(key);
+        if (builder) {
+            vocabulary::DistnamePtr name;
+            vocabulary::ExtensionsPtr list;
+            if (const int rc = builder->BuildSubject(name, p.GetReport()); rc != 0)
+                return rc;
+            for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName,
+                               &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
+                               &vocabulary::IdReqInterface::BuildQcStatements,
+                               &vocabulary::IdReqInterface::AddDerExtensions})
+                if (const int rc = (builder->*build)(list, p.GetReport()); rc != 0)
+                    return rc;
+            *subject.GetHandleRef() = name.release();
+            *extensions.GetHandleRef() = list.release();
+            if (subject.IsSet())
+                r.dask_req_set_subject(subject);
+            r.dask_req_set_extensions(extensions);
+        }
+    }
+    r.dask_req_set_client_id(p.clientId);
+    r.dask_req_set_policy_id(o.policyId);
+    if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
+        r.dask_req_set_key_validity_str(Utc(o.keyFrom).constData(), Utc(o.keyTo).constData());
+    if (!o.certFrom.isEmpty() || !o.certTo.isEmpty())
+        r.dask_req_set_cert_validity_str(Utc(o.certFrom).constData(), Utc(o.certTo).constData());
+    r.dask_req_set_publish_accept(o.publish ? 1 : 0);
+    carequest::Bytes sent;
+    if (const int32_t rc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent)) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("SignRequest"), rc));
+        return rc;
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+
+    p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
+    const BrixHandles h = doc.GetHandles();
+    CDynBuff reply;
+    int length = 0, unused = 0;
+    const int rc = brix_CreateCert(h.connection, h.userContext, h.sessionContext, 1, sent.data(),
+                                   static_cast<int>(sent.size()), reply.GetDataRef(), &length, &unused);
+    p.Report(rc == 0 ? kSuccess : kFailure,
+             GetResString(rc == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE));
+    if (rc != 0 || length <= 0 || !*reply.GetDataRef()) {
+        const int code = rc != 0 ? rc : carequest::kWrongReply;
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("brix_CreateCert"), code), false, false);
+        return code;
+    }
+    reply.SetSizeIfUnset(length);
+
+    Cp7cinfo cinfo;
+    Cdask_res res;
+    bool seen = false;
+    QString error;
+    const int32_t checked =
+        Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
+                           GetResString(IDS_RUN_P10_REQUEST_NAME), seen, error, {doc.GetSystemCert(), sent});
+    if (checked != 0 && !seen) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
+        return checked;
+    }
+    // The server's case number, when it gives one.
+    int32_t caseId = 0;
+    p.caseId = dask_res_get_request_id(res.GetHandle(), &caseId) == 0 ? caseId : 0;
+    if (checked != 0) {
+        p.certId = 0;
+        p.Report(kFailure, QString(error).remove(QLatin1Char('\n')));
+        p.Report(kRunning, QString(), false, false);
+        p.Report(kFailure, FormatRes(IDS_RUN_CASE_REJECTED, p.caseId));
+        p.Report(kFailure, GetResString(IDS_RUN_REQUEST_FAILED), true);
+        p.Report(kRunning, QString(), false, false);
+        return checked;
+    }
+    p.certId = res.dask_res_get_cert_id();
+    if (p.certId > 0) {
+        cert.dask_res_get_cert(res);
+        if (!CarriesKey(cert, requestKey.get())) {
+            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
+            p.certId = 0;
+            return carequest::kWrongReply;
+        }
+    }
+    p.Report(kRunning, QString(), false, false);
+    if (p.certId <= 0) {
+        p.Report(kRunning, FormatRes(IDS_RUN_CASE_PENDING, p.caseId));
+        p.Report(kSuccess, GetResString(IDS_RUN_NO_CERT_PENDING), true);
+        return 0;
+    }
+    p.Report(kSuccess, FormatRes(IDS_RUN_CERT_ISSUED, p.certId, p.caseId));
+    p.Report(kSuccess, GetResString(IDS_RUN_REQUEST_DONE), true);
+    p.Report(kRunning, QString(), false, false);
+    return 0;
+}
+
+// Writes one file of the certificate; false after the failure lines.
+bool WriteOne(const Cx509cert& cert, const QString& path, int format)
+{
+    if (cert.WriteFile(QFile::encodeName(path).constData(), format)) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                        CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert)
+{
+    try {
+        return Issue(fromRequest, options, builder, params, doc, cert);
+    } catch (const std::exception& e) {
+        params.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        params.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QStringLiteral("?")));
+    }
+    params.certId = 0;
+    return carequest::kException;
+}
+
+bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
+                        const QString& stem, const QString& baseFolder)
+{
+    struct File {
+        bool asked;
+        const QString& ext;
+        int format;
+    };
+    bool all = true;
+    for (const File& f : {File{options.savePem, options.pemExt, KYP_FORMAT_PEM},
+                          File{options.saveDer, options.derExt, KYP_FORMAT_DER}}) {
+        if (!f.asked)
+            continue;
+        QString path = stem + QLatin1Char('.') + f.ext;
+        params.nameTags.ReplaceGuid(path);
+        const QString target = QFileInfo(stem).absolutePath();
+        bool written = false;
+        if (CDlgPersInfoFrame::IsInside(target, path) && WriteOne(cert, path, f.format)) {
+            written = true;
+        } else {
+            params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
+            params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+            path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(f.ext);
+            params.nameTags.ReplaceGuid(path);
+            written = WriteOne(cert, path, f.format);
+            if (!written)
+                params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
+        }
+        if (written)
+            params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
+        all = all && written;
+    }
+    return all;
+}
+
+} // namespace issuance

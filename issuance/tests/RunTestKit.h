@@ -1,0 +1,48 @@
+// A run window of the tests' own on the frame, and a bounded wait for the
+// window thread.
+#pragma once
+
+#include "issuance/DlgPersInfoFrame.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace issuance_test {
+
+class CDlgTestRun : public issuance::CDlgPersInfoFrame {
+public:
+    TARNEL_VERSION(CDlgTestRun, 1, 0)
+    using Work_ = std::function<int(issuance::CTokenPersParams&)>;
+    explicit CDlgTestRun(Work_ work, QWidget* parent = nullptr)
+        : CDlgPersInfoFrame(nullptr, parent, QStringLiteral("CDlgTestRun"), m_block, issuance::kRunIds270),
+          m_work(std::move(work))
+    {
+    }
+    ~CDlgTestRun() override { StopWorker(); }
+
+protected:
+    int Work(issuance::CTokenPersParams& params) override { return m_work(params); }
+
+private:
+    issuance::CTokenPersParams m_block;
+    Work_ m_work;
+};
+
+// Runs the window thread until the condition holds; false after a generous
+// bound, so that a broken run fails instead of hanging the test.
+inline bool WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (done())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+} // namespace issuance_test

@@ -1,0 +1,208 @@
+// The PKCS#10 run against the demo server: a request made by `openssl req`
+// comes back as a certificate of the demo CA for the request's key, saved as
+// PEM and DER; a request the server refuses is reported and nothing can be
+// saved.
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+#include "ShotKit.h"
+
+#include "issuance/DlgPersInfoP10.h"
+
+#include "core/ResString.h"
+#include "gui/Language.h"
+#include "resources/string_ids.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace sessiontest;
+using issuance::CDlgPersInfoP10;
+using issuance::P10RunOptions;
+using issuance_test::WaitFor;
+
+namespace {
+
+constexpr int kSaveAndPrint = 22627;
+constexpr int kUnknownPolicy = 987654;
+
+class P10Run : public OpenSessionTest {
+protected:
+    void SetUp() override
+    {
+        OpenSessionTest::SetUp();
+        csr = scratch("request.csr");
+        ASSERT_EQ(testpki::Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch("request.key"),
+                                    "-subj", "/CN=Jan Kowalski/O=Demo/C=PL", "-out", csr}),
+                  0);
+        base = QString::fromStdString(scratch("out"));
+        ASSERT_TRUE(QDir().mkpath(base));
+    }
+
+    P10RunOptions Options(int policy) const
+    {
+        P10RunOptions o;
+        o.policyName = QStringLiteral("Demo");
+        o.policyId = policy;
+        o.inputPath = QString::fromStdString(csr);
+        o.createDir = true;
+        o.dirName = QStringLiteral("$(ClientDisplayName)");
+        o.certName = QStringLiteral("cert_$(CertID)");
+        o.savePem = o.saveDer = true;
+        o.subscriberText = QStringLiteral("Jan Kowalski");
+        return o;
+    }
+
+    std::string csr;
+    QString base;
+};
+
+std::string Out(const std::vector<std::string>& args)
+{
+    std::string out;
+    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
+
+TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVerifies)
+{
+    // A display name that climbs out of the base folder stays one folder below it.
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("../escaped"), Options(0), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0);
+    EXPECT_TRUE(dlg.ReportTexts().join(QLatin1Char('\n')).contains(GetResString(IDS_RUN_SUCCEEDED)));
+    auto* save = gui::ctrl<QPushButton>(&dlg, kSaveAndPrint);
+    ASSERT_TRUE(save->isEnabled());
+    gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(dlg.ResultsSaved());
+
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(scratch("escaped"))));
+    const QStringList folders = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    EXPECT_TRUE(folders[0].contains(QStringLiteral("escaped"))) << folders[0].toStdString();
+    const QString folder = base + QLatin1Char('/') + folders[0];
+    const std::string pem = (folder + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
+    const std::string der = (folder + QStringLiteral("/cert_%1.der").arg(certId)).toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << folder.toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(der)));
+    EXPECT_EQ(Out({"x509", "-in", pem, "-outform", "DER"}), Out({"x509", "-inform", "DER", "-in", der, "-outform", "DER"}));
+    EXPECT_EQ(Out({"x509", "-in", pem, "-pubkey", "-noout"}), Out({"req", "-in", csr, "-pubkey", "-noout"}));
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+    script.CheckDone();
+}
+
+TEST_F(P10Run, ARefusedRequestIsReportedAndNothingCanBeSaved)
+{
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan Kowalski"), Options(kUnknownPolicy), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_NE(dlg.Params().result, 0);
+    EXPECT_EQ(dlg.Block().certId, 0);
+    const QString report = dlg.ReportTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(QStringLiteral("Wniosek został odrzucony"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("brix_CreateCert")));
+    EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS)));
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    // Close does not ask: there is nothing to lose.
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    script.CheckDone();
+}
+
+TEST_F(P10Run, CloseAsksWhileTheCertificateIsNotSaved)
+{
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan"), Options(0), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    script.MessageBox(IDNO, GetResString(IDS_RUN_CERT_NOT_SAVED));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    script.CheckDone();
+    script.MessageBox(IDYES, GetResString(IDS_RUN_CERT_NOT_SAVED));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    script.CheckDone();
+}
+
+// The run window after an issue, in Polish and English, for a person to look at.
+TEST_F(P10Run, ShotsInBothLanguages)
+{
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan Kowalski"), Options(0), nullptr, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        Shot(dlg, (std::string("run_p10_") + suffix).c_str());
+        dlg.Params().result = 1; // closes without the question
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+} // namespace
+
+#include "vocabulary/IdReqInterface.h"
+
+namespace {
+
+// A public key from each kind of file, with the subject and extensions of a
+// policy's request content, comes back certified for that key.
+TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
+{
+    const std::string pub = scratch("pub.pem"), cert = scratch("own.pem");
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", scratch("request.key"), "-pubout", "-out", pub}), 0);
+    ASSERT_EQ(testpki::Openssl({"req", "-x509", "-key", scratch("request.key"), "-subj", "/CN=Self", "-days", "2",
+                                "-out", cert}),
+              0);
+    struct Case {
+        int source;
+        std::string path;
+    };
+    for (const Case& c : {Case{1, csr}, Case{2, pub}, Case{3, cert}}) {
+        SCOPED_TRACE(c.source);
+        vocabulary::IdReqInterface builder;
+        builder.m_pDoc = doc.get();
+        builder.m_iPolicyId = 2;
+        ASSERT_TRUE(builder.LoadPolicyXml()) << builder.GetLastError().toStdString();
+        bool allValid = false;
+        CStrReplacer tags;
+        builder.AddSubjectAltNamesAndCheck(tags, allValid);
+        // The subject the operator would enter on the content page.
+        for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
+            vocabulary::CDlgRDN_DATA rdn;
+            rdn.label = QString::fromUtf8(name);
+            rdn.attributeName = QString::fromUtf8(name);
+            rdn.defaultValue = QString::fromUtf8(value);
+            rdn.charset = QStringLiteral("utf8");
+            rdn.editable = 1;
+            builder.m_items.insert(builder.m_items.begin(), vocabulary::ReqItem{-1, rdn});
+        }
+        QString text, message;
+        int row = 0;
+        ASSERT_TRUE(builder.CheckItems(text, row, message, true)) << message.toStdString();
+        P10RunOptions o = Options(0);
+        o.inputPath = QString::fromStdString(c.path);
+        o.sourceKind = c.source;
+        CDlgPersInfoP10 dlg(0, doc.get(), 7, QStringLiteral("Jan"), o, &builder, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+        ASSERT_GT(dlg.Block().certId, 0);
+        const QString folder = base + QStringLiteral("/k%1").arg(c.source);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved());
+        QDir out(folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
+        const std::string pem = out.filePath(QStringLiteral("cert_%1.pem").arg(dlg.Block().certId)).toStdString();
+        EXPECT_EQ(Out({"x509", "-in", pem, "-pubkey", "-noout"}), Out({"pkey", "-in", pub, "-pubin"}));
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+        EXPECT_NE(Out({"x509", "-in", pem, "-subject", "-noout"}).find("Jan Kowalski"), std::string::npos);
+    }
+    script.CheckDone();
+}
+
+} // namespace
