@@ -162,8 +162,8 @@ TEST_F(TokenDialogs, ACertificatesStatusDecidesRevocationCancellationOrRepair)
         std::vector<int> offered;
     } cases[] = {
         {1, 53, {1294, 1295, 1291, 1290, 1296}},
-        {3, 56, {1294, 1295, 1291, 1290, 1297}},
-        {2, 57, {1294, 1295, 1291, 1290, 1299}},
+        {2, 56, {1294, 1295, 1291, 1290, 1297}},
+        {3, 57, {1294, 1295, 1291, 1290, 1299}},
     };
     for (const Case& c : cases) {
         CDlgTokenObject dlg(doc.get(), false, c.client, nullptr);

@@ -837,7 +837,7 @@ TEST_F(CaRequests, ACaCertificateIsSuspendedThroughItsDialog)
     ASSERT_TRUE(list.Run(1113));
     script.CheckDone();
     EXPECT_EQ(Query("SELECT status FROM objects WHERE kind = 'CACert' AND id = 1"),
-              (std::vector<std::vector<std::string>>{{"38"}}));
+              (std::vector<std::vector<std::string>>{{"37"}}));
 }
 
 // An account's certificate renewed from the account list: not without a

@@ -51,7 +51,7 @@ TEST_F(CertCommands, EnablingFollowsTheSelectedCertificate)
         bool enabled;
     } cases[] = {
         {kValid, 1291, true},   {kValid, 1302, true},   {kValid, 1469, true},   {kValid, 1476, true},
-        {kValid, 1294, true},   {kValid, 1295, true},   {kValid, 1297, false},  {kRevoked, 1297, true},
+        {kValid, 1294, true},   {kValid, 1295, true},   {kValid, 1297, false},  {kRevoked, 1297, false}, {kSuspended, 1297, true},
         {kRevoked, 1291, true},
     };
     for (const Case& c : cases) {
@@ -100,14 +100,15 @@ TEST_F(CertCommands, EachCommandOnceOnTheSelectedCertificate)
         script.CheckDone();
     }
 
-    // A revoked certificate has no suspension to cancel: the server's
-    // refusal, then the command's.
+    // A revoked certificate has no suspension to cancel; a suspended one is
+    // valid again.
     ASSERT_TRUE(list.Select(kRevoked));
-    script.MessageBox(IDOK, QString(), MB_OK | MB_ICONERROR)
-        .MessageBox(IDOK, GetResString(IDS_CANCEL_SUSPENSION_REJECTED), MB_OK | MB_ICONERROR);
+    EXPECT_FALSE(list.Enabled(1297));
+    ASSERT_TRUE(list.Select(kSuspended));
+    script.MessageBox(IDOK, FormatRes(IDS_CANCEL_SUSPENSION_ACCEPTED, kSuspended), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1297));
     script.CheckDone();
-    EXPECT_EQ(Status(kRevoked), 56);
+    EXPECT_EQ(Status(kSuspended), 53);
 }
 
 TEST_F(CertCommands, GroupsCountEachCertificate)

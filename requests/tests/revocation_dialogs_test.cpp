@@ -168,7 +168,7 @@ TEST_F(RevocationDialogs, TheCertificateCommandsSendWhatTheDialogsGather)
     script.MessageBox(IDOK, FormatRes(IDS_REVOCATION_ACCEPTED, 1), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1296));
     script.CheckDone();
-    EXPECT_EQ(Status(1), 57);
+    EXPECT_EQ(Status(1), 56);
 
     // A cancelled dialog sends nothing.
     const int calls = server->gw->Calls("RevokeCert");
@@ -215,7 +215,7 @@ TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
     script.MessageBox(IDOK, FormatRes(IDS_GROUP_REVOCATION_DONE, 2, 1, 1), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1296));
     script.CheckDone();
-    EXPECT_EQ(Status(1), 56);
+    EXPECT_EQ(Status(1), 57);
 
     // A certificate with a revocation code is left to a revocation of its own.
     const BrixHandles h = doc->GetHandles();
@@ -225,5 +225,5 @@ TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
     script.MessageBox(IDOK, GetResString(IDS_GROUP_REVOCATION_CODE), MB_OK);
     ASSERT_TRUE(list.Run(1296));
     script.CheckDone();
-    EXPECT_EQ(Status(3), 57);
+    EXPECT_EQ(Status(3), 56);
 }

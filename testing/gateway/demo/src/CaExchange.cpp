@@ -30,6 +30,8 @@ namespace {
 constexpr int kDefaultDays = 365;
 constexpr int64_t kFirstSerial = 0x1000;
 constexpr int kReasonHold = 6;
+// A certificate's statuses once it has left the valid one (53).
+constexpr int32_t kCertSuspended = 56, kCertRevoked = 57;
 constexpr int kMaxReason = 10; // aACompromise
 // Reasons no certificate is revoked for: 7 is not used, 8 (removeFromCRL)
 // only takes an entry out of a delta CRL.
@@ -207,7 +209,7 @@ Answer CancelRevocation(Context& ctx, const Account& who, const dask_req_t* req)
     std::optional<Object> row;
     if (const uint32_t refused = ctx.Reach(who, "Cert", cert_id, &row))
         return {refused, 0, 0, {}};
-    if (row->status != 57)
+    if (row->status != kCertSuspended)
         return {kInvalidValue, 0, 0, {}};
     ctx.store.Batch([&] {
         sql::Statement(ctx.store.db().handle(), "UPDATE issued SET revoked = NULL, reason = NULL WHERE cert_id = ?")
@@ -273,7 +275,7 @@ Answer RevokeCert(Context& ctx, const Account& who, const dask_req_t* req)
     std::optional<Object> row;
     if (const uint32_t refused = ctx.Reach(who, "Cert", cert_id, &row))
         return {refused, 0, 0, {}};
-    if (row->status == 56 || (row->status == 57 && reason == kReasonHold) || !RevocationReason(reason))
+    if (row->status == kCertRevoked || (row->status == kCertSuspended && reason == kReasonHold) || !RevocationReason(reason))
         return {kInvalidValue, 0, 0, {}};
     const auto details = RevocationDetailsOf(req);
     if (!details)
@@ -283,7 +285,7 @@ Answer RevokeCert(Context& ctx, const Account& who, const dask_req_t* req)
                        "UPDATE issued SET revoked = ?, reason = ? WHERE cert_id = ? AND (revoked IS NULL OR reason = ?)")
             .Run({int64_t{time(nullptr)}, int64_t{reason}, int64_t{cert_id}, int64_t{kReasonHold}});
         KeepRevocationDetails(ctx, cert_id, *details);
-        row->status = reason == kReasonHold ? 57 : 56;
+        row->status = reason == kReasonHold ? kCertSuspended : kCertRevoked;
         if (row->cells.size() > 1)
             row->cells[1] = reason == kReasonHold ? "Zawieszony" : "Unieważniony";
         ctx.store.Put(*row);
@@ -467,10 +469,10 @@ void IssueListedCertificates(Store& store, DemoCa& ca)
                                                                   : std::string();
             if (der.empty())
                 throw std::runtime_error("demo CA: cannot issue the listed certificate " + std::to_string(id));
-            const bool revoked = row->status == 56 || row->status == 57;
+            const bool revoked = row->status == kCertRevoked || row->status == kCertSuspended;
             sql::Statement(store.db().handle(), "INSERT INTO issued VALUES(?, ?, ?, ?, ?)")
                 .Run({id, serial, sql::Blob{der}, revoked ? sql::Param(row->created) : sql::Param(nullptr),
-                      revoked ? sql::Param(int64_t{row->status == 57 ? kReasonHold : 1}) : sql::Param(nullptr)});
+                      revoked ? sql::Param(int64_t{row->status == kCertSuspended ? kReasonHold : 1}) : sql::Param(nullptr)});
             char hex[32];
             snprintf(hex, sizeof hex, "%llX", static_cast<unsigned long long>(serial));
             row->cells[3] = hex;

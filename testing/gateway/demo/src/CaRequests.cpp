@@ -30,8 +30,8 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kCertValid = 53, kCertRevoked = 56, kCertSuspended = 57;
-constexpr int32_t kCaCertValid = 35, kCaCertRevoked = 36, kCaCertSuspended = 38;
+constexpr int32_t kCertValid = 53, kCertRevoked = 57, kCertSuspended = 56;
+constexpr int32_t kCaCertValid = 35, kCaCertRevoked = 38, kCaCertSuspended = 37;
 constexpr int32_t kCrlCurrent = 61;
 constexpr int32_t kPolicyActive = 41;
 constexpr int32_t kHsmAvailable = 111;

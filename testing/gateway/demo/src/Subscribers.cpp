@@ -118,7 +118,7 @@ void InstallSubscribers(Context& ctx)
     // A uniqueness binding is repaired once, and only for a revoked certificate.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("FixCertUnique"))
         ctx.OnChange(*f, "Cert", [&ctx](const gateway::Call& call) {
-            constexpr int32_t kCertRevoked = 56;
+            constexpr int32_t kCertRevoked = 57;
             const int32_t id = static_cast<int32_t>(call.inputs.at(0).Number());
             std::optional<Object> cert;
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "Cert", id, &cert))

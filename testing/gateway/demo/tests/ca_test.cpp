@@ -234,7 +234,7 @@ TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
     EXPECT_NE(testpki::Run({"openssl", "verify", "-crl_check", "-CAfile", ca, "-CRLfile", crl, cert_pem}, &out, &err),
               0);
     EXPECT_NE((out + err).find("certificate revoked"), std::string::npos) << out << err;
-    EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 56);
+    EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 57);
 }
 
 // A CRL policy's CRL follows its profile (the demo data's has no CRL
@@ -452,14 +452,14 @@ protected:
 INSTANTIATE_TEST_SUITE_P(
     Cases, DemoCrl,
     ::testing::Values(
-        Sequence{"suspended then revoked", {{6, 0}, {1, 0}, {kCancel, 41}}, 56, "Key Compromise"},
-        Sequence{"suspended, cancelled, revoked", {{6, 0}, {kCancel, 0}, {4, 0}}, 56, "Superseded"},
-        Sequence{"suspended twice", {{6, 0}, {6, 41}}, 57, "Certificate Hold"},
-        Sequence{"suspended, cancelled, suspended", {{6, 0}, {kCancel, 0}, {6, 0}}, 57, "Certificate Hold"},
+        Sequence{"suspended then revoked", {{6, 0}, {1, 0}, {kCancel, 41}}, 57, "Key Compromise"},
+        Sequence{"suspended, cancelled, revoked", {{6, 0}, {kCancel, 0}, {4, 0}}, 57, "Superseded"},
+        Sequence{"suspended twice", {{6, 0}, {6, 41}}, 56, "Certificate Hold"},
+        Sequence{"suspended, cancelled, suspended", {{6, 0}, {kCancel, 0}, {6, 0}}, 56, "Certificate Hold"},
         Sequence{"suspended, cancelled", {{6, 0}, {kCancel, 0}}, 53, nullptr},
-        Sequence{"revoked, then suspended", {{5, 0}, {6, 41}, {kCancel, 41}}, 56, "Cessation Of Operation"},
+        Sequence{"revoked, then suspended", {{5, 0}, {6, 41}, {kCancel, 41}}, 57, "Cessation Of Operation"},
         Sequence{"reason 7", {{7, 41}}, 53, nullptr},
-        Sequence{"reason 8 on a suspended one", {{6, 0}, {8, 41}}, 57, "Certificate Hold"}),
+        Sequence{"reason 8 on a suspended one", {{6, 0}, {8, 41}}, 56, "Certificate Hold"}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 // The list and the next CRL agree after any sequence of suspensions, their
@@ -502,7 +502,7 @@ TEST_P(DemoCrl, TheListAndTheCrlAgree)
         return;
     }
     EXPECT_NE(entry.find(GetParam().crl_reason), std::string::npos) << entry;
-    const bool held = GetParam().status == 57;
+    const bool held = GetParam().status == 56;
     EXPECT_EQ(entry.find("2001 GMT") != std::string::npos, held) << entry;
 }
 
