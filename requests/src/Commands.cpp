@@ -10,6 +10,7 @@ void RegisterCommands()
     RegisterCertRequestCommands();
     RegisterAccountRenewalCommand();
     RegisterCaCeremonyCommands();
+    RegisterCaObjectCommands();
 }
 
 } // namespace requests

@@ -177,6 +177,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenWizard(ctx);
     InstallTokenObjects(ctx);
     InstallDocuments(ctx);
+    InstallCaCertificates(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
