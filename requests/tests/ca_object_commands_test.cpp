@@ -14,6 +14,7 @@
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/SessionOptions.h"
+#include "shell/ListInfo.h"
 #include "testpki/testkit.h"
 
 #include <QDialog>
@@ -259,6 +260,8 @@ TEST_F(CaObjectCommands, CaActivatedDisabledAndShown)
     script.CheckDone();
     EXPECT_EQ(Status("CA", 1), 34);
 
+    // The CA's information, as the server gives it.
+    EXPECT_FALSE(shell::FetchInfoText(*doc, shell::InfoKind::Ca, 1).isEmpty());
     script.Dialog(QStringLiteral("CListInfo"), [](QDialog&) { return int(QDialog::Rejected); });
     ASSERT_TRUE(list.Run(1450));
     script.CheckDone();
