@@ -57,7 +57,8 @@ bool RunStatusChange(ListCommandContext& ctx, const StatusChange& change)
         AfxMessageBox(FormatRes(change.failure, id), MB_OK | MB_ICONERROR);
         return false;
     }
-    AfxMessageBox(FormatRes(change.success, id), MB_OK | MB_ICONINFORMATION);
+    if (change.success)
+        AfxMessageBox(FormatRes(change.success, id), MB_OK | MB_ICONINFORMATION);
     ctx.commands.ShowNewStatus(change.status);
     return true;
 }

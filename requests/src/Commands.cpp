@@ -11,6 +11,7 @@ void RegisterCommands()
     RegisterAccountRenewalCommand();
     RegisterCentralIssueCommands();
     RegisterCaCeremonyCommands();
+    RegisterCaObjectCommands();
 }
 
 } // namespace requests

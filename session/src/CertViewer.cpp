@@ -29,31 +29,64 @@ namespace {
 constexpr int kX509 = 1;
 constexpr int kCvc = 2;
 
-// Whose certificate: a subscriber's, a token edition's or an operator account's.
-enum class Source { Cert, Edition, Account };
+// Whose certificate: a subscriber's, a token edition's, an operator account's,
+// a CA's or a KA service's.
+enum class Source { Cert, Edition, Account, CaCert, KaCert };
+
+// What the commands of a source say and offer.
+struct SourceTexts {
+    uint32_t notFetched; // the export failed (0: the remote layer said it)
+    uint32_t title, saved;
+    const char16_t* defaultName; // with the id; null: none
+    uint32_t noViewer;           // no viewer configured (0: nothing said)
+};
+
+SourceTexts TextsOf(Source source)
+{
+    switch (source) {
+    case Source::Cert:
+        return {IDS_CERT_NOT_FETCHED, IDS_CERT_SAVE_TITLE, IDS_CERT_SAVED, u"cert_%1", 0};
+    case Source::Edition:
+        return {IDS_EDITION_CERT_NOT_FETCHED, IDS_EDITION_CERT_SAVE_TITLE, IDS_EDITION_CERT_SAVED, nullptr, 0};
+    case Source::Account:
+        return {0, IDS_ACCOUNT_CERT_SAVE_TITLE, IDS_ACCOUNT_CERT_SAVED, u"account_cert_%1", 0};
+    case Source::CaCert:
+        return {IDS_CERT_NOT_FETCHED, IDS_CA_CERT_SAVE_TITLE, IDS_CA_CERT_SAVED, u"cacert_%1", IDS_NO_CERT_VIEWER};
+    case Source::KaCert:
+        return {IDS_KA_CERT_EXPORT_FAILED, IDS_KA_CERT_SAVE_TITLE, IDS_KA_CERT_SAVED, u"kacert_%1", IDS_NO_CERT_VIEWER};
+    }
+    return {};
+}
 
 // The server writes the certificate into the file; its kind in *kind when asked.
 int Export(IBrixDocument& doc, int id, Source source, const QString& path, int* kind)
 {
     const BrixHandles h = BrixSource(doc).Get();
     const QByteArray name = QFile::encodeName(path);
-    if (source != Source::Cert) {
+    if (source != Source::Cert && source != Source::CaCert) {
         if (kind)
             *kind = kX509;
-        return source == Source::Edition
-            ? brix_TokenEditionCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData())
-            : brix_AccountCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
+        switch (source) {
+        case Source::Edition:
+            return brix_TokenEditionCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
+        case Source::KaCert:
+            return brix_KaCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
+        default:
+            return brix_AccountCertExport(h.connection, h.userContext, h.sessionContext, id, name.constData());
+        }
     }
     int format = 0;
-    const int rc = brix_CertExport(h.connection, h.userContext, h.sessionContext, id, &format, name.constData());
+    const int rc = source == Source::CaCert
+        ? brix_CaCertExport(h.connection, h.userContext, h.sessionContext, id, &format, name.constData())
+        : brix_CertExport(h.connection, h.userContext, h.sessionContext, id, &format, name.constData());
     if (kind)
         *kind = format;
     return rc;
 }
 
-// failureText 0: a failed export says nothing more than the remote layer.
-bool Show(int id, IBrixDocument& doc, Source source, uint32_t failureText)
+bool Show(int id, IBrixDocument& doc, Source source)
 {
+    const SourceTexts texts = TextsOf(source);
     // Owned by the application: removed at the end of the program, not
     // while a viewer that was started on it may still be opening it.
     auto file = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tarnel-cert-XXXXXX.crt")));
@@ -62,8 +95,8 @@ bool Show(int id, IBrixDocument& doc, Source source, uint32_t failureText)
     file->close();
     int kind = 0;
     if (Export(doc, id, source, file->fileName(), &kind) != 0) {
-        if (failureText)
-            AfxMessageBox(GetResString(failureText), MB_OK | MB_ICONERROR);
+        if (texts.notFetched)
+            AfxMessageBox(GetResString(texts.notFetched), MB_OK | MB_ICONERROR);
         return false;
     }
     const CRovOption& o = SessionOptions();
@@ -71,6 +104,8 @@ bool Show(int id, IBrixDocument& doc, Source source, uint32_t failureText)
     if (!o.GetDefCertPreview() || known) {
         if (auto c = CertViewerCommand(file->fileName(), o.GetDefCertPreview(), o.GetPathCertPreview()))
             gui::StartProgram(c->program, c->args);
+        else if (texts.noViewer)
+            AfxMessageBox(GetResString(texts.noViewer), MB_OK | MB_ICONERROR);
     }
     file->setParent(QCoreApplication::instance());
     file.release();
@@ -79,24 +114,26 @@ bool Show(int id, IBrixDocument& doc, Source source, uint32_t failureText)
 
 bool Save(int id, IBrixDocument& doc, Source source)
 {
-    const bool edition = source == Source::Edition, account = source == Source::Account;
+    const SourceTexts texts = TextsOf(source);
     int format = kX509;
-    if (source == Source::Cert) {
+    if (source == Source::Cert || source == Source::CaCert) {
         const BrixHandles h = BrixSource(doc).Get();
-        if (brix_GetCertProfileFormat(h.connection, h.userContext, h.sessionContext, id, &format) != 0) {
+        const int rc = source == Source::CaCert
+            ? brix_GetCaCertProfileFormat(h.connection, h.userContext, h.sessionContext, id, &format)
+            : brix_GetCertProfileFormat(h.connection, h.userContext, h.sessionContext, id, &format);
+        if (rc != 0) {
             AfxMessageBox(GetResString(IDS_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
             return false;
         }
     }
-    const uint32_t failure = edition ? IDS_EDITION_CERT_NOT_FETCHED : IDS_CERT_NOT_FETCHED;
-    const uint32_t title = edition ? IDS_EDITION_CERT_SAVE_TITLE : account ? IDS_ACCOUNT_CERT_SAVE_TITLE : IDS_CERT_SAVE_TITLE;
+    const uint32_t failure = texts.notFetched ? texts.notFetched : IDS_CERT_NOT_FETCHED;
     const bool cvc = format == kCvc;
     int filter = 1;
     const QString path = ShowFileDialog(
-        false, GetResString(title),
+        false, GetResString(texts.title),
         GetResString(cvc ? IDS_CVC_SAVE_FILTERS : IDS_CERT_SAVE_FILTERS),
         GetResString(cvc ? IDS_CVC_SAVE_PATTERNS : IDS_CERT_SAVE_PATTERNS),
-        edition ? QString() : (account ? QStringLiteral("account_cert_%1") : QStringLiteral("cert_%1")).arg(id), filter);
+        texts.defaultName ? QString::fromUtf16(texts.defaultName).arg(id) : QString(), filter);
     if (path.isEmpty())
         return false;
     // Written beside the chosen file and put in its place only when whole.
@@ -117,7 +154,8 @@ bool Save(int id, IBrixDocument& doc, Source source)
                          x509cert_write_file(cert, KYP_FORMAT_PEM, name.constData()) == 0;
         x509cert_free(&cert);
         if (!pem) {
-            AfxMessageBox(GetResString(account ? failure : IDS_EDITION_CERT_NOT_FETCHED), MB_OK | MB_ICONERROR);
+            const bool edition = source == Source::Cert || source == Source::Edition;
+            AfxMessageBox(GetResString(edition ? IDS_EDITION_CERT_NOT_FETCHED : failure), MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -133,8 +171,7 @@ bool Save(int id, IBrixDocument& doc, Source source)
     }
     part.setAutoRemove(false);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    const uint32_t saved = edition ? IDS_EDITION_CERT_SAVED : account ? IDS_ACCOUNT_CERT_SAVED : IDS_CERT_SAVED;
-    AfxMessageBox(FormatRes(saved, id, path), MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(FormatRes(texts.saved, id, path), MB_OK | MB_ICONINFORMATION);
     return true;
 }
 
@@ -162,12 +199,12 @@ bool StartCertViewer(const QString& file)
 
 bool ShowCertificate(int certId, IBrixDocument& doc)
 {
-    return Show(certId, doc, Source::Cert, IDS_CERT_NOT_FETCHED);
+    return Show(certId, doc, Source::Cert);
 }
 
 bool ShowEditionCertificate(int editionId, IBrixDocument& doc)
 {
-    return Show(editionId, doc, Source::Edition, IDS_EDITION_CERT_NOT_FETCHED);
+    return Show(editionId, doc, Source::Edition);
 }
 
 bool SaveCertificateAs(int certId, IBrixDocument& doc)
@@ -182,10 +219,30 @@ bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc)
 
 bool ShowAccountCertificate(int accountId, IBrixDocument& doc)
 {
-    return Show(accountId, doc, Source::Account, 0);
+    return Show(accountId, doc, Source::Account);
 }
 
 bool SaveAccountCertificateAs(int accountId, IBrixDocument& doc)
 {
     return Save(accountId, doc, Source::Account);
+}
+
+bool ShowCaCertificate(int caCertId, IBrixDocument& doc)
+{
+    return Show(caCertId, doc, Source::CaCert);
+}
+
+bool SaveCaCertificateAs(int caCertId, IBrixDocument& doc)
+{
+    return Save(caCertId, doc, Source::CaCert);
+}
+
+bool ShowKaCertificate(int kaCertId, IBrixDocument& doc)
+{
+    return Show(kaCertId, doc, Source::KaCert);
+}
+
+bool SaveKaCertificateAs(int kaCertId, IBrixDocument& doc)
+{
+    return Save(kaCertId, doc, Source::KaCert);
 }

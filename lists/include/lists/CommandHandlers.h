@@ -37,7 +37,7 @@ const std::map<int, ListCommandHandler>& ListCommandHandlers();
 
 // A status change of the selected object: the server's change function, the
 // new status, and the texts (with the object's identifier) for success and
-// failure.
+// failure; success 0: a success says nothing.
 struct StatusChange {
     int command;
     int (*call)(brixapi_t*, uint32_t, uint32_t, int, int);

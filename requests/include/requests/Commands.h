@@ -15,6 +15,8 @@ void RegisterCertRequestCommands();
 void RegisterAccountRenewalCommand();
 // The CA key ceremonies of the CA and CA certificate lists.
 void RegisterCaCeremonyCommands();
+// Show, export, activation and disabling of CA and KA certificates and CAs.
+void RegisterCaObjectCommands();
 
 // The central card-issue request of a subscriber.
 void RegisterCentralIssueCommands();

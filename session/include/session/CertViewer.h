@@ -35,3 +35,9 @@ bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc);
 // An operator account's certificate, the same ways ("account_cert_N" offered).
 bool ShowAccountCertificate(int accountId, IBrixDocument& doc);
 bool SaveAccountCertificateAs(int accountId, IBrixDocument& doc);
+// A CA certificate and a KA service's certificate, the same ways ("cacert_N",
+// "kacert_N" offered); these say when no viewer is configured.
+bool ShowCaCertificate(int caCertId, IBrixDocument& doc);
+bool SaveCaCertificateAs(int caCertId, IBrixDocument& doc);
+bool ShowKaCertificate(int kaCertId, IBrixDocument& doc);
+bool SaveKaCertificateAs(int kaCertId, IBrixDocument& doc);

@@ -1,6 +1,6 @@
 // Certificates seen from a case: the revocation code a certificate carries
 // (read by the readers of certificates, set by those who may change them;
-// an empty code is refused), and the CA certificate of the demo CA.
+// an empty code is refused).
 #include "Handlers.h"
 
 namespace gateway_demo {
@@ -35,17 +35,6 @@ void InstallCertCodes(Context& ctx)
                 return gateway::Reply{kInvalidValue, {}};
             ctx.store.SetLoad(kCodes, id, {{"code", code}});
             return gateway::Reply{0, {}};
-        });
-    // Every CA certificate of the demo data stands for the demo CA's own.
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("CaCertExport"))
-        ctx.On(*f, [&ctx](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
-            if (!ctx.MayRead(*who, "CACert"))
-                return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "CACert", id))
-                return gateway::Reply{refused, {}};
-            return gateway::Reply{0, {gateway::Value::I32(1), gateway::Value::File(ctx.ca.CertDer())}};
         });
 }
 

@@ -215,6 +215,9 @@ void InstallCertCommands(Context& ctx);
 // hashes that name objects in requests.
 void InstallCaRequests(Context& ctx);
 void InstallCaProfiles(Context& ctx);
+// The files of CA and KA certificates, the KA certificates of a space and
+// the activation of both.
+void InstallCaCertificates(Context& ctx);
 // The token models of a space and the key handles of a token policy.
 void InstallTokenWizard(Context& ctx);
 // The identifiers of a token policy's entries of a kind ("TokenPolicyCert"

@@ -1,0 +1,223 @@
+// The CA certificates and the KA service certificates as files, and their
+// activation: a CA certificate's format and file, a KA certificate added to
+// a space from its DER, its file, and which KA certificate of a space is
+// the active one.
+#include "Handlers.h"
+
+#include "Sql.h"
+
+#include <openssl/x509.h>
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace gateway_demo {
+
+namespace {
+
+constexpr int32_t kProfileX509 = 1;
+constexpr int32_t kCertActive = 35;
+constexpr int32_t kCaCertSuspended = 37, kCaCertRevoked = 38, kCaCertExpired = 39;
+constexpr int32_t kKaCertInactive = 36;
+
+constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS ka_certs(cert_id INTEGER PRIMARY KEY, der BLOB NOT NULL)";
+
+std::optional<std::string> StoredDer(Context& ctx, const char* query, int32_t id)
+{
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(), query);
+    if (!s.Bind({int64_t{id}}).Step())
+        return std::nullopt;
+    return s.Text(0);
+}
+
+void KeepKaDer(Context& ctx, int32_t id, const std::string& der)
+{
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement(ctx.store.db().handle(), "INSERT OR REPLACE INTO ka_certs(cert_id, der) VALUES(?, ?)")
+        .Run({int64_t{id}, sql::Blob{der}});
+}
+
+using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
+
+X509Ptr Parse(const std::string& der)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    // Only the certificate, nothing after it.
+    if (cert && p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) {
+        X509_free(cert);
+        cert = nullptr;
+    }
+    return X509Ptr(cert, X509_free);
+}
+
+std::string CommonName(X509* cert)
+{
+    char name[256] = {};
+    if (X509_NAME_get_text_by_NID(X509_get_subject_name(cert), NID_commonName, name, sizeof name) < 0)
+        return {};
+    return name;
+}
+
+std::string SerialHex(X509* cert)
+{
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
+    char* hex = bn ? BN_bn2hex(bn) : nullptr;
+    std::string text = hex ? hex : "";
+    OPENSSL_free(hex);
+    BN_free(bn);
+    return text;
+}
+
+// The file of a KA certificate; a listed one without a file gets one from
+// the demo CA on its first export.
+std::optional<std::string> KaDer(Context& ctx, const Object& row)
+{
+    if (auto der = StoredDer(ctx, "SELECT der FROM ka_certs WHERE cert_id = ?", row.id))
+        return der;
+    const std::string name = row.cells.size() > 2 ? row.cells[2] : "KA";
+    int64_t serial = 0;
+    try {
+        serial = row.cells.size() > 3 ? std::stoll(row.cells[3], nullptr, 16) : 0;
+    } catch (const std::exception&) {
+        serial = 0;
+    }
+    const std::string der = ctx.ca.IssueNew("CN=" + name + ",O=Tarnel Demo,C=PL", serial > 0 ? serial : row.id, 3650);
+    if (der.empty())
+        return std::nullopt;
+    KeepKaDer(ctx, row.id, der);
+    return der;
+}
+
+gateway::Reply Refused(uint32_t result)
+{
+    return gateway::Reply{result, {}};
+}
+
+// A change of the object the call names first, made by one who may change
+// objects of the kind and reaches it.
+void OnObjectChange(Context& ctx, const char* name, const std::string& kind,
+                    std::function<gateway::Reply(Object&)> change)
+{
+    if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
+        ctx.OnChange(*f, kind, [&ctx, kind, change](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            std::optional<Object> object;
+            if (const uint32_t refused =
+                    ctx.Reach(*who, kind, static_cast<int32_t>(call.inputs.at(0).Number()), &object))
+                return Refused(refused);
+            return change(*object);
+        });
+}
+
+}  // namespace
+
+void InstallCaCertificates(Context& ctx)
+{
+    ctx.store.db().Exec(kSchema);
+
+    // A CA certificate's format and file (the stored certificate, else the demo CA's own).
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCaCertProfileFormat"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            if (!who || !ctx.MayRead(*who, "CACert"))
+                return Refused(gateway::kNoPermission);
+            if (const uint32_t refused = ctx.Reach(*who, "CACert", static_cast<int32_t>(call.inputs.at(0).Number())))
+                return Refused(refused);
+            return gateway::Reply{0, {gateway::Value::I32(kProfileX509)}};
+        });
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CaCertExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (!who || !ctx.MayRead(*who, "CACert"))
+                return Refused(gateway::kNoPermission);
+            if (const uint32_t refused = ctx.Reach(*who, "CACert", id))
+                return Refused(refused);
+            const auto der = StoredDer(ctx, "SELECT der FROM ca_certs WHERE cert_id = ?", id);
+            return gateway::Reply{
+                0, {gateway::Value::I32(kProfileX509), gateway::Value::File(der ? *der : ctx.ca.CertDer())}};
+        });
+    // The CA's active certificate: a revoked, expired or suspended one is not.
+    OnObjectChange(ctx, "SetActiveCaCert", "CACert", [&ctx](Object& cert) {
+        if (cert.status == kCaCertRevoked || cert.status == kCaCertExpired || cert.status == kCaCertSuspended)
+            return Refused(kInvalidValue);
+        PutWithStatus(ctx, cert, kCertActive);
+        return gateway::Reply{0, {}};
+    });
+
+    // A KA certificate of a space the operator works in, from its DER alone;
+    // it waits for activation.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateKaCert"))
+        ctx.OnChange(*f, "KaCert", [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto vspace = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (vspace <= 0 || !ctx.store.Get("Vspace", vspace))
+                return Refused(kInvalidValue);
+            if (ctx.SpaceFor(*who, vspace) != vspace)
+                return Refused(gateway::kNoPermission);
+            const std::string der = call.inputs.at(1).Text();
+            const X509Ptr cert = Parse(der);
+            if (!cert)
+                return Refused(kInvalidValue);
+            Object row{
+                "KaCert",
+                0,
+                vspace,
+                0,
+                kKaCertInactive,
+                0,
+                0,
+                0,
+                time(nullptr),
+                {"", EntryName(ctx, "StatusList", kKaCertInactive), CommonName(cert.get()), SerialHex(cert.get())}};
+            const int32_t id = ctx.store.Put(row);
+            KeepKaDer(ctx, id, der);
+            return gateway::Reply{0, {gateway::Value::I32(id)}};
+        });
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("KaCertExport"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            std::optional<Object> row;
+            if (!who || !ctx.MayRead(*who, "KaCert"))
+                return Refused(gateway::kNoPermission);
+            if (const uint32_t refused =
+                    ctx.Reach(*who, "KaCert", static_cast<int32_t>(call.inputs.at(0).Number()), &row))
+                return Refused(refused);
+            const auto der = KaDer(ctx, *row);
+            if (!der)
+                return Refused(kInvalidValue);
+            return gateway::Reply{0, {gateway::Value::File(*der)}};
+        });
+    // One active KA certificate per space: activating one disables the
+    // space's other; only an active one is disabled.
+    OnObjectChange(ctx, "SetActiveKaCert", "KaCert", [&ctx](Object& cert) {
+        if (cert.status != kKaCertInactive && cert.status != 0)
+            return Refused(kInvalidValue);
+        std::vector<int32_t> active;
+        {
+            std::lock_guard lock(ctx.store.mutex());
+            sql::Statement s(ctx.store.db().handle(),
+                             "SELECT id FROM objects WHERE kind = 'KaCert' AND vspace = ? AND status = ?");
+            for (s.Bind({int64_t{cert.vspace}, int64_t{kCertActive}}); s.Step();)
+                active.push_back(static_cast<int32_t>(s.Int(0)));
+        }
+        ctx.store.Batch([&] {
+            for (int32_t id : active)
+                if (auto other = ctx.store.Get("KaCert", id))
+                    PutWithStatus(ctx, *other, kKaCertInactive);
+            PutWithStatus(ctx, cert, kCertActive);
+        });
+        return gateway::Reply{0, {}};
+    });
+    OnObjectChange(ctx, "DisableKaCert", "KaCert", [&ctx](Object& cert) {
+        if (cert.status != kCertActive)
+            return Refused(kInvalidValue);
+        PutWithStatus(ctx, cert, kKaCertInactive);
+        return gateway::Reply{0, {}};
+    });
+}
+
+}  // namespace gateway_demo
