@@ -64,7 +64,7 @@ std::set<int> Unhandled()
 // its handler is registered.
 const std::set<int> kStillToBuild = {
     1117, 1118, 1120, 1180, 1181, 1182, 1183, 1184, 1444, 1445, 1450, // CA and KA certificates
-    1260, 1261, 1262, 1761, 1762, 1763,                               // issuance wizards
+    1262, 1763,                                                       // issuance wizards
     1263, 1764, 1767, 1768,                                           // card personalization
     1359, 1360,                                                       // envelope reprint, serial repair
 };
