@@ -143,37 +143,42 @@ int Leave(QDialog& d)
     return d.result();
 }
 
-TEST_F(RequestWizards, ACertificateFromARequestCarriesTheRequestsKeyAndVerifies)
+// From the request itself, and from its public key with the content the
+// policy prescribes: the certificate is for the request's key and verifies.
+TEST_F(RequestWizards, TheCertificateCarriesTheRequestsKeyAndVerifies)
 {
     ShownList list(*doc, 0x2005);
     ASSERT_TRUE(list.Select(1));
-    const QString base = QString::fromStdString(scratch("out"));
-    ASSERT_TRUE(QDir().mkpath(base));
-    int certId = 0;
-    script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
-        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
-        .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
-            auto& run = static_cast<CDlgPersInfoP10&>(d);
-            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
-            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
-            EXPECT_EQ(run.Block().clientId, 1);
-            EXPECT_EQ(run.Block().policyId, 1);
-            certId = run.Block().certId;
-            Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
-            Click(d, kSaveAndPrint);
-            EXPECT_TRUE(run.ResultsSaved());
-            return int(QDialog::Accepted);
-        });
-    EXPECT_TRUE(list.Run(1260));
-    script.CheckDone();
-    ASSERT_GT(certId, 0);
-    const std::string pem = (base + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
-    ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << QDir(base).entryList().join(' ').toStdString();
-    std::string certKey, requestKey;
-    ASSERT_EQ(testpki::Openssl({"x509", "-in", pem, "-pubkey", "-noout"}, &certKey), 0);
-    ASSERT_EQ(testpki::Openssl({"req", "-in", csr, "-pubkey", "-noout"}, &requestKey), 0);
-    EXPECT_EQ(certKey, requestKey);
-    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+    for (int command : {1260, 1261}) {
+        SCOPED_TRACE(command);
+        const QString base = QString::fromStdString(scratch("out" + std::to_string(command)));
+        ASSERT_TRUE(QDir().mkpath(base));
+        int certId = 0;
+        script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
+            .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+            .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
+                auto& run = static_cast<CDlgPersInfoP10&>(d);
+                EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+                EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(run.Block().clientId, 1);
+                EXPECT_EQ(run.Block().policyId, 1);
+                certId = run.Block().certId;
+                Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
+                Click(d, kSaveAndPrint);
+                EXPECT_TRUE(run.ResultsSaved());
+                return int(QDialog::Accepted);
+            });
+        EXPECT_TRUE(list.Run(command));
+        script.CheckDone();
+        ASSERT_GT(certId, 0);
+        const std::string pem = (base + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << QDir(base).entryList().join(' ').toStdString();
+        std::string certKey, requestKey;
+        ASSERT_EQ(testpki::Openssl({"x509", "-in", pem, "-pubkey", "-noout"}, &certKey), 0);
+        ASSERT_EQ(testpki::Openssl({"req", "-in", csr, "-pubkey", "-noout"}, &requestKey), 0);
+        EXPECT_EQ(certKey, requestKey);
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+    }
 }
 
 TEST_F(RequestWizards, BackFromTheContentShowsTheOptionsAsTheyWereLeft)
