@@ -7,6 +7,7 @@ namespace issuance {
 void RegisterCommands()
 {
     RegisterDocumentCommands();
+    RegisterRequestWizards();
 }
 
 } // namespace issuance

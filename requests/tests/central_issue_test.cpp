@@ -1,6 +1,7 @@
 // The central card-issue request from the subscriber list, and from the
 // external list after the row's subscriber is merged into the local database.
 #include "SessionFixture.h"
+#include "ExternalListKit.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "requests/Commands.h"
@@ -54,15 +55,7 @@ TEST_F(CentralIssue, TheSelectedSubscribersRequestIsOpened)
 TEST_F(CentralIssue, AnExternalSubscriberIsMergedFirst)
 {
     lists::CFormListExt view(doc.get());
-    view.resize(1000, 500);
-    view.show();
-    view.OnInitialUpdate();
-    auto* profiles = gui::ctrl<QComboBox>(&view, 29599);
-    profiles->setCurrentIndex(profiles->findText(QStringLiteral("Pracownik")));
-    gui::ctrl<QComboBox>(&view, 11804)->setCurrentIndex(1);
-    gui::ctrl<QLineEdit>(&view, 11805)->setText(QStringLiteral("Kowal"));
-    QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
-    ASSERT_EQ(view.List()->topLevelItemCount(), 2);
+    ASSERT_EQ(ShowKowalRows(view), 2);
     lists::CListExtCommands commands(view, *doc);
 
     // Kowalczyk is known only to the external system: after the merge the

@@ -3,6 +3,7 @@
 #include "SessionFixture.h"
 #include "AdminSession.h"
 #include "DialogKit.h"
+#include "PolicyProfileData.h"
 #include "../../core/tests/TestSupport.h"
 #include "tarnel_paths.h"
 
@@ -66,13 +67,8 @@ const std::string kAltNames =
     "<subjectAltName critical=\"0\"><generalName type=\"rfc822Name\" required=\"%1\" editable=\"1\" hide=\"0\" "
     "label=\"E-mail\"><rfc822Name></rfc822Name></generalName></subjectAltName>";
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using policy_data::ReadAll;
+using policy_data::SubjectProfileData;
 
 // The demo personal profile with the tests' subject and names.
 std::string TestProfile(bool emailRequired)
@@ -324,25 +320,6 @@ TEST(ReqP10Validity, TheStoredRule)
 }
 
 namespace {
-
-// The demo data set whose policy 1 has the tests' subject profile.
-std::string SubjectProfileData(const std::string& dir, const std::string& profile)
-{
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    for (const auto& entry : std::filesystem::directory_iterator(source))
-        std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / entry.path().filename());
-    std::filesystem::create_directory(dir + "/request");
-    std::ofstream(dir + "/request/profile.xml") << profile;
-    std::string data = ReadAll(TARNEL_DEMO_DATA_FILE);
-    const std::string line = "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml";
-    const size_t at = data.find(line);
-    if (at == std::string::npos)
-        throw std::runtime_error("the demo data set has no profile of policy 1");
-    data.replace(at, line.size(), "load GetCertPolicyProfileXml 1 | profileXml=@request/profile.xml");
-    std::filesystem::remove(dir + "/demo.txt");
-    std::ofstream(dir + "/demo.txt") << data;
-    return dir + "/demo.txt";
-}
 
 void ClearSettings()
 {

@@ -5,6 +5,7 @@
 #include "SessionFixture.h"
 
 #include "AdminSession.h"
+#include "ExternalListKit.h"
 
 #include "subscribers/Commands.h"
 
@@ -207,15 +208,7 @@ TEST_F(SubscriberCommands, TheExternalListShowsItsRowsAndTheirLocalSubscribers)
 {
     OpenAs("operator");
     CFormListExt view(doc.get());
-    view.resize(1000, 500);
-    view.show();
-    view.OnInitialUpdate();
-    auto* profiles = gui::ctrl<QComboBox>(&view, 29599);
-    profiles->setCurrentIndex(profiles->findText(QStringLiteral("Pracownik")));
-    gui::ctrl<QComboBox>(&view, 11804)->setCurrentIndex(1);
-    gui::ctrl<QLineEdit>(&view, 11805)->setText(QStringLiteral("Kowal"));
-    QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
-    ASSERT_EQ(view.List()->topLevelItemCount(), 2);
+    ASSERT_EQ(ShowKowalRows(view), 2);
     CListExtCommands commands(view, *doc);
 
     // Kowalski is a subscriber of the CA too.

@@ -8,5 +8,7 @@ namespace issuance {
 void RegisterCommands();
 // Show and export of documents and CRLs, and the publication of a CRL.
 void RegisterDocumentCommands();
+// The certificate wizards of the subscriber lists.
+void RegisterRequestWizards();
 
 } // namespace issuance

@@ -1,0 +1,19 @@
+// The certificate wizards of the subscriber lists: the options step, the
+// request content the chosen policy prescribes, then the run that issues the
+// certificate.
+#pragma once
+
+#include <cstdint>
+
+class CRovDoc;
+class CUlvClient;
+class QWidget;
+
+namespace issuance {
+
+// A certificate from the PKCS#10 request the operator picks.
+void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
+// A certificate for a public key from a request, key or certificate file.
+void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
+
+} // namespace issuance

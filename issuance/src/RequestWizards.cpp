@@ -1,0 +1,143 @@
+#include "issuance/RequestWizards.h"
+
+#include "issuance/Commands.h"
+#include "issuance/DlgPersInfoP10.h"
+
+#include "core/MessageBox.h"
+#include "lists/CommandHandlers.h"
+#include "lists/FormListBase.h"
+#include "lists/FormListExt.h"
+#include "lists/ListViewCommands.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
+#include "requests/DlgReqP10Main.h"
+#include "requests/DlgReqP10Policy.h"
+#include "requests/ReqP10Content.h"
+#include "resources/string_ids.h"
+#include "session/ClientProfile.h"
+#include "session/RovDoc.h"
+#include "subscribers/SubscriberCommands.h"
+
+#include <memory>
+
+namespace issuance {
+
+namespace {
+
+constexpr int kFromRequest = 1260;
+constexpr int kFromPublicKey = 1261;
+constexpr int kExtFromRequest = 1761;
+constexpr int kExtFromPublicKey = 1762;
+
+P10RunOptions RunOptions(bool fromRequest, const requests::CDlgReqP10Main::DATA& d,
+                         const requests::CDlgReqP10Policy::DATA& content)
+{
+    P10RunOptions o;
+    o.policyName = d.m_strCbxCertPolicy;
+    o.policyId = d.m_iCbxCertPolicy;
+    o.inputPath = d.m_strEdFileName;
+    o.sourceKind = fromRequest ? requests::kInputP10 : d.m_iInputKind;
+    o.createDir = d.m_bBtnCreateDir != 0;
+    o.dirName = d.m_strEdDirName;
+    o.certName = d.m_strEdCertName;
+    o.savePem = d.m_bBtnSavePem != 0;
+    o.pemExt = d.m_strEdSavePemExt;
+    o.saveDer = d.m_bBtnSaveDer != 0;
+    o.derExt = d.m_strEdSaveDerExt;
+    o.subscriberText = d.m_strClientDescription;
+    o.parentNodeText = d.m_strClientDescription2;
+    o.publish = content.publish != 0;
+    return o;
+}
+
+// Both wizards: the options step, the policy's format, the content step
+// (Back returns to the options as they were left), then the run.
+void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+{
+    requests::CDlgReqP10Main options(fromRequest, &client, clientProfileId, &doc, true, false);
+    for (;;) {
+        // Cancel, or a step that could not be shown, ends the wizard.
+        const int step = options.DoModal();
+        if (step != requests::CDlgReqP10Main::kNext && step != IDOK)
+            return;
+        const requests::CDlgReqP10Main::DATA& d = options.m_data;
+        int32_t format = 0;
+        const BrixHandles h = doc.GetHandles();
+        if (brix_GetCertPolicyFormat(h.connection, h.userContext, h.sessionContext, d.m_iCbxCertPolicy, &format) != 0) {
+            AfxMessageBox(IDS_P10_FORMAT_FAILED, MB_OK);
+            return;
+        }
+        requests::CDlgReqP10Policy content(format, fromRequest, &client, d.m_iCbxCertPolicy, d.m_strEdFileName,
+                                           d.m_strClientDescription, &doc);
+        const int result = content.DoModal();
+        if (result == requests::CDlgReqP10Policy::kBack)
+            continue;
+        if (result != IDOK)
+            return;
+        if (format == requests::kFormatX509) {
+            CDlgPersInfoP10 run(fromRequest ? 1 : 0, &doc, client.GetId(), QString::fromUtf16(client.GetName()),
+                                RunOptions(fromRequest, d, content.m_data), content.GetRequest(), view);
+            run.DoModal();
+        } else if (format == requests::kFormatCv) {
+            // The run of a card-verifiable certificate is not built yet.
+            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+        }
+        return;
+    }
+}
+
+// The selected subscriber of the list, loaded; null when none is selected or
+// the load failed (the remote layer has said what it says).
+std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c)
+{
+    if (!c.commands.GetSelectedId())
+        return nullptr;
+    auto client = std::make_unique<CUlvClient>(c.doc, 0, 0, 1);
+    client->Load(c.commands.State().m_nSelId);
+    if (client->GetResult() != 0)
+        return nullptr;
+    client->Reload();
+    return client;
+}
+
+using Wizard = void (*)(CUlvClient&, int32_t, CRovDoc&, QWidget*);
+
+void OnSubscriberList(int command, Wizard wizard)
+{
+    lists::RegisterListCommandHandler(command, [wizard](lists::ListCommandContext& c) {
+        if (const std::unique_ptr<CUlvClient> client = LoadSelected(c))
+            wizard(*client, c.view.Data().ClientProfileID, c.doc, &c.view);
+    });
+}
+
+void OnExternalList(int command, Wizard wizard)
+{
+    lists::RegisterExtListCommandHandler(command, [wizard](lists::ExtListCommandContext& c) {
+        const std::unique_ptr<CUlvClient> record = subscribers::MergeSelectedExternal(c, false);
+        if (!record)
+            return;
+        wizard(*record, c.view.Profile() ? c.view.Profile()->GetId() : -1, c.doc, &c.view);
+    });
+}
+
+} // namespace
+
+void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+{
+    RunWizard(true, client, clientProfileId, doc, view);
+}
+
+void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+{
+    RunWizard(false, client, clientProfileId, doc, view);
+}
+
+void RegisterRequestWizards()
+{
+    OnSubscriberList(kFromRequest, IssueFromRequest);
+    OnSubscriberList(kFromPublicKey, IssueFromPublicKey);
+    OnExternalList(kExtFromRequest, IssueFromRequest);
+    OnExternalList(kExtFromPublicKey, IssueFromPublicKey);
+}
+
+} // namespace issuance

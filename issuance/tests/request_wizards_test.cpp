@@ -1,0 +1,237 @@
+// The certificate wizards of the subscriber lists: the options step, the
+// request content, then the run; Back returns to the options as they were
+// left, Cancel at any step runs nothing, and the external list merges first.
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+#include "ExternalListKit.h"
+#include "../../lists/tests/ShownList.h"
+#include "../../requests/tests/PolicyProfileData.h"
+
+#include "issuance/Commands.h"
+#include "issuance/DlgPersInfoP10.h"
+
+#include "core/Registry.h"
+#include "gui/SmallControls.h"
+#include "lists/CommandHandlers.h"
+#include "lists/FormListExt.h"
+#include "lists/ListExtCommands.h"
+#include "tarnel_paths.h"
+#include "vocabulary/ProfileXml.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+using namespace sessiontest;
+using issuance::CDlgPersInfoP10;
+using issuance_test::WaitFor;
+
+namespace {
+
+constexpr int kNext = 12324, kBack = 12323;
+constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
+constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
+
+void ClearSettings()
+{
+    CRegistry reg;
+    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
+                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
+        reg.SetBasePath(QString::fromLatin1(key));
+        reg.DeleteKey(u"");
+    }
+}
+
+template <class T>
+T* Ctrl(QWidget& w, int id)
+{
+    T* c = gui::ctrl<T>(&w, id);
+    EXPECT_TRUE(c) << id;
+    return c;
+}
+
+int Click(QDialog& d, int id)
+{
+    if (auto* button = Ctrl<QPushButton>(d, id))
+        QTest::mouseClick(button, Qt::LeftButton);
+    return d.result();
+}
+
+// Policy 1's profile with a subject of a country, an optional organisation
+// and a name, which the tests' request fits.
+std::string SubjectProfile()
+{
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    std::string profile = policy_data::ReadAll((source / "profiles/personal.xml").string());
+    profile.insert(profile.find("<certificateExtensions>"),
+                   "<subject>"
+                   "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "
+                   "label=\"Kraj\" charset=\"printable\">PL</relativeDistinguishedName>"
+                   "<relativeDistinguishedName name=\"organizationName\" required=\"0\" editable=\"1\" hide=\"0\" "
+                   "label=\"Organizacja\" charset=\"utf8\">Demo</relativeDistinguishedName>"
+                   "<relativeDistinguishedName name=\"commonName\" required=\"1\" editable=\"1\" hide=\"0\" "
+                   "label=\"Nazwa\" charset=\"utf8\">Jan Kowalski</relativeDistinguishedName>"
+                   "</subject>");
+    return profile;
+}
+
+class RequestWizards : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        vocabulary::ClearProfileStores();
+        std::filesystem::create_directory(scratch("data"));
+        ASSERT_NO_THROW(server = std::make_unique<Server>(
+                            scratch("server.db"), policy_data::SubjectProfileData(scratch("data"), SubjectProfile())));
+        WriteProfile("wizard", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        ASSERT_NO_THROW(doc = Open("wizard"));
+        ClearSettings();
+        lists::ClearListCommandHandlers();
+        issuance::RegisterCommands();
+        csr = scratch("request.csr");
+        ASSERT_EQ(testpki::Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch("request.key"),
+                                    "-subj", "/C=PL/O=Demo/CN=Jan Kowalski", "-out", csr}),
+                  0);
+    }
+    void TearDown() override
+    {
+        lists::ClearListCommandHandlers();
+        ClearSettings();
+        doc.reset();
+        vocabulary::ClearProfileStores();
+    }
+
+    // The options step filled for policy 1 and the request file; how it ends
+    // is the caller's.
+    void FillOptions(QDialog& d, const QString& certName)
+    {
+        auto* policies = Ctrl<QComboBox>(d, kPolicyCombo);
+        policies->setCurrentIndex(policies->findData(1));
+        // Typed, so that a public-key source is read as well.
+        auto* file = Ctrl<NewGui_FilenameEdit>(d, kFileEdit);
+        file->setText(QString::fromStdString(csr));
+        file->setModified(true);
+        emit file->editingFinished();
+        Ctrl<QLineEdit>(d, kCertName)->setText(certName);
+        Ctrl<QCheckBox>(d, kPem)->setChecked(true);
+        Ctrl<QLineEdit>(d, kPemExt)->setText(QStringLiteral("pem"));
+    }
+    std::function<int(QDialog&)> OptionsThenNext(const QString& certName = QStringLiteral("cert_$(CertID)"))
+    {
+        return [this, certName](QDialog& d) {
+            FillOptions(d, certName);
+            return Click(d, kNext);
+        };
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::string csr;
+};
+
+// Cancel, as the operator gives it.
+int Leave(QDialog& d)
+{
+    d.reject();
+    return d.result();
+}
+
+// From the request itself, and from its public key with the content the
+// policy prescribes: the certificate is for the request's key and verifies.
+TEST_F(RequestWizards, TheCertificateCarriesTheRequestsKeyAndVerifies)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    for (int command : {1260, 1261}) {
+        SCOPED_TRACE(command);
+        const QString base = QString::fromStdString(scratch("out" + std::to_string(command)));
+        ASSERT_TRUE(QDir().mkpath(base));
+        int certId = 0;
+        script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
+            .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+            .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
+                auto& run = static_cast<CDlgPersInfoP10&>(d);
+                EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+                EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+                EXPECT_EQ(run.Block().clientId, 1);
+                EXPECT_EQ(run.Block().policyId, 1);
+                certId = run.Block().certId;
+                Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
+                Click(d, kSaveAndPrint);
+                EXPECT_TRUE(run.ResultsSaved());
+                return int(QDialog::Accepted);
+            });
+        EXPECT_TRUE(list.Run(command));
+        script.CheckDone();
+        ASSERT_GT(certId, 0);
+        const std::string pem = (base + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << QDir(base).entryList().join(' ').toStdString();
+        std::string certKey, requestKey;
+        ASSERT_EQ(testpki::Openssl({"x509", "-in", pem, "-pubkey", "-noout"}, &certKey), 0);
+        ASSERT_EQ(testpki::Openssl({"req", "-in", csr, "-pubkey", "-noout"}, &requestKey), 0);
+        EXPECT_EQ(certKey, requestKey);
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+    }
+}
+
+TEST_F(RequestWizards, BackFromTheContentShowsTheOptionsAsTheyWereLeft)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext(QStringLiteral("kept_$(CertID)")))
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, kBack); })
+        .Dialog(QStringLiteral("CDlgReqP10Main"), [&](QDialog& d) {
+            EXPECT_EQ(Ctrl<QLineEdit>(d, kCertName)->text(), QStringLiteral("kept_$(CertID)"));
+            EXPECT_EQ(Ctrl<NewGui_FilenameEdit>(d, kFileEdit)->GetPathName(), QString::fromStdString(csr));
+            EXPECT_EQ(Ctrl<QComboBox>(d, kPolicyCombo)->currentData().toInt(), 1);
+            EXPECT_TRUE(Ctrl<QCheckBox>(d, kPem)->isChecked());
+            return int(QDialog::Rejected);
+        });
+    EXPECT_TRUE(list.Run(1260));
+    script.CheckDone();
+}
+
+// The strict script fails the test on any run window: Cancel at either step
+// of either wizard ends it there.
+TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    for (int command : {1260, 1261}) {
+        SCOPED_TRACE(command);
+        script.Dialog(QStringLiteral("CDlgReqP10Main"), Leave);
+        EXPECT_TRUE(list.Run(command));
+        script.CheckDone();
+        script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
+            .Dialog(QStringLiteral("CDlgReqP10Policy"), Leave);
+        EXPECT_TRUE(list.Run(command));
+        script.CheckDone();
+    }
+}
+
+TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
+{
+    lists::CFormListExt view(doc.get());
+    ASSERT_EQ(ShowKowalRows(view), 2);
+    lists::CListExtCommands commands(view, *doc);
+
+    // Kowalczyk is known only to the external system.
+    view.List()->setCurrentItem(view.List()->topLevelItem(1));
+    ASSERT_FALSE(view.IsLocalCopy());
+    const int merges = server->gw->Calls("MergeClient");
+    script.Dialog(QStringLiteral("CDlgReqP10Main"), Leave);
+    EXPECT_TRUE(commands.Commands().Run(1761));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("MergeClient"), merges + 1);
+    EXPECT_TRUE(view.IsLocalCopy());
+    EXPECT_GT(view.Clients()[1].id, 0);
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// The demo data set with policy 1 given a profile of the test's own.
+#pragma once
+
+#include "tarnel_paths.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace policy_data {
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The demo data set in dir (its files linked), policy 1's profile replaced
+// by profile; the path of its data file.
+inline std::string SubjectProfileData(const std::string& dir, const std::string& profile)
+{
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        std::filesystem::create_symlink(entry.path(), std::filesystem::path(dir) / entry.path().filename());
+    std::filesystem::create_directory(dir + "/request");
+    std::ofstream(dir + "/request/profile.xml") << profile;
+    std::string data = ReadAll(TARNEL_DEMO_DATA_FILE);
+    const std::string line = "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml";
+    const size_t at = data.find(line);
+    if (at == std::string::npos)
+        throw std::runtime_error("the demo data set has no profile of policy 1");
+    data.replace(at, line.size(), "load GetCertPolicyProfileXml 1 | profileXml=@request/profile.xml");
+    std::filesystem::remove(dir + "/demo.txt");
+    std::ofstream(dir + "/demo.txt") << data;
+    return dir + "/demo.txt";
+}
+
+} // namespace policy_data
