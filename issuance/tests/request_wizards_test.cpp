@@ -218,20 +218,7 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
 
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
 {
-    lists::CFormListExt view(doc.get());
-    ASSERT_EQ(ShowKowalRows(view), 2);
-    lists::CListExtCommands commands(view, *doc);
-
-    // Kowalczyk is known only to the external system.
-    view.List()->setCurrentItem(view.List()->topLevelItem(1));
-    ASSERT_FALSE(view.IsLocalCopy());
-    const int merges = server->gw->Calls("MergeClient");
-    script.Dialog(QStringLiteral("CDlgReqP10Main"), Leave);
-    EXPECT_TRUE(commands.Commands().Run(1761));
-    script.CheckDone();
-    EXPECT_EQ(server->gw->Calls("MergeClient"), merges + 1);
-    EXPECT_TRUE(view.IsLocalCopy());
-    EXPECT_GT(view.Clients()[1].id, 0);
+    ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqP10Main"), 1761);
 }
 
 } // namespace

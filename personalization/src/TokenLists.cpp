@@ -2,6 +2,7 @@
 
 #include "requests/CaRequests.h"
 #include "requests/RevocationDialogs.h"
+#include "requests/ReplyOutcome.h"
 #include "subscribers/DlgFixCertAcc.h"
 
 #include "core/Format.h"
@@ -190,18 +191,7 @@ const char* OrNull(const QByteArray& text)
     return text.isEmpty() ? nullptr : text.constData();
 }
 
-// Reads the reply; its message unless the check already showed the refusal.
-template <class Read>
-bool Verified(Read&& read, uint32_t unverified)
-{
-    bool seen = false;
-    QString error;
-    if (read(seen, error) == 0)
-        return true;
-    if (!seen)
-        AfxMessageBox(unverified, MB_OK | MB_ICONERROR);
-    return false;
-}
+using requests::Verified;
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "requests/CaCeremonyDialogs.h"
 #include "requests/CaRequests.h"
 #include "requests/Commands.h"
-#include "ReplyOutcome.h"
+#include "requests/ReplyOutcome.h"
 
 #include "core/Format.h"
 #include "core/KypCert.h"

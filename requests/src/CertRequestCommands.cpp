@@ -3,7 +3,7 @@
 #include "requests/CaRequests.h"
 #include "requests/Commands.h"
 #include "requests/RevocationDialogs.h"
-#include "ReplyOutcome.h"
+#include "requests/ReplyOutcome.h"
 
 #include "core/Format.h"
 #include "core/KypCert.h"

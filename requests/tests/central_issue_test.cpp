@@ -54,19 +54,5 @@ TEST_F(CentralIssue, TheSelectedSubscribersRequestIsOpened)
 
 TEST_F(CentralIssue, AnExternalSubscriberIsMergedFirst)
 {
-    lists::CFormListExt view(doc.get());
-    ASSERT_EQ(ShowKowalRows(view), 2);
-    lists::CListExtCommands commands(view, *doc);
-
-    // Kowalczyk is known only to the external system: after the merge the
-    // row has its local subscriber, whatever the request dialog does.
-    view.List()->setCurrentItem(view.List()->topLevelItem(1));
-    ASSERT_FALSE(view.IsLocalCopy());
-    const int merges = server->gw->Calls("MergeClient");
-    script.Dialog(QStringLiteral("CDlgRequestClient"), Leave);
-    EXPECT_TRUE(commands.Commands().Run(1481));
-    script.CheckDone();
-    EXPECT_EQ(server->gw->Calls("MergeClient"), merges + 1);
-    EXPECT_TRUE(view.IsLocalCopy());
-    EXPECT_GT(view.Clients()[1].id, 0);
+    ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgRequestClient"), 1481);
 }
