@@ -1,4 +1,5 @@
 #include "requests/DlgReqP10Policy.h"
+#include "requests/DlgReqTokenTime.h"
 
 #include "ui_DlgReqP10Policy.h"
 
@@ -50,12 +51,6 @@ constexpr char16_t kListKey[] = u"Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Polic
 const QString kCountryName = QStringLiteral("countryName");
 constexpr int kIa5String = 22;
 constexpr int kUtf8String = 12;
-
-CDlgReqP10Policy::RuleEditor& RuleEditorSlot()
-{
-    static CDlgReqP10Policy::RuleEditor editor;
-    return editor;
-}
 
 class PolicyName : public remote::CUlvRecord<brixfn::GetCertPolicyByID> {
 public:
@@ -116,11 +111,6 @@ QDateTime TimeOf(const QTimeEdit* time, const QDateTime& previous)
 }
 
 } // namespace
-
-void CDlgReqP10Policy::SetRuleEditor(RuleEditor editor)
-{
-    RuleEditorSlot() = std::move(editor);
-}
 
 CDlgReqP10Policy::CDlgReqP10Policy(int mode, bool fromRequest, CUlvClient* client, int32_t policyId,
                                    const QString& inputPath, const QString& clientDescription, CRovDoc* doc,
@@ -582,12 +572,8 @@ void CDlgReqP10Policy::OnRule()
 {
     if (!m_request)
         return;
-    const RuleEditor& editor = RuleEditorSlot();
-    if (!editor) {
-        AfxMessageBox(GetResString(IDS_FUNCTION_NOT_AVAILABLE), MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    if (editor(m_policyId, m_request->m_iCertPeriod, m_request->m_iKeyPeriod, nullptr) != IDOK)
+    CDlgReqTokenTime rule(m_policyId, m_request->m_iCertPeriod, m_request->m_iKeyPeriod, this);
+    if (rule.DoModal() != IDOK)
         return;
     m_ui->applyRuleButton->setEnabled(true);
     m_ui->datesGroup->setChecked(!StoredRule(m_policyId).disabled);

@@ -1,4 +1,5 @@
 #include "requests/DlgReqP10PolicyBatch.h"
+#include "requests/DlgReqTokenTime.h"
 
 #include "ui_DlgReqP10PolicyBatch.h"
 
@@ -47,12 +48,6 @@ CDlgReqP10PolicyBatch::CDlgReqP10PolicyBatch(int policyId, const QString& policy
 
 CDlgReqP10PolicyBatch::~CDlgReqP10PolicyBatch() = default;
 
-void CDlgReqP10PolicyBatch::SetRuleDialog(RuleDialog dialog)
-{
-    m_ruleDialog = std::move(dialog);
-    m_ui->ruleConfigButton->setEnabled(bool(m_ruleDialog) && m_builder);
-}
-
 void CDlgReqP10PolicyBatch::done(int result)
 {
     CRovDialog::done(result == QDialog::Rejected ? IDCANCEL : result);
@@ -99,7 +94,7 @@ void CDlgReqP10PolicyBatch::FillDialog()
     m_pane = new QLabel(m_title, m_ui->statusBar);
     m_ui->statusBar->addWidget(m_pane, 1);
     m_ui->statusBar->addWidget(new QLabel(m_ui->statusBar));
-    m_ui->ruleConfigButton->setEnabled(bool(m_ruleDialog));
+    m_ui->ruleConfigButton->setEnabled(true);
     m_data.m_values = BuilderValues(*m_builder);
 }
 
@@ -141,9 +136,10 @@ void CDlgReqP10PolicyBatch::RecordToPickers()
 
 void CDlgReqP10PolicyBatch::OnRuleConfig()
 {
-    if (!m_builder || !m_ruleDialog)
+    if (!m_builder)
         return;
-    if (!m_ruleDialog(m_policyId, m_builder->m_iCertPeriod, m_builder->m_iKeyPeriod, this))
+    CDlgReqTokenTime dlg(m_policyId, m_builder->m_iCertPeriod, m_builder->m_iKeyPeriod, this);
+    if (dlg.DoModal() != IDOK)
         return;
     m_ui->ruleFillButton->setEnabled(true);
     const auto rule = LoadTokenTimeRule(m_policyId, QDateTime::currentDateTime());

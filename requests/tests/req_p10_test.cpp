@@ -759,3 +759,18 @@ TEST_F(ReqP10Dialogs, EachPolicyKeepsItsOwnOptions)
     choose(3);
     EXPECT_EQ(name->text(), QStringLiteral("testowy"));
 }
+
+// The rule button opens the validity-rule dialog of the policy; leaving it
+// without a rule leaves the rule's fill button as it was.
+TEST_F(ReqP10Dialogs, TheRuleButtonOpensThePolicysValidityRule)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    auto dlg = ShownContent({});
+    ASSERT_TRUE(dlg->IsContentLoaded());
+    auto* apply = Ctrl<QPushButton>(*dlg, 22610);
+    const bool applyBefore = apply->isEnabled();
+    script.Dialog(QStringLiteral("CDlgReqTokenTime"), [](QDialog&) { return int(QDialog::Rejected); });
+    Ctrl<QPushButton>(*dlg, 22609)->click();
+    script.CheckDone();
+    EXPECT_EQ(apply->isEnabled(), applyBefore);
+}

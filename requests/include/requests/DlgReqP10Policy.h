@@ -46,11 +46,6 @@ public:
         CSmartTag tags;  // the summary and date tags of Accept
     };
 
-    // The rule dialog of a policy's validity (policy, certificate period, key
-    // period, parent): IDOK when a rule was stored. Set by the folder that has it.
-    using RuleEditor = std::function<int(int32_t policyId, int32_t certPeriod, int32_t keyPeriod, QWidget* parent)>;
-    static void SetRuleEditor(RuleEditor editor);
-
     // mode: the policy's format (1 X.509, otherwise CV); fromRequest: the
     // content comes from the request file at inputPath.
     CDlgReqP10Policy(int mode, bool fromRequest, CUlvClient* client, int32_t policyId, const QString& inputPath,

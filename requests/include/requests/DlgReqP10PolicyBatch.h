@@ -38,15 +38,8 @@ public:
         CSmartTag m_tags;
     };
 
-    // The validity-rule dialog of the policy (policy, certificate period, key
-    // period, parent); true when it stored a rule.
-    using RuleDialog = std::function<bool(int policyId, int certPeriod, int keyPeriod, QWidget* parent)>;
-
     CDlgReqP10PolicyBatch(int policyId, const QString& policyName, const QString& title, CRovDoc* doc, QWidget* parent);
     ~CDlgReqP10PolicyBatch() override;
-
-    // Without one the rule cannot be configured here.
-    void SetRuleDialog(RuleDialog dialog);
 
     const DATA& Data() const { return m_data; }
     // The request builder, null until the policy was fully loaded.
@@ -78,7 +71,6 @@ private:
     DATA m_data;
     std::unique_ptr<POLICY_P10_BATCH> m_builder;
     bool m_ready = false;
-    RuleDialog m_ruleDialog;
     QLabel* m_pane = nullptr;
 };
 
