@@ -5,7 +5,9 @@
 #include "core/KypDask.h"
 #include "core/RovException.h"
 
+#include "kyp/buffer.h"
 #include "kyp/errors.h"
+#include "kyp/pkey.h"
 #include "kyp/oid.h"
 #include "platform_base/unique.h"
 #include "resources/string_ids.h"
@@ -56,6 +58,19 @@ const int64_t* Cx509cert::GetNotAfter()
         return nullptr;
     Asn1Ptr held(end);
     return asn1_time_get_time(end, &m_notAfter) == KYP_OK ? &m_notAfter : nullptr;
+}
+
+QByteArray Cx509cert::PublicKeyDer() const
+{
+    pkey_t* key = nullptr;
+    if (!IsSet() || x509cert_get_pubkey(GetHandle(), &key) != KYP_OK)
+        return {};
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    QByteArray der;
+    if (buf && pkey_write_pubkey_buf(key, buf.get()) == KYP_OK)
+        der = QByteArray(reinterpret_cast<const char*>(buffer_data(buf.get())), qsizetype(buffer_size(buf.get())));
+    pkey_free(&key);
+    return der;
 }
 
 void Cx509cert::dask_res_get_cert(Cdask_res& response)

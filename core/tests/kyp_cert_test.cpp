@@ -191,3 +191,30 @@ TEST(KypCertificates, CertificateChainFreesItsFilledSlots)
     ASSERT_EQ(hook.entries.size(), 1u);
     EXPECT_EQ(hook.entries[0].kind, "CMemoryException");
 }
+
+// A certificate's public key as openssl writes it; two certificates of one
+// key give the same bytes, of other keys other bytes.
+TEST(KypCertificates, PublicKeyIsTheCertificatesSubjectPublicKeyInfo)
+{
+    const auto& p = Pki();
+    Scratch scratch;
+    const std::string spki = scratch("spki.der");
+    Openssl({"x509", "-in", p.operator_cert, "-noout", "-pubkey", "-out", scratch("spki.pem")});
+    Openssl({"pkey", "-pubin", "-in", scratch("spki.pem"), "-outform", "DER", "-out", spki});
+    const Bytes expected = ReadBytes(spki);
+
+    Cx509cert operatorCert, caCert, empty;
+    ASSERT_TRUE(operatorCert.NewFile(p.operator_cert.c_str()));
+    ASSERT_TRUE(caCert.NewFile(p.ca_cert.c_str()));
+    const QByteArray mine = operatorCert.PublicKeyDer();
+    EXPECT_EQ(Bytes(mine.begin(), mine.end()), expected);
+    EXPECT_NE(caCert.PublicKeyDer(), mine);
+    EXPECT_TRUE(empty.PublicKeyDer().isEmpty());
+
+    // The same key certified again.
+    const std::string again = scratch("again.pem");
+    Openssl({"x509", "-in", p.operator_cert, "-signkey", p.operator_key, "-days", "1", "-out", again});
+    Cx509cert renewed;
+    ASSERT_TRUE(renewed.NewFile(again.c_str()));
+    EXPECT_EQ(renewed.PublicKeyDer(), mine);
+}

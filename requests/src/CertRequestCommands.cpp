@@ -209,6 +209,9 @@ void RenewCert(ListCommandContext& ctx)
     CDlgReqRenewCert dlg(&ctx.doc, &ctx.view);
     if (dlg.DoModal() == QDialog::Accepted) {
         const QByteArray hash = CertHash(ctx.doc, id);
+        // The renewed certificate must carry the key of the one renewed.
+        Cx509cert old;
+        const QByteArray oldKey = FetchCertificate(id, ctx.doc, old) ? old.PublicKeyDer() : QByteArray();
         Exchange ex;
         int32_t renewed = 0;
         Cx509cert cert;
@@ -219,8 +222,12 @@ void RenewCert(ListCommandContext& ctx)
         else if (Verified([&](bool& s, QString& e) {
                               return ReqRenewSubscriberCertificate_Reply(ex, renewed, cert, s, e);
                           },
-                          IDS_RENEWAL_UNVERIFIED))
-            AfxMessageBox(FormatRes(IDS_RENEWAL_DONE, renewed), MB_OK | MB_ICONINFORMATION);
+                          IDS_RENEWAL_UNVERIFIED)) {
+            if (!oldKey.isEmpty() && cert.PublicKeyDer() != oldKey)
+                AfxMessageBox(IDS_RENEWAL_KEY_MISMATCH, MB_OK | MB_ICONERROR);
+            else
+                AfxMessageBox(FormatRes(IDS_RENEWAL_DONE, renewed), MB_OK | MB_ICONINFORMATION);
+        }
     }
     SetStatusText(QString());
 }

@@ -3,6 +3,7 @@
 #include "session/SessionOptions.h"
 
 #include "core/Format.h"
+#include "core/KypCert.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "gui/FileHelpers.h"
@@ -210,6 +211,17 @@ bool ShowEditionCertificate(int editionId, IBrixDocument& doc)
 bool SaveCertificateAs(int certId, IBrixDocument& doc)
 {
     return Save(certId, doc, Source::Cert);
+}
+
+bool FetchCertificate(int certId, IBrixDocument& doc, Cx509cert& cert)
+{
+    QTemporaryFile file(QDir::temp().filePath(QStringLiteral("tarnel-cert-XXXXXX.crt")));
+    if (!file.open())
+        return false;
+    file.close();
+    int kind = 0;
+    return Export(doc, certId, Source::Cert, file.fileName(), &kind) == 0 && kind == kX509 &&
+           cert.NewFile(QFile::encodeName(file.fileName()).constData());
 }
 
 bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc)

@@ -15,6 +15,7 @@
 #include "kyp/x509.h"
 #include "pexo/pexo.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -32,6 +33,9 @@ public:
     // The expiry time (seconds since 1970, UTC), or null without a
     // certificate or an end time.
     const int64_t* GetNotAfter();
+    // The certificate's public key as DER (SubjectPublicKeyInfo); empty
+    // without a certificate or a readable key.
+    QByteArray PublicKeyDer() const;
     // Takes the certificate out of the response.
     void dask_res_get_cert(Cdask_res& response);
 

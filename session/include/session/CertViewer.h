@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class Cx509cert;
 class IBrixDocument;
 
 struct ViewerCommand {
@@ -31,6 +32,9 @@ bool ShowEditionCertificate(int editionId, IBrixDocument& doc);
 // PEM when a ".cer" or ".pem" entry was chosen, else as the server sends it.
 // The file is written whole or not at all. False when cancelled or failed.
 bool SaveCertificateAs(int certId, IBrixDocument& doc);
+// The subscriber's X.509 certificate as the server keeps it; false when it
+// cannot be fetched or is no X.509 certificate.
+bool FetchCertificate(int certId, IBrixDocument& doc, Cx509cert& cert);
 bool SaveEditionCertificateAs(int editionId, IBrixDocument& doc);
 // An operator account's certificate, the same ways ("account_cert_N" offered).
 bool ShowAccountCertificate(int accountId, IBrixDocument& doc);
