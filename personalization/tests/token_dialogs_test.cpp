@@ -433,13 +433,13 @@ TEST_F(TokenDialogs, TheContentsOfACardAndItsChipEditions)
     script.CheckDone();
     const BrixHandles h = doc->GetHandles();
     int32_t status = 0;
-    CDynBuff properties;
+    CDynBuff properties, mifareProperties;
     ASSERT_EQ(brix_TokenInfo(h.connection, h.userContext, h.sessionContext, 1, &status,
                              reinterpret_cast<char16_t**>(properties.GetDataRef())),
               0);
     EXPECT_EQ(status, 79);
     ASSERT_EQ(brix_TokenMifareInfo(h.connection, h.userContext, h.sessionContext, 1, &status,
-                                   reinterpret_cast<char16_t**>(properties.GetDataRef())),
+                                   reinterpret_cast<char16_t**>(mifareProperties.GetDataRef())),
               0);
     EXPECT_EQ(status, 73);
 
