@@ -144,6 +144,8 @@ CDlgPersInfoFrame::CDlgPersInfoFrame(CRovDoc* doc, QWidget* parent, const QStrin
       m_gate(std::make_shared<PromptGate>())
 {
     m_ui->setupUi(this);
+    // The form carries the identifiers of the PKCS#10 run; the key pair runs
+    // number the same controls as their own form does.
     const std::pair<QWidget*, int> bound[] = {
         {m_ui->policyLabel, ids.policy},           {m_ui->subscriberLabel, ids.subscriber},
         {m_ui->reportGroup, ids.reportGroup},      {m_ui->elapsedLabel, ids.elapsed},
