@@ -25,21 +25,15 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "gui_test/BenchApp.h"
+
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "issuance_batch_bench";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir registry;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("TARNEL_REGISTRY_USER", registry.filePath("user.db").toLocal8Bit().constData(), 0);
-    ::setenv("TARNEL_REGISTRY_MACHINE", registry.filePath("machine.db").toLocal8Bit().constData(), 0);
-    static QApplication app(argc, argv);
-    return app;
+    return gui_test::BenchApp();
 }
 
 // Policy 1's profile with a subject filled from the import file.

@@ -28,21 +28,15 @@
 
 #include <csignal>
 #include <cstdlib>
+
+#include "gui_test/BenchApp.h"
 #include "tarnel_paths.h"
 
 namespace {
 
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "main_window_bench";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir registry;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ::setenv("TARNEL_REGISTRY_USER", registry.filePath("user.db").toLocal8Bit().constData(), 0);
-    ::setenv("TARNEL_REGISTRY_MACHINE", registry.filePath("machine.db").toLocal8Bit().constData(), 0);
-    static QApplication app(argc, argv);
-    return app;
+    return gui_test::BenchApp();
 }
 
 void BM_MainWindowShown(benchmark::State& state)
