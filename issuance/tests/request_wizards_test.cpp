@@ -8,6 +8,7 @@
 #include "../../requests/tests/PolicyProfileData.h"
 
 #include "issuance/Commands.h"
+#include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/Registry.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -42,6 +44,7 @@ void ClearSettings()
 {
     CRegistry reg;
     for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
+                            "Software\\Halvor\\Tarnel\\DATA\\CDlgReqKeyCert",
                             "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
         reg.SetBasePath(QString::fromLatin1(key));
         reg.DeleteKey(u"");
@@ -216,9 +219,73 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
     }
 }
 
+// The key pair wizard: a PKCS#12 under the password the operator types,
+// holding the key of the certificate the CA issued.
+TEST_F(RequestWizards, TheKeyPairWizardSavesAPkcs12UnderTheTypedPassword)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    const QString base = QString::fromStdString(scratch("keys"));
+    ASSERT_TRUE(QDir().mkpath(base));
+    int certId = 0;
+    script
+        .Dialog(QStringLiteral("CDlgReqKeyCert"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, 22795);
+                    const int index = policies->findData(1);
+                    policies->setCurrentIndex(index);
+                    emit policies->activated(index);
+                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
+                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
+            auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
+            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(run.Block().clientId, 1);
+            certId = run.Block().certId;
+            Ctrl<QLineEdit>(d, 22787)->setText(base);
+            Click(d, 22788);
+            EXPECT_TRUE(run.ResultsSaved()) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+            return int(QDialog::Accepted);
+        })
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), [](QDialog& d) {
+            for (int id : {5301, 5302})
+                Ctrl<QLineEdit>(d, id)->setText(QStringLiteral("Tajne-Haslo-123"));
+            Ctrl<QLineEdit>(d, 5303)->setText(QStringLiteral("Jan"));
+            return Click(d, IDOK);
+        });
+    EXPECT_TRUE(list.Run(1262));
+    script.CheckDone();
+    ASSERT_GT(certId, 0);
+    const std::string p12 = (base + QStringLiteral("/%1.p12").arg(certId)).toStdString();
+    std::string cert, key;
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-clcerts", "-nokeys"}, &cert),
+              0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-nocerts", "-nodes", "-out",
+                                scratch("key.pem")}),
+              0);
+    std::string certKey, ownKey;
+    const std::string certPem = scratch("cert.pem");
+    QFile out(QString::fromStdString(certPem));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(cert.data(), qint64(cert.size()));
+    out.close();
+    ASSERT_EQ(testpki::Openssl({"x509", "-in", certPem, "-noout", "-pubkey"}, &certKey), 0);
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", scratch("key.pem"), "-pubout"}, &ownKey), 0);
+    EXPECT_EQ(certKey, ownKey);
+}
+
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
 {
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqP10Main"), 1761);
+}
+
+TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeTheKeyPairWizard)
+{
+    ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqKeyCert"), 1763);
 }
 
 } // namespace
