@@ -14,6 +14,8 @@
 #include "vocabulary/IdReqInterface.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <openssl/crypto.h>
@@ -109,6 +111,17 @@ bool CDlgPersInfoKeyCert::SaveOutputs(const QString& stem, const QString& baseFo
     };
     m_lastSaveWritten =
         SaveKeyAndCertificate(m_block.options, m_block, m_block.result, folder, baseFolder, typed, m_block.password);
+    const KeyCertRunOptions& o = m_block.options;
+    if (m_lastSaveWritten && o.manualReport && !o.reportsFolder.isEmpty()) {
+        QString line = o.reportFormat;
+        CStrReplacer tags;
+        RunTags(tags);
+        tags.Replace(line);
+        m_block.nameTags.Replace(line);
+        QFile report(QDir(o.reportsFolder).filePath(u"RaportManualny.txt"_s));
+        if (report.open(QIODevice::WriteOnly | QIODevice::Append))
+            report.write((line + u'\n').toUtf8());
+    }
     return m_lastSaveWritten;
 }
 

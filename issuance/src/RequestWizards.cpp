@@ -137,6 +137,9 @@ KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const 
         o.writePublicKey = k->m_bBtnPub != 0;
         o.copyTrusted = k->m_bBtnExt != 0;
     }
+    o.manualReport = opt.GetBatchManualRep() != 0;
+    o.reportsFolder = opt.GetBatchReports();
+    o.reportFormat = opt.GetBatchRepFormat();
     o.envelopePrint = Printer(opt.GetPinPrintProg(), opt.GetPinPrinterName(), opt.GetPinPrinterTmpDir());
     const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
                              const QString& pattern, const PrintCommand& print) {

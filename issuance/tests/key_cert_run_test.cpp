@@ -137,6 +137,9 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     o.label.filePattern = u"label_%i_$(CertID).txt"_s;
     o.label.print = Stub();
     ASSERT_TRUE(QDir().mkpath(o.label.outputFolder));
+    o.manualReport = true;
+    o.reportsFolder = base;
+    o.reportFormat = u"$(CertID);$(PIN);$(ClientDisplayName)"_s;
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan Kowalski"_s, o, &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -160,6 +163,8 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     EXPECT_TRUE(args[0].endsWith(u" drukarka"_s));
     EXPECT_FALSE(QFile::exists(args[0].section(u' ', 0, 0))) << args[0].toStdString();
     EXPECT_EQ(printed.count(u"LABEL %1 []"_s.arg(certId)), 2) << printed.toStdString();
+    // The manual report's line, without the password.
+    EXPECT_EQ(QString::fromUtf8(ReadAll(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
 
     const QString p12 = base + u"/Jan Kowalski/%1.p12"_s.arg(certId);
     ASSERT_TRUE(QFile::exists(p12)) << dlg.ReportTexts().join(u'\n').toStdString();

@@ -64,6 +64,10 @@ struct KeyCertRunOptions {
     QString envelopeTemplate;  // the password envelope's template file
     PrintCommand envelopePrint;
     DocumentPrint label, documentation;
+    // A line of the manual report ("RaportManualny.txt" in the reports
+    // folder) after each save that wrote every file; no folder, no line.
+    bool manualReport = false;
+    QString reportsFolder, reportFormat;
 };
 
 // What the issue keeps for saving.
