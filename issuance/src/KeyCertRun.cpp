@@ -5,9 +5,11 @@
 
 #include "core/CaRequest.h"
 #include "core/Format.h"
+#include "core/KeyArchive.h"
 #include "core/KypDask.h"
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
+#include "requests/DocKeyArchive.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
@@ -153,6 +155,12 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     if (!certFrom.isEmpty() || !certTo.isEmpty())
         r.dask_req_set_cert_validity_str(certFrom.constData(), certTo.constData());
     r.dask_req_set_publish_accept(builder.m_bPublish ? 1 : 0);
+    if (builder.m_bArchive) {
+        // The private key, enveloped for the CA's key-archive certificate.
+        requests::DocKeyArchive archive(doc);
+        if (const int rc = EnvelopePrivateKey(archive, p.GetReport(), r, gen.algorithm, key); rc != 0)
+            return rc;
+    }
     carequest::Bytes sent;
     const int32_t signedRc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent);
     if (signedRc != 0) {

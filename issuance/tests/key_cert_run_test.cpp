@@ -212,6 +212,26 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     script.CheckDone();
 }
 
+// A policy that archives keys, and the demo space has no key-archive
+// certificate to give: no request goes out and the run ends as failed,
+// without Abort.
+TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
+{
+    builder.m_bArchive = true;
+    script.MessageBox(IDOK, u"GetKaCertByVspaceID"_s);
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, Options(), &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_NE(dlg.Params().result, 0);
+    EXPECT_EQ(dlg.Block().certId, 0);
+    const QString report = dlg.ReportTexts().join(u'\n');
+    EXPECT_TRUE(report.contains(GetResString(IDS_KA_CERT_NOT_FETCHED))) << report.toStdString();
+    EXPECT_FALSE(report.contains(GetResString(IDS_RUN_SENDING))) << report.toStdString();
+    EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS))) << report.toStdString();
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    script.CheckDone();
+}
+
 // The run window after an issue, in Polish and English, for a person to look at.
 TEST_F(KeyCertRun, ShotsInBothLanguages)
 {
