@@ -212,6 +212,44 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     script.CheckDone();
 }
 
+// A typed password: cancelling its prompt saves nothing; the PKCS#12 then
+// opens with the password the operator typed, and no envelope is printed.
+TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
+{
+    KeyCertRunOptions o = Options();
+    o.passwordMode = 1;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    Save(dlg);
+    script.CheckDone();
+    EXPECT_FALSE(dlg.ResultsSaved());
+    EXPECT_TRUE(dlg.ReportTexts().join(u'\n').contains(GetResString(IDS_KEYCERT_PASSWORD_NOT_GIVEN)));
+    const QString p12 = base + u"/Jan/%1.p12"_s.arg(certId);
+    EXPECT_FALSE(QFile::exists(p12));
+
+    script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        for (int id : {5301, 5302})
+            gui::ctrl<QLineEdit>(&d, id)->setText(u"Tajne-Haslo-123"_s);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+        return d.result();
+    });
+    Save(dlg);
+    script.CheckDone();
+    EXPECT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const std::string keyPem = scratch("typed.pem");
+    EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nocerts",
+                                "-nodes", "-out", keyPem}),
+              0);
+    EXPECT_FALSE(QFile::exists(file("printed.txt")));
+}
+
 // A policy that archives keys, and the demo space has no key-archive
 // certificate to give: no request goes out and the run ends as failed,
 // without Abort.
