@@ -43,6 +43,13 @@ CDlgPersInfoKeyCert::CDlgPersInfoKeyCert(CRovDoc* doc, int32_t clientId, const Q
     m_block.clientName = clientName;
     m_block.policyName = options.policyName;
     m_block.policyId = options.policyId;
+    // The reprints follow a save, not the issue.
+    connect(this, &CDlgPersInfoFrame::RunEnded, this, [this] {
+        for (QWidget* w : {static_cast<QWidget*>(Form().reprintLabelButton),
+                           static_cast<QWidget*>(Form().reprintDocButton),
+                           static_cast<QWidget*>(Form().reprintEnvelopeButton)})
+            w->setEnabled(false);
+    });
 }
 
 CDlgPersInfoKeyCert::~CDlgPersInfoKeyCert()
@@ -135,6 +142,9 @@ void CDlgPersInfoKeyCert::PrintDocuments()
     // Nothing is printed for files that were not written.
     if (!m_lastSaveWritten)
         return;
+    Form().reprintLabelButton->setEnabled(WantsLabel());
+    Form().reprintDocButton->setEnabled(WantsDocumentation());
+    Form().reprintEnvelopeButton->setEnabled(WantsEnvelope());
     PrintEnvelope();
     PrintLabel();
     PrintDocumentation();

@@ -146,8 +146,16 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(u'\n').toStdString();
     const int certId = dlg.Block().certId;
     ASSERT_GT(certId, 0);
+    // The reprints follow a save.
+    auto* reprintEnvelope = gui::ctrl<QPushButton>(&dlg, 22791);
+    auto* reprintLabel = gui::ctrl<QPushButton>(&dlg, 22789);
+    EXPECT_FALSE(reprintEnvelope->isEnabled());
+    EXPECT_FALSE(reprintLabel->isEnabled());
     Save(dlg);
     ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(reprintEnvelope->isEnabled());
+    EXPECT_TRUE(reprintLabel->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22790)->isEnabled());
 
     // The envelope: the generated password, eight capital letters.
     const QString printed = QString::fromUtf8(ReadAll(file("printed.txt")));
