@@ -220,6 +220,33 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     script.CheckDone();
 }
 
+// Separate files: the private key owner-only, the certificate in DER and
+// the public key, all of one key pair; no password, no envelope.
+TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
+{
+    KeyCertRunOptions o = Options();
+    o.p12File = 1;
+    o.certFormat = 1;
+    o.writePublicKey = true;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    Save(dlg);
+    ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const QString stem = base + u"/Jan/%1"_s.arg(certId);
+    const std::string key = (stem + u".key"_s).toStdString(), cert = (stem + u".crt"_s).toStdString(),
+                      pub = (stem + u".pub"_s).toStdString();
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(key)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    const std::string certKey = Out({"x509", "-inform", "DER", "-in", cert, "-noout", "-pubkey"});
+    EXPECT_EQ(certKey, Out({"pkey", "-in", key, "-pubout"}));
+    EXPECT_EQ(certKey, Out({"pkey", "-pubin", "-in", pub}));
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22791)->isEnabled());
+    EXPECT_FALSE(QFile::exists(file("printed.txt")));
+}
+
 // A typed password: cancelling its prompt saves nothing; the PKCS#12 then
 // opens with the password the operator typed, and no envelope is printed.
 TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
