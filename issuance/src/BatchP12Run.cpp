@@ -1,5 +1,6 @@
 #include "issuance/BatchP12Run.h"
 
+#include "issuance/KeyFiles.h"
 #include "issuance/RequestTags.h"
 #include "issuance/TxtDbase.h"
 
@@ -39,13 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUuid>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -64,58 +59,11 @@ struct Deleter {
 };
 using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using P12Ptr = std::unique_ptr<PKCS12, Deleter<PKCS12, PKCS12_free>>;
-
-struct ChainFree {
-    void operator()(STACK_OF(X509) * chain) const { sk_X509_pop_free(chain, X509_free); }
-};
 
 struct KypKey {
     pkey_t* key = nullptr;
     ~KypKey() { pkey_free(&key); }
 };
-
-// A password that is wiped when it goes.
-struct Secret {
-    QByteArray bytes;
-    ~Secret() { OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size())); }
-};
-
-QString Password(int type, int length)
-{
-    if (type == 1)
-        return RandomLetterString(length);
-    if (type == 2)
-        return RandomAlnumString(length);
-    return RandomDigitString(length);
-}
-
-// Writes the bytes to a new file readable by its owner alone; an existing
-// file is never replaced. 0, or the system's error number.
-int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return errno;
-    qsizetype done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += n;
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(name.constData());
-    return error;
-}
 
 int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
 {
@@ -530,7 +478,7 @@ int BatchP12Run::Save(Record& rec, int record)
         rec.password.bytes = s.typedPassword.toUtf8();
         break;
     case 2:
-        rec.password.bytes = Password(s.passwordType, s.passwordLength).toUtf8();
+        rec.password.bytes = GeneratedPassword(s.passwordType, s.passwordLength).toUtf8();
         Line(kLineInProgress, GetResString(IDS_BATCH_P12_PASSWORD), false, true);
         break;
     default:
@@ -539,25 +487,14 @@ int BatchP12Run::Save(Record& rec, int record)
     QString friendly = s.friendlyName;
     rec.names.Replace(friendly);
     friendly.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
-    const QByteArray friendlyUtf8 = friendly.toUtf8();
 
     unsigned long code = 0;
     int error = 0;
     if (!Inside(folder, rec.p12Path)) {
         error = EACCES;
     } else {
-        const std::unique_ptr<STACK_OF(X509), ChainFree> chain(s.addTrustedCertificates ? TrustedChain() : nullptr);
-        P12Ptr p12(PKCS12_create(rec.password.bytes.constData(), friendly.isEmpty() ? nullptr : friendlyUtf8.constData(),
-                                 rec.key.get(), rec.cert.get(), chain.get(), 0, 0, 0, 0, 0));
-        unsigned char* der = nullptr;
-        const int len = p12 ? i2d_PKCS12(p12.get(), &der) : -1;
-        if (len <= 0) {
-            code = ERR_get_error();
-            error = EINVAL;
-        } else {
-            error = WriteOwnerOnly(rec.p12Path, QByteArray(reinterpret_cast<const char*>(der), len));
-        }
-        OPENSSL_free(der);
+        const ChainPtr chain(s.addTrustedCertificates ? TrustedChain() : nullptr);
+        error = WritePkcs12(rec.p12Path, rec.password.bytes, friendly, rec.key.get(), rec.cert.get(), chain.get(), code);
     }
     if (error != 0) {
         Line(kLineFailed, FormatRes(IDS_BATCH_P12_NOT_SAVED, rec.p12Path, static_cast<uint32_t>(code), error), false,
@@ -634,31 +571,15 @@ bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
     return ok;
 }
 
-STACK_OF(X509) * BatchP12Run::TrustedChain()
+ChainPtr BatchP12Run::TrustedChain()
 {
-    STACK_OF(X509)* chain = sk_X509_new_null();
-    const BatchP12Settings& s = m_settings;
-    for (qsizetype i = 0; chain && i < s.trustedPaths.size(); ++i) {
-        Line(kLineInProgress, FormatRes(IDS_BATCH_TRUSTED_ADDING, s.trustedNames.value(i), s.trustedPaths[i]), false,
-             true);
-        QFile f(s.trustedPaths[i]);
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-        X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(bytes.size())));
-        if (!cert) {
-            BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
-            cert.reset(bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr);
-            BIO_free(bio);
-        }
-        ERR_clear_error();
-        if (!cert || !sk_X509_push(chain, cert.get())) {
-            Line(kLineFailed, GetResString(IDS_BATCH_TRUSTED_UNREADABLE), false, true);
-            continue;
-        }
-        cert.release();
-        Line(kLineSucceeded, GetResString(IDS_BATCH_TRUSTED_ADDED), false, true);
-    }
-    return chain;
+    return ReadTrustedChain(m_settings.trustedNames, m_settings.trustedPaths,
+                            [this](int state, const QString& name, const QString& path) {
+                                const uint32_t texts[] = {0, IDS_BATCH_TRUSTED_UNREADABLE, IDS_BATCH_TRUSTED_ADDED};
+                                Line(state, state == 3 ? FormatRes(IDS_BATCH_TRUSTED_ADDING, name, path)
+                                                       : GetResString(texts[state]),
+                                     false, true);
+                            });
 }
 
 void BatchP12Run::PrintEnvelope(Record& rec)
@@ -682,27 +603,7 @@ void BatchP12Run::PrintEnvelope(Record& rec)
         text.bytes = filled.toUtf8();
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
-    // A private folder for the envelope, removed with it after the print.
-    QTemporaryDir dir(s.envelopeFolder.isEmpty() ? QDir::tempPath() + u"/envelope-XXXXXX"_s
-                                                 : QDir(s.envelopeFolder).filePath(u"envelope-XXXXXX"_s));
-    if (!dir.isValid())
-        return;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString file = dir.filePath(u"envelope.txt"_s);
-    if (WriteOwnerOnly(file, text.bytes) != 0)
-        return;
-    QStringList args = s.printArguments;
-    for (QString& a : args) {
-        if (a == u"%f"_s)
-            a = file;
-        else if (a == u"%p"_s)
-            a = s.printerName;
-    }
-    QProcess print;
-    print.start(s.printProgram, args);
-    if (print.waitForStarted())
-        print.waitForFinished(-1);
-    QFile::remove(file);
+    PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes);
 }
 
 void BatchP12Run::AppendReportLine(Record& rec)

@@ -92,23 +92,8 @@ int CDlgPersInfoP10::Work(CTokenPersParams& params)
     if (result == kRunAborted)
         return result;
 
-    p.Report(kRunning, QString(), false, false);
-    if (result != 0) {
-        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
-    } else if (p.certId > 0) {
-        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
-        p.Report(kSuccess, QString(), false, false);
-        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
-    }
-    p.Report(kRunning, QString(), false, false);
-
-    // The names of the output files; every value cleaned for a path.
-    p.nameTags.Add(QStringLiteral("$(CertPolicyName)"), p.policyName);
-    p.nameTags.Add(QStringLiteral("$(CertPolicyID)"), QString::number(p.policyId));
-    p.nameTags.Add(QStringLiteral("$(CaseID)"), QString::number(p.caseId));
-    p.nameTags.Add(QStringLiteral("$(CertID)"), QString::number(p.certId));
-    p.nameTags.Add(QStringLiteral("$(ClientID)"), QString::number(p.clientId));
-    p.nameTags.Add(QStringLiteral("$(ClientDisplayName)"), p.clientName);
+    ReportRunOutcome(p, result);
+    AddNameTags(p);
     p.dirName = p.options.dirName;
     p.certName = p.options.certName;
     p.nameTags.ReplaceInPath(p.dirName);

@@ -203,6 +203,23 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
     if (p.CheckAbort())
         return kRunAborted;
 
+    return SendCreateCert(p, doc, sent, requestKey.get(), o.inputPath, cert);
+}
+
+// Writes one file of the certificate; false after the failure lines.
+bool WriteOne(const Cx509cert& cert, const QString& path, int format)
+{
+    if (cert.WriteFile(QFile::encodeName(path).constData(), format)) {
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent, const EVP_PKEY* key,
+                   const QString& keySource, Cx509cert& cert)
+{
     p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
     const BrixHandles h = doc.GetHandles();
     CDynBuff reply;
@@ -244,8 +261,8 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
     p.certId = res.dask_res_get_cert_id();
     if (p.certId > 0) {
         cert.dask_res_get_cert(res);
-        if (!CarriesKey(cert, requestKey.get())) {
-            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
+        if (!CarriesKey(cert, key)) {
+            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, keySource));
             p.certId = 0;
             return carequest::kWrongReply;
         }
@@ -262,17 +279,6 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
     return 0;
 }
 
-// Writes one file of the certificate; false after the failure lines.
-bool WriteOne(const Cx509cert& cert, const QString& path, int format)
-{
-    if (cert.WriteFile(QFile::encodeName(path).constData(), format)) {
-        return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
                         CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert)
 {
@@ -285,6 +291,30 @@ int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabula
     }
     params.certId = 0;
     return carequest::kException;
+}
+
+void ReportRunOutcome(CTokenPersParams& p, int result)
+{
+    p.Report(kRunning, QString(), false, false);
+    if (result != 0) {
+        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
+    } else if (p.certId > 0) {
+        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
+        p.Report(kSuccess, QString(), false, false);
+        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
+    }
+    p.Report(kRunning, QString(), false, false);
+}
+
+void AddNameTags(CTokenPersParams& p)
+{
+    // Every value is cleaned when it goes into a path.
+    p.nameTags.Add(QStringLiteral("$(CertPolicyName)"), p.policyName);
+    p.nameTags.Add(QStringLiteral("$(CertPolicyID)"), QString::number(p.policyId));
+    p.nameTags.Add(QStringLiteral("$(CaseID)"), QString::number(p.caseId));
+    p.nameTags.Add(QStringLiteral("$(CertID)"), QString::number(p.certId));
+    p.nameTags.Add(QStringLiteral("$(ClientID)"), QString::number(p.clientId));
+    p.nameTags.Add(QStringLiteral("$(ClientDisplayName)"), p.clientName);
 }
 
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,

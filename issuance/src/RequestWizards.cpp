@@ -1,22 +1,29 @@
 #include "issuance/RequestWizards.h"
 
 #include "issuance/Commands.h"
+#include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/MessageBox.h"
+#include "core/RovOption.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
 #include "lists/FormListExt.h"
 #include "lists/ListViewCommands.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
+#include "requests/DlgReqKeyCert.h"
 #include "requests/DlgReqP10Main.h"
 #include "requests/DlgReqP10Policy.h"
 #include "requests/ReqP10Content.h"
 #include "resources/string_ids.h"
 #include "session/ClientProfile.h"
 #include "session/RovDoc.h"
+#include "session/SessionOptions.h"
 #include "subscribers/SubscriberCommands.h"
+
+#include <QDir>
+#include <QProcess>
 
 #include <memory>
 
@@ -28,6 +35,8 @@ constexpr int kFromRequest = 1260;
 constexpr int kFromPublicKey = 1261;
 constexpr int kExtFromRequest = 1761;
 constexpr int kExtFromPublicKey = 1762;
+constexpr int kWithKeyPair = 1262;
+constexpr int kExtWithKeyPair = 1763;
 
 P10RunOptions RunOptions(bool fromRequest, const requests::CDlgReqP10Main::DATA& d,
                          const requests::CDlgReqP10Policy::DATA& content)
@@ -86,6 +95,108 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
     }
 }
 
+// A print command option as program and arguments, never a shell line.
+PrintCommand Printer(const QString& command, const QString& printer, const QString& folder)
+{
+    QStringList words = QProcess::splitCommand(command);
+    PrintCommand p;
+    p.program = words.isEmpty() ? QString() : words.takeFirst();
+    p.arguments = words;
+    p.printerName = printer;
+    p.folder = folder;
+    return p;
+}
+
+KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const CRovOption& opt)
+{
+    KeyCertRunOptions o;
+    o.policyName = d.m_strCbxCertPolicy;
+    o.policyId = d.m_iCbxCertPolicy;
+    o.subscriberText = d.m_strClientDesc;
+    o.parentNodeText = d.m_strClientDesc2;
+    o.keySource = opt.GetP12KeyGenType() == kKeyGenCa ? kKeyGenCa : kKeyGenHsm;
+    o.createDir = d.m_bBtnCreateDir != 0;
+    o.dirName = d.m_strEdDirName;
+    o.p12File = d.m_iP12File;
+    o.trustedNames = opt.GetCertificateNames();
+    o.trustedPaths = opt.GetCertificatePaths();
+    if (const editors::CDlgP12::DATA* p = d.m_pP12) {
+        o.p12Name = p->m_strEdFileName;
+        o.friendlyName = p->m_strEdFriendlyName;
+        o.passwordMode = p->m_iNUSPass;
+        o.passwordType = p->m_iCbxPassType;
+        o.passwordLength = p->m_iEdPassCount;
+        o.addCerts = p->m_bBtnAddCerts != 0;
+        o.envelopeTemplate = QDir(opt.GetPassTemplateDir()).filePath(p->m_strCbxPassTemplate);
+    }
+    if (const editors::CDlgKeyCert::DATA* k = d.m_pKeyCert) {
+        o.keyName = k->m_strEdPkName;
+        o.certName = k->m_strEdCertName;
+        o.pubName = k->m_strEdPubName;
+        o.certFormat = k->m_iCbxCertFormat;
+        o.writePublicKey = k->m_bBtnPub != 0;
+        o.copyTrusted = k->m_bBtnExt != 0;
+    }
+    o.manualReport = opt.GetBatchManualRep() != 0;
+    o.reportsFolder = opt.GetBatchReports();
+    o.reportFormat = opt.GetBatchRepFormat();
+    o.envelopePrint = Printer(opt.GetPinPrintProg(), opt.GetPinPrinterName(), opt.GetPinPrinterTmpDir());
+    const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
+                             const QString& pattern, const PrintCommand& print) {
+        DocumentPrint doc;
+        doc.asked = asked;
+        doc.templatePath = QDir(folder).filePath(name);
+        doc.copies = copies;
+        doc.outputFolder = out;
+        if (!pattern.isEmpty())
+            doc.filePattern = pattern;
+        doc.print = print;
+        return doc;
+    };
+    o.label = document(d.m_bBtnLabel != 0, opt.GetLabelTemplateDir(), d.m_strCbxTemplLabel, d.m_iEdLabelCount,
+                       opt.GetLabelOutputDir(), opt.GetLabelFileNamePattern(),
+                       Printer(opt.GetLabelPrintProg(), opt.GetLabelPrinterName(), QString()));
+    o.documentation = document(d.m_bBtnDoc != 0, opt.GetDocTemplateDir(), d.m_strCbxTemplDoc, d.m_iEdDocCount,
+                               opt.GetDocOutputDir(), opt.GetDocFileNamePattern(),
+                               Printer(opt.GetDocPrintProg(), opt.GetDocPrinterName(), QString()));
+    return o;
+}
+
+// The key pair wizard: the options step, the policy's format, the content
+// step (Back returns to the options), then the key pair run.
+void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+{
+    requests::CDlgReqKeyCert options(&client, clientProfileId, &doc, true, nullptr);
+    for (;;) {
+        const int step = options.DoModal();
+        if (step != requests::CDlgReqKeyCert::kNext && step != IDOK)
+            return;
+        const requests::CDlgReqKeyCert::DATA& d = options.Data();
+        int32_t format = 0;
+        const BrixHandles h = doc.GetHandles();
+        if (brix_GetCertPolicyFormat(h.connection, h.userContext, h.sessionContext, d.m_iCbxCertPolicy, &format) != 0) {
+            AfxMessageBox(IDS_P10_FORMAT_FAILED, MB_OK);
+            return;
+        }
+        requests::CDlgReqP10Policy content(format, false, &client, d.m_iCbxCertPolicy, QString(), d.m_strClientDesc,
+                                           &doc);
+        const int result = content.DoModal();
+        if (result == requests::CDlgReqP10Policy::kBack)
+            continue;
+        if (result != IDOK)
+            return;
+        if (format == requests::kFormatX509 && content.GetRequest()) {
+            CDlgPersInfoKeyCert run(&doc, client.GetId(), QString::fromUtf16(client.GetName()),
+                                    KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
+            run.DoModal();
+        } else if (format == requests::kFormatCv) {
+            // The key pair run of a card-verifiable certificate is not built yet.
+            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+        }
+        return;
+    }
+}
+
 // The selected subscriber of the list, loaded; null when none is selected or
 // the load failed (the remote layer has said what it says).
 std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c)
@@ -132,12 +243,19 @@ void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& do
     RunWizard(false, client, clientProfileId, doc, view);
 }
 
+void IssueWithKeyPair(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+{
+    RunKeyPairWizard(client, clientProfileId, doc, view);
+}
+
 void RegisterRequestWizards()
 {
     OnSubscriberList(kFromRequest, IssueFromRequest);
     OnSubscriberList(kFromPublicKey, IssueFromPublicKey);
     OnExternalList(kExtFromRequest, IssueFromRequest);
     OnExternalList(kExtFromPublicKey, IssueFromPublicKey);
+    OnSubscriberList(kWithKeyPair, IssueWithKeyPair);
+    OnExternalList(kExtWithKeyPair, IssueWithKeyPair);
 }
 
 } // namespace issuance

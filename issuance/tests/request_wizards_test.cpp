@@ -8,9 +8,12 @@
 #include "../../requests/tests/PolicyProfileData.h"
 
 #include "issuance/Commands.h"
+#include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/Registry.h"
+#include "core/ResString.h"
+#include "resources/string_ids.h"
 #include "gui/SmallControls.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListExt.h"
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -42,6 +46,7 @@ void ClearSettings()
 {
     CRegistry reg;
     for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
+                            "Software\\Halvor\\Tarnel\\DATA\\CDlgReqKeyCert",
                             "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
         reg.SetBasePath(QString::fromLatin1(key));
         reg.DeleteKey(u"");
@@ -216,9 +221,50 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
     }
 }
 
+// The key pair wizard: options, content, then the key pair run for the
+// chosen policy and subscriber. Policy 1 archives keys and the demo space has
+// no key-archive certificate to give, so the run sends nothing and fails.
+TEST_F(RequestWizards, TheKeyPairWizardRunsTheKeyPairRunOfThePolicy)
+{
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    script
+        .Dialog(QStringLiteral("CDlgReqKeyCert"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, 22795);
+                    const int index = policies->findData(1);
+                    policies->setCurrentIndex(index);
+                    emit policies->activated(index);
+                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
+                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
+            auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
+            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+            EXPECT_EQ(run.Block().clientId, 1);
+            EXPECT_EQ(run.Block().policyId, 1);
+            EXPECT_EQ(run.Block().options.p12Name, QStringLiteral("$(CertID).p12"));
+            EXPECT_NE(run.Params().result, 0);
+            const QString report = run.ReportTexts().join(QLatin1Char('\n'));
+            EXPECT_TRUE(report.contains(GetResString(IDS_KA_CERT_NOT_FETCHED))) << report.toStdString();
+            EXPECT_FALSE(Ctrl<QPushButton>(d, 22788)->isEnabled());
+            return int(QDialog::Accepted);
+        })
+        .MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
+    EXPECT_TRUE(list.Run(1262));
+    script.CheckDone();
+}
+
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
 {
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqP10Main"), 1761);
+}
+
+TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeTheKeyPairWizard)
+{
+    ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqKeyCert"), 1763);
 }
 
 } // namespace

@@ -63,7 +63,6 @@ std::set<int> Unhandled()
 // Commands whose dialogs are still to be built; each leaves this list when
 // its handler is registered.
 const std::set<int> kStillToBuild = {
-    1262, 1763,                                                       // issuance wizards
     1263, 1764, 1767, 1768,                                           // card personalization
     1359, 1360,                                                       // envelope reprint, serial repair
 };

@@ -2,6 +2,7 @@
 
 #include "ui_DlgReqToken.h"
 
+#include "requests/DocKeyArchive.h"
 #include "requests/TokenPageHelpers.h"
 
 #include "core/DynBuff.h"
@@ -29,45 +30,6 @@ namespace {
 constexpr int kIconId = 735;
 constexpr int32_t kFeedManual = 1;
 constexpr int32_t kFeedAutomatic = 0;
-
-// Key archiving as the session document answers it.
-class DocKeyArchive : public IKeyArchiveSession {
-public:
-    explicit DocKeyArchive(CRovDoc& doc) : m_doc(doc) {}
-    std::vector<uint32_t> LoadTokenPolicyCertIds(int32_t tokenPolicyId) override
-    {
-        std::vector<int> ids;
-        ObjectCaches(m_doc).tokenPolicyCert.LoadIds(m_doc, tokenPolicyId, ids);
-        return {ids.begin(), ids.end()};
-    }
-    std::optional<int32_t> FindCertPolicyOfEntry(uint32_t entryId) override
-    {
-        if (auto entry = ObjectCaches(m_doc).tokenPolicyCert.Get(m_doc, int(entryId)))
-            return entry->GetCertPolicyId();
-        return std::nullopt;
-    }
-    int GetCertPolicyPublishAndArch(int32_t certPolicyId, int32_t& value, uint8_t& archive) override
-    {
-        const BrixHandles h = m_doc.GetHandles();
-        return brix_GetCertPolicyPublishAndArch(h.connection, h.userContext, h.sessionContext, certPolicyId, &value,
-                                                &archive);
-    }
-    int GetKaCertByVspaceID(QByteArray& der) override
-    {
-        const BrixHandles h = m_doc.GetHandles();
-        CDynBuff bytes;
-        int length = 0;
-        const int result = brix_GetKaCertByVspaceID(h.connection, h.userContext, h.sessionContext,
-                                                    m_doc.GetVSpaceID(), bytes.GetDataRef(), &length);
-        if (result == 0 && bytes.GetBytes() && length > 0)
-            der = QByteArray(reinterpret_cast<const char*>(bytes.GetBytes()), length);
-        return result;
-    }
-    QStringList GetTrustedCaFiles() override { return {}; }
-
-private:
-    CRovDoc& m_doc;
-};
 
 std::vector<int32_t> HostOrder(const CDynBuff& bytes, int length, int count)
 {
@@ -427,7 +389,7 @@ void CDlgReqToken::OnPolicyChanged()
     m_data.m_certHandles = HostOrder(certs, certLength, certCount);
     m_data.m_objectHandles = HostOrder(objects, objectLength, objectCount);
     OnModelChanged();
-    DocKeyArchive archive(*doc);
+    requests::DocKeyArchive archive(*doc);
     m_archivesKeys = TokenPolicyNeedsKeyArchive(archive, newId);
     if (m_archivesKeys) {
         QByteArray der;

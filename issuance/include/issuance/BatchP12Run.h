@@ -12,6 +12,8 @@
 // between steps, and an abort ends it before the next record.
 #pragma once
 
+#include "issuance/KeyFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +24,6 @@
 
 class CRovDoc;
 class CSmartTag;
-struct stack_st_X509;
 
 namespace vocabulary {
 class IdReqInterface;
@@ -143,7 +144,7 @@ private:
     // a default name with the suffix.
     QString FilePath(Record& rec, const QString& folder, const QString& pattern, int record, const QString& suffix);
     // The trusted certificates that can be read, each reported.
-    ::stack_st_X509* TrustedChain();
+    ChainPtr TrustedChain();
     void PrintEnvelope(Record& rec);
     void AppendReportLine(Record& rec);
 

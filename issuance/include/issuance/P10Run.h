@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 class CRovDoc;
 class Cx509cert;
+struct evp_pkey_st;
 
 namespace vocabulary {
 class IdReqInterface;
@@ -49,6 +51,20 @@ struct P10RunOptions {
 // of what failed (each failure reported as a line first).
 int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
                         CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert);
+
+// Sends the signed certificate-issue request and reads the reply: 0 when
+// it was carried out (params.certId above 0: issued, into cert, which must
+// carry the key; 0: waiting for acceptance), or the code of what failed,
+// each failure reported first. keySource names the key in the mismatch line.
+int SendCreateCert(CTokenPersParams& params, CRovDoc& doc, const std::vector<unsigned char>& sent,
+                   const evp_pkey_st* key, const QString& keySource, Cx509cert& cert);
+
+// The closing lines of a run window's report: errors, success, or nothing
+// for a request that waits for acceptance.
+void ReportRunOutcome(CTokenPersParams& params, int result);
+
+// The tags of the output names: policy, case, certificate and subscriber.
+void AddNameTags(CTokenPersParams& params);
 
 // Writes the certificate from the file stem: PEM then DER, as the options
 // ask, each "$(GUID)" of a name made new. A name that leaves the target

@@ -15,5 +15,7 @@ namespace issuance {
 void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
 // A certificate for a public key from a request, key or certificate file.
 void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
+// A certificate for a key pair made for it, saved as a PKCS#12 or as files.
+void IssueWithKeyPair(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
 
 } // namespace issuance

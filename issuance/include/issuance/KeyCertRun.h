@@ -1,0 +1,102 @@
+// The certificate for a key pair made for it: the pair is generated, its
+// public key goes to the CA in a signed certificate-issue request, the reply
+// is checked (the certificate must carry the key) and the pair and the
+// certificate are kept. Saving writes them as one PKCS#12 file (owner-only,
+// under a generated, typed or no password) or as separate key and
+// certificate files, and prints the password envelope, the identification
+// label and the documentation. Widget-free: the run window calls the issue
+// on its worker thread and the saving from its save and print.
+#pragma once
+
+#include "issuance/KeyFiles.h"
+#include "issuance/RunContext.h"
+
+#include "core/KypCert.h"
+#include "core/KypKey.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class CRovDoc;
+class CStrReplacer;
+
+namespace vocabulary {
+class IdReqInterface;
+}
+
+namespace issuance {
+
+// A document printed from a template: its copies are written to files of
+// the output folder (named by the pattern: "%d" date, "%t" time, "%i" the
+// copy number, "$(GUID)") and each goes to the print command.
+struct DocumentPrint {
+    bool asked = false;
+    QString templatePath;
+    int copies = 1;
+    QString outputFolder, filePattern = QStringLiteral("%d%t_%i.txt");
+    PrintCommand print;
+};
+
+// What the options pages and the options give the run.
+struct KeyCertRunOptions {
+    QString policyName;
+    int32_t policyId = 0;
+    QString subscriberText, parentNodeText;
+    int keySource = 2;         // 3: the CA makes the key; any other value: the program does
+    bool createDir = false;
+    QString dirName;           // the subfolder's name pattern
+    int p12File = 0;           // 0: one PKCS#12 file; other: separate files
+    QString p12Name = QStringLiteral("$(CertID).p12"), friendlyName;
+    QString keyName = QStringLiteral("$(CertID).key"), certName = QStringLiteral("$(CertID).crt"),
+            pubName = QStringLiteral("$(CertID).pub");
+    int passwordMode = 2;      // 0 none, 1 typed by the operator, 2 generated
+    int passwordType = 0;      // 1 capital letters, 2 digits and capital letters, other digits
+    int passwordLength = 8;
+    bool addCerts = false;     // the trusted certificates go into the PKCS#12
+    QStringList trustedNames, trustedPaths;
+    int certFormat = 2;        // separate certificate file: 1 DER, 2 PEM
+    bool writePublicKey = false;
+    bool copyTrusted = false;  // separate files: copies of the trusted certificate files
+    QString envelopeTemplate;  // the password envelope's template file
+    PrintCommand envelopePrint;
+    DocumentPrint label, documentation;
+    // A line of the manual report ("RaportManualny.txt" in the reports
+    // folder) after each save that wrote every file; no folder, no line.
+    bool manualReport = false;
+    QString reportsFolder, reportFormat;
+};
+
+// What the issue keeps for saving.
+struct KeyCertResult {
+    Cpkey key;
+    Cx509cert cert;
+    // The name patterns, tags replaced ("$(GUID)" stays until a file is written).
+    QString dirName, p12Name, friendlyName, keyName, certName, pubName;
+};
+
+// The issue: 0 when the request was carried out (params.certId above 0:
+// issued; 0: waiting for acceptance), kRunAborted, or the code of what
+// failed, each failure reported as a line first.
+int IssueKeyAndCertificate(const KeyCertRunOptions& options, vocabulary::IdReqInterface& builder,
+                           CTokenPersParams& params, CRovDoc& doc, KeyCertResult& result);
+
+// Writes the files into the folder (the base folder for names that leave
+// it); true only when every file was written. The PKCS#12 password goes to
+// password (generated or asked through typed; empty when none).
+bool SaveKeyAndCertificate(const KeyCertRunOptions& options, const CTokenPersParams& params,
+                           const KeyCertResult& result, const QString& folder, const QString& baseFolder,
+                           const std::function<bool(QString&)>& typed, Secret& password);
+
+// Prints the password envelope: the template with "$(PIN)" and the tags
+// filled, from a private temporary file. False when nothing was printed.
+bool PrintPasswordEnvelope(const KeyCertRunOptions& options, const CTokenPersParams& params, const CStrReplacer& tags,
+                           const Secret& password);
+
+// Prints a document's copies; false when a copy was not printed.
+bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags);
+
+} // namespace issuance

@@ -1,0 +1,67 @@
+// What the key pair runs share to write a private key and its certificate:
+// generated passwords, owner-only files, the PKCS#12 bundle with its chain
+// of trusted certificates, and the password envelope printed from a private
+// temporary file that is removed once the print command has ended.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+typedef struct evp_pkey_st EVP_PKEY;
+typedef struct x509_st X509;
+struct stack_st_X509;
+
+namespace issuance {
+
+// A secret (a password, a filled envelope) wiped when it goes.
+struct Secret {
+    QByteArray bytes;
+    Secret() = default;
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    ~Secret();
+};
+
+// A password from the secure generator: type 1 capital letters, 2 digits
+// and capital letters, any other digits.
+QString GeneratedPassword(int type, int length);
+
+// Writes the bytes to a new file readable by its owner alone; an existing
+// file is never replaced. 0, or the system's error number.
+int WriteOwnerOnly(const QString& path, const QByteArray& bytes);
+
+struct ChainFree {
+    void operator()(stack_st_X509* chain) const;
+};
+using ChainPtr = std::unique_ptr<stack_st_X509, ChainFree>;
+
+// The trusted certificates (PEM or DER) that can be read; line(state, name,
+// path) reports each: 3 before reading it, then 2 added or 1 unreadable.
+ChainPtr ReadTrustedChain(const QStringList& names, const QStringList& paths,
+                          const std::function<void(int, const QString&, const QString&)>& line);
+
+// The PKCS#12 of the key and certificate (with the chain, may be null, and
+// the friendly name, may be empty) under the password, written owner-only.
+// 0, or the system's error number; code gets OpenSSL's error when the
+// bundle could not be made.
+int WritePkcs12(const QString& path, const QByteArray& password, const QString& friendlyName, EVP_PKEY* key,
+                X509* cert, stack_st_X509* chain, unsigned long& code);
+
+// How a filled document goes to its printer: the program and its arguments,
+// in which "%f" stands for the document's file and "%p" for the printer.
+struct PrintCommand {
+    QString program, printerName;
+    QStringList arguments;
+    QString folder; // where the private folder of the file is made (empty: the system's)
+};
+
+// Writes the text to a file of a private folder, runs the print command on
+// it, waits for its end and removes file and folder. False when the file
+// could not be written or the program did not start.
+bool PrintPrivately(const PrintCommand& command, const QByteArray& text);
+
+} // namespace issuance

@@ -1,0 +1,424 @@
+#include "issuance/KeyCertRun.h"
+
+#include "issuance/DlgPersInfoFrame.h"
+#include "issuance/P10Run.h"
+
+#include "core/CaRequest.h"
+#include "core/Format.h"
+#include "core/KeyArchive.h"
+#include "core/KypDask.h"
+#include "core/ResString.h"
+#include "core/StrReplacer.h"
+#include "requests/DocKeyArchive.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/KypPtr.h"
+
+#include "dask/dask.h"
+#include "kyp/errors.h"
+#include "kyp/formats.h"
+#include "kyp/x509.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace issuance {
+
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int kNoKeyPair = 9473;
+constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
+
+using EvpKeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
+
+// The whole key pair as OpenSSL's; null for a key whose private part stays on a token.
+EvpKeyPtr PrivateKey(const Cpkey& key)
+{
+    const pkey_t* k = key.GetHandle();
+    Secret der;
+    uint32_t length = 0;
+    const auto write = [&](auto writer, const auto* part) {
+        if (!part || writer(part, nullptr, &length) != KYP_ERR_BUFFER_SMALL || length == 0)
+            return false;
+        der.bytes.resize(static_cast<qsizetype>(length));
+        return writer(part, reinterpret_cast<unsigned char*>(der.bytes.data()), &length) == KYP_OK;
+    };
+    const bool written = k && (write(rsa_write_mem_priv, pkey_get_rsa(k)) || write(dsa_write_mem_priv, pkey_get_dsa(k)) ||
+                               write(ecc_write_mem_priv, pkey_get_ecc(k)));
+    if (!written)
+        return {nullptr, EVP_PKEY_free};
+    const auto* p = reinterpret_cast<const unsigned char*>(der.bytes.constData());
+    EvpKeyPtr out(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(length)), EVP_PKEY_free);
+    ERR_clear_error();
+    return out;
+}
+
+X509Ptr Certificate(const Cx509cert& cert)
+{
+    uint32_t length = 0;
+    if (!cert.GetHandle())
+        return {nullptr, X509_free};
+    x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER, nullptr, &length);
+    if (length == 0)
+        return {nullptr, X509_free};
+    QByteArray der(static_cast<qsizetype>(length), '\0');
+    if (x509cert_write_mem(cert.GetHandle(), KYP_FORMAT_DER, reinterpret_cast<unsigned char*>(der.data()), &length) !=
+        KYP_OK)
+        return {nullptr, X509_free};
+    const auto* p = reinterpret_cast<const unsigned char*>(der.constData());
+    return {d2i_X509(nullptr, &p, static_cast<long>(length)), X509_free};
+}
+
+int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CTokenPersParams& p, CRovDoc& doc,
+          KeyCertResult& out)
+{
+    if (p.CheckAbort())
+        return kRunAborted;
+    if (o.keySource == kKeyGenCa) {
+        // The CA's key comes back enveloped; this window does not open such replies.
+        p.Report(kFailure, GetResString(IDS_KEYCERT_CA_KEYS_UNAVAILABLE));
+        return kNoKeyPair;
+    }
+    KeyGenParams gen;
+    gen.reportMode = 1;
+    gen.keyUsage = kKeyUsage;
+    gen.place = kKeyGenHsm;
+    gen.algorithm = builder.m_iKeyAlgorithm > 0 ? builder.m_iKeyAlgorithm : kKeyAlgRsa;
+    gen.pkcs11 = doc.GetWorkTokenContext();
+    // The key leaves the device: it goes into the files.
+    gen.archived = 1;
+    gen.keyLength = builder.m_iKeyLength > 0 ? builder.m_iKeyLength : 2048;
+    gen.curveName = builder.m_strNamedCurve;
+    gen.idRule = u"$(hash)"_s;
+    gen.report = p.GetReport();
+    Cpkey key;
+    // A session without a device (a login from files) makes the pair in
+    // software: it goes into the files either way.
+    const bool made = gen.pkcs11 ? key.GenerateOnToken(gen)
+                                 : key.GenerateInSoftware(gen.algorithm, gen.keyLength, 65537, gen.curveName, gen.report);
+    if (!made)
+        return kNoKeyPair;
+    EvpKeyPtr evp = PrivateKey(key);
+    if (!evp) {
+        p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
+        return kNoKeyPair;
+    }
+    p.Report(kRunning, GetResString(IDS_CERT_REQUEST_MAKING), true);
+
+    vocabulary::DistnamePtr name;
+    vocabulary::ExtensionsPtr list;
+    if (const int rc = builder.BuildSubject(name, p.GetReport()); rc != 0)
+        return rc;
+    for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName, &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
+                       &vocabulary::IdReqInterface::BuildQcStatements, &vocabulary::IdReqInterface::AddDerExtensions})
+        if (const int rc = (builder.*build)(list, p.GetReport()); rc != 0)
+            return rc;
+    if (!key.CopyTo(out.key)) {
+        p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
+        return kNoKeyPair + 1;
+    }
+    // The request links to these; they go after it.
+    Cdistname subject;
+    Cextensions extensions;
+    *subject.GetHandleRef() = name.release();
+    *extensions.GetHandleRef() = list.release();
+    Cdask_req r;
+    r.dask_req_new(DASK_REQ_CREATE_CERT);
+    if (subject.IsSet())
+        r.dask_req_set_subject(subject);
+    r.dask_req_set_extensions(extensions);
+    r.dask_req_set_pubkey(key);
+    r.dask_req_set_client_id(p.clientId);
+    r.dask_req_set_policy_id(o.policyId);
+    const QByteArray keyFrom = builder.m_strKeyValidFrom.toLatin1(), keyTo = builder.m_strKeyValidTo.toLatin1();
+    const QByteArray certFrom = builder.m_strCertValidFrom.toLatin1(), certTo = builder.m_strCertValidTo.toLatin1();
+    if (!keyFrom.isEmpty() || !keyTo.isEmpty())
+        r.dask_req_set_key_validity_str(keyFrom.constData(), keyTo.constData());
+    if (!certFrom.isEmpty() || !certTo.isEmpty())
+        r.dask_req_set_cert_validity_str(certFrom.constData(), certTo.constData());
+    r.dask_req_set_publish_accept(builder.m_bPublish ? 1 : 0);
+    if (builder.m_bArchive) {
+        // The private key, enveloped for the CA's key-archive certificate.
+        requests::DocKeyArchive archive(doc);
+        if (const int rc = EnvelopePrivateKey(archive, p.GetReport(), r, gen.algorithm, key); rc != 0)
+            return rc;
+    }
+    carequest::Bytes sent;
+    const int32_t signedRc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent);
+    if (signedRc != 0) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, u"SignRequest"_s, signedRc));
+        return signedRc;
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+    const int result = SendCreateCert(p, doc, sent, evp.get(), GetResString(IDS_BATCH_CERT_KEY_MISMATCH), out.cert);
+    if (result != 0)
+        return result;
+
+    out.dirName = o.dirName;
+    out.p12Name = o.p12Name;
+    out.friendlyName = o.friendlyName;
+    out.keyName = o.keyName;
+    out.certName = o.certName;
+    out.pubName = o.pubName;
+    if (p.CheckAbort())
+        return kRunAborted;
+    AddNameTags(p);
+    builder.m_tags.ExportTo(p.nameTags);
+    for (QString* text : {&out.dirName, &out.p12Name, &out.keyName, &out.certName, &out.pubName})
+        p.nameTags.ReplaceInPath(*text);
+    p.nameTags.Replace(out.friendlyName);
+    if (p.CheckAbort())
+        return kRunAborted;
+    return 0;
+}
+
+// The pattern's file in the folder, "$(GUID)" made new; a name that leaves
+// the folder or cannot be written falls back to the base folder.
+struct FileWriter {
+    const CTokenPersParams& p;
+    const QString& folder;
+    const QString& base;
+
+    // write(path) gives 0 or the system's error number.
+    bool operator()(const QString& pattern, uint32_t done, uint32_t failed, const std::function<int(const QString&)>& write,
+                    unsigned long code = 0) const
+    {
+        QString path = QDir(folder).filePath(pattern);
+        p.nameTags.ReplaceGuid(path);
+        int error = CDlgPersInfoFrame::IsInside(folder, path) ? write(path) : EACCES;
+        if (error == 0) {
+            p.Report(kSuccess, FormatRes(done, QDir::toNativeSeparators(path)));
+            return true;
+        }
+        p.Report(kFailure, FormatRes(failed, QDir::toNativeSeparators(path), static_cast<uint32_t>(code), error));
+        p.Report(kFailure, QString::fromLocal8Bit(strerror(error)), false, false);
+        if (error != EACCES && error != ENOENT && error != ENAMETOOLONG && error != EINVAL)
+            return false;
+        p.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+        path = u"%1/%2_%3_$(GUID)"_s.arg(base).arg(p.certId).arg(p.caseId);
+        p.nameTags.ReplaceGuid(path);
+        error = write(path);
+        if (error == 0) {
+            p.Report(kSuccess, FormatRes(done, QDir::toNativeSeparators(path)));
+            return true;
+        }
+        p.Report(kFailure, FormatRes(failed, QDir::toNativeSeparators(path), static_cast<uint32_t>(code), error));
+        p.Report(kFailure, QString::fromLocal8Bit(strerror(error)), false, false);
+        return false;
+    }
+};
+
+// The bytes OpenSSL writes to a memory stream; empty when it fails.
+template <class Write>
+void Encode(Write write, Secret& out)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (bio && write(bio) == 1) {
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        out.bytes = QByteArray(data, static_cast<qsizetype>(n));
+        OPENSSL_cleanse(data, static_cast<size_t>(n));
+    }
+    BIO_free(bio);
+    ERR_clear_error();
+}
+
+QString Stamped(QString pattern, int copy)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    pattern.replace(u"%d"_s, now.toString(u"yyyyMMdd"_s));
+    pattern.replace(u"%t"_s, now.toString(u"hhmmss"_s));
+    pattern.replace(u"%i"_s, QString::number(copy));
+    return pattern;
+}
+
+} // namespace
+
+int IssueKeyAndCertificate(const KeyCertRunOptions& options, vocabulary::IdReqInterface& builder,
+                           CTokenPersParams& params, CRovDoc& doc, KeyCertResult& result)
+{
+    try {
+        return Issue(options, builder, params, doc, result);
+    } catch (const std::exception& e) {
+        params.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        params.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, u"?"_s));
+    }
+    params.certId = 0;
+    return carequest::kException;
+}
+
+bool SaveKeyAndCertificate(const KeyCertRunOptions& o, const CTokenPersParams& p, const KeyCertResult& result,
+                           const QString& folder, const QString& baseFolder, const std::function<bool(QString&)>& typed,
+                           Secret& password)
+{
+    const EvpKeyPtr key = PrivateKey(result.key);
+    const X509Ptr cert = Certificate(result.cert);
+    if (!key || !cert) {
+        p.Report(kFailure, GetResString(IDS_BATCH_CERT_KEY_MISMATCH));
+        return false;
+    }
+    const FileWriter file{p, folder, baseFolder};
+    password.bytes.clear();
+    if (o.p12File != 0) {
+        p.Report(kRunning, GetResString(IDS_BATCH_FILES_SAVING));
+        Secret keyPem, certBytes, pubPem;
+        Encode([&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr); },
+               keyPem);
+        Encode([&](BIO* b) { return o.certFormat == 1 ? i2d_X509_bio(b, cert.get()) : PEM_write_bio_X509(b, cert.get()); },
+               certBytes);
+        Encode([&](BIO* b) { return PEM_write_bio_PUBKEY(b, key.get()); }, pubPem);
+        const auto writer = [](const Secret& bytes) {
+            return [&bytes](const QString& path) { return bytes.bytes.isEmpty() ? EINVAL : WriteOwnerOnly(path, bytes.bytes); };
+        };
+        bool ok = file(result.keyName, IDS_BATCH_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED, writer(keyPem));
+        ok = file(result.certName, IDS_BATCH_CERT_SAVED, IDS_BATCH_CERT_NOT_SAVED, writer(certBytes)) && ok;
+        if (o.writePublicKey)
+            ok = file(result.pubName, IDS_BATCH_PUBKEY_SAVED, IDS_BATCH_PUBKEY_NOT_SAVED, writer(pubPem)) && ok;
+        if (o.copyTrusted) {
+            for (qsizetype i = 0; i < o.trustedPaths.size(); ++i) {
+                p.Report(kRunning, FormatRes(IDS_BATCH_TRUSTED_ADDING, o.trustedNames.value(i), o.trustedPaths[i]));
+                const QString target = QDir(folder).filePath(QFileInfo(o.trustedPaths[i]).fileName());
+                QFile::remove(target);
+                if (!QFile::copy(o.trustedPaths[i], target)) {
+                    p.Report(kFailure, FormatRes(IDS_BATCH_CERT_NOT_SAVED, target, 0u, 0));
+                    ok = false;
+                } else {
+                    p.Report(kSuccess, FormatRes(IDS_BATCH_CERT_SAVED, target));
+                }
+            }
+        }
+        return ok;
+    }
+
+    p.Report(kRunning, GetResString(IDS_BATCH_P12_SAVING), false, false);
+    if (o.passwordMode == 1) {
+        QString text;
+        if (!typed || !typed(text)) {
+            p.Report(kFailure, GetResString(IDS_KEYCERT_PASSWORD_NOT_GIVEN));
+            return false;
+        }
+        password.bytes = text.toUtf8();
+        OPENSSL_cleanse(text.data(), static_cast<size_t>(text.size()) * 2);
+    } else if (o.passwordMode == 2) {
+        password.bytes = GeneratedPassword(o.passwordType, o.passwordLength).toUtf8();
+        p.Report(kRunning, GetResString(IDS_BATCH_P12_PASSWORD));
+    }
+    QString friendly = result.friendlyName;
+    p.nameTags.ReplaceGuid(friendly);
+    const ChainPtr chain(o.addCerts ? ReadTrustedChain(o.trustedNames, o.trustedPaths,
+                                                       [&](int state, const QString& name, const QString& path) {
+                                                           const uint32_t texts[] = {0, IDS_BATCH_TRUSTED_UNREADABLE,
+                                                                                     IDS_BATCH_TRUSTED_ADDED};
+                                                           p.Report(state, state == kRunning
+                                                                               ? FormatRes(IDS_BATCH_TRUSTED_ADDING, name, path)
+                                                                               : GetResString(texts[state]));
+                                                       })
+                                    : nullptr);
+    unsigned long code = 0;
+    return file(result.p12Name, IDS_BATCH_P12_SAVED, IDS_BATCH_P12_NOT_SAVED, [&](const QString& path) {
+        return WritePkcs12(path, password.bytes, friendly, key.get(), cert.get(), chain.get(), code);
+    });
+}
+
+bool PrintPasswordEnvelope(const KeyCertRunOptions& o, const CTokenPersParams& p, const CStrReplacer& tags,
+                           const Secret& password)
+{
+    p.Report(kRunning, QString(), false, false);
+    p.Report(kRunning, GetResString(IDS_KEYCERT_ENVELOPE_TEMPLATE));
+    p.Report(kRunning, FormatRes(IDS_KEYCERT_ENVELOPE_PRINT, QFileInfo(o.envelopeTemplate).fileName()));
+    QFile templ(o.envelopeTemplate);
+    if (!templ.open(QIODevice::ReadOnly)) {
+        p.Report(kFailure, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, o.envelopeTemplate));
+        return false;
+    }
+    Secret text;
+    {
+        QString filled = QString::fromUtf8(templ.readAll());
+        CStrReplacer pin;
+        pin.Add(u"$(PIN)"_s, QString::fromUtf8(password.bytes));
+        pin.Replace(filled);
+        tags.Replace(filled);
+        p.nameTags.Replace(filled);
+        text.bytes = filled.toUtf8();
+        OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
+    }
+    p.Report(kRunning, FormatRes(IDS_KEYCERT_PRINTING, o.envelopePrint.program));
+    if (PrintPrivately(o.envelopePrint, text.bytes))
+        return true;
+    p.Report(kFailure, GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED));
+    return false;
+}
+
+bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStrReplacer& tags)
+{
+    if (!d.asked)
+        return true;
+    const QString name = QFileInfo(d.templatePath).fileName();
+    p.Report(kRunning, QString(), false, false);
+    p.Report(kRunning, GetResString(IDS_KEYCERT_LABEL_TEMPLATE));
+    p.Report(kRunning, FormatRes(IDS_KEYCERT_LABEL_PRINT, name));
+    p.Report(kRunning, FormatRes(IDS_KEYCERT_DOC_TEMPLATE, name));
+    QFile templ(d.templatePath);
+    if (!templ.open(QIODevice::ReadOnly)) {
+        p.Report(kFailure, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, d.templatePath));
+        return false;
+    }
+    QString text = QString::fromUtf8(templ.readAll());
+    tags.Replace(text);
+    p.nameTags.Replace(text);
+    bool all = true;
+    for (int copy = 1; copy <= d.copies; ++copy) {
+        if (d.copies > 1)
+            p.Report(kRunning, FormatRes(IDS_KEYCERT_COPY, copy));
+        QString fileName = Stamped(d.filePattern, copy);
+        p.nameTags.ReplaceInPath(fileName);
+        p.nameTags.ReplaceGuid(fileName);
+        const QString path = QDir(d.outputFolder).filePath(fileName);
+        p.Report(kRunning, FormatRes(IDS_KEYCERT_DOC_WRITING, QDir::toNativeSeparators(path)));
+        QFile out(path);
+        if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(text.toUtf8()) < 0) {
+            p.Report(kFailure, FormatRes(IDS_KEYCERT_DOC_NOT_WRITTEN, QDir::toNativeSeparators(path)));
+            all = false;
+            continue;
+        }
+        out.close();
+        QStringList args = d.print.arguments;
+        for (QString& a : args) {
+            if (a == u"%f"_s)
+                a = path;
+            else if (a == u"%p"_s)
+                a = d.print.printerName;
+        }
+        p.Report(kRunning, FormatRes(IDS_KEYCERT_PRINTING, (QStringList{d.print.program} + args).join(u' ')));
+        QProcess print;
+        print.start(d.print.program, args);
+        if (print.waitForStarted())
+            print.waitForFinished(-1);
+        else
+            all = false;
+    }
+    return all;
+}
+
+} // namespace issuance

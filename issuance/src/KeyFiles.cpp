@@ -1,0 +1,147 @@
+#include "issuance/KeyFiles.h"
+
+#include "core/RandomString.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <openssl/bio.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/pkcs12.h>
+#include <openssl/x509.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace issuance {
+
+using namespace Qt::Literals::StringLiterals;
+
+Secret::~Secret()
+{
+    OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+QString GeneratedPassword(int type, int length)
+{
+    if (type == 1)
+        return RandomLetterString(length);
+    if (type == 2)
+        return RandomAlnumString(length);
+    return RandomDigitString(length);
+}
+
+int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(name.constData());
+    return error;
+}
+
+void ChainFree::operator()(stack_st_X509* chain) const
+{
+    sk_X509_pop_free(chain, X509_free);
+}
+
+ChainPtr ReadTrustedChain(const QStringList& names, const QStringList& paths,
+                          const std::function<void(int, const QString&, const QString&)>& line)
+{
+    ChainPtr chain(sk_X509_new_null());
+    for (qsizetype i = 0; chain && i < paths.size(); ++i) {
+        line(3, names.value(i), paths[i]);
+        QFile f(paths[i]);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+        X509* cert = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()));
+        if (!cert) {
+            BIO* bio = BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size()));
+            cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+            BIO_free(bio);
+        }
+        ERR_clear_error();
+        if (!cert || !sk_X509_push(chain.get(), cert)) {
+            X509_free(cert);
+            line(1, names.value(i), paths[i]);
+            continue;
+        }
+        line(2, names.value(i), paths[i]);
+    }
+    return chain;
+}
+
+int WritePkcs12(const QString& path, const QByteArray& password, const QString& friendlyName, EVP_PKEY* key,
+                X509* cert, stack_st_X509* chain, unsigned long& code)
+{
+    code = 0;
+    const QByteArray friendly = friendlyName.toUtf8();
+    // Zero algorithm numbers take OpenSSL's current defaults.
+    PKCS12* p12 = PKCS12_create(password.constData(), friendly.isEmpty() ? nullptr : friendly.constData(), key, cert,
+                                chain, 0, 0, 0, 0, 0);
+    unsigned char* der = nullptr;
+    const int len = p12 ? i2d_PKCS12(p12, &der) : -1;
+    PKCS12_free(p12);
+    int error = 0;
+    if (len <= 0) {
+        code = ERR_get_error();
+        error = EINVAL;
+    } else {
+        error = WriteOwnerOnly(path, QByteArray(reinterpret_cast<const char*>(der), len));
+    }
+    OPENSSL_free(der);
+    return error;
+}
+
+bool PrintPrivately(const PrintCommand& command, const QByteArray& text)
+{
+    if (command.program.isEmpty())
+        return false;
+    QTemporaryDir dir(command.folder.isEmpty() ? QDir::tempPath() + u"/envelope-XXXXXX"_s
+                                               : QDir(command.folder).filePath(u"envelope-XXXXXX"_s));
+    if (!dir.isValid())
+        return false;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString file = dir.filePath(u"envelope.txt"_s);
+    if (WriteOwnerOnly(file, text) != 0)
+        return false;
+    QStringList args = command.arguments;
+    for (QString& a : args) {
+        if (a == u"%f"_s)
+            a = file;
+        else if (a == u"%p"_s)
+            a = command.printerName;
+    }
+    QProcess print;
+    print.start(command.program, args);
+    const bool started = print.waitForStarted();
+    if (started)
+        print.waitForFinished(-1);
+    QFile::remove(file);
+    return started;
+}
+
+} // namespace issuance

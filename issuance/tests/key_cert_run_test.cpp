@@ -1,0 +1,326 @@
+// The key pair run against the demo server: the key pair made for the
+// certificate and the certificate the demo CA issues for it are saved as a
+// PKCS#12 file that openssl opens with the generated password; the password
+// reaches only the printed envelope, whose file is gone after printing.
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+#include "ShotKit.h"
+
+#include "issuance/DlgPersInfoKeyCert.h"
+
+#include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "gui/Language.h"
+#include "resources/string_ids.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+using namespace sessiontest;
+using namespace Qt::Literals::StringLiterals;
+using issuance::CDlgPersInfoKeyCert;
+using issuance::KeyCertRunOptions;
+using issuance_test::WaitFor;
+
+namespace {
+
+constexpr int kSaveAndPrint = 22788, kFolderEdit = 22787, kClose = 22792;
+
+std::string Out(const std::vector<std::string>& args)
+{
+    std::string out;
+    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class KeyCertRun : public OpenSessionTest {
+protected:
+    void SetUp() override
+    {
+        OpenSessionTest::SetUp();
+        Fill(builder);
+        if (HasFatalFailure())
+            return;
+        base = file("out");
+        ASSERT_TRUE(QDir().mkpath(base));
+    }
+
+    // The request content of a policy with the subject the operator would enter.
+    void Fill(vocabulary::IdReqInterface& b)
+    {
+        b.m_pDoc = doc.get();
+        b.m_iPolicyId = 2;
+        ASSERT_TRUE(b.LoadPolicyXml()) << b.GetLastError().toStdString();
+        bool allValid = false;
+        CStrReplacer tags;
+        b.AddSubjectAltNamesAndCheck(tags, allValid);
+        for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
+            vocabulary::CDlgRDN_DATA rdn;
+            rdn.label = QString::fromUtf8(name);
+            rdn.attributeName = QString::fromUtf8(name);
+            rdn.defaultValue = QString::fromUtf8(value);
+            rdn.charset = u"utf8"_s;
+            rdn.editable = 1;
+            b.m_items.insert(b.m_items.begin(), vocabulary::ReqItem{-1, rdn});
+        }
+        QString text, message;
+        int row = 0;
+        ASSERT_TRUE(b.CheckItems(text, row, message, true)) << message.toStdString();
+    }
+
+    QString file(const char* name) { return QString::fromStdString(scratch(name)); }
+
+    // Writes a template; the print stub appends each printed file's path
+    // (its argument) to args and its contents to printed.
+    QString Template(const char* name, const QByteArray& text)
+    {
+        QFile t(file(name));
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(text);
+        return t.fileName();
+    }
+    issuance::PrintCommand Stub()
+    {
+        return {u"/bin/sh"_s, u"drukarka"_s,
+                {u"-c"_s, u"echo \"$0 $1\" >> \"$2\"; cat \"$0\" >> \"$3\""_s, u"%f"_s, u"%p"_s, file("args.txt"),
+                 file("printed.txt")},
+                {}};
+    }
+
+    KeyCertRunOptions Options()
+    {
+        KeyCertRunOptions o;
+        o.policyName = u"Demo"_s;
+        o.policyId = 0;
+        o.subscriberText = u"Jan Kowalski"_s;
+        o.createDir = true;
+        o.dirName = u"$(ClientDisplayName)"_s;
+        o.p12Name = u"$(CertID).p12"_s;
+        o.friendlyName = u"$(ClientDisplayName) $(CertID)"_s;
+        o.passwordMode = 2;
+        o.passwordType = 1;
+        o.passwordLength = 8;
+        o.addCerts = true;
+        o.trustedNames = {u"CA"_s};
+        o.trustedPaths = {QString::fromStdString(server->demo->CaCertFile())};
+        o.envelopeTemplate = Template("koperta.txt", "PIN=$(PIN);CERT=$(CertID)\n");
+        o.envelopePrint = Stub();
+        return o;
+    }
+
+    void Save(CDlgPersInfoKeyCert& dlg)
+    {
+        gui::ctrl<QLineEdit>(&dlg, kFolderEdit)->setText(base);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    }
+
+    vocabulary::IdReqInterface builder;
+    QString base;
+};
+
+TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateChainAndName)
+{
+    KeyCertRunOptions o = Options();
+    o.label.asked = true;
+    o.label.templatePath = Template("etykieta.txt", "LABEL $(CertID) [$(PIN)]\n");
+    o.label.copies = 2;
+    o.label.outputFolder = file("labels");
+    o.label.filePattern = u"label_%i_$(CertID).txt"_s;
+    o.label.print = Stub();
+    ASSERT_TRUE(QDir().mkpath(o.label.outputFolder));
+    o.manualReport = true;
+    o.reportsFolder = base;
+    o.reportFormat = u"$(CertID);$(PIN);$(ClientDisplayName)"_s;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan Kowalski"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0);
+    // The reprints follow a save.
+    auto* reprintEnvelope = gui::ctrl<QPushButton>(&dlg, 22791);
+    auto* reprintLabel = gui::ctrl<QPushButton>(&dlg, 22789);
+    EXPECT_FALSE(reprintEnvelope->isEnabled());
+    EXPECT_FALSE(reprintLabel->isEnabled());
+    Save(dlg);
+    ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(reprintEnvelope->isEnabled());
+    EXPECT_TRUE(reprintLabel->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22790)->isEnabled());
+
+    // The envelope: the generated password, eight capital letters.
+    const QString printed = QString::fromUtf8(ReadAll(file("printed.txt")));
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"PIN=([A-Z]{8});CERT=%1\n"_s.arg(certId)).match(printed);
+    ASSERT_TRUE(m.hasMatch()) << printed.toStdString();
+    const std::string password = "pass:" + m.captured(1).toStdString();
+    for (const QString& line : dlg.ReportTexts())
+        EXPECT_FALSE(line.contains(m.captured(1))) << line.toStdString();
+    // Printed: the envelope, then the label twice, without the password.
+    const QStringList args = QString::fromUtf8(ReadAll(file("args.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 3) << printed.toStdString();
+    EXPECT_TRUE(args[0].endsWith(u" drukarka"_s));
+    EXPECT_FALSE(QFile::exists(args[0].section(u' ', 0, 0))) << args[0].toStdString();
+    EXPECT_EQ(printed.count(u"LABEL %1 []"_s.arg(certId)), 2) << printed.toStdString();
+    // The manual report's line, without the password.
+    EXPECT_EQ(QString::fromUtf8(ReadAll(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
+
+    const QString p12 = base + u"/Jan Kowalski/%1.p12"_s.arg(certId);
+    ASSERT_TRUE(QFile::exists(p12)) << dlg.ReportTexts().join(u'\n').toStdString();
+    EXPECT_EQ(QFile::permissions(p12) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const std::string path = p12.toStdString();
+    const std::string info = Out({"pkcs12", "-info", "-in", path, "-passin", password, "-nokeys"});
+    EXPECT_NE(info.find("friendlyName: Jan Kowalski " + std::to_string(certId)), std::string::npos) << info;
+    EXPECT_EQ(Out({"pkcs12", "-in", path, "-passin", "pass:WRONGPWD", "-nokeys"}), "(failed)");
+    // The chain: the CA's certificate beside the subscriber's.
+    const std::string caSubject = Out({"x509", "-in", server->demo->CaCertFile(), "-noout", "-subject"});
+    EXPECT_NE(info.find(caSubject.substr(caSubject.find('=') + 1, 20)), std::string::npos) << info;
+    const std::string certPem = scratch("cert.pem"), keyPem = scratch("key.pem");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", path, "-passin", password, "-clcerts", "-nokeys", "-out", certPem}), 0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", path, "-passin", password, "-nocerts", "-nodes", "-out", keyPem}), 0);
+    EXPECT_EQ(Out({"x509", "-in", certPem, "-noout", "-pubkey"}), Out({"pkey", "-in", keyPem, "-pubout"}));
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), certPem}), 0);
+    script.CheckDone();
+}
+
+TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
+{
+    KeyCertRunOptions o = Options();
+    o.createDir = false;
+    o.p12Name = u"taken.p12"_s;
+    // Another subscriber's file is never overwritten nor merged.
+    QFile other(base + u"/taken.p12"_s);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("other");
+    other.close();
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    Save(dlg);
+    EXPECT_FALSE(dlg.ResultsSaved());
+    EXPECT_EQ(ReadAll(other.fileName()), "other");
+    EXPECT_FALSE(QFile::exists(file("printed.txt")));
+    script.MessageBox(IDNO, GetResString(IDS_RUN_KEYS_NOT_SAVED));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kClose), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    script.CheckDone();
+    script.MessageBox(IDYES, GetResString(IDS_RUN_KEYS_NOT_SAVED));
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kClose), Qt::LeftButton);
+    EXPECT_FALSE(dlg.isVisible());
+    script.CheckDone();
+}
+
+// Separate files: the private key owner-only, the certificate in DER and
+// the public key, all of one key pair; no password, no envelope.
+TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
+{
+    KeyCertRunOptions o = Options();
+    o.p12File = 1;
+    o.certFormat = 1;
+    o.writePublicKey = true;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    Save(dlg);
+    ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const QString stem = base + u"/Jan/%1"_s.arg(certId);
+    const std::string key = (stem + u".key"_s).toStdString(), cert = (stem + u".crt"_s).toStdString(),
+                      pub = (stem + u".pub"_s).toStdString();
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(key)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+    const std::string certKey = Out({"x509", "-inform", "DER", "-in", cert, "-noout", "-pubkey"});
+    EXPECT_EQ(certKey, Out({"pkey", "-in", key, "-pubout"}));
+    EXPECT_EQ(certKey, Out({"pkey", "-pubin", "-in", pub}));
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22791)->isEnabled());
+    EXPECT_FALSE(QFile::exists(file("printed.txt")));
+}
+
+// A typed password: cancelling its prompt saves nothing; the PKCS#12 then
+// opens with the password the operator typed, and no envelope is printed.
+TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
+{
+    KeyCertRunOptions o = Options();
+    o.passwordMode = 1;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        d.reject();
+        return d.result();
+    });
+    Save(dlg);
+    script.CheckDone();
+    EXPECT_FALSE(dlg.ResultsSaved());
+    EXPECT_TRUE(dlg.ReportTexts().join(u'\n').contains(GetResString(IDS_KEYCERT_PASSWORD_NOT_GIVEN)));
+    const QString p12 = base + u"/Jan/%1.p12"_s.arg(certId);
+    EXPECT_FALSE(QFile::exists(p12));
+
+    script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        for (int id : {5301, 5302})
+            gui::ctrl<QLineEdit>(&d, id)->setText(u"Tajne-Haslo-123"_s);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+        return d.result();
+    });
+    Save(dlg);
+    script.CheckDone();
+    EXPECT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const std::string keyPem = scratch("typed.pem");
+    EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nocerts",
+                                "-nodes", "-out", keyPem}),
+              0);
+    EXPECT_FALSE(QFile::exists(file("printed.txt")));
+}
+
+// A policy that archives keys, and the demo space has no key-archive
+// certificate to give: no request goes out and the run ends as failed,
+// without Abort.
+TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
+{
+    builder.m_bArchive = true;
+    script.MessageBox(IDOK, u"GetKaCertByVspaceID"_s);
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, Options(), &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_NE(dlg.Params().result, 0);
+    EXPECT_EQ(dlg.Block().certId, 0);
+    const QString report = dlg.ReportTexts().join(u'\n');
+    EXPECT_TRUE(report.contains(GetResString(IDS_KA_CERT_NOT_FETCHED))) << report.toStdString();
+    EXPECT_FALSE(report.contains(GetResString(IDS_RUN_SENDING))) << report.toStdString();
+    EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS))) << report.toStdString();
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    script.CheckDone();
+}
+
+// The run window after an issue, in Polish and English, for a person to look at.
+TEST_F(KeyCertRun, ShotsInBothLanguages)
+{
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        // Every run has a wizard pass and a request content of its own.
+        vocabulary::IdReqInterface content;
+        Fill(content);
+        ASSERT_FALSE(HasFatalFailure());
+        CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan Kowalski"_s, Options(), &content, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        Shot(dlg, (std::string("run_keycert_") + suffix).c_str());
+        dlg.Params().result = 1; // closes without the question
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+} // namespace
