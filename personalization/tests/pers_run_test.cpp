@@ -1,0 +1,97 @@
+// The card's run window against the demo server: a run that cannot start
+// ends with its message, an aborted run leaves the card's records "with
+// errors", and the window looks right in both languages.
+#include "PersCoreKit.h"
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+
+#include "personalization/DlgPersInfoToken.h"
+
+#include "core/ResString.h"
+#include "gui/Controls.h"
+#include "gui/Language.h"
+#include "gui_test/Shots.h"
+#include "remote/BrixFunctions.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+using namespace personalization;
+using issuance_test::WaitFor;
+
+namespace {
+
+class PersRun : public sessiontest::OpenSessionTest {
+protected:
+    // What the driver fills before it runs the window.
+    static void Fill(CPersInfoTokenParams& p, int chipTokenId)
+    {
+        p.subscriberText = u"Jan Kowalski"_s;
+        p.parentNodeText = u"Oddział"_s;
+        p.chipTokenId = chipTokenId;
+        p.cardSerial = u"CSN-RUN"_s;
+        p.policyName = u"Karta pracownicza"_s;
+    }
+    static bool Enabled(QWidget& w, int id)
+    {
+        QPushButton* b = gui::ctrl<QPushButton>(&w, id);
+        return b && b->isEnabled();
+    }
+};
+
+} // namespace
+
+// Without a token model the run says so, ends, and only its report and Close remain.
+TEST_F(PersRun, WithoutAModelTheRunEndsWithItsMessage)
+{
+    int32_t code = -1;
+    QString text;
+    CDlgPersInfoToken dlg(doc.get(), 0, &code, &text, nullptr);
+    Fill(dlg.Context(), 0);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const QStringList lines = dlg.ReportTexts();
+    EXPECT_TRUE(lines.contains(u"Subskrybent: Jan Kowalski"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"Błąd pobrania modelu tokenu z bazy"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(Enabled(dlg, IDOK));
+    EXPECT_FALSE(Enabled(dlg, IDCANCEL));
+    for (int id : {25307, 25301, 25302})
+        EXPECT_FALSE(Enabled(dlg, id));
+    EXPECT_EQ(gui::ctrl<QLabel>(&dlg, kCardSerialLabelId)->text(), u"CSN-RUN"_s);
+    // A run that never started writes no outcome.
+    EXPECT_EQ(code, -1);
+}
+
+// An abort seen at the first test stops the run and puts the card's chip
+// record to "with errors": a stopped card is never counted as done.
+TEST_F(PersRun, AnAbortedRunLeavesTheCardWithErrors)
+{
+    const int chip = perstest::NewChipToken(*doc, u"CSN-ABORT"_s);
+    ASSERT_GT(chip, 0);
+    CDlgPersInfoToken dlg(doc.get(), 1, nullptr, nullptr, nullptr);
+    Fill(dlg.Context(), chip);
+    dlg.Context().RequestAbort();
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_TRUE(dlg.ReportTexts().join(u'\n').contains(u"Przerwanie procesu przez operatora"_s));
+    EXPECT_EQ(dlg.Params().result, issuance::kRunAborted);
+    const auto sent = server->gw->LastInputs("ChangeTokenStatus");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].Number(), chip);
+    EXPECT_EQ(sent[1].Number(), kStatusPersonalizedWithErrors);
+    EXPECT_EQ(dlg.Context().chipStatus, kStatusPersonalizedWithErrors);
+}
+
+TEST_F(PersRun, LooksRightInPolishAndEnglish)
+{
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        gui::SetUiLanguage(language);
+        CDlgPersInfoToken dlg(doc.get(), 1, nullptr, nullptr, nullptr);
+        Fill(dlg.Context(), 0);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "pers_run_pl" : "pers_run_en");
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
