@@ -7,6 +7,8 @@
 
 #include "personalization/DlgPersInfoToken.h"
 
+#include "core/DynBuff.h"
+#include "core/ListText.h"
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
@@ -94,4 +96,29 @@ TEST_F(PersRun, LooksRightInPolishAndEnglish)
         gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "pers_run_pl" : "pers_run_en");
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+// The edition a run records keeps its codes for the chip's next reprint or
+// unlock, and its certificates.
+TEST_F(PersRun, TheEditionOfARunKeepsItsCodes)
+{
+    const int chip = perstest::NewChipToken(*doc, u"CSN-EDITION"_s);
+    ASSERT_GT(chip, 0);
+    const BrixHandles h = doc->GetHandles();
+    const QString pins = u"0\x1F" u"87654321\x1F" u"1234\x1E"_s;
+    int edition = 0;
+    ASSERT_EQ(brix_AddTokenEdition(h.connection, h.userContext, h.sessionContext, 0, chip, u"A1B2C3", u"5\x1F" u"1\x1F" u"4\x1E",
+                                   1, reinterpret_cast<const char16_t*>(pins.utf16()), 1, &edition),
+              0);
+    EXPECT_GT(edition, 0);
+    CDynBuff codes, unlock;
+    int32_t count = 0, last = 0;
+    ASSERT_EQ(brix_GetLastTokenEditionPins(h.connection, h.userContext, h.sessionContext, chip,
+                                           reinterpret_cast<char16_t**>(codes.GetDataRef()), &count, &last,
+                                           reinterpret_cast<char16_t**>(unlock.GetDataRef())),
+              0);
+    EXPECT_EQ(last, edition);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ListTextView(codes).toString(), pins);
+    EXPECT_EQ(ListTextView(unlock).toString(), u"A1B2C3"_s);
 }
