@@ -398,7 +398,8 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         job.defaultCertificate = handle == defaultHandle;
         job.options = nullptr;
         TokenCertResult out;
-        const int rc = PersonalizeTokenCertificates(job, out);
+        // Without the card's module no key can be made.
+        const int rc = job.module ? PersonalizeTokenCertificates(job, out) : kNotPossible;
         p.requestId = out.requestId;
         p.certId = out.certId;
         if (stopped(IDS_PERS_RUN_STOPPED))

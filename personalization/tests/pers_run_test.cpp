@@ -14,6 +14,7 @@
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
 #include "remote/BrixFunctions.h"
+#include "vocabulary/IdReqInterface.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -121,4 +122,36 @@ TEST_F(PersRun, TheEditionOfARunKeepsItsCodes)
     EXPECT_EQ(count, 1);
     EXPECT_EQ(ListTextView(codes).toString(), pins);
     EXPECT_EQ(ListTextView(unlock).toString(), u"A1B2C3"_s);
+}
+
+// A certificate that is not put on the card stops the run with errors: the
+// card's chip record goes to "with errors" and the outcome says why.
+TEST_F(PersRun, ACertificateNotOnTheCardStopsTheRunWithErrors)
+{
+    const int chip = perstest::NewChipToken(*doc, u"CSN-CERT"_s);
+    ASSERT_GT(chip, 0);
+    vocabulary::IdReqInterface builder;
+    builder.m_iCertIndex = 1;
+    builder.m_iSlot = 0;
+    builder.m_strPolicyName = u"Osobisty"_s;
+    std::vector<vocabulary::IdReqInterface*> builders{&builder};
+    int32_t code = 0;
+    QString text;
+    CDlgPersInfoToken dlg(doc.get(), 1, &code, &text, nullptr);
+    Fill(dlg.Context(), chip);
+    dlg.Context().modelId = 1;
+    dlg.Context().policyId = 1;
+    dlg.Context().certEntries = &builders;
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const QString report = dlg.ReportTexts().join(u'\n');
+    EXPECT_TRUE(report.contains(
+        u"Element: token (1), uchwyt profilu (H1), polityka wydawania certyfikatów (Osobisty) - nie został osadzony na tokenie"_s))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Wystąpiły błędy personalizacji tokenu, operacja przerwana"_s));
+    EXPECT_FALSE(report.contains(u"Operacja zakończona sukcesem"_s));
+    EXPECT_EQ(code, issuance::kRunAborted);
+    EXPECT_EQ(text, u"Operaja przerwana z powodu błędów"_s);
+    EXPECT_EQ(dlg.Context().chipStatus, kStatusPersonalizedWithErrors);
+    EXPECT_TRUE(server->gw->LastInputs("AddTokenEdition").empty());
 }
