@@ -154,8 +154,7 @@ int CDlgPersInfoToken::AskTokenPin(pkcs11_t* /*module*/, QString& pin)
     int answer = kPinCancel;
     OnWindowThread([&] {
         bool ok = false;
-        const QString typed = QInputDialog::getText(this, windowTitle(), GetResString(IDS_PERS_RUN_CARD_CAPTION),
-                                                    QLineEdit::Password, QString(), &ok);
+        const QString typed = QInputDialog::getText(this, windowTitle(), QString(), QLineEdit::Password, QString(), &ok);
         if (ok) {
             pin = typed;
             answer = kPinOk;
