@@ -295,7 +295,7 @@ int PersonalizeTokenCertificates(const TokenCertJob& job, TokenCertResult& out)
     out.entryNumber = job.entry.number;
     static std::atomic<uint8_t> noAbort{0};
     std::atomic<uint8_t>& abort = job.abort ? *job.abort : noAbort;
-    auto aborted = [&] { return TakeAbortRequest(abort, job.report); };
+    auto aborted = [&] { return job.stop ? job.stop() : TakeAbortRequest(abort, job.report); };
 
     if (job.modelIsCsp) {
         // This system has no CryptoAPI key containers.

@@ -266,7 +266,7 @@ bool CTokenPersParams::PutAdditionalObjects(int& element)
              FormatRes(isCert ? IDS_PERS_OBJECT_CERT : IDS_PERS_OBJECT_BINARY, element, obj.handle), true, true);
         ++element;
         QString text = obj.label;
-        text.replace(u"$(ClientDisplayName)"_s, subscriberName);
+        text.replace(u"$(ClientDisplayName)"_s, clientName);
 
         int relative = -1;
         const auto it = handleMap ? handleMap->find(obj.handle - 1) : std::map<int, int>::const_iterator{};
@@ -322,6 +322,7 @@ bool CTokenPersParams::PutAdditionalObjects(int& element)
 
 void CTokenPersParams::MakeUnlockPasswords(QStringList& out)
 {
+    IPersReport* report = GetReport();
     for (int i = 0; i < 4; ++i)
         out << RandomHexString(24);
     if (!report)
@@ -371,6 +372,7 @@ int ChangeUserPin(pkcs11_t* module, const QString& current, const QString& next)
 
 void CTokenPersParams::SetCodes(SlotCodes& out, bool soPin)
 {
+    IPersReport* report = GetReport();
     if (!hasCodes || objectsOnly || !pkcs11)
         return;
     const CodeTexts& t = soPin ? kSoPinTexts : kPinTexts;

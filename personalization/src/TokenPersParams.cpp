@@ -58,6 +58,7 @@ void CTokenPersParams::SetTokenPolicy(CTokenPolicy* policy)
 
 void CTokenPersParams::Line(int state, const QString& text, bool step, bool time) const
 {
+    IPersReport* report = GetReport();
     if (!report)
         return;
     report->AddLine(state, text, false, time);
@@ -65,11 +66,22 @@ void CTokenPersParams::Line(int state, const QString& text, bool step, bool time
         report->StepProgress(true, 1);
 }
 
+void CTokenPersParams::Finished() const
+{
+    if (IPersReport* report = GetReport())
+        report->OnRunFinished();
+}
+
 IBrixDocument* CTokenPersParams::Server() const
 {
     if (server)
         return server;
-    return document;
+    return GetDoc();
+}
+
+int64_t CTokenPersParams::RunClock() const
+{
+    return GetStart().isValid() ? GetStart().toSecsSinceEpoch() : int64_t(std::time(nullptr));
 }
 
 const CRovOption& CTokenPersParams::Options() const
@@ -162,8 +174,7 @@ void CTokenPersParams::ClosePrinter()
     if (manualFeeding)
         return;
     CloseOfKind();
-    if (report)
-        report->RunFinished();
+    Finished();
 }
 
 namespace {
@@ -198,8 +209,7 @@ void CTokenPersParams::RejectCardAndClose()
         RejectOfKind();
         CloseOfKind();
     }
-    if (report)
-        report->RunFinished();
+    Finished();
 }
 
 bool CTokenPersParams::RejectCardWithRetry(bool allKinds)
@@ -219,7 +229,7 @@ bool CTokenPersParams::RejectCardWithRetry(bool allKinds)
         if (answer == IPersPrompts::kAbort) {
             ClosePrinter();
             Line(IReportSink::kProgress, GetResString(IDS_PERS_ABORTED_BY_OPERATOR), false, true);
-            abortRequested = 1;
+            RequestAbort();
             return false;
         }
         return true;
@@ -253,7 +263,9 @@ bool CTokenPersParams::EjectCard()
 
 bool CTokenPersParams::CheckAbort()
 {
-    if (!abortRequested)
+    if (Aborted())
+        return true;
+    if (!AbortRequested())
         return false;
     if (!manualFeeding) {
         for (;;) {
@@ -263,9 +275,7 @@ bool CTokenPersParams::CheckAbort()
                 break;
         }
     }
-    Line(IReportSink::kSuccess, GetResString(IDS_PERS_ABORTED_BY_OPERATOR), false, true);
-    abortRequested = 0;
-    return true;
+    return issuance::CTokenPersParams::CheckAbort();
 }
 
 bool CTokenPersParams::CheckRunErrors(const QString& errorText)
@@ -273,14 +283,13 @@ bool CTokenPersParams::CheckRunErrors(const QString& errorText)
     if (runStatus != kStatusPersonalizedWithErrors)
         return true;
     RejectCardAndClose();
-    if (report)
-        report->RunFinished();
+    Finished();
     SetTokenUniqueStatus(kStatusPersonalizedWithErrors);
     SetTokenStatus(kStatusPersonalizedWithErrors);
     SetTokenMifareStatus(kStatusPersonalizedWithErrors);
     Line(IReportSink::kFailure, errorText, false, true);
     QString elapsed;
-    Line(IReportSink::kProgress, FormatElapsed(elapsed, startTime, int64_t(std::time(nullptr))));
+    Line(IReportSink::kProgress, FormatElapsed(elapsed, RunClock(), int64_t(std::time(nullptr))));
     return false;
 }
 
@@ -290,8 +299,7 @@ bool CTokenPersParams::CheckModelAndPolicy()
         return true;
     Line(IReportSink::kFailure, GetResString(tokenModel ? IDS_PERS_NO_TOKEN_POLICY : IDS_TOKEN_MODEL_LOAD_FAILED));
     ClosePrinter();
-    if (report)
-        report->RunFinished();
+    Finished();
     return false;
 }
 
@@ -300,16 +308,16 @@ bool CTokenPersParams::CheckModelAndPolicy()
 int CTokenPersParams::CreateDocRecord(int kind, int format, const QByteArray& bytes)
 {
     Line(IReportSink::kProgress, GetResString(IDS_PERS_DOC_SAVING), false, true);
-    if (subscriberId <= 0)
+    if (clientId <= 0)
         return 1;
     IBrixDocument* doc = Server();
     int id = 0;
     int rc = kNotPossible;
     if (doc) {
         const BrixHandles h = doc->GetHandles();
-        const int vspace = document ? document->GetVSpaceID() : 0;
-        const int ra = document ? document->GetRaID() : 0;
-        rc = brix_CreateDoc(h.connection, h.userContext, h.sessionContext, vspace, ra, subscriberId, kind, format,
+        const int vspace = GetDoc() ? GetDoc()->GetVSpaceID() : 0;
+        const int ra = GetDoc() ? GetDoc()->GetRaID() : 0;
+        rc = brix_CreateDoc(h.connection, h.userContext, h.sessionContext, vspace, ra, clientId, kind, format,
                             cardId, 0, 0, u"", bytes.constData(), int(bytes.size()), &id);
     }
     struct Kind {
@@ -342,7 +350,7 @@ int CTokenPersParams::CreateDocRecord(int kind, int format, const QByteArray& by
 int CTokenPersParams::CreateEmailRecord(int kind, const QStringList& texts)
 {
     Line(IReportSink::kProgress, GetResString(IDS_PERS_EMAIL_SENDING), false, true);
-    if (subscriberId <= 0)
+    if (clientId <= 0)
         return 1;
     IBrixDocument* doc = Server();
     QStringList t = texts;
@@ -353,8 +361,8 @@ int CTokenPersParams::CreateEmailRecord(int kind, const QStringList& texts)
     if (doc) {
         const BrixHandles h = doc->GetHandles();
         auto u = [&](int i) { return reinterpret_cast<const char16_t*>(t[i].utf16()); };
-        rc = brix_CreateEmail(h.connection, h.userContext, h.sessionContext, document ? document->GetVSpaceID() : 0,
-                              kind, subscriberId, chipEditionId, u(0), u(1), u(2), u(3), u(4), u(5), &id);
+        rc = brix_CreateEmail(h.connection, h.userContext, h.sessionContext, GetDoc() ? GetDoc()->GetVSpaceID() : 0,
+                              kind, clientId, chipEditionId, u(0), u(1), u(2), u(3), u(4), u(5), &id);
     }
     emailRegistered = rc == 0 ? 1 : 0;
     if (rc == 0)
@@ -404,7 +412,7 @@ void CTokenPersParams::AddTokenTags(CSmartTag& tags) const
     if (envelopeRegistered)
         tags.SetTag(u"$(PinID)"_s, n(envelopeId));
     tags.SetTag(u"$(CaseID)"_s, n(caseId));
-    tags.SetTag(u"$(CertID)"_s, n(certificateId));
+    tags.SetTag(u"$(CertID)"_s, n(certId));
     const QDate d = QDate::currentDate();
     const QTime t = QTime::currentTime();
     tags.SetTag(u"$(PRINT_DATA_DMR)"_s, QString::asprintf("%02d.%02d.%04d", d.day(), d.month(), d.year()));
@@ -452,13 +460,13 @@ void CTokenPersParams::WriteRunHeader()
         Line(0, FormatRes(IDS_PERS_HEADER_PROGRAM, Plain(version.GetValue(u"ProductVersion"_s)),
                           Plain(version.GetValue(u"FileVersion"_s))));
     WriteWorkstationInfo();
-    if (const uint32_t op = OperationLine(runKind, objectsOnly != 0))
-        Line(0, GetResString(op), false, runKind >= 13);
+    if (const uint32_t op = OperationLine(GetRunKind(), objectsOnly != 0))
+        Line(0, GetResString(op), false, GetRunKind() >= 13);
     const QDateTime now = QDateTime::currentDateTime();
     const QDate d = now.date();
     const QTime t = now.time();
     Line(0, FormatRes(IDS_PERS_HEADER_DATE, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-    if (document) {
+    if (const CRovDoc* document = GetDoc()) {
         const int type = document->GetAccountType();
         if (type == 7) {
             Line(0, FormatRes(IDS_PERS_HEADER_OPERATOR, document->GetOperName(), document->GetOperID()));

@@ -1,6 +1,8 @@
 #include "PersCoreKit.h"
 
 #include "core/RovException.h"
+#include "remote/BrixFunctions.h"
+#include "session/RovDoc.h"
 
 namespace perstest {
 
@@ -112,6 +114,17 @@ bool TokenCard::SoPinWorks(const std::string& soPin) const
                                   "--init-pin",  "--new-pin",  Pki().user_pin};
     std::string out, err;
     return testpki::Run(argv, &out, &err, {"SOFTHSM2_CONF=" + copy->conf()}) == 0;
+}
+
+int NewChipToken(CRovDoc& doc, const QString& serial)
+{
+    const BrixHandles h = doc.GetHandles();
+    int id = 0, status = 0;
+    uint8_t registered = 0;
+    const int rc = brix_CreateToken(h.connection, h.userContext, h.sessionContext, doc.GetVSpaceID(), 1, u"Vendor",
+                                    u"Model", reinterpret_cast<const char16_t*>(serial.utf16()), u"", &id, &status,
+                                    &registered);
+    return rc == 0 ? id : 0;
 }
 
 } // namespace perstest

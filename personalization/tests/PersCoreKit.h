@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class CRovDoc;
+
 namespace perstest {
 
 const testpki::Pki& Pki();
@@ -32,11 +34,22 @@ struct Line {
 
 class Report : public personalization::IPersReport {
 public:
-    void AddLine(int state, const QString& text, bool, bool) override { lines.push_back({state, text}); }
+    void AddReportLine(int state, const QString& text, bool step, bool) override
+    {
+        lines.push_back({state, text});
+        steps += step ? 1 : 0;
+    }
     void StepProgress(bool step, int count) override { steps += step ? count : 0; }
+    void SetProgressRange(int, int, int, int) override {}
+    void StartClock() override {}
+    bool OnWindowThread(const std::function<void()>& call) override
+    {
+        call();
+        return true;
+    }
     void AddTag(const QString& tag, const QString& value) override { tags[tag] = value; }
     void AddTagOwned(QString tag, const QString& value) override { owned[tag] = value; }
-    void RunFinished() override { ++finished; }
+    void OnRunFinished() override { ++finished; }
     // Lines holding the text.
     int Count(const QString& text) const;
     int Count(int state, const QString& text) const;
@@ -76,5 +89,8 @@ protected:
     personalization::CTokenPersPkcs11 card;
     int slot = -1;
 };
+
+// A new chip token of the document's space on the server; 0 when refused.
+int NewChipToken(CRovDoc& doc, const QString& serial);
 
 } // namespace perstest

@@ -32,10 +32,10 @@ TEST(RunContext, NewContextHoldsNothing)
     EXPECT_EQ(p.manualFeeding, -1);
     EXPECT_EQ(p.printerKind, kPrinterNone);
     for (int v : {p.cardId, p.chipTokenId, p.mifareTokenId, p.requestId, p.chipEditionId, p.mifareEditionId, p.caseId,
-                  p.certificateId, p.runStatus, p.documentationId, p.labelId, p.envelopeId})
+                  p.certId, p.runStatus, p.documentationId, p.labelId, p.envelopeId})
         EXPECT_EQ(v, 0);
     EXPECT_EQ(p.emailRegistered, 0);
-    EXPECT_EQ(p.abortRequested.load(), 0);
+    EXPECT_FALSE(p.AbortRequested());
 }
 
 TEST(RunContext, PlaceholdersAsTheTableGivesThem)
@@ -192,9 +192,9 @@ TEST(RunContext, StepsThatNeedNoServer)
     EXPECT_EQ(prompts.interventionAsks, 0);
 
     EXPECT_FALSE(p.CheckAbort());
-    p.abortRequested = 1;
+    p.RequestAbort();
     EXPECT_TRUE(p.CheckAbort());
-    EXPECT_EQ(p.abortRequested.load(), 0);
+    EXPECT_FALSE(p.AbortRequested());
     EXPECT_EQ(report.Count(2, u"Przerwanie procesu przez operatora"_s), 1);
 
     // A Fargo printer moves no card when not all kinds are asked for.
@@ -238,11 +238,11 @@ TEST(RunContext, FailingRejectAsksTheOperator)
     EXPECT_TRUE(p.RejectCardWithRetry(true));
     EXPECT_EQ(prompts.interventionAsks, 2);
     EXPECT_EQ(report.Count(1, u"Karta nie została wysunięta"_s), 2);
-    EXPECT_EQ(p.abortRequested.load(), 0);
+    EXPECT_FALSE(p.AbortRequested());
 
     prompts.interventions = {IPersPrompts::kAbort};
     EXPECT_FALSE(p.RejectCardWithRetry(true));
-    EXPECT_EQ(p.abortRequested.load(), 1);
+    EXPECT_TRUE(p.AbortRequested());
     EXPECT_GE(report.finished, 1);
 
     // A failed eject is reported and the run goes on.

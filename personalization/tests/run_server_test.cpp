@@ -19,17 +19,6 @@ protected:
         p.SetDoc(doc.get());
         p.SetReport(&report);
     }
-    int NewChipToken(const QString& serial)
-    {
-        const BrixHandles h = doc->GetHandles();
-        int id = 0, status = 0;
-        uint8_t registered = 0;
-        EXPECT_EQ(brix_CreateToken(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"Vendor",
-                                   u"Model", reinterpret_cast<const char16_t*>(serial.utf16()), u"", &id, &status,
-                                   &registered),
-                  0);
-        return id;
-    }
 
     CTokenPersParams p;
     perstest::Report report;
@@ -39,7 +28,7 @@ protected:
 
 TEST_F(RunServer, ChipStatusChangesOnTheServer)
 {
-    p.chipTokenId = NewChipToken(u"CSN-001"_s);
+    p.chipTokenId = perstest::NewChipToken(*doc, u"CSN-001"_s);
     ASSERT_GT(p.chipTokenId, 0);
     EXPECT_TRUE(p.SetTokenStatus(kStatusPersonalized));
     EXPECT_EQ(p.chipStatus, kStatusPersonalized);
@@ -59,7 +48,7 @@ TEST_F(RunServer, ChipStatusChangesOnTheServer)
 // A failed run puts every record it has to 74 and ends.
 TEST_F(RunServer, FailedRunEnds)
 {
-    p.chipTokenId = NewChipToken(u"CSN-002"_s);
+    p.chipTokenId = perstest::NewChipToken(*doc, u"CSN-002"_s);
     p.manualFeeding = 1;
     p.runStatus = kStatusPersonalizedWithErrors;
     EXPECT_FALSE(p.CheckRunErrors(u"Personalizacja nieudana"_s));
@@ -73,12 +62,12 @@ TEST_F(RunServer, FailedRunEnds)
 // remote layer says so and the run reports it.
 TEST_F(RunServer, DocumentRecordsAreKeptOrReported)
 {
-    p.subscriberId = 1;
+    p.clientId = 1;
     EXPECT_EQ(p.CreateDocRecord(1, 1, "koperta"), 0);
     EXPECT_EQ(p.envelopeRegistered, 1);
     EXPECT_GT(p.envelopeId, 0);
 
-    p.subscriberId = 999;
+    p.clientId = 999;
     p.envelopeRegistered = 0;
     p.envelopeId = 5;
     EXPECT_NE(p.CreateDocRecord(1, 1, "koperta"), 0);

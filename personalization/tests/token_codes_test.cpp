@@ -258,7 +258,7 @@ TEST_F(TokenCodesTest, AdditionalObjectsAndClearing)
         {1, 0, 1, u"Zły"_s, "not a certificate"},
     };
     p.additionalObjects = &objects;
-    p.subscriberName = u"Jan"_s;
+    p.clientName = u"Jan"_s;
     int element = 3;
     EXPECT_TRUE(p.PutAdditionalObjects(element)) << report.All().toStdString();
     EXPECT_EQ(element, 8);

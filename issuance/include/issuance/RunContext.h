@@ -56,6 +56,11 @@ public:
     // Runs the call on the window thread (prompts, message boxes) and waits
     // for it; false, without running it, when the window is closing.
     virtual bool OnWindowThread(const std::function<void()>& call) = 0;
+    // A placeholder pair for the run's outputs (the personalization run's
+    // codes). Values may be secrets: the window keeps them out of every
+    // report, log and file but the outputs.
+    virtual void AddTag(const QString& /*tag*/, const QString& /*value*/) {}
+    virtual void AddTagOwned(QString /*tag*/, const QString& /*value*/) {}
 
     // IReportSink: replaceLast is not supported by the run reports; the line is added.
     void AddLine(int state, const QString& text, bool /*replaceLast*/, bool withTime) override

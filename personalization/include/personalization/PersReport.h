@@ -1,10 +1,10 @@
-// What a personalization run writes to and asks of its run dialog: the report
-// lines, progress steps and placeholder pairs, and the operator's prompts.
-// The run dialog implements both; a worker thread may call them, the dialog
-// hands the calls to its window thread.
+// What a personalization run writes to and asks of its run dialog: the run
+// report (the run window's, with the placeholder pairs) and the operator's
+// prompts. The run dialog implements both; a worker thread may call them, the
+// dialog hands the calls to its window thread.
 #pragma once
 
-#include "core/ReportSink.h"
+#include "issuance/RunContext.h"
 
 #include <QString>
 
@@ -12,17 +12,7 @@ typedef struct pkcs11_st pkcs11_t;
 
 namespace personalization {
 
-class IPersReport : public IReportSink {
-public:
-    enum : int { kNormal = 0 };
-    // Advances the progress bar by count when step is set.
-    virtual void StepProgress(bool /*step*/, int /*count*/) {}
-    // A placeholder pair for the run's outputs. Values may be secrets: the
-    // dialog keeps them out of every report, log and file but the outputs.
-    virtual void AddTag(const QString& /*tag*/, const QString& /*value*/) {}
-    virtual void AddTagOwned(QString /*tag*/, const QString& /*value*/) {}
-    virtual void RunFinished() = 0;
-};
+using IPersReport = issuance::IRunReport;
 
 class IPersPrompts {
 public:

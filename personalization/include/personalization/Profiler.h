@@ -3,6 +3,8 @@
 // model's profiler XML) before the personalization writes to it.
 #pragma once
 
+#include "personalization/PersReport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,7 +18,6 @@ class CTokenModel;
 
 namespace personalization {
 
-class IPersReport;
 
 // What profiling takes of the token model. The transport codes are secret.
 struct ProfilingModel {

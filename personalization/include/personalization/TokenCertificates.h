@@ -3,10 +3,13 @@
 // reply read, and the certificate stored beside its key, both labelled.
 #pragma once
 
+#include "personalization/PersReport.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 
 typedef struct pkcs11_st pkcs11_t;
@@ -22,7 +25,6 @@ class IdReqInterface;
 
 namespace personalization {
 
-class IPersReport;
 
 inline constexpr int kAbortedByOperator = 9535;
 inline constexpr int kKeyIdNotDerivable = 9500;
@@ -76,6 +78,9 @@ int StoreCertificateOnCard(const CardCertificate& in, const Cx509cert& cert);
 // One certificate entry bound to the card.
 struct TokenCertJob {
     std::atomic<uint8_t>* abort = nullptr;
+    // When set, asked instead of the flag: true stops the call (the run's
+    // own abort test takes the request afterwards).
+    std::function<bool()> stop;
     IPersReport* report = nullptr;
     CRovDoc* document = nullptr;
     pkcs11_t* module = nullptr;

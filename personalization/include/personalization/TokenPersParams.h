@@ -6,13 +6,13 @@
 // header. Widget-free: the report and the prompts are interfaces.
 #pragma once
 
+#include "issuance/RunContext.h"
 #include "session/TokenModel.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -37,7 +37,6 @@ namespace personalization {
 
 class CTokenPersPkcs11;
 class IPersPrompts;
-class IPersReport;
 
 // Server statuses of the card's records.
 enum TokenStatus : int {
@@ -96,18 +95,13 @@ void WipeCodes(SlotCodes& codes);
 // that got only one new code keeps its transport code for the other.
 QString EditionPinList(const SlotCodes& soPins, const SlotCodes& pins, const CTokenPersPkcs11& card);
 
-class CTokenPersParams {
+// The issuance run's context (document, run kind, report, abort, stamps,
+// subscriber, policy, case and certificate ids) with the card's.
+class CTokenPersParams : public issuance::CTokenPersParams {
 public:
     CTokenPersParams();
-    CTokenPersParams(const CTokenPersParams&) = delete;
-    CTokenPersParams& operator=(const CTokenPersParams&) = delete;
-    virtual ~CTokenPersParams();
+    ~CTokenPersParams() override;
 
-    void SetDoc(CRovDoc* doc) { document = doc; }
-    CRovDoc* GetDoc() const { return document; }
-    void SetRunKind(int kind) { runKind = kind; }
-    void SetReport(IPersReport* r) { report = r; }
-    IPersReport* GetReport() const { return report; }
     void SetPrompts(IPersPrompts* p) { prompts = p; }
     void SetOptions(const CRovOption* o) { options = o; }
     // The remote calls go here; the document unless set otherwise.
@@ -126,7 +120,8 @@ public:
     void RejectCardAndClose();
     bool RejectCardWithRetry(bool allKinds);
     bool EjectCard();
-    // Between the steps: true when the run is to stop.
+    // Between the steps: true when the run is to stop; an abort moves the
+    // card to the reject box first.
     bool CheckAbort();
     bool CheckRunErrors(const QString& errorText);
     bool CheckModelAndPolicy();
@@ -150,17 +145,13 @@ public:
     void WriteWorkstationInfo();
     void ReadPrinterInfo();
     void ReportGraphicPermission();
+    // The run clock: seconds of the run's start stamp (now before it).
+    int64_t RunClock() const;
 
     // ---- Filled by the dialog's constructor.
-    CRovDoc* document = nullptr;
-    int runKind = 0;
-    IPersReport* report = nullptr;
     IPersPrompts* prompts = nullptr;
     const CRovOption* options = nullptr;
     IBrixDocument* server = nullptr;
-    // ---- Filled by the worker.
-    QDateTime runStart, runEnd;
-    int64_t startTime = 0;
     // ---- Filled by the driver.
     uint8_t objectsOnly = 0;
     int manualFeeding = -1;
@@ -189,19 +180,13 @@ public:
     // The model's PIN rules (TokenCodesOf), filled with the model.
     TokenCodes codes;
     bool hasCodes = false;
-    int policyId = 0;
-    QString policyName;
     CTokenPolicy* tokenPolicy = nullptr;
     int documentationId = 0, labelId = 0, envelopeId = 0;
     uint8_t documentationRegistered = 0, labelRegistered = 0, envelopeRegistered = 0, emailRegistered = 0;
     int chipEditionId = 0, mifareEditionId = 0;
-    int caseId = 0, certificateId = 0;
-    std::atomic<uint8_t> abortRequested{0};
     uint8_t runEnded = 0;
     uint8_t cardFailed = 0;
-    QString subscriberName;
     CUlvClient* subscriber = nullptr;
-    int subscriberId = 0;
     int requestId = 0;
     int clearToken = 0;
     int reinitUsedTokens = 0;
@@ -217,6 +202,7 @@ public:
 
 protected:
     void Line(int state, const QString& text, bool step = false, bool time = false) const;
+    void Finished() const;
     IBrixDocument* Server() const;
     const CRovOption& Options() const;
 

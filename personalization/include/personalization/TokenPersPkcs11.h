@@ -3,6 +3,8 @@
 // crypto library asks; the print counter of a printed document.
 #pragma once
 
+#include "personalization/PersReport.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,6 @@ class IBrixDocument;
 namespace personalization {
 
 class IPersPrompts;
-class IPersReport;
 
 // Results of the callbacks: no PIN for the slot, PIN entry cancelled.
 inline constexpr int kNoPin = 9473;

@@ -176,6 +176,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenBatches(ctx);
     InstallTokenWizard(ctx);
     InstallTokenObjects(ctx);
+    InstallTokenEditionRuns(ctx);
     InstallDocuments(ctx);
     InstallTokenRepair(ctx);
     InstallCaCertificates(ctx);

@@ -225,6 +225,9 @@ void InstallTokenWizard(Context& ctx);
 std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy);
 // The token dialogs' reads and changes.
 void InstallTokenObjects(Context& ctx);
+// The codes of an edition sealed as the store keeps them; empty when it fails.
+std::string SealTokenCodes(const Context& ctx, const std::string& plain);
+void InstallTokenEditionRuns(Context& ctx);
 // The hash that names a stored certificate in requests; empty when none.
 std::string CertHash(Context& ctx, int32_t certId);
 // Stored documents and CRLs for export, and subscriber nodes by name.

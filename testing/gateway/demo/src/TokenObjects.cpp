@@ -227,6 +227,11 @@ int32_t LastEdition(Context& ctx, int32_t chip)
 
 } // namespace
 
+std::string SealTokenCodes(const Context& ctx, const std::string& plain)
+{
+    return Seal(ctx, plain);
+}
+
 void InstallTokenObjects(Context& ctx)
 {
     SealDemoCodes(ctx);
