@@ -1,0 +1,375 @@
+// The preparation of one card against the demo server, a SoftHSM2 token as
+// the card's chip and the simulated card printers.
+#include "PersCoreKit.h"
+#include "SessionFixture.h"
+
+#include "personalization/PersDriver.h"
+#include "personalization/TokenPersParams.h"
+
+#include "card_devices/EvolisMem.h"
+#include "card_devices/Matica.h"
+#include "card_devices/PcSc.h"
+#include "core/Format.h"
+#include "core/SmartTag.h"
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
+#include "resources/string_ids.h"
+#include "session/ObjectCaches.h"
+
+#include <evolis_sim/evolis_sim.h>
+#include <fargo_sim/FargoSimulator.h>
+#include <matica_sim/MaticaSimulator.h>
+
+#include <QDialog>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tarnel_paths.h"
+
+using namespace Qt::StringLiterals;
+using namespace personalization;
+
+namespace {
+
+// Codes of the smart-card service.
+constexpr long kOk = 0;
+constexpr long kNoCard = 0x8010000CL, kNoReaders = 0x8010002EL, kUnsupported = 0x80100022L, kNotSent = 0x80100016L;
+
+// The service lists the readers given; no card answers over PC/SC.
+class Readers : public card_devices::IPcScApi {
+public:
+    explicit Readers(std::vector<std::string> names) : m_names(std::move(names)) {}
+    long EstablishContext(Context& c) override { return c = 1, kOk; }
+    long ReleaseContext(Context) override { return kOk; }
+    long ListReaders(Context, std::vector<std::string>& names) override
+    {
+        names = m_names;
+        return m_names.empty() ? kNoReaders : kOk;
+    }
+    long Connect(Context, const std::string&, unsigned long, unsigned long, Handle&, unsigned long&) override
+    {
+        return kNoCard;
+    }
+    long Disconnect(Handle) override { return kOk; }
+    long GetAttrib(Handle, unsigned long, std::vector<uint8_t>&) override { return kUnsupported; }
+    long Transmit(Handle, unsigned long, const std::vector<uint8_t>&, std::vector<uint8_t>&) override
+    {
+        return kNotSent;
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// The simulator's controls, from the library the printer driver loads.
+struct EvolisSim {
+    void* library = dlopen(EVOLIS_SIM_PATH, RTLD_NOW);
+    template <class F>
+    F Sym(const char* name) const
+    {
+        return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+    }
+    decltype(&EvolisSimReset) reset = Sym<decltype(&EvolisSimReset)>("EvolisSimReset");
+    decltype(&EvolisSimSet) set = Sym<decltype(&EvolisSimSet)>("EvolisSimSet");
+    decltype(&EvolisSimTranscript) transcript = Sym<decltype(&EvolisSimTranscript)>("EvolisSimTranscript");
+    decltype(&EvolisSimPosition) position = Sym<decltype(&EvolisSimPosition)>("EvolisSimPosition");
+    decltype(&EvolisSimCount) count = Sym<decltype(&EvolisSimCount)>("EvolisSimCount");
+    ~EvolisSim()
+    {
+        if (library)
+            dlclose(library);
+    }
+};
+
+// Token policy 1 with one certificate configuration on handle 1; model 3 a
+// card whose transport codes are those of the test token.
+std::string ExtraData(const testpki::Pki& pki)
+{
+    return "kind TokenPolicyCert\n  ID | Polityka\n"
+           "row TokenPolicyCert 901 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 901 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=1 | "
+           "keyValidity=63072000 | certValidity=31536000\n"
+           "row TokenModel 3 status=69 created=2026-01-05 | Aktywny | Karta testowa | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 3 | tokenType=1 | name=Karta testowa | description=Karta z jednym slotem | "
+           "hasChip=1 | chipApiType=1 | pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@models/card.xml\n"
+           "row TokenModel 4 status=69 created=2026-01-05 | Aktywny | Karta z innym PIN | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 4 | tokenType=1 | name=Karta z innym PIN | hasChip=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=00000000 | modelData=@models/card.xml\n";
+}
+
+std::string DataCopy(const std::string& dir, const std::string& extra)
+{
+    std::ifstream in(TARNEL_DEMO_DATA_FILE);
+    std::ostringstream out;
+    out << in.rdbuf() << extra;
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (const auto link = std::filesystem::path(dir) / entry.path().filename(); !std::filesystem::exists(link))
+            std::filesystem::create_symlink(entry.path(), link);
+    const std::string path = dir + "/driver-demo.txt";
+    std::ofstream(path) << out.str();
+    return path;
+}
+
+class Driver : public sessiontest::ServerTest {
+protected:
+    void SetUp() override
+    {
+        // The card's token before any session: a login may open tokens of its own.
+        copy = std::make_unique<testpki::TokenCopy>(perstest::Pki());
+        const int slot = testpki::FindSlot(perstest::Pki().module, perstest::Pki().token_label);
+        ASSERT_GE(slot, 0);
+        pkcs11_t* module = nullptr;
+        ASSERT_EQ(pkcs11_new(&module, 0, perstest::Pki().module.c_str(), slot), 0);
+        char description[256] = {};
+        const int rc = pkcs11_get_slot_info(module, description, sizeof description, nullptr);
+        pkcs11_free(&module);
+        ASSERT_EQ(rc, 0);
+        readerName = description;
+
+        ResetDictionaries();
+        std::filesystem::create_directory(scratch("data"));
+        server = std::make_unique<sessiontest::Server>(scratch("server.db"),
+                                                       DataCopy(scratch("data"), ExtraData(perstest::Pki())));
+        sessiontest::WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("open");
+        client = std::make_unique<CUlvClient>(*doc, 0, 0, 1);
+        client->Load(1);
+        ASSERT_EQ(client->GetResult(), 0);
+
+        ASSERT_TRUE(evolis.library);
+        evolis.reset();
+        options.SetCardPrinterIndex(kPrinterEvolis);
+        options.SetCardPrinterDll(EVOLIS_SIM_PATH);
+        options.SetCardPrinterName(u"Evolis"_s);
+        options.SetAutoPcScDeviceName(QString::fromLocal8Bit(readerName.c_str()));
+        UseReaders({readerName});
+
+        token.m_iCbxTokenPolicy = 1;
+        token.m_strCbxTokenPolicy = u"Legitymacja pracownicza"_s;
+        token.m_iCbxTokenModel = 3;
+        token.m_strCbxTokenModel = u"Karta testowa"_s;
+        token.m_iCbxCardType = 0;
+        token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 3);
+        token.m_policy = ObjectCaches(*doc).tokenPolicy.Get(*doc, 1);
+        ASSERT_TRUE(token.m_model && token.m_policy);
+        ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+        token.m_certHandles = {1};
+        content.builders.push_back(std::make_unique<requests::POLICY_TOKEN>());
+        content.builders.back()->m_pDoc = doc.get();
+        content.builders.back()->m_iPolicyId = 1;
+
+        env.options = &options;
+        env.allowedModules = {QString::fromStdString(perstest::Pki().module)};
+        env.run = [this](CTokenPersParams& p) {
+            ++runs;
+            cardSerial = p.cardSerial;
+            chipTokenId = p.chipTokenId;
+            cardId = p.cardId;
+            subscriberId = p.subscriberId;
+            bound = p.certEntries && p.certEntries->size() == 1 ? (*p.certEntries)[0]->m_iCertIndex : -1;
+            printerKind = p.printerKind;
+            return 0;
+        };
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        copy.reset();
+    }
+    void UseReaders(std::vector<std::string> names)
+    {
+        readers = std::make_unique<card_devices::CPcSc>(std::make_shared<Readers>(std::move(names)));
+        env.readers = readers.get();
+    }
+    int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
+    // The token's serial as pkcs11-tool reads it.
+    std::string TokenSerial() const
+    {
+        std::string out, err;
+        testpki::Run({"pkcs11-tool", "--module", perstest::Pki().module, "-L"}, &out, &err,
+                     {"SOFTHSM2_CONF=" + copy->conf()});
+        const size_t at = out.find("serial num");
+        if (at == std::string::npos)
+            return {};
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        line = line.substr(line.find(':') + 1);
+        line.erase(0, line.find_first_not_of(' '));
+        return line;
+    }
+
+    std::unique_ptr<testpki::TokenCopy> copy;
+    std::string readerName;
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::unique_ptr<CUlvClient> client;
+    EvolisSim evolis;
+    CRovOption options;
+    std::unique_ptr<card_devices::CPcSc> readers;
+    requests::CDlgReqToken::DATA token;
+    requests::CDlgReqTokenPolicy::DATA content;
+    PersDriverEnv env;
+    int runs = 0, chipTokenId = 0, cardId = 0, subscriberId = 0, bound = -1, printerKind = 0;
+    QString cardSerial;
+};
+
+TEST_F(Driver, ACardIsPreparedThroughTheEvolisPrinterAndHandedToTheRun)
+{
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(cardSerial.toStdString(), TokenSerial());
+    EXPECT_GT(chipTokenId, 0);
+    EXPECT_GT(cardId, 0);
+    EXPECT_EQ(subscriberId, 1);
+    EXPECT_EQ(bound, 1) << "the request is bound to its handle";
+    EXPECT_EQ(printerKind, kPrinterEvolis);
+    const std::string transcript = evolis.transcript();
+    EXPECT_NE(transcript.find("Si\n"), std::string::npos) << transcript;
+    EXPECT_LT(transcript.find("Si\n"), transcript.find("Sis")) << transcript;
+    EXPECT_STREQ(evolis.position(), "contact");
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    // The content store has the card's validity.
+    QString validFrom;
+    content.tags.ResetIterator();
+    while (const CSmartTag::Tag* t = content.tags.GetNextTag())
+        if (t->name == u"$(TokenValidFrom)")
+            validFrom = t->value;
+    EXPECT_EQ(validFrom, QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+}
+
+// A card put into the reader by hand: no printer is opened.
+TEST_F(Driver, ACardFedByHandUsesTheManualReaderAndNoPrinter)
+{
+    token.m_iCbxCardType = 1;
+    options.SetManualPcScDeviceName(options.GetAutoPcScDeviceName());
+    options.SetAutoPcScDeviceName(u"Inny czytnik"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterNone);
+    EXPECT_STREQ(evolis.transcript(), "");
+}
+
+// The feeder is empty: the operator's prompt, and a new card after a refill.
+TEST_F(Driver, AnEmptyFeederAsksAndARefillGoesOn)
+{
+    evolis.set("feeder", "0");
+    script.Dialog(u"CDlgEmptyFeeder"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_STREQ(evolis.position(), "none");
+
+    script.Dialog(u"CDlgEmptyFeeder"_s, [this](QDialog&) {
+        evolis.set("feeder", "1");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
+TEST_F(Driver, NoReaderOfTheOptionsEndsWithTheCardInTheChipStation)
+{
+    UseReaders({"Inny czytnik 00 00"});
+    script.MessageBox(IDOK, GetResString(IDS_PERS_NO_CHIP_READER), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+    EXPECT_EQ(evolis.count("rejected"), 0);
+}
+
+// A login with a transport PIN the card does not take rejects the card.
+TEST_F(Driver, AWrongPinAtSlotLoginRejectsTheCard)
+{
+    options.SetPersonalizationDoLoginOnly(true);
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 4);
+    ASSERT_TRUE(token.m_model);
+    token.m_iCbxTokenModel = 4;
+    script.MessageBox(IDOK, GetResString(IDS_PERS_SLOT_LOGIN_FAILED), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    EXPECT_EQ(server->gw->LastInputs("CreateToken").size(), 0u) << "no server record for a refused card";
+}
+
+// A card the server knows as blocked is refused and rejected.
+TEST_F(Driver, AChipTokenStatusThatIsNotFreshRejectsTheCard)
+{
+    const std::string serial = TokenSerial();
+    ASSERT_FALSE(serial.empty());
+    const BrixHandles h = doc->GetHandles();
+    int id = 0, status = 0;
+    uint8_t registered = 0;
+    const QString wide = QString::fromStdString(serial);
+    ASSERT_EQ(brix_CreateToken(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"SoftHSM project",
+                               u"Karta", reinterpret_cast<const char16_t*>(wide.utf16()), u"", &id, &status, &registered),
+              0);
+    ASSERT_EQ(brix_ChangeTokenStatus(h.connection, h.userContext, h.sessionContext, id, 75), 0);
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_TOKEN_STATUS_REFUSED, doc->Dictionaries().status.GetName(75)),
+                      MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+}
+
+// A certificate whose handle maps to no slot of the card: the check's text,
+// and Cancel ends with the card where it is.
+TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
+{
+    token.m_certHandles = {2};
+    script.MessageBox(IDCANCEL, FormatRes(IDS_PERS_SLOTS_CERT, 0, 1, -1), MB_OKCANCEL | MB_ICONWARNING);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
+TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)
+{
+    auto sim = std::make_shared<fargo_sim::FargoSimulator>();
+    options.SetCardPrinterIndex(kPrinterFargo);
+    options.SetCardPrinterName(u"Fargo"_s);
+    env.fargo = [sim] { return sim; };
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterFargo);
+    EXPECT_EQ(sim->position, u"contact");
+    EXPECT_TRUE(sim->transcript.contains(u"text 1 wniosek o token"_s)) << sim->transcript.join(u'|').toStdString();
+}
+
+TEST_F(Driver, TheMaticaPrinterBringsTheCardToTheChipStation)
+{
+    auto sim = std::make_shared<matica_sim::MaticaSimulator>();
+    sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
+    ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+    options.SetCardPrinterIndex(kPrinterMatica);
+    options.SetCardPrinterName(u"Grupa"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    card_devices::CMatica::ReleaseComInterface();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterMatica);
+    ASSERT_FALSE(sim->requests.empty());
+    bool fed = false;
+    for (const QString& r : sim->requests)
+        fed = fed || r.contains(u"ContactEncoderPosition"_s);
+    EXPECT_TRUE(fed);
+}
+
+} // namespace
