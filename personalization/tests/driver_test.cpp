@@ -339,6 +339,43 @@ TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
     EXPECT_STREQ(evolis.position(), "contact");
 }
 
+// The card record binds the chip to its subscriber: another subscriber's
+// preparation of the same card is refused by the server.
+TEST_F(Driver, AChipBoundToAnotherSubscriberMakesNoCardRecord)
+{
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    CUlvClient other(*doc, 0, 0, 1);
+    other.Load(2);
+    ASSERT_EQ(other.GetResult(), 0);
+    script.MessageBox(IDOK, GetResString(IDS_PERS_CARD_BOUND_ELSEWHERE), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(false, *doc, other, token, content, env), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+}
+
+// Further objects go only on a personalized token of the same subscriber.
+TEST_F(Driver, AdditionalObjectsNeedTheSubscribersOwnPersonalizedToken)
+{
+    script.MessageBox(IDOK, GetResString(IDS_PERS_TOKEN_NOT_IN_DB), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersEnded);
+    script.CheckDone();
+
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    CUlvClient other(*doc, 0, 0, 1);
+    other.Load(2);
+    ASSERT_EQ(other.GetResult(), 0);
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_TOKEN_OTHER_CLIENT, 1, 2), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, other, token, content, env), kPersEnded);
+    script.CheckDone();
+
+    // Not yet personalized: the run has not set the token's status.
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_STATUS_NO_OBJECTS, doc->Dictionaries().status.GetName(71)),
+                      MB_OK | MB_ICONERROR);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)
 {
     auto sim = std::make_shared<fargo_sim::FargoSimulator>();
