@@ -339,6 +339,32 @@ TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
     EXPECT_STREQ(evolis.position(), "contact");
 }
 
+// A request whose value from the card does not pass its check ends the
+// preparation with the card where it is.
+TEST_F(Driver, ARequestTheCardsDataDoNotFitEndsWithTheCheckMessage)
+{
+    vocabulary::CDlgRDN_DATA country;
+    country.label = u"Kraj"_s;
+    country.attributeName = u"countryName"_s;
+    country.defaultValue = u"$(PersoCSN)"_s;
+    country.charset = u"printable"_s;
+    country.required = 1;
+    country.editable = 1;
+    vocabulary::ReqItem item;
+    item.value = country;
+    content.builders.back()->m_items.push_back(std::move(item));
+    const QString prefix = GetResString(IDS_PERS_REQUEST_CHECK_FAILED).section(u"%s"_s, 0, 0);
+    script.MessageBox(IDOK, prefix, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    const auto seen = script.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.back().text.size(), prefix.size() + 1) << "the check's own reason is shown";
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
 // The card record binds the chip to its subscriber: another subscriber's
 // preparation of the same card is refused by the server.
 TEST_F(Driver, AChipBoundToAnotherSubscriberMakesNoCardRecord)
