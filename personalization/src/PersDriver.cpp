@@ -581,13 +581,21 @@ int Driver::HandOver()
     p.cardId = m_cardId;
     p.pkcs11 = &m_card;
     p.pkcs11Library = m_modulePath;
-    p.modelId = m_token.m_iCbxTokenModel;
-    p.modelName = m_token.m_strCbxTokenModel;
-    p.policyId = m_token.m_iCbxTokenPolicy;
-    p.policyName = m_token.m_strCbxTokenPolicy;
     p.clearToken = m_token.m_bBtnClearToken;
     p.reinitUsedTokens = m_token.m_bBtnInitToken;
     p.handleMap = &m_handleMap;
+    // The context reads the cached model and policy; it changes neither.
+    p.SetTokenModel(const_cast<CTokenModel*>(m_token.m_model.get()));
+    p.SetTokenPolicy(const_cast<CTokenPolicy*>(m_token.m_policy.get()));
+    p.modelName = m_token.m_strCbxTokenModel;
+    std::vector<AdditionalObject> objects;
+    for (int id : m_objectIds)
+        if (const auto entry = ObjectCaches(m_doc).tokenPolicyObj.Find(id)) {
+            const CDynBuff& value = entry->GetValue();
+            objects.push_back({entry->GetObjectType(), entry->GetAclClass(), entry->GetHandleId(), entry->GetLabel(),
+                               QByteArray(value.GetCharData(), static_cast<qsizetype>(value.GetSize()))});
+        }
+    p.additionalObjects = &objects;
     p.subscriber = &m_client;
     p.subscriberId = m_client.GetId();
     if (const char16_t* name = m_client.GetName())

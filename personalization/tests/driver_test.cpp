@@ -94,6 +94,8 @@ std::string ExtraData(const testpki::Pki& pki)
            "row TokenPolicyCert 901 vspace=1 | Certyfikaty osobiste\n"
            "load GetTokenPolicyCert 901 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=1 | "
            "keyValidity=63072000 | certValidity=31536000\n"
+           "row TokenPolicyCert 902 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 902 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=2\n"
            "row TokenModel 3 status=69 created=2026-01-05 | Aktywny | Karta testowa | Karta kryptograficzna | PKCS#11\n"
            "load GetTokenModelByID 3 | tokenType=1 | name=Karta testowa | description=Karta z jednym slotem | "
            "hasChip=1 | chipApiType=1 | pkcs11Library=" +
@@ -102,11 +104,35 @@ std::string ExtraData(const testpki::Pki& pki)
            "row TokenModel 4 status=69 created=2026-01-05 | Aktywny | Karta z innym PIN | Karta kryptograficzna | PKCS#11\n"
            "load GetTokenModelByID 4 | tokenType=1 | name=Karta z innym PIN | hasChip=1 | chipApiType=1 | "
            "pkcs11Library=" +
-           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=00000000 | modelData=@models/card.xml\n";
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=00000000 | modelData=@models/card.xml\n"
+           "row TokenModel 5 status=69 created=2026-01-05 | Aktywny | Karta dwóch kluczy | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 5 | tokenType=1 | name=Karta dwóch kluczy | hasChip=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@two-keys.xml\n";
 }
+
+// A card whose two key handles both live in its one slot.
+constexpr char kTwoKeysModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vendor name="Karta dwóch kluczy">
+  <tokenmifare typ="0"/>
+  <tokenmodel type="pkcs11" virtualReaders="0">
+    <slots count="1"/>
+    <handles count="2">
+      <handle index="0" slot="0"/>
+      <handle index="1" slot="0"/>
+    </handles>
+    <policy pin="2" sopin="0"/>
+    <pins>
+      <pin slot="all" code="2" type="0" length="6" save="1" print="1"/>
+    </pins>
+  </tokenmodel>
+</vendor>
+)";
 
 std::string DataCopy(const std::string& dir, const std::string& extra)
 {
+    std::ofstream(dir + "/two-keys.xml") << kTwoKeysModel;
     std::ifstream in(TARNEL_DEMO_DATA_FILE);
     std::ostringstream out;
     out << in.rdbuf() << extra;
@@ -175,8 +201,12 @@ protected:
             chipTokenId = p.chipTokenId;
             cardId = p.cardId;
             subscriberId = p.subscriberId;
-            bound = p.certEntries && p.certEntries->size() == 1 ? (*p.certEntries)[0]->m_iCertIndex : -1;
+            bound = p.certEntries && !p.certEntries->empty() ? (*p.certEntries)[0]->m_iCertIndex : -1;
+            if (p.certEntries)
+                for (const vocabulary::IdReqInterface* b : *p.certEntries)
+                    slotsBound.push_back(b->m_iSlot);
             printerKind = p.printerKind;
+            contextHasModel = p.tokenModel == token.m_model.get() && p.tokenPolicy == token.m_policy.get();
             return 0;
         };
     }
@@ -217,6 +247,8 @@ protected:
     requests::CDlgReqToken::DATA token;
     requests::CDlgReqTokenPolicy::DATA content;
     PersDriverEnv env;
+    std::vector<int> slotsBound;
+    bool contextHasModel = false;
     int runs = 0, chipTokenId = 0, cardId = 0, subscriberId = 0, bound = -1, printerKind = 0;
     QString cardSerial;
 };
@@ -232,6 +264,7 @@ TEST_F(Driver, ACardIsPreparedThroughTheEvolisPrinterAndHandedToTheRun)
     EXPECT_EQ(subscriberId, 1);
     EXPECT_EQ(bound, 1) << "the request is bound to its handle";
     EXPECT_EQ(printerKind, kPrinterEvolis);
+    EXPECT_TRUE(contextHasModel);
     const std::string transcript = evolis.transcript();
     EXPECT_NE(transcript.find("Si\n"), std::string::npos) << transcript;
     EXPECT_LT(transcript.find("Si\n"), transcript.find("Sis")) << transcript;
@@ -257,6 +290,15 @@ TEST_F(Driver, ACardFedByHandUsesTheManualReaderAndNoPrinter)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(printerKind, kPrinterNone);
     EXPECT_STREQ(evolis.transcript(), "");
+}
+
+// No card printer of a known kind: the preparation ends without a word.
+TEST_F(Driver, NoCardPrinterEndsQuietly)
+{
+    options.SetCardPrinterIndex(0);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
 }
 
 // The feeder is empty: the operator's prompt, and a new card after a refill.
@@ -337,6 +379,24 @@ TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
     EXPECT_EQ(runs, 0);
     EXPECT_EQ(evolis.count("rejected"), 0);
     EXPECT_STREQ(evolis.position(), "contact");
+}
+
+// Two certificates in the one slot of the card are both bound to it.
+TEST_F(Driver, TwoCertificatesInOneSlotAreBothBound)
+{
+    token.m_iCbxTokenModel = 5;
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 5);
+    ASSERT_TRUE(token.m_model);
+    token.m_handleMap.clear();
+    ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+    token.m_certHandles = {1, 2};
+    content.builders.push_back(std::make_unique<requests::POLICY_TOKEN>());
+    content.builders.back()->m_pDoc = doc.get();
+    content.builders.back()->m_iPolicyId = 1;
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(slotsBound, (std::vector<int>{0, 0}));
 }
 
 // A request whose value from the card does not pass its check ends the
