@@ -40,10 +40,16 @@ namespace {
 constexpr long kOk = 0;
 constexpr long kNoCard = 0x8010000CL, kNoReaders = 0x8010002EL, kUnsupported = 0x80100022L, kNotSent = 0x80100016L;
 
-// The service lists the readers given; no card answers over PC/SC.
+// The service lists the readers given; only the MIFARE reader, when there
+// is one, answers with a card: its UID.
 class Readers : public card_devices::IPcScApi {
 public:
-    explicit Readers(std::vector<std::string> names) : m_names(std::move(names)) {}
+    explicit Readers(std::vector<std::string> names, std::string mifare = {}, std::vector<uint8_t> uid = {})
+        : m_names(std::move(names)), m_mifare(std::move(mifare)), m_uid(std::move(uid))
+    {
+        if (!m_mifare.empty())
+            m_names.push_back(m_mifare);
+    }
     long EstablishContext(Context& c) override { return c = 1, kOk; }
     long ReleaseContext(Context) override { return kOk; }
     long ListReaders(Context, std::vector<std::string>& names) override
@@ -51,19 +57,37 @@ public:
         names = m_names;
         return m_names.empty() ? kNoReaders : kOk;
     }
-    long Connect(Context, const std::string&, unsigned long, unsigned long, Handle&, unsigned long&) override
+    long Connect(Context, const std::string& reader, unsigned long, unsigned long, Handle& handle,
+                 unsigned long& protocol) override
     {
-        return kNoCard;
+        if (m_mifare.empty() || reader != m_mifare)
+            return kNoCard;
+        handle = kMifareCard;
+        protocol = 2;
+        return kOk;
     }
     long Disconnect(Handle) override { return kOk; }
-    long GetAttrib(Handle, unsigned long, std::vector<uint8_t>&) override { return kUnsupported; }
-    long Transmit(Handle, unsigned long, const std::vector<uint8_t>&, std::vector<uint8_t>&) override
+    long GetAttrib(Handle handle, unsigned long, std::vector<uint8_t>& value) override
     {
-        return kNotSent;
+        if (handle != kMifareCard)
+            return kUnsupported;
+        value = {0x3B, 0x8F, 0x80, 0x01};
+        return kOk;
+    }
+    long Transmit(Handle handle, unsigned long, const std::vector<uint8_t>&, std::vector<uint8_t>& response) override
+    {
+        if (handle != kMifareCard)
+            return kNotSent;
+        response = m_uid;
+        response.insert(response.end(), {0x90, 0x00});
+        return kOk;
     }
 
 private:
+    static constexpr Handle kMifareCard = 7;
     std::vector<std::string> m_names;
+    std::string m_mifare;
+    std::vector<uint8_t> m_uid;
 };
 
 // The simulator's controls, from the library the printer driver loads.
@@ -109,7 +133,12 @@ std::string ExtraData(const testpki::Pki& pki)
            "load GetTokenModelByID 5 | tokenType=1 | name=Karta dwóch kluczy | hasChip=1 | chipApiType=1 | "
            "pkcs11Library=" +
            pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
-           " | modelData=@two-keys.xml\n";
+           " | modelData=@two-keys.xml\n"
+           "row TokenModel 6 status=69 created=2026-01-05 | Aktywny | Karta z MIFARE | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 6 | tokenType=1 | name=Karta z MIFARE | hasChip=1 | hasMifare=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@mifare.xml\n";
 }
 
 // A card whose two key handles both live in its one slot.
@@ -133,6 +162,9 @@ constexpr char kTwoKeysModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 std::string DataCopy(const std::string& dir, const std::string& extra)
 {
     std::ofstream(dir + "/two-keys.xml") << kTwoKeysModel;
+    std::string mifare = kTwoKeysModel;
+    mifare.replace(mifare.find("typ=\"0\""), 7, "typ=\"1\"");
+    std::ofstream(dir + "/mifare.xml") << mifare;
     std::ifstream in(TARNEL_DEMO_DATA_FILE);
     std::ostringstream out;
     out << in.rdbuf() << extra;
@@ -206,6 +238,8 @@ protected:
                 for (const vocabulary::IdReqInterface* b : *p.certEntries)
                     slotsBound.push_back(b->m_iSlot);
             printerKind = p.printerKind;
+            mifareTokenId = p.mifareTokenId;
+            mifareSerial = p.mifareSerial;
             contextHasModel = p.tokenModel == token.m_model.get() && p.tokenPolicy == token.m_policy.get();
             return 0;
         };
@@ -215,9 +249,10 @@ protected:
         doc.reset();
         copy.reset();
     }
-    void UseReaders(std::vector<std::string> names)
+    void UseReaders(std::vector<std::string> names, std::string mifare = {}, std::vector<uint8_t> uid = {})
     {
-        readers = std::make_unique<card_devices::CPcSc>(std::make_shared<Readers>(std::move(names)));
+        readers = std::make_unique<card_devices::CPcSc>(
+            std::make_shared<Readers>(std::move(names), std::move(mifare), std::move(uid)));
         env.readers = readers.get();
     }
     int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
@@ -249,6 +284,8 @@ protected:
     PersDriverEnv env;
     std::vector<int> slotsBound;
     bool contextHasModel = false;
+    int mifareTokenId = 0;
+    QString mifareSerial;
     int runs = 0, chipTokenId = 0, cardId = 0, subscriberId = 0, bound = -1, printerKind = 0;
     QString cardSerial;
 };
@@ -460,6 +497,31 @@ TEST_F(Driver, AdditionalObjectsNeedTheSubscribersOwnPersonalizedToken)
     EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersEnded);
     script.CheckDone();
     EXPECT_EQ(runs, 1);
+}
+
+// A card with a MIFARE part goes on to the contactless station, whose
+// reader gives its UID for the MIFARE token's record.
+TEST_F(Driver, AMifareCardIsRecordedFromTheContactlessStation)
+{
+    token.m_iCbxTokenModel = 6;
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 6);
+    ASSERT_TRUE(token.m_model);
+    UseReaders({readerName}, "Czytnik MIFARE", {0x04, 0xA1, 0xB2, 0xC3});
+    options.SetAutoPcScMifareDeviceName(u"Czytnik MIFARE"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(mifareSerial, u"04A1B2C3"_s);
+    EXPECT_GT(mifareTokenId, 0);
+    EXPECT_STREQ(evolis.position(), "contactless");
+
+    // No MIFARE reader configured: the message, the card left at the station.
+    options.SetAutoPcScMifareDeviceName(u"Brak"_s);
+    script.MessageBox(IDOK, GetResString(IDS_PERS_NO_MIFARE_READER), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(evolis.position(), "contactless");
 }
 
 TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)
