@@ -100,8 +100,8 @@ private:
              int (card_devices::CFargo::*fargo)(), bool fargoSkips);
     void FeedCard();
     void Reject();
-    // Steps of an attempt: false ends (retry set when the operator asked for another card).
-    bool ChipReader(bool& retry);
+    // Steps of an attempt: false ends, unless retry says the operator asked for another card.
+    bool ChipReader();
     bool Pkcs11Slots(bool& retry);
     bool CspToken();
     bool ChipToken();
@@ -238,7 +238,7 @@ void Driver::Reject()
     m_cardFed = false;
 }
 
-bool Driver::ChipReader(bool& retry)
+bool Driver::ChipReader()
 {
     card_devices::CPcSc& pcsc = *m_env.readers;
     pcsc.MatchPkcs11Slots(m_slots.get(), nullptr);
@@ -253,7 +253,6 @@ bool Driver::ChipReader(bool& retry)
     pcsc.MatchPkcs11Slots(m_slots.get(), m_chipReader.get());
     if (m_slots)
         m_chipReader->ReadTokenInfo(m_slots.get());
-    (void)retry;
     if (!m_objectsOnly) {
         const ProfilingModel profiling = ProfilingModelOf(Model());
         const QString module = m_env.profilerModule.isEmpty() ? m_modulePath : m_env.profilerModule;
@@ -298,10 +297,10 @@ bool Driver::ChipReader(bool& retry)
     return true;
 }
 
-bool CheckSlotsOrAsk(bool ok, const QString& text, bool manual, int printerResult, bool& retry)
+// After a failed slot check: whether the operator asks for another card.
+// The question follows what the printer last answered.
+bool AskForAnotherCard(const QString& text, bool manual, int printerResult)
 {
-    if (ok)
-        return true;
     int answer = IDCANCEL;
     if (manual || printerResult == 0)
         answer = AfxMessageBox(text, MB_OKCANCEL | MB_ICONWARNING);
@@ -312,8 +311,7 @@ bool CheckSlotsOrAsk(bool ok, const QString& text, bool manual, int printerResul
         answer = gui::ExecDialog(prompt) == IDOK ? IDOK : IDCANCEL;
     } else
         answer = AfxMessageBox(GetResString(IDS_PERS_PRINTER_UNKNOWN), MB_OKCANCEL | MB_ICONWARNING);
-    retry = answer == IDOK;
-    return false;
+    return answer == IDOK;
 }
 
 bool Driver::Pkcs11Slots(bool& retry)
@@ -329,7 +327,8 @@ bool Driver::Pkcs11Slots(bool& retry)
     QString text;
     if (!CheckTokenSlots(m_token.m_certHandles, m_token.m_objectHandles, m_token.m_handleMap, &reader, text)) {
         m_chipReader.reset();
-        return CheckSlotsOrAsk(false, text, Manual(), m_printerResult, retry);
+        retry = AskForAnotherCard(text, Manual(), m_printerResult);
+        return false;
     }
     m_vendor = reader.GetTokenManufacturer();
     m_cardModel = reader.GetTokenInfo();
@@ -644,25 +643,21 @@ int Driver::Run()
         FeedCard();
         if (!ChipModel())
             break;
-        bool retry = false;
         // A card that did not arrive is not looked for in the reader: the
         // token there would be another card's.
-        const bool arrived = Manual() || m_printerResult == 0;
-        const bool ok = arrived ? ChipReader(retry) : false;
-        if (!arrived) {
-            CheckSlotsOrAsk(false, QString(), false, m_printerResult, retry);
-        } else if (!ok) {
-            return kPersEnded;
-        } else if (Pkcs11Model()) {
-            if (!Pkcs11Slots(retry) && !retry)
-                return kPersEnded;
-        } else if (!CspToken()) {
+        if (!Manual() && m_printerResult != 0) {
+            if (AskForAnotherCard(QString(), false, m_printerResult))
+                continue;
             return kPersEnded;
         }
-        if (retry)
-            continue;
-        if (!arrived)
+        if (!ChipReader())
             return kPersEnded;
+        bool retry = false;
+        if (Pkcs11Model() ? !Pkcs11Slots(retry) : !CspToken()) {
+            if (retry)
+                continue;
+            return kPersEnded;
+        }
         break;
     }
     if (ChipModel()) {

@@ -419,6 +419,22 @@ TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
 }
 
 // Two certificates in the one slot of the card are both bound to it.
+// OK asks for another card: the one in the printer goes to the reject box
+// and the next is fed.
+TEST_F(Driver, AnotherCardAfterAFailedSlotCheckRejectsTheFirst)
+{
+    token.m_certHandles = {2};
+    const QString text = FormatRes(IDS_PERS_SLOTS_CERT, 0, 1, -1);
+    script.MessageBox(IDOK, text, MB_OKCANCEL | MB_ICONWARNING);
+    script.MessageBox(IDCANCEL, text, MB_OKCANCEL | MB_ICONWARNING);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    const std::string transcript = evolis.transcript();
+    EXPECT_LT(transcript.find("Ser"), transcript.rfind("Sis")) << transcript;
+}
+
 TEST_F(Driver, TwoCertificatesInOneSlotAreBothBound)
 {
     token.m_iCbxTokenModel = 5;
