@@ -244,5 +244,7 @@ struct LogServerFolders {
 void InstallLogServer(Context& ctx, const testpki::Pki& pki, const LogServerFolders& folders);
 // The token-request batch: token models, token policies by model, request field values.
 void InstallTokenBatches(Context& ctx);
+// A chip token by its serial number, with its card's subscriber.
+void InstallTokenLookups(Context& ctx);
 
 } // namespace gateway_demo

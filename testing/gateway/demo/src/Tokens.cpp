@@ -9,6 +9,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int32_t kTokenNew = 71;
+constexpr uint32_t kTokenBound = 120; // the chip belongs to another subscriber's card
 constexpr size_t kNameColumn = 2; // the name column of subscribers, models and cards
 
 // The name cell of a stored object; empty when it is not stored.
@@ -91,9 +92,29 @@ void InstallTokens(Context& ctx)
             if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
                 !model || !client || !card || (mifare && !ctx.store.Get("TokenMifare", mifare)))
                 return gateway::Reply{kInvalidValue, {}};
+            // A chip is bound to one subscriber: its first card's.
+            const int32_t client_id = In(*f, call, "clientId");
+            auto chip_links = chip ? ctx.store.Load("TokenChip", chip).value_or(std::map<std::string, std::string>{})
+                                   : std::map<std::string, std::string>{};
+            if (const auto owner = chip_links.find("client");
+                owner != chip_links.end() && !owner->second.empty() && owner->second != std::to_string(client_id))
+                return gateway::Reply{kTokenBound, {}};
             Object row{"TokenUnique", 0, vspace, 0, kTokenNew, 0, 1, 0, time(nullptr), {}};
             row.cells = {"", EntryName(ctx, "StatusList", kTokenNew), *card, *model, *client};
-            return gateway::Reply{0, {gateway::Value::I32(ctx.store.Put(row))}};
+            int32_t id = 0;
+            ctx.store.Batch([&] {
+                id = ctx.store.Put(row);
+                std::map<std::string, std::string> links{{"client", std::to_string(client_id)}};
+                if (chip) {
+                    links["chip"] = std::to_string(chip);
+                    chip_links["client"] = std::to_string(client_id);
+                    chip_links.emplace("serial", *card);
+                    chip_links.emplace("model", *model);
+                    ctx.store.SetLoad("TokenChip", chip, chip_links);
+                }
+                ctx.store.SetLoad("TokenCard", id, links);
+            });
+            return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenRequest"))

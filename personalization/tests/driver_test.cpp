@@ -1,0 +1,576 @@
+// The preparation of one card against the demo server, a SoftHSM2 token as
+// the card's chip and the simulated card printers.
+#include "PersCoreKit.h"
+#include "SessionFixture.h"
+
+#include "personalization/PersDriver.h"
+#include "personalization/TokenPersParams.h"
+
+#include "card_devices/EvolisMem.h"
+#include "card_devices/Matica.h"
+#include "card_devices/PcSc.h"
+#include "core/Format.h"
+#include "core/SmartTag.h"
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "remote/BrixFunctions.h"
+#include "remote/UlvClient.h"
+#include "resources/string_ids.h"
+#include "session/ObjectCaches.h"
+
+#include <evolis_sim/evolis_sim.h>
+#include <fargo_sim/FargoSimulator.h>
+#include <matica_sim/MaticaSimulator.h>
+
+#include <QDialog>
+
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tarnel_paths.h"
+
+using namespace Qt::StringLiterals;
+using namespace personalization;
+
+namespace {
+
+// Codes of the smart-card service.
+constexpr long kOk = 0;
+constexpr long kNoCard = 0x8010000CL, kNoReaders = 0x8010002EL, kUnsupported = 0x80100022L, kNotSent = 0x80100016L;
+
+// The service lists the readers given; only the MIFARE reader, when there
+// is one, answers with a card: its UID.
+class Readers : public card_devices::IPcScApi {
+public:
+    explicit Readers(std::vector<std::string> names, std::string mifare = {}, std::vector<uint8_t> uid = {})
+        : m_names(std::move(names)), m_mifare(std::move(mifare)), m_uid(std::move(uid))
+    {
+        if (!m_mifare.empty())
+            m_names.push_back(m_mifare);
+    }
+    long EstablishContext(Context& c) override { return c = 1, kOk; }
+    long ReleaseContext(Context) override { return kOk; }
+    long ListReaders(Context, std::vector<std::string>& names) override
+    {
+        names = m_names;
+        return m_names.empty() ? kNoReaders : kOk;
+    }
+    long Connect(Context, const std::string& reader, unsigned long, unsigned long, Handle& handle,
+                 unsigned long& protocol) override
+    {
+        if (m_mifare.empty() || reader != m_mifare)
+            return kNoCard;
+        handle = kMifareCard;
+        protocol = 2;
+        return kOk;
+    }
+    long Disconnect(Handle) override { return kOk; }
+    long GetAttrib(Handle handle, unsigned long, std::vector<uint8_t>& value) override
+    {
+        if (handle != kMifareCard)
+            return kUnsupported;
+        value = {0x3B, 0x8F, 0x80, 0x01};
+        return kOk;
+    }
+    long Transmit(Handle handle, unsigned long, const std::vector<uint8_t>&, std::vector<uint8_t>& response) override
+    {
+        if (handle != kMifareCard)
+            return kNotSent;
+        response = m_uid;
+        response.insert(response.end(), {0x90, 0x00});
+        return kOk;
+    }
+
+private:
+    static constexpr Handle kMifareCard = 7;
+    std::vector<std::string> m_names;
+    std::string m_mifare;
+    std::vector<uint8_t> m_uid;
+};
+
+// The simulator's controls, from the library the printer driver loads.
+struct EvolisSim {
+    void* library = dlopen(EVOLIS_SIM_PATH, RTLD_NOW);
+    template <class F>
+    F Sym(const char* name) const
+    {
+        return library ? reinterpret_cast<F>(dlsym(library, name)) : nullptr;
+    }
+    decltype(&EvolisSimReset) reset = Sym<decltype(&EvolisSimReset)>("EvolisSimReset");
+    decltype(&EvolisSimSet) set = Sym<decltype(&EvolisSimSet)>("EvolisSimSet");
+    decltype(&EvolisSimTranscript) transcript = Sym<decltype(&EvolisSimTranscript)>("EvolisSimTranscript");
+    decltype(&EvolisSimPosition) position = Sym<decltype(&EvolisSimPosition)>("EvolisSimPosition");
+    decltype(&EvolisSimCount) count = Sym<decltype(&EvolisSimCount)>("EvolisSimCount");
+    ~EvolisSim()
+    {
+        if (library)
+            dlclose(library);
+    }
+};
+
+// Token policy 1 with one certificate configuration on handle 1; model 3 a
+// card whose transport codes are those of the test token.
+std::string ExtraData(const testpki::Pki& pki)
+{
+    return "kind TokenPolicyCert\n  ID | Polityka\n"
+           "row TokenPolicyCert 901 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 901 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=1 | "
+           "keyValidity=63072000 | certValidity=31536000\n"
+           "row TokenPolicyCert 902 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 902 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=2\n"
+           "row TokenModel 3 status=69 created=2026-01-05 | Aktywny | Karta testowa | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 3 | tokenType=1 | name=Karta testowa | description=Karta z jednym slotem | "
+           "hasChip=1 | chipApiType=1 | pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@models/card.xml\n"
+           "row TokenModel 4 status=69 created=2026-01-05 | Aktywny | Karta z innym PIN | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 4 | tokenType=1 | name=Karta z innym PIN | hasChip=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=00000000 | modelData=@models/card.xml\n"
+           "row TokenModel 5 status=69 created=2026-01-05 | Aktywny | Karta dwóch kluczy | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 5 | tokenType=1 | name=Karta dwóch kluczy | hasChip=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@two-keys.xml\n"
+           "row TokenModel 6 status=69 created=2026-01-05 | Aktywny | Karta z MIFARE | Karta kryptograficzna | PKCS#11\n"
+           "load GetTokenModelByID 6 | tokenType=1 | name=Karta z MIFARE | hasChip=1 | hasMifare=1 | chipApiType=1 | "
+           "pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@mifare.xml\n";
+}
+
+// A card whose two key handles both live in its one slot.
+constexpr char kTwoKeysModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<vendor name="Karta dwóch kluczy">
+  <tokenmifare typ="0"/>
+  <tokenmodel type="pkcs11" virtualReaders="0">
+    <slots count="1"/>
+    <handles count="2">
+      <handle index="0" slot="0"/>
+      <handle index="1" slot="0"/>
+    </handles>
+    <policy pin="2" sopin="0"/>
+    <pins>
+      <pin slot="all" code="2" type="0" length="6" save="1" print="1"/>
+    </pins>
+  </tokenmodel>
+</vendor>
+)";
+
+std::string DataCopy(const std::string& dir, const std::string& extra)
+{
+    std::ofstream(dir + "/two-keys.xml") << kTwoKeysModel;
+    std::string mifare = kTwoKeysModel;
+    mifare.replace(mifare.find("typ=\"0\""), 7, "typ=\"1\"");
+    std::ofstream(dir + "/mifare.xml") << mifare;
+    std::ifstream in(TARNEL_DEMO_DATA_FILE);
+    std::ostringstream out;
+    out << in.rdbuf() << extra;
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (const auto link = std::filesystem::path(dir) / entry.path().filename(); !std::filesystem::exists(link))
+            std::filesystem::create_symlink(entry.path(), link);
+    const std::string path = dir + "/driver-demo.txt";
+    std::ofstream(path) << out.str();
+    return path;
+}
+
+class Driver : public sessiontest::ServerTest {
+protected:
+    void SetUp() override
+    {
+        // The card's token before any session: a login may open tokens of its own.
+        copy = std::make_unique<testpki::TokenCopy>(perstest::Pki());
+        const int slot = testpki::FindSlot(perstest::Pki().module, perstest::Pki().token_label);
+        ASSERT_GE(slot, 0);
+        pkcs11_t* module = nullptr;
+        ASSERT_EQ(pkcs11_new(&module, 0, perstest::Pki().module.c_str(), slot), 0);
+        char description[256] = {};
+        const int rc = pkcs11_get_slot_info(module, description, sizeof description, nullptr);
+        pkcs11_free(&module);
+        ASSERT_EQ(rc, 0);
+        readerName = description;
+
+        ResetDictionaries();
+        std::filesystem::create_directory(scratch("data"));
+        server = std::make_unique<sessiontest::Server>(scratch("server.db"),
+                                                       DataCopy(scratch("data"), ExtraData(perstest::Pki())));
+        sessiontest::WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("open");
+        client = std::make_unique<CUlvClient>(*doc, 0, 0, 1);
+        client->Load(1);
+        ASSERT_EQ(client->GetResult(), 0);
+
+        ASSERT_TRUE(evolis.library);
+        evolis.reset();
+        options.SetCardPrinterIndex(kPrinterEvolis);
+        options.SetCardPrinterDll(EVOLIS_SIM_PATH);
+        options.SetCardPrinterName(u"Evolis"_s);
+        options.SetAutoPcScDeviceName(QString::fromLocal8Bit(readerName.c_str()));
+        UseReaders({readerName});
+
+        token.m_iCbxTokenPolicy = 1;
+        token.m_strCbxTokenPolicy = u"Legitymacja pracownicza"_s;
+        token.m_iCbxTokenModel = 3;
+        token.m_strCbxTokenModel = u"Karta testowa"_s;
+        token.m_iCbxCardType = 0;
+        token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 3);
+        token.m_policy = ObjectCaches(*doc).tokenPolicy.Get(*doc, 1);
+        ASSERT_TRUE(token.m_model && token.m_policy);
+        ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+        token.m_certHandles = {1};
+        content.builders.push_back(std::make_unique<requests::POLICY_TOKEN>());
+        content.builders.back()->m_pDoc = doc.get();
+        content.builders.back()->m_iPolicyId = 1;
+
+        env.options = &options;
+        env.allowedModules = {QString::fromStdString(perstest::Pki().module)};
+        env.run = [this](CTokenPersParams& p) {
+            ++runs;
+            cardSerial = p.cardSerial;
+            chipTokenId = p.chipTokenId;
+            cardId = p.cardId;
+            subscriberId = p.subscriberId;
+            bound = p.certEntries && !p.certEntries->empty() ? (*p.certEntries)[0]->m_iCertIndex : -1;
+            if (p.certEntries)
+                for (const vocabulary::IdReqInterface* b : *p.certEntries)
+                    slotsBound.push_back(b->m_iSlot);
+            printerKind = p.printerKind;
+            mifareTokenId = p.mifareTokenId;
+            mifareSerial = p.mifareSerial;
+            contextHasModel = p.tokenModel == token.m_model.get() && p.tokenPolicy == token.m_policy.get();
+            return 0;
+        };
+    }
+    void TearDown() override
+    {
+        doc.reset();
+        copy.reset();
+    }
+    void UseReaders(std::vector<std::string> names, std::string mifare = {}, std::vector<uint8_t> uid = {})
+    {
+        readers = std::make_unique<card_devices::CPcSc>(
+            std::make_shared<Readers>(std::move(names), std::move(mifare), std::move(uid)));
+        env.readers = readers.get();
+    }
+    int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
+    // The token's serial as pkcs11-tool reads it.
+    std::string TokenSerial() const
+    {
+        std::string out, err;
+        testpki::Run({"pkcs11-tool", "--module", perstest::Pki().module, "-L"}, &out, &err,
+                     {"SOFTHSM2_CONF=" + copy->conf()});
+        const size_t at = out.find("serial num");
+        if (at == std::string::npos)
+            return {};
+        std::string line = out.substr(at, out.find('\n', at) - at);
+        line = line.substr(line.find(':') + 1);
+        line.erase(0, line.find_first_not_of(' '));
+        return line;
+    }
+
+    std::unique_ptr<testpki::TokenCopy> copy;
+    std::string readerName;
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::unique_ptr<CUlvClient> client;
+    EvolisSim evolis;
+    CRovOption options;
+    std::unique_ptr<card_devices::CPcSc> readers;
+    requests::CDlgReqToken::DATA token;
+    requests::CDlgReqTokenPolicy::DATA content;
+    PersDriverEnv env;
+    std::vector<int> slotsBound;
+    bool contextHasModel = false;
+    int mifareTokenId = 0;
+    QString mifareSerial;
+    int runs = 0, chipTokenId = 0, cardId = 0, subscriberId = 0, bound = -1, printerKind = 0;
+    QString cardSerial;
+};
+
+TEST_F(Driver, ACardIsPreparedThroughTheEvolisPrinterAndHandedToTheRun)
+{
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(cardSerial.toStdString(), TokenSerial());
+    EXPECT_GT(chipTokenId, 0);
+    EXPECT_GT(cardId, 0);
+    EXPECT_EQ(subscriberId, 1);
+    EXPECT_EQ(bound, 1) << "the request is bound to its handle";
+    EXPECT_EQ(printerKind, kPrinterEvolis);
+    EXPECT_TRUE(contextHasModel);
+    const std::string transcript = evolis.transcript();
+    EXPECT_NE(transcript.find("Si\n"), std::string::npos) << transcript;
+    EXPECT_LT(transcript.find("Si\n"), transcript.find("Sis")) << transcript;
+    EXPECT_STREQ(evolis.position(), "contact");
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    // The content store has the card's validity.
+    QString validFrom;
+    content.tags.ResetIterator();
+    while (const CSmartTag::Tag* t = content.tags.GetNextTag())
+        if (t->name == u"$(TokenValidFrom)")
+            validFrom = t->value;
+    EXPECT_EQ(validFrom, QDate::currentDate().toString(u"dd.MM.yyyy"_s));
+}
+
+// A card put into the reader by hand: no printer is opened.
+TEST_F(Driver, ACardFedByHandUsesTheManualReaderAndNoPrinter)
+{
+    token.m_iCbxCardType = 1;
+    options.SetManualPcScDeviceName(options.GetAutoPcScDeviceName());
+    options.SetAutoPcScDeviceName(u"Inny czytnik"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterNone);
+    EXPECT_STREQ(evolis.transcript(), "");
+}
+
+// No card printer of a known kind: the preparation ends without a word.
+TEST_F(Driver, NoCardPrinterEndsQuietly)
+{
+    options.SetCardPrinterIndex(0);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+}
+
+// The feeder is empty: the operator's prompt, and a new card after a refill.
+TEST_F(Driver, AnEmptyFeederAsksAndARefillGoesOn)
+{
+    evolis.set("feeder", "0");
+    script.Dialog(u"CDlgEmptyFeeder"_s, [](QDialog&) { return int(QDialog::Rejected); });
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_STREQ(evolis.position(), "none");
+
+    script.Dialog(u"CDlgEmptyFeeder"_s, [this](QDialog&) {
+        evolis.set("feeder", "1");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
+TEST_F(Driver, NoReaderOfTheOptionsEndsWithTheCardInTheChipStation)
+{
+    UseReaders({"Inny czytnik 00 00"});
+    script.MessageBox(IDOK, GetResString(IDS_PERS_NO_CHIP_READER), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+    EXPECT_EQ(evolis.count("rejected"), 0);
+}
+
+// A login with a transport PIN the card does not take rejects the card.
+TEST_F(Driver, AWrongPinAtSlotLoginRejectsTheCard)
+{
+    options.SetPersonalizationDoLoginOnly(true);
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 4);
+    ASSERT_TRUE(token.m_model);
+    token.m_iCbxTokenModel = 4;
+    script.MessageBox(IDOK, GetResString(IDS_PERS_SLOT_LOGIN_FAILED), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    EXPECT_EQ(server->gw->LastInputs("CreateToken").size(), 0u) << "no server record for a refused card";
+}
+
+// A card the server knows as blocked is refused and rejected.
+TEST_F(Driver, AChipTokenStatusThatIsNotFreshRejectsTheCard)
+{
+    const std::string serial = TokenSerial();
+    ASSERT_FALSE(serial.empty());
+    const BrixHandles h = doc->GetHandles();
+    int id = 0, status = 0;
+    uint8_t registered = 0;
+    const QString wide = QString::fromStdString(serial);
+    ASSERT_EQ(brix_CreateToken(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"SoftHSM project",
+                               u"Karta", reinterpret_cast<const char16_t*>(wide.utf16()), u"", &id, &status, &registered),
+              0);
+    ASSERT_EQ(brix_ChangeTokenStatus(h.connection, h.userContext, h.sessionContext, id, 75), 0);
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_TOKEN_STATUS_REFUSED, doc->Dictionaries().status.GetName(75)),
+                      MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+}
+
+// A certificate whose handle maps to no slot of the card: the check's text,
+// and Cancel ends with the card where it is.
+TEST_F(Driver, ACertificateTheCardCannotHoldEndsOnCancel)
+{
+    token.m_certHandles = {2};
+    script.MessageBox(IDCANCEL, FormatRes(IDS_PERS_SLOTS_CERT, 0, 1, -1), MB_OKCANCEL | MB_ICONWARNING);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
+// Two certificates in the one slot of the card are both bound to it.
+// OK asks for another card: the one in the printer goes to the reject box
+// and the next is fed.
+TEST_F(Driver, AnotherCardAfterAFailedSlotCheckRejectsTheFirst)
+{
+    token.m_certHandles = {2};
+    const QString text = FormatRes(IDS_PERS_SLOTS_CERT, 0, 1, -1);
+    script.MessageBox(IDOK, text, MB_OKCANCEL | MB_ICONWARNING);
+    script.MessageBox(IDCANCEL, text, MB_OKCANCEL | MB_ICONWARNING);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    const std::string transcript = evolis.transcript();
+    EXPECT_LT(transcript.find("Ser"), transcript.rfind("Sis")) << transcript;
+}
+
+TEST_F(Driver, TwoCertificatesInOneSlotAreBothBound)
+{
+    token.m_iCbxTokenModel = 5;
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 5);
+    ASSERT_TRUE(token.m_model);
+    token.m_handleMap.clear();
+    ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+    token.m_certHandles = {1, 2};
+    content.builders.push_back(std::make_unique<requests::POLICY_TOKEN>());
+    content.builders.back()->m_pDoc = doc.get();
+    content.builders.back()->m_iPolicyId = 1;
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(slotsBound, (std::vector<int>{0, 0}));
+}
+
+// A request whose value from the card does not pass its check ends the
+// preparation with the card where it is.
+TEST_F(Driver, ARequestTheCardsDataDoNotFitEndsWithTheCheckMessage)
+{
+    vocabulary::CDlgRDN_DATA country;
+    country.label = u"Kraj"_s;
+    country.attributeName = u"countryName"_s;
+    country.defaultValue = u"$(PersoCSN)"_s;
+    country.charset = u"printable"_s;
+    country.required = 1;
+    country.editable = 1;
+    vocabulary::ReqItem item;
+    item.value = country;
+    content.builders.back()->m_items.push_back(std::move(item));
+    const QString prefix = GetResString(IDS_PERS_REQUEST_CHECK_FAILED).section(u"%s"_s, 0, 0);
+    script.MessageBox(IDOK, prefix, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    const auto seen = script.Seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GT(seen.back().text.size(), prefix.size() + 1) << "the check's own reason is shown";
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+    EXPECT_STREQ(evolis.position(), "contact");
+}
+
+// The card record binds the chip to its subscriber: another subscriber's
+// preparation of the same card is refused by the server.
+TEST_F(Driver, AChipBoundToAnotherSubscriberMakesNoCardRecord)
+{
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    CUlvClient other(*doc, 0, 0, 1);
+    other.Load(2);
+    ASSERT_EQ(other.GetResult(), 0);
+    script.MessageBox(IDOK, GetResString(IDS_PERS_CARD_BOUND_ELSEWHERE), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(false, *doc, other, token, content, env), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+}
+
+// Further objects go only on a personalized token of the same subscriber.
+TEST_F(Driver, AdditionalObjectsNeedTheSubscribersOwnPersonalizedToken)
+{
+    script.MessageBox(IDOK, GetResString(IDS_PERS_TOKEN_NOT_IN_DB), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersEnded);
+    script.CheckDone();
+
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    CUlvClient other(*doc, 0, 0, 1);
+    other.Load(2);
+    ASSERT_EQ(other.GetResult(), 0);
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_TOKEN_OTHER_CLIENT, 1, 2), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, other, token, content, env), kPersEnded);
+    script.CheckDone();
+
+    // Not yet personalized: the run has not set the token's status.
+    script.MessageBox(IDOK, FormatRes(IDS_PERS_STATUS_NO_OBJECTS, doc->Dictionaries().status.GetName(71)),
+                      MB_OK | MB_ICONERROR);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+}
+
+// A card with a MIFARE part goes on to the contactless station, whose
+// reader gives its UID for the MIFARE token's record.
+TEST_F(Driver, AMifareCardIsRecordedFromTheContactlessStation)
+{
+    token.m_iCbxTokenModel = 6;
+    token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 6);
+    ASSERT_TRUE(token.m_model);
+    UseReaders({readerName}, "Czytnik MIFARE", {0x04, 0xA1, 0xB2, 0xC3});
+    options.SetAutoPcScMifareDeviceName(u"Czytnik MIFARE"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(mifareSerial, u"04A1B2C3"_s);
+    EXPECT_GT(mifareTokenId, 0);
+    EXPECT_STREQ(evolis.position(), "contactless");
+
+    // No MIFARE reader configured: the message, the card left at the station.
+    options.SetAutoPcScMifareDeviceName(u"Brak"_s);
+    script.MessageBox(IDOK, GetResString(IDS_PERS_NO_MIFARE_READER), MB_OK | MB_ICONERROR);
+    EXPECT_EQ(Personalize(), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_STREQ(evolis.position(), "contactless");
+}
+
+TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)
+{
+    auto sim = std::make_shared<fargo_sim::FargoSimulator>();
+    options.SetCardPrinterIndex(kPrinterFargo);
+    options.SetCardPrinterName(u"Fargo"_s);
+    env.fargo = [sim] { return sim; };
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterFargo);
+    EXPECT_EQ(sim->position, u"contact");
+    EXPECT_TRUE(sim->transcript.contains(u"text 1 wniosek o token"_s)) << sim->transcript.join(u'|').toStdString();
+}
+
+TEST_F(Driver, TheMaticaPrinterBringsTheCardToTheChipStation)
+{
+    auto sim = std::make_shared<matica_sim::MaticaSimulator>();
+    sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
+    ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+    options.SetCardPrinterIndex(kPrinterMatica);
+    options.SetCardPrinterName(u"Grupa"_s);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    card_devices::CMatica::ReleaseComInterface();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(printerKind, kPrinterMatica);
+    ASSERT_FALSE(sim->requests.empty());
+    bool fed = false;
+    for (const QString& r : sim->requests)
+        fed = fed || r.contains(u"ContactEncoderPosition"_s);
+    EXPECT_TRUE(fed);
+}
+
+} // namespace
