@@ -178,6 +178,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenObjects(ctx);
     InstallDocuments(ctx);
     InstallTokenRepair(ctx);
+    InstallTokenSerials(ctx);
     InstallCaCertificates(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

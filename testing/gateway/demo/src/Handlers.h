@@ -231,6 +231,7 @@ std::string CertHash(Context& ctx, int32_t certId);
 void InstallDocuments(Context& ctx);
 // A chip token read by its id.
 void InstallTokenRepair(Context& ctx);
+void InstallTokenSerials(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
