@@ -65,7 +65,6 @@ std::set<int> Unhandled()
 const std::set<int> kStillToBuild = {
     1262, 1763,                                                       // issuance wizards
     1263, 1764, 1767, 1768,                                           // card personalization
-    1359, 1360,                                                       // envelope reprint, serial repair
 };
 
 std::string Text(const std::set<int>& commands)
