@@ -5,11 +5,13 @@
 #include "SessionFixture.h"
 
 #include "personalization/Commands.h"
+#include "personalization/DlgTokenUnique.h"
 #include "personalization/EnvelopeReprint.h"
 
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "gui/ControlHelpers.h"
+#include "gui/SortedListCtrl.h"
 #include "lists/CommandHandlers.h"
 #include "lists/ListViewCommands.h"
 #include "resources/string_ids.h"
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QPushButton>
 
 #include <map>
@@ -151,6 +154,28 @@ TEST_F(EnvelopeReprint, TheChipListPrintsTheLastEditionsCodes)
     EXPECT_EQ(printed[QStringLiteral("$(CardSn)")], QStringLiteral("CHIP-0001"));
     EXPECT_EQ(printed[QStringLiteral("$(PIN[0])")].size(), 6);
     EXPECT_EQ(printed[QStringLiteral("$(SOPIN[0])")].size(), 8);
+}
+
+// The token contents window prints the envelope of the selected edition's chip.
+TEST_F(EnvelopeReprint, TheContentsWindowPrintsTheChipsEnvelope)
+{
+    OpenAs("operator");
+    QString printedToken;
+    SetPinEnvelopePrinter([&](CRovDoc&, const QString&, const EnvelopeCodes& codes) {
+        printedToken = Tags(codes)[QStringLiteral("$(TokenID)")];
+        return true;
+    });
+    CDlgTokenUnique dlg(doc.get(), false, 1, -1, nullptr);
+    dlg.show();
+    auto* chips = gui::ctrl<CSortedListCtrl>(&dlg, 23501);
+    chips->selectionModel()->setCurrentIndex(chips->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* reprint = gui::ctrl<QPushButton>(&dlg, 23514);
+    ASSERT_TRUE(reprint->isEnabled());
+    ChooseTemplate();
+    QTest::mouseClick(reprint, Qt::LeftButton);
+    script.CheckDone();
+    EXPECT_EQ(printedToken, QStringLiteral("1"));
 }
 
 TEST_F(EnvelopeReprint, TheServerGivesAnAuditorNoCodes)

@@ -5,6 +5,7 @@
 #include "PersCoreKit.h"
 #include "SessionFixture.h"
 
+#include "personalization/Commands.h"
 #include "personalization/DlgUnlockPin.h"
 #include "personalization/UnlockPin.h"
 
@@ -16,7 +17,9 @@
 #include "gui/ControlHelpers.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
+#include "lists/CommandHandlers.h"
 #include "session/SessionOptions.h"
+#include "shell/SessionCommands.h"
 #include "testpki/process.h"
 
 #include "core/Format.h"
@@ -338,4 +341,22 @@ TEST_F(UnlockServer, TheWindowRestoresTheCardInTheReader)
         << err;
     for (QString& f : fields)
         f.fill(u'\0');
+}
+
+TEST_F(UnlockServer, TheSessionWindowsCardCommandsOpenTheirForm)
+{
+    OpenAs("operator");
+    personalization::RegisterCommands();
+    for (const auto& [command, title] : {std::pair{1390, "Przywrócenie PINów tokenu z ostatniej edycji"},
+                                         std::pair{1391, "Ustawienie domyślnych PINów i PUKów"}}) {
+        const shell::SessionCommandHandler* handler = shell::FindSessionCommand(command);
+        ASSERT_TRUE(handler) << command;
+        script.Dialog(QStringLiteral("CDlgUnlockPin"), [title = title](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QString::fromUtf8(title));
+            return QDialog::Rejected;
+        });
+        (*handler)(*doc, nullptr);
+        script.CheckDone();
+    }
+    lists::ClearListCommandHandlers();
 }
