@@ -2,6 +2,8 @@
 
 #include "ui_DlgUnlockPin.h"
 
+#include "personalization/EnvelopeReprint.h"
+
 #include "card_devices/PcSc.h"
 #include "core/DynBuff.h"
 #include "core/KypKey.h"
@@ -228,9 +230,15 @@ void CDlgUnlockPin::ApplyCodes()
                                      SessionOptions().GetIgnoreUnlockPin(), m_serial);
     module.Close();
     if (m_codes.Succeeded() && m_codes.GetForm() == CUnlockPin::kRestore && m_ui->envelopeCheck->isChecked()) {
-        if (m_printEnvelope)
-            m_printEnvelope(m_ui->templateCombo->currentText(), m_codes);
-        outcome = IDS_UNLOCK_RESTORED_PRINTED;
+        EnvelopeCodes envelope;
+        envelope.tokenId = m_codes.GetTokenId();
+        envelope.clientId = m_codes.GetClientId();
+        envelope.editionId = m_codes.GetEditionId();
+        envelope.cardSerial = m_serial;
+        envelope.tags = m_codes.GetTags();
+        // Said printed only when it was.
+        if (PrintPinEnvelope(*GetDoc(), m_ui->templateCombo->currentText(), envelope))
+            outcome = IDS_UNLOCK_RESTORED_PRINTED;
     }
     m_codes.WipeTags();
     AfxMessageBox(outcome, MB_OK);

@@ -49,6 +49,11 @@ void SetPinEnvelopePrinter(PinEnvelopePrinter printer)
     Printer() = std::move(printer);
 }
 
+bool PrintPinEnvelope(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes)
+{
+    return Printer() && Printer()(doc, templateName, codes);
+}
+
 bool ReadEnvelopeCodes(CRovDoc& doc, int tokenId, QString& pinList, int& pinCount, EnvelopeCodes& codes,
                        QString& unlockPass)
 {

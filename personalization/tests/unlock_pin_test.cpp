@@ -7,6 +7,7 @@
 
 #include "personalization/Commands.h"
 #include "personalization/DlgUnlockPin.h"
+#include "personalization/EnvelopeReprint.h"
 #include "personalization/UnlockPin.h"
 
 #include "card_devices/PcSc.h"
@@ -32,9 +33,13 @@
 #include <p11-kit/pkcs11.h>
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+
+#include <map>
 
 using personalization::CDlgUnlockPin;
 using personalization::CUnlockPin;
@@ -285,11 +290,28 @@ TEST_F(UnlockServer, TheWindowRestoresTheCardInTheReader)
     ASSERT_EQ(TokenChangeSoPin(module.GetHandle(), QString::fromStdString(pki.so_pin), fields[1]), 0);
     module.Close();
 
+    const QString templates = QString::fromStdString(scratch("pin"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile templateFile(templates + QStringLiteral("/koperta.txt"));
+    ASSERT_TRUE(templateFile.open(QIODevice::WriteOnly));
+    templateFile.close();
     auto options = std::make_shared<CRovOption>();
     options->SetManualPcScDeviceName(QString::fromLocal8Bit(description));
+    options->SetTemplatesPin(templates);
     SetSessionOptions(options);
+    std::map<QString, QString> printed;
+    personalization::SetPinEnvelopePrinter([&](CRovDoc&, const QString& name, const personalization::EnvelopeCodes& codes) {
+        EXPECT_EQ(name, QStringLiteral("koperta.txt"));
+        for (const auto& [tag, value] : codes.tags)
+            printed.emplace(tag, value);
+        return true;
+    });
     struct Restore {
-        ~Restore() { SetSessionOptions(nullptr); }
+        ~Restore()
+        {
+            personalization::SetPinEnvelopePrinter(nullptr);
+            SetSessionOptions(nullptr);
+        }
     } restore;
 
     const auto shoot = [&](const char* name, int form) {
@@ -322,11 +344,14 @@ TEST_F(UnlockServer, TheWindowRestoresTheCardInTheReader)
     script.MessageBox(IDOK, GetResString(IDS_UNLOCK_NO_ENVELOPE_TEMPLATE));
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 29063), Qt::LeftButton);
     script.CheckDone();
-    gui::ctrl<QCheckBox>(&dlg, 29057)->setChecked(false);
+    auto* templateCombo = gui::ctrl<QComboBox>(&dlg, 29058);
+    templateCombo->setCurrentIndex(templateCombo->findText(QStringLiteral("koperta.txt")));
 
-    script.MessageBox(IDOK, GetResString(IDS_UNLOCK_RESTORED));
+    script.MessageBox(IDOK, GetResString(IDS_UNLOCK_RESTORED_PRINTED));
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 29063), Qt::LeftButton);
     script.CheckDone();
+    EXPECT_EQ(printed[QStringLiteral("$(PIN[0])")], fields[2]);
+    EXPECT_EQ(printed[QStringLiteral("$(CardSn)")], QString::fromStdString(cardSerial));
     int status = 0;
     CDynBuff properties;
     ASSERT_EQ(brix_TokenInfo(h.connection, h.userContext, h.sessionContext, 1, &status,

@@ -1,7 +1,8 @@
 // The card in the operator's own reader: recognised, found on the server,
 // and either given back its last edition's PIN (restore form) or returned
 // to its model's transport codes (default-code form). The work itself is
-// CUnlockPin's.
+// CUnlockPin's; the envelope after a restore goes to the installed PIN
+// envelope printer.
 #pragma once
 
 #include "personalization/UnlockPin.h"
@@ -10,7 +11,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class CTokenModel;
@@ -37,10 +37,6 @@ public:
 
     // The PC/SC service (tests give their own); pcsc-lite otherwise.
     void SetPcScApi(std::shared_ptr<card_devices::IPcScApi> api) { m_pcsc = std::move(api); }
-    // Prints the envelope of a restore from the template file with the
-    // placeholders; none set: nothing is printed.
-    using EnvelopePrinter = std::function<void(const QString& templateName, const CUnlockPin& codes)>;
-    void SetEnvelopePrinter(EnvelopePrinter printer) { m_printEnvelope = std::move(printer); }
 
     const CUnlockPin& GetCodes() const { return m_codes; }
 
@@ -66,7 +62,6 @@ private:
     CUnlockPin m_codes;
     std::shared_ptr<const CTokenModel> m_model;
     std::shared_ptr<card_devices::IPcScApi> m_pcsc;
-    EnvelopePrinter m_printEnvelope;
     bool m_modelReady = false, m_cardOk = false;
     QString m_serial, m_manufacturer;
     int m_firstSlot = -1, m_tokenSlots = 0;

@@ -47,6 +47,8 @@ uint32_t EnvelopeTags(QString pinList, int pinCount, const QString& unlockPass, 
 using PinEnvelopePrinter = std::function<bool(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes)>;
 // Installed by whatever prints envelopes; none: the reprint says it is not available.
 void SetPinEnvelopePrinter(PinEnvelopePrinter printer);
+// Through the installed printer; false when none is installed or nothing was printed.
+bool PrintPinEnvelope(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes);
 
 // The whole reprint: codes, the template chosen by the operator, the printing.
 void ReprintPinEnvelope(CRovDoc& doc, int tokenId, QWidget* parent);
