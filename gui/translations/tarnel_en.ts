@@ -14920,4 +14920,118 @@ Info2</translation>
             <translation>Confirm the repair of the CHIP token serial number</translation>
         </message>
     </context>
+    <context>
+        <name>DlgTokenLayout</name>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Rewers karty</source>
+            <translation>Card reverse</translation>
+        </message>
+        <message>
+            <source>Awers karty (CHIP)</source>
+            <translation>Card obverse (CHIP)</translation>
+        </message>
+        <message>
+            <source>Widok szaty graficznej tokenu</source>
+            <translation>Token card face view</translation>
+        </message>
+    </context>
+    <context>
+        <name>DlgUnlockPin</name>
+        <message>
+            <source>Inicjiuj token</source>
+            <translation>Initialise token</translation>
+        </message>
+        <message>
+            <source>Przywróć</source>
+            <translation>Restore</translation>
+        </message>
+        <message>
+            <source>Przywrócenie PINów tokenu z ostatniej edycji</source>
+            <translation>Restoring the token PINs from the last edition</translation>
+        </message>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Ustaw</source>
+            <translation>Set</translation>
+        </message>
+        <message>
+            <source>Odblokuj PIN</source>
+            <translation>Unlock PIN</translation>
+        </message>
+        <message>
+            <source>Usuń wszystkie obiekty tokenu</source>
+            <translation>Delete all token objects</translation>
+        </message>
+        <message>
+            <source>Szablon koperty:</source>
+            <translation>Envelope template:</translation>
+        </message>
+        <message>
+            <source>Kody zabezpieczające</source>
+            <translation>Security codes</translation>
+        </message>
+        <message>
+            <source>Drukuj nową kopertę z kodami zabezpieczającymi</source>
+            <translation>Print a new security code envelope</translation>
+        </message>
+        <message>
+            <source>Status dystrybucji:</source>
+            <translation>Distribution status:</translation>
+        </message>
+        <message>
+            <source>Informacje o dystrybucji tokenu:</source>
+            <translation>Token distribution information:</translation>
+        </message>
+        <message>
+            <source>ID edycji:</source>
+            <translation>Edition ID:</translation>
+        </message>
+        <message>
+            <source>Informacje o ostatniej edycji:</source>
+            <translation>Last edition information:</translation>
+        </message>
+        <message>
+            <source>Status tokenu:</source>
+            <translation>Token status:</translation>
+        </message>
+        <message>
+            <source>ID tokenu:</source>
+            <translation>Token ID:</translation>
+        </message>
+        <message>
+            <source>Informacje o tokenie:</source>
+            <translation>Token information:</translation>
+        </message>
+        <message>
+            <source>Rozpoznaj kartę</source>
+            <translation>Recognise card</translation>
+        </message>
+        <message>
+            <source>Numer:</source>
+            <translation>Number:</translation>
+        </message>
+        <message>
+            <source>Typ karty:</source>
+            <translation>Card type:</translation>
+        </message>
+        <message>
+            <source>Informacje o karcie:</source>
+            <translation>Card information:</translation>
+        </message>
+        <message>
+            <source>Model tokenu:</source>
+            <translation>Token model:</translation>
+        </message>
+        <message>
+            <source>Ustawienie domyślnych PINów i PUKów</source>
+            <translation>Setting the default PINs and PUKs</translation>
+        </message>
+    </context>
 </TS>

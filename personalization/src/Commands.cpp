@@ -1,6 +1,7 @@
 #include "personalization/Commands.h"
 
 #include "personalization/TokenCommands.h"
+#include "personalization/TokenRepairCommands.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -9,6 +10,7 @@ namespace personalization {
 void RegisterCommands()
 {
     RegisterTokenCommands();
+    RegisterTokenRepairCommands();
 }
 
 } // namespace personalization

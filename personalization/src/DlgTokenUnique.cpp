@@ -1,6 +1,8 @@
 #include "personalization/DlgTokenUnique.h"
 
 #include "personalization/DlgTokenCert.h"
+#include "personalization/DlgTokenLayout.h"
+#include "personalization/EnvelopeReprint.h"
 #include "personalization/DlgTokenPins.h"
 
 #include "TokenLists.h"
@@ -92,8 +94,16 @@ CDlgTokenUnique::CDlgTokenUnique(CRovDoc* doc, bool readOnly, int32_t tokenId, i
     });
     m_cmd.OnCommand(23529, [this](int) { ClearUnlockCounter(); });
     // The envelope reprint and the card-face view come with their dialogs.
-    for (int id : {23514, 23516})
-        m_cmd.OnCommand(id, [](int) { AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION); });
+    m_cmd.OnCommand(23514, [this](int) {
+        if (!m_readOnly && m_chipToken)
+            ReprintPinEnvelope(*GetDoc(), m_chipToken, this);
+    });
+    m_cmd.OnCommand(23516, [this](int) {
+        if (const StatusRow* r = m_layouts->Row(m_layoutRow)) {
+            CDlgTokenLayout dlg(GetDoc(), r->id, CDlgTokenLayout::kLayoutEdition, this);
+            dlg.DoModal();
+        }
+    });
     // A MIFARE edition has no view and no status menu.
     m_cmd.OnCommandRange(23506, 23506, [](int) {});
     m_cmd.OnCommand(23515, [](int) {});

@@ -596,9 +596,9 @@ int Driver::HandOver()
         }
     p.additionalObjects = &objects;
     p.subscriber = &m_client;
-    p.subscriberId = m_client.GetId();
+    p.clientId = m_client.GetId();
     if (const char16_t* name = m_client.GetName())
-        p.subscriberName = QString::fromUtf16(name);
+        p.clientName = QString::fromUtf16(name);
     std::vector<vocabulary::IdReqInterface*> builders;
     for (auto& b : m_content.builders)
         builders.push_back(b.get());

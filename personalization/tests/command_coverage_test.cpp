@@ -64,7 +64,6 @@ std::set<int> Unhandled()
 // its handler is registered.
 const std::set<int> kStillToBuild = {
     1263, 1764, 1767, 1768,                                           // card personalization
-    1359, 1360,                                                       // envelope reprint, serial repair
 };
 
 std::string Text(const std::set<int>& commands)

@@ -232,7 +232,7 @@ protected:
             cardSerial = p.cardSerial;
             chipTokenId = p.chipTokenId;
             cardId = p.cardId;
-            subscriberId = p.subscriberId;
+            subscriberId = p.clientId;
             bound = p.certEntries && !p.certEntries->empty() ? (*p.certEntries)[0]->m_iCertIndex : -1;
             if (p.certEntries)
                 for (const vocabulary::IdReqInterface* b : *p.certEntries)

@@ -179,7 +179,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenEditionRuns(ctx);
     InstallDocuments(ctx);
     InstallTokenRepair(ctx);
-    InstallTokenLookups(ctx);
+    InstallTokenSerials(ctx);
     InstallCaCertificates(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

@@ -234,6 +234,7 @@ std::string CertHash(Context& ctx, int32_t certId);
 void InstallDocuments(Context& ctx);
 // A chip token read by its id.
 void InstallTokenRepair(Context& ctx);
+void InstallTokenSerials(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).
@@ -245,6 +246,5 @@ void InstallLogServer(Context& ctx, const testpki::Pki& pki, const LogServerFold
 // The token-request batch: token models, token policies by model, request field values.
 void InstallTokenBatches(Context& ctx);
 // A chip token by its serial number, with its card's subscriber.
-void InstallTokenLookups(Context& ctx);
 
 } // namespace gateway_demo

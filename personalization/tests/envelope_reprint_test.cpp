@@ -1,0 +1,191 @@
+// The PIN envelope reprint of a chip: the codes of its last edition become
+// the envelope's placeholders and go to the printer; the server gives them
+// only to an operator who hands out tokens.
+#include "ChipListKit.h"
+#include "SessionFixture.h"
+
+#include "personalization/Commands.h"
+#include "personalization/DlgTokenUnique.h"
+#include "personalization/EnvelopeReprint.h"
+
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "gui/ControlHelpers.h"
+#include "gui/SortedListCtrl.h"
+#include "lists/CommandHandlers.h"
+#include "lists/ListViewCommands.h"
+#include "resources/string_ids.h"
+#include "session/SessionOptions.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QPushButton>
+
+#include <map>
+
+using namespace personalization;
+
+namespace {
+
+QString Record(const char* slot, const char* soPin, const char* pin)
+{
+    return QString::fromLatin1(slot) + QChar(0x1f) + QString::fromLatin1(soPin) + QChar(0x1f) + QString::fromLatin1(pin) +
+           QChar(0x1e);
+}
+
+std::map<QString, QString> Tags(const EnvelopeCodes& codes)
+{
+    std::map<QString, QString> tags;
+    for (const auto& [tag, value] : codes.tags)
+        tags.emplace(tag, value);
+    return tags;
+}
+
+} // namespace
+
+TEST(EnvelopeTags, TheListMustHoldItsCountOfCodes)
+{
+    struct Case {
+        const char* name;
+        QString list;
+        int count;
+        uint32_t message;
+    } cases[] = {
+        {"no codes", QString(), 0, IDS_PIN_LIST_EMPTY},
+        {"one record of two", Record("1", "11", "22"), 2, IDS_PIN_LIST_WRONG_COUNT},
+        {"one record", Record("1", "11", "22"), 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvelopeCodes codes;
+        codes.tokenId = 7;
+        EXPECT_EQ(EnvelopeTags(c.list, c.count, QStringLiteral("unlock"), codes), c.message);
+        EXPECT_EQ(codes.tags.empty(), c.message != 0);
+    }
+    EnvelopeCodes codes;
+    codes.tokenId = 7;
+    ASSERT_EQ(EnvelopeTags(Record("1", "11", "22"), 1, QStringLiteral("unlock"), codes), 0u);
+    const auto tags = Tags(codes);
+    EXPECT_EQ(tags.at(QStringLiteral("$(SOPIN[1])")), QStringLiteral("11"));
+    EXPECT_EQ(tags.at(QStringLiteral("$(PIN[1])")), QStringLiteral("22"));
+    EXPECT_EQ(tags.at(QStringLiteral("$(UNLOCKPASS)")), QStringLiteral("unlock"));
+    EXPECT_EQ(tags.at(QStringLiteral("$(TokenID)")), QStringLiteral("7"));
+    codes.Wipe();
+    EXPECT_TRUE(codes.tags.empty());
+}
+
+namespace {
+
+class EnvelopeReprint : public sessiontest::ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        lists::ClearListCommandHandlers();
+        personalization::RegisterCommands();
+        previous = std::make_shared<CRovOption>(SessionOptions());
+        const QString folder = QString::fromStdString(scratch("pin"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile f(folder + QStringLiteral("/koperta.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        auto options = std::make_shared<CRovOption>(*previous);
+        options->SetTemplatesPin(folder);
+        SetSessionOptions(options);
+    }
+    void TearDown() override
+    {
+        SetPinEnvelopePrinter(nullptr);
+        SetSessionOptions(previous);
+        lists::ClearListCommandHandlers();
+    }
+    void OpenAs(const char* who)
+    {
+        sessiontest::WriteProfile("envelope", server->gw->Port(), BRIXAPI_LOGIN_FILES,
+                     std::string(who) == "operator" ? nullptr : &server->Cred(who));
+        doc = Open("envelope");
+    }
+    void ChooseTemplate()
+    {
+        script.Dialog(QStringLiteral("CDlgPinTemplate"), [](QDialog& d) {
+            auto* combo = gui::ctrl<QComboBox>(&d, 22964);
+            combo->setCurrentIndex(combo->findText(QStringLiteral("koperta.txt")));
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+            return d.result();
+        });
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::shared_ptr<const CRovOption> previous;
+};
+
+} // namespace
+
+TEST_F(EnvelopeReprint, TheChipListPrintsTheLastEditionsCodes)
+{
+    OpenAs("operator");
+    const auto view = perstest::ShowChipList(*doc);
+    lists::CListViewCommands commands(*view, *doc);
+    perstest::SelectChip(*view, 1);
+    ASSERT_TRUE(commands.Commands().IsEnabled(1359));
+
+    // Nothing prints envelopes yet: the command says so.
+    ChooseTemplate();
+    script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
+    EXPECT_TRUE(commands.Commands().Run(1359));
+    script.CheckDone();
+
+    std::map<QString, QString> printed;
+    QString printedTemplate;
+    SetPinEnvelopePrinter([&](CRovDoc&, const QString& name, const EnvelopeCodes& codes) {
+        printedTemplate = name;
+        printed = Tags(codes);
+        EXPECT_EQ(codes.clientId, 1);
+        return true;
+    });
+    ChooseTemplate();
+    EXPECT_TRUE(commands.Commands().Run(1359));
+    script.CheckDone();
+    EXPECT_EQ(printedTemplate, QStringLiteral("koperta.txt"));
+    EXPECT_EQ(printed[QStringLiteral("$(TokenID)")], QStringLiteral("1"));
+    EXPECT_EQ(printed[QStringLiteral("$(TokenEditionID)")], QStringLiteral("2"));
+    EXPECT_EQ(printed[QStringLiteral("$(CardSn)")], QStringLiteral("CHIP-0001"));
+    EXPECT_EQ(printed[QStringLiteral("$(PIN[0])")].size(), 6);
+    EXPECT_EQ(printed[QStringLiteral("$(SOPIN[0])")].size(), 8);
+}
+
+// The token contents window prints the envelope of the selected edition's chip.
+TEST_F(EnvelopeReprint, TheContentsWindowPrintsTheChipsEnvelope)
+{
+    OpenAs("operator");
+    QString printedToken;
+    SetPinEnvelopePrinter([&](CRovDoc&, const QString&, const EnvelopeCodes& codes) {
+        printedToken = Tags(codes)[QStringLiteral("$(TokenID)")];
+        return true;
+    });
+    CDlgTokenUnique dlg(doc.get(), false, 1, -1, nullptr);
+    dlg.show();
+    auto* chips = gui::ctrl<CSortedListCtrl>(&dlg, 23501);
+    chips->selectionModel()->setCurrentIndex(chips->model()->index(0, 0),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    auto* reprint = gui::ctrl<QPushButton>(&dlg, 23514);
+    ASSERT_TRUE(reprint->isEnabled());
+    ChooseTemplate();
+    QTest::mouseClick(reprint, Qt::LeftButton);
+    script.CheckDone();
+    EXPECT_EQ(printedToken, QStringLiteral("1"));
+}
+
+TEST_F(EnvelopeReprint, TheServerGivesAnAuditorNoCodes)
+{
+    OpenAs("auditor");
+    EnvelopeCodes codes;
+    QString list, unlock;
+    script.MessageBox(IDOK, QStringLiteral("Brak uprawnień do pobranie kodów edycji"));
+    int count = 0;
+    EXPECT_FALSE(ReadEnvelopeCodes(*doc, 1, list, count, codes, unlock));
+    EXPECT_TRUE(list.isEmpty());
+    script.CheckDone();
+}
