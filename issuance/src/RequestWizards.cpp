@@ -1,6 +1,7 @@
 #include "issuance/RequestWizards.h"
 
 #include "issuance/Commands.h"
+#include "issuance/DlgPersInfoCVReq.h"
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/MessageBox.h"
@@ -79,8 +80,10 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
                                 RunOptions(fromRequest, d, content.m_data), content.GetRequest(), view);
             run.DoModal();
         } else if (format == requests::kFormatCv) {
-            // The run of a card-verifiable certificate is not built yet.
-            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+            CDlgPersInfoCVReq run(fromRequest ? 1 : 0, &doc, RunOptions(fromRequest, d, content.m_data),
+                                  content.GetRequest(), view);
+            run.SetSubscriber(client.GetId(), QString::fromUtf16(client.GetName()));
+            run.DoModal();
         }
         return;
     }

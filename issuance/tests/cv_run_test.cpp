@@ -1,0 +1,232 @@
+// The CV certificate runs against the demo server, under a policy whose
+// profile is a CV profile: a CV request made with the CV library, or its
+// public key with the holder reference as the subject, comes back as a CV
+// certificate of the demo CA for that key, written as the CV encoding; a
+// request that cannot be read or that the server refuses is reported and
+// nothing can be saved.
+#include "PolicyProfileData.h"
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+#include "ShotKit.h"
+
+#include "issuance/DlgPersInfoCVReq.h"
+
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "gui/Language.h"
+#include "resources/string_ids.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include "kyp/formats.h"
+#include "kyp/md.h"
+#include "kyp/pkey.h"
+#include "pexo/pexo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <fstream>
+#include <iostream>
+
+using namespace sessiontest;
+using issuance::CDlgPersInfoCVReq;
+using issuance::P10RunOptions;
+using issuance_test::WaitFor;
+
+namespace {
+
+constexpr int kSaveAndPrint = 22627;
+
+const std::string kCvProfile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cvcProfile><type>tr03110</type>"
+                               "<algorithm>ECDSA</algorithm><namedCurve>secp256r1</namedCurve>"
+                               "<holderAuthorizationTemplate><type>id-IS</type><role>CVCA</role>"
+                               "<accessRights>00</accessRights></holderAuthorizationTemplate><holderReference>"
+                               "<countryCode>PL</countryCode><holderMnemonic>TARNEL</holderMnemonic>"
+                               "<sequenceNumber>00001</sequenceNumber></holderReference></cvcProfile>";
+
+std::string Out(const std::vector<std::string>& args)
+{
+    std::string out;
+    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
+
+class CvRun : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        std::filesystem::create_directory(scratch("data"));
+        server = std::make_unique<Server>(scratch("server.db"), policy_data::SubjectProfileData(scratch("data"), kCvProfile));
+        WriteProfile("cv", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("cv");
+        key = scratch("holder.key");
+        ASSERT_EQ(testpki::Openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", key}), 0);
+        pub = scratch("holder.pub");
+        ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pub}), 0);
+        cvreq = scratch("holder.cvreq");
+        pkey_t* k = nullptr;
+        cvreq_t* req = nullptr;
+        const bool made = pkey_read_file(&k, KYP_KEY_EC, KYP_FORMAT_PEM, key.c_str()) == 0 && cvreq_new(&req) == 0 &&
+                          cvreq_set_chr(req, "PLABCDE00001") == 0 && cvreq_set_pubkey(req, k, KYP_MD_SHA256) == 0 &&
+                          cvreq_sign(req, k, KYP_MD_SHA256) == 0 && cvreq_write_file(req, cvreq.c_str()) == 0;
+        cvreq_free(&req);
+        pkey_free(&k);
+        ASSERT_TRUE(made);
+        base = QString::fromStdString(scratch("out"));
+        ASSERT_TRUE(QDir().mkpath(base));
+    }
+
+    P10RunOptions Options(const std::string& input, int sourceKind = 0) const
+    {
+        P10RunOptions o;
+        o.policyName = QStringLiteral("Karty CV");
+        o.policyId = 1;
+        o.inputPath = QString::fromStdString(input);
+        o.sourceKind = sourceKind;
+        o.createDir = true;
+        o.dirName = QStringLiteral("$(ClientDisplayName)");
+        o.certName = QStringLiteral("cv_$(CertID)");
+        o.savePem = o.saveDer = true;
+        o.pemExt = QStringLiteral("cvcert");
+        o.derExt = QStringLiteral("cvc");
+        o.subscriberText = QStringLiteral("Jan Kowalski");
+        return o;
+    }
+
+    // The builder of a public key: the holder reference as the subject.
+    static void HolderBuilder(vocabulary::IdReqInterface& builder)
+    {
+        builder.m_iProfileKind = 2;
+        builder.m_strCvcCommonName = QStringLiteral("PLABCDE00001");
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::string key, pub, cvreq;
+    QString base;
+};
+
+QString Report(const CDlgPersInfoCVReq& dlg)
+{
+    return dlg.ReportTexts().join(QLatin1Char('\n'));
+}
+
+TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
+{
+    struct Case {
+        const char* name;
+        int runKind, sourceKind;
+        std::string input;
+    };
+    for (const Case& c : {Case{"request", 1, 0, cvreq}, Case{"key of a request", 0, 1, cvreq},
+                          Case{"key file", 0, 2, pub}}) {
+        SCOPED_TRACE(c.name);
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << Report(dlg).toStdString();
+        const int certId = dlg.Block().certId;
+        ASSERT_GT(certId, 0);
+        EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CERT_ISSUED, certId, dlg.Block().caseId)));
+        const QString folder = base + QStringLiteral("/%1").arg(c.runKind * 10 + c.sourceKind);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
+        auto* save = gui::ctrl<QPushButton>(&dlg, kSaveAndPrint);
+        ASSERT_TRUE(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+
+        const QDir out(folder + QStringLiteral("/Jan Kowalski"));
+        const std::string first = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
+        const std::string second = out.filePath(QStringLiteral("cv_%1.cvc").arg(certId)).toStdString();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(first))) << out.path().toStdString();
+        EXPECT_EQ(policy_data::ReadAll(first), policy_data::ReadAll(second));
+        // CV certificate, body, authority, public key, holder, dates, signature.
+        const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", first});
+        std::cout << c.name << ":\n" << parsed;
+        size_t at = 0;
+        for (const char* tag : {"appl [ 33 ]", "appl [ 78 ]", "appl [ 2 ]", "appl [ 73 ]", "appl [ 32 ]",
+                                "appl [ 37 ]", "appl [ 36 ]", "appl [ 55 ]"}) {
+            at = parsed.find(tag, at);
+            ASSERT_NE(at, std::string::npos) << tag << "\n" << parsed;
+        }
+        // The holder's key, signed by the demo CA.
+        cvcert_t* cert = nullptr;
+        pkey_t* held = nullptr;
+        char chr[32] = {};
+        ASSERT_EQ(cvcert_new_file(&cert, first.c_str()), 0);
+        EXPECT_EQ(cvcert_get_chr(cert, chr, sizeof chr, nullptr), 0);
+        EXPECT_STREQ(chr, "PLABCDE00001");
+        ASSERT_EQ(cvcert_get_key(cert, &held), 0);
+        buffer_t* buf = buffer_new();
+        ASSERT_EQ(pkey_write_pubkey_buf(held, buf), 0);
+        const std::string heldDer(reinterpret_cast<const char*>(buffer_data(buf)), buffer_size(buf));
+        buffer_free(&buf);
+        pkey_free(&held);
+        cvcert_free(&cert);
+        std::ofstream(scratch("held.der"), std::ios::binary) << heldDer;
+        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held.der"), "-text_pub", "-noout"})
+                      .find(Out({"pkey", "-pubin", "-in", pub, "-text_pub", "-noout"}).substr(0, 200)),
+                  0u);
+    }
+    script.CheckDone();
+}
+
+TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeSaved)
+{
+    // A CV request whose self-signature does not hold.
+    std::string bytes = policy_data::ReadAll(cvreq);
+    bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+    const std::string forged = scratch("forged.cvreq");
+    std::ofstream(forged, std::ios::binary) << bytes;
+    const std::string p10 = scratch("plain.csr");
+    ASSERT_EQ(testpki::Openssl({"req", "-new", "-key", key, "-subj", "/CN=Jan", "-outform", "DER", "-out", p10}), 0);
+    struct Case {
+        const char* name;
+        int runKind, sourceKind;
+        std::string input;
+        QString line;
+    };
+    const QString refused = GetResString(IDS_RUN_REQUEST_REJECTED_LINE).trimmed();
+    for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30)},
+                          Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu)},
+                          Case{"refused", 1, 0, forged, refused}}) {
+        SCOPED_TRACE(c.name);
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        EXPECT_NE(dlg.Params().result, 0);
+        EXPECT_EQ(dlg.Block().certId, 0);
+        EXPECT_TRUE(Report(dlg).contains(c.line)) << Report(dlg).toStdString();
+        EXPECT_TRUE(Report(dlg).contains(GetResString(IDS_RUN_ERRORS)));
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    script.CheckDone();
+}
+
+// The run window after an issue, in Polish and English, for a person to look at.
+TEST_F(CvRun, ShotsInBothLanguages)
+{
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        CDlgPersInfoCVReq dlg(1, doc.get(), Options(cvreq), nullptr, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        Shot(dlg, (std::string("run_cv_") + suffix).c_str());
+        dlg.Params().result = 1; // closes without the question
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+} // namespace
