@@ -6,6 +6,8 @@
 #include "issuance/DlgPersInfoCVReq.h"
 
 #include "core/Format.h"
+#include "remote/UlvClient.h"
+#include "requests/DlgReqKeyCert.h"
 #include "core/RandomString.h"
 #include "core/ResString.h"
 #include "resources/string_ids.h"
@@ -135,6 +137,33 @@ bool CDlgPersInfoKeyCV::SaveOutputs(const QString& stem, const QString& baseFold
 uint32_t CDlgPersInfoKeyCV::NotSavedQuestion() const
 {
     return IDS_RUN_KEYS_NOT_SAVED;
+}
+
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options)
+{
+    const requests::CDlgReqKeyCert::DATA& d = options.Data();
+    KeyCvRunOptions o;
+    o.policyName = d.m_strCbxCertPolicy;
+    o.policyId = d.m_iCbxCertPolicy;
+    o.createDir = d.m_bBtnCreateDir != 0;
+    o.dirName = d.m_strEdDirName;
+    o.subscriberText = d.m_strClientDesc;
+    o.parentNodeText = d.m_strClientDesc2;
+    if (const editors::CDlgKeyCert::DATA* files = d.m_pKeyCert) {
+        o.keyName = files->m_strEdPkName;
+        o.certName = files->m_strEdCertName;
+        o.savePublic = files->m_bBtnPub != 0;
+        o.publicName = files->m_strEdPubName;
+    }
+    return o;
+}
+
+int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
+                 vocabulary::IdReqInterface* builder, QWidget* parent)
+{
+    CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options), builder,
+                          parent);
+    return run.DoModal();
 }
 
 } // namespace issuance

@@ -129,7 +129,7 @@ bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& para
                     const CVCert& cert, const QString& password, const KeyCvFileNames& names, const QString& folder,
                     const QString& baseFolder)
 {
-    bool all = WriteFile(params, folder, baseFolder, names.key, IDS_BATCH_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED,
+    bool all = WriteFile(params, folder, baseFolder, names.key, IDS_CV_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED,
                          [&](const QString& path) {
                              const EvpPtr evp = PrivateKey(key);
                              BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);

@@ -10,6 +10,7 @@
 #include "ShotKit.h"
 
 #include "issuance/DlgPersInfoCVReq.h"
+#include "issuance/DlgPersInfoKeyCV.h"
 
 #include "core/Format.h"
 #include "core/ResString.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -108,7 +110,7 @@ protected:
     QString base;
 };
 
-QString Report(const CDlgPersInfoCVReq& dlg)
+QString Report(const issuance::CDlgPersInfoFrame& dlg)
 {
     return dlg.ReportTexts().join(QLatin1Char('\n'));
 }
@@ -211,6 +213,73 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
+    script.CheckDone();
+}
+
+// The key pair run: the private key encrypted under the run's random
+// password in a file only its owner reads, the CV certificate of its public
+// key, and the public key; the password is never in the report.
+TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
+{
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    issuance::KeyCvRunOptions o;
+    o.policyName = QStringLiteral("Karty CV");
+    o.policyId = 1;
+    o.keyName = QStringLiteral("key_$(CertID).pem");
+    o.certName = QStringLiteral("cv_$(CertID).cvcert");
+    o.savePublic = true;
+    o.publicName = QStringLiteral("pub_$(CertID).pem");
+    o.subscriberText = QStringLiteral("Jan Kowalski");
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        issuance::CDlgPersInfoKeyCV dlg(doc.get(), 7, QStringLiteral("Jan Kowalski"), o, &builder, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << Report(dlg).toStdString();
+        const int certId = dlg.Block().certId;
+        ASSERT_GT(certId, 0);
+        const QString password = dlg.KeyPassword();
+        ASSERT_EQ(password.size(), 20);
+        const QString folder = base + QLatin1Char('/') + QString::fromUtf8(suffix);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22787)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+        Shot(dlg, (std::string("run_key_cv_") + suffix).c_str());
+        EXPECT_FALSE(Report(dlg).contains(password));
+
+        const QDir out(folder);
+        const std::string keyFile = out.filePath(QStringLiteral("key_%1.pem").arg(certId)).toStdString();
+        const std::string certFile = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
+        const std::string pubFile = out.filePath(QStringLiteral("pub_%1.pem").arg(certId)).toStdString();
+        namespace fs = std::filesystem;
+        ASSERT_TRUE(fs::exists(keyFile)) << Report(dlg).toStdString();
+        EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(policy_data::ReadAll(keyFile).rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----", 0), 0u);
+        const std::string secret = scratch(std::string("pass_") + suffix);
+        std::ofstream(secret) << password.toStdString();
+        EXPECT_EQ(Out({"pkey", "-in", keyFile, "-passin", "file:" + secret, "-pubout"}), Out({"pkey", "-pubin", "-in", pubFile}));
+        std::ofstream(scratch("wrong")) << "wrong";
+        EXPECT_NE(testpki::Openssl({"pkey", "-in", keyFile, "-passin", "file:" + scratch("wrong"), "-noout"}), 0);
+        // The CV certificate carries that public key.
+        const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", certFile});
+        EXPECT_NE(parsed.find("appl [ 33 ]"), std::string::npos) << parsed;
+        cvcert_t* cert = nullptr;
+        pkey_t* held = nullptr;
+        ASSERT_EQ(cvcert_new_file(&cert, certFile.c_str()), 0);
+        ASSERT_EQ(cvcert_get_key(cert, &held), 0);
+        buffer_t* buf = buffer_new();
+        ASSERT_EQ(pkey_write_pubkey_buf(held, buf), 0);
+        std::ofstream(scratch("held_key.der"), std::ios::binary)
+            << std::string(reinterpret_cast<const char*>(buffer_data(buf)), buffer_size(buf));
+        buffer_free(&buf);
+        pkey_free(&held);
+        cvcert_free(&cert);
+        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held_key.der"), "-text_pub", "-noout"}),
+                  Out({"pkey", "-pubin", "-in", pubFile, "-text_pub", "-noout"}));
+    }
+    gui::SetUiLanguage(kLangPolish);
     script.CheckDone();
 }
 

@@ -13,6 +13,10 @@
 
 class CUlvClient;
 
+namespace requests {
+class CDlgReqKeyCert;
+}
+
 
 namespace vocabulary {
 class IdReqInterface;
@@ -57,5 +61,14 @@ protected:
 private:
     PARAMS m_block;
 };
+
+// The run's options from the key pair wizard's options step.
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options);
+
+// The key pair wizard's run for a policy of a CV profile: the window run
+// modally for the subscriber, with the options step's choices and the
+// content step's builder; its result.
+int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
+                 vocabulary::IdReqInterface* builder, QWidget* parent);
 
 } // namespace issuance
