@@ -193,12 +193,17 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
         int runKind, sourceKind;
         std::string input;
         QString line;
+        QString box; // the message box the run shows first
     };
-    const QString refused = GetResString(IDS_RUN_REQUEST_REJECTED_LINE).trimmed();
-    for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30)},
-                          Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu)},
-                          Case{"refused", 1, 0, forged, refused}}) {
+    // The server refuses with its reason, shown and reported.
+    const QString reason = QStringLiteral("Podpis wniosku CV jest niepoprawny");
+    const QString refusal = FormatRes(IDS_REQUEST_REFUSED, GetResString(IDS_CV_REQUEST_NAME)).left(50);
+    for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30), {}},
+                          Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu), {}},
+                          Case{"refused", 1, 0, forged, refusal, reason}}) {
         SCOPED_TRACE(c.name);
+        if (!c.box.isEmpty())
+            script.MessageBox(IDOK, c.box);
         vocabulary::IdReqInterface builder;
         HolderBuilder(builder);
         CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
@@ -209,6 +214,11 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
         EXPECT_EQ(dlg.Block().certId, 0);
         EXPECT_TRUE(Report(dlg).contains(c.line)) << Report(dlg).toStdString();
         EXPECT_TRUE(Report(dlg).contains(GetResString(IDS_RUN_ERRORS)));
+        if (!c.box.isEmpty()) {
+            EXPECT_TRUE(Report(dlg).contains(reason));
+            EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CASE_REJECTED, dlg.Block().caseId)));
+        }
+        script.CheckDone();
         EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -424,13 +424,15 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
                 ctx.log(call.name + ": " + e.what());
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
-        if (a.result)
+        if (a.result && a.refusal_reason.empty())
             return gateway::Reply{a.result, {}};
         dask_res_t* raw = nullptr;
         if (dask_res_new(&raw, type) != KYP_OK)
             return gateway::Reply{gateway::kInvalidOutput, {}};
         std::unique_ptr<dask_res_t, ResFree> res(raw);
-        dask_res_set_result(raw, 0);
+        dask_res_set_result(raw, static_cast<int32_t>(a.result));
+        if (a.result)
+            dask_res_set_error_descr(raw, a.refusal_reason.data(), static_cast<uint32_t>(a.refusal_reason.size()));
         if (a.cert_id)
             dask_res_set_cert_id(raw, a.cert_id);
         if (a.crl_id)

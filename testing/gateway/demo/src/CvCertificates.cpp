@@ -1,6 +1,7 @@
 // The demo CA's card-verifiable certificates: from a CV request whose
 // self-signature holds, or from a public key whose subject's common name is
-// the holder reference, under a policy whose profile is a CV profile.
+// the holder reference, under a policy whose profile is a CV profile. A CV
+// request whose signature does not hold is refused with its reason.
 #include "Handlers.h"
 
 #include "dask/dask.h"
@@ -90,7 +91,12 @@ CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req)
         std::unique_ptr<cvreq_t, ReqFree> cvreq(raw);
         char chr[32] = {};
         pkey_t* k = nullptr;
-        if (cvreq_verify(cvreq.get()) != KYP_OK || cvreq_get_holder_ref(cvreq.get(), chr, sizeof chr, nullptr) != KYP_OK ||
+        if (cvreq_verify(cvreq.get()) != KYP_OK) {
+            CaAnswer refused(kInvalidValue);
+            refused.refusal_reason = "Podpis wniosku CV jest niepoprawny";
+            return refused;
+        }
+        if (cvreq_get_holder_ref(cvreq.get(), chr, sizeof chr, nullptr) != KYP_OK ||
             cvreq_get_key(cvreq.get(), &k) != KYP_OK)
             return {kInvalidValue, 0, 0, {}};
         key.reset(k);

@@ -148,6 +148,9 @@ struct CaAnswer {
     int32_t cert_id = 0, crl_id = 0;
     std::string cert_der, request_der; // a certificate, a PKCS#10 request
     std::string cvc_der;               // a card-verifiable certificate
+    // With a refusal: its reason, answered as a signed response that carries
+    // the result (without one the call itself fails).
+    std::string refusal_reason;
 };
 using CaRun = CaAnswer (*)(Context&, const Account&, const dask_req_st*);
 // Runs a request signed by the logged-in operator, of one of the types the
