@@ -4,6 +4,7 @@
 // certificate of the demo CA for that key, written as the CV encoding; a
 // request that cannot be read or that the server refuses is reported and
 // nothing can be saved.
+#include "CvTestKit.h"
 #include "PolicyProfileData.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
@@ -18,9 +19,6 @@
 #include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
 
-#include "kyp/formats.h"
-#include "kyp/md.h"
-#include "kyp/pkey.h"
 #include "pexo/pexo.h"
 
 #include <QDir>
@@ -35,18 +33,12 @@
 using namespace sessiontest;
 using issuance::CDlgPersInfoCVReq;
 using issuance::P10RunOptions;
+using issuance_test::kCvProfile;
 using issuance_test::WaitFor;
 
 namespace {
 
 constexpr int kSaveAndPrint = 22627;
-
-const std::string kCvProfile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cvcProfile><type>tr03110</type>"
-                               "<algorithm>ECDSA</algorithm><namedCurve>secp256r1</namedCurve>"
-                               "<holderAuthorizationTemplate><type>id-IS</type><role>CVCA</role>"
-                               "<accessRights>00</accessRights></holderAuthorizationTemplate><holderReference>"
-                               "<countryCode>PL</countryCode><holderMnemonic>TARNEL</holderMnemonic>"
-                               "<sequenceNumber>00001</sequenceNumber></holderReference></cvcProfile>";
 
 std::string Out(const std::vector<std::string>& args)
 {
@@ -68,14 +60,7 @@ protected:
         pub = scratch("holder.pub");
         ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pub}), 0);
         cvreq = scratch("holder.cvreq");
-        pkey_t* k = nullptr;
-        cvreq_t* req = nullptr;
-        const bool made = pkey_read_file(&k, KYP_KEY_EC, KYP_FORMAT_PEM, key.c_str()) == 0 && cvreq_new(&req) == 0 &&
-                          cvreq_set_chr(req, "PLABCDE00001") == 0 && cvreq_set_pubkey(req, k, KYP_MD_SHA256) == 0 &&
-                          cvreq_sign(req, k, KYP_MD_SHA256) == 0 && cvreq_write_file(req, cvreq.c_str()) == 0;
-        cvreq_free(&req);
-        pkey_free(&k);
-        ASSERT_TRUE(made);
+        ASSERT_TRUE(issuance_test::MakeCvRequest(key, "PLABCDE00001", cvreq));
         base = QString::fromStdString(scratch("out"));
         ASSERT_TRUE(QDir().mkpath(base));
     }
@@ -157,24 +142,16 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
             at = parsed.find(tag, at);
             ASSERT_NE(at, std::string::npos) << tag << "\n" << parsed;
         }
-        // The holder's key, signed by the demo CA.
+        // The holder's certificate, of the holder's key.
         cvcert_t* cert = nullptr;
-        pkey_t* held = nullptr;
         char chr[32] = {};
         ASSERT_EQ(cvcert_new_file(&cert, first.c_str()), 0);
         EXPECT_EQ(cvcert_get_chr(cert, chr, sizeof chr, nullptr), 0);
-        EXPECT_STREQ(chr, "PLABCDE00001");
-        ASSERT_EQ(cvcert_get_key(cert, &held), 0);
-        buffer_t* buf = buffer_new();
-        ASSERT_EQ(pkey_write_pubkey_buf(held, buf), 0);
-        const std::string heldDer(reinterpret_cast<const char*>(buffer_data(buf)), buffer_size(buf));
-        buffer_free(&buf);
-        pkey_free(&held);
         cvcert_free(&cert);
-        std::ofstream(scratch("held.der"), std::ios::binary) << heldDer;
-        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held.der"), "-text_pub", "-noout"})
-                      .find(Out({"pkey", "-pubin", "-in", pub, "-text_pub", "-noout"}).substr(0, 200)),
-                  0u);
+        EXPECT_STREQ(chr, "PLABCDE00001");
+        std::ofstream(scratch("held.der"), std::ios::binary) << issuance_test::CvCertKeyDer(first);
+        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held.der"), "-text_pub", "-noout"}),
+                  Out({"pkey", "-pubin", "-in", pub, "-text_pub", "-noout"}));
     }
     script.CheckDone();
 }
@@ -275,17 +252,7 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         // The CV certificate carries that public key.
         const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", certFile});
         EXPECT_NE(parsed.find("appl [ 33 ]"), std::string::npos) << parsed;
-        cvcert_t* cert = nullptr;
-        pkey_t* held = nullptr;
-        ASSERT_EQ(cvcert_new_file(&cert, certFile.c_str()), 0);
-        ASSERT_EQ(cvcert_get_key(cert, &held), 0);
-        buffer_t* buf = buffer_new();
-        ASSERT_EQ(pkey_write_pubkey_buf(held, buf), 0);
-        std::ofstream(scratch("held_key.der"), std::ios::binary)
-            << std::string(reinterpret_cast<const char*>(buffer_data(buf)), buffer_size(buf));
-        buffer_free(&buf);
-        pkey_free(&held);
-        cvcert_free(&cert);
+        std::ofstream(scratch("held_key.der"), std::ios::binary) << issuance_test::CvCertKeyDer(certFile);
         EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held_key.der"), "-text_pub", "-noout"}),
                   Out({"pkey", "-pubin", "-in", pubFile, "-text_pub", "-noout"}));
     }

@@ -2,6 +2,7 @@
 // the options step, the content step, then the CV request run, whose CV
 // certificate is the holder's: of the CV request, or of the public key with
 // the holder reference the operator composes.
+#include "CvTestKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "../../lists/tests/ShownList.h"
@@ -15,9 +16,6 @@
 #include "lists/CommandHandlers.h"
 #include "vocabulary/ProfileXml.h"
 
-#include "kyp/formats.h"
-#include "kyp/md.h"
-#include "kyp/pkey.h"
 #include "pexo/pexo.h"
 
 #include <QCheckBox>
@@ -31,6 +29,7 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoCVReq;
+using issuance_test::kCvProfile;
 using issuance_test::WaitFor;
 
 namespace {
@@ -38,13 +37,6 @@ namespace {
 constexpr int kNext = 12324;
 constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
 constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
-
-const std::string kCvProfile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><cvcProfile><type>tr03110</type>"
-                               "<algorithm>ECDSA</algorithm><namedCurve>secp256r1</namedCurve>"
-                               "<holderAuthorizationTemplate><type>id-IS</type><role>CVCA</role>"
-                               "<accessRights>00</accessRights></holderAuthorizationTemplate><holderReference>"
-                               "<countryCode>PL</countryCode><holderMnemonic>TARNEL</holderMnemonic>"
-                               "<sequenceNumber>00001</sequenceNumber></holderReference></cvcProfile>";
 
 void ClearSettings()
 {
@@ -83,14 +75,7 @@ protected:
         pub = scratch("holder.pub");
         ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pub}), 0);
         cvreq = scratch("holder.cvreq");
-        pkey_t* k = nullptr;
-        cvreq_t* req = nullptr;
-        const bool made = pkey_read_file(&k, KYP_KEY_EC, KYP_FORMAT_PEM, key.c_str()) == 0 && cvreq_new(&req) == 0 &&
-                          cvreq_set_chr(req, "PLABCDE00001") == 0 && cvreq_set_pubkey(req, k, KYP_MD_SHA256) == 0 &&
-                          cvreq_sign(req, k, KYP_MD_SHA256) == 0 && cvreq_write_file(req, cvreq.c_str()) == 0;
-        cvreq_free(&req);
-        pkey_free(&k);
-        ASSERT_TRUE(made);
+        ASSERT_TRUE(issuance_test::MakeCvRequest(key, "PLABCDE00001", cvreq));
     }
     void TearDown() override
     {
