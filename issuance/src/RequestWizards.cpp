@@ -2,6 +2,8 @@
 
 #include "issuance/Commands.h"
 #include "issuance/DlgPersInfoKeyCert.h"
+#include "issuance/DlgPersInfoCVReq.h"
+#include "issuance/DlgPersInfoKeyCV.h"
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/MessageBox.h"
@@ -88,8 +90,10 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
                                 RunOptions(fromRequest, d, content.m_data), content.GetRequest(), view);
             run.DoModal();
         } else if (format == requests::kFormatCv) {
-            // The run of a card-verifiable certificate is not built yet.
-            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+            CDlgPersInfoCVReq run(fromRequest ? 1 : 0, &doc, RunOptions(fromRequest, d, content.m_data),
+                                  content.GetRequest(), view);
+            run.SetSubscriber(client.GetId(), QString::fromUtf16(client.GetName()));
+            run.DoModal();
         }
         return;
     }
@@ -189,9 +193,8 @@ void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
             CDlgPersInfoKeyCert run(&doc, client.GetId(), QString::fromUtf16(client.GetName()),
                                     KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
             run.DoModal();
-        } else if (format == requests::kFormatCv) {
-            // The key pair run of a card-verifiable certificate is not built yet.
-            AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+        } else if (format == requests::kFormatCv && content.GetRequest()) {
+            RunKeyPairCv(doc, client, options, content.GetRequest(), view);
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "kyp/formats.h"
 #include "kyp/p10.h"
 #include "kyp/x509.h"
+#include "pexo/pexo.h"
 
 #include <openssl/bio.h>
 #include <openssl/pkcs7.h>
@@ -164,6 +165,8 @@ Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, co
 
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
+    if (IsCvIssue(ctx, req, IntField(req, DASK_F_POLICY_ID, 0)))
+        return IssueCv(ctx, who, req);
     std::string subject = RequestDer(req, DASK_F_SUBJECT);
     std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
     // A PKCS#10 request gives both, when its signature holds.
@@ -421,13 +424,15 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
                 ctx.log(call.name + ": " + e.what());
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
-        if (a.result)
+        if (a.result && a.refusal_reason.empty())
             return gateway::Reply{a.result, {}};
         dask_res_t* raw = nullptr;
         if (dask_res_new(&raw, type) != KYP_OK)
             return gateway::Reply{gateway::kInvalidOutput, {}};
         std::unique_ptr<dask_res_t, ResFree> res(raw);
-        dask_res_set_result(raw, 0);
+        dask_res_set_result(raw, static_cast<int32_t>(a.result));
+        if (a.result)
+            dask_res_set_error_descr(raw, a.refusal_reason.data(), static_cast<uint32_t>(a.refusal_reason.size()));
         if (a.cert_id)
             dask_res_set_cert_id(raw, a.cert_id);
         if (a.crl_id)
@@ -437,6 +442,13 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
                                                      static_cast<uint32_t>(a.cert_der.size())) != KYP_OK ||
                                     dask_res_set_cert(raw, cert) != KYP_OK)) {
             x509cert_free(&cert);
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        }
+        cvcert_t* cvc = nullptr;
+        if (!a.cvc_der.empty() &&
+            (cvcert_new_mem(&cvc, a.cvc_der.data(), static_cast<uint32_t>(a.cvc_der.size())) != KYP_OK ||
+             dask_res_set_cvc_cert(raw, cvc) != KYP_OK)) {
+            cvcert_free(&cvc);
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
         p10req_t* p10 = nullptr;

@@ -147,6 +147,10 @@ struct CaAnswer {
     uint32_t result = 0;
     int32_t cert_id = 0, crl_id = 0;
     std::string cert_der, request_der; // a certificate, a PKCS#10 request
+    std::string cvc_der;               // a card-verifiable certificate
+    // With a refusal: its reason, answered as a signed response that carries
+    // the result (without one the call itself fails).
+    std::string refusal_reason;
 };
 using CaRun = CaAnswer (*)(Context&, const Account&, const dask_req_st*);
 // Runs a request signed by the logged-in operator, of one of the types the
@@ -156,6 +160,11 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
                   const std::string& kind);
 // The DER of an object field of a request; empty when it has none.
 std::string RequestDer(const dask_req_st* req, int field);
+// Whether a certificate request asks for a card-verifiable certificate: it
+// carries a CV request, or its policy's profile is a CV profile.
+bool IsCvIssue(Context& ctx, const dask_req_st* req, int32_t policy);
+// The CV certificate of such a request, signed by the demo CA.
+CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req);
 // 41 when the request names its certificate, CRL or CA certificate with a
 // hash that is not the object's, or gives a certificate an authorisation
 // code that is not the certificate's revocation code; 0 otherwise (also

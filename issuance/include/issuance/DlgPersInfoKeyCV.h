@@ -1,0 +1,74 @@
+// The run window of a key pair and CV certificate: the program makes the key
+// pair, the CA certifies its public key as a CV certificate; save and print
+// writes the private key (encrypted under a random password), the CV
+// certificate and, when asked, the public key.
+#pragma once
+
+#include "core/KypCert.h"
+#include "core/KypKey.h"
+#include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyCvRun.h"
+
+#include <cstdint>
+
+class CUlvClient;
+
+namespace requests {
+class CDlgReqKeyCert;
+}
+
+
+namespace vocabulary {
+class IdReqInterface;
+}
+
+namespace issuance {
+
+class CDlgPersInfoKeyCV : public CDlgPersInfoFrame {
+    Q_OBJECT
+public:
+    TARNEL_VERSION(CDlgPersInfoKeyCV, 1, 0)
+
+    struct PARAMS : CTokenPersParams {
+        CDlgPersInfoKeyCV* dialog = nullptr;
+        KeyCvRunOptions options;
+        vocabulary::IdReqInterface* builder = nullptr;
+        QString dirName;      // the name patterns, tags replaced by the run
+        KeyCvFileNames names;
+        Cpkey key;            // the key pair
+        CVCert cert;          // the issued CV certificate
+        QString password;     // of the private key file; never reported
+    };
+
+    // The builder (may be null) gives the key's algorithm, the subject and
+    // extensions, the validity bounds and the publication consent.
+    CDlgPersInfoKeyCV(CRovDoc* doc, int32_t clientId, const QString& clientName, const KeyCvRunOptions& options,
+                      vocabulary::IdReqInterface* builder, QWidget* parent);
+    ~CDlgPersInfoKeyCV() override;
+
+    const PARAMS& Block() const { return m_block; }
+    // The password of the private key file written by save and print, for
+    // the one who hands it over; empty before an issue.
+    const QString& KeyPassword() const { return m_block.password; }
+
+protected:
+    int Work(CTokenPersParams& params) override;
+    void FillRun() override;
+    RunOutputNames OutputNames() const override;
+    bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    uint32_t NotSavedQuestion() const override;
+
+private:
+    PARAMS m_block;
+};
+
+// The run's options from the key pair wizard's options step.
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options);
+
+// The key pair wizard's run for a policy of a CV profile: the window run
+// modally for the subscriber, with the options step's choices and the
+// content step's builder; its result.
+int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
+                 vocabulary::IdReqInterface* builder, QWidget* parent);
+
+} // namespace issuance

@@ -1,0 +1,55 @@
+// The key pair and CV certificate run's own steps: the key pair made by the
+// program (the builder's algorithm, length and curve), and the files of the
+// issue: the private key as encrypted PKCS#8 under a random password, owner
+// only; the CV certificate; the public key when asked. Widget-free.
+#pragma once
+
+#include "issuance/RunContext.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class Cpkey;
+class CVCert;
+
+namespace vocabulary {
+class IdReqInterface;
+}
+
+namespace issuance {
+
+// What the options page gives the run.
+struct KeyCvRunOptions {
+    QString policyName;
+    int32_t policyId = 0;
+    bool createDir = false;     // the files go to a folder of their own
+    QString dirName;            // its name pattern
+    QString keyName;            // the private key file name pattern
+    QString certName;           // the CV certificate file name pattern
+    bool savePublic = false;
+    QString publicName;         // the public key file name pattern
+    QString subscriberText;     // shown in the header of the window and report
+    QString parentNodeText;
+    // Validity bounds "YYYYMMDDhhmmssZ" (empty: the builder's, else the policy's) and publication.
+    QString keyFrom, keyTo, certFrom, certTo;
+    bool publish = false;
+};
+
+// The key pair of the builder's algorithm (ECDSA on secp256r1 when the
+// builder names none); false after the generator's failure lines.
+bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, Cpkey& key, IReportSink* report);
+
+// The resolved names of the files, each "$(GUID)" made new when written.
+struct KeyCvFileNames {
+    QString key, cert, pub;
+};
+
+// Writes the files into folder; a name that leaves it goes to the base
+// folder as "<certId>_<caseId>_<GUID>" with its own extension. The private
+// key is encrypted with password. True only when every file was written.
+bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& params, const Cpkey& key,
+                    const CVCert& cert, const QString& password, const KeyCvFileNames& names, const QString& folder,
+                    const QString& baseFolder);
+
+} // namespace issuance

@@ -1,0 +1,359 @@
+#include "issuance/CvRun.h"
+
+#include "issuance/DlgPersInfoFrame.h"
+
+#include "core/CaRequest.h"
+#include "core/DynBuff.h"
+#include "core/Format.h"
+#include "core/KypCert.h"
+#include "core/KypDask.h"
+#include "core/KypKey.h"
+#include "core/KypP7.h"
+#include "core/ResString.h"
+#include "core/StrReplacer.h"
+#include "remote/BrixFunctions.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
+#include "vocabulary/KypPtr.h"
+
+#include "dask/dask.h"
+#include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/pkey.h"
+#include "pexo/pexo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+namespace issuance {
+
+namespace {
+
+constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int32_t kNoKey = -1;
+
+struct KeyFree {
+    void operator()(pkey_t* k) const { pkey_free(&k); }
+};
+using KeyPtr = std::unique_ptr<pkey_t, KeyFree>;
+using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+// The public part of the key as OpenSSL's; null when it has none.
+EvpPtr AsEvp(const pkey_t* key)
+{
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0)
+        return {nullptr, EVP_PKEY_free};
+    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
+    return {d2i_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(buf.get()))), EVP_PKEY_free};
+}
+
+// A key object of the key's public part alone.
+KeyPtr PublicCopy(const pkey_t* key)
+{
+    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
+    pkey_t* copy = nullptr;
+    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0 ||
+        pkey_new_mem(&copy, KYP_FORMAT_DER, buffer_data(buf.get()), buffer_size(buf.get())) != 0)
+        return nullptr;
+    return KeyPtr(copy);
+}
+
+// The public key of the input by its source kind; *code the last library
+// result (-1 when nothing was read).
+KeyPtr ReadPublicKey(const P10RunOptions& o, int* code)
+{
+    const QByteArray path = QFile::encodeName(o.inputPath);
+    pkey_t* raw = nullptr;
+    *code = kNoKey;
+    switch (o.sourceKind) {
+    case 1: {
+        cvreq_t* req = nullptr;
+        *code = cvreq_new_file(&req, path.constData());
+        if (*code == 0)
+            *code = cvreq_get_key(req, &raw);
+        cvreq_free(&req);
+        break;
+    }
+    case 2:
+        for (int kind : {KYP_KEY_RSA, KYP_KEY_DSA, KYP_KEY_EC}) {
+            for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER}) {
+                *code = pkey_read_file(&raw, kind, format, path.constData());
+                if (*code == 0)
+                    return KeyPtr(raw);
+                pkey_free(&raw);
+            }
+        }
+        break;
+    case 3: {
+        cvcert_t* cert = nullptr;
+        *code = cvcert_new_file(&cert, path.constData());
+        if (*code == 0)
+            *code = cvcert_get_key(cert, &raw);
+        cvcert_free(&cert);
+        break;
+    }
+    default: break;
+    }
+    if (*code != 0) {
+        pkey_free(&raw);
+        return nullptr;
+    }
+    return KeyPtr(raw);
+}
+
+// Whether the CV certificate carries the key.
+bool CarriesKey(const CVCert& cert, const EVP_PKEY* key)
+{
+    pkey_t* raw = nullptr;
+    if (!key || !cert.GetHandle() || cvcert_get_key(cert.GetHandle(), &raw) != 0) {
+        pkey_free(&raw);
+        return false;
+    }
+    const KeyPtr held(raw);
+    const EvpPtr evp = AsEvp(held.get());
+    return evp && EVP_PKEY_eq(evp.get(), key) == 1;
+}
+
+QByteArray Utc(const QString& text)
+{
+    return text.toLatin1();
+}
+
+int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,
+          CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
+{
+    if (p.CheckAbort())
+        return kRunAborted;
+    CVCreq request;
+    KeyPtr publicKey;
+    EvpPtr requestKey(nullptr, EVP_PKEY_free);
+    if (givenKey) {
+        publicKey = PublicCopy(givenKey);
+        requestKey = AsEvp(givenKey);
+        if (!publicKey || !requestKey) {
+            p.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
+            return kNoKey;
+        }
+    } else if (fromRequest) {
+        p.Report(kRunning, GetResString(IDS_CV_READING_REQUEST));
+        if (p.CheckAbort())
+            return kRunAborted;
+        const int rc = cvreq_new_file(request.GetHandleRef(), QFile::encodeName(o.inputPath).constData());
+        pkey_t* raw = nullptr;
+        if (rc != 0 || cvreq_get_key(request.GetHandle(), &raw) != 0) {
+            pkey_free(&raw);
+            p.Report(kFailure, FormatRes(IDS_CV_REQUEST_NOT_READ, uint32_t(rc != 0 ? rc : kNoKey)));
+            return rc != 0 ? rc : kNoKey;
+        }
+        const KeyPtr key(raw);
+        requestKey = AsEvp(key.get());
+    } else {
+        p.Report(kRunning, GetResString(IDS_RUN_READING_PUBKEY));
+        if (p.CheckAbort())
+            return kRunAborted;
+        int code = kNoKey;
+        publicKey = ReadPublicKey(o, &code);
+        if (o.sourceKind == 1 && code != 0 && code != kNoKey) {
+            p.Report(kFailure, FormatRes(IDS_CV_REQUEST_NOT_READ, uint32_t(code)));
+            return code;
+        }
+        requestKey = AsEvp(publicKey.get());
+        if (!requestKey) {
+            p.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(publicKey ? kNoKey : code)));
+            return kNoKey;
+        }
+    }
+    if (!requestKey) {
+        p.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
+        return kNoKey;
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+
+    // The request links to these; they go after it.
+    Cpkey key;
+    Cdistname subject;
+    Cextensions extensions;
+    Cdask_req r;
+    r.dask_req_new(DASK_REQ_CREATE_CERT);
+    if (fromRequest && !givenKey) {
+        r.dask_req_set_cvc_request(request);
+    } else {
+        *key.GetHandleRef() = publicKey.release();
+        r.dask_req_set_pubkey(key);
+        if (builder) {
+            vocabulary::DistnamePtr name;
+            vocabulary::ExtensionsPtr list;
+            if (const int rc = builder->BuildSubject(name, p.GetReport()); rc != 0)
+                return rc;
+            if (p.CheckAbort())
+                return kRunAborted;
+            for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName,
+                               &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
+                               &vocabulary::IdReqInterface::BuildQcStatements})
+                if (const int rc = (builder->*build)(list, p.GetReport()); rc != 0)
+                    return rc;
+            *subject.GetHandleRef() = name.release();
+            *extensions.GetHandleRef() = list.release();
+            if (subject.IsSet() || builder->m_iProfileKind == 2)
+                r.dask_req_set_subject(subject);
+            r.dask_req_set_extensions(extensions);
+        }
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+    r.dask_req_set_client_id(p.clientId);
+    r.dask_req_set_policy_id(o.policyId);
+    if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
+        r.dask_req_set_key_validity_str(Utc(o.keyFrom).constData(), Utc(o.keyTo).constData());
+    if (!o.certFrom.isEmpty() || !o.certTo.isEmpty())
+        r.dask_req_set_cert_validity_str(Utc(o.certFrom).constData(), Utc(o.certTo).constData());
+    r.dask_req_set_publish_accept(o.publish ? 1 : 0);
+    if (p.CheckAbort())
+        return kRunAborted;
+    // A request that cannot be signed is not sent.
+    carequest::Bytes sent;
+    if (const int32_t rc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent)) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("SignRequest"), rc));
+        return rc;
+    }
+
+    p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
+    if (p.CheckAbort())
+        return kRunAborted;
+    const BrixHandles h = doc.GetHandles();
+    CDynBuff reply;
+    int length = 0, unused = 0;
+    const int rc = brix_CreateCert(h.connection, h.userContext, h.sessionContext, 1, sent.data(),
+                                   static_cast<int>(sent.size()), reply.GetDataRef(), &length, &unused);
+    p.Report(rc == 0 ? kSuccess : kFailure,
+             GetResString(rc == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE));
+    // A failed call, or one without a reply, is a failure.
+    if (rc != 0 || length <= 0 || !*reply.GetDataRef()) {
+        const int code = rc != 0 ? rc : carequest::kWrongReply;
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("brix_CreateCert"), code), false, false);
+        return code;
+    }
+    reply.SetSizeIfUnset(length);
+    if (p.CheckAbort())
+        return kRunAborted;
+
+    Cp7cinfo cinfo;
+    Cdask_res res;
+    bool seen = false;
+    QString error;
+    const int32_t checked =
+        Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
+                           GetResString(IDS_CV_REQUEST_NAME), seen, error, {doc.GetSystemCert(), sent});
+    if (checked != 0 && !seen) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
+        return checked;
+    }
+    int32_t caseId = 0;
+    p.caseId = dask_res_get_request_id(res.GetHandle(), &caseId) == 0 ? caseId : 0;
+    if (checked != 0) {
+        p.certId = 0;
+        p.Report(kFailure, QString(error).remove(QLatin1Char('\n')));
+        p.Report(kRunning, QString(), false, false);
+        p.Report(kFailure, FormatRes(IDS_CV_CASE_REJECTED, p.caseId));
+        p.Report(kFailure, GetResString(IDS_RUN_REQUEST_FAILED), true);
+        p.Report(kRunning, QString(), false, false);
+        return checked;
+    }
+    if (p.CheckAbort())
+        return kRunAborted;
+    p.certId = res.dask_res_get_cert_id();
+    if (p.certId > 0) {
+        cert.dask_res_get_cvc_cert(res);
+        // The certificate must carry the key that was sent.
+        if (!CarriesKey(cert, requestKey.get())) {
+            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
+            p.certId = 0;
+            return carequest::kWrongReply;
+        }
+    }
+    p.Report(kRunning, QString(), false, false);
+    if (p.certId <= 0) {
+        p.Report(kRunning, FormatRes(IDS_CV_CASE_PENDING, p.caseId));
+        p.Report(kSuccess, GetResString(IDS_RUN_NO_CERT_PENDING), true);
+        return 0;
+    }
+    p.Report(kSuccess, FormatRes(IDS_CV_CERT_ISSUED, p.certId, p.caseId));
+    p.Report(kSuccess, GetResString(IDS_RUN_REQUEST_DONE), true);
+    p.Report(kRunning, QString(), false, false);
+    return 0;
+}
+
+int Guarded(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,
+            CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
+{
+    try {
+        return Issue(fromRequest, givenKey, o, builder, p, doc, cert);
+    } catch (const std::exception& e) {
+        p.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QString::fromLocal8Bit(e.what())));
+    } catch (...) {
+        p.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QStringLiteral("?")));
+    }
+    p.certId = 0;
+    return carequest::kException;
+}
+
+bool WriteOne(const CVCert& cert, const QString& path)
+{
+    return cert.GetHandle() && cvcert_write_file(cert.GetHandle(), QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
+
+int IssueCVCertificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                       CTokenPersParams& params, CRovDoc& doc, CVCert& cert)
+{
+    return Guarded(fromRequest, nullptr, options, builder, params, doc, cert);
+}
+
+int IssueCVCertificateForKey(const pkey_t* publicKey, const P10RunOptions& options,
+                             vocabulary::IdReqInterface* builder, CTokenPersParams& params, CRovDoc& doc,
+                             CVCert& cert)
+{
+    if (!publicKey) {
+        params.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
+        return kNoKey;
+    }
+    return Guarded(false, publicKey, options, builder, params, doc, cert);
+}
+
+bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& params, const CVCert& cert,
+                       const QString& stem, const QString& baseFolder)
+{
+    bool all = true;
+    for (const auto& [asked, ext] : {std::pair{options.savePem, options.pemExt}, std::pair{options.saveDer, options.derExt}}) {
+        if (!asked)
+            continue;
+        QString path = stem + QLatin1Char('.') + ext;
+        params.nameTags.ReplaceGuid(path);
+        bool written = CDlgPersInfoFrame::IsInside(QFileInfo(stem).absolutePath(), path) && WriteOne(cert, path);
+        if (!written) {
+            params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
+            params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+            path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
+            params.nameTags.ReplaceGuid(path);
+            written = WriteOne(cert, path);
+            if (!written)
+                params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
+        }
+        if (written)
+            params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
+        all = all && written;
+    }
+    return all;
+}
+
+} // namespace issuance

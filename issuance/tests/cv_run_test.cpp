@@ -1,0 +1,278 @@
+// The CV certificate runs against the demo server, under a policy whose
+// profile is a CV profile: a CV request made with the CV library, or its
+// public key with the holder reference as the subject, comes back as a CV
+// certificate of the demo CA for that key, written as the CV encoding; a
+// request that cannot be read or that the server refuses is reported and
+// nothing can be saved.
+#include "CvTestKit.h"
+#include "PolicyProfileData.h"
+#include "RunTestKit.h"
+#include "SessionFixture.h"
+#include "ShotKit.h"
+
+#include "issuance/DlgPersInfoCVReq.h"
+#include "issuance/DlgPersInfoKeyCV.h"
+
+#include "core/Format.h"
+#include "core/ResString.h"
+#include "gui/Language.h"
+#include "resources/string_ids.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include "pexo/pexo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+using namespace sessiontest;
+using issuance::CDlgPersInfoCVReq;
+using issuance::P10RunOptions;
+using issuance_test::kCvProfile;
+using issuance_test::WaitFor;
+
+namespace {
+
+constexpr int kSaveAndPrint = 22627;
+
+std::string Out(const std::vector<std::string>& args)
+{
+    std::string out;
+    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
+
+class CvRun : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ResetDictionaries();
+        std::filesystem::create_directory(scratch("data"));
+        server = std::make_unique<Server>(scratch("server.db"), policy_data::SubjectProfileData(scratch("data"), kCvProfile));
+        WriteProfile("cv", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+        doc = Open("cv");
+        key = scratch("holder.key");
+        ASSERT_EQ(testpki::Openssl({"genpkey", "-algorithm", "EC", "-pkeyopt", "ec_paramgen_curve:P-256", "-out", key}), 0);
+        pub = scratch("holder.pub");
+        ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pub}), 0);
+        cvreq = scratch("holder.cvreq");
+        ASSERT_TRUE(issuance_test::MakeCvRequest(key, "PLABCDE00001", cvreq));
+        base = QString::fromStdString(scratch("out"));
+        ASSERT_TRUE(QDir().mkpath(base));
+    }
+
+    P10RunOptions Options(const std::string& input, int sourceKind = 0) const
+    {
+        P10RunOptions o;
+        o.policyName = QStringLiteral("Karty CV");
+        o.policyId = 1;
+        o.inputPath = QString::fromStdString(input);
+        o.sourceKind = sourceKind;
+        o.createDir = true;
+        o.dirName = QStringLiteral("$(ClientDisplayName)");
+        o.certName = QStringLiteral("cv_$(CertID)");
+        o.savePem = o.saveDer = true;
+        o.pemExt = QStringLiteral("cvcert");
+        o.derExt = QStringLiteral("cvc");
+        o.subscriberText = QStringLiteral("Jan Kowalski");
+        return o;
+    }
+
+    // The builder of a public key: the holder reference as the subject.
+    static void HolderBuilder(vocabulary::IdReqInterface& builder)
+    {
+        builder.m_iProfileKind = 2;
+        builder.m_strCvcCommonName = QStringLiteral("PLABCDE00001");
+    }
+
+    gui_test::Script script;
+    std::unique_ptr<CRovDoc> doc;
+    std::string key, pub, cvreq;
+    QString base;
+};
+
+QString Report(const issuance::CDlgPersInfoFrame& dlg)
+{
+    return dlg.ReportTexts().join(QLatin1Char('\n'));
+}
+
+TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
+{
+    struct Case {
+        const char* name;
+        int runKind, sourceKind;
+        std::string input;
+    };
+    for (const Case& c : {Case{"request", 1, 0, cvreq}, Case{"key of a request", 0, 1, cvreq},
+                          Case{"key file", 0, 2, pub}}) {
+        SCOPED_TRACE(c.name);
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << Report(dlg).toStdString();
+        const int certId = dlg.Block().certId;
+        ASSERT_GT(certId, 0);
+        EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CERT_ISSUED, certId, dlg.Block().caseId)));
+        const QString folder = base + QStringLiteral("/%1").arg(c.runKind * 10 + c.sourceKind);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
+        auto* save = gui::ctrl<QPushButton>(&dlg, kSaveAndPrint);
+        ASSERT_TRUE(save->isEnabled());
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+
+        const QDir out(folder + QStringLiteral("/Jan Kowalski"));
+        const std::string first = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
+        const std::string second = out.filePath(QStringLiteral("cv_%1.cvc").arg(certId)).toStdString();
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(first))) << out.path().toStdString();
+        EXPECT_EQ(policy_data::ReadAll(first), policy_data::ReadAll(second));
+        // CV certificate, body, authority, public key, holder, dates, signature.
+        const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", first});
+        std::cout << c.name << ":\n" << parsed;
+        size_t at = 0;
+        for (const char* tag : {"appl [ 33 ]", "appl [ 78 ]", "appl [ 2 ]", "appl [ 73 ]", "appl [ 32 ]",
+                                "appl [ 37 ]", "appl [ 36 ]", "appl [ 55 ]"}) {
+            at = parsed.find(tag, at);
+            ASSERT_NE(at, std::string::npos) << tag << "\n" << parsed;
+        }
+        // The holder's certificate, of the holder's key.
+        cvcert_t* cert = nullptr;
+        char chr[32] = {};
+        ASSERT_EQ(cvcert_new_file(&cert, first.c_str()), 0);
+        EXPECT_EQ(cvcert_get_chr(cert, chr, sizeof chr, nullptr), 0);
+        cvcert_free(&cert);
+        EXPECT_STREQ(chr, "PLABCDE00001");
+        std::ofstream(scratch("held.der"), std::ios::binary) << issuance_test::CvCertKeyDer(first);
+        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held.der"), "-text_pub", "-noout"}),
+                  Out({"pkey", "-pubin", "-in", pub, "-text_pub", "-noout"}));
+    }
+    script.CheckDone();
+}
+
+TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeSaved)
+{
+    // A CV request whose self-signature does not hold.
+    std::string bytes = policy_data::ReadAll(cvreq);
+    bytes.back() = static_cast<char>(bytes.back() ^ 0x01);
+    const std::string forged = scratch("forged.cvreq");
+    std::ofstream(forged, std::ios::binary) << bytes;
+    const std::string p10 = scratch("plain.csr");
+    ASSERT_EQ(testpki::Openssl({"req", "-new", "-key", key, "-subj", "/CN=Jan", "-outform", "DER", "-out", p10}), 0);
+    struct Case {
+        const char* name;
+        int runKind, sourceKind;
+        std::string input;
+        QString line;
+        QString box; // the message box the run shows first
+    };
+    // The server refuses with its reason, shown and reported.
+    const QString reason = QStringLiteral("Podpis wniosku CV jest niepoprawny");
+    const QString refusal = FormatRes(IDS_REQUEST_REFUSED, GetResString(IDS_CV_REQUEST_NAME)).left(50);
+    for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30), {}},
+                          Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu), {}},
+                          Case{"refused", 1, 0, forged, refusal, reason}}) {
+        SCOPED_TRACE(c.name);
+        if (!c.box.isEmpty())
+            script.MessageBox(IDOK, c.box);
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        EXPECT_NE(dlg.Params().result, 0);
+        EXPECT_EQ(dlg.Block().certId, 0);
+        EXPECT_TRUE(Report(dlg).contains(c.line)) << Report(dlg).toStdString();
+        EXPECT_TRUE(Report(dlg).contains(GetResString(IDS_RUN_ERRORS)));
+        if (!c.box.isEmpty()) {
+            EXPECT_TRUE(Report(dlg).contains(reason));
+            EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CASE_REJECTED, dlg.Block().caseId)));
+        }
+        script.CheckDone();
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    script.CheckDone();
+}
+
+// The key pair run: the private key encrypted under the run's random
+// password in a file only its owner reads, the CV certificate of its public
+// key, and the public key; the password is never in the report.
+TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
+{
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    issuance::KeyCvRunOptions o;
+    o.policyName = QStringLiteral("Karty CV");
+    o.policyId = 1;
+    o.keyName = QStringLiteral("key_$(CertID).pem");
+    o.certName = QStringLiteral("cv_$(CertID).cvcert");
+    o.savePublic = true;
+    o.publicName = QStringLiteral("pub_$(CertID).pem");
+    o.subscriberText = QStringLiteral("Jan Kowalski");
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        issuance::CDlgPersInfoKeyCV dlg(doc.get(), 7, QStringLiteral("Jan Kowalski"), o, &builder, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_EQ(dlg.Params().result, 0) << Report(dlg).toStdString();
+        const int certId = dlg.Block().certId;
+        ASSERT_GT(certId, 0);
+        const QString password = dlg.KeyPassword();
+        ASSERT_EQ(password.size(), 20);
+        const QString folder = base + QLatin1Char('/') + QString::fromUtf8(suffix);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22787)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+        Shot(dlg, (std::string("run_key_cv_") + suffix).c_str());
+        EXPECT_FALSE(Report(dlg).contains(password));
+
+        const QDir out(folder);
+        const std::string keyFile = out.filePath(QStringLiteral("key_%1.pem").arg(certId)).toStdString();
+        const std::string certFile = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
+        const std::string pubFile = out.filePath(QStringLiteral("pub_%1.pem").arg(certId)).toStdString();
+        namespace fs = std::filesystem;
+        ASSERT_TRUE(fs::exists(keyFile)) << Report(dlg).toStdString();
+        EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(policy_data::ReadAll(keyFile).rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----", 0), 0u);
+        const std::string secret = scratch(std::string("pass_") + suffix);
+        std::ofstream(secret) << password.toStdString();
+        EXPECT_EQ(Out({"pkey", "-in", keyFile, "-passin", "file:" + secret, "-pubout"}), Out({"pkey", "-pubin", "-in", pubFile}));
+        std::ofstream(scratch("wrong")) << "wrong";
+        EXPECT_NE(testpki::Openssl({"pkey", "-in", keyFile, "-passin", "file:" + scratch("wrong"), "-noout"}), 0);
+        // The CV certificate carries that public key.
+        const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", certFile});
+        EXPECT_NE(parsed.find("appl [ 33 ]"), std::string::npos) << parsed;
+        std::ofstream(scratch("held_key.der"), std::ios::binary) << issuance_test::CvCertKeyDer(certFile);
+        EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held_key.der"), "-text_pub", "-noout"}),
+                  Out({"pkey", "-pubin", "-in", pubFile, "-text_pub", "-noout"}));
+    }
+    gui::SetUiLanguage(kLangPolish);
+    script.CheckDone();
+}
+
+// The run window after an issue, in Polish and English, for a person to look at.
+TEST_F(CvRun, ShotsInBothLanguages)
+{
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        CDlgPersInfoCVReq dlg(1, doc.get(), Options(cvreq), nullptr, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        Shot(dlg, (std::string("run_cv_") + suffix).c_str());
+        dlg.Params().result = 1; // closes without the question
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+} // namespace
