@@ -41,6 +41,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -117,6 +118,12 @@ int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
     return error;
 }
 
+// A log file's line: as the window shows it, with its time when it has one.
+QString LogLine(const QString& text, bool withTime)
+{
+    return (withTime ? QTime::currentTime().toString(u"HH:mm:ss "_s) : QString()) + text + u"\r\n"_s;
+}
+
 int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
@@ -155,6 +162,12 @@ BatchP12Run::BatchP12Run(CRovDoc& doc, CTxtDbase& input, vocabulary::IdReqInterf
 BatchP12Run::~BatchP12Run()
 {
     OPENSSL_cleanse(m_settings.typedPassword.data(), static_cast<size_t>(m_settings.typedPassword.size()) * 2);
+}
+
+void BatchP12Run::SetTypedPassword(const QString& password)
+{
+    OPENSSL_cleanse(m_settings.typedPassword.data(), static_cast<size_t>(m_settings.typedPassword.size()) * 2);
+    m_settings.typedPassword = password;
 }
 
 void BatchP12Run::Pause()
@@ -202,14 +215,14 @@ void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 {
     m_view.AddReportLine(state, text, step, withTime);
     if (!m_settings.operationsLog.isEmpty())
-        m_input.AppendUtf16Text(m_settings.operationsLog, text + u"\r\n"_s);
+        m_input.AppendUtf16Text(m_settings.operationsLog, LogLine(text, withTime));
 }
 
 void BatchP12Run::ErrorLine(int state, const QString& text, bool withTime)
 {
     m_view.AddErrorLine(state, text, withTime);
     if (!m_settings.errorLog.isEmpty())
-        m_input.AppendUtf16Text(m_settings.errorLog, text + u"\r\n"_s);
+        m_input.AppendUtf16Text(m_settings.errorLog, LogLine(text, withTime));
 }
 
 void BatchP12Run::Count(int BatchCounters::* counter)

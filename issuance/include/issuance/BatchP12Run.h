@@ -116,6 +116,8 @@ public:
     // found no base folder.
     void Run();
 
+    // The password typed for the whole run (password mode 1); before Run.
+    void SetTypedPassword(const QString& password);
     void Pause();
     void Resume();
     // Ends the run before its next record (a paused run resumes to end).
