@@ -704,12 +704,19 @@ void BatchP12Run::PrintEnvelope(Record& rec)
     const QString file = dir.filePath(u"envelope.txt"_s);
     if (WriteOwnerOnly(file, text.bytes) != 0)
         return;
-    QStringList args = s.printArguments;
-    for (QString& a : args) {
-        if (a == u"%f"_s)
-            a = file;
-        else if (a == u"%p"_s)
-            a = s.printerName;
+    // "%f" and "%p" within each argument; a value put in is not read again.
+    QStringList args;
+    for (const QString& a : s.printArguments) {
+        QString out;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] == u'%' && i + 1 < a.size() && (a[i + 1] == u'f' || a[i + 1] == u'p')) {
+                out += a[i + 1] == u'f' ? file : s.printerName;
+                ++i;
+            } else {
+                out += a[i];
+            }
+        }
+        args << out;
     }
     QProcess print;
     print.start(s.printProgram, args);

@@ -211,6 +211,20 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
     EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
 }
 
+TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverTheyStand)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.printerName = u"Koperty"_s;
+    const QString out = QString::fromStdString(scratch("wydruk"));
+    s.printArguments = {u"-c"_s, u"cat \"${0#--file=}\" > \"$1\""_s, u"--file=%f"_s, out + u"-%p.txt"_s};
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    const QByteArray printed = ReadAll(out + u"-Koperty.txt"_s);
+    EXPECT_EQ(printed.size(), 9) << printed.toStdString();
+}
+
 TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
 {
     ASSERT_TRUE(LoadInput({kRecords[0]}));
