@@ -644,7 +644,29 @@ bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
         ok = save(s.publicKeyFileName, u".pub"_s, IDS_BATCH_PUBKEY_SAVED, IDS_BATCH_PUBKEY_NOT_SAVED,
                   [key](BIO* b) { return PEM_write_bio_PUBKEY(b, key); }) &&
              ok;
+    if (s.copyTrustedFiles)
+        CopyTrustedFiles(folder);
     return ok;
+}
+
+void BatchP12Run::CopyTrustedFiles(const QString& folder)
+{
+    const BatchP12Settings& s = m_settings;
+    for (qsizetype i = 0; i < s.trustedPaths.size(); ++i) {
+        const QString& from = s.trustedPaths[i];
+        Line(kLineInProgress, FormatRes(IDS_BATCH_TRUSTED_ADDING, s.trustedNames.value(i), from), false, true);
+        const QString name = QFileInfo(from).fileName();
+        if (name.isEmpty()) {
+            Line(kLineFailed, GetResString(IDS_BATCH_FILE_NAME_ERROR), false, true);
+            continue;
+        }
+        const QString to = QDir(folder).filePath(name);
+        // An existing file of that name is replaced.
+        const bool copied = Inside(folder, to) && QFileInfo::exists(from) && (!QFileInfo::exists(to) || QFile::remove(to)) &&
+                            QFile::copy(from, to);
+        Line(copied ? kLineSucceeded : kLineFailed,
+             FormatRes(copied ? IDS_BATCH_TRUSTED_COPIED : IDS_BATCH_TRUSTED_NOT_COPIED, to), false, true);
+    }
 }
 
 STACK_OF(X509) * BatchP12Run::TrustedChain()

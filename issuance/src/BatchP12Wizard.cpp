@@ -48,6 +48,7 @@ BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& requ
         s.certFormat = files->m_iCbxCertFormat;
         s.writePublicKey = files->m_bBtnPub != 0;
         s.publicKeyFileName = files->m_strEdPubName;
+        s.copyTrustedFiles = files->m_bBtnExt != 0;
     }
     // The envelope's print command, never through a shell.
     s.envelopeFolder = options.GetPinPrinterTmpDir();

@@ -140,6 +140,12 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     s.certFormat = 1;
     s.writePublicKey = true;
     s.publicKeyFileName = u"$$PESEL.pub"_s;
+    // The trusted certificates' files are copied next to them; one is gone.
+    s.copyTrustedFiles = true;
+    const testpki::Pki& pki = testpki::Shared();
+    const QString gone = QString::fromStdString(scratch("brak.crt"));
+    s.trustedNames = {u"CA"_s, u"Brak"_s};
+    s.trustedPaths = {QString::fromStdString(pki.ca_cert), gone};
     BatchP12Run run(*doc, *input, builder, s, view);
     run.Run();
     EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
@@ -154,6 +160,9 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     ASSERT_EQ(testpki::Openssl({"pkey", "-pubin", "-in", base + ".pub", "-pubout"}, &published), 0);
     EXPECT_EQ(fromKey, fromCert);
     EXPECT_EQ(published, fromCert);
+    const QString copy = folder + u"/"_s + QFileInfo(s.trustedPaths[0]).fileName();
+    EXPECT_EQ(ReadAll(copy), ReadAll(s.trustedPaths[0]));
+    EXPECT_TRUE(view.lines.contains(FormatRes(IDS_BATCH_TRUSTED_NOT_COPIED, folder + u"/brak.crt"_s)));
     // No PKCS#12 and no envelope: there is no password.
     EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
     EXPECT_TRUE(ReadAll(printed).isEmpty());

@@ -26,6 +26,7 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     files.m_iCbxCertFormat = 1;
     files.m_bBtnPub = 1;
     files.m_strEdPubName = u"klucz.pub"_s;
+    files.m_bBtnExt = 1;
     requests::CDlgReqKeyCert::DATA request;
     request.m_strCbxCertPolicy = u"Certyfikaty osobiste"_s;
     request.m_iCbxCertPolicy = 7;
@@ -72,6 +73,7 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     EXPECT_EQ(s.certFormat, 1);
     EXPECT_TRUE(s.writePublicKey);
     EXPECT_EQ(s.publicKeyFileName, u"klucz.pub"_s);
+    EXPECT_TRUE(s.copyTrustedFiles);
     EXPECT_EQ(s.p12FileName, u"$$PESEL.p12"_s);
     EXPECT_EQ(s.friendlyName, u"$(ClientDisplayName)"_s);
     EXPECT_EQ(s.passwordMode, 2);

@@ -84,6 +84,8 @@ struct BatchP12Settings {
     QString keyFileName, certFileName, publicKeyFileName;
     int certFormat = 2;
     bool writePublicKey = false;
+    // With separate files: copy the trusted certificates' files next to them.
+    bool copyTrustedFiles = false;
     // The trusted certificates (the options' list, names and files) added
     // to every PKCS#12.
     bool addTrustedCertificates = false;
@@ -146,6 +148,8 @@ private:
     QString FilePath(Record& rec, const QString& folder, const QString& pattern, int record, const QString& suffix);
     // The trusted certificates that can be read, each reported.
     ::stack_st_X509* TrustedChain();
+    // Copies the trusted certificates' files into the folder, each reported.
+    void CopyTrustedFiles(const QString& folder);
     void PrintEnvelope(Record& rec);
     void AppendReportLine(Record& rec);
 
