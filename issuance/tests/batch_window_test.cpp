@@ -113,7 +113,7 @@ TEST_F(BatchWindow, PauseResumeAndFinishEndTheRunAfterTheCurrentRecord)
     EXPECT_FALSE(Button(dlg, 23029)->isEnabled());
     EXPECT_TRUE(Button(dlg, 23030)->isEnabled());
     EXPECT_TRUE(Button(dlg, IDOK)->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return dlg.ReportTexts().last().endsWith(GetResString(IDS_BATCH_PAUSED)); }));
+    ASSERT_TRUE(WaitFor([&] { return dlg.ReportTexts().filter(GetResString(IDS_BATCH_PAUSED)).size() == 1; }));
 
     QTest::mouseClick(Button(dlg, 23030), Qt::LeftButton);
     EXPECT_EQ(dlg.windowTitle(), Caption(IDS_BATCH_CAPTION_RESUMED));
@@ -136,7 +136,7 @@ TEST_F(BatchWindow, PauseResumeAndFinishEndTheRunAfterTheCurrentRecord)
     EXPECT_EQ(c.goodIssues, c.records);
     const QStringList report = dlg.ReportTexts();
     EXPECT_TRUE(report.last().endsWith(GetResString(IDS_BATCH_ABORTED))) << report.last().toStdString();
-    EXPECT_TRUE(report.filter(GetResString(IDS_BATCH_RESUMED)).size() == 1);
+    EXPECT_EQ(report.filter(GetResString(IDS_BATCH_RESUMED)).size(), 1);
     EXPECT_EQ(ReadAll(s.goodRecords).count('\n'), 1 + c.records);
 }
 
