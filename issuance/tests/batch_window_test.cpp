@@ -12,6 +12,7 @@
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
 #include "resources/string_ids.h"
+#include "session/SessionOptions.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -210,6 +211,34 @@ TEST_F(BatchWindow, APasswordTypedOnceProtectsEveryPkcs12OfTheRun)
             const std::string p12 = (s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[i]) + u".p12"_s).toStdString();
             EXPECT_EQ(testpki::Openssl({"pkcs12", "-info", "-in", p12, "-passin", "pass:" + c.password, "-nokeys"}), 0);
         }
+        dlg.reject();
+    }
+}
+
+TEST_F(BatchWindow, ALongReportKeepsTheOptionsShareOfItsMaximum)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    const issuance::BatchP12Settings s = Settings();
+    const struct Case {
+        int max, keep;
+        int most;  // lines shown at most, once the run has written more than max
+    } cases[] = {{20, 50, 21}, {20, 0, 21}, {30, 10, 31}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max * 100 + c.keep);
+        auto options = std::make_shared<CRovOption>();
+        options->SetBatchMaxCommand(c.max);
+        options->SetBatchSaveCommand(c.keep);
+        SetSessionOptions(options);
+        CDlgPersInfoP12Batch dlg(doc.get(), *input, builder, s);
+        SetSessionOptions(nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        const QStringList report = dlg.ReportTexts();
+        EXPECT_LE(report.size(), c.most);
+        EXPECT_GE(report.size(), 1);
+        EXPECT_TRUE(report.last().endsWith(GetResString(IDS_BATCH_FINISHED)));
+        // The log keeps every line.
+        EXPECT_GT(FromUtf16(ReadAll(s.operationsLog)).count(u"\r\n"_s), c.max);
         dlg.reject();
     }
 }
