@@ -210,7 +210,11 @@ void BM_BatchWindow(benchmark::State& state)
         dlg.reject();
         return result;
     });
-    if (!intervals.empty()) {
+    if (intervals.size() > 1) {
+        // The first repaint lays the window out and loads its fonts: on its own.
+        state.counters["first_paint_ms"] = benchmark::Counter(paints.front());
+        intervals.erase(intervals.begin());
+        paints.erase(paints.begin());
         std::sort(intervals.begin(), intervals.end());
         state.counters["repaint_ms_p50"] = benchmark::Counter(intervals[intervals.size() / 2]);
         state.counters["repaint_ms_p99"] = benchmark::Counter(intervals[intervals.size() * 99 / 100]);
