@@ -15034,4 +15034,75 @@ Info2</translation>
             <translation>Setting the default PINs and PUKs</translation>
         </message>
     </context>
+    <context>
+        <name>DlgPersInfoP12Batch</name>
+        <message>
+            <source>Zakończ</source>
+            <translation>Finish</translation>
+        </message>
+        <message>
+            <source>Wznów proces</source>
+            <translation>Resume the run</translation>
+        </message>
+        <message>
+            <source>Wstrzymaj proces</source>
+            <translation>Pause the run</translation>
+        </message>
+        <message>
+            <source>Rekord 1 z 2</source>
+            <translation>Record 1 of 2</translation>
+        </message>
+        <message>
+            <source>Upłynęło 00:00:00</source>
+            <translation>Elapsed 00:00:00</translation>
+        </message>
+        <message>
+            <source>Błędnie wygenerowane:</source>
+            <translation>Failed:</translation>
+        </message>
+        <message>
+            <source>Poprawnie wygenerowane:</source>
+            <translation>Generated correctly:</translation>
+        </message>
+        <message>
+            <source>Błędnie przetworzone:</source>
+            <translation>Failed:</translation>
+        </message>
+        <message>
+            <source>Poprawnie przetworzone:</source>
+            <translation>Processed correctly:</translation>
+        </message>
+        <message>
+            <source>Łączna ilość:</source>
+            <translation>Total:</translation>
+        </message>
+        <message>
+            <source>Numer przetworzonego rekordu:</source>
+            <translation>Record being processed:</translation>
+        </message>
+        <message>
+            <source>Profil personalizacji:</source>
+            <translation>Personalization profile:</translation>
+        </message>
+        <message>
+            <source>Raport błędów</source>
+            <translation>Error report</translation>
+        </message>
+        <message>
+            <source>Raport wykonanych operacji</source>
+            <translation>Report of the operations</translation>
+        </message>
+        <message>
+            <source>Wygenerowane klucze i wydane certyfikaty</source>
+            <translation>Keys generated and certificates issued</translation>
+        </message>
+        <message>
+            <source>Rekordy</source>
+            <translation>Records</translation>
+        </message>
+        <message>
+            <source>Obsługa masowa na podstawie wsadu</source>
+            <translation>Batch processing from an import file</translation>
+        </message>
+    </context>
 </TS>

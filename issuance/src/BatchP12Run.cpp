@@ -40,6 +40,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 #include <QUuid>
 
 #include <cerrno>
@@ -64,6 +65,12 @@ struct KypKey {
     pkey_t* key = nullptr;
     ~KypKey() { pkey_free(&key); }
 };
+
+// A log file's line: as the window shows it, with its time when it has one.
+QString LogLine(const QString& text, bool withTime)
+{
+    return (withTime ? QTime::currentTime().toString(u"HH:mm:ss "_s) : QString()) + text + u"\r\n"_s;
+}
 
 int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
 {
@@ -103,6 +110,12 @@ BatchP12Run::BatchP12Run(CRovDoc& doc, CTxtDbase& input, vocabulary::IdReqInterf
 BatchP12Run::~BatchP12Run()
 {
     OPENSSL_cleanse(m_settings.typedPassword.data(), static_cast<size_t>(m_settings.typedPassword.size()) * 2);
+}
+
+void BatchP12Run::SetTypedPassword(const QString& password)
+{
+    OPENSSL_cleanse(m_settings.typedPassword.data(), static_cast<size_t>(m_settings.typedPassword.size()) * 2);
+    m_settings.typedPassword = password;
 }
 
 void BatchP12Run::Pause()
@@ -150,14 +163,14 @@ void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 {
     m_view.AddReportLine(state, text, step, withTime);
     if (!m_settings.operationsLog.isEmpty())
-        m_input.AppendUtf16Text(m_settings.operationsLog, text + u"\r\n"_s);
+        m_input.AppendUtf16Text(m_settings.operationsLog, LogLine(text, withTime));
 }
 
 void BatchP12Run::ErrorLine(int state, const QString& text, bool withTime)
 {
     m_view.AddErrorLine(state, text, withTime);
     if (!m_settings.errorLog.isEmpty())
-        m_input.AppendUtf16Text(m_settings.errorLog, text + u"\r\n"_s);
+        m_input.AppendUtf16Text(m_settings.errorLog, LogLine(text, withTime));
 }
 
 void BatchP12Run::Count(int BatchCounters::* counter)
@@ -568,7 +581,29 @@ bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
         ok = save(s.publicKeyFileName, u".pub"_s, IDS_BATCH_PUBKEY_SAVED, IDS_BATCH_PUBKEY_NOT_SAVED,
                   [key](BIO* b) { return PEM_write_bio_PUBKEY(b, key); }) &&
              ok;
+    if (s.copyTrustedFiles)
+        CopyTrustedFiles(folder);
     return ok;
+}
+
+void BatchP12Run::CopyTrustedFiles(const QString& folder)
+{
+    const BatchP12Settings& s = m_settings;
+    for (qsizetype i = 0; i < s.trustedPaths.size(); ++i) {
+        const QString& from = s.trustedPaths[i];
+        Line(kLineInProgress, FormatRes(IDS_BATCH_TRUSTED_ADDING, s.trustedNames.value(i), from), false, true);
+        const QString name = QFileInfo(from).fileName();
+        if (name.isEmpty()) {
+            Line(kLineFailed, GetResString(IDS_BATCH_FILE_NAME_ERROR), false, true);
+            continue;
+        }
+        const QString to = QDir(folder).filePath(name);
+        // An existing file of that name is replaced.
+        const bool copied = Inside(folder, to) && QFileInfo::exists(from) && (!QFileInfo::exists(to) || QFile::remove(to)) &&
+                            QFile::copy(from, to);
+        Line(copied ? kLineSucceeded : kLineFailed,
+             FormatRes(copied ? IDS_BATCH_TRUSTED_COPIED : IDS_BATCH_TRUSTED_NOT_COPIED, to), false, true);
+    }
 }
 
 ChainPtr BatchP12Run::TrustedChain()

@@ -51,6 +51,12 @@ void BatchP12Worker::Stop()
     m_thread.join();
 }
 
+void BatchP12Worker::RequestStop()
+{
+    if (m_running)
+        m_run->Abort();
+}
+
 bool BatchP12Worker::IsRunning() const
 {
     return m_running;

@@ -128,12 +128,19 @@ bool PrintPrivately(const PrintCommand& command, const QByteArray& text)
     const QString file = dir.filePath(u"envelope.txt"_s);
     if (WriteOwnerOnly(file, text) != 0)
         return false;
-    QStringList args = command.arguments;
-    for (QString& a : args) {
-        if (a == u"%f"_s)
-            a = file;
-        else if (a == u"%p"_s)
-            a = command.printerName;
+    // "%f" and "%p" within each argument; a value put in is not read again.
+    QStringList args;
+    for (const QString& a : command.arguments) {
+        QString out;
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i] == u'%' && i + 1 < a.size() && (a[i + 1] == u'f' || a[i + 1] == u'p')) {
+                out += a[i + 1] == u'f' ? file : command.printerName;
+                ++i;
+            } else {
+                out += a[i];
+            }
+        }
+        args << out;
     }
     QProcess print;
     print.start(command.program, args);

@@ -2,8 +2,7 @@
 // the PKCS#12 files of a subscriber import file checked with openssl, the
 // run's log and record files, a record whose file cannot be written, and
 // an abort while the run is paused.
-#include "SessionFixture.h"
-#include "tarnel_paths.h"
+#include "BatchRunKit.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -34,40 +33,9 @@ using namespace sessiontest;
 using namespace Qt::Literals::StringLiterals;
 using issuance::BatchP12Run;
 using issuance::CTxtDbase;
+using namespace batch_kit;
 
 namespace {
-
-constexpr int kPolicy = 1;  // "Certyfikaty osobiste", subscriber profile 1 "Pracownik"
-constexpr int kSubscriberProfile = 1;
-
-// The policy's profile with a subject (a fixed country and the common name)
-// and an e-mail name filled from the import file.
-QString ProfileWithSubject()
-{
-    QFile f(QFileInfo(QString::fromUtf8(TARNEL_DEMO_DATA_FILE)).absolutePath() + u"/profiles/personal.xml"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll())
-        .replace(u"<certificateExtensions>"_s,
-                 u"<subject>"
-                 "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "
-                 "label=\"Kraj\" charset=\"printable\">PL</relativeDistinguishedName>"
-                 "<relativeDistinguishedName name=\"commonName\" required=\"1\" editable=\"1\" hide=\"0\" "
-                 "label=\"Nazwa\" charset=\"utf8\"></relativeDistinguishedName>"
-                 "</subject><certificateExtensions>"
-                 "<subjectAltName critical=\"0\"><generalName type=\"rfc822Name\" required=\"0\" editable=\"1\" "
-                 "hide=\"0\" label=\"E-mail\"><rfc822Name></rfc822Name></generalName></subjectAltName>"_s);
-}
-
-const QByteArray kHeader =
-    "parentNodeName\tparentNodeProfileName\tclientProfileName\tImię\tNazwisko\tPESEL\tE-mail\t"
-    "Cert_1_C\tCert_1_CN\tCert_1_E\r\n";
-const QByteArray kRecords[] = {
-    "Centrala\tJednostka\tPracownik\tEwa\tPierwsza\t44051401359\tewa@example.pl\tPL\tEwa Pierwsza\tewa@example.pl\r\n",
-    "Centrala\tJednostka\tPracownik\tOla\tDruga\t02070803628\tola@example.pl\tPL\tOla Druga\tola@example.pl\r\n",
-    "Centrala\tJednostka\tPracownik\tIza\tTrzecia\t90090515836\tiza@example.pl\tPL\tIza Trzecia\tiza@example.pl\r\n",
-};
-const char* const kPesel[] = {"44051401359", "02070803628", "90090515836"};
 
 // What the window would show, kept for the test; a hook sees every report line.
 struct View : issuance::IBatchRunView {
@@ -87,90 +55,8 @@ struct View : issuance::IBatchRunView {
     std::function<void(const QString&)> onLine;
 };
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString FromUtf16(const QByteArray& bytes)
-{
-    if (!bytes.startsWith("\xFF\xFE"))
-        return {};
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-}
-
-class BatchRun : public OpenSessionTest {
+class BatchRun : public batch_kit::BatchRunBase {
 protected:
-    void SetUp() override
-    {
-        OpenSessionTest::SetUp();
-        vocabulary::LoadTypeTables();
-        folder = QString::fromStdString(scratch("wyniki"));
-        QDir().mkpath(folder);
-        builder.m_pDoc = doc.get();
-        builder.m_iPolicyId = kPolicy;
-        builder.m_strPolicyName = u"Certyfikaty osobiste"_s;
-        ASSERT_TRUE(builder.LoadPolicyProfile(store, ProfileWithSubject(), u"<ElementMap version=\"2\"></ElementMap>"_s))
-            << builder.GetLastError().toStdString();
-        ASSERT_TRUE(builder.LoadPolicyPeriods());
-        ASSERT_TRUE(builder.ComputeValidity());
-    }
-
-    // The import file of the records, loaded against the subscriber profile.
-    bool LoadInput(std::initializer_list<QByteArray> records)
-    {
-        const QString path = QString::fromStdString(scratch("wsad.txt"));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(kHeader);
-        for (const QByteArray& r : records)
-            f.write(r);
-        f.close();
-        input = std::make_unique<CTxtDbase>(doc.get(), path, false);
-        input->SetConversion(CTxtDbase::kUtf8);
-        auto profile = std::make_shared<CClientProfile>(*doc);
-        if (!profile->Load(kSubscriberProfile))
-            return false;
-        input->SetSubscriberProfile(profile);
-        return input->Load();
-    }
-
-    issuance::BatchP12Settings Settings()
-    {
-        issuance::BatchP12Settings s;
-        s.policyId = kPolicy;
-        s.policyName = builder.m_strPolicyName;
-        s.inputFile = input->GetPath();
-        const auto file = [this](const char* name) { return QString::fromStdString(scratch(name)); };
-        s.operationsLog = file("operacje.log");
-        s.errorLog = file("bledy.log");
-        s.goodRecords = file("dobre.txt");
-        s.badRecords = file("zle.txt");
-        s.reportFile = file("raport.txt");
-        s.repFormat = u"$(ClientID);$(CertID);$(PIN)"_s;
-        s.baseFolder = folder;
-        s.p12FileName = u"$$PESEL.p12"_s;
-        s.friendlyName = u"$(ClientDisplayName)"_s;
-        s.passwordMode = 2;
-        s.passwordType = 1;
-        s.passwordLength = 8;
-        // The envelope's print command: a stub that keeps what it printed.
-        s.envelopeTemplate = file("koperta.txt");
-        QFile t(s.envelopeTemplate);
-        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write("$(PIN)\n");
-        printed = file("wydrukowane.txt");
-        s.printProgram = u"/bin/sh"_s;
-        s.printArguments = {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, printed};
-        return s;
-    }
-
-    vocabulary::CRovXmlCertPolicy store;
-    vocabulary::IdReqInterface builder;
-    std::unique_ptr<CTxtDbase> input;
-    QString folder, printed;
     View view;
 };
 
@@ -254,6 +140,12 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     s.certFormat = 1;
     s.writePublicKey = true;
     s.publicKeyFileName = u"$$PESEL.pub"_s;
+    // The trusted certificates' files are copied next to them; one is gone.
+    s.copyTrustedFiles = true;
+    const testpki::Pki& pki = testpki::Shared();
+    const QString gone = QString::fromStdString(scratch("brak.crt"));
+    s.trustedNames = {u"CA"_s, u"Brak"_s};
+    s.trustedPaths = {QString::fromStdString(pki.ca_cert), gone};
     BatchP12Run run(*doc, *input, builder, s, view);
     run.Run();
     EXPECT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
@@ -268,6 +160,9 @@ TEST_F(BatchRun, SeparateFilesHoldTheKeyOwnerOnlyAndTheCertificateOfThatKey)
     ASSERT_EQ(testpki::Openssl({"pkey", "-pubin", "-in", base + ".pub", "-pubout"}, &published), 0);
     EXPECT_EQ(fromKey, fromCert);
     EXPECT_EQ(published, fromCert);
+    const QString copy = folder + u"/"_s + QFileInfo(s.trustedPaths[0]).fileName();
+    EXPECT_EQ(ReadAll(copy), ReadAll(s.trustedPaths[0]));
+    EXPECT_TRUE(view.lines.contains(FormatRes(IDS_BATCH_TRUSTED_NOT_COPIED, folder + u"/brak.crt"_s)));
     // No PKCS#12 and no envelope: there is no password.
     EXPECT_FALSE(QFileInfo::exists(folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
     EXPECT_TRUE(ReadAll(printed).isEmpty());
@@ -323,6 +218,20 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
             written << QString::fromStdString(entry.path().string());
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
     EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
+}
+
+TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverTheyStand)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    issuance::BatchP12Settings s = Settings();
+    s.printerName = u"Koperty"_s;
+    const QString out = QString::fromStdString(scratch("wydruk"));
+    s.printArguments = {u"-c"_s, u"cat \"${0#--file=}\" > \"$1\""_s, u"--file=%f"_s, out + u"-%p.txt"_s};
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    const QByteArray printed = ReadAll(out + u"-Koperty.txt"_s);
+    EXPECT_EQ(printed.size(), 9) << printed.toStdString();
 }
 
 TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)

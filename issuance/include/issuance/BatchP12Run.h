@@ -85,6 +85,8 @@ struct BatchP12Settings {
     QString keyFileName, certFileName, publicKeyFileName;
     int certFormat = 2;
     bool writePublicKey = false;
+    // With separate files: copy the trusted certificates' files next to them.
+    bool copyTrustedFiles = false;
     // The trusted certificates (the options' list, names and files) added
     // to every PKCS#12.
     bool addTrustedCertificates = false;
@@ -117,6 +119,8 @@ public:
     // found no base folder.
     void Run();
 
+    // The password typed for the whole run (password mode 1); before Run.
+    void SetTypedPassword(const QString& password);
     void Pause();
     void Resume();
     // Ends the run before its next record (a paused run resumes to end).
@@ -145,6 +149,8 @@ private:
     QString FilePath(Record& rec, const QString& folder, const QString& pattern, int record, const QString& suffix);
     // The trusted certificates that can be read, each reported.
     ChainPtr TrustedChain();
+    // Copies the trusted certificates' files into the folder, each reported.
+    void CopyTrustedFiles(const QString& folder);
     void PrintEnvelope(Record& rec);
     void AppendReportLine(Record& rec);
 

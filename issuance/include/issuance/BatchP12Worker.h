@@ -32,6 +32,8 @@ public:
                    QObject* parent = nullptr);
     ~BatchP12Worker() override;
 
+    // The password typed for the whole run (password mode 1); before Start.
+    void SetTypedPassword(const QString& password) { m_run->SetTypedPassword(password); }
     // Starts the run once; false when it runs or ran already.
     bool Start();
     void Pause();
@@ -39,8 +41,14 @@ public:
     // Ends the run after its current record (at once when it is done) and
     // waits for its thread to end.
     void Stop();
+    // Asks the run to end after its current record and returns at once;
+    // ended() follows.
+    void RequestStop();
     bool IsRunning() const;
+    bool IsPaused() const { return m_run->IsPaused(); }
+    // Read once the run has ended.
     const BatchCounters& Counters() const { return m_run->Counters(); }
+    const BatchTimings& Timings() const { return m_run->Timings(); }
 
 signals:
     void reportLine(int state, const QString& text, bool step, bool withTime);

@@ -18,8 +18,10 @@ inline QApplication& BenchApp()
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ::setenv("TARNEL_REGISTRY_USER", registry.filePath("user.db").toLocal8Bit().constData(), 0);
     ::setenv("TARNEL_REGISTRY_MACHINE", registry.filePath("machine.db").toLocal8Bit().constData(), 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own globals first used after it are gone
+    // before its clean-up would run.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 } // namespace gui_test

@@ -1,0 +1,17 @@
+// The batch PKCS#12 run's settings from what the batch wizard gathered: the
+// key pair request options (with their PKCS#12 and file pages), the batch
+// configuration and the program's options.
+#pragma once
+
+#include "issuance/BatchP12Run.h"
+#include "requests/DlgReqBatchConfig.h"
+#include "requests/DlgReqKeyCert.h"
+
+class CRovOption;
+
+namespace issuance {
+
+BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& request,
+                                      const requests::CDlgReqBatchConfig::DATA& batch, const CRovOption& options);
+
+} // namespace issuance

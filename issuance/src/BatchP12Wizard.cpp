@@ -1,0 +1,64 @@
+#include "issuance/BatchP12Wizard.h"
+
+#include "core/RovOption.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace issuance {
+
+BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& request,
+                                      const requests::CDlgReqBatchConfig::DATA& batch, const CRovOption& options)
+{
+    BatchP12Settings s;
+    s.policyId = request.m_iCbxCertPolicy;
+    s.policyName = request.m_strCbxCertPolicy;
+    s.registrationMode = batch.m_iAccountMode;
+    s.updateMode = batch.m_bBtnSkipDifferent ? 1 : 0;
+    s.inputFile = batch.m_strBatchFile;
+    s.firstGiven = batch.m_bBtnFirst != 0;
+    s.firstRecord = batch.m_iFirst;
+    s.lastGiven = batch.m_bBtnLast != 0;
+    s.lastRecord = batch.m_iLast;
+    s.operationsLog = batch.m_registers[requests::kRegOperations];
+    s.errorLog = batch.m_registers[requests::kRegErrors];
+    s.goodRecords = batch.m_registers[requests::kRegCorrect];
+    s.badRecords = batch.m_registers[requests::kRegWrong];
+    s.reportFile = batch.m_registers[requests::kRegReport];
+    s.repFormat = options.GetBatchRepFormat();
+    s.baseFolder = options.GetSaveDefDir();
+    s.createDir = request.m_bBtnCreateDir != 0;
+    s.dirName = request.m_strEdDirName;
+    s.separateFiles = request.m_iP12File != 0;
+    s.trustedNames = options.GetCertificateNames();
+    s.trustedPaths = options.GetCertificatePaths();
+    if (const auto* p12 = request.m_pP12) {
+        s.p12FileName = p12->m_strEdFileName;
+        s.friendlyName = p12->m_strEdFriendlyName;
+        s.passwordMode = p12->m_iNUSPass;
+        s.passwordType = p12->m_iCbxPassType;
+        s.passwordLength = p12->m_iEdPassCount;
+        s.addTrustedCertificates = p12->m_bBtnAddCerts != 0;
+        if (!p12->m_strCbxPassTemplate.isEmpty())
+            s.envelopeTemplate = QDir(options.GetPassTemplateDir()).filePath(p12->m_strCbxPassTemplate);
+    }
+    if (const auto* files = request.m_pKeyCert) {
+        s.keyFileName = files->m_strEdPkName;
+        s.certFileName = files->m_strEdCertName;
+        s.certFormat = files->m_iCbxCertFormat;
+        s.writePublicKey = files->m_bBtnPub != 0;
+        s.publicKeyFileName = files->m_strEdPubName;
+        s.copyTrustedFiles = files->m_bBtnExt != 0;
+    }
+    // The envelope's print command, never through a shell.
+    s.envelopeFolder = options.GetPinPrinterTmpDir();
+    s.printerName = options.GetPinPrinterName();
+    QStringList command = QProcess::splitCommand(options.GetPinPrintProg());
+    if (!command.isEmpty()) {
+        s.printProgram = command.takeFirst();
+        s.printArguments = command;
+    }
+    return s;
+}
+
+} // namespace issuance
