@@ -3,15 +3,12 @@
 #include "issuance/DlgPersInfoFrame.h"
 
 #include "core/CaRequest.h"
-#include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypDask.h"
 #include "core/KypKey.h"
-#include "core/KypP7.h"
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
-#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
@@ -122,11 +119,6 @@ bool CarriesKey(const CVCert& cert, const EVP_PKEY* key)
     return evp && EVP_PKEY_eq(evp.get(), key) == 1;
 }
 
-QByteArray Utc(const QString& text)
-{
-    return text.toLatin1();
-}
-
 int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,
           CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
 {
@@ -210,86 +202,21 @@ int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, voca
     }
     if (p.CheckAbort())
         return kRunAborted;
-    r.dask_req_set_client_id(p.clientId);
-    r.dask_req_set_policy_id(o.policyId);
-    if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
-        r.dask_req_set_key_validity_str(Utc(o.keyFrom).constData(), Utc(o.keyTo).constData());
-    if (!o.certFrom.isEmpty() || !o.certTo.isEmpty())
-        r.dask_req_set_cert_validity_str(Utc(o.certFrom).constData(), Utc(o.certTo).constData());
-    r.dask_req_set_publish_accept(o.publish ? 1 : 0);
-    if (p.CheckAbort())
-        return kRunAborted;
-    // A request that cannot be signed is not sent.
     carequest::Bytes sent;
-    if (const int32_t rc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent)) {
-        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("SignRequest"), rc));
+    if (const int rc = SignCreateCert(r, o, p, doc, sent))
         return rc;
-    }
 
-    p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
     if (p.CheckAbort())
         return kRunAborted;
-    const BrixHandles h = doc.GetHandles();
-    CDynBuff reply;
-    int length = 0, unused = 0;
-    const int rc = brix_CreateCert(h.connection, h.userContext, h.sessionContext, 1, sent.data(),
-                                   static_cast<int>(sent.size()), reply.GetDataRef(), &length, &unused);
-    p.Report(rc == 0 ? kSuccess : kFailure,
-             GetResString(rc == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE));
-    // A failed call, or one without a reply, is a failure.
-    if (rc != 0 || length <= 0 || !*reply.GetDataRef()) {
-        const int code = rc != 0 ? rc : carequest::kWrongReply;
-        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("brix_CreateCert"), code), false, false);
-        return code;
-    }
-    reply.SetSizeIfUnset(length);
-    if (p.CheckAbort())
-        return kRunAborted;
-
-    Cp7cinfo cinfo;
-    Cdask_res res;
-    bool seen = false;
-    QString error;
-    const int32_t checked =
-        Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
-                           GetResString(IDS_CV_REQUEST_NAME), seen, error, {doc.GetSystemCert(), sent});
-    if (checked != 0 && !seen) {
-        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
-        return checked;
-    }
-    int32_t caseId = 0;
-    p.caseId = dask_res_get_request_id(res.GetHandle(), &caseId) == 0 ? caseId : 0;
-    if (checked != 0) {
-        p.certId = 0;
-        p.Report(kFailure, QString(error).remove(QLatin1Char('\n')));
-        p.Report(kRunning, QString(), false, false);
-        p.Report(kFailure, FormatRes(IDS_CV_CASE_REJECTED, p.caseId));
-        p.Report(kFailure, GetResString(IDS_RUN_REQUEST_FAILED), true);
-        p.Report(kRunning, QString(), false, false);
-        return checked;
-    }
-    if (p.CheckAbort())
-        return kRunAborted;
-    p.certId = res.dask_res_get_cert_id();
-    if (p.certId > 0) {
+    const CreateCertTexts texts{IDS_CV_REQUEST_NAME, IDS_CV_CASE_REJECTED, IDS_CV_CASE_PENDING, IDS_CV_CERT_ISSUED};
+    return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cvc_cert(res);
         // The certificate must carry the key that was sent.
-        if (!CarriesKey(cert, requestKey.get())) {
-            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
-            p.certId = 0;
-            return carequest::kWrongReply;
-        }
-    }
-    p.Report(kRunning, QString(), false, false);
-    if (p.certId <= 0) {
-        p.Report(kRunning, FormatRes(IDS_CV_CASE_PENDING, p.caseId));
-        p.Report(kSuccess, GetResString(IDS_RUN_NO_CERT_PENDING), true);
-        return 0;
-    }
-    p.Report(kSuccess, FormatRes(IDS_CV_CERT_ISSUED, p.certId, p.caseId));
-    p.Report(kSuccess, GetResString(IDS_RUN_REQUEST_DONE), true);
-    p.Report(kRunning, QString(), false, false);
-    return 0;
+        if (CarriesKey(cert, requestKey.get()))
+            return true;
+        p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
+        return false;
+    });
 }
 
 int Guarded(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,

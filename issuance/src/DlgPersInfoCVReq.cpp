@@ -14,7 +14,7 @@ namespace issuance {
 
 namespace {
 
-constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int kPlain = 0;
 
 } // namespace
 
@@ -35,12 +35,7 @@ void TakeBuilderBounds(P10RunOptions& o, const vocabulary::IdReqInterface* build
 
 void ResolveOutputNames(CTokenPersParams& p, const P10RunOptions& o, QString& dirName, QString& certName)
 {
-    p.nameTags.Add(QStringLiteral("$(CertPolicyName)"), p.policyName);
-    p.nameTags.Add(QStringLiteral("$(CertPolicyID)"), QString::number(p.policyId));
-    p.nameTags.Add(QStringLiteral("$(CaseID)"), QString::number(p.caseId));
-    p.nameTags.Add(QStringLiteral("$(CertID)"), QString::number(p.certId));
-    p.nameTags.Add(QStringLiteral("$(ClientID)"), QString::number(p.clientId));
-    p.nameTags.Add(QStringLiteral("$(ClientDisplayName)"), p.clientName);
+    AddNameTags(p);
     dirName = o.dirName;
     certName = o.certName;
     p.nameTags.ReplaceInPath(dirName);
@@ -84,7 +79,6 @@ int CDlgPersInfoCVReq::Work(CTokenPersParams& params)
     auto& p = static_cast<PARAMS&>(params);
     IRunReport* report = p.GetReport();
     p.StampStart();
-    p.StampEnd();
     report->StartClock();
     p.Report(kPlain, FormatRes(IDS_RUN_SUBSCRIBER, p.options.subscriberText), false, false);
     p.Report(kPlain, FormatRes(IDS_RUN_PARENT_NODE, p.options.parentNodeText), false, false);
@@ -97,18 +91,11 @@ int CDlgPersInfoCVReq::Work(CTokenPersParams& params)
     if (!doc)
         return -1;
     const int result = IssueCVCertificate(p.runKind == 1, p.options, p.builder, p, *doc, p.cert);
+    p.StampEnd();
     if (result == kRunAborted)
         return result;
 
-    p.Report(kRunning, QString(), false, false);
-    if (result != 0) {
-        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
-    } else if (p.certId > 0) {
-        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
-        p.Report(kPlain, QString(), false, false);
-        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
-    }
-    p.Report(kRunning, QString(), false, false);
+    ReportRunOutcome(p, result);
     ResolveOutputNames(p, p.options, p.dirName, p.certName);
     if (p.CheckAbort())
         return kRunAborted;

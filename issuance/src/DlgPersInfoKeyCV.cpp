@@ -18,7 +18,7 @@ namespace issuance {
 
 namespace {
 
-constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
+constexpr int kPlain = 0;
 constexpr int32_t kKeyNotMade = 9473;
 constexpr int kPasswordLength = 20;
 
@@ -43,7 +43,7 @@ P10RunOptions IssueOptions(const KeyCvRunOptions& o)
 CDlgPersInfoKeyCV::CDlgPersInfoKeyCV(CRovDoc* doc, int32_t clientId, const QString& clientName,
                                      const KeyCvRunOptions& options, vocabulary::IdReqInterface* builder,
                                      QWidget* parent)
-    : CDlgPersInfoFrame(doc, parent, QStringLiteral("CDlgPersInfoKeyCV"), m_block, kRunIds269)
+    : CDlgKeyRunFrame(doc, parent, QStringLiteral("CDlgPersInfoKeyCV"), m_block)
 {
     m_block.dialog = this;
     m_block.options = options;
@@ -72,7 +72,6 @@ int CDlgPersInfoKeyCV::Work(CTokenPersParams& params)
     auto& p = static_cast<PARAMS&>(params);
     IRunReport* report = p.GetReport();
     p.StampStart();
-    p.StampEnd();
     report->StartClock();
     p.Report(kPlain, FormatRes(IDS_RUN_SUBSCRIBER, p.options.subscriberText), false, false);
     p.Report(kPlain, FormatRes(IDS_RUN_PARENT_NODE, p.options.parentNodeText), false, false);
@@ -93,19 +92,13 @@ int CDlgPersInfoKeyCV::Work(CTokenPersParams& params)
             return kRunAborted;
         result = IssueCVCertificateForKey(p.key.GetHandle(), issue, p.builder, p, *doc, p.cert);
     }
+    p.StampEnd();
     if (result == kRunAborted)
         return result;
 
-    p.Report(kRunning, QString(), false, false);
-    if (result != 0) {
-        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
-    } else if (p.certId > 0) {
-        p.password = RandomAlnumString(kPasswordLength);
-        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
-        p.Report(kPlain, QString(), false, false);
-        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
-    }
-    p.Report(kRunning, QString(), false, false);
+    if (result == 0 && p.certId > 0)
+        p.password.bytes = RandomAlnumString(kPasswordLength).toUtf8();
+    ReportRunOutcome(p, result);
     P10RunOptions names = issue;
     names.dirName = p.options.dirName;
     names.certName = p.options.certName;
@@ -130,8 +123,10 @@ bool CDlgPersInfoKeyCV::SaveOutputs(const QString& stem, const QString& baseFold
     QString folder = stem;
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    return SaveKeyCvFiles(m_block.options, m_block, m_block.key, m_block.cert, m_block.password, m_block.names, folder,
-                          baseFolder);
+    const bool written = SaveKeyCvFiles(m_block.options, m_block, m_block.key, m_block.cert, m_block.password,
+                                        m_block.names, folder, baseFolder);
+    SaveWritten(written);
+    return written;
 }
 
 uint32_t CDlgPersInfoKeyCV::NotSavedQuestion() const
@@ -139,10 +134,11 @@ uint32_t CDlgPersInfoKeyCV::NotSavedQuestion() const
     return IDS_RUN_KEYS_NOT_SAVED;
 }
 
-KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options)
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyRunPrints& prints)
 {
     const requests::CDlgReqKeyCert::DATA& d = options.Data();
     KeyCvRunOptions o;
+    static_cast<KeyRunPrints&>(o) = prints;
     o.policyName = d.m_strCbxCertPolicy;
     o.policyId = d.m_iCbxCertPolicy;
     o.createDir = d.m_bBtnCreateDir != 0;
@@ -159,10 +155,10 @@ KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options)
 }
 
 int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
-                 vocabulary::IdReqInterface* builder, QWidget* parent)
+                 const KeyRunPrints& prints, vocabulary::IdReqInterface* builder, QWidget* parent)
 {
-    CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options), builder,
-                          parent);
+    CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options, prints),
+                          builder, parent);
     return run.DoModal();
 }
 

@@ -33,7 +33,7 @@ constexpr int kPlain = 0;
 CDlgPersInfoKeyCert::CDlgPersInfoKeyCert(CRovDoc* doc, int32_t clientId, const QString& clientName,
                                          const KeyCertRunOptions& options, vocabulary::IdReqInterface* builder,
                                          QWidget* parent)
-    : CDlgPersInfoFrame(doc, parent, u"CDlgPersInfoKeyCert"_s, m_block, kRunIds269)
+    : CDlgKeyRunFrame(doc, parent, u"CDlgPersInfoKeyCert"_s, m_block)
 {
     m_block.dialog = this;
     m_block.options = options;
@@ -43,13 +43,6 @@ CDlgPersInfoKeyCert::CDlgPersInfoKeyCert(CRovDoc* doc, int32_t clientId, const Q
     m_block.clientName = clientName;
     m_block.policyName = options.policyName;
     m_block.policyId = options.policyId;
-    // The reprints follow a save, not the issue.
-    connect(this, &CDlgPersInfoFrame::RunEnded, this, [this] {
-        for (QWidget* w : {static_cast<QWidget*>(Form().reprintLabelButton),
-                           static_cast<QWidget*>(Form().reprintDocButton),
-                           static_cast<QWidget*>(Form().reprintEnvelopeButton)})
-            w->setEnabled(false);
-    });
 }
 
 CDlgPersInfoKeyCert::~CDlgPersInfoKeyCert()
@@ -62,15 +55,6 @@ void CDlgPersInfoKeyCert::FillRun()
     Form().policyLabel->setText(m_block.options.policyName);
     Form().subscriberLabel->setText(m_block.options.subscriberText);
     setWindowTitle(GetResString(IDS_KEYCERT_CAPTION));
-    m_saveText = Form().saveAndPrintButton->text();
-}
-
-void CDlgPersInfoKeyCert::AfterFill()
-{
-    CDlgPersInfoFrame::AfterFill();
-    // The password envelope follows a save too.
-    if (WantsEnvelope())
-        Form().saveAndPrintButton->setText(m_saveText);
 }
 
 int CDlgPersInfoKeyCert::Work(CTokenPersParams& params)
@@ -116,86 +100,15 @@ bool CDlgPersInfoKeyCert::SaveOutputs(const QString& stem, const QString& baseFo
         OPENSSL_cleanse(dlg.m_strRepeat.data(), static_cast<size_t>(dlg.m_strRepeat.size()) * 2);
         return true;
     };
-    m_lastSaveWritten =
+    const bool written =
         SaveKeyAndCertificate(m_block.options, m_block, m_block.result, folder, baseFolder, typed, m_block.password);
-    const KeyCertRunOptions& o = m_block.options;
-    if (m_lastSaveWritten && o.manualReport && !o.reportsFolder.isEmpty()) {
-        QString line = o.reportFormat;
-        CStrReplacer tags;
-        RunTags(tags);
-        tags.Replace(line);
-        m_block.nameTags.Replace(line);
-        QFile report(QDir(o.reportsFolder).filePath(u"RaportManualny.txt"_s));
-        if (report.open(QIODevice::WriteOnly | QIODevice::Append))
-            report.write((line + u'\n').toUtf8());
-    }
-    return m_lastSaveWritten;
+    SaveWritten(written);
+    return written;
 }
 
 bool CDlgPersInfoKeyCert::WantsEnvelope() const
 {
     return m_block.options.p12File == 0 && m_block.options.passwordMode == 2;
-}
-
-void CDlgPersInfoKeyCert::PrintDocuments()
-{
-    // Nothing is printed for files that were not written.
-    if (!m_lastSaveWritten)
-        return;
-    Form().reprintLabelButton->setEnabled(WantsLabel());
-    Form().reprintDocButton->setEnabled(WantsDocumentation());
-    Form().reprintEnvelopeButton->setEnabled(WantsEnvelope());
-    PrintEnvelope();
-    PrintLabel();
-    PrintDocumentation();
-}
-
-void CDlgPersInfoKeyCert::RunTags(CStrReplacer& tags) const
-{
-    const PARAMS& p = m_block;
-    const QDateTime now = QDateTime::currentDateTime();
-    tags.Add(u"$(Tab)"_s, u"\t"_s);
-    // The password is only ever the envelope's.
-    tags.Add(u"$(PIN)"_s, QString());
-    tags.Add(u"$(CURRENT_DATA)"_s, now.toString(u"yyyy-MM-dd"_s));
-    tags.Add(u"$(PRINT_DATA_DMR)"_s, now.toString(u"dd.MM.yyyy"_s));
-    tags.Add(u"$(PRINT_TIME_HMS)"_s, now.toString(u"hh:mm:ss"_s));
-    tags.Add(u"$(OperType)"_s, GetResString(IDS_KEYCERT_OPER_TYPE));
-    tags.Add(u"$(DATA_START)"_s, p.GetStart().toString(u"yyyy-MM-dd"_s));
-    tags.Add(u"$(TIME_START)"_s, p.GetStart().toString(u"hh:mm:ss"_s));
-    tags.Add(u"$(DATA_END)"_s, p.GetEnd().toString(u"yyyy-MM-dd"_s));
-    tags.Add(u"$(TIME_END)"_s, p.GetEnd().toString(u"hh:mm:ss"_s));
-    tags.Add(u"$(TIMESPAN)"_s, FormatTimespan(p.GetStart().secsTo(p.GetEnd())));
-    CSmartTag session;
-    session.SetRtfEscape(false);
-    if (CRovDoc* doc = p.GetDoc())
-        doc->SetSmartTags(session);
-    session.ExportTo(tags);
-    if (p.builder)
-        p.builder->m_tags.ExportTo(tags);
-}
-
-void CDlgPersInfoKeyCert::PrintEnvelope()
-{
-    if (!WantsEnvelope() || m_block.password.bytes.isEmpty())
-        return;
-    CStrReplacer tags;
-    RunTags(tags);
-    PrintPasswordEnvelope(m_block.options, m_block, tags, m_block.password);
-}
-
-void CDlgPersInfoKeyCert::PrintLabel()
-{
-    CStrReplacer tags;
-    RunTags(tags);
-    PrintDocument(m_block.options.label, m_block, tags);
-}
-
-void CDlgPersInfoKeyCert::PrintDocumentation()
-{
-    CStrReplacer tags;
-    RunTags(tags);
-    PrintDocument(m_block.options.documentation, m_block, tags);
 }
 
 uint32_t CDlgPersInfoKeyCert::NotSavedQuestion() const

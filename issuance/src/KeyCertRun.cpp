@@ -8,6 +8,7 @@
 #include "core/KeyArchive.h"
 #include "core/KypDask.h"
 #include "core/ResString.h"
+#include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "requests/DocKeyArchive.h"
 #include "resources/string_ids.h"
@@ -21,6 +22,7 @@
 #include "kyp/x509.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -340,7 +342,7 @@ bool SaveKeyAndCertificate(const KeyCertRunOptions& o, const CTokenPersParams& p
     });
 }
 
-bool PrintPasswordEnvelope(const KeyCertRunOptions& o, const CTokenPersParams& p, const CStrReplacer& tags,
+bool PrintPasswordEnvelope(const KeyRunPrints& o, const CTokenPersParams& p, const CStrReplacer& tags,
                            const Secret& password)
 {
     p.Report(kRunning, QString(), false, false);
@@ -367,6 +369,41 @@ bool PrintPasswordEnvelope(const KeyCertRunOptions& o, const CTokenPersParams& p
         return true;
     p.Report(kFailure, GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED));
     return false;
+}
+
+void AddRunTags(CStrReplacer& tags, const CTokenPersParams& p, const vocabulary::IdReqInterface* builder)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    tags.Add(u"$(Tab)"_s, u"\t"_s);
+    tags.Add(u"$(PIN)"_s, QString());
+    tags.Add(u"$(CURRENT_DATA)"_s, now.toString(u"yyyy-MM-dd"_s));
+    tags.Add(u"$(PRINT_DATA_DMR)"_s, now.toString(u"dd.MM.yyyy"_s));
+    tags.Add(u"$(PRINT_TIME_HMS)"_s, now.toString(u"hh:mm:ss"_s));
+    tags.Add(u"$(OperType)"_s, GetResString(IDS_KEYCERT_OPER_TYPE));
+    tags.Add(u"$(DATA_START)"_s, p.GetStart().toString(u"yyyy-MM-dd"_s));
+    tags.Add(u"$(TIME_START)"_s, p.GetStart().toString(u"hh:mm:ss"_s));
+    tags.Add(u"$(DATA_END)"_s, p.GetEnd().toString(u"yyyy-MM-dd"_s));
+    tags.Add(u"$(TIME_END)"_s, p.GetEnd().toString(u"hh:mm:ss"_s));
+    tags.Add(u"$(TIMESPAN)"_s, CDlgPersInfoFrame::FormatTimespan(p.GetStart().secsTo(p.GetEnd())));
+    CSmartTag session;
+    session.SetRtfEscape(false);
+    if (CRovDoc* doc = p.GetDoc())
+        doc->SetSmartTags(session);
+    session.ExportTo(tags);
+    if (builder)
+        builder->m_tags.ExportTo(tags);
+}
+
+void WriteManualReportLine(const KeyRunPrints& o, const CTokenPersParams& p, const CStrReplacer& tags)
+{
+    if (!o.manualReport || o.reportsFolder.isEmpty())
+        return;
+    QString line = o.reportFormat;
+    tags.Replace(line);
+    p.nameTags.Replace(line);
+    QFile report(QDir(o.reportsFolder).filePath(u"RaportManualny.txt"_s));
+    if (report.open(QIODevice::WriteOnly | QIODevice::Append))
+        report.write((line + u'\n').toUtf8());
 }
 
 bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStrReplacer& tags)

@@ -61,7 +61,7 @@ EvpPtr PrivateKey(const Cpkey& key)
 }
 
 // Writes the bytes to a file only its owner can read (also when it existed).
-bool WriteOwnerOnly(const QString& path, const QByteArray& bytes)
+bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
@@ -126,20 +126,20 @@ bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, Cpkey& key, IR
 }
 
 bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& params, const Cpkey& key,
-                    const CVCert& cert, const QString& password, const KeyCvFileNames& names, const QString& folder,
+                    const CVCert& cert, const Secret& password, const KeyCvFileNames& names, const QString& folder,
                     const QString& baseFolder)
 {
     bool all = WriteFile(params, folder, baseFolder, names.key, IDS_CV_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED,
                          [&](const QString& path) {
                              const EvpPtr evp = PrivateKey(key);
                              BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
-                             QByteArray secret = password.toUtf8();
+                             QByteArray secret = password.bytes;
                              const bool encoded =
                                  evp && bio && !secret.isEmpty() &&
                                  PEM_write_bio_PKCS8PrivateKey(bio.get(), evp.get(), EVP_aes_256_cbc(), secret.data(),
                                                                static_cast<int>(secret.size()), nullptr, nullptr) == 1;
                              OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
-                             return encoded && WriteOwnerOnly(path, BioBytes(bio.get()));
+                             return encoded && WriteOwnerOnlyFile(path, BioBytes(bio.get()));
                          });
     all = WriteFile(params, folder, baseFolder, names.cert, IDS_RUN_CERT_WRITTEN, IDS_RUN_CERT_WRITE_FAILED,
                     [&](const QString& path) {

@@ -188,18 +188,9 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
             r.dask_req_set_extensions(extensions);
         }
     }
-    r.dask_req_set_client_id(p.clientId);
-    r.dask_req_set_policy_id(o.policyId);
-    if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
-        r.dask_req_set_key_validity_str(Utc(o.keyFrom).constData(), Utc(o.keyTo).constData());
-    if (!o.certFrom.isEmpty() || !o.certTo.isEmpty())
-        r.dask_req_set_cert_validity_str(Utc(o.certFrom).constData(), Utc(o.certTo).constData());
-    r.dask_req_set_publish_accept(o.publish ? 1 : 0);
     carequest::Bytes sent;
-    if (const int32_t rc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent)) {
-        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("SignRequest"), rc));
+    if (const int rc = SignCreateCert(r, o, p, doc, sent))
         return rc;
-    }
     if (p.CheckAbort())
         return kRunAborted;
 
@@ -217,8 +208,26 @@ bool WriteOne(const Cx509cert& cert, const QString& path, int format)
 
 } // namespace
 
-int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent, const EVP_PKEY* key,
-                   const QString& keySource, Cx509cert& cert)
+int SignCreateCert(Cdask_req& r, const P10RunOptions& o, CTokenPersParams& p, CRovDoc& doc,
+                   std::vector<unsigned char>& sent)
+{
+    r.dask_req_set_client_id(p.clientId);
+    r.dask_req_set_policy_id(o.policyId);
+    if (!o.keyFrom.isEmpty() || !o.keyTo.isEmpty())
+        r.dask_req_set_key_validity_str(Utc(o.keyFrom).constData(), Utc(o.keyTo).constData());
+    if (!o.certFrom.isEmpty() || !o.certTo.isEmpty())
+        r.dask_req_set_cert_validity_str(Utc(o.certFrom).constData(), Utc(o.certTo).constData());
+    r.dask_req_set_publish_accept(o.publish ? 1 : 0);
+    // A request that cannot be signed is not sent.
+    if (const int32_t rc = carequest::SignRequest(r, doc.GetOperatorCert(), doc.GetOperatorKey(), sent)) {
+        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("SignRequest"), rc));
+        return rc;
+    }
+    return 0;
+}
+
+int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent,
+                          const CreateCertTexts& texts, const std::function<bool(Cdask_res&)>& take)
 {
     p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
     const BrixHandles h = doc.GetHandles();
@@ -228,6 +237,7 @@ int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned
                                    static_cast<int>(sent.size()), reply.GetDataRef(), &length, &unused);
     p.Report(rc == 0 ? kSuccess : kFailure,
              GetResString(rc == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE));
+    // A failed call, or one without a reply, is a failure.
     if (rc != 0 || length <= 0 || !*reply.GetDataRef()) {
         const int code = rc != 0 ? rc : carequest::kWrongReply;
         p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("brix_CreateCert"), code), false, false);
@@ -241,7 +251,7 @@ int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned
     QString error;
     const int32_t checked =
         Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
-                           GetResString(IDS_RUN_P10_REQUEST_NAME), seen, error, {doc.GetSystemCert(), sent});
+                           GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent});
     if (checked != 0 && !seen) {
         p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
         return checked;
@@ -253,30 +263,40 @@ int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned
         p.certId = 0;
         p.Report(kFailure, QString(error).remove(QLatin1Char('\n')));
         p.Report(kRunning, QString(), false, false);
-        p.Report(kFailure, FormatRes(IDS_RUN_CASE_REJECTED, p.caseId));
+        p.Report(kFailure, FormatRes(texts.caseRejected, p.caseId));
         p.Report(kFailure, GetResString(IDS_RUN_REQUEST_FAILED), true);
         p.Report(kRunning, QString(), false, false);
         return checked;
     }
     p.certId = res.dask_res_get_cert_id();
-    if (p.certId > 0) {
-        cert.dask_res_get_cert(res);
-        if (!CarriesKey(cert, key)) {
-            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, keySource));
-            p.certId = 0;
-            return carequest::kWrongReply;
-        }
+    if (p.certId > 0 && !take(res)) {
+        p.certId = 0;
+        return carequest::kWrongReply;
     }
     p.Report(kRunning, QString(), false, false);
     if (p.certId <= 0) {
-        p.Report(kRunning, FormatRes(IDS_RUN_CASE_PENDING, p.caseId));
+        p.Report(kRunning, FormatRes(texts.casePending, p.caseId));
         p.Report(kSuccess, GetResString(IDS_RUN_NO_CERT_PENDING), true);
         return 0;
     }
-    p.Report(kSuccess, FormatRes(IDS_RUN_CERT_ISSUED, p.certId, p.caseId));
+    p.Report(kSuccess, FormatRes(texts.certIssued, p.certId, p.caseId));
     p.Report(kSuccess, GetResString(IDS_RUN_REQUEST_DONE), true);
     p.Report(kRunning, QString(), false, false);
     return 0;
+}
+
+int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent, const EVP_PKEY* key,
+                   const QString& keySource, Cx509cert& cert)
+{
+    const CreateCertTexts texts{IDS_RUN_P10_REQUEST_NAME, IDS_RUN_CASE_REJECTED, IDS_RUN_CASE_PENDING,
+                                IDS_RUN_CERT_ISSUED};
+    return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
+        cert.dask_res_get_cert(res);
+        if (CarriesKey(cert, key))
+            return true;
+        p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, keySource));
+        return false;
+    });
 }
 
 int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,

@@ -194,7 +194,7 @@ void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
                                     KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
             run.DoModal();
         } else if (format == requests::kFormatCv && content.GetRequest()) {
-            RunKeyPairCv(doc, client, options, content.GetRequest(), view);
+            RunKeyPairCv(doc, client, options, KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
         }
         return;
     }

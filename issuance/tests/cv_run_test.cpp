@@ -205,7 +205,9 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
 
 // The key pair run: the private key encrypted under the run's random
 // password in a file only its owner reads, the CV certificate of its public
-// key, and the public key; the password is never in the report.
+// key, and the public key; the password is never in the report, only in the
+// printed envelope, whose file is gone after; the label and the manual
+// report line follow the save, without the password.
 TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
 {
     vocabulary::IdReqInterface builder;
@@ -220,6 +222,28 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
     o.subscriberText = QStringLiteral("Jan Kowalski");
     for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
         ASSERT_TRUE(gui::SetUiLanguage(lang));
+        // The print stub appends the printed file's path and its contents.
+        const QString args = base + QStringLiteral("/args_") + QString::fromUtf8(suffix);
+        const QString printed = base + QStringLiteral("/printed_") + QString::fromUtf8(suffix);
+        const issuance::PrintCommand stub{QStringLiteral("/bin/sh"), QStringLiteral("drukarka"),
+                                          {QStringLiteral("-c"), QStringLiteral("echo \"$0\" >> \"$1\"; cat \"$0\" >> \"$2\""),
+                                           QStringLiteral("%f"), args, printed},
+                                          {}};
+        const auto templ = [&](const char* name, const char* text) {
+            const std::string path = scratch(std::string(name) + suffix);
+            std::ofstream(path) << text;
+            return QString::fromStdString(path);
+        };
+        o.envelopeTemplate = templ("koperta_", "PIN=$(PIN);CERT=$(CertID)\n");
+        o.envelopePrint = stub;
+        o.label.asked = true;
+        o.label.templatePath = templ("etykieta_", "LABEL $(CertID) [$(PIN)] $(OperType)\n");
+        o.label.outputFolder = base;
+        o.label.filePattern = QStringLiteral("label_$(CertID).txt");
+        o.label.print = stub;
+        o.manualReport = true;
+        o.reportsFolder = base + QLatin1Char('/') + QString::fromUtf8(suffix);
+        o.reportFormat = QStringLiteral("$(CertID);$(PIN);$(ClientDisplayName)");
         issuance::CDlgPersInfoKeyCV dlg(doc.get(), 7, QStringLiteral("Jan Kowalski"), o, &builder, nullptr);
         dlg.show();
         ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -235,6 +259,20 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
         Shot(dlg, (std::string("run_key_cv_") + suffix).c_str());
         EXPECT_FALSE(Report(dlg).contains(password));
+        // Printed: the envelope with the password, then the label without it.
+        const QString printedText = QString::fromUtf8(policy_data::ReadAll(printed.toStdString()));
+        EXPECT_EQ(printedText, QStringLiteral("PIN=%1;CERT=%2\nLABEL %2 [] %3\n")
+                                   .arg(password)
+                                   .arg(certId)
+                                   .arg(GetResString(IDS_KEYCERT_OPER_TYPE)));
+        const QStringList printedFiles =
+            QString::fromUtf8(policy_data::ReadAll(args.toStdString())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(printedFiles.size(), 2);
+        EXPECT_FALSE(QFile::exists(printedFiles[0])) << printedFiles[0].toStdString();
+        EXPECT_TRUE(gui::ctrl<QPushButton>(&dlg, 22791)->isEnabled());
+        EXPECT_TRUE(gui::ctrl<QPushButton>(&dlg, 22789)->isEnabled());
+        EXPECT_EQ(policy_data::ReadAll(folder.toStdString() + "/RaportManualny.txt"),
+                  std::to_string(certId) + ";;Jan Kowalski\n");
 
         const QDir out(folder);
         const std::string keyFile = out.filePath(QStringLiteral("key_%1.pem").arg(certId)).toStdString();

@@ -1,13 +1,14 @@
 // The run window of a key pair and CV certificate: the program makes the key
 // pair, the CA certifies its public key as a CV certificate; save and print
 // writes the private key (encrypted under a random password), the CV
-// certificate and, when asked, the public key.
+// certificate and, when asked, the public key, then prints the password
+// envelope, the label and the documentation.
 #pragma once
 
 #include "core/KypCert.h"
 #include "core/KypKey.h"
-#include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCvRun.h"
+#include "issuance/KeyRunFrame.h"
 
 #include <cstdint>
 
@@ -24,7 +25,7 @@ class IdReqInterface;
 
 namespace issuance {
 
-class CDlgPersInfoKeyCV : public CDlgPersInfoFrame {
+class CDlgPersInfoKeyCV : public CDlgKeyRunFrame {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgPersInfoKeyCV, 1, 0)
@@ -37,7 +38,7 @@ public:
         KeyCvFileNames names;
         Cpkey key;            // the key pair
         CVCert cert;          // the issued CV certificate
-        QString password;     // of the private key file; never reported
+        Secret password;      // of the private key file; only the envelope shows it
     };
 
     // The builder (may be null) gives the key's algorithm, the subject and
@@ -47,9 +48,9 @@ public:
     ~CDlgPersInfoKeyCV() override;
 
     const PARAMS& Block() const { return m_block; }
-    // The password of the private key file written by save and print, for
-    // the one who hands it over; empty before an issue.
-    const QString& KeyPassword() const { return m_block.password; }
+    // The password of the private key file, which the envelope carries;
+    // empty before an issue.
+    QString KeyPassword() const { return QString::fromUtf8(m_block.password.bytes); }
 
 protected:
     int Work(CTokenPersParams& params) override;
@@ -57,18 +58,24 @@ protected:
     RunOutputNames OutputNames() const override;
     bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
     uint32_t NotSavedQuestion() const override;
+    // The key cannot be opened without its password: the envelope always follows a save.
+    bool WantsEnvelope() const override { return true; }
+    const KeyRunPrints& Prints() const override { return m_block.options; }
+    const vocabulary::IdReqInterface* RunBuilder() const override { return m_block.builder; }
+    const Secret& EnvelopePassword() const override { return m_block.password; }
 
 private:
     PARAMS m_block;
 };
 
-// The run's options from the key pair wizard's options step.
-KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options);
+// The run's options from the key pair wizard's options step and the
+// printouts the X.509 run would make.
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyRunPrints& prints);
 
 // The key pair wizard's run for a policy of a CV profile: the window run
-// modally for the subscriber, with the options step's choices and the
-// content step's builder; its result.
+// modally for the subscriber, with the options step's choices, the
+// printouts and the content step's builder; its result.
 int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
-                 vocabulary::IdReqInterface* builder, QWidget* parent);
+                 const KeyRunPrints& prints, vocabulary::IdReqInterface* builder, QWidget* parent);
 
 } // namespace issuance

@@ -4,8 +4,8 @@
 // the identification label and the documentation.
 #pragma once
 
-#include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
+#include "issuance/KeyRunFrame.h"
 
 namespace vocabulary {
 class IdReqInterface;
@@ -13,7 +13,7 @@ class IdReqInterface;
 
 namespace issuance {
 
-class CDlgPersInfoKeyCert : public CDlgPersInfoFrame {
+class CDlgPersInfoKeyCert : public CDlgKeyRunFrame {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgPersInfoKeyCert, 1, 0)
@@ -37,25 +37,16 @@ public:
 protected:
     int Work(CTokenPersParams& params) override;
     void FillRun() override;
-    void AfterFill() override;
     RunOutputNames OutputNames() const override;
     bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
-    void PrintDocuments() override;
-    bool WantsLabel() const override { return m_block.options.label.asked; }
-    bool WantsDocumentation() const override { return m_block.options.documentation.asked; }
     bool WantsEnvelope() const override;
-    void PrintLabel() override;
-    void PrintDocumentation() override;
-    void PrintEnvelope() override;
     uint32_t NotSavedQuestion() const override;
+    const KeyRunPrints& Prints() const override { return m_block.options; }
+    const vocabulary::IdReqInterface* RunBuilder() const override { return m_block.builder; }
+    const Secret& EnvelopePassword() const override { return m_block.password; }
 
 private:
-    // The tags of the printed documents (never the password).
-    void RunTags(CStrReplacer& tags) const;
-
     PARAMS m_block;
-    bool m_lastSaveWritten = false;
-    QString m_saveText; // the save command's caption when something is printed
 };
 
 } // namespace issuance

@@ -41,8 +41,19 @@ struct DocumentPrint {
     PrintCommand print;
 };
 
+// What a key pair run prints after a save, and its manual report line.
+struct KeyRunPrints {
+    QString envelopeTemplate;  // the password envelope's template file
+    PrintCommand envelopePrint;
+    DocumentPrint label, documentation;
+    // A line of the manual report ("RaportManualny.txt" in the reports
+    // folder) after each save that wrote every file; no folder, no line.
+    bool manualReport = false;
+    QString reportsFolder, reportFormat;
+};
+
 // What the options pages and the options give the run.
-struct KeyCertRunOptions {
+struct KeyCertRunOptions : KeyRunPrints {
     QString policyName;
     int32_t policyId = 0;
     QString subscriberText, parentNodeText;
@@ -61,13 +72,6 @@ struct KeyCertRunOptions {
     int certFormat = 2;        // separate certificate file: 1 DER, 2 PEM
     bool writePublicKey = false;
     bool copyTrusted = false;  // separate files: copies of the trusted certificate files
-    QString envelopeTemplate;  // the password envelope's template file
-    PrintCommand envelopePrint;
-    DocumentPrint label, documentation;
-    // A line of the manual report ("RaportManualny.txt" in the reports
-    // folder) after each save that wrote every file; no folder, no line.
-    bool manualReport = false;
-    QString reportsFolder, reportFormat;
 };
 
 // What the issue keeps for saving.
@@ -93,8 +97,16 @@ bool SaveKeyAndCertificate(const KeyCertRunOptions& options, const CTokenPersPar
 
 // Prints the password envelope: the template with "$(PIN)" and the tags
 // filled, from a private temporary file. False when nothing was printed.
-bool PrintPasswordEnvelope(const KeyCertRunOptions& options, const CTokenPersParams& params, const CStrReplacer& tags,
+bool PrintPasswordEnvelope(const KeyRunPrints& options, const CTokenPersParams& params, const CStrReplacer& tags,
                            const Secret& password);
+
+// The tags of a key pair run's printouts and report line: the session's,
+// the run's times and type and the builder's (may be null); "$(PIN)" is
+// always empty, the password being only ever the envelope's.
+void AddRunTags(CStrReplacer& tags, const CTokenPersParams& params, const vocabulary::IdReqInterface* builder);
+
+// Appends the manual report line, its tags filled, when one is asked.
+void WriteManualReportLine(const KeyRunPrints& options, const CTokenPersParams& params, const CStrReplacer& tags);
 
 // Prints a document's copies; false when a copy was not printed.
 bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags);

@@ -4,6 +4,7 @@
 // only; the CV certificate; the public key when asked. Widget-free.
 #pragma once
 
+#include "issuance/KeyCertRun.h"
 #include "issuance/RunContext.h"
 
 #include <QString>
@@ -19,8 +20,9 @@ class IdReqInterface;
 
 namespace issuance {
 
-// What the options page gives the run.
-struct KeyCvRunOptions {
+// What the options page gives the run; the password envelope, the label,
+// the documentation and the manual report line as the X.509 run's.
+struct KeyCvRunOptions : KeyRunPrints {
     QString policyName;
     int32_t policyId = 0;
     bool createDir = false;     // the files go to a folder of their own
@@ -49,7 +51,7 @@ struct KeyCvFileNames {
 // folder as "<certId>_<caseId>_<GUID>" with its own extension. The private
 // key is encrypted with password. True only when every file was written.
 bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& params, const Cpkey& key,
-                    const CVCert& cert, const QString& password, const KeyCvFileNames& names, const QString& folder,
+                    const CVCert& cert, const Secret& password, const KeyCvFileNames& names, const QString& folder,
                     const QString& baseFolder);
 
 } // namespace issuance

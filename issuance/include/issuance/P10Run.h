@@ -11,9 +11,12 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CRovDoc;
+class Cdask_req;
+class Cdask_res;
 class Cx509cert;
 struct evp_pkey_st;
 
@@ -51,6 +54,25 @@ struct P10RunOptions {
 // of what failed (each failure reported as a line first).
 int IssueP10Certificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
                         CTokenPersParams& params, CRovDoc& doc, Cx509cert& cert);
+
+// Gives the certificate-issue request the subscriber, the policy, the
+// validity bounds and the publication consent of the options and signs it
+// into sent: 0, or the signer's code after its line.
+int SignCreateCert(Cdask_req& request, const P10RunOptions& options, CTokenPersParams& params, CRovDoc& doc,
+                   std::vector<unsigned char>& sent);
+
+// The texts that name a run's request in its report.
+struct CreateCertTexts {
+    uint32_t requestName, caseRejected, casePending, certIssued;
+};
+
+// Sends the signed certificate-issue request and checks the reply: 0 when
+// it was carried out (params.certId above 0: issued, and take, given the
+// response, kept its certificate; 0: waiting for acceptance), or the code
+// of what failed, each failure reported first. take returns false, after
+// its own line, for a certificate that is not the one asked for.
+int SendCreateCertRequest(CTokenPersParams& params, CRovDoc& doc, const std::vector<unsigned char>& sent,
+                          const CreateCertTexts& texts, const std::function<bool(Cdask_res&)>& take);
 
 // Sends the signed certificate-issue request and reads the reply: 0 when
 // it was carried out (params.certId above 0: issued, into cert, which must

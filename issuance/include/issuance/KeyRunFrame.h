@@ -1,0 +1,44 @@
+// The frame of the key pair runs: a save that wrote every file adds the
+// manual report line, then prints the password envelope, the label and the
+// documentation and offers their reprints.
+#pragma once
+
+#include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyCertRun.h"
+
+namespace vocabulary {
+class IdReqInterface;
+}
+
+namespace issuance {
+
+class CDlgKeyRunFrame : public CDlgPersInfoFrame {
+protected:
+    CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params);
+
+    // What the run prints, its builder (may be null) and the password the envelope carries.
+    virtual const KeyRunPrints& Prints() const = 0;
+    virtual const vocabulary::IdReqInterface* RunBuilder() const = 0;
+    virtual const Secret& EnvelopePassword() const = 0;
+
+    // After a save: whether it wrote every file; writes the report line when it did.
+    void SaveWritten(bool written);
+
+    void AfterFill() override;
+    void PrintDocuments() override;
+    bool WantsLabel() const override { return Prints().label.asked; }
+    bool WantsDocumentation() const override { return Prints().documentation.asked; }
+    void PrintLabel() override;
+    void PrintDocumentation() override;
+    void PrintEnvelope() override;
+
+private:
+    // The tags of the printed documents (never the password).
+    void RunTags(CStrReplacer& tags) const;
+
+    CTokenPersParams& m_run;
+    bool m_lastSaveWritten = false;
+    QString m_saveText; // the save command's caption when something is printed
+};
+
+} // namespace issuance

@@ -1,0 +1,81 @@
+#include "issuance/KeyRunFrame.h"
+
+#include "ui_DlgPersInfo.h"
+
+#include "core/StrReplacer.h"
+
+namespace issuance {
+
+CDlgKeyRunFrame::CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params)
+    : CDlgPersInfoFrame(doc, parent, className, params, kRunIds269), m_run(params)
+{
+    m_saveText = Form().saveAndPrintButton->text();
+    // The reprints follow a save, not the issue.
+    connect(this, &CDlgPersInfoFrame::RunEnded, this, [this] {
+        for (QWidget* w : {static_cast<QWidget*>(Form().reprintLabelButton),
+                           static_cast<QWidget*>(Form().reprintDocButton),
+                           static_cast<QWidget*>(Form().reprintEnvelopeButton)})
+            w->setEnabled(false);
+    });
+}
+
+void CDlgKeyRunFrame::AfterFill()
+{
+    CDlgPersInfoFrame::AfterFill();
+    // The password envelope follows a save too.
+    if (WantsEnvelope())
+        Form().saveAndPrintButton->setText(m_saveText);
+}
+
+void CDlgKeyRunFrame::SaveWritten(bool written)
+{
+    m_lastSaveWritten = written;
+    if (!written)
+        return;
+    CStrReplacer tags;
+    RunTags(tags);
+    WriteManualReportLine(Prints(), m_run, tags);
+}
+
+void CDlgKeyRunFrame::PrintDocuments()
+{
+    // Nothing is printed for files that were not written.
+    if (!m_lastSaveWritten)
+        return;
+    Form().reprintLabelButton->setEnabled(WantsLabel());
+    Form().reprintDocButton->setEnabled(WantsDocumentation());
+    Form().reprintEnvelopeButton->setEnabled(WantsEnvelope());
+    PrintEnvelope();
+    PrintLabel();
+    PrintDocumentation();
+}
+
+void CDlgKeyRunFrame::RunTags(CStrReplacer& tags) const
+{
+    AddRunTags(tags, m_run, RunBuilder());
+}
+
+void CDlgKeyRunFrame::PrintEnvelope()
+{
+    if (!WantsEnvelope() || EnvelopePassword().bytes.isEmpty())
+        return;
+    CStrReplacer tags;
+    RunTags(tags);
+    PrintPasswordEnvelope(Prints(), m_run, tags, EnvelopePassword());
+}
+
+void CDlgKeyRunFrame::PrintLabel()
+{
+    CStrReplacer tags;
+    RunTags(tags);
+    PrintDocument(Prints().label, m_run, tags);
+}
+
+void CDlgKeyRunFrame::PrintDocumentation()
+{
+    CStrReplacer tags;
+    RunTags(tags);
+    PrintDocument(Prints().documentation, m_run, tags);
+}
+
+} // namespace issuance
