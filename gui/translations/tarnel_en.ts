@@ -12420,8 +12420,12 @@ If the CA checks key uniqueness, renewed certificates must have a new key pair</
             <translation>Card front (CHIP)</translation>
         </message>
         <message>
-            <source>Typ drukarki:</source>
-            <translation>Printer type:</translation>
+            <source>Edycje szat graficznych</source>
+            <translation>Card face editions</translation>
+        </message>
+        <message>
+            <source>Pokaż szczególy...</source>
+            <translation>Show details...</translation>
         </message>
         <message>
             <source>Szaty graficzne profilu personalizacji tokenu</source>

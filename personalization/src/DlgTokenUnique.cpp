@@ -1,9 +1,9 @@
 #include "personalization/DlgTokenUnique.h"
 
 #include "personalization/DlgTokenCert.h"
-#include "personalization/DlgTokenLayout.h"
 #include "personalization/EnvelopeReprint.h"
 #include "personalization/DlgTokenPins.h"
+#include "policies/DlgTokenLayout.h"
 
 #include "TokenLists.h"
 
@@ -100,7 +100,7 @@ CDlgTokenUnique::CDlgTokenUnique(CRovDoc* doc, bool readOnly, int32_t tokenId, i
     });
     m_cmd.OnCommand(23516, [this](int) {
         if (const StatusRow* r = m_layouts->Row(m_layoutRow)) {
-            CDlgTokenLayout dlg(GetDoc(), r->id, CDlgTokenLayout::kLayoutEdition, this);
+            policies::CDlgTokenLayout dlg(GetDoc(), r->id, policies::CDlgTokenLayout::kLayoutEdition, this);
             dlg.DoModal();
         }
     });

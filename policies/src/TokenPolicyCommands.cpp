@@ -2,6 +2,8 @@
 
 #include "policies/TokenPolicySheet.h"
 
+#include "TokenPolicyUi.h"
+
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/MessageBox.h"
@@ -27,13 +29,7 @@ namespace {
 
 using lists::ListCommandContext;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using token_ui::WaitCursor;
 
 class PolicyTemplates : public remote::CUlvRecord<brixfn::GetTokenPolicyByID> {
 public:

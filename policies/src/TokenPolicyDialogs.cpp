@@ -19,8 +19,10 @@
 #include "gui/Icons.h"
 #include "gui/ListFillers.h"
 #include "gui/PictureCtrl.h"
+#include "gui/SortedListCtrl.h"
 #include "options/TagDlg.h"
 #include "policies/CrlPeriod.h"
+#include "policies/DlgTokenLayout.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
 #include "session/ObjectCaches.h"
@@ -32,6 +34,8 @@
 #include "session/RovDoc.h"
 #include "vocabulary/X509Prof.h"
 
+#include <QEvent>
+#include <QItemSelectionModel>
 #include <QRegularExpressionValidator>
 
 namespace policies {
@@ -764,51 +768,117 @@ CDlgTokenPolicyShowLayouts::CDlgTokenPolicyShowLayouts(CRovDoc* doc, int policyI
       m_ui(std::make_unique<Ui::DlgTokenPolicyShowLayouts>()), m_policyId(policyId)
 {
     m_ui->setupUi(this);
+    m_list = m_ui->layoutList;
     setObjectName(QStringLiteral("CDlgTokenPolicyShowLayouts"));
     SetIconId(709);
-    connect(m_ui->printerCombo, &QComboBox::currentIndexChanged, this, &CDlgTokenPolicyShowLayouts::ShowPrinter);
-    connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->detailsButton, &QPushButton::clicked, this, &CDlgTokenPolicyShowLayouts::OnDetails);
+    connect(m_ui->layoutList, &QTreeView::doubleClicked, this, &CDlgTokenPolicyShowLayouts::OnDetails);
+    m_ui->frontPreview->installEventFilter(this);
+    m_ui->backPreview->installEventFilter(this);
+    connect(m_ui->closeButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 CDlgTokenPolicyShowLayouts::~CDlgTokenPolicyShowLayouts() = default;
 
 void CDlgTokenPolicyShowLayouts::FillDialog()
 {
+    const token_ui::WaitCursor wait;
     GetToolTip().AddToolsById();
+    InitLayoutListCtrl();
+    m_ui->detailsButton->setEnabled(false);
+    FillLayouts();
+    connect(m_ui->layoutList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &CDlgTokenPolicyShowLayouts::OnLayoutChanged);
+    connect(m_ui->layoutList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CDlgTokenPolicyShowLayouts::OnLayoutChanged);
+}
+
+void CDlgTokenPolicyShowLayouts::InitLayoutListCtrl()
+{
+    CSortedListCtrl* list = m_ui->layoutList;
+    list->EnableSort(false);
+    list->EnableColumnDrag(false);
+    list->EnableContextMenu(false);
+    list->SetFullRowSelect(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->SetRegistryKey(QStringLiteral("Software\\Halvor\\Tarnel\\GUI\\CDlgTokenPolicyShowLayouts\\Layout"));
+    const QStringList titles{GetResString(IDS_TPL_COL_ID), GetResString(IDS_TPL_COL_PRINTER),
+                             GetResString(IDS_TPL_COL_FRONT), GetResString(IDS_TPL_COL_BACK)};
+    if (list->LoadState(titles))
+        return;
+    list->DeleteAllColumns();
+    constexpr int kWidths[] = {50, 220, 110, 110};
+    for (int i = 0; i < titles.size(); ++i)
+        if (list->InsertColumn(i, titles[i], Qt::AlignLeft, kWidths[i]) < 0) {
+            AfxMessageBox(QStringLiteral("InitLayoutListCtrl"));
+            ThrowGUIException();
+        }
+}
+
+void CDlgTokenPolicyShowLayouts::FillLayouts()
+{
     CRovDoc* doc = GetDoc();
     if (!doc)
-        ThrowGUIException();
+        return;
     CRovObjectCaches& caches = ObjectCaches(*doc);
     const auto policy = caches.tokenPolicy.Get(*doc, m_policyId);
     if (!policy)
-        ThrowGUIException();
-    const QSignalBlocker block(m_ui->printerCombo);
+        return;
+    const auto yesNo = [](const CDynBuff& b) { return GetResString(b.GetSize() > 0 ? IDS_YES : IDS_NO); };
+    std::vector<QStringList> rows;
     for (const int id : policy->GetLayoutIds()) {
         const auto layout = caches.tokenPolicyLayout.Find(id);
         if (!layout)
             continue;
-        const auto bytes = [](const CDynBuff& b) {
-            return QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize());
-        };
-        m_ui->printerCombo->addItem(doc->Dictionaries().printerTypes.GetName(layout->GetPrinterType()));
-        m_sides.emplace_back(bytes(layout->GetFront()), bytes(layout->GetBack()));
+        rows.push_back({QString::number(id),
+                        doc->Dictionaries().printerTypes.GetName(layout->GetPrinterType()),
+                        yesNo(layout->GetFront()), yesNo(layout->GetBack())});
     }
-    m_ui->printerCombo->setCurrentIndex(m_sides.empty() ? -1 : 0);
-    ShowPrinter();
+    m_ui->layoutList->Model()->SetRows(std::move(rows));
 }
 
-void CDlgTokenPolicyShowLayouts::ShowPrinter()
+void CDlgTokenPolicyShowLayouts::OnLayoutChanged()
 {
-    const int at = m_ui->printerCombo->currentIndex();
-    for (NewGui_PictureCtrl* preview : {m_ui->frontPreview, m_ui->backPreview}) {
-        preview->Clear();
-        if (at < 0)
-            continue;
-        const QByteArray& data = preview == m_ui->frontPreview ? m_sides[size_t(at)].first : m_sides[size_t(at)].second;
-        // A filled-in layout, or the card bitmap a new policy was given.
-        if (!data.isEmpty() && !preview->LoadLayoutPreviewXml(data))
-            preview->LoadFromBuffer(data);
+    m_ui->frontPreview->Clear();
+    m_ui->backPreview->Clear();
+    const QModelIndex current = m_ui->layoutList->currentIndex();
+    const bool selected =
+        current.isValid() && m_ui->layoutList->selectionModel()->isRowSelected(current.row(), QModelIndex());
+    m_selected = selected ? current.row() : -1;
+    m_ui->detailsButton->setEnabled(selected);
+    if (!selected)
+        return;
+    const token_ui::WaitCursor wait;
+    m_layoutId = m_ui->layoutList->Model()->GetItemText(m_selected, 0).toInt();
+    const auto layout = ObjectCaches(*GetDoc()).tokenPolicyLayout.Find(m_layoutId);
+    if (!layout)
+        return;
+    ShowPolicyLayout(m_ui->backPreview, layout->GetBack());
+    ShowPolicyLayout(m_ui->frontPreview, layout->GetFront());
+}
+
+void CDlgTokenPolicyShowLayouts::OnDetails()
+{
+    if (m_selected < 0)
+        return;
+    CDlgTokenLayout dlg(GetDoc(), m_layoutId, CDlgTokenLayout::kPolicyLayout, this);
+    dlg.DoModal();
+}
+
+bool CDlgTokenPolicyShowLayouts::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == m_ui->frontPreview || watched == m_ui->backPreview)) {
+        OnDetails();
+        return true;
     }
+    return CRovDialog::eventFilter(watched, event);
+}
+
+void CDlgTokenPolicyShowLayouts::done(int result)
+{
+    m_ui->layoutList->SaveState();
+    CRovDialog::done(result);
 }
 
 } // namespace policies

@@ -4,6 +4,7 @@
 #include "core/DynBuff.h"
 #include "core/MessageBox.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -14,6 +15,14 @@ inline char16_t** Out(CDynBuff& b)
 {
     return reinterpret_cast<char16_t**>(b.GetDataRef());
 }
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // Shows the message (when show) with the error icon and puts the focus on the control.
 inline bool Fail(uint32_t message, QWidget* focus, bool show = true)

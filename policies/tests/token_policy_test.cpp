@@ -15,6 +15,7 @@
 #include "gui/Controls.h"
 #include "gui/Language.h"
 #include "gui/PictureCtrl.h"
+#include "gui/SortedListCtrl.h"
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
 #include "lists/CommandHandlers.h"
@@ -829,12 +830,14 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_TRUE(after.at(1).first.isEmpty());  // both sides as the dialog gave them
     EXPECT_TRUE(after.at(1).second.contains("Rewers"));  // the filled-in layout
     EXPECT_TRUE(after.at(0).second.contains("Rewers"));
-    // The graphics shown printer by printer.
+    // The graphics listed printer by printer, the first previewed once selected.
     script.Dialog(u"CDlgTokenPolicyShowLayouts"_s, [](QDialog& d) {
-        QComboBox* printers = C<QComboBox>(&d, 22793);
-        EXPECT_EQ(printers->count(), 2);
-        EXPECT_FALSE(C<NewGui_PictureCtrl>(&d, 29217)->HasPicture());
-        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 20605)->HasPicture());
+        CSortedListCtrl* printers = C<CSortedListCtrl>(&d, 23522);
+        EXPECT_EQ(printers->Model()->rowCount(), 2);
+        printers->selectionModel()->setCurrentIndex(printers->Model()->index(0, 0),
+                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_FALSE(C<NewGui_PictureCtrl>(&d, 23524)->HasPicture());
+        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 23525)->HasPicture());
         Shot(d, "token_policy_show_layouts_pl");
         return int(QDialog::Rejected);
     });

@@ -1,7 +1,7 @@
 // Every dialog and page that the list commands open, built as the commands
 // build it: the constructor talks to no server, shows and creates no window,
 // and gives the dialog its class name, its form's caption and its big icon.
-#include "SessionFixture.h"
+#include "DialogTable.h"
 
 #include "administration/AccountSheet.h"
 #include "administration/CaDialogs.h"
@@ -13,8 +13,6 @@
 #include "administration/RaDialogs.h"
 #include "administration/SpaceDialogs.h"
 #include "editors/DlgImportX509.h"
-#include "gui/RovDialog.h"
-#include "gui/RovPropertyPage.h"
 #include "lists/DlgProfileElem.h"
 #include "policies/CertExpNotify.h"
 #include "policies/DlgCertPolMapXml.h"
@@ -38,34 +36,9 @@
 #include "subscribers/DlgNewClientPin.h"
 #include "subscribers/EventHist.h"
 
-#include <QApplication>
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-
 namespace {
 
-using Make = std::function<std::unique_ptr<QWidget>(CRovDoc*, QWidget*)>;
-
-struct Row {
-    const char* name;           // the class name
-    const char* caption;        // the form's caption; nullptr: replaced (when the dialog fills, or by a
-                                // wizard page's header)
-    int icon;                   // 0: a property page, which has none
-    Make make;
-    int modify = -1;            // the channel dialogs' modify mode
-    const char* header = nullptr;     // a wizard page's header title
-    const char* subheader = nullptr;  // and subtitle
-};
-
-bool AnyWindowShown()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            return true;
-    return false;
-}
+using dialog_table::Row;
 
 class DialogConstructionTest : public sessiontest::OpenSessionTest {};
 
@@ -80,11 +53,7 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
     auto profile = std::make_shared<const CClientProfile>(*doc);
     const QString text = QStringLiteral("Tekst");
 
-#define DLG(T, ...) [&](CRovDoc* d, QWidget* v) -> std::unique_ptr<QWidget> { \
-    (void)d;                                                                   \
-    (void)v;                                                                   \
-    return std::make_unique<T>(__VA_ARGS__);                                   \
-}
+#define DLG(T, ...) DIALOG_TABLE_MAKE(T, __VA_ARGS__)
     const std::vector<Row> rows = {
         // Accounts, groups, registration points and spaces.
         {"CDlgAccountToken", "Numer wizualny tokenu", 733, DLG(CDlgAccountToken, d, v)},
@@ -216,43 +185,7 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
     };
 #undef DLG
 
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QWidget view;  // stands for the list view: the parent, never shown
-        const size_t calls = server->Events().size();
-        std::unique_ptr<QWidget> dlg = row.make(doc.get(), &view);
-        ASSERT_TRUE(dlg);
-        EXPECT_EQ(server->Events().size(), calls) << "the constructor called the server";
-        EXPECT_FALSE(dlg->isVisible());
-        EXPECT_FALSE(dlg->testAttribute(Qt::WA_WState_Created)) << "the constructor created a window";
-        EXPECT_FALSE(view.testAttribute(Qt::WA_WState_Created));
-        EXPECT_FALSE(AnyWindowShown());
-        if (row.icon != 0) {
-            auto* d = dynamic_cast<CRovDialog*>(dlg.get());
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d->GetClassName().toStdString(), row.name);
-            EXPECT_EQ(d->GetIconId(), row.icon);
-            if (row.caption) {
-                EXPECT_EQ(d->windowTitle().toStdString(), row.caption);
-            }
-            if (row.modify >= 0) {
-                EXPECT_EQ(d->IsModifyMode(), row.modify == 1);
-            }
-        } else {
-            auto* p = dynamic_cast<CRovPropertyPage*>(dlg.get());
-            ASSERT_NE(p, nullptr);
-            if (row.caption) {
-                EXPECT_EQ(p->GetTitle().toStdString(), row.caption);
-            }
-            if (row.header) {
-                auto* w = dynamic_cast<CTokenModelPage*>(p);
-                ASSERT_NE(w, nullptr);
-                EXPECT_EQ(w->HeaderTitle().toStdString(), row.header);
-                EXPECT_EQ(w->HeaderSubtitle().toStdString(), row.subheader);
-            }
-        }
-        dlg.reset();
-    }
+    dialog_table::CheckQuietConstruction(rows, doc.get(), *server);
 }
 
 } // namespace

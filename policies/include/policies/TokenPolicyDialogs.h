@@ -4,6 +4,7 @@
 // record back with ToData.
 #pragma once
 
+#include "gui/DlgInterfaces.h"
 #include "gui/RovDialog.h"
 #include "policies/TokenPolicyData.h"
 
@@ -183,23 +184,35 @@ private:
     std::vector<Printout> m_printouts;  // PIN envelope, label, documentation
 };
 
-// The card graphics of a stored policy, one printer type at a time.
-class CDlgTokenPolicyShowLayouts : public CRovDialog {
+// The card layouts of a stored policy: one row per printer type, the
+// selected one previewed, and the card face viewer opened for it.
+class CDlgTokenPolicyShowLayouts : public CRovDialog, public CRovDlgListInterface {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgTokenPolicyShowLayouts, 1, 0)
     CDlgTokenPolicyShowLayouts(CRovDoc* doc, int policyId, QWidget* parent = nullptr);
     ~CDlgTokenPolicyShowLayouts() override;
 
+    // The layout of the selected row; -1 when no row is selected.
+    int GetSelectedLayoutId() const { return m_selected < 0 ? -1 : m_layoutId; }
+
+public slots:
+    void done(int result) override;
+
 protected:
     void FillDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowPrinter();
+    void InitLayoutListCtrl();
+    void FillLayouts();
+    void OnLayoutChanged();
+    void OnDetails();
 
     std::unique_ptr<Ui::DlgTokenPolicyShowLayouts> m_ui;
     int m_policyId;
-    std::vector<std::pair<QByteArray, QByteArray>> m_sides;  // front, back by list entry
+    int m_selected = -1;
+    int m_layoutId = -1;
 };
 
 } // namespace policies

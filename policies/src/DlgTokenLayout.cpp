@@ -1,13 +1,14 @@
-#include "personalization/DlgTokenLayout.h"
+#include "policies/DlgTokenLayout.h"
 
 #include "ui_DlgTokenLayout.h"
 
 #include "core/DynBuff.h"
+#include "gui/PictureCtrl.h"
 #include "remote/BrixFunctions.h"
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
 
-namespace personalization {
+namespace policies {
 
 namespace {
 
@@ -17,6 +18,13 @@ QByteArray Bytes(const CDynBuff& b, int length)
 }
 
 } // namespace
+
+void ShowPolicyLayout(NewGui_PictureCtrl* picture, const CDynBuff& layout)
+{
+    const QByteArray data = Bytes(layout, int(layout.GetSize()));
+    if (!data.isEmpty() && !picture->LoadLayoutPreviewXml(data))
+        picture->LoadFromBuffer(data);
+}
 
 CDlgTokenLayout::CDlgTokenLayout(CRovDoc* doc, int id, int mode, QWidget* parent)
     : CRovDialog(doc, parent, QStringLiteral("CDlgTokenLayout")), m_ui(std::make_unique<Ui::DlgTokenLayout>()),
@@ -50,11 +58,8 @@ void CDlgTokenLayout::FillDialog()
     const auto layout = ObjectCaches(doc).tokenPolicyLayout.Find(m_id);
     if (!layout)
         return;
-    const auto xml = [](const CDynBuff& b) { return Bytes(b, int(b.GetSize())); };
-    if (const QByteArray back = xml(layout->GetBack()); !back.isEmpty())
-        m_ui->reversePicture->LoadLayoutPreviewXml(back);
-    if (const QByteArray front = xml(layout->GetFront()); !front.isEmpty())
-        m_ui->obversePicture->LoadLayoutPreviewXml(front);
+    ShowPolicyLayout(m_ui->reversePicture, layout->GetBack());
+    ShowPolicyLayout(m_ui->obversePicture, layout->GetFront());
 }
 
-} // namespace personalization
+} // namespace policies

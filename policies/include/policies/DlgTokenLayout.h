@@ -7,11 +7,19 @@
 
 #include <memory>
 
+class CDynBuff;
+class NewGui_PictureCtrl;
+
 namespace Ui {
 class DlgTokenLayout;
 }
 
-namespace personalization {
+namespace policies {
+
+// Shows a policy layout rendered without subscriber data (or the card bitmap
+// a policy was given as it is); what neither renders nor loads leaves the
+// picture empty.
+void ShowPolicyLayout(NewGui_PictureCtrl* picture, const CDynBuff& layout);
 
 class CDlgTokenLayout : public CRovDialog {
     Q_OBJECT
@@ -31,4 +39,4 @@ private:
     int m_mode;
 };
 
-} // namespace personalization
+} // namespace policies
