@@ -520,7 +520,8 @@ bool CDlgPersInfoToken::WantsDocumentation() const
 
 bool CDlgPersInfoToken::WantsEnvelope() const
 {
-    return m_documentsDone && m_ctx.tokenPolicy && m_ctx.tokenPolicy->PrintsPinEnvelope();
+    // An additional-objects run changes no code: it prints no envelope.
+    return m_documentsDone && !m_ctx.objectsOnly && m_ctx.tokenPolicy && m_ctx.tokenPolicy->PrintsPinEnvelope();
 }
 
 void CDlgPersInfoToken::PrintLabel()

@@ -206,3 +206,21 @@ TEST_F(RunWindowDocuments, TheRunPrintsItsDocumentsAndReprintsThem)
     }
     gui::SetUiLanguage(kLangPolish);
 }
+
+// An additional-objects run changes no code: no envelope, before or after.
+TEST_F(RunWindowDocuments, AnAdditionalObjectsRunPrintsNoEnvelope)
+{
+    CDlgPersInfoToken dlg(doc.get(), 1, nullptr, nullptr, nullptr);
+    dlg.Context().clientId = 1;
+    dlg.Context().modelId = 1;
+    dlg.Context().policyId = 1;
+    dlg.Context().objectsOnly = 1;
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const auto prints = stub.Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].text, u"Etykieta"_s);
+    EXPECT_EQ(dlg.Context().envelopeId, 0);
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kPersRunIds.reprintEnvelope)->isEnabled());
+    EXPECT_TRUE(gui::ctrl<QPushButton>(&dlg, kPersRunIds.reprintDoc)->isEnabled());
+}
