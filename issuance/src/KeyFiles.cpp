@@ -116,6 +116,17 @@ int WritePkcs12(const QString& path, const QByteArray& password, const QString& 
     return error;
 }
 
+PrintCommand PrintCommandOf(const QString& command, const QString& printer, const QString& folder)
+{
+    QStringList words = QProcess::splitCommand(command);
+    PrintCommand p;
+    p.program = words.isEmpty() ? QString() : words.takeFirst();
+    p.arguments = words;
+    p.printerName = printer;
+    p.folder = folder;
+    return p;
+}
+
 bool PrintPrivately(const PrintCommand& command, const QByteArray& text)
 {
     if (command.program.isEmpty())

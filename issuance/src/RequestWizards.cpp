@@ -99,18 +99,6 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
     }
 }
 
-// A print command option as program and arguments, never a shell line.
-PrintCommand Printer(const QString& command, const QString& printer, const QString& folder)
-{
-    QStringList words = QProcess::splitCommand(command);
-    PrintCommand p;
-    p.program = words.isEmpty() ? QString() : words.takeFirst();
-    p.arguments = words;
-    p.printerName = printer;
-    p.folder = folder;
-    return p;
-}
-
 KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const CRovOption& opt)
 {
     KeyCertRunOptions o;
@@ -144,7 +132,7 @@ KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const 
     o.manualReport = opt.GetBatchManualRep() != 0;
     o.reportsFolder = opt.GetBatchReports();
     o.reportFormat = opt.GetBatchRepFormat();
-    o.envelopePrint = Printer(opt.GetPinPrintProg(), opt.GetPinPrinterName(), opt.GetPinPrinterTmpDir());
+    o.envelopePrint = PrintCommandOf(opt.GetPinPrintProg(), opt.GetPinPrinterName(), opt.GetPinPrinterTmpDir());
     const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
                              const QString& pattern, const PrintCommand& print) {
         DocumentPrint doc;
@@ -159,10 +147,10 @@ KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const 
     };
     o.label = document(d.m_bBtnLabel != 0, opt.GetLabelTemplateDir(), d.m_strCbxTemplLabel, d.m_iEdLabelCount,
                        opt.GetLabelOutputDir(), opt.GetLabelFileNamePattern(),
-                       Printer(opt.GetLabelPrintProg(), opt.GetLabelPrinterName(), QString()));
+                       PrintCommandOf(opt.GetLabelPrintProg(), opt.GetLabelPrinterName(), QString()));
     o.documentation = document(d.m_bBtnDoc != 0, opt.GetDocTemplateDir(), d.m_strCbxTemplDoc, d.m_iEdDocCount,
                                opt.GetDocOutputDir(), opt.GetDocFileNamePattern(),
-                               Printer(opt.GetDocPrintProg(), opt.GetDocPrinterName(), QString()));
+                               PrintCommandOf(opt.GetDocPrintProg(), opt.GetDocPrinterName(), QString()));
     return o;
 }
 

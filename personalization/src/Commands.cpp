@@ -1,5 +1,8 @@
 #include "personalization/Commands.h"
 
+#include "personalization/EnvelopeReprint.h"
+#include "personalization/RunDocuments.h"
+
 #include "personalization/TokenCommands.h"
 #include "personalization/TokenRepairCommands.h"
 
@@ -11,6 +14,7 @@ void RegisterCommands()
 {
     RegisterTokenCommands();
     RegisterTokenRepairCommands();
+    SetPinEnvelopePrinter(PrintEnvelopeCodes);
 }
 
 } // namespace personalization

@@ -8,6 +8,8 @@
 #include "card_devices/PcSc.h"
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "core/RovOption.h"
+#include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
 #include "gui/Controls.h"
 #include "remote/BrixFunctions.h"
@@ -15,6 +17,7 @@
 #include "resources/string_ids.h"
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
+#include "session/SessionOptions.h"
 #include "session/TokenPolicy.h"
 #include "vocabulary/IdReqInterface.h"
 
@@ -97,6 +100,7 @@ CDlgPersInfoToken::CDlgPersInfoToken(CRovDoc* doc, int manual, int32_t* outcomeC
             r.setHeight(r.height() + kTaller);
         w->setGeometry(r);
     }
+    connect(this, &issuance::CDlgPersInfoFrame::RunEnded, this, [this] { EnableReprints(); });
 }
 
 CDlgPersInfoToken::~CDlgPersInfoToken()
@@ -326,6 +330,8 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
     p.Report(IReportSink::kProgress, QString(), false, false);
     p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_DOCUMENTS), true, false);
     p.Report(IReportSink::kProgress, QString(), false, false);
+    p.StampEnd();
+    PrintDocuments(p);
     p.GetReport()->StepProgress(true, 4);
     if (p.CheckAbort()) {
         SetResult(issuance::kRunAborted, GetResString(IDS_PERS_RUN_STOPPED));
@@ -483,6 +489,89 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
     p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_CHIP_DONE), true, false);
     p.Report(IReportSink::kProgress, QString(), false, false);
     return 0;
+}
+
+// ---- The documents --------------------------------------------------------------------
+
+void CDlgPersInfoToken::PrintDocuments(CPersInfoTokenParams& p)
+{
+    m_documentsDone = true;
+    if (WantsEnvelope())
+        PrintEnvelope();
+    if (p.CheckAbort())
+        return;
+    if (WantsLabel())
+        PrintLabel();
+    if (p.CheckAbort())
+        return;
+    if (WantsDocumentation())
+        PrintDocumentation();
+}
+
+bool CDlgPersInfoToken::WantsLabel() const
+{
+    return m_documentsDone && m_ctx.tokenPolicy && m_ctx.tokenPolicy->GetLabelCopies() > 0;
+}
+
+bool CDlgPersInfoToken::WantsDocumentation() const
+{
+    return m_documentsDone && m_ctx.tokenPolicy && m_ctx.tokenPolicy->GetDocCopies() > 0;
+}
+
+bool CDlgPersInfoToken::WantsEnvelope() const
+{
+    // An additional-objects run changes no code: it prints no envelope.
+    return m_documentsDone && !m_ctx.objectsOnly && m_ctx.tokenPolicy && m_ctx.tokenPolicy->PrintsPinEnvelope();
+}
+
+void CDlgPersInfoToken::PrintLabel()
+{
+    PrintDocument(RunDocument::Label);
+}
+
+void CDlgPersInfoToken::PrintDocumentation()
+{
+    PrintDocument(RunDocument::Documentation);
+}
+
+void CDlgPersInfoToken::PrintEnvelope()
+{
+    PrintDocument(RunDocument::Envelope);
+}
+
+void CDlgPersInfoToken::PrintDocument(RunDocument kind)
+{
+    if (!m_ctx.tokenPolicy)
+        return;
+    const CRovOption& options = m_ctx.options ? *m_ctx.options : SessionOptions();
+    const RunDocumentJob job = RunDocumentOf(kind, *m_ctx.tokenPolicy, options);
+    // The envelope is plain text; the label and the documentation are RTF.
+    CSmartTag runTags;
+    runTags.SetRtfEscape(kind != RunDocument::Envelope);
+    AddRunTags(runTags, m_ctx, m_ctx.GetStart(), m_ctx.GetEnd());
+    CStrReplacer tags;
+    runTags.ExportTo(tags);
+    if (m_ctx.tags)
+        m_ctx.tags->ExportTo(tags);
+    std::vector<std::pair<QString, QString>> codes;
+    {
+        std::lock_guard lock(m_mutex);
+        for (qsizetype i = 0; i < m_secretNames.size(); ++i)
+            codes.emplace_back(m_secretNames[i], m_secretValues[i]);
+    }
+    PrintRunDocument(m_ctx, job, tags, codes);
+    for (auto& [name, value] : codes)
+        WipeText(value);
+}
+
+void CDlgPersInfoToken::EnableReprints()
+{
+    const std::pair<int, bool> buttons[] = {{kPersRunIds.reprintLabel, WantsLabel()},
+                                            {kPersRunIds.reprintDoc, WantsDocumentation()},
+                                            {kPersRunIds.reprintEnvelope, WantsEnvelope()}};
+    for (const auto& [id, wanted] : buttons)
+        if (QWidget* w = gui::ctrl<QWidget>(this, id))
+            w->setEnabled(wanted);
 }
 
 } // namespace personalization

@@ -2,11 +2,13 @@
 // the envelope's placeholders and go to the printer; the server gives them
 // only to an operator who hands out tokens.
 #include "ChipListKit.h"
+#include "PrintStub.h"
 #include "SessionFixture.h"
 
 #include "personalization/Commands.h"
 #include "personalization/DlgTokenUnique.h"
 #include "personalization/EnvelopeReprint.h"
+#include "personalization/RunDocuments.h"
 
 #include "core/ResString.h"
 #include "core/RovOption.h"
@@ -20,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPushButton>
 
@@ -106,6 +109,12 @@ protected:
                      std::string(who) == "operator" ? nullptr : &server->Cred(who));
         doc = Open("envelope");
     }
+    void WriteTemplate(const QByteArray& text)
+    {
+        QFile f(SessionOptions().GetTemplatesPin() + QStringLiteral("/koperta.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(text), text.size());
+    }
     void ChooseTemplate()
     {
         script.Dialog(QStringLiteral("CDlgPinTemplate"), [](QDialog& d) {
@@ -131,7 +140,8 @@ TEST_F(EnvelopeReprint, TheChipListPrintsTheLastEditionsCodes)
     perstest::SelectChip(*view, 1);
     ASSERT_TRUE(commands.Commands().IsEnabled(1359));
 
-    // Nothing prints envelopes yet: the command says so.
+    // Nothing prints envelopes: the command says so.
+    SetPinEnvelopePrinter(nullptr);
     ChooseTemplate();
     script.MessageBox(IDOK, GetResString(IDS_FUNCTION_NOT_AVAILABLE));
     EXPECT_TRUE(commands.Commands().Run(1359));
@@ -154,6 +164,40 @@ TEST_F(EnvelopeReprint, TheChipListPrintsTheLastEditionsCodes)
     EXPECT_EQ(printed[QStringLiteral("$(CardSn)")], QStringLiteral("CHIP-0001"));
     EXPECT_EQ(printed[QStringLiteral("$(PIN[0])")].size(), 6);
     EXPECT_EQ(printed[QStringLiteral("$(SOPIN[0])")].size(), 8);
+}
+
+// The program's own printer prints the chip list's reprint: the codes reach
+// the print program, its file is gone, the server counts one print.
+TEST_F(EnvelopeReprint, TheReprintGoesToThePrintProgram)
+{
+    const QString folder = QString::fromStdString(scratch("print"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    perstest::PrintStub stub;
+    ASSERT_TRUE(stub.Make(folder));
+    auto options = std::make_shared<CRovOption>(SessionOptions());
+    options->SetPinPrintProg(stub.Command());
+    options->SetPinPrinterName(QStringLiteral("Koperty"));
+    SetSessionOptions(options);
+    WriteTemplate("Token $(TokenID) PIN $(PIN[0]) SO-PIN $(SOPIN[0])");
+    OpenAs("operator");
+    const auto view = perstest::ShowChipList(*doc);
+    lists::CListViewCommands commands(*view, *doc);
+    perstest::SelectChip(*view, 1);
+    ChooseTemplate();
+    EXPECT_TRUE(commands.Commands().Run(1359));
+    script.CheckDone();
+    const auto prints = stub.Prints();
+    ASSERT_EQ(prints.size(), 1u);
+    ASSERT_EQ(prints[0].args.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(prints[0].args[0]));
+    EXPECT_EQ(prints[0].args[1], QStringLiteral("Koperty"));
+    const QStringList words = prints[0].text.split(QLatin1Char(' '));
+    ASSERT_EQ(words.size(), 6) << prints[0].text.toStdString();
+    EXPECT_EQ(words[1], QStringLiteral("1"));
+    EXPECT_EQ(words[3].size(), 6);
+    EXPECT_EQ(words[5].size(), 8);
+    EXPECT_EQ(server->gw->Calls("CreateDoc"), 1);
+    EXPECT_EQ(server->gw->Calls("IncDocCounter"), 1);
 }
 
 // The token contents window prints the envelope of the selected edition's chip.

@@ -58,8 +58,8 @@ TEST_F(RunServer, FailedRunEnds)
 }
 
 // The envelope's record is kept on the server; a refused one is reported
-// and leaves no id behind. The demo server keeps no document counters: the
-// remote layer says so and the run reports it.
+// and leaves no id behind. A print of a kept document is counted; an
+// unknown document's count is refused and reported.
 TEST_F(RunServer, DocumentRecordsAreKeptOrReported)
 {
     p.clientId = 1;
@@ -75,10 +75,15 @@ TEST_F(RunServer, DocumentRecordsAreKeptOrReported)
     EXPECT_EQ(p.envelopeId, 0);
     EXPECT_EQ(report.Count(1, u"Koperta z kodami nie została zapisana do bazy danych."_s), 1);
 
-    script.MessageBox(IDOK, u"IncDocCounter"_s);
+    p.clientId = 1;
+    p.envelopeRegistered = 0;
+    ASSERT_EQ(p.CreateDocRecord(1, 1, "koperta"), 0);
     IncrementDocCounter(*doc, 0, &report);
     const size_t before = report.lines.size();
-    IncrementDocCounter(*doc, 12, &report);
+    IncrementDocCounter(*doc, p.envelopeId, &report);
     ASSERT_EQ(report.lines.size(), before + 1);
+    EXPECT_EQ(report.lines.back().state, 2);
+    IncrementDocCounter(*doc, 9999, &report);
+    ASSERT_EQ(report.lines.size(), before + 2);
     EXPECT_EQ(report.lines.back().state, 1);
 }

@@ -59,6 +59,9 @@ struct PrintCommand {
     QString folder; // where the private folder of the file is made (empty: the system's)
 };
 
+// A print command option as program and arguments, never a shell line.
+PrintCommand PrintCommandOf(const QString& command, const QString& printer, const QString& folder);
+
 // Writes the text to a file of a private folder, runs the print command on
 // it, waits for its end and removes file and folder. False when the file
 // could not be written or the program did not start.

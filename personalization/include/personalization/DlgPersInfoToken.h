@@ -9,6 +9,7 @@
 
 #include "issuance/DlgPersInfoFrame.h"
 #include "personalization/PersReport.h"
+#include "personalization/RunDocuments.h"
 #include "personalization/TokenPersParams.h"
 
 #include "core/SmartTag.h"
@@ -17,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,13 @@ protected:
     int Work(issuance::CTokenPersParams& params) override;
     void FillRun() override;
     bool IssuedResult() const override;
+    // The documents, from the worker's documents step and the reprint buttons.
+    bool WantsLabel() const override;
+    bool WantsDocumentation() const override;
+    bool WantsEnvelope() const override;
+    void PrintLabel() override;
+    void PrintDocumentation() override;
+    void PrintEnvelope() override;
     uint32_t AbortingText() const override;
     uint32_t AbortedText() const override;
 
@@ -90,6 +99,9 @@ private:
     // Marks a stopped run: the card's records to "with errors".
     int Stopped(CPersInfoTokenParams& p);
     int Personalize(CPersInfoTokenParams& p);
+    void PrintDocument(RunDocument kind);
+    void PrintDocuments(CPersInfoTokenParams& p);
+    void EnableReprints();
 
     CPersInfoTokenParams m_ctx;
     int32_t* m_outcomeCode;
@@ -100,6 +112,7 @@ private:
     int32_t m_code = 0;
     QString m_text;
     QStringList m_secretNames, m_secretValues;
+    std::atomic<bool> m_documentsDone{false}; // the run reached its documents
 };
 
 } // namespace personalization

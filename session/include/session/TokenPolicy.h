@@ -8,6 +8,7 @@
 #include "remote/UlvRecord.h"
 #include "vocabulary/IdReqInterface.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -54,6 +55,10 @@ public:
 
 private:
     static QString Str(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }
+    static QByteArray Bytes(const CDynBuff& b)
+    {
+        return b.GetSize() > 0 ? QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize()) : QByteArray();
+    }
     QString m_caName;
 };
 
@@ -124,6 +129,10 @@ public:
     bool PrintsPinEnvelope() const { return Out<"printPinEnvelope">() == 1; }
     int GetLabelCopies() const { return Out<"labelCopies">(); }
     int GetDocCopies() const { return Out<"docCopies">(); }
+    // The document templates as stored.
+    QByteArray GetPinEnvelopeTemplate() const { return Bytes(Out<"pinEnvelopeTemplate">().buffer); }
+    QByteArray GetLabelTemplate() const { return Bytes(Out<"labelTemplate">().buffer); }
+    QByteArray GetDocTemplate() const { return Bytes(Out<"docTemplate">().buffer); }
     bool IsSinglePersonalization() const { return Out<"singlePersonalization">() == 1; }
     bool IsStockOnly() const { return Out<"stockCardsOnly">() == 1; }
     int GetMaxRemoteUnblocks() const { return Out<"maxRemoteUnblocks">(); }
@@ -152,6 +161,10 @@ public:
 
 private:
     static QString Str(const char16_t* t) { return t ? QString::fromUtf16(t) : QString(); }
+    static QByteArray Bytes(const CDynBuff& b)
+    {
+        return b.GetSize() > 0 ? QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize()) : QByteArray();
+    }
     bool LoadCertPolicies();
 
     bool m_complete = false;

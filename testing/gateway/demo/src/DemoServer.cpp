@@ -178,6 +178,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenObjects(ctx);
     InstallTokenEditionRuns(ctx);
     InstallDocuments(ctx);
+    InstallDocumentPrints(ctx);
     InstallTokenRepair(ctx);
     InstallTokenSerials(ctx);
     InstallCaCertificates(ctx);

@@ -241,6 +241,8 @@ void InstallTokenEditionRuns(Context& ctx);
 std::string CertHash(Context& ctx, int32_t certId);
 // Stored documents and CRLs for export, and subscriber nodes by name.
 void InstallDocuments(Context& ctx);
+// One more print of a stored document.
+void InstallDocumentPrints(Context& ctx);
 // A chip token read by its id.
 void InstallTokenRepair(Context& ctx);
 void InstallTokenSerials(Context& ctx);

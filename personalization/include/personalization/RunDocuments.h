@@ -1,0 +1,66 @@
+// The documents a card leaves behind: the identification label, the PIN
+// envelope and the documentation. Each is the token policy's text template
+// filled with the run's placeholders, printed from a private temporary file
+// by the print command of the options, registered on the server once and
+// counted on every print. The codes (PINs, SO-PINs, unlock passwords) go
+// into the printed text only: the server keeps the text without them.
+#pragma once
+
+#include "issuance/KeyFiles.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+class CRovDoc;
+class CRovOption;
+class CSmartTag;
+class CStrReplacer;
+class CTokenPolicy;
+
+namespace personalization {
+
+class CTokenPersParams;
+struct EnvelopeCodes;
+
+enum class RunDocument { Label, Envelope, Documentation };
+
+// One document to print.
+struct RunDocumentJob {
+    RunDocument kind = RunDocument::Envelope;
+    QByteArray templateText;
+    int copies = 1;
+    issuance::PrintCommand print;
+};
+
+// The job of the kind from the policy's template and copy count and the
+// options' printer.
+RunDocumentJob RunDocumentOf(RunDocument kind, const CTokenPolicy& policy, const CRovOption& options);
+
+// Whether a placeholder names a code that must never leave the printout.
+bool IsSecretTag(const QString& name);
+
+// The placeholders of the run that are no secret: "$(Tab)", the date, the
+// operation, the run's start, end and span, the token's, the policy's and
+// the session's.
+void AddRunTags(CSmartTag& tags, const CTokenPersParams& params, const QDateTime& start, const QDateTime& end);
+
+// "%d sec", "%d min %02d sec" or "%d h %d min %02d sec" of the span in seconds.
+QString FormatTimeSpan(int64_t seconds);
+
+// Fills the template (tags, then the certificate request's tags), registers
+// it once (the params' flag and id of the kind) and prints each copy with
+// the codes filled in, counting each print on the server. The report lines
+// go through the params. False when a copy was not printed.
+bool PrintRunDocument(CTokenPersParams& params, const RunDocumentJob& job, const CStrReplacer& tags,
+                      const std::vector<std::pair<QString, QString>>& codes);
+
+// The PIN envelope of the codes printed again as the run prints it, from the
+// template of the PIN template folder; false when nothing was printed.
+bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes);
+
+} // namespace personalization

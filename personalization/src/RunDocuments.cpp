@@ -1,0 +1,240 @@
+#include "personalization/RunDocuments.h"
+
+#include "personalization/EnvelopeReprint.h"
+#include "personalization/TokenPersParams.h"
+#include "personalization/TokenPersPkcs11.h"
+
+#include "core/Format.h"
+#include "core/MessageBox.h"
+#include "core/ReportSink.h"
+#include "core/ResString.h"
+#include "core/RovOption.h"
+#include "core/SmartTag.h"
+#include "core/StrReplacer.h"
+#include "core/TextHelpers.h"
+#include "remote/UlvClient.h"
+#include "resources/string_ids.h"
+#include "session/RovDoc.h"
+#include "session/SessionOptions.h"
+#include "session/TokenPolicy.h"
+#include "vocabulary/IdReqInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace personalization {
+
+namespace {
+
+struct DocumentKind {
+    uint32_t generating, printing;
+    int serverKind, serverFormat;
+    const char16_t* idTag;
+};
+
+const DocumentKind& KindOf(RunDocument d)
+{
+    static const DocumentKind label{IDS_PERS_LABEL_TEMPLATE, IDS_PERS_LABEL_PRINT, 3, 4, u"$(LabelID)"};
+    static const DocumentKind envelope{IDS_PERS_ENVELOPE_TEMPLATE, IDS_PERS_ENVELOPE_PRINT, 1, 1, u"$(PinID)"};
+    static const DocumentKind documentation{IDS_PERS_DOCUMENTATION_TEMPLATE, IDS_PERS_DOCUMENTATION_PRINT, 2, 4,
+                                            u"$(DocID)"};
+    return d == RunDocument::Label ? label : d == RunDocument::Envelope ? envelope : documentation;
+}
+
+struct Registration {
+    uint8_t* registered;
+    int* id;
+};
+
+Registration RegistrationOf(CTokenPersParams& p, RunDocument d)
+{
+    switch (d) {
+    case RunDocument::Label: return {&p.labelRegistered, &p.labelId};
+    case RunDocument::Envelope: return {&p.envelopeRegistered, &p.envelopeId};
+    default: return {&p.documentationRegistered, &p.documentationId};
+    }
+}
+
+// The certificate requests' placeholders: one builder's as they are, several
+// with "$(Cert[i])" in front of each name.
+void AddCertificateTags(const CTokenPersParams& p, CStrReplacer& tags)
+{
+    if (!p.certEntries)
+        return;
+    const auto& builders = *p.certEntries;
+    for (size_t i = 0; i < builders.size(); ++i) {
+        if (builders.size() == 1)
+            builders[i]->m_tags.ExportTo(tags);
+        else
+            builders[i]->m_tags.ExportToPrefixed(u"$(Cert[%1])"_s.arg(i), tags);
+    }
+}
+
+QString Date(const QDateTime& t)
+{
+    return t.date().toString(u"yyyy-MM-dd"_s);
+}
+
+QString Time(const QDateTime& t)
+{
+    return t.time().toString(u"HH:mm:ss"_s);
+}
+
+} // namespace
+
+RunDocumentJob RunDocumentOf(RunDocument kind, const CTokenPolicy& policy, const CRovOption& o)
+{
+    RunDocumentJob job;
+    job.kind = kind;
+    switch (kind) {
+    case RunDocument::Label:
+        job.templateText = policy.GetLabelTemplate();
+        job.copies = policy.GetLabelCopies();
+        job.print = issuance::PrintCommandOf(o.GetLabelPrintProg(), o.GetLabelPrinterName(), o.GetLabelOutputDir());
+        break;
+    case RunDocument::Envelope:
+        job.templateText = policy.GetPinEnvelopeTemplate();
+        job.copies = 1;
+        job.print = issuance::PrintCommandOf(o.GetPinPrintProg(), o.GetPinPrinterName(), o.GetPinPrinterTmpDir());
+        break;
+    case RunDocument::Documentation:
+        job.templateText = policy.GetDocTemplate();
+        job.copies = policy.GetDocCopies();
+        job.print = issuance::PrintCommandOf(o.GetDocPrintProg(), o.GetDocPrinterName(), o.GetDocOutputDir());
+        break;
+    }
+    return job;
+}
+
+bool IsSecretTag(const QString& name)
+{
+    for (const auto& code : {u"PIN"_s, u"SOPIN"_s, u"UNLOCKPASS"_s})
+        if (name == u"$("_s + code + u')' || name.startsWith(u"$("_s + code + u'['))
+            return true;
+    return false;
+}
+
+QString FormatTimeSpan(int64_t s)
+{
+    if (s >= 3600)
+        return u"%1 h %2 min %3 sec"_s.arg(s / 3600).arg(s % 3600 / 60).arg(s % 60, 2, 10, QChar(u'0'));
+    if (s >= 60)
+        return u"%1 min %2 sec"_s.arg(s / 60).arg(s % 60, 2, 10, QChar(u'0'));
+    return u"%1 sec"_s.arg(s);
+}
+
+void AddRunTags(CSmartTag& tags, const CTokenPersParams& p, const QDateTime& start, const QDateTime& end)
+{
+    tags.SetTag(u"$(Tab)"_s, u"\t"_s);
+    tags.SetTag(u"$(CURRENT_DATA)"_s, Date(QDateTime::currentDateTime()));
+    tags.SetTag(u"$(OperType)"_s, GetResString(IDS_PERS_OPER_TYPE));
+    tags.SetTag(u"$(DATA_START)"_s, Date(start));
+    tags.SetTag(u"$(TIME_START)"_s, Time(start));
+    tags.SetTag(u"$(DATA_END)"_s, Date(end));
+    tags.SetTag(u"$(TIME_END)"_s, Time(end));
+    tags.SetTag(u"$(TIMESPAN)"_s, FormatTimeSpan(std::max<int64_t>(0, start.secsTo(end))));
+    p.AddTokenTags(tags);
+    if (p.tokenPolicy)
+        p.tokenPolicy->SetTags(tags);
+    if (const CRovDoc* doc = p.GetDoc())
+        doc->SetSmartTags(tags);
+    if (p.subscriber)
+        p.subscriber->SetTags(tags);
+}
+
+bool PrintRunDocument(CTokenPersParams& p, const RunDocumentJob& job, const CStrReplacer& tags,
+                      const std::vector<std::pair<QString, QString>>& codes)
+{
+    const DocumentKind& kind = KindOf(job.kind);
+    p.Report(IReportSink::kProgress, GetResString(kind.generating), true, true);
+    if (job.kind == RunDocument::Label && (!p.tokenModel || !p.tokenPolicy))
+        return true;
+    p.Report(IReportSink::kProgress, FormatRes(kind.printing, p.policyId), false, true);
+
+    // What the server may keep: every placeholder but the codes.
+    QString text = QString::fromUtf8(job.templateText);
+    tags.Replace(text);
+    {
+        CStrReplacer certificates;
+        AddCertificateTags(p, certificates);
+        certificates.Replace(text);
+    }
+    const Registration reg = RegistrationOf(p, job.kind);
+    bool all = true;
+    for (int copy = 1; copy <= job.copies; ++copy) {
+        if (job.copies > 1)
+            p.Report(IReportSink::kProgress, FormatRes(IDS_PERS_DOC_COPY, copy), false, true);
+        if (copy == 1 && !*reg.registered)
+            p.CreateDocRecord(kind.serverKind, kind.serverFormat, text.toUtf8());
+        if (*reg.id != 0)
+            text.replace(QString::fromUtf16(kind.idTag), QString::number(*reg.id));
+
+        issuance::Secret printed;
+        {
+            QString filled = text;
+            CStrReplacer secrets;
+            for (const auto& [name, value] : codes)
+                secrets.Add(name, value);
+            secrets.Replace(filled);
+            printed.bytes = filled.toUtf8();
+            WipeText(filled);
+        }
+        p.Report(IReportSink::kProgress,
+                 FormatRes(IDS_PERS_DOC_PRINTING, (QStringList{job.print.program} + job.print.arguments).join(u' ')),
+                 false, true);
+        if (!issuance::PrintPrivately(job.print, printed.bytes)) {
+            p.Report(IReportSink::kFailure, GetResString(IDS_PERS_DOC_NOT_PRINTED), false, true);
+            all = false;
+            continue;
+        }
+        if (IBrixDocument* server = p.GetDoc())
+            IncrementDocCounter(*server, *reg.id, p.GetReport());
+    }
+    return all;
+}
+
+bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes)
+{
+    const CRovOption& options = SessionOptions();
+    const QString folder = options.GetTemplatesPin();
+    QFile file(QDir(folder).filePath(templateName));
+    if (folder.isEmpty() || templateName.isEmpty() || QFileInfo(templateName).fileName() != templateName ||
+        !file.open(QIODevice::ReadOnly)) {
+        AfxMessageBox(FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, templateName), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    CTokenPersParams p;
+    p.SetDoc(&doc);
+    p.clientId = codes.clientId;
+    p.chipTokenId = codes.tokenId;
+    p.chipEditionId = codes.editionId;
+    p.cardSerial = codes.cardSerial;
+    RunDocumentJob job;
+    job.kind = RunDocument::Envelope;
+    job.templateText = file.readAll();
+    job.print = issuance::PrintCommandOf(options.GetPinPrintProg(), options.GetPinPrinterName(),
+                                         options.GetPinPrinterTmpDir());
+    CStrReplacer tags;
+    std::vector<std::pair<QString, QString>> secrets;
+    for (const auto& [name, value] : codes.tags) {
+        if (IsSecretTag(name))
+            secrets.emplace_back(name, value);
+        else
+            tags.Add(name, value);
+    }
+    CSmartTag session;
+    session.SetRtfEscape(false);
+    doc.SetSmartTags(session);
+    session.ExportTo(tags);
+    const bool printed = PrintRunDocument(p, job, tags, secrets);
+    for (auto& [name, value] : secrets)
+        WipeText(value);
+    return printed;
+}
+
+} // namespace personalization
