@@ -2,6 +2,7 @@
 
 #include "personalization/TokenCommands.h"
 #include "personalization/TokenRepairCommands.h"
+#include "personalization/TokenWizard.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -11,6 +12,7 @@ void RegisterCommands()
 {
     RegisterTokenCommands();
     RegisterTokenRepairCommands();
+    RegisterTokenWizard();
 }
 
 } // namespace personalization
