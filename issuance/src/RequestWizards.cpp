@@ -188,20 +188,6 @@ void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
     }
 }
 
-// The selected subscriber of the list, loaded; null when none is selected or
-// the load failed (the remote layer has said what it says).
-std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c)
-{
-    if (!c.commands.GetSelectedId())
-        return nullptr;
-    auto client = std::make_unique<CUlvClient>(c.doc, 0, 0, 1);
-    client->Load(c.commands.State().m_nSelId);
-    if (client->GetResult() != 0)
-        return nullptr;
-    client->Reload();
-    return client;
-}
-
 using Wizard = void (*)(CUlvClient&, int32_t, CRovDoc&, QWidget*);
 
 void OnSubscriberList(int command, Wizard wizard)
@@ -223,6 +209,18 @@ void OnExternalList(int command, Wizard wizard)
 }
 
 } // namespace
+
+std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c)
+{
+    if (!c.commands.GetSelectedId())
+        return nullptr;
+    auto client = std::make_unique<CUlvClient>(c.doc, 0, 0, 1);
+    client->Load(c.commands.State().m_nSelId);
+    if (client->GetResult() != 0)
+        return nullptr;
+    client->Reload();
+    return client;
+}
 
 void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
 {

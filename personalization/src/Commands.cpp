@@ -5,6 +5,7 @@
 
 #include "personalization/TokenCommands.h"
 #include "personalization/TokenRepairCommands.h"
+#include "personalization/TokenWizard.h"
 
 #include "lists/CommandHandlers.h"
 
@@ -15,6 +16,7 @@ void RegisterCommands()
     RegisterTokenCommands();
     RegisterTokenRepairCommands();
     SetPinEnvelopePrinter(PrintEnvelopeCodes);
+    RegisterTokenWizard();
 }
 
 } // namespace personalization

@@ -454,7 +454,8 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         unlock = unlocks.value(0);
         if (p.pkcs11) {
             pinList = EditionPinList(soPins, pins, *p.pkcs11);
-            pinCount = int(pinList.count(kRecord));
+            // Records are separated, not ended, by the record mark.
+            pinCount = pinList.isEmpty() ? 0 : int(pinList.count(kRecord)) + 1;
         }
         WipeCodes(pins);
         WipeCodes(soPins);

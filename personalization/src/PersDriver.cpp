@@ -1,5 +1,6 @@
 #include "personalization/PersDriver.h"
 
+#include "personalization/DlgPersInfoToken.h"
 #include "personalization/Profiler.h"
 #include "personalization/TokenPersParams.h"
 #include "personalization/TokenPersPkcs11.h"
@@ -15,6 +16,7 @@
 #include "core/RovException.h"
 #include "core/RovOption.h"
 #include "core/SmartTag.h"
+#include "personalization/PersReport.h"
 #include "core/TextHelpers.h"
 #include "core/ListText.h"
 #include "editors/DlgEmptyFeeder.h"
@@ -108,6 +110,8 @@ private:
     bool MifareToken();
     bool CardRecord();
     bool CheckRequests();
+    void FillContext(CPersInfoTokenParams& p, std::vector<AdditionalObject>& objects,
+                     std::vector<vocabulary::IdReqInterface*>& builders);
     int HandOver();
 
     bool m_objectsOnly;
@@ -141,6 +145,16 @@ private:
     int m_mifareKind = 0;
     QDateTime m_validFrom, m_validTo;
     bool m_allWell = true;
+    // The last edition's codes of an additional-objects run.
+    QString m_storedPins, m_storedUnlock;
+    int m_storedPinCount = 0;
+
+public:
+    ~Driver()
+    {
+        WipeText(m_storedPins);
+        WipeText(m_storedUnlock);
+    }
 };
 
 bool Driver::OpenPrinter()
@@ -285,12 +299,16 @@ bool Driver::ChipReader()
         ErrorBox(FormatRes(IDS_PERS_STATUS_NO_OBJECTS, StatusName(status)));
         return false;
     }
-    // The run reads the codes itself; here only that the server has them.
+    // The run keeps the last edition's codes.
     CDynBuff pins, unlock;
-    int count = 0, edition = 0;
-    if (brix_GetLastTokenEditionPins(h.connection, h.userContext, h.sessionContext, tokenId,
-                                     reinterpret_cast<char16_t**>(pins.GetDataRef()), &count, &edition,
-                                     reinterpret_cast<char16_t**>(unlock.GetDataRef())) != 0) {
+    int edition = 0;
+    const int pinsRc = brix_GetLastTokenEditionPins(h.connection, h.userContext, h.sessionContext, tokenId,
+                                                    reinterpret_cast<char16_t**>(pins.GetDataRef()),
+                                                    &m_storedPinCount, &edition,
+                                                    reinterpret_cast<char16_t**>(unlock.GetDataRef()));
+    m_storedPins = Wide(pins);
+    m_storedUnlock = Wide(unlock);
+    if (pinsRc != 0) {
         ErrorBox(GetResString(IDS_PERS_LAST_PINS_FAILED));
         return false;
     }
@@ -549,12 +567,9 @@ bool Driver::CheckRequests()
     return true;
 }
 
-int Driver::HandOver()
+void Driver::FillContext(CPersInfoTokenParams& p, std::vector<AdditionalObject>& objects,
+                         std::vector<vocabulary::IdReqInterface*>& builders)
 {
-    m_content.tags.SetTokenValidityTags(m_validFrom.date(), m_validTo.date());
-    if (!m_env.run)
-        return kPersPrepared;
-    CTokenPersParams p;
     p.SetDoc(&m_doc);
     p.SetOptions(&m_options);
     p.objectsOnly = m_objectsOnly ? 1 : 0;
@@ -584,10 +599,20 @@ int Driver::HandOver()
     p.reinitUsedTokens = m_token.m_bBtnInitToken;
     p.handleMap = &m_handleMap;
     // The context reads the cached model and policy; it changes neither.
+    p.heldModel = m_token.m_model;
+    p.heldPolicy = m_token.m_policy;
     p.SetTokenModel(const_cast<CTokenModel*>(m_token.m_model.get()));
     p.SetTokenPolicy(const_cast<CTokenPolicy*>(m_token.m_policy.get()));
+    p.modelId = m_token.m_iCbxTokenModel;
     p.modelName = m_token.m_strCbxTokenModel;
-    std::vector<AdditionalObject> objects;
+    p.policyId = m_token.m_iCbxTokenPolicy;
+    p.policyName = m_token.m_strCbxTokenPolicy;
+    p.subscriberText = m_token.m_strClientText;
+    p.parentNodeText = m_token.m_strLinkedText;
+    p.tags = &m_content.tags;
+    p.storedPins = m_storedPins;
+    p.storedPinCount = m_storedPinCount;
+    p.storedUnlock = m_storedUnlock;
     for (int id : m_objectIds)
         if (const auto entry = ObjectCaches(m_doc).tokenPolicyObj.Find(id)) {
             const CDynBuff& value = entry->GetValue();
@@ -599,11 +624,28 @@ int Driver::HandOver()
     p.clientId = m_client.GetId();
     if (const char16_t* name = m_client.GetName())
         p.clientName = QString::fromUtf16(name);
-    std::vector<vocabulary::IdReqInterface*> builders;
     for (auto& b : m_content.builders)
         builders.push_back(b.get());
     p.certEntries = &builders;
-    return m_env.run(p);
+}
+
+int Driver::HandOver()
+{
+    m_content.tags.SetTokenValidityTags(m_validFrom.date(), m_validTo.date());
+    std::vector<AdditionalObject> objects;
+    std::vector<vocabulary::IdReqInterface*> builders;
+    if (m_env.run) {
+        CPersInfoTokenParams p;
+        FillContext(p, objects, builders);
+        return m_env.run(p);
+    }
+    // The run window, without a parent; its outcome is not read here.
+    int32_t code = 0;
+    QString text;
+    CDlgPersInfoToken window(&m_doc, m_token.m_iCbxCardType, &code, &text, nullptr);
+    FillContext(window.Context(), objects, builders);
+    gui::ExecDialog(window);
+    return kPersRunDone;
 }
 
 int Driver::Run()

@@ -3,6 +3,7 @@
 #include "core/RovException.h"
 #include "remote/BrixFunctions.h"
 #include "session/RovDoc.h"
+#include "vocabulary/IdReqInterface.h"
 
 namespace perstest {
 
@@ -114,6 +115,21 @@ bool TokenCard::SoPinWorks(const std::string& soPin) const
                                   "--init-pin",  "--new-pin",  Pki().user_pin};
     std::string out, err;
     return testpki::Run(argv, &out, &err, {"SOFTHSM2_CONF=" + copy->conf()}) == 0;
+}
+
+void NameTheRequest(vocabulary::IdReqInterface& builder)
+{
+    vocabulary::CDlgRDN_DATA cn;
+    cn.label = QStringLiteral("Nazwa");
+    cn.attributeName = QStringLiteral("commonName");
+    cn.defaultValue = QStringLiteral("Jan Kowalski");
+    cn.charset = QStringLiteral("utf8");
+    cn.editable = 1;
+    vocabulary::ReqItem item;
+    item.value = cn;
+    builder.m_items.push_back(std::move(item));
+    builder.m_iKeyAlgorithm = 1;
+    builder.m_iKeyLength = 2048;
 }
 
 int NewChipToken(CRovDoc& doc, const QString& serial)

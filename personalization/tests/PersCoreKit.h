@@ -22,6 +22,9 @@
 #include <vector>
 
 class CRovDoc;
+namespace vocabulary {
+class IdReqInterface;
+}
 
 namespace perstest {
 
@@ -89,6 +92,9 @@ protected:
     personalization::CTokenPersPkcs11 card;
     int slot = -1;
 };
+
+// The request of a card's certificate: the name "Jan Kowalski", an RSA key of 2048 bits.
+void NameTheRequest(vocabulary::IdReqInterface& builder);
 
 // A new chip token of the document's space on the server; 0 when refused.
 int NewChipToken(CRovDoc& doc, const QString& serial);

@@ -62,9 +62,7 @@ std::set<int> Unhandled()
 
 // Commands whose dialogs are still to be built; each leaves this list when
 // its handler is registered.
-const std::set<int> kStillToBuild = {
-    1263, 1764, 1767, 1768,                                           // card personalization
-};
+const std::set<int> kStillToBuild = {};
 
 std::string Text(const std::set<int>& commands)
 {

@@ -3,13 +3,20 @@
 #include "PersCoreKit.h"
 #include "SessionFixture.h"
 
+#include "RunTestKit.h"
+#include "../../requests/tests/DialogKit.h"
+
+#include "personalization/DlgPersInfoToken.h"
 #include "personalization/PersDriver.h"
 #include "personalization/TokenPersParams.h"
+#include "personalization/TokenWizard.h"
 
 #include "card_devices/EvolisMem.h"
 #include "card_devices/Matica.h"
 #include "card_devices/PcSc.h"
+#include "core/DynBuff.h"
 #include "core/Format.h"
+#include "core/ListText.h"
 #include "core/SmartTag.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
@@ -22,11 +29,15 @@
 #include <fargo_sim/FargoSimulator.h>
 #include <matica_sim/MaticaSimulator.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "tarnel_paths.h"
@@ -117,7 +128,8 @@ std::string ExtraData(const testpki::Pki& pki)
     return "kind TokenPolicyCert\n  ID | Polityka\n"
            "row TokenPolicyCert 901 vspace=1 | Certyfikaty osobiste\n"
            "load GetTokenPolicyCert 901 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=1 | "
-           "keyValidity=63072000 | certValidity=31536000\n"
+           "keyValidity=63072000 | certValidity=31536000 | keyGenKind=1 | pkcs11Id=BIN: 0A1B | "
+           "pkcs11Label=Podpis $(ClientDisplayName)\n"
            "row TokenPolicyCert 902 vspace=1 | Certyfikaty osobiste\n"
            "load GetTokenPolicyCert 902 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=2\n"
            "row TokenModel 3 status=69 created=2026-01-05 | Aktywny | Karta testowa | Karta kryptograficzna | PKCS#11\n"
@@ -167,13 +179,18 @@ std::string DataCopy(const std::string& dir, const std::string& extra)
     std::ofstream(dir + "/mifare.xml") << mifare;
     std::ifstream in(TARNEL_DEMO_DATA_FILE);
     std::ostringstream out;
-    out << in.rdbuf() << extra;
+    out << in.rdbuf();
+    // No key archiving: the demo server keeps no key-archive certificate.
+    std::string data = out.str();
+    const std::string archived = "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=1";
+    if (const size_t at = data.find(archived); at != std::string::npos)
+        data.replace(at, archived.size(), "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=0");
     const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
     for (const auto& entry : std::filesystem::directory_iterator(source))
         if (const auto link = std::filesystem::path(dir) / entry.path().filename(); !std::filesystem::exists(link))
             std::filesystem::create_symlink(entry.path(), link);
     const std::string path = dir + "/driver-demo.txt";
-    std::ofstream(path) << out.str();
+    std::ofstream(path) << data << extra;
     return path;
 }
 
@@ -271,6 +288,41 @@ protected:
         return line;
     }
 
+    // pkcs11-tool on the card's token; with a PIN it logs in.
+    int Tool(std::vector<std::string> args, std::string* out, const std::string& pin = {}) const
+    {
+        std::vector<std::string> argv{"pkcs11-tool", "--module", perstest::Pki().module, "--token-label",
+                                      perstest::Pki().token_label};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (!pin.empty())
+            argv.insert(argv.end(), {"--login", "--pin", pin});
+        std::string err;
+        return testpki::Run(argv, out, &err, {"SOFTHSM2_CONF=" + copy->conf()});
+    }
+    // The run window the driver opens, run to its end: its report, outcome and context.
+    struct Window {
+        QString report;
+        int result = -1;
+        int32_t code = 0;
+        int chipTokenId = 0, chipStatus = 0, cardId = 0;
+    };
+    void ExpectWindow(Window& seen, std::function<void(CDlgPersInfoToken&)> during = {})
+    {
+        env.run = nullptr;
+        script.Dialog(u"CDlgPersInfoToken"_s, [&seen, during](QDialog& d) {
+            auto& run = static_cast<CDlgPersInfoToken&>(d);
+            if (during)
+                during(run);
+            EXPECT_TRUE(issuance_test::WaitFor([&] { return run.IsFinished(); }));
+            seen.report = run.ReportTexts().join(u'\n');
+            seen.result = run.Params().result;
+            seen.code = run.OutcomeCode();
+            seen.chipTokenId = run.Context().chipTokenId;
+            seen.chipStatus = run.Context().chipStatus;
+            seen.cardId = run.Context().cardId;
+            return int(QDialog::Accepted);
+        });
+    }
     std::unique_ptr<testpki::TokenCopy> copy;
     std::string readerName;
     gui_test::Script script;
@@ -571,6 +623,121 @@ TEST_F(Driver, TheMaticaPrinterBringsTheCardToTheChipStation)
     for (const QString& r : sim->requests)
         fed = fed || r.contains(u"ContactEncoderPosition"_s);
     EXPECT_TRUE(fed);
+}
+
+// The whole card: the printer feeds it to the chip station, the run window
+// makes the key on the card, has its certificate issued and puts it beside
+// the key with the entry's identifier and label, gives the card a new PIN,
+// records the edition with its codes and ejects the card.
+TEST_F(Driver, TheWholeCardRunLeavesKeysCertificatesAndANewPinOnTheCard)
+{
+    perstest::NameTheRequest(*content.builders.back());
+    Window seen;
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(seen.result, 0) << seen.report.toStdString();
+    EXPECT_TRUE(seen.report.contains(u"Operacja zakończona sukcesem"_s)) << seen.report.toStdString();
+    EXPECT_EQ(seen.chipStatus, kStatusPersonalized);
+    ASSERT_GT(seen.chipTokenId, 0);
+
+    // The server keeps the edition and its codes.
+    const BrixHandles h = doc->GetHandles();
+    CDynBuff codes, unlock;
+    int32_t count = 0, edition = 0;
+    ASSERT_EQ(brix_GetLastTokenEditionPins(h.connection, h.userContext, h.sessionContext, seen.chipTokenId,
+                                           reinterpret_cast<char16_t**>(codes.GetDataRef()), &count, &edition,
+                                           reinterpret_cast<char16_t**>(unlock.GetDataRef())),
+              0);
+    EXPECT_GT(edition, 0);
+    EXPECT_EQ(count, 1);
+    const QStringList record = ListTextView(codes).toString().section(QChar(0x1E), 0, 0).split(QChar(0x1F));
+    ASSERT_EQ(record.size(), 3) << ListTextView(codes).toString().toStdString();
+    const std::string pin = record[2].toStdString();
+    EXPECT_EQ(pin.size(), 6u);
+    EXPECT_NE(pin, perstest::Pki().user_pin);
+
+    // The new PIN opens the card; key and certificate share the identifier and label.
+    std::string listing;
+    EXPECT_NE(Tool({"-O"}, &listing, perstest::Pki().user_pin), 0) << "the transport PIN no longer opens the card";
+    ASSERT_EQ(Tool({"-O"}, &listing, pin), 0);
+    std::map<std::string, std::string> labels;
+    const std::regex object(R"((Private Key|Certificate) Object[^\n]*\n(?:[^\n]*\n)*?\s*label:\s*([^\n]*)\n(?:[^\n]*\n)*?\s*ID:\s*(\S+))");
+    std::smatch m;
+    for (auto it = listing.cbegin(); std::regex_search(it, listing.cend(), m, object); it = m.suffix().first)
+        if (m[3] == "0a1b")
+            labels[m[1]] = m[2];
+    EXPECT_EQ(labels["Private Key"], "Podpis Jan Kowalski") << listing;
+    EXPECT_EQ(labels["Certificate"], "Podpis Jan Kowalski") << listing;
+
+    // Feeder, chip station, output.
+    const std::string transcript = evolis.transcript();
+    const size_t fed = transcript.find("Si\n"), chip = transcript.find("Sis"), out = transcript.rfind("Se");
+    EXPECT_LT(fed, chip) << transcript;
+    EXPECT_NE(out, std::string::npos) << transcript;
+    EXPECT_LT(chip, out) << transcript;
+    EXPECT_EQ(evolis.count("ejected"), 1);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+}
+
+// The wizard: the token request (policy 1, the card with both handles in its
+// slot), Back from the request content and on again, then the preparation
+// with the content's two requests.
+TEST_F(Driver, TheTokenWizardHandsItsPagesToThePreparation)
+{
+    size_t requests = 0;
+    env.run = [&](CTokenPersParams& p) {
+        ++runs;
+        requests = p.certEntries ? p.certEntries->size() : 0;
+        return 0;
+    };
+    const auto next = [](QDialog& d) {
+        requests_test::Choose(gui::ctrl<QComboBox>(&d, 23401), 1);
+        requests_test::Choose(gui::ctrl<QComboBox>(&d, 23402), 5);
+        gui::ctrl<QComboBox>(&d, 23404)->setCurrentIndex(0);
+        gui::ctrl<QLineEdit>(&d, 23427)->setText(u"1"_s);
+        gui::ctrl<QComboBox>(&d, 23429)->setCurrentIndex(3);
+        gui::ctrl<QPushButton>(&d, 12324)->click();
+        return d.result();
+    };
+    const auto click = [](int id) {
+        return [id](QDialog& d) {
+            gui::ctrl<QPushButton>(&d, id)->click();
+            return d.result();
+        };
+    };
+    options.SetManualPcScDeviceName(options.GetAutoPcScDeviceName());
+    script.Dialog(u"CDlgReqToken"_s, next)
+        .Dialog(u"CDlgReqTokenPolicy"_s, click(12323))
+        .MessageBox(IDOK, FormatRes(IDS_TOKEN_UPDATED_ELEMENTS, 0))
+        .Dialog(u"CDlgReqToken"_s, next)
+        .Dialog(u"CDlgReqTokenPolicy"_s, click(IDOK));
+    PersonalizeToken(*client, false, *doc, nullptr, env);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(requests, 2u);
+}
+
+// An abort while the card's certificate is made stops the run: the card goes
+// to the reject box, its records are "with errors" and no edition is kept.
+TEST_F(Driver, AnAbortDuringTheCertificatesLeavesTheCardWithErrors)
+{
+    perstest::NameTheRequest(*content.builders.back());
+    Window seen;
+    ExpectWindow(seen, [](CDlgPersInfoToken& run) {
+        EXPECT_TRUE(issuance_test::WaitFor(
+            [&] { return run.ReportTexts().join(u'\n').contains(u"Uchwyt profilu(H1)"_s); }));
+        run.Context().RequestAbort();
+    });
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(seen.result, issuance::kRunAborted) << seen.report.toStdString();
+    EXPECT_TRUE(seen.report.contains(u"Przerwanie procesu przez operatora"_s)) << seen.report.toStdString();
+    EXPECT_FALSE(seen.report.contains(u"Operacja zakończona sukcesem"_s));
+    EXPECT_EQ(seen.chipStatus, kStatusPersonalizedWithErrors);
+    EXPECT_TRUE(server->gw->LastInputs("AddTokenEdition").empty());
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    EXPECT_EQ(evolis.count("ejected"), 0);
 }
 
 } // namespace

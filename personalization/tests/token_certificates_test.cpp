@@ -201,17 +201,7 @@ protected:
         ASSERT_EQ(pkcs11_new(&module, KYP_P11_LOGIN, Pki().module.c_str(), slot), 0);
         pkcs11_set_pin_cb(module, Pin, nullptr);
         vocabulary::LoadTypeTables();
-        vocabulary::CDlgRDN_DATA cn;
-        cn.label = u"Nazwa"_s;
-        cn.attributeName = u"commonName"_s;
-        cn.defaultValue = u"Jan Kowalski"_s;
-        cn.charset = u"utf8"_s;
-        cn.editable = 1;
-        vocabulary::ReqItem item;
-        item.value = cn;
-        builder.m_items.push_back(std::move(item));
-        builder.m_iKeyAlgorithm = 1;
-        builder.m_iKeyLength = 2048;
+        perstest::NameTheRequest(builder);
         builder.m_iCertIndex = 1;
         builder.m_iSlot = 0;
         builder.m_iReader = slot;

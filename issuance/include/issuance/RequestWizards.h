@@ -4,12 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CRovDoc;
 class CUlvClient;
 class QWidget;
+namespace lists {
+struct ListCommandContext;
+}
 
 namespace issuance {
+
+// The selected subscriber of the list, loaded; null when none is selected or
+// the load failed (the remote layer has said what it says).
+std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c);
 
 // A certificate from the PKCS#10 request the operator picks.
 void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);

@@ -41,16 +41,15 @@ struct PersDriverEnv {
     QStringList allowedModules;
     // The card vendor's module for profiling; empty: the model's module.
     QString profilerModule;
-    // Runs the personalization with the prepared context (the run dialog);
-    // its answer is the driver's. Null: the preparation ends there.
+    // Runs the personalization with the prepared context; its answer is the
+    // driver's. Null: the run window.
     std::function<int(CTokenPersParams&)> run;
 };
 
 // What a preparation ended with, for the caller and the tests.
 enum PersDriverResult : int {
-    kPersRunDone = 0,   // the run was started with the prepared context
-    kPersEnded = 1,     // a failure ended the preparation
-    kPersPrepared = 2,  // prepared, no run given
+    kPersRunDone = 0,  // the run was started with the prepared context
+    kPersEnded = 1,    // a failure ended the preparation
 };
 
 // Whether every certificate and object handle maps to a slot of the reader
