@@ -9,6 +9,7 @@
 #include "issuance/DlgPersInfoKeyCV.h"
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
+#include "personalization/DlgPersInfoToken.h"
 #include "personalization/DlgTokenCert.h"
 #include "personalization/DlgTokenDist.h"
 #include "personalization/DlgTokenEdition.h"
@@ -47,6 +48,8 @@ TEST_F(RunAndTokenDialogConstruction, ListCommandDialogsAreBuiltQuietly)
          DLG(CDlgPersInfoKeyCert, d, id, name, KeyCertRunOptions{}, nullptr, v)},
         {"CDlgPersInfoKeyCV", nullptr, 720,
          DLG(CDlgPersInfoKeyCV, d, id, name, KeyCvRunOptions{}, nullptr, v)},
+        // The card run of the token wizard.
+        {"CDlgPersInfoToken", nullptr, 720, DLG(CDlgPersInfoToken, d, 0, nullptr, nullptr, v)},
         // Tokens: repair, envelope reprint, PIN reset.
         {"CDlgRepairToken", "Potwierdzenie naprawy numeru seryjnego tokenu CHIP", 721, DLG(CDlgRepairToken, id, d, v)},
         {"CDlgPinTemplate", "Wybór szblonu koperty z kodami zabezpieczjącymi", 721, DLG(CDlgPinTemplate, v)},

@@ -26,6 +26,11 @@
 #include "remote/UlvClient.h"
 #include "requests/DlgReqP10Main.h"
 #include "requests/DlgReqP10Policy.h"
+#include "requests/RevocationDialogs.h"
+#include "requests/DlgRequestClient.h"
+#include "requests/DlgReqTokenPolicy.h"
+#include "requests/DlgReqToken.h"
+#include "requests/DlgReqKeyCert.h"
 #include "session/ClientProfile.h"
 #include "session/DlgCode.h"
 #include "shell/DocViewers.h"
@@ -91,6 +96,25 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
          DLG(requests::CDlgReqP10Policy, 1, false, &external, id, QString(), text, d, v)},
         {"CDlgReqP10Policy_F2", "Tworzenie wniosku o wydanie certyfikatu CV", 735,
          DLG(requests::CDlgReqP10Policy, 2, true, &external, id, text, text, d, v)},
+        // The key pair, token and central issue requests.
+        {"CDlgReqKeyCert", "Tworzenie wniosku o wygenerowanie pary kluczy i wydanie certyfikatu", 735,
+         DLG(requests::CDlgReqKeyCert, &external, id, d, true, v)},
+        {"CDlgReqToken", "Tworzenie wniosku o personalizację tokenu", 735,
+         DLG(requests::CDlgReqToken, false, &external, d, true, v)},
+        {"CDlgReqToken", "Tworzenie wniosku o personalizację tokenu", 735,
+         DLG(requests::CDlgReqToken, true, &external, d, true, v)},
+        {"CDlgReqTokenPolicy", "Tworzenie wniosku o wydanie certyfikatu", 735,
+         DLG(requests::CDlgReqTokenPolicy, &external, id, 0, std::chrono::seconds(0), text, d, v)},
+        {"CDlgRequestClient", "Wniosek o centralne wydanie karty", 736,
+         DLG(requests::CDlgRequestClient, id, id, 3, d, v)},
+        // Certificates: revocation, renewal; CRLs.
+        {"CDlgReqRevCert", "Unieważnienie certyfikatu CA/subskrybenta", 735,
+         DLG(requests::CDlgReqRevCert, d, id, false, v)},
+        {"CDlgReqRevCert", "Unieważnienie certyfikatu CA/subskrybenta", 735,
+         DLG(requests::CDlgReqRevCert, d, id, true, v)},
+        {"CDlgReqRenewCert", "Wniosek o odnowienie certyfikatu subskrybenta", 735,
+         DLG(requests::CDlgReqRenewCert, d, v)},
+        {"CDlgReqCRL", "Wniosek o wygenerowanie listy CRL", 735, DLG(requests::CDlgReqCRL, d, v)},
         // CAs.
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, -1)},
         {"CDlgNewCa", "Nowy urząd CA", 733, DLG(CDlgNewCa, d, v, id)},
@@ -109,8 +133,10 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
          DLG(requests::CDlgReqImpCaCert, 1, d, QStringLiteral("/nonexistent/ca.cer"), v)},
         {"CDlgReqImpSubCaCert", "Import certyfikatu urzędu typu SUB CA", 735,
          DLG(requests::CDlgReqImpSubCaCert, 2, QStringLiteral("/nonexistent/ca.cvcert"), v)},
-        {"CDlgReqRecertRootCA", "Wniosek o recertyfikacje certyfikatu ROOT CA", 735, DLG(requests::CDlgReqRecertRootCA, v)},
-        {"CDlgReqRecertSubCA", "Wniosek o recertyfikację certyfikatu SUB CA", 735, DLG(requests::CDlgReqRecertSubCA, v)},
+        {"CDlgReqRecertRootCA", "Wniosek o recertyfikacje certyfikatu ROOT CA", 735,
+         DLG(requests::CDlgReqRecertRootCA, v)},
+        {"CDlgReqRecertSubCA", "Wniosek o recertyfikację certyfikatu SUB CA", 735,
+         DLG(requests::CDlgReqRecertSubCA, v)},
         {"CDlgReqSubcaRecert", "Recertyfikacja Sub CA", 735, DLG(requests::CDlgReqSubcaRecert, v)},
         // Documents (built without a session document).
         {"CDocRtf", "Dokument", 709, DLG(shell::CDocRtf, id, 1, 4, QStringLiteral("/nonexistent/doc.rtf"), nullptr, v)},
