@@ -262,6 +262,11 @@ TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqP10Main"), 1761);
 }
 
+TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeThePublicKeyWizard)
+{
+    ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqP10Main"), 1762);
+}
+
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeTheKeyPairWizard)
 {
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqKeyCert"), 1763);
