@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +256,80 @@ TEST_F(RequestWizards, TheKeyPairWizardRunsTheKeyPairRunOfThePolicy)
         .MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
     EXPECT_TRUE(list.Run(1262));
     script.CheckDone();
+}
+
+// The key pair wizard for a policy that archives no keys, to the end: the run
+// issues, the save asks for the password, and the PKCS#12 holds a key and
+// the certificate the demo CA made for it.
+TEST_F(RequestWizards, TheKeyPairWizardSavesTheIssuedPairAsAPkcs12)
+{
+    // The same server, but its policy 1 keeps no keys.
+    doc.reset();
+    server.reset();
+    const std::string data = scratch("data") + "/demo.txt";
+    std::string text = policy_data::ReadAll(data);
+    const std::string archived = "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=1";
+    const size_t at = text.find(archived);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, archived.size(), "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=0");
+    std::ofstream(data, std::ios::trunc) << text;
+    ASSERT_NO_THROW(server = std::make_unique<Server>(scratch("server2.db"), data));
+    WriteProfile("wizard", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    ASSERT_NO_THROW(doc = Open("wizard"));
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    const QString folder = QString::fromStdString(scratch("keys"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int certId = 0;
+    script
+        .Dialog(QStringLiteral("CDlgReqKeyCert"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, 22795);
+                    const int index = policies->findData(1);
+                    policies->setCurrentIndex(index);
+                    emit policies->activated(index);
+                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
+                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
+                    Ctrl<QLineEdit>(d, 5139)->setText(QStringLiteral("$(ClientDisplayName)"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
+            auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
+            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+            EXPECT_EQ(run.Block().policyId, 1);
+            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+            certId = run.Block().certId;
+            Ctrl<QLineEdit>(d, 22787)->setText(folder);
+            return Click(d, 22788);
+        })
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), [](QDialog& d) {
+            for (int id : {5301, 5302})
+                Ctrl<QLineEdit>(d, id)->setText(QStringLiteral("Tajne-Haslo-123"));
+            return Click(d, IDOK);
+        });
+    EXPECT_TRUE(list.Run(1262));
+    script.CheckDone();
+    ASSERT_GT(certId, 0);
+    QStringList found;
+    for (QDirIterator it(folder, {QStringLiteral("%1.p12").arg(certId)}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        found << it.next();
+    ASSERT_EQ(found.size(), 1) << folder.toStdString();
+    const std::string p12 = found[0].toStdString(), cert = scratch("w3.pem"), key = scratch("w3.key");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-clcerts", "-nokeys",
+                                "-out", cert}),
+              0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-nocerts", "-nodes",
+                                "-out", key}),
+              0);
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), cert}), 0);
+    const std::string certKey = scratch("w3-cert.pub"), pairKey = scratch("w3-pair.pub");
+    ASSERT_EQ(testpki::Openssl({"x509", "-in", cert, "-noout", "-pubkey", "-out", certKey}), 0);
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pairKey}), 0);
+    QFile a(QString::fromStdString(certKey)), b(QString::fromStdString(pairKey));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
 }
 
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
