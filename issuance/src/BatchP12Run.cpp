@@ -215,6 +215,8 @@ void BatchP12Run::Run()
     m_input.CreateReportFile(s.goodRecords, true);
     m_input.CreateReportFile(s.badRecords, true);
 
+    m_stamps.StampStart();
+    m_stamps.StampEnd();
     const int first = s.firstGiven ? s.firstRecord : 1;
     const int last = s.lastGiven ? s.lastRecord : m_input.GetRecordCount();
     m_recordsOfRun = std::max(0, last - first + 1);
@@ -450,17 +452,22 @@ int BatchP12Run::Issue(Record& rec)
         return kWrongCertificate;
     }
 
-    rec.names.RemoveAll();
-    rec.names.Add(u"$(CertPolicyName)"_s, m_settings.policyName);
-    rec.names.Add(u"$(CertPolicyID)"_s, QString::number(m_settings.policyId));
-    rec.names.Add(u"$(CaseID)"_s, QString::number(rec.caseId));
-    rec.names.Add(u"$(CertID)"_s, QString::number(rec.certId));
-    rec.names.Add(u"$(ClientID)"_s, QString::number(rec.subscriberId));
-    rec.names.Add(u"$(ClientDisplayName)"_s, rec.subscriberName);
-    m_builder.m_tags.ExportTo(rec.names);
+    NameTags(rec, rec.names);
     Line(kLineSucceeded, FormatRes(IDS_BATCH_CERT_ISSUED, rec.certId, rec.caseId), false, true);
     Line(kLineSucceeded, GetResString(IDS_BATCH_REQUEST_DONE), false, true);
     return 0;
+}
+
+void BatchP12Run::NameTags(const Record& rec, CStrReplacer& names) const
+{
+    names.RemoveAll();
+    names.Add(u"$(CertPolicyName)"_s, m_settings.policyName);
+    names.Add(u"$(CertPolicyID)"_s, QString::number(m_settings.policyId));
+    names.Add(u"$(CaseID)"_s, QString::number(rec.caseId));
+    names.Add(u"$(CertID)"_s, QString::number(rec.certId));
+    names.Add(u"$(ClientID)"_s, QString::number(rec.subscriberId));
+    names.Add(u"$(ClientDisplayName)"_s, rec.subscriberName);
+    m_builder.m_tags.ExportTo(names);
 }
 
 int BatchP12Run::Save(Record& rec, int record)
@@ -481,8 +488,11 @@ int BatchP12Run::Save(Record& rec, int record)
         if (!QDir().mkpath(folder))
             return 0;
     }
-    if (s.separateFiles)
-        return SaveSeparateFiles(rec, folder) ? 1 : 0;
+    if (s.separateFiles) {
+        const bool saved = SaveSeparateFiles(rec, folder);
+        PrintDocuments(rec);
+        return saved ? 1 : 0;
+    }
     rec.p12Path = FilePath(rec, folder, s.p12FileName, record, u".p12"_s);
 
     Line(kLineInProgress, GetResString(IDS_BATCH_P12_SAVING), false, true);
@@ -513,11 +523,13 @@ int BatchP12Run::Save(Record& rec, int record)
         Line(kLineFailed, FormatRes(IDS_BATCH_P12_NOT_SAVED, rec.p12Path, static_cast<uint32_t>(code), error), false,
              true);
         Line(kLineFailed, QString::fromLocal8Bit(strerror(error)), false, false);
+        PrintDocuments(rec);
         return 0;
     }
     Line(kLineSucceeded, FormatRes(IDS_BATCH_P12_SAVED, rec.p12Path), false, true);
     if (s.passwordMode == 2)
         PrintEnvelope(rec);
+    PrintDocuments(rec);
     return 1;
 }
 
@@ -639,6 +651,39 @@ void BatchP12Run::PrintEnvelope(Record& rec)
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
     PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes);
+}
+
+void BatchP12Run::PrintDocuments(const Record& rec)
+{
+    if (!m_settings.label.asked && !m_settings.documentation.asked)
+        return;
+    // The printing reports through a run context: its lines become the run's.
+    class Lines : public IRunReport {
+    public:
+        explicit Lines(BatchP12Run& run) : m_run(run) {}
+        void AddReportLine(int state, const QString& text, bool, bool withTime) override
+        {
+            m_run.Line(state, text, false, withTime);
+        }
+        void StepProgress(bool, int) override {}
+        void SetProgressRange(int, int, int, int) override {}
+        void StartClock() override {}
+        void OnRunFinished() override {}
+        bool OnWindowThread(const std::function<void()>&) override { return false; }
+
+    private:
+        BatchP12Run& m_run;
+    } lines(*this);
+    m_stamps.SetDoc(&m_doc);
+    m_stamps.SetReport(&lines);
+    NameTags(rec, m_stamps.nameTags);
+    CStrReplacer tags;
+    AddRunTags(tags, m_stamps, &m_builder);
+    rec.requestTags.ExportTo(tags);
+    PrintDocument(m_settings.label, m_stamps, tags);
+    PrintDocument(m_settings.documentation, m_stamps, tags);
+    m_stamps.SetReport(nullptr);
+    m_stamps.nameTags.RemoveAll();
 }
 
 void BatchP12Run::AppendReportLine(Record& rec)

@@ -7,6 +7,29 @@
 
 namespace issuance {
 
+void SetDocumentPrints(const requests::CDlgReqKeyCert::DATA& request, const CRovOption& options, DocumentPrint& label,
+                       DocumentPrint& documentation)
+{
+    const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
+                             const QString& pattern, const PrintCommand& print) {
+        DocumentPrint doc;
+        doc.asked = asked;
+        doc.templatePath = QDir(folder).filePath(name);
+        doc.copies = copies;
+        doc.outputFolder = out;
+        if (!pattern.isEmpty())
+            doc.filePattern = pattern;
+        doc.print = print;
+        return doc;
+    };
+    label = document(request.m_bBtnLabel != 0, options.GetLabelTemplateDir(), request.m_strCbxTemplLabel,
+                     request.m_iEdLabelCount, options.GetLabelOutputDir(), options.GetLabelFileNamePattern(),
+                     PrintCommandOf(options.GetLabelPrintProg(), options.GetLabelPrinterName(), QString()));
+    documentation = document(request.m_bBtnDoc != 0, options.GetDocTemplateDir(), request.m_strCbxTemplDoc,
+                             request.m_iEdDocCount, options.GetDocOutputDir(), options.GetDocFileNamePattern(),
+                             PrintCommandOf(options.GetDocPrintProg(), options.GetDocPrinterName(), QString()));
+}
+
 BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& request,
                                       const requests::CDlgReqBatchConfig::DATA& batch, const CRovOption& options)
 {
@@ -58,6 +81,7 @@ BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& requ
         s.printProgram = command.takeFirst();
         s.printArguments = command;
     }
+    SetDocumentPrints(request, options, s.label, s.documentation);
     return s;
 }
 

@@ -1,5 +1,6 @@
 #include "issuance/RequestWizards.h"
 
+#include "issuance/BatchP12Wizard.h"
 #include "issuance/Commands.h"
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoCVReq.h"
@@ -133,24 +134,7 @@ KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const 
     o.reportsFolder = opt.GetBatchReports();
     o.reportFormat = opt.GetBatchRepFormat();
     o.envelopePrint = PrintCommandOf(opt.GetPinPrintProg(), opt.GetPinPrinterName(), opt.GetPinPrinterTmpDir());
-    const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
-                             const QString& pattern, const PrintCommand& print) {
-        DocumentPrint doc;
-        doc.asked = asked;
-        doc.templatePath = QDir(folder).filePath(name);
-        doc.copies = copies;
-        doc.outputFolder = out;
-        if (!pattern.isEmpty())
-            doc.filePattern = pattern;
-        doc.print = print;
-        return doc;
-    };
-    o.label = document(d.m_bBtnLabel != 0, opt.GetLabelTemplateDir(), d.m_strCbxTemplLabel, d.m_iEdLabelCount,
-                       opt.GetLabelOutputDir(), opt.GetLabelFileNamePattern(),
-                       PrintCommandOf(opt.GetLabelPrintProg(), opt.GetLabelPrinterName(), QString()));
-    o.documentation = document(d.m_bBtnDoc != 0, opt.GetDocTemplateDir(), d.m_strCbxTemplDoc, d.m_iEdDocCount,
-                               opt.GetDocOutputDir(), opt.GetDocFileNamePattern(),
-                               PrintCommandOf(opt.GetDocPrintProg(), opt.GetDocPrinterName(), QString()));
+    SetDocumentPrints(d, opt, o.label, o.documentation);
     return o;
 }
 

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -403,3 +404,61 @@ TEST_F(BatchRun, RequestTagsDescribeTheRequest)
 }
 
 } // namespace
+
+TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    issuance::BatchP12Settings s = Settings();
+    const auto path = [this](const char* name) { return QString::fromStdString(scratch(name)); };
+    s.envelopeFolder = path("koperty");
+    const QString out = path("dokumenty"), calls = path("argv.txt");
+    ASSERT_TRUE(QDir().mkpath(s.envelopeFolder) && QDir().mkpath(out));
+    // The print stub records the printer and the file it was given.
+    const auto document = [&](const char* name, const QByteArray& text) {
+        issuance::DocumentPrint d;
+        d.asked = true;
+        d.templatePath = path(name);
+        QFile t(d.templatePath);
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(text);
+        d.outputFolder = out;
+        d.filePattern = QString::fromLatin1(name) + u"_$(CertID).txt"_s;
+        d.print = {u"/bin/sh"_s, u"Etykiety"_s,
+                   {u"-c"_s, u"printf '%s|%s\\n' \"$0\" \"$1\" >> \"$2\""_s, u"%p"_s, u"%f"_s, calls}, QString()};
+        return d;
+    };
+    s.label = document("etykieta", "E $(CertID) [$(PIN)]");
+    s.documentation = document("dokumentacja", "D $(CertID) $(CERT_POLICYNAME) [$(PIN)]");
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
+
+    const QList<QByteArray> passwords = ReadAll(printed).split('\n');
+    ASSERT_EQ(passwords.size(), 3);
+    const QList<QByteArray> printedFiles = ReadAll(calls).split('\n');
+    ASSERT_EQ(printedFiles.size(), 5) << ReadAll(calls).toStdString();
+    QSet<QByteArray> certIds;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QList<QByteArray> argv = printedFiles[i].split('|');
+        ASSERT_EQ(argv.size(), 2);
+        EXPECT_EQ(argv[0], "Etykiety");
+        // Label, then documentation, of the record's own certificate.
+        const QString file = QFileInfo(QString::fromUtf8(argv[1])).fileName();
+        const QByteArray certId = file.section(u'_', 1).chopped(4).toLatin1();
+        certIds.insert(certId);
+        const QByteArray text = ReadAll(QString::fromUtf8(argv[1]));
+        if (i % 2 == 0) {
+            EXPECT_EQ(file, u"etykieta_"_s + QString::fromLatin1(certId) + u".txt"_s);
+            EXPECT_EQ(text, "E " + certId + " []");
+        } else {
+            EXPECT_EQ(file, u"dokumentacja_"_s + QString::fromLatin1(certId) + u".txt"_s);
+            EXPECT_EQ(text, "D " + certId + " Certyfikaty osobiste []");
+        }
+        for (const QByteArray& password : passwords.mid(0, 2))
+            EXPECT_FALSE(text.contains(password));
+    }
+    EXPECT_EQ(certIds.size(), 2);
+    // The envelopes' temporary files are gone.
+    EXPECT_TRUE(QDir(s.envelopeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}

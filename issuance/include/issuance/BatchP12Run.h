@@ -12,7 +12,9 @@
 // between steps, and an abort ends it before the next record.
 #pragma once
 
+#include "issuance/KeyCertRun.h"
 #include "issuance/KeyFiles.h"
+#include "issuance/RunContext.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,6 +102,8 @@ struct BatchP12Settings {
     // for the envelope file and "%p" for the printer.
     QString envelopeTemplate, envelopeFolder, printerName, printProgram;
     QStringList printArguments;
+    // The identification label and the documentation of every saved record.
+    DocumentPrint label, documentation;
 };
 
 class BatchP12Run {
@@ -152,6 +156,10 @@ private:
     // Copies the trusted certificates' files into the folder, each reported.
     void CopyTrustedFiles(const QString& folder);
     void PrintEnvelope(Record& rec);
+    // The label and the documentation, through the key pair run's printing.
+    void PrintDocuments(const Record& rec);
+    // The tags of the record's file names.
+    void NameTags(const Record& rec, CStrReplacer& names) const;
     void AppendReportLine(Record& rec);
 
     CRovDoc& m_doc;
@@ -162,6 +170,7 @@ private:
     BatchCounters m_counters;
     BatchTimings m_timings;
     int m_recordsOfRun = 0, m_recordsBegun = 0;
+    CTokenPersParams m_stamps;  // the run's start and end stamps, taken at its start
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -11,6 +11,11 @@ class CRovOption;
 
 namespace issuance {
 
+// The identification label and the documentation the request options ask
+// for, with the options' template and output folders and print commands.
+void SetDocumentPrints(const requests::CDlgReqKeyCert::DATA& request, const CRovOption& options, DocumentPrint& label,
+                       DocumentPrint& documentation);
+
 BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& request,
                                       const requests::CDlgReqBatchConfig::DATA& batch, const CRovOption& options);
 
