@@ -19,10 +19,12 @@
 #include "resources/string_ids.h"
 #include "session/SessionOptions.h"
 #include "shell/SessionCommands.h"
+#include "testpki/process.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,6 +191,37 @@ TEST_F(RevocationDialogs, TheCertificateCommandsSendWhatTheDialogsGather)
     script.MessageBox(IDOK, GetResString(IDS_CRL_MADE).section(QLatin1Char('%'), 0, 0), MB_OK | MB_ICONINFORMATION);
     (*crl)(*doc, list.view.get());
     script.CheckDone();
+}
+
+// The certificate renewed is known with another key than the one the CA
+// renews: the renewal is reported as unusable, never as done.
+TEST_F(RevocationDialogs, ARenewedCertificateOfAnotherKeyIsReportedUnusable)
+{
+    const std::string key = scratch("inny.key"), der = scratch("inny.der");
+    ASSERT_EQ(testpki::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-subj",
+                            "/CN=Inny klucz", "-days", "1", "-outform", "DER", "-out", der}),
+              0);
+    QFile file(QString::fromStdString(der));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray other = file.readAll();
+    ASSERT_FALSE(other.isEmpty());
+    server->gw->On("CertExport", [other](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::I32(1), gateway::Value::File(other.toStdString())}};
+    });
+
+    lists::ClearListCommandHandlers();
+    requests::RegisterCommands();
+    ShownList list(*doc, 0x2000);
+    ASSERT_TRUE(list.Select(1));
+    script.Dialog(QStringLiteral("CDlgReqRenewCert"), [](QDialog& d) {
+        gui::ctrl<QPushButton>(&d, 1)->click();
+        return d.result();
+    });
+    script.MessageBox(IDOK, GetResString(IDS_RENEWAL_KEY_MISMATCH), MB_OK | MB_ICONERROR);
+    ASSERT_TRUE(list.Run(1290));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CertExport"), 1);
+    EXPECT_EQ(server->gw->Calls("RenewCert"), 1);
 }
 
 TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
