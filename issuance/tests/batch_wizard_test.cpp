@@ -35,6 +35,9 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     request.m_strEdDirName = u"$(ClientID)"_s;
     request.m_pP12 = &p12;
     request.m_pKeyCert = &files;
+    request.m_bBtnLabel = 1;
+    request.m_strCbxTemplLabel = u"etykieta.rtf"_s;
+    request.m_iEdLabelCount = 2;
     requests::CDlgReqBatchConfig::DATA batch;
     batch.m_iAccountMode = 2;
     batch.m_bBtnSkipDifferent = 1;
@@ -51,6 +54,9 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     options.SetPinPrinterTmpDir(u"/tmp/koperty"_s);
     options.SetPinPrintProg(u"\"/usr/bin/lp\" -d %p \"%f\""_s);
     options.SetCertificates({u"CA"_s}, {u"/ca.pem"_s});
+    options.SetLabelTemplateDir(u"/etykiety"_s);
+    options.SetLabelOutputDir(u"/wydruki"_s);
+    options.SetLabelPrintProg(u"/usr/bin/lp %f"_s);
 
     const issuance::BatchP12Settings s = issuance::BatchP12SettingsFrom(request, batch, options);
     EXPECT_EQ(s.policyId, 7);
@@ -87,6 +93,13 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     EXPECT_EQ(s.printerName, u"Koperty"_s);
     EXPECT_EQ(s.printProgram, u"/usr/bin/lp"_s);
     EXPECT_EQ(s.printArguments, (QStringList{u"-d"_s, u"%p"_s, u"%f"_s}));
+    EXPECT_TRUE(s.label.asked);
+    EXPECT_EQ(s.label.templatePath, u"/etykiety/etykieta.rtf"_s);
+    EXPECT_EQ(s.label.copies, 2);
+    EXPECT_EQ(s.label.outputFolder, u"/wydruki"_s);
+    EXPECT_EQ(s.label.print.program, u"/usr/bin/lp"_s);
+    EXPECT_EQ(s.label.print.arguments, QStringList{u"%f"_s});
+    EXPECT_FALSE(s.documentation.asked);
 }
 
 } // namespace
