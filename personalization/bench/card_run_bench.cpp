@@ -61,16 +61,20 @@ int64_t Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The timing module's counters.
-struct TimedModule {
-    void* library = dlopen(TIMED_PKCS11_PATH, RTLD_NOW);
-    int64_t (*all)() = library ? reinterpret_cast<int64_t (*)()>(dlsym(library, "TimedPkcs11Nanoseconds")) : nullptr;
-    int64_t (*keys)() = library ? reinterpret_cast<int64_t (*)()>(dlsym(library, "TimedPkcs11KeyNanoseconds")) : nullptr;
-    ~TimedModule()
+// A timing library's counter.
+struct TimedLibrary {
+    TimedLibrary(const char* path, const char* counter)
+        : library(dlopen(path, RTLD_NOW)),
+          read(library ? reinterpret_cast<int64_t (*)()>(dlsym(library, counter)) : nullptr)
+    {
+    }
+    ~TimedLibrary()
     {
         if (library)
             dlclose(library);
     }
+    void* library;
+    int64_t (*read)();
 };
 
 // One card's surroundings: a fresh token copy, server and session; the
@@ -135,7 +139,7 @@ struct Card {
             return "no printer simulator";
         evolis.reset();
         options.SetCardPrinterIndex(kPrinterEvolis);
-        options.SetCardPrinterDll(EVOLIS_SIM_PATH);
+        options.SetCardPrinterDll(TIMED_EVOLIS_PATH);
         options.SetCardPrinterName(u"Evolis"_s);
         options.SetAutoPcScDeviceName(QString::fromLocal8Bit(description));
         readers = std::make_unique<card_devices::CPcSc>(std::make_shared<perstest::Readers>(
@@ -183,12 +187,13 @@ void BM_CardRun(benchmark::State& state)
 {
     gui_test::BenchApp();
     setenv("TARNEL_TIMED_PKCS11_MODULE", perstest::Pki().module.c_str(), 1);
-    TimedModule timed;
-    if (!timed.all || !timed.keys) {
-        state.SkipWithError("the timing module did not load");
+    const TimedLibrary token(TIMED_PKCS11_PATH, "TimedPkcs11Nanoseconds"),
+        keys(TIMED_PKCS11_PATH, "TimedPkcs11KeyNanoseconds"), printer(TIMED_EVOLIS_PATH, "TimedEvolisNanoseconds");
+    if (!token.read || !keys.read || !printer.read) {
+        state.SkipWithError("the timing libraries did not load");
         return;
     }
-    double totalNs = 0, tokenNs = 0, keyNs = 0, serverNs = 0, cards = 0;
+    double totalNs = 0, tokenNs = 0, keyNs = 0, printerNs = 0, serverNs = 0, cards = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto card = std::make_unique<Card>();
@@ -196,14 +201,16 @@ void BM_CardRun(benchmark::State& state)
             state.SkipWithError(error);
             return;
         }
-        const int64_t token0 = timed.all(), key0 = timed.keys(), server0 = ServerNanoseconds();
+        const int64_t token0 = token.read(), key0 = keys.read(), printer0 = printer.read(),
+                      server0 = ServerNanoseconds();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const bool done = card->Run();
         totalNs += double(Since(start));
         state.PauseTiming();
-        tokenNs += double(timed.all() - token0);
-        keyNs += double(timed.keys() - key0);
+        tokenNs += double(token.read() - token0);
+        keyNs += double(keys.read() - key0);
+        printerNs += double(printer.read() - printer0);
         serverNs += double(ServerNanoseconds() - server0);
         if (!done) {
             state.SkipWithError("the card run did not end well");
@@ -219,8 +226,9 @@ void BM_CardRun(benchmark::State& state)
     state.counters["ms_per_card"] = benchmark::Counter(totalNs / cards / 1e6);
     state.counters["keygen_ms_per_card"] = benchmark::Counter(keyNs / cards / 1e6);
     state.counters["token_ms_per_card"] = benchmark::Counter(tokenNs / cards / 1e6);
+    state.counters["printer_ms_per_card"] = benchmark::Counter(printerNs / cards / 1e6);
     state.counters["server_ms_per_card"] = benchmark::Counter(serverNs / cards / 1e6);
-    state.counters["own_ms_per_card"] = benchmark::Counter((totalNs - tokenNs - serverNs) / cards / 1e6);
+    state.counters["own_ms_per_card"] = benchmark::Counter((totalNs - tokenNs - printerNs - serverNs) / cards / 1e6);
 }
 BENCHMARK(BM_CardRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
