@@ -6,6 +6,7 @@
 
 #include "card_devices/EvolisMem.h"
 #include "card_devices/PcSc.h"
+#include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
@@ -18,15 +19,20 @@
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
+#include "session/TokenModel.h"
 #include "session/TokenPolicy.h"
 #include "vocabulary/IdReqInterface.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace Qt::StringLiterals;
@@ -37,6 +43,11 @@ namespace {
 
 constexpr QChar kUnit = QChar(0x1F);
 constexpr QChar kRecord = QChar(0x1E);
+
+QByteArray Bytes(const CDynBuff& b)
+{
+    return b.GetSize() > 0 ? QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize()) : QByteArray();
+}
 
 int Handle(const vocabulary::IdReqInterface& b)
 {
@@ -100,7 +111,31 @@ CDlgPersInfoToken::CDlgPersInfoToken(CRovDoc* doc, int manual, int32_t* outcomeC
             r.setHeight(r.height() + kTaller);
         w->setGeometry(r);
     }
+    // The previews of the card's faces, right of the report, in the fed run.
+    if (!manual) {
+        constexpr int kLeft = 600, kWidth = 330, kHeight = 250;
+        const struct {
+            int groupId, pictureId;
+            uint32_t title;
+            QLabel*& picture;
+        } previews[] = {{kReversePreviewGroupId, kReversePreviewId, IDS_PERS_RUN_REVERSE_PREVIEW, m_reversePreview},
+                        {kObversePreviewGroupId, kObversePreviewId, IDS_PERS_RUN_OBVERSE_PREVIEW, m_obversePreview}};
+        int top = 10;
+        for (const auto& v : previews) {
+            auto* group = new QGroupBox(GetResString(v.title), this);
+            group->setProperty(gui::kCtrlId, v.groupId);
+            group->setGeometry(kLeft, top, kWidth, kHeight);
+            v.picture = new QLabel(group);
+            v.picture->setProperty(gui::kCtrlId, v.pictureId);
+            v.picture->setAlignment(Qt::AlignCenter);
+            v.picture->setGeometry(10, 20, kWidth - 20, kHeight - 30);
+            top += kHeight + 10;
+        }
+        resize(kLeft + kWidth + 10, std::max(height(), top));
+    }
     connect(this, &issuance::CDlgPersInfoFrame::RunEnded, this, [this] { EnableReprints(); });
+    m_ctx.faces.reverse.SetName(u"rewers"_s);
+    m_ctx.faces.obverse.SetName(u"awers"_s);
 }
 
 CDlgPersInfoToken::~CDlgPersInfoToken()
@@ -188,6 +223,29 @@ int CDlgPersInfoToken::PrinterIntervention(int /*operation*/)
         answer = b == QMessageBox::Retry ? kRetry : b == QMessageBox::Ignore ? kContinue : kAbort;
     });
     return answer;
+}
+
+bool CDlgPersInfoToken::ShowReversePreview(const QByteArray& jpeg)
+{
+    return ShowPreview(m_reversePreview, jpeg);
+}
+
+bool CDlgPersInfoToken::ShowObversePreview(const QByteArray& jpeg)
+{
+    return ShowPreview(m_obversePreview, jpeg);
+}
+
+bool CDlgPersInfoToken::ShowPreview(QLabel* picture, const QByteArray& jpeg)
+{
+    bool shown = false;
+    OnWindowThread([&] {
+        QPixmap image;
+        if (!picture || !image.loadFromData(jpeg, "JPEG"))
+            return;
+        picture->setPixmap(image.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        shown = true;
+    });
+    return shown;
 }
 
 // ---- The window ------------------------------------------------------------------------
@@ -295,6 +353,8 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
         }
     }
 
+    MakePreviews(p);
+
     if (p.CheckAbort())
         return Stopped(p);
     p.Report(issuance::IRunReport::kPlain, QString(), false, false);
@@ -323,6 +383,27 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
     } else {
         p.Report(IReportSink::kProgress, QString(), false, false);
         p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_NO_CHIP), true, false);
+        p.Report(IReportSink::kProgress, QString(), false, false);
+    }
+
+    // The card's face, from the faces the previews rendered.
+    if (model.HasGraphicPersonalization()) {
+        if (p.CheckAbort()) {
+            SetResult(issuance::kRunAborted, GetResString(IDS_PERS_RUN_STOPPED));
+            return Stopped(p);
+        }
+        const CRovOption& options = p.options ? *p.options : SessionOptions();
+        if (!PrintCardFace(p, CardFaceModelOf(model, p.policyName), p.faces, options)) {
+            // The card is rejected: none of its records counts as done.
+            const bool aborted = p.Aborted();
+            SetResult(issuance::kRunAborted, GetResString(aborted ? IDS_PERS_RUN_STOPPED : IDS_PERS_RUN_PRINT_FAILED));
+            Stopped(p);
+            p.cardFailed = 1;
+            p.GetReport()->OnRunFinished();
+            return aborted ? issuance::kRunAborted : kStatusPersonalizedWithErrors;
+        }
+        p.Report(IReportSink::kProgress, QString(), false, false);
+        p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_FACE_DONE), true, false);
         p.Report(IReportSink::kProgress, QString(), false, false);
     }
 
@@ -490,6 +571,54 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
     p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_CHIP_DONE), true, false);
     p.Report(IReportSink::kProgress, QString(), false, false);
     return 0;
+}
+
+// ---- The previews ---------------------------------------------------------------------
+
+void CDlgPersInfoToken::MakePreviews(CPersInfoTokenParams& p)
+{
+    const CTokenModel& model = *p.tokenModel;
+    if (p.manualFeeding || !model.HasGraphicPersonalization())
+        return;
+    CSmartTag runTags;
+    runTags.SetRtfEscape(false);
+    AddRunTags(runTags, p, p.GetStart(), p.GetEnd());
+    CStrReplacer tags;
+    runTags.ExportTo(tags);
+    if (p.tags)
+        p.tags->ExportTo(tags);
+    const auto layout = p.tokenPolicy ? p.tokenPolicy->FindLayout(p.printerKind) : nullptr;
+    const CRovOption& options = p.options ? *p.options : SessionOptions();
+    const struct {
+        bool printable;
+        QByteArray document;
+        card_layout::CXmlConverter& converter;
+        bool& made;
+        uint32_t making, failed, notLoaded;
+        bool (CDlgPersInfoToken::*show)(const QByteArray&);
+    } faces[] = {{model.CanPrintReverse(), layout ? Bytes(layout->GetBack()) : QByteArray(), p.faces.reverse,
+                  p.faces.hasReverse, IDS_PERS_PREVIEW_REVERSE, IDS_PERS_PREVIEW_REVERSE_FAILED,
+                  IDS_PERS_PREVIEW_REVERSE_NOT_LOADED, &CDlgPersInfoToken::ShowReversePreview},
+                 {model.CanPrintObverse(), layout ? Bytes(layout->GetFront()) : QByteArray(), p.faces.obverse,
+                  p.faces.hasObverse, IDS_PERS_PREVIEW_OBVERSE, IDS_PERS_PREVIEW_OBVERSE_FAILED,
+                  IDS_PERS_PREVIEW_OBVERSE_NOT_LOADED, &CDlgPersInfoToken::ShowObversePreview}};
+    for (const auto& f : faces) {
+        f.made = false;
+        if (!f.printable || f.document.isEmpty())
+            continue;
+        OnWindowThread([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+        p.Report(IReportSink::kProgress, GetResString(f.making), false, true);
+        const int rc =
+            f.converter.ConvertLayoutData(f.document.constData(), long(f.document.size()), {}, &tags, true, false);
+        OnWindowThread([] { QApplication::restoreOverrideCursor(); });
+        if (rc != 0) {
+            p.Report(IReportSink::kFailure, FormatRes(f.failed, rc), false, false);
+            continue;
+        }
+        f.made = true;
+        if (options.GetCardPreview() && !(this->*f.show)(f.converter.GetJpegBuffer()))
+            p.Report(IReportSink::kFailure, GetResString(f.notLoaded), false, false);
+    }
 }
 
 // ---- The documents --------------------------------------------------------------------

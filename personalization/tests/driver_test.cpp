@@ -19,6 +19,9 @@
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/SmartTag.h"
+#include "core/StrReplacer.h"
+#include "gui/Language.h"
+#include "gui_test/Shots.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "remote/BrixFunctions.h"
@@ -74,6 +77,57 @@ std::string ExtraData(const testpki::Pki& pki)
            " | modelData=@mifare.xml\n";
 }
 
+// The faces of a printed card, plain text so a test renders them alike.
+QByteArray FaceLayout(const char* name, const char* text)
+{
+    return QByteArray("<ulv:tokenLayout><header><name>") + name +
+           "</name><resolution>300</resolution><width>1016</width><height>648</height></header>"
+           "<text id=\"n\" x=\"40\" y=\"40\" width=\"900\" height=\"80\" fontName=\"DejaVu Sans\" "
+           "fontSize=\"20\" fontStyle=\"bold\" color=\"#C00000\" align=\"left\">" +
+           text + "</text></ulv:tokenLayout>";
+}
+const QByteArray kFrontLayout = FaceLayout("awers", "Legitymacja pracownicza");
+const QByteArray kBackLayout = FaceLayout("rewers", "Jan Kowalski");
+
+// Model 7 prints both faces of the card; policy 3, policy 1 with a layout
+// for the Evolis printer, prints it.
+std::string PrintedCardData(const testpki::Pki& pki)
+{
+    return "row TokenPolicy 3 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z nadrukiem | Karta z "
+           "nadrukiem | Certyfikaty osobiste\n"
+           "load GetTokenPolicyByID 3 | vspaceId=1 | clientProfileId=1 | name=Legitymacja z nadrukiem | "
+           "defaultCertHandle=1 | tokenValidity=1095 | bindToClient=1 | maxErrors=3\n"
+           "row TokenPolicyCert 903 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 903 | tokenPolicyId=3 | caId=1 | certPolicyId=1 | handleId=1 | "
+           "keyValidity=63072000 | certValidity=31536000 | keyGenKind=1 | pkcs11Id=BIN: 0A1B | "
+           "pkcs11Label=Podpis $(ClientDisplayName)\n"
+           "row TokenModel 7 status=69 created=2026-01-05 | Aktywny | Karta z nadrukiem | Karta kryptograficzna | "
+           "PKCS#11\n"
+           "load GetTokenModelByID 7 | tokenType=1 | name=Karta z nadrukiem | graphicPersonalization=1 | hasChip=1 | "
+           "chipApiType=1 | pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@printed.xml\n"
+           "kind TokenPolicyLayout\n  ID | Drukarka\n"
+           "row TokenPolicyLayout 951 vspace=1 | Evolis\n"
+           "load GetTokenPolicyLayout 951 | tokenPolicyId=3 | printerType=1 | frontLayout=@front.xml | "
+           "backLayout=@back.xml\n";
+}
+
+// The files of the printed card's data: its faces, and the demo card's model
+// that prints the reverse too.
+void WritePrintedCardFiles(const std::string& dir)
+{
+    std::ofstream(dir + "/front.xml", std::ios::binary) << kFrontLayout.toStdString();
+    std::ofstream(dir + "/back.xml", std::ios::binary) << kBackLayout.toStdString();
+    std::ifstream card(std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path() / "models/card.xml");
+    std::ostringstream text;
+    text << card.rdbuf();
+    std::string printed = text.str();
+    if (const size_t at = printed.find("<back>0</back>"); at != std::string::npos)
+        printed.replace(at, 14, "<back>1</back>");
+    std::ofstream(dir + "/printed.xml") << printed;
+}
+
 class Driver : public sessiontest::ServerTest {
 protected:
     void SetUp() override
@@ -92,8 +146,10 @@ protected:
 
         ResetDictionaries();
         std::filesystem::create_directory(scratch("data"));
-        server = std::make_unique<sessiontest::Server>(scratch("server.db"),
-                                                       DataCopy(scratch("data"), ExtraData(perstest::Pki())));
+        WritePrintedCardFiles(scratch("data"));
+        server = std::make_unique<sessiontest::Server>(
+            scratch("server.db"),
+            DataCopy(scratch("data"), ExtraData(perstest::Pki()) + PrintedCardData(perstest::Pki())));
         sessiontest::WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("open");
         client = std::make_unique<CUlvClient>(*doc, 0, 0, 1);
@@ -141,6 +197,27 @@ protected:
         env.readers = readers.get();
     }
     int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
+    // The card of model 7 and policy 3, printed on both faces, the obverse in colour.
+    void UsePrintedModel()
+    {
+        perstest::NameTheRequest(*content.builders.back());
+        token.m_iCbxTokenPolicy = 3;
+        token.m_strCbxTokenPolicy = u"Legitymacja z nadrukiem"_s;
+        token.m_policy = ObjectCaches(*doc).tokenPolicy.Get(*doc, 3);
+        ASSERT_TRUE(token.m_policy);
+        token.m_iCbxTokenModel = 7;
+        token.m_strCbxTokenModel = u"Karta z nadrukiem"_s;
+        token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 7);
+        ASSERT_TRUE(token.m_model);
+        ASSERT_TRUE(token.m_model->HasGraphicPersonalization());
+        token.m_handleMap.clear();
+        ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+        options.SetCardPrint(true);
+        options.SetCardPrintAwers(true);
+        options.SetCardPrintRewers(true);
+        options.SetCardRibbonAwers(1);
+        options.SetCardPreview(true);
+    }
     // The token's serial as pkcs11-tool reads it.
     std::string TokenSerial() const
     {
@@ -173,6 +250,9 @@ protected:
         int result = -1;
         int32_t code = 0;
         int chipTokenId = 0, chipStatus = 0, cardId = 0;
+        QString outcome;
+        QByteArray reverseRibbon, obverseRibbon, reverseJpeg, obverseJpeg;
+        const char* shot = nullptr; // saved when named
     };
     void ExpectWindow(Window& seen, std::function<void(CDlgPersInfoToken&)> during = {})
     {
@@ -188,6 +268,14 @@ protected:
             seen.chipTokenId = run.Context().chipTokenId;
             seen.chipStatus = run.Context().chipStatus;
             seen.cardId = run.Context().cardId;
+            seen.outcome = run.OutcomeText();
+            const CardFaces& faces = run.Context().faces;
+            seen.reverseRibbon = faces.reverse.GetRibbonBuffer();
+            seen.obverseRibbon = faces.obverse.GetRibbonBuffer();
+            seen.reverseJpeg = faces.reverse.GetJpegBuffer();
+            seen.obverseJpeg = faces.obverse.GetJpegBuffer();
+            if (seen.shot)
+                gui_test::SaveShot(run.grab(), seen.shot);
             return int(QDialog::Accepted);
         });
     }
@@ -546,6 +634,81 @@ TEST_F(Driver, TheWholeCardRunLeavesKeysCertificatesAndANewPinOnTheCard)
     EXPECT_LT(chip, out) << transcript;
     EXPECT_EQ(evolis.count("ejected"), 1);
     EXPECT_EQ(evolis.count("rejected"), 0);
+}
+
+// A card the model prints: after the chip, the reverse in black and the
+// obverse in colour go to the printer as the ribbon converter makes them of
+// the layouts, between the chip station and the output; the window shows
+// both faces.
+TEST_F(Driver, APrintedCardGetsBothFacesBetweenTheChipStationAndTheOutput)
+{
+    UsePrintedModel();
+    Window seen;
+    seen.shot = "pers_run_faces_pl";
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(seen.result, 0) << seen.report.toStdString();
+    EXPECT_TRUE(seen.report.contains(u"Personalizacja graficzna zakończona pomyślnie"_s)) << seen.report.toStdString();
+    EXPECT_EQ(seen.chipStatus, kStatusPersonalized);
+
+    const auto ribbon = [](const QByteArray& layout, bool colour) {
+        card_layout::CXmlConverter converter;
+        CStrReplacer none;
+        EXPECT_EQ(converter.ConvertLayoutData(layout.constData(), long(layout.size()), {}, &none, true, false), 0);
+        EXPECT_EQ(converter.MakeRibbonData(colour), 0);
+        return converter.GetRibbonBuffer();
+    };
+    const QByteArray back = ribbon(kBackLayout, false), front = ribbon(kFrontLayout, true);
+    ASSERT_FALSE(back.isEmpty());
+    EXPECT_EQ(seen.reverseRibbon, back);
+    EXPECT_EQ(seen.obverseRibbon, front);
+
+    // Feeder, chip station, the two faces, output.
+    const std::string transcript = evolis.transcript();
+    const size_t fed = transcript.find("Si\n"), chip = transcript.find("Sis"),
+                 reverse = transcript.find("<panels " + std::to_string(back.size()) + ">"),
+                 obverse = transcript.find("<panels " + std::to_string(front.size()) + ">", reverse + 1),
+                 out = transcript.rfind("Se");
+    EXPECT_LT(fed, chip) << transcript;
+    EXPECT_LT(chip, reverse) << transcript;
+    EXPECT_LT(reverse, obverse) << transcript;
+    EXPECT_NE(out, std::string::npos) << transcript;
+    EXPECT_LT(obverse, out) << transcript;
+    EXPECT_EQ(evolis.count("printed"), 2);
+    EXPECT_EQ(evolis.count("ejected"), 1);
+    EXPECT_EQ(evolis.count("rejected"), 0);
+
+    // The window with the previews of the run's faces, in English too.
+    gui::SetUiLanguage(kLangEnglish);
+    {
+        CDlgPersInfoToken window(doc.get(), 0, nullptr, nullptr, nullptr);
+        EXPECT_TRUE(window.ShowReversePreview(seen.reverseJpeg));
+        EXPECT_TRUE(window.ShowObversePreview(seen.obverseJpeg));
+        EXPECT_FALSE(window.ShowObversePreview(QByteArray("no picture")));
+        gui_test::SaveShot(window.grab(), "pers_run_faces_en");
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+// A printer that cannot print the face rejects the card: the run ends with
+// the print error, the card's records "with errors".
+TEST_F(Driver, ARibbonErrorRejectsThePrintedCard)
+{
+    UsePrintedModel();
+    evolis.set("ribbon", "error");
+    Window seen;
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(seen.code, issuance::kRunAborted) << seen.report.toStdString();
+    EXPECT_EQ(seen.outcome, u"Błąd wydruku karty"_s);
+    EXPECT_TRUE(seen.report.contains(u"Wydruk strony karty nie powiódł się"_s)) << seen.report.toStdString();
+    EXPECT_FALSE(seen.report.contains(u"Operacja zakończona sukcesem"_s));
+    EXPECT_EQ(seen.chipStatus, kStatusPersonalizedWithErrors);
+    EXPECT_EQ(evolis.count("printed"), 0);
+    EXPECT_EQ(evolis.count("rejected"), 1);
+    EXPECT_EQ(evolis.count("ejected"), 0);
 }
 
 // The wizard: the token request (policy 1, the card with both handles in its

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "issuance/DlgPersInfoFrame.h"
+#include "personalization/CardFace.h"
 #include "personalization/PersReport.h"
 #include "personalization/RunDocuments.h"
 #include "personalization/TokenPersParams.h"
@@ -33,6 +34,8 @@ class CDlgPersInfoToken;
 inline constexpr issuance::RunFrameIds kPersRunIds{25311, 25305, 22840, 25310, 25309, 25308, 25303, 25304, 22628,
                                                    22626, 22625, 22627, 25307, 25302, 25301, 1,     2};
 inline constexpr int kCardSerialLabelId = 25306;
+inline constexpr int kReversePreviewGroupId = 23287, kReversePreviewId = 23286;
+inline constexpr int kObversePreviewGroupId = 23285, kObversePreviewId = 23284;
 
 // Outcome codes of the run.
 inline constexpr int32_t kOperatorCardMissing = 9530;
@@ -51,6 +54,8 @@ struct CPersInfoTokenParams : CTokenPersParams {
     // The model and policy the window read, held for the run.
     std::shared_ptr<const CTokenModel> heldModel;
     std::shared_ptr<const CTokenPolicy> heldPolicy;
+    // The card's faces, rendered for the previews and printed from them.
+    CardFaces faces;
     ~CPersInfoTokenParams() override;
 };
 
@@ -78,6 +83,10 @@ public:
     QString AskNewCode(bool soPin) override;
     int PrinterIntervention(int operation) override;
 
+    // Load a JPEG face into its preview; false when it cannot be shown.
+    bool ShowReversePreview(const QByteArray& jpeg);
+    bool ShowObversePreview(const QByteArray& jpeg);
+
 protected:
     int Work(issuance::CTokenPersParams& params) override;
     void FillRun() override;
@@ -99,6 +108,8 @@ private:
     // Marks a stopped run: the card's records to "with errors".
     int Stopped(CPersInfoTokenParams& p);
     int Personalize(CPersInfoTokenParams& p);
+    void MakePreviews(CPersInfoTokenParams& p);
+    bool ShowPreview(QLabel* picture, const QByteArray& jpeg);
     void PrintDocument(RunDocument kind);
     void PrintDocuments(CPersInfoTokenParams& p);
     void EnableReprints();
@@ -107,6 +118,8 @@ private:
     int32_t* m_outcomeCode;
     QString* m_outcomeText;
     QLabel* m_cardSerial = nullptr;
+    QLabel* m_reversePreview = nullptr;
+    QLabel* m_obversePreview = nullptr;
 
     mutable std::mutex m_mutex;
     int32_t m_code = 0;
