@@ -11,6 +11,7 @@
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "requests/DocKeyArchive.h"
+#include "requests/WrappedKey.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
@@ -89,20 +90,55 @@ X509Ptr Certificate(const Cx509cert& cert)
     return {d2i_X509(nullptr, &p, static_cast<long>(length)), X509_free};
 }
 
+// Sends the order to make the key and takes the CA's pair, decrypted with
+// the operator's key, with its certificate into out.
+int SendForCaKey(CTokenPersParams& p, CRovDoc& doc, const carequest::Bytes& sent, Cpkey& key, KeyCertResult& out)
+{
+    const CreateCertTexts texts{IDS_RUN_P10_REQUEST_NAME, IDS_RUN_CASE_REJECTED, IDS_RUN_CASE_PENDING,
+                                IDS_RUN_CERT_ISSUED};
+    int keyResult = 0;
+    const int result = SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
+        out.cert.dask_res_get_cert(res);
+        keyResult = requests::TakeWrappedKey(doc, [&](const QString& text) { p.Report(kFailure, text); }, res, key);
+        if (keyResult == requests::kWrappedKeyAbsent) {
+            // A certificate without its key is of no use here.
+            p.Report(kFailure, FormatRes(IDS_WRAPPED_KEY_WRONG, requests::kWrappedKeyAbsent));
+            keyResult = kNoKeyPair + 1;
+            return false;
+        }
+        if (keyResult != 0) {
+            p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, u"p7env_decrypt_data"_s, keyResult), false, false);
+            return false;
+        }
+        const EvpKeyPtr evp = PrivateKey(key);
+        const X509Ptr cert = Certificate(out.cert);
+        if (!evp || !cert || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), evp.get()) != 1) {
+            ERR_clear_error();
+            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, GetResString(IDS_BATCH_CERT_KEY_MISMATCH)));
+            keyResult = carequest::kWrongReply;
+            return false;
+        }
+        if (!key.CopyTo(out.key)) {
+            p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
+            keyResult = kNoKeyPair + 1;
+            return false;
+        }
+        return true;
+    });
+    return result != 0 && keyResult != 0 ? keyResult : result;
+}
+
 int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CTokenPersParams& p, CRovDoc& doc,
           KeyCertResult& out)
 {
     if (p.CheckAbort())
         return kRunAborted;
-    if (o.keySource == kKeyGenCa) {
-        // The CA's key comes back enveloped; this window does not open such replies.
-        p.Report(kFailure, GetResString(IDS_KEYCERT_CA_KEYS_UNAVAILABLE));
-        return kNoKeyPair;
-    }
+    // The CA makes the pair and sends it back enveloped for the operator.
+    const bool caKey = o.keySource == kKeyGenCa;
     KeyGenParams gen;
     gen.reportMode = 1;
     gen.keyUsage = kKeyUsage;
-    gen.place = kKeyGenHsm;
+    gen.place = caKey ? kKeyGenCa : kKeyGenHsm;
     gen.algorithm = builder.m_iKeyAlgorithm > 0 ? builder.m_iKeyAlgorithm : kKeyAlgRsa;
     gen.pkcs11 = doc.GetWorkTokenContext();
     // The key leaves the device: it goes into the files.
@@ -114,12 +150,13 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     Cpkey key;
     // A session without a device (a login from files) makes the pair in
     // software: it goes into the files either way.
-    const bool made = gen.pkcs11 ? key.GenerateOnToken(gen)
-                                 : key.GenerateInSoftware(gen.algorithm, gen.keyLength, 65537, gen.curveName, gen.report);
+    const bool made = caKey || gen.pkcs11
+                          ? key.GenerateOnToken(gen)
+                          : key.GenerateInSoftware(gen.algorithm, gen.keyLength, 65537, gen.curveName, gen.report);
     if (!made)
         return kNoKeyPair;
-    EvpKeyPtr evp = PrivateKey(key);
-    if (!evp) {
+    EvpKeyPtr evp = caKey ? EvpKeyPtr(nullptr, EVP_PKEY_free) : PrivateKey(key);
+    if (!caKey && !evp) {
         p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
         return kNoKeyPair;
     }
@@ -133,7 +170,7 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
                        &vocabulary::IdReqInterface::BuildQcStatements, &vocabulary::IdReqInterface::AddDerExtensions})
         if (const int rc = (builder.*build)(list, p.GetReport()); rc != 0)
             return rc;
-    if (!key.CopyTo(out.key)) {
+    if (!caKey && !key.CopyTo(out.key)) {
         p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
         return kNoKeyPair + 1;
     }
@@ -147,7 +184,13 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     if (subject.IsSet())
         r.dask_req_set_subject(subject);
     r.dask_req_set_extensions(extensions);
-    r.dask_req_set_pubkey(key);
+    if (caKey) {
+        p.Report(kRunning, GetResString(IDS_REQUEST_CA_KEYS));
+        r.dask_req_set_wrapping_cert(const_cast<Cx509cert&>(doc.GetOperatorCert()));
+        r.dask_req_set_gen_key(1);
+    } else {
+        r.dask_req_set_pubkey(key);
+    }
     r.dask_req_set_client_id(p.clientId);
     r.dask_req_set_policy_id(o.policyId);
     const QByteArray keyFrom = builder.m_strKeyValidFrom.toLatin1(), keyTo = builder.m_strKeyValidTo.toLatin1();
@@ -157,7 +200,8 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     if (!certFrom.isEmpty() || !certTo.isEmpty())
         r.dask_req_set_cert_validity_str(certFrom.constData(), certTo.constData());
     r.dask_req_set_publish_accept(builder.m_bPublish ? 1 : 0);
-    if (builder.m_bArchive) {
+    // The CA keeps its own pair: there is nothing here to archive.
+    if (builder.m_bArchive && !caKey) {
         // The private key, enveloped for the CA's key-archive certificate.
         requests::DocKeyArchive archive(doc);
         if (const int rc = EnvelopePrivateKey(archive, p.GetReport(), r, gen.algorithm, key); rc != 0)
@@ -171,7 +215,8 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     }
     if (p.CheckAbort())
         return kRunAborted;
-    const int result = SendCreateCert(p, doc, sent, evp.get(), GetResString(IDS_BATCH_CERT_KEY_MISMATCH), out.cert);
+    const int result = caKey ? SendForCaKey(p, doc, sent, key, out)
+                             : SendCreateCert(p, doc, sent, evp.get(), GetResString(IDS_BATCH_CERT_KEY_MISMATCH), out.cert);
     if (result != 0)
         return result;
 

@@ -7,6 +7,14 @@
 #include "ShotKit.h"
 
 #include "issuance/DlgPersInfoKeyCert.h"
+#include "requests/WrappedKey.h"
+
+#include "core/KypDask.h"
+#include "core/KypKey.h"
+#include "dask/dask.h"
+#include "kyp/formats.h"
+#include "kyp/p7.h"
+#include "kyp/pkey.h"
 
 #include "core/MessageBox.h"
 #include "core/ResString.h"
@@ -303,6 +311,81 @@ TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
     EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS))) << report.toStdString();
     EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
     script.CheckDone();
+}
+
+// The CA makes the pair: the request carries no public key, and the PKCS#12
+// holds the CA's key, decrypted with the operator's, beside its certificate.
+TEST_F(KeyCertRun, TheCasKeyPairIsSavedWithItsCertificate)
+{
+    KeyCertRunOptions o = Options();
+    o.keySource = kKeyGenCa;
+    // The CA makes the pair its policy's profile names.
+    o.policyId = builder.m_iPolicyId;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0);
+    EXPECT_TRUE(dlg.ReportTexts().join(u'\n').contains(GetResString(IDS_REQUEST_CA_KEYS).trimmed()));
+    Save(dlg);
+    ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadAll(file("printed.txt"))));
+    ASSERT_TRUE(m.hasMatch());
+    const std::string password = "pass:" + m.captured(1).toStdString();
+    const QString p12 = base + u"/Jan/%1.p12"_s.arg(certId);
+    EXPECT_EQ(QFile::permissions(p12) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    const std::string certPem = scratch("ca-cert.pem"), keyPem = scratch("ca-key.pem");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", password, "-clcerts", "-nokeys", "-out",
+                                certPem}),
+              0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", password, "-nocerts", "-nodes", "-out",
+                                keyPem}),
+              0);
+    EXPECT_EQ(Out({"x509", "-in", certPem, "-noout", "-pubkey"}), Out({"pkey", "-in", keyPem, "-pubout"}));
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), certPem}), 0);
+}
+
+// A response without the CA's key, or with one the operator cannot open, is
+// no key at all.
+TEST_F(KeyCertRun, AWrappedKeyIsTakenOnlyWhenTheOperatorCanOpenIt)
+{
+    // A key enveloped for the demo CA, not for the operator.
+    const std::string plain = scratch("plain.der"), env = scratch("env.der");
+    ASSERT_EQ(testpki::Openssl({"genpkey", "-algorithm", "RSA", "-outform", "DER", "-out", plain}), 0);
+    ASSERT_EQ(testpki::Openssl({"cms", "-encrypt", "-binary", "-aes256", "-in", plain, "-outform", "DER", "-out", env,
+                                server->demo->CaCertFile()}),
+              0);
+    const QByteArray foreign = ReadAll(QString::fromStdString(env));
+    ASSERT_FALSE(foreign.isEmpty());
+    struct Case {
+        const char* name;
+        QByteArray envelope;
+        int expected;
+    };
+    for (const Case& c : {Case{"none", {}, requests::kWrappedKeyAbsent}, Case{"foreign", foreign, -1}}) {
+        SCOPED_TRACE(c.name);
+        Cdask_res res;
+        res.Create();
+        if (!c.envelope.isEmpty()) {
+            p7cinfo_t* cinfo = nullptr;
+            ASSERT_EQ(p7cinfo_new_mem(&cinfo, KYP_FORMAT_DER, c.envelope.constData(), uint32_t(c.envelope.size())), 0);
+            ASSERT_EQ(dask_res_set_wrapped_key(res.GetHandle(), cinfo), 0);
+        }
+        KeyGenParams gen;
+        gen.place = kKeyGenCa;
+        gen.algorithm = kKeyAlgRsa;
+        Cpkey key;
+        ASSERT_TRUE(key.GenerateOnToken(gen));
+        QStringList lines;
+        const int rc = requests::TakeWrappedKey(*doc, [&](const QString& t) { lines << t; }, res, key);
+        if (c.expected >= 0)
+            EXPECT_EQ(rc, c.expected);
+        else
+            EXPECT_NE(rc, 0);
+        EXPECT_EQ(pkey_get_rsa(key.GetHandle()), nullptr);
+    }
 }
 
 // The run window after an issue, in Polish and English, for a person to look at.

@@ -21,6 +21,7 @@
 #include "kyp/x509.h"
 #include "morva/ua_codec.h"
 #include "remote/BrixFunctions.h"
+#include "requests/WrappedKey.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "session/TokenPolicy.h"
@@ -223,63 +224,11 @@ bool TakeAbortRequest(std::atomic<uint8_t>& flag, IPersReport* report)
 int DecryptWrappedKey(CRovDoc& doc, IPersReport* report, const QByteArray& sent, const QByteArray& reply,
                       Cx509cert& cert, Cpkey& key, int& certId, int& requestId)
 {
-    auto failed = [&](const QString& text) {
+    const auto failed = [report](const QString& text) {
         if (report)
             report->AddLine(IReportSink::kFailure, text, false, true);
     };
-    if (reply.isEmpty())
-        return kNotPossible;
-    Cp7cinfo cinfo;
-    Cdask_res res;
-    bool seen = false;
-    QString error;
-    const carequest::Bytes envelope(sent.begin(), sent.end());
-    const int rc = Request_CheckReply(reply.constData(), uint32_t(reply.size()), cinfo, res, DASK_REQ_CREATE_CERT,
-                                      GetResString(IDS_CERT_REQUEST_NAME), seen, error,
-                                      {doc.GetSystemCert(), envelope});
-    certId = 0;
-    if (rc != 0) {
-        if (seen) {
-            error.remove(u'\n');
-            failed(FormatRes(IDS_CERT_REQUEST_REFUSED, rc, error));
-            return rc;
-        }
-        failed(FormatRes(IDS_CERT_REPLY_WRONG, rc));
-        return rc;
-    }
-    // A response may carry no request identifier.
-    try {
-        requestId = res.dask_res_get_request_id();
-    } catch (const RovAPIException&) {
-        requestId = 0;
-    }
-    certId = res.dask_res_get_cert_id();
-    if (certId > 0)
-        cert.dask_res_get_cert(res);
-
-    CWrappedKey wrapped;
-    wrapped.dask_res_get_wrapped_key(res);
-    if (wrapped.GetLastResult() == 9481 || !wrapped.GetHandle())
-        return 0;
-    if (wrapped.GetLastResult() != 0)
-        return wrapped.GetLastResult();
-    Cp7env env;
-    try {
-        env.TakeContent(wrapped);
-    } catch (const RovAPIException&) {
-        failed(FormatRes(IDS_WRAPPED_KEY_WRONG, 0));
-        return kWrongReply;
-    }
-    unsigned char* plain = nullptr;
-    uint32_t length = 0;
-    const int dec = p7env_decrypt_data(env.GetHandle(), doc.GetOperatorCert().GetHandle(),
-                                       doc.GetOperatorKey().GetHandle(), &plain, &length);
-    if (dec != 0)
-        return dec;
-    const bool read = key.ReadPrivate(plain, length);
-    OPENSSL_cleanse(plain, length);
-    kyp_rel_free(plain);
-    return read ? 0 : kKeyUnreadable;
+    return requests::DecryptWrappedKey(doc, failed, sent, reply, cert, key, certId, requestId);
 }
 
 int PersonalizeTokenCertificates(const TokenCertJob& job, TokenCertResult& out)

@@ -11,10 +11,13 @@
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
 #include "kyp/p10.h"
+#include "kyp/p7.h"
 #include "kyp/x509.h"
 #include "pexo/pexo.h"
 
 #include <openssl/bio.h>
+#include <openssl/cms.h>
+#include <openssl/evp.h>
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
@@ -163,6 +166,43 @@ Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, co
     return a;
 }
 
+// A key pair the CA makes (on the named curve, else RSA): its public key, and its private key enveloped
+// for the wrapping certificate.
+bool MakeWrappedKey(const std::string& wrapping_der, const std::string& curve, std::string* spki, std::string* wrapped)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(wrapping_der.data());
+    std::unique_ptr<X509, decltype(&X509_free)> to(d2i_X509(nullptr, &p, static_cast<long>(wrapping_der.size())),
+                                                   X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        curve.empty() ? EVP_RSA_gen(2048) : EVP_EC_gen(curve.c_str()), EVP_PKEY_free);
+    if (!to || !key)
+        return false;
+    unsigned char* der = nullptr;
+    const int n = i2d_PUBKEY(key.get(), &der);
+    if (n <= 0)
+        return false;
+    spki->assign(reinterpret_cast<const char*>(der), static_cast<size_t>(n));
+    OPENSSL_free(der);
+    der = nullptr;
+    const int m = i2d_PrivateKey(key.get(), &der);
+    if (m <= 0)
+        return false;
+    std::unique_ptr<BIO, decltype(&BIO_free)> plain(BIO_new_mem_buf(der, m), BIO_free);
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)>
+        recipients(sk_X509_new_null(), [](STACK_OF(X509)* s) { sk_X509_free(s); });
+    std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> env(nullptr, CMS_ContentInfo_free);
+    if (plain && recipients && sk_X509_push(recipients.get(), to.get()) > 0)
+        env.reset(CMS_encrypt(recipients.get(), plain.get(), EVP_aes_256_cbc(), CMS_BINARY));
+    OPENSSL_clear_free(der, static_cast<size_t>(m));
+    unsigned char* out = nullptr;
+    const int k = env ? i2d_CMS_ContentInfo(env.get(), &out) : 0;
+    if (k <= 0)
+        return false;
+    wrapped->assign(reinterpret_cast<const char*>(out), static_cast<size_t>(k));
+    OPENSSL_free(out);
+    return true;
+}
+
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
     if (IsCvIssue(ctx, req, IntField(req, DASK_F_POLICY_ID, 0)))
@@ -173,22 +213,36 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     const std::string csr = RequestDer(req, DASK_F_CERT_REQUEST);
     if (!csr.empty() && !FromCsr(csr, &subject, &spki))
         return {kInvalidValue, 0, 0, {}};
-    if (subject.empty() || spki.empty())
-        return {kInvalidValue, 0, 0, {}};
     // A request under a policy gets the extensions of the policy's profile.
     const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
-    if (policy == 0)
-        return IssueFor(ctx, who, subject, spki);
-    const auto terms = ctx.store.Load("GetCertPolicyByID", policy);
-    const auto profile_id = terms && terms->count("x509ProfileId") ? terms->at("x509ProfileId") : std::string();
-    const auto profile = profile_id.empty() ? std::nullopt
-                                            : ctx.store.Load("GetX509ProfByID", std::atoi(profile_id.c_str()));
-    if (!profile || !profile->count("profileXml"))
+    std::optional<std::string> profile_xml;
+    if (policy != 0) {
+        const auto terms = ctx.store.Load("GetCertPolicyByID", policy);
+        const auto profile_id = terms && terms->count("x509ProfileId") ? terms->at("x509ProfileId") : std::string();
+        const auto profile = profile_id.empty() ? std::nullopt
+                                                : ctx.store.Load("GetX509ProfByID", std::atoi(profile_id.c_str()));
+        if (!profile || !profile->count("profileXml"))
+            return {kInvalidValue, 0, 0, {}};
+        profile_xml = profile->at("profileXml");
+    }
+    // The order to make the key: the CA's pair, of the profile's kind, goes
+    // back enveloped for the operator.
+    std::string wrapped;
+    if (spki.empty() && csr.empty() && IntField(req, DASK_F_GEN_KEY, 0) == 1 &&
+        !MakeWrappedKey(RequestDer(req, DASK_F_WRAPPING_CERT), profile_xml ? ProfileKeyCurve(*profile_xml) : "",
+                        &spki, &wrapped))
         return {kInvalidValue, 0, 0, {}};
-    const auto extensions = ProfileCertExtensions(profile->at("profileXml"), RequestDer(req, DASK_F_EXTENSIONS));
-    if (!extensions)
+    if (subject.empty() || spki.empty())
         return {kInvalidValue, 0, 0, {}};
-    return IssueFor(ctx, who, subject, spki, &*extensions);
+    std::optional<CertExtensions> extensions;
+    if (profile_xml) {
+        extensions = ProfileCertExtensions(*profile_xml, RequestDer(req, DASK_F_EXTENSIONS));
+        if (!extensions)
+            return {kInvalidValue, 0, 0, {}};
+    }
+    Answer a = IssueFor(ctx, who, subject, spki, extensions ? &*extensions : nullptr);
+    a.wrapped_key_der = std::move(wrapped);
+    return a;
 }
 
 // A renewal: a new certificate for the subject and key of one not revoked.
@@ -449,6 +503,14 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
             (cvcert_new_mem(&cvc, a.cvc_der.data(), static_cast<uint32_t>(a.cvc_der.size())) != KYP_OK ||
              dask_res_set_cvc_cert(raw, cvc) != KYP_OK)) {
             cvcert_free(&cvc);
+            return gateway::Reply{gateway::kInvalidOutput, {}};
+        }
+        p7cinfo_t* wrapped = nullptr;
+        if (!a.wrapped_key_der.empty() &&
+            (p7cinfo_new_mem(&wrapped, KYP_FORMAT_DER, a.wrapped_key_der.data(),
+                             static_cast<uint32_t>(a.wrapped_key_der.size())) != KYP_OK ||
+             dask_res_set_wrapped_key(raw, wrapped) != KYP_OK)) {
+            p7cinfo_free(&wrapped);
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
         p10req_t* p10 = nullptr;

@@ -148,6 +148,7 @@ struct CaAnswer {
     int32_t cert_id = 0, crl_id = 0;
     std::string cert_der, request_der; // a certificate, a PKCS#10 request
     std::string cvc_der;               // a card-verifiable certificate
+    std::string wrapped_key_der;       // a key the CA made, enveloped for the operator
     // With a refusal: its reason, answered as a signed response that carries
     // the result (without one the call itself fails).
     std::string refusal_reason;

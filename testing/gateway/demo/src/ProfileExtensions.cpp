@@ -498,6 +498,16 @@ std::optional<CrlExtensions> ProfileCrlExtensions(const std::string& profile_xml
     return out;
 }
 
+std::string ProfileKeyCurve(const std::string& profile_xml)
+{
+    LoadTypeTables();
+    X509Elem profile;
+    CRovX509Prof reader;
+    if (!reader.ParseText(profile, QString::fromStdString(profile_xml)) || profile.m_strAlgorithm != u"ECDSA")
+        return {};
+    return profile.m_strNamedCurve.toStdString();
+}
+
 std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_xml, const std::string& requested_der)
 {
     LoadTypeTables();

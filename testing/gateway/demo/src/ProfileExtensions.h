@@ -11,6 +11,8 @@ namespace gateway_demo {
 // The extensions the profile gives a certificate whose request carried
 // requested_der (DER Extensions, or empty); nothing when the profile does
 // not read or has an extension the demo CA cannot make.
+// The named curve of a profile for ECDSA keys; empty for other keys.
+std::string ProfileKeyCurve(const std::string& profile_xml);
 std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_xml, const std::string& requested_der);
 
 // The extensions the profile gives a CRL and its entries; nothing when the
