@@ -1,4 +1,5 @@
 #include "issuance/DlgPersInfoFrame.h"
+#include "RunLinesModel.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -81,58 +82,8 @@ private:
 };
 
 // The report's lines; the colour of a line comes from the frame's options.
-class CDlgPersInfoFrame::ReportModel : public QAbstractListModel {
-public:
-    struct Line {
-        QString text;
-        int state;
-    };
-    explicit ReportModel(CDlgPersInfoFrame* frame) : QAbstractListModel(frame), m_frame(frame) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const Line& line = m_lines[static_cast<size_t>(index.row())];
-        switch (role) {
-        case Qt::DisplayRole: return line.text;
-        case Qt::UserRole: return line.state;
-        case Qt::ForegroundRole: {
-            ListCellColors cell;
-            cell.row = index.row();
-            if (m_frame->m_colors->ColorRow1(cell) && cell.text.isValid())
-                return cell.text;
-            return {};
-        }
-        default: return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return GetResString(IDS_INFO_COLUMN);
-        return {};
-    }
-    void Append(std::vector<Line>& batch)
-    {
-        if (batch.empty())
-            return;
-        const int first = rowCount();
-        beginInsertRows({}, first, first + static_cast<int>(batch.size()) - 1);
-        for (Line& line : batch)
-            m_lines.push_back(std::move(line));
-        endInsertRows();
-        batch.clear();
-    }
-    const std::vector<Line>& Lines() const { return m_lines; }
-
-private:
-    CDlgPersInfoFrame* m_frame;
-    std::vector<Line> m_lines;
+class CDlgPersInfoFrame::ReportModel : public RunLinesModel {
+    using RunLinesModel::RunLinesModel;
 };
 
 CDlgPersInfoFrame::CDlgPersInfoFrame(CRovDoc* doc, QWidget* parent, const QString& className,
@@ -166,6 +117,7 @@ CDlgPersInfoFrame::CDlgPersInfoFrame(CRovDoc* doc, QWidget* parent, const QStrin
     m_model = new ReportModel(this);
     m_ui->reportList->setModel(m_model);
     m_colors = std::make_unique<ReportColors>(this, m_ui->reportList);
+    m_model->SetColors(m_colors.get());
 
     SetIconId(720);
     const CRovOption& options = SessionOptions();
@@ -606,7 +558,7 @@ void CDlgPersInfoFrame::OnBrowseFolder()
 QStringList CDlgPersInfoFrame::ReportTexts() const
 {
     QStringList texts;
-    for (const auto& line : m_model->Lines())
+    for (const auto& line : m_model->Shown())
         texts << line.text;
     return texts;
 }
@@ -614,7 +566,7 @@ QStringList CDlgPersInfoFrame::ReportTexts() const
 std::vector<int> CDlgPersInfoFrame::ReportStates() const
 {
     std::vector<int> states;
-    for (const auto& line : m_model->Lines())
+    for (const auto& line : m_model->Shown())
         states.push_back(line.state);
     return states;
 }

@@ -1,4 +1,5 @@
 #include "issuance/DlgPersInfoP12Batch.h"
+#include "RunLinesModel.h"
 
 #include "ui_DlgPersInfoP12Batch.h"
 
@@ -33,43 +34,9 @@ const QString kTabBlanks(16, QLatin1Char(' '));
 
 // One list's lines: text and state; new lines wait in a batch until the
 // window's next turn, so that a fast run costs one layout per turn.
-class CDlgPersInfoP12Batch::Lines : public QAbstractListModel {
+class CDlgPersInfoP12Batch::Lines : public RunLinesModel {
 public:
-    struct Line {
-        QString text;
-        int state;
-    };
-    using QAbstractListModel::QAbstractListModel;
-    void SetColors(CDlgInfoColorInterface* colors) { m_colors = colors; }
-
-    int rowCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rowCount())
-            return {};
-        const Line& line = m_lines[static_cast<size_t>(index.row())];
-        switch (role) {
-        case Qt::DisplayRole: return line.text;
-        case Qt::UserRole: return line.state;
-        case Qt::ForegroundRole: {
-            ListCellColors cell;
-            cell.row = index.row();
-            if (m_colors && m_colors->ColorRow1(cell) && cell.text.isValid())
-                return cell.text;
-            return {};
-        }
-        default: return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
-            return GetResString(IDS_INFO_COLUMN);
-        return {};
-    }
+    using RunLinesModel::RunLinesModel;
     // Lines shown plus waiting.
     int Count() const { return rowCount() + static_cast<int>(m_pending.size()); }
     bool HasPending() const { return !m_pending.empty(); }
@@ -77,12 +44,7 @@ public:
     // Removes lines from the top, the waiting ones after the shown ones.
     void RemoveTop(int count)
     {
-        const int shown = std::min(count, rowCount());
-        if (shown > 0) {
-            beginRemoveRows({}, 0, shown - 1);
-            m_lines.erase(m_lines.begin(), m_lines.begin() + shown);
-            endRemoveRows();
-        }
+        const int shown = RemoveShown(count);
         const int waiting = std::min(count - shown, static_cast<int>(m_pending.size()));
         if (waiting > 0)
             m_pending.erase(m_pending.begin(), m_pending.begin() + waiting);
@@ -92,18 +54,13 @@ public:
     {
         if (m_pending.empty())
             return false;
-        const int first = rowCount();
-        beginInsertRows({}, first, first + static_cast<int>(m_pending.size()) - 1);
-        for (Line& line : m_pending)
-            m_lines.push_back(std::move(line));
-        endInsertRows();
-        m_pending.clear();
+        Append(m_pending);
         return true;
     }
     QStringList Texts() const
     {
         QStringList texts;
-        for (const Line& line : m_lines)
+        for (const Line& line : Shown())
             texts << line.text;
         for (const Line& line : m_pending)
             texts << line.text;
@@ -112,7 +69,7 @@ public:
     std::vector<int> States() const
     {
         std::vector<int> states;
-        for (const Line& line : m_lines)
+        for (const Line& line : Shown())
             states.push_back(line.state);
         for (const Line& line : m_pending)
             states.push_back(line.state);
@@ -120,8 +77,7 @@ public:
     }
 
 private:
-    CDlgInfoColorInterface* m_colors = nullptr;
-    std::vector<Line> m_lines, m_pending;
+    std::vector<Line> m_pending;
 };
 
 // The colours of a list's lines by their state (the options' colours).
