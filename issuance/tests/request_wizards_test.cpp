@@ -222,6 +222,20 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
     }
 }
 
+// The key pair wizard's options step: policy 1, a PKCS#12 under a typed
+// password, named by the certificate and the subscriber; then Next.
+int KeyPairOptions(QDialog& d)
+{
+    auto* policies = Ctrl<QComboBox>(d, 22795);
+    const int index = policies->findData(1);
+    policies->setCurrentIndex(index);
+    emit policies->activated(index);
+    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
+    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
+    Ctrl<QLineEdit>(d, 5139)->setText(QStringLiteral("$(ClientDisplayName)"));
+    return Click(d, kNext);
+}
+
 // The key pair wizard: options, content, then the key pair run for the
 // chosen policy and subscriber. Policy 1 archives keys and the demo space has
 // no key-archive certificate to give, so the run sends nothing and fails.
@@ -231,15 +245,7 @@ TEST_F(RequestWizards, TheKeyPairWizardRunsTheKeyPairRunOfThePolicy)
     ASSERT_TRUE(list.Select(1));
     script
         .Dialog(QStringLiteral("CDlgReqKeyCert"),
-                [](QDialog& d) {
-                    auto* policies = Ctrl<QComboBox>(d, 22795);
-                    const int index = policies->findData(1);
-                    policies->setCurrentIndex(index);
-                    emit policies->activated(index);
-                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
-                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
-                    return Click(d, kNext);
-                })
+                KeyPairOptions)
         .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
         .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
             auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
@@ -283,16 +289,7 @@ TEST_F(RequestWizards, TheKeyPairWizardSavesTheIssuedPairAsAPkcs12)
     int certId = 0;
     script
         .Dialog(QStringLiteral("CDlgReqKeyCert"),
-                [](QDialog& d) {
-                    auto* policies = Ctrl<QComboBox>(d, 22795);
-                    const int index = policies->findData(1);
-                    policies->setCurrentIndex(index);
-                    emit policies->activated(index);
-                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
-                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
-                    Ctrl<QLineEdit>(d, 5139)->setText(QStringLiteral("$(ClientDisplayName)"));
-                    return Click(d, kNext);
-                })
+                KeyPairOptions)
         .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
         .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
             auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
