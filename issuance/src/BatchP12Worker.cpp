@@ -19,14 +19,16 @@ BatchP12Worker::~BatchP12Worker()
 
 bool BatchP12Worker::Start()
 {
-    if (m_thread.joinable())
+    if (m_thread)
         return false;
     m_running = true;
-    m_thread = std::thread([this] {
+    m_thread.reset(QThread::create([this] {
         m_run->Run();
         m_running = false;
         QMetaObject::invokeMethod(this, [this] { emit ended(); }, Qt::QueuedConnection);
-    });
+    }));
+    // As every run's worker: the window's thread goes first.
+    m_thread->start(QThread::IdlePriority);
     return true;
 }
 
@@ -44,11 +46,11 @@ void BatchP12Worker::Resume()
 
 void BatchP12Worker::Stop()
 {
-    if (!m_thread.joinable())
+    if (!m_thread)
         return;
     if (m_running)
         m_run->Abort();
-    m_thread.join();
+    m_thread->wait();
 }
 
 void BatchP12Worker::RequestStop()

@@ -9,10 +9,10 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
-#include <thread>
 
 class CRovDoc;
 
@@ -72,7 +72,7 @@ private:
     void OnRunFinished() override;
 
     std::unique_ptr<BatchP12Run> m_run;
-    std::thread m_thread;
+    std::unique_ptr<QThread> m_thread;
     std::atomic<bool> m_running{false};
 };
 
