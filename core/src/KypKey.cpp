@@ -241,10 +241,13 @@ bool Cpkey::GenerateOnToken(KeyGenParams p)
         for (int attempt = 1;; ++attempt) {
             int result = generate(rsa, pkcs11_gen_rsa_key_ext, p.keyLength);
             if (result != KYP_OK && p.archived) {
+                // The device refused: the key for archiving is made here, and
+                // the report says so as a warning, not as a success.
+                Line(report, IReportSink::kFailure, FormatRes(IDS_ARCHIVE_KEY_NOT_GENERATED, result));
                 result = 0;
                 SetLastResult(0);
                 rsa.Generate(p.keyLength, 65537);
-                Line(report, IReportSink::kSuccess, GetResString(IDS_ARCHIVE_KEY_GENERATED), true);
+                Line(report, IReportSink::kFailure, GetResString(IDS_ARCHIVE_KEY_GENERATED), true);
                 if (p.keyId && p.keyIdLength > 0)
                     idLength = idOut.CopyBytes(p.keyId, static_cast<uint32_t>(p.keyIdLength));
                 else if (!RsaPublicKeyHash(rsa.GetHandle(), idOut, idLength))

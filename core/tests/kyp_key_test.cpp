@@ -8,6 +8,7 @@
 
 #include "kyp/mem.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -173,7 +174,16 @@ TEST(KypKeys, ArchivedKeyFallsBackToSoftwareAndIsPutOnTheToken)
     ASSERT_TRUE(g.key.PublicKeyHash(hash, hashLength));
     EXPECT_EQ(g.Id(), LowerHex(QByteArray(hash.Get(), static_cast<int>(hashLength))));
     EXPECT_EQ(g.Id(), KeyIdOf(g.key));
-    EXPECT_TRUE(g.report.Texts().contains(QStringLiteral("Koniec generacji klucza do archiwizacji")));
+    // The device's refusal and the key made in its place are warnings.
+    const auto& lines = g.report.lines;
+    const auto refused = std::find_if(lines.begin(), lines.end(), [](const RecordingReport::Entry& e) {
+        return e.text == QStringLiteral("Klucze nie wygenerowane kod 0x254A");
+    });
+    ASSERT_NE(refused, lines.end()) << g.report.Texts().join(u'\n').toStdString();
+    EXPECT_EQ(refused->state, IReportSink::kFailure);
+    ASSERT_NE(refused + 1, lines.end());
+    EXPECT_EQ((refused + 1)->text, QStringLiteral("Koniec generacji klucza do archiwizacji"));
+    EXPECT_EQ((refused + 1)->state, IReportSink::kFailure);
     EXPECT_EQ(g.report.Texts().last(), QStringLiteral("\tKlucz został osadzony na karcie"));
     const std::string listing = Token::Objects();
     EXPECT_EQ(Listed(listing, "Private Key Object", g.Id()), 1) << listing;
