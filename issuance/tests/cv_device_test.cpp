@@ -6,6 +6,7 @@
 #include "PolicyProfileData.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
+#include "ShotKit.h"
 
 #include "issuance/DlgPersInfoKeyCV.h"
 
@@ -126,6 +127,7 @@ TEST_F(CvDevice, TheKeyPairIsMadeOnTheSessionsTokenAndCertifiedAsACvCertificate)
     gui::ctrl<QLineEdit>(&dlg, 22787)->setText(base);
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
     ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+    Shot(dlg, "run_key_cv_token");
     const QDir out(base);
     const std::string certFile = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
     const std::string pubFile = out.filePath(QStringLiteral("pub_%1.pem").arg(certId)).toStdString();
