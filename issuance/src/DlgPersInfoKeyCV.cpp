@@ -87,7 +87,7 @@ int CDlgPersInfoKeyCV::Work(CTokenPersParams& params)
     P10RunOptions issue = IssueOptions(p.options);
     TakeBuilderBounds(issue, p.builder);
     int result = kKeyNotMade;
-    if (GenerateCvKeyPair(p.builder, p.key, report)) {
+    if (GenerateCvKeyPair(p.builder, SessionKeyDevice(*doc), p.key, report)) {
         if (p.CheckAbort())
             return kRunAborted;
         result = IssueCVCertificateForKey(p.key.GetHandle(), issue, p.builder, p, *doc, p.cert);

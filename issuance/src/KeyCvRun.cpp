@@ -8,7 +8,10 @@
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
 #include "resources/string_ids.h"
+#include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
+
+#include "brixlink/brixapi.h"
 
 #include "kyp/buffer.h"
 #include "pexo/pexo.h"
@@ -35,6 +38,7 @@ namespace {
 
 constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kOwnerOnly = 0600;
+constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -111,7 +115,17 @@ bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& 
 
 } // namespace
 
-bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, Cpkey& key, IReportSink* report)
+pkcs11_t* SessionKeyDevice(CRovDoc& doc)
+{
+    const brixapi_conf_t* conf = doc.GetConf();
+    if (!conf || conf->login_method_used != BRIXAPI_LOGIN_PKCS11)
+        return nullptr;
+    const brixapi_t* api = doc.GetConnection();
+    return api ? api->account_p11 : nullptr;
+}
+
+bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
+                       IReportSink* report)
 {
     const bool named = builder && builder->m_iKeyAlgorithm >= kKeyAlgRsa && builder->m_iKeyAlgorithm <= kKeyAlgEcdsa;
     const int32_t algorithm = named ? builder->m_iKeyAlgorithm : kKeyAlgEcdsa;
@@ -119,7 +133,21 @@ bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, Cpkey& key, IR
     const QString curve = named && !builder->m_strNamedCurve.isEmpty() ? builder->m_strNamedCurve
                                                                          : QStringLiteral("secp256r1");
     try {
-        return key.GenerateInSoftware(algorithm, length, 65537, curve, report);
+        if (!device)
+            return key.GenerateInSoftware(algorithm, length, 65537, curve, report);
+        KeyGenParams gen;
+        gen.reportMode = 1;
+        gen.keyUsage = kKeyUsage;
+        gen.place = kKeyGenHsm;
+        gen.algorithm = algorithm;
+        gen.pkcs11 = device;
+        // The key leaves the device: it goes into the files.
+        gen.archived = 1;
+        gen.keyLength = length;
+        gen.curveName = curve;
+        gen.idRule = QStringLiteral("$(hash)");
+        gen.report = report;
+        return key.GenerateOnToken(gen);
     } catch (const std::exception&) {
         return false;
     }

@@ -2,6 +2,8 @@
 // request made with the CV library.
 #pragma once
 
+#include "issuance/KeyCvRun.h"
+
 #include "kyp/buffer.h"
 #include "kyp/formats.h"
 #include "kyp/md.h"
@@ -49,6 +51,21 @@ inline std::string CvCertKeyDer(const std::string& certFile)
     pkey_free(&key);
     cvcert_free(&cert);
     return der;
+}
+
+// The key pair CV run's options: policy 1 and the key, CV certificate and
+// public key files named by the certificate id.
+inline issuance::KeyCvRunOptions KeyPairCvOptions()
+{
+    issuance::KeyCvRunOptions o;
+    o.policyName = QStringLiteral("Karty CV");
+    o.policyId = 1;
+    o.keyName = QStringLiteral("key_$(CertID).pem");
+    o.certName = QStringLiteral("cv_$(CertID).cvcert");
+    o.savePublic = true;
+    o.publicName = QStringLiteral("pub_$(CertID).pem");
+    o.subscriberText = QStringLiteral("Jan Kowalski");
+    return o;
 }
 
 } // namespace issuance_test

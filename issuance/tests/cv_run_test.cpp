@@ -212,14 +212,7 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
 {
     vocabulary::IdReqInterface builder;
     HolderBuilder(builder);
-    issuance::KeyCvRunOptions o;
-    o.policyName = QStringLiteral("Karty CV");
-    o.policyId = 1;
-    o.keyName = QStringLiteral("key_$(CertID).pem");
-    o.certName = QStringLiteral("cv_$(CertID).cvcert");
-    o.savePublic = true;
-    o.publicName = QStringLiteral("pub_$(CertID).pem");
-    o.subscriberText = QStringLiteral("Jan Kowalski");
+    issuance::KeyCvRunOptions o = issuance_test::KeyPairCvOptions();
     for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
         ASSERT_TRUE(gui::SetUiLanguage(lang));
         // The print stub appends the printed file's path and its contents.

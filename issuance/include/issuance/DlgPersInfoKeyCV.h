@@ -1,8 +1,9 @@
-// The run window of a key pair and CV certificate: the program makes the key
-// pair, the CA certifies its public key as a CV certificate; save and print
-// writes the private key (encrypted under a random password), the CV
-// certificate and, when asked, the public key, then prints the password
-// envelope, the label and the documentation.
+// The run window of a key pair and CV certificate: the key pair is made on
+// the session's device (by the program without one), the CA certifies its
+// public key as a CV certificate; save and print writes the private key
+// (encrypted under a random password), the CV certificate and, when asked,
+// the public key, then prints the password envelope, the label and the
+// documentation.
 #pragma once
 
 #include "core/KypCert.h"

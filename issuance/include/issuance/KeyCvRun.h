@@ -1,5 +1,6 @@
-// The key pair and CV certificate run's own steps: the key pair made by the
-// program (the builder's algorithm, length and curve), and the files of the
+// The key pair and CV certificate run's own steps: the key pair made on the
+// session's PKCS#11 device, or by the program when the session has none
+// (the builder's algorithm, length and curve), and the files of the
 // issue: the private key as encrypted PKCS#8 under a random password, owner
 // only; the CV certificate; the public key when asked. Widget-free.
 #pragma once
@@ -12,7 +13,9 @@
 #include <cstdint>
 
 class Cpkey;
+class CRovDoc;
 class CVCert;
+typedef struct pkcs11_st pkcs11_t;
 
 namespace vocabulary {
 class IdReqInterface;
@@ -38,9 +41,16 @@ struct KeyCvRunOptions : KeyRunPrints {
     bool publish = false;
 };
 
+// The session's key device: the token of a login with a PKCS#11 token;
+// null for a login from key files or a PKCS#12 file.
+pkcs11_t* SessionKeyDevice(CRovDoc& doc);
+
 // The key pair of the builder's algorithm (ECDSA on secp256r1 when the
-// builder names none); false after the generator's failure lines.
-bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, Cpkey& key, IReportSink* report);
+// builder names none), made on the device (taken out of it whole, for the
+// files) or, without one, in software; false after the generator's failure
+// lines.
+bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
+                       IReportSink* report);
 
 // The resolved names of the files, each "$(GUID)" made new when written.
 struct KeyCvFileNames {
