@@ -9,6 +9,7 @@
 #include "card_devices/Fargo.h"
 #include "card_devices/Matica.h"
 #include "card_devices/PcSc.h"
+#include "card_devices/SystemPrinters.h"
 #include "core/Format.h"
 #include "core/KypKey.h"
 #include "core/MessageBox.h"
@@ -578,6 +579,7 @@ void Driver::FillContext(CPersInfoTokenParams& p, std::vector<AdditionalObject>&
     p.evolis = &m_evolis;
     p.fargo = &m_fargo;
     p.matica = &m_matica;
+    p.printers = m_env.printers.get();
     p.lastPrinterResult = m_printerResult;
     p.chipReader = m_chipReader.get();
     p.mifareReader = m_mifareReader.get();

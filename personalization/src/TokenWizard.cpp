@@ -5,6 +5,7 @@
 #include "issuance/RequestWizards.h"
 
 #include "card_devices/PcSc.h"
+#include "card_devices/SystemPrinters.h"
 #include "core/MessageBox.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListBase.h"
@@ -33,12 +34,15 @@ void UnknownResult()
     AfxMessageBox(IDS_UNKNOWN_DIALOG_RESULT, MB_OK | MB_ICONERROR);
 }
 
-// The workstation's readers; the program has no Fargo components to give.
+// The workstation's readers and the printer drivers the program gave.
 void RunWithWorkstation(CUlvClient& client, bool additional, CRovDoc& doc, QWidget* view)
 {
     card_devices::CPcSc readers(std::shared_ptr<card_devices::IPcScApi>(card_devices::NewPcScLite()));
     PersDriverEnv env;
     env.readers = &readers;
+    const card_devices::PrinterDrivers drivers = card_devices::GetPrinterDrivers();
+    env.fargo = drivers.fargo;
+    env.printers = drivers.printers;
     PersonalizeToken(client, additional, doc, view, env);
 }
 

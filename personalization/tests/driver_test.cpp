@@ -32,9 +32,11 @@
 #include <evolis_sim/evolis_sim.h>
 #include <fargo_sim/FargoSimulator.h>
 #include <matica_sim/MaticaSimulator.h>
+#include <print_sim/PrintSimulator.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -90,7 +92,7 @@ const QByteArray kFrontLayout = FaceLayout("awers", "Legitymacja pracownicza");
 const QByteArray kBackLayout = FaceLayout("rewers", "Jan Kowalski");
 
 // Model 7 prints both faces of the card; policy 3, policy 1 with a layout
-// for the Evolis printer, prints it.
+// for each printer kind, prints it.
 std::string PrintedCardData(const testpki::Pki& pki)
 {
     return "row TokenPolicy 3 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z nadrukiem | Karta z "
@@ -110,6 +112,12 @@ std::string PrintedCardData(const testpki::Pki& pki)
            "kind TokenPolicyLayout\n  ID | Drukarka\n"
            "row TokenPolicyLayout 951 vspace=1 | Evolis\n"
            "load GetTokenPolicyLayout 951 | tokenPolicyId=3 | printerType=1 | frontLayout=@front.xml | "
+           "backLayout=@back.xml\n"
+           "row TokenPolicyLayout 952 vspace=1 | Fargo\n"
+           "load GetTokenPolicyLayout 952 | tokenPolicyId=3 | printerType=2 | frontLayout=@front.xml | "
+           "backLayout=@back.xml\n"
+           "row TokenPolicyLayout 953 vspace=1 | Matica\n"
+           "load GetTokenPolicyLayout 953 | tokenPolicyId=3 | printerType=3 | frontLayout=@front.xml | "
            "backLayout=@back.xml\n";
 }
 
@@ -189,6 +197,36 @@ protected:
     {
         doc.reset();
         copy.reset();
+        if (maticaServer)
+            card_devices::CMatica::ReleaseComInterface();
+    }
+    // The simulated Fargo or Matica printer, with the system printer of its
+    // name that takes the face's print job, noted in the printer's transcript.
+    void UsePrinter(int kind)
+    {
+        options.SetCardPrinterIndex(kind);
+        env.printers = systemPrinters;
+        if (kind == kPrinterFargo) {
+            options.SetCardPrinterName(u"Fargo"_s);
+            env.fargo = [sim = fargo] { return sim; };
+            systemPrinters->printers = {u"Fargo"_s};
+            systemPrinters->note = [sim = fargo](const QString& text) { sim->transcript << text; };
+            return;
+        }
+        options.SetCardPrinterName(u"Grupa"_s);
+        matica->printers = {{"Grupa", "1", "USB", "XID8600"}};
+        maticaServer = card_devices::CMatica::InitComInterface([sim = matica] { return sim; });
+        ASSERT_TRUE(maticaServer);
+        systemPrinters->printers = {u"Grupa"_s};
+        systemPrinters->note = [sim = matica](const QString& text) { sim->requests.push_back(text); };
+    }
+    // The card bitmap the renderer makes of the layout.
+    static QImage Rendered(const QByteArray& layout)
+    {
+        card_layout::CXmlConverter converter;
+        CStrReplacer none;
+        EXPECT_EQ(converter.ConvertLayoutData(layout.constData(), long(layout.size()), {}, &none, true, false), 0);
+        return QImage::fromData(converter.GetBitmapBuffer(), "BMP").convertToFormat(QImage::Format_RGB32);
     }
     void UseReaders(std::vector<std::string> names, std::string mifare = {}, std::vector<uint8_t> uid = {})
     {
@@ -279,12 +317,51 @@ protected:
             return int(QDialog::Accepted);
         });
     }
+    // A printed card's run through the Fargo or Matica printer, the printer
+    // made to fail, if asked, before the run.
+    Window PrintedRun(int kind, const std::function<void()>& fail = {})
+    {
+        UsePrintedModel();
+        UsePrinter(kind);
+        if (fail)
+            fail();
+        Window seen;
+        ExpectWindow(seen);
+        EXPECT_EQ(Personalize(), kPersRunDone);
+        script.CheckDone();
+        return seen;
+    }
+    static void ExpectDone(const Window& seen)
+    {
+        EXPECT_EQ(seen.result, 0) << seen.report.toStdString();
+        EXPECT_TRUE(seen.report.contains(u"Personalizacja graficzna zakończona pomyślnie"_s))
+            << seen.report.toStdString();
+        EXPECT_EQ(seen.chipStatus, kStatusPersonalized);
+    }
+    // The system printer's one job: the obverse, then the reverse, as rendered.
+    void ExpectBothFaces(const QString& printer)
+    {
+        ASSERT_EQ(systemPrinters->jobs.size(), 1u);
+        const print_sim::PrintSimulator::Job& printed = systemPrinters->jobs[0];
+        EXPECT_EQ(printed.printer, printer);
+        EXPECT_TRUE(printed.ended);
+        ASSERT_EQ(printed.pages.size(), 2u);
+        const QImage front = Rendered(kFrontLayout), back = Rendered(kBackLayout);
+        ASSERT_FALSE(front.isNull());
+        EXPECT_NE(front, back);
+        EXPECT_EQ(printed.pages[0], front);
+        EXPECT_EQ(printed.pages[1], back);
+    }
     std::unique_ptr<testpki::TokenCopy> copy;
     std::string readerName;
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
     std::unique_ptr<CUlvClient> client;
     EvolisSim evolis;
+    std::shared_ptr<fargo_sim::FargoSimulator> fargo = std::make_shared<fargo_sim::FargoSimulator>();
+    std::shared_ptr<matica_sim::MaticaSimulator> matica = std::make_shared<matica_sim::MaticaSimulator>();
+    std::shared_ptr<print_sim::PrintSimulator> systemPrinters = std::make_shared<print_sim::PrintSimulator>();
+    bool maticaServer = false;
     CRovOption options;
     std::unique_ptr<card_devices::CPcSc> readers;
     requests::CDlgReqToken::DATA token;
@@ -710,6 +787,125 @@ TEST_F(Driver, ARibbonErrorRejectsThePrintedCard)
     EXPECT_EQ(evolis.count("rejected"), 1);
     EXPECT_EQ(evolis.count("ejected"), 0);
 }
+
+// A Fargo printer: after the chip station the system printer of its name gets
+// a job of two pages, the obverse and the reverse as the renderer makes them,
+// then the card goes out.
+TEST_F(Driver, AFargoPrinterGetsBothFaceBitmapsBetweenTheChipStationAndTheOutput)
+{
+    ExpectDone(PrintedRun(kPrinterFargo));
+
+    // Feeder and chip station, the job, output.
+    const QStringList& t = fargo->transcript;
+    const qsizetype chip = t.indexOf(u"move 2"_s), job = t.indexOf(u"job Tarnel card"_s), end = t.indexOf(u"end"_s),
+                    out = t.lastIndexOf(u"move 0"_s);
+    EXPECT_GE(chip, 0) << t.join(u'|').toStdString();
+    EXPECT_LT(chip, job) << t.join(u'|').toStdString();
+    EXPECT_LT(job, end) << t.join(u'|').toStdString();
+    EXPECT_LT(end, out) << t.join(u'|').toStdString();
+    EXPECT_EQ(fargo->ejected, 1);
+    EXPECT_EQ(fargo->rejected, 0);
+    ExpectBothFaces(u"Fargo"_s);
+}
+
+// A Matica printer: after the chip station the card goes back to the print
+// position, the system printer of the group's name gets the filled-in layouts,
+// and the printer is given its time and found ready.
+TEST_F(Driver, AMaticaPrinterGetsBothLayoutsAtThePrintPositionAfterTheChipStation)
+{
+    const Window seen = PrintedRun(kPrinterMatica);
+    ExpectDone(seen);
+    EXPECT_TRUE(seen.report.contains(u"Czekam jeszcze kolejne 15 sek"_s)) << seen.report.toStdString();
+
+    // Chip station, print position, the job, the waits and the printer's state.
+    const auto& r = matica->requests;
+    const auto at = [&r](const QString& part, size_t from = 0) {
+        for (size_t i = from; i < r.size(); ++i)
+            if (r[i].contains(part))
+                return i;
+        return r.size();
+    };
+    const size_t chip = at(u"ContactEncoderPosition"_s), back = at(u"PrintPosition"_s),
+                 job = at(u"job tarnel request batch"_s), end = at(u"end"_s, job), waited = at(u"wait 15"_s),
+                 state = at(u"query_all_printer_statuses"_s, waited);
+    std::string all;
+    for (const QString& q : r)
+        all += q.toStdString() + '\n';
+    EXPECT_LT(chip, back) << all;
+    EXPECT_LT(back, job) << all;
+    EXPECT_LT(job, end) << all;
+    EXPECT_LT(end, waited) << all;
+    EXPECT_LT(state, r.size()) << all;
+    EXPECT_EQ(at(u"RejectPosition"_s), r.size()) << all;
+    EXPECT_EQ(systemPrinters->waits, (std::vector<int>{30, 30, 15}));
+    ExpectBothFaces(u"Grupa"_s);
+}
+
+// A printer failure on the Fargo or Matica path: the card is rejected and the
+// run ends with the print error, the card's records "with errors".
+struct PrintFailure {
+    const char* what;
+    int kind;
+    std::function<void(print_sim::PrintSimulator&, matica_sim::MaticaSimulator&)> fail;
+    QString line;
+};
+
+void PrintTo(const PrintFailure& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DriverPrintFailure : public Driver, public ::testing::WithParamInterface<PrintFailure> {};
+
+TEST_P(DriverPrintFailure, FailsTheCard)
+{
+    const PrintFailure& c = GetParam();
+    const Window seen = PrintedRun(c.kind, [&] { c.fail(*systemPrinters, *matica); });
+    EXPECT_EQ(seen.code, issuance::kRunAborted) << seen.report.toStdString();
+    EXPECT_EQ(seen.outcome, u"Błąd wydruku karty"_s);
+    EXPECT_TRUE(seen.report.contains(c.line)) << seen.report.toStdString();
+    EXPECT_FALSE(seen.report.contains(u"Operacja zakończona sukcesem"_s));
+    EXPECT_FALSE(seen.report.contains(u"Personalizacja graficzna zakończona pomyślnie"_s));
+    EXPECT_EQ(seen.chipStatus, kStatusPersonalizedWithErrors);
+    if (c.kind == kPrinterFargo) {
+        EXPECT_EQ(fargo->rejected, 1);
+        EXPECT_EQ(fargo->ejected, 0);
+    } else {
+        bool rejected = false;
+        for (const QString& q : matica->requests)
+            rejected = rejected || q.contains(u"RejectPosition"_s);
+        EXPECT_TRUE(rejected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, DriverPrintFailure,
+    ::testing::Values(
+        PrintFailure{"FargoWithoutItsSystemPrinter", kPrinterFargo,
+                     [](print_sim::PrintSimulator& s, matica_sim::MaticaSimulator&) { s.printers.clear(); },
+                     u"Wydruk strony karty nie powiódł się: kod 0x2FEF"_s},
+        PrintFailure{"FargoObversePageRefused", kPrinterFargo,
+                     [](print_sim::PrintSimulator& s, matica_sim::MaticaSimulator&) { s.refusePage = 1; },
+                     u"Awers karty nie został wydrukowany"_s},
+        PrintFailure{"FargoJobRefused", kPrinterFargo,
+                     [](print_sim::PrintSimulator& s, matica_sim::MaticaSimulator&) { s.refuseJob = true; },
+                     u"Wydruk strony karty nie powiódł się: kod 0x2FF3"_s},
+        PrintFailure{"MaticaCardNotBackAtThePrinter", kPrinterMatica,
+                     [](print_sim::PrintSimulator&, matica_sim::MaticaSimulator& m) { m.refuse = u"PrintPosition"_s; },
+                     u"Wystąpiły błędy w powrocie karty do drukarki"_s},
+        PrintFailure{"MaticaReversePageRefused", kPrinterMatica,
+                     [](print_sim::PrintSimulator& s, matica_sim::MaticaSimulator&) { s.refusePage = 2; },
+                     u"Rewers karty nie został wydrukowany"_s},
+        PrintFailure{"MaticaPausedWhilePrinting", kPrinterMatica,
+                     [](print_sim::PrintSimulator& s, matica_sim::MaticaSimulator& m) {
+                         s.note = [&m, note = s.note](const QString& text) {
+                             note(text);
+                             if (text == u"end"_s)
+                                 m.printers[0].paused = u"true"_s;
+                         };
+                     },
+                     u"Wydruk strony karty nie powiódł się: kod 0x2FF3"_s}),
+    [](const ::testing::TestParamInfo<PrintFailure>& info) { return std::string(info.param.what); });
 
 // The wizard: the token request (policy 1, the card with both handles in its
 // slot), Back from the request content and on again, then the preparation

@@ -13,6 +13,7 @@
 #include "requests/Commands.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
+#include "shell/PrintDevice.h"
 #include "shell/RovApp.h"
 #include "subscribers/Commands.h"
 
@@ -99,6 +100,7 @@ int RunTarnel(int argc, char** argv, const std::function<void(shell::CRovApp&)>&
                                  doc ? options::DictionaryEntries(doc->Dictionaries().printerTypes) : std::nullopt,
                                  doc ? options::DictionaryEntries(doc->Dictionaries().status) : std::nullopt);
     });
+    rov.SetPrinterDrivers({{}, {}, shell::NewSystemPrinters()});
     if (prepare)
         prepare(rov);
     // SIGTERM and SIGINT end the program as closing its window does.

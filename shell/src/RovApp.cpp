@@ -182,6 +182,12 @@ struct CRovApp::Session : IRovSessionWindow, IRovMainWindow {
 
 CRovApp::CRovApp() : m_options(std::make_shared<CRovOption>()) {}
 
+void CRovApp::SetPrinterDrivers(PrinterDrivers drivers)
+{
+    m_printerDrivers = drivers;
+    card_devices::SetPrinterDrivers(std::move(drivers));
+}
+
 CRovApp::~CRovApp()
 {
     m_sessions.clear();

@@ -5,6 +5,7 @@
 
 #include "brixlink/brixapi.h"
 #include "card_devices/Matica.h"
+#include "card_devices/SystemPrinters.h"
 #include "core/Format.h"
 #include "core/Registry.h"
 #include "core/ResString.h"
@@ -159,6 +160,8 @@ TEST(ProgramStart, TheFargoPrinterShowsTheStartAndTheEndAndTheMaticaServerLivesA
         {
             StartWithoutProfile start(0x0415);
             start.app.SetPrinterDrivers({[fargo] { return fargo; }, [matica] { return matica; }});
+            // The card runs get the same drivers.
+            EXPECT_EQ(card_devices::GetPrinterDrivers().fargo(), fargo);
             EXPECT_FALSE(start.Start());
             EXPECT_EQ(fargo->transcript, c.texts.mid(0, c.texts.isEmpty() ? 0 : 1));
             // The driver's server is there; asked again, it is not made a second time.

@@ -1,6 +1,8 @@
 // The printer data of a print dialog, from the system's printers.
 #include "shell/PrintDevice.h"
 
+#include "card_devices/SystemPrinters.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -26,4 +28,13 @@ TEST(PrintDevice, ASystemPrinterGivesItsDefaultsAndAnUnknownNameNothing)
         EXPECT_EQ(chosen.printerName(), info.printerName());
         EXPECT_EQ(chosen.pageLayout().pageSize().id(), info.defaultPageSize().id());
     }
+}
+
+// A card face's print job needs a system printer of the name given.
+TEST(PrintDevice, ACardPrintJobStartsOnlyOnASystemPrinter)
+{
+    const auto printers = shell::NewSystemPrinters();
+    ASSERT_TRUE(printers);
+    EXPECT_FALSE(printers->StartJob(QStringLiteral("Drukarka, której nie ma"), QStringLiteral("Tarnel card")));
+    EXPECT_FALSE(printers->StartJob(QString(), QStringLiteral("Tarnel card")));
 }

@@ -1,7 +1,9 @@
 // The card face: the token policy's layout for the card printer filled with
 // the run's placeholders, rendered for each face the model prints, and sent
-// to the printer as ribbon panels. A face that cannot be made or printed
-// fails the card: it is rejected and the run goes on with errors.
+// to the printer: as ribbon panels to an Evolis printer, as a print job of the
+// system's printer to a Fargo (the card bitmaps) or a Matica printer (the
+// filled-in layouts). A face that cannot be made or printed fails the card:
+// it is rejected and the run goes on with errors.
 #pragma once
 
 #include "card_layout/XmlConverter.h"

@@ -23,6 +23,7 @@ namespace card_devices {
 class CPcSc;
 class CPcScReader;
 class IFargoComponents;
+class ISystemPrinters;
 } // namespace card_devices
 
 namespace personalization {
@@ -37,6 +38,8 @@ struct PersDriverEnv {
     card_devices::CPcSc* readers = nullptr;
     // The Fargo printer's components (null: none).
     std::function<std::shared_ptr<card_devices::IFargoComponents>()> fargo;
+    // The system's printers the Fargo and Matica faces go to (null: none).
+    std::shared_ptr<card_devices::ISystemPrinters> printers;
     // The PKCS#11 modules a model may load; empty: those of the session's profile.
     QStringList allowedModules;
     // The card vendor's module for profiling; empty: the model's module.

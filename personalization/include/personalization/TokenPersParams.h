@@ -31,6 +31,7 @@ class CPcScReader;
 class CEvolisMem;
 class CFargo;
 class CMatica;
+class ISystemPrinters;
 } // namespace card_devices
 
 namespace personalization {
@@ -161,6 +162,8 @@ public:
     card_devices::CEvolisMem* evolis = nullptr;
     card_devices::CFargo* fargo = nullptr;
     card_devices::CMatica* matica = nullptr;
+    // Where Fargo and Matica faces are printed (null: nowhere).
+    card_devices::ISystemPrinters* printers = nullptr;
     int lastPrinterResult = 0;
     int cardId = 0;
     QString tokenValue;

@@ -9,6 +9,8 @@
 #include "shell/RecentList.h"
 #include "shell/RightPaneViews.h"
 
+#include "card_devices/SystemPrinters.h"
+
 #include <QFile>
 #include <QString>
 
@@ -24,11 +26,6 @@ class CRovOption;
 namespace gui {
 class CommandRouter;
 }
-
-namespace card_devices {
-class IFargoComponents;
-class IMaticaServer;
-}  // namespace card_devices
 
 namespace shell {
 
@@ -80,12 +77,10 @@ public:
     // The list views, which live above the shell: asked first for every view.
     void SetListViewFactory(ViewFactory factory) { m_listViews = std::move(factory); }
     // The card printers' drivers, which the program supplies: the Fargo
-    // printer's components and the Matica driver's server (null: none).
-    struct PrinterDrivers {
-        std::function<std::shared_ptr<card_devices::IFargoComponents>()> fargo;
-        std::function<std::shared_ptr<card_devices::IMaticaServer>()> matica;
-    };
-    void SetPrinterDrivers(PrinterDrivers drivers) { m_printerDrivers = std::move(drivers); }
+    // printer's components, the Matica driver's server and the system's
+    // printers (null: none); the card runs use them too.
+    using PrinterDrivers = card_devices::PrinterDrivers;
+    void SetPrinterDrivers(PrinterDrivers drivers);
     gui::CommandRouter& Router() const { return *m_commands; }
     // The program options sheet over the options in force; doc is an open
     // session (its server's dictionaries), or null.

@@ -68,6 +68,10 @@ long MaticaSimulator::Call(const QString& request, QString& reply, int& result)
         reply = QStringLiteral("<result accepted=\"false\" error=\"unknown printer\" />");
         return 0;
     }
+    if (command == QLatin1String("device_command") && !refuse.isEmpty() && destination == refuse) {
+        reply = QStringLiteral("<result accepted=\"false\" error=\"card not moved\" />");
+        return 0;
+    }
     if (command == QLatin1String("device_command"))
         target->position = misplace ? QStringLiteral("PrintPosition") : destination;
     reply = QStringLiteral("<result accepted=\"true\"><status value=\"%1\" paused=\"%2\"><sub_status value=\"%3\"/>"

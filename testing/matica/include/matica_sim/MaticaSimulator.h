@@ -32,6 +32,7 @@ public:
     int resultValue = 0;             // result out-value of the next calls
     long status = 0;                 // returned by the next calls
     bool misplace = false;           // cards end up in the print position whatever was asked
+    QString refuse;                  // card moves to this destination are not accepted
 };
 
 } // namespace matica_sim
