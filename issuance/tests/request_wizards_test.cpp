@@ -1,6 +1,7 @@
 // The certificate wizards of the subscriber lists: the options step, the
 // request content, then the run; Back returns to the options as they were
 // left, Cancel at any step runs nothing, and the external list merges first.
+#include "NewSubscriberKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ExternalListKit.h"
@@ -16,7 +17,6 @@
 #include "core/RovOption.h"
 #include "core/ResString.h"
 #include "resources/string_ids.h"
-#include "gui/PropertyGridModel.h"
 #include "gui/SmallControls.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListExt.h"
@@ -24,7 +24,6 @@
 #include "requests/DlgReqBatchConfig.h"
 #include "session/RequestWizards.h"
 #include "session/SessionOptions.h"
-#include "subscribers/DlgNewClient.h"
 #include "tarnel_paths.h"
 #include "vocabulary/ProfileXml.h"
 
@@ -44,6 +43,7 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
+using issuance_test::NewEmployee;
 using issuance_test::WaitFor;
 
 namespace {
@@ -351,24 +351,6 @@ TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeThePublicKeyWizard)
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeTheKeyPairWizard)
 {
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqKeyCert"), 1763);
-}
-
-// The task forms' subscriber step: a new employee of profile 1 under the
-// head office, without a PIN; OK creates it.
-int NewEmployee(QDialog& d)
-{
-    auto& dlg = static_cast<CDlgNewClient&>(d);
-    QCoreApplication::processEvents();
-    const auto& items = dlg.Items();
-    EXPECT_EQ(items.size(), 4u);
-    const QString values[] = {QStringLiteral("Anna"), QStringLiteral("Zadaniowa"), QStringLiteral("44051401359"),
-                              QStringLiteral("anna@example.pl")};
-    for (size_t i = 0; i < items.size() && i < 4; ++i)
-        dlg.Grid().SetItemText(items[i], values[i]);
-    auto* node = Ctrl<QComboBox>(d, 29611);
-    node->setCurrentIndex(node->findText(QStringLiteral("Centrala")));
-    Ctrl<QCheckBox>(d, 29552)->setChecked(false);
-    return Click(d, IDOK);
 }
 
 class TaskDrivers : public RequestWizards {

@@ -2,6 +2,7 @@
 // entries: every task kind has its wizard once the folders registered them,
 // the CRL request reports the new list, and the token batches this program
 // cannot run say so after their pages.
+#include "NewSubscriberKit.h"
 #include "SessionFixture.h"
 
 #include "issuance/Commands.h"
@@ -102,6 +103,21 @@ TEST_F(TaskDrivers, TheApiBatchStopsWithoutItsTokenPolicy)
         .Dialog(u"CDlgReqTokenBatchMain"_s, [](QDialog&) { return 12324; })
         .MessageBox(IDOK, GetResString(IDS_BATCH_TOKEN_POLICY_INFO_FAILED), MB_OK | MB_ICONERROR);
     doc->RunApiBatchPersonalization();
+    script.CheckDone();
+}
+
+// Back on the token request shows the subscriber dialog again.
+TEST_F(TaskDrivers, BackOnTheTokenRequestShowsTheSubscriberAgain)
+{
+    script.Dialog(u"CDlgNewClient"_s, issuance_test::NewEmployee)
+        .MessageBox(IDOK, u"został utworzony"_s)
+        .Dialog(u"CDlgReqToken"_s, [](QDialog& d) {
+            auto* back = gui::ctrl<QPushButton>(&d, 12323);
+            EXPECT_TRUE(back && back->isVisible());
+            return 12323;
+        })
+        .Dialog(u"CDlgNewClient"_s, Cancel);
+    doc->RunTokenRequest();
     script.CheckDone();
 }
 
