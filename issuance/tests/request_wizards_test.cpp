@@ -484,4 +484,24 @@ TEST_F(TaskDrivers, TheP12BatchEndsInTheBatchWindowWithAFileForEachRecord)
             << name.toStdString();
 }
 
+// The public-key batch ends after its configuration: no run window (the
+// strict script fails on any).
+TEST_F(TaskDrivers, ThePublicKeyBatchEndsAfterItsConfiguration)
+{
+    script
+        .Dialog(QStringLiteral("CDlgReqP10Main"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, kPolicyCombo);
+                    policies->setCurrentIndex(policies->findData(1));
+                    Ctrl<QLineEdit>(d, kCertName)->setText(QStringLiteral("cert_$(CertID)"));
+                    Ctrl<QCheckBox>(d, kPem)->setChecked(true);
+                    Ctrl<QLineEdit>(d, kPemExt)->setText(QStringLiteral("pem"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10PolicyBatch"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgReqBatchConfig"), [](QDialog&) { return int(requests::CDlgReqBatchConfig::kStart); });
+    doc->RunPublicKeyBatch();
+    script.CheckDone();
+}
+
 } // namespace
