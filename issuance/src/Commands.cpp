@@ -8,6 +8,7 @@ void RegisterCommands()
 {
     RegisterDocumentCommands();
     RegisterRequestWizards();
+    RegisterTaskDrivers();
 }
 
 } // namespace issuance

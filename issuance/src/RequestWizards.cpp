@@ -63,21 +63,25 @@ P10RunOptions RunOptions(bool fromRequest, const requests::CDlgReqP10Main::DATA&
 }
 
 // Both wizards: the options step, the policy's format, the content step
-// (Back returns to the options as they were left), then the run.
-void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+// (Back returns to the options as they were left), then the run. Back on the
+// options step (shown only when the step before is the caller's) ends it.
+WizardEnd RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view,
+                    bool hideBack)
 {
-    requests::CDlgReqP10Main options(fromRequest, &client, clientProfileId, &doc, true, false);
+    requests::CDlgReqP10Main options(fromRequest, &client, clientProfileId, &doc, hideBack, false);
     for (;;) {
         // Cancel, or a step that could not be shown, ends the wizard.
         const int step = options.DoModal();
+        if (step == requests::CDlgReqP10Main::kBack)
+            return WizardEnd::Back;
         if (step != requests::CDlgReqP10Main::kNext && step != IDOK)
-            return;
+            return WizardEnd::Cancel;
         const requests::CDlgReqP10Main::DATA& d = options.m_data;
         int32_t format = 0;
         const BrixHandles h = doc.GetHandles();
         if (brix_GetCertPolicyFormat(h.connection, h.userContext, h.sessionContext, d.m_iCbxCertPolicy, &format) != 0) {
             AfxMessageBox(IDS_P10_FORMAT_FAILED, MB_OK);
-            return;
+            return WizardEnd::Cancel;
         }
         requests::CDlgReqP10Policy content(format, fromRequest, &client, d.m_iCbxCertPolicy, d.m_strEdFileName,
                                            d.m_strClientDescription, &doc);
@@ -85,7 +89,7 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
         if (result == requests::CDlgReqP10Policy::kBack)
             continue;
         if (result != IDOK)
-            return;
+            return WizardEnd::Cancel;
         if (format == requests::kFormatX509) {
             CDlgPersInfoP10 run(fromRequest ? 1 : 0, &doc, client.GetId(), QString::fromUtf16(client.GetName()),
                                 RunOptions(fromRequest, d, content.m_data), content.GetRequest(), view);
@@ -96,7 +100,7 @@ void RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CR
             run.SetSubscriber(client.GetId(), QString::fromUtf16(client.GetName()));
             run.DoModal();
         }
-        return;
+        return WizardEnd::Continue;
     }
 }
 
@@ -140,19 +144,22 @@ KeyCertRunOptions KeyCertOptions(const requests::CDlgReqKeyCert::DATA& d, const 
 
 // The key pair wizard: the options step, the policy's format, the content
 // step (Back returns to the options), then the key pair run.
-void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
+WizardEnd RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view,
+                           bool hideBack)
 {
-    requests::CDlgReqKeyCert options(&client, clientProfileId, &doc, true, nullptr);
+    requests::CDlgReqKeyCert options(&client, clientProfileId, &doc, hideBack, nullptr);
     for (;;) {
         const int step = options.DoModal();
+        if (step == requests::CDlgReqKeyCert::kBack)
+            return WizardEnd::Back;
         if (step != requests::CDlgReqKeyCert::kNext && step != IDOK)
-            return;
+            return WizardEnd::Cancel;
         const requests::CDlgReqKeyCert::DATA& d = options.Data();
         int32_t format = 0;
         const BrixHandles h = doc.GetHandles();
         if (brix_GetCertPolicyFormat(h.connection, h.userContext, h.sessionContext, d.m_iCbxCertPolicy, &format) != 0) {
             AfxMessageBox(IDS_P10_FORMAT_FAILED, MB_OK);
-            return;
+            return WizardEnd::Cancel;
         }
         requests::CDlgReqP10Policy content(format, false, &client, d.m_iCbxCertPolicy, QString(), d.m_strClientDesc,
                                            &doc);
@@ -160,7 +167,7 @@ void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
         if (result == requests::CDlgReqP10Policy::kBack)
             continue;
         if (result != IDOK)
-            return;
+            return WizardEnd::Cancel;
         if (format == requests::kFormatX509 && content.GetRequest()) {
             CDlgPersInfoKeyCert run(&doc, client.GetId(), QString::fromUtf16(client.GetName()),
                                     KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
@@ -168,7 +175,7 @@ void RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
         } else if (format == requests::kFormatCv && content.GetRequest()) {
             RunKeyPairCv(doc, client, options, KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
         }
-        return;
+        return WizardEnd::Continue;
     }
 }
 
@@ -208,17 +215,27 @@ std::unique_ptr<CUlvClient> LoadSelected(lists::ListCommandContext& c)
 
 void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
 {
-    RunWizard(true, client, clientProfileId, doc, view);
+    RunWizard(true, client, clientProfileId, doc, view, true);
 }
 
 void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
 {
-    RunWizard(false, client, clientProfileId, doc, view);
+    RunWizard(false, client, clientProfileId, doc, view, true);
 }
 
 void IssueWithKeyPair(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view)
 {
-    RunKeyPairWizard(client, clientProfileId, doc, view);
+    RunKeyPairWizard(client, clientProfileId, doc, view, true);
+}
+
+WizardEnd IssueFromSubscriber(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CRovDoc& doc)
+{
+    return RunWizard(fromRequest, client, clientProfileId, doc, nullptr, false);
+}
+
+WizardEnd IssueKeyPairFromSubscriber(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc)
+{
+    return RunKeyPairWizard(client, clientProfileId, doc, nullptr, false);
 }
 
 void RegisterRequestWizards()

@@ -1,6 +1,7 @@
 // The certificate wizards of the subscriber lists: the options step, the
 // request content, then the run; Back returns to the options as they were
 // left, Cancel at any step runs nothing, and the external list merges first.
+#include "NewSubscriberKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ExternalListKit.h"
@@ -10,14 +11,19 @@
 #include "issuance/Commands.h"
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
+#include "issuance/DlgPersInfoP12Batch.h"
 
 #include "core/Registry.h"
+#include "core/RovOption.h"
 #include "core/ResString.h"
 #include "resources/string_ids.h"
 #include "gui/SmallControls.h"
 #include "lists/CommandHandlers.h"
 #include "lists/FormListExt.h"
 #include "lists/ListExtCommands.h"
+#include "requests/DlgReqBatchConfig.h"
+#include "session/RequestWizards.h"
+#include "session/SessionOptions.h"
 #include "tarnel_paths.h"
 #include "vocabulary/ProfileXml.h"
 
@@ -26,7 +32,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -35,6 +43,7 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
+using issuance_test::NewEmployee;
 using issuance_test::WaitFor;
 
 namespace {
@@ -342,6 +351,157 @@ TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeThePublicKeyWizard)
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedBeforeTheKeyPairWizard)
 {
     ExpectMergedBefore(*doc, *server, script, QStringLiteral("CDlgReqKeyCert"), 1763);
+}
+
+class TaskDrivers : public RequestWizards {
+protected:
+    void TearDown() override
+    {
+        for (int kind = kCrlRequest; kind <= kTokenRequestBatch; ++kind)
+            RegisterRequestDriver(kind, nullptr);
+        SetSessionOptions(nullptr);
+        RequestWizards::TearDown();
+    }
+};
+
+// The task form's PKCS#10 wizard: a new subscriber, the options, the
+// content, then the run; the certificate verifies against the demo CA.
+TEST_F(TaskDrivers, ThePkcs10TaskIssuesACertificateForANewSubscriber)
+{
+    const QString base = QString::fromStdString(scratch("zadanie"));
+    ASSERT_TRUE(QDir().mkpath(base));
+    int certId = 0, clientId = 0;
+    script.Dialog(QStringLiteral("CDlgNewClient"), NewEmployee)
+        .MessageBox(IDOK, QStringLiteral("został utworzony"))
+        .Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
+            auto& run = static_cast<CDlgPersInfoP10&>(d);
+            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+            certId = run.Block().certId;
+            clientId = run.Block().clientId;
+            Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
+            Click(d, kSaveAndPrint);
+            EXPECT_TRUE(run.ResultsSaved());
+            return int(QDialog::Accepted);
+        });
+    doc->RunP10Request();
+    script.CheckDone();
+    ASSERT_GT(certId, 0);
+    EXPECT_GT(clientId, 1) << "the new subscriber, not one of the list";
+    const std::string pem = (base + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+}
+
+// Back on the content shows the options as they were left; Back there
+// shows the subscriber dialog again.
+TEST_F(TaskDrivers, BackGoesToTheOptionsAndThenToTheSubscriber)
+{
+    script.Dialog(QStringLiteral("CDlgNewClient"), NewEmployee)
+        .MessageBox(IDOK, QStringLiteral("został utworzony"))
+        .Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext(QStringLiteral("kept_$(CertID)")))
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, kBack); })
+        .Dialog(QStringLiteral("CDlgReqP10Main"), [&](QDialog& d) {
+            EXPECT_EQ(Ctrl<QLineEdit>(d, kCertName)->text(), QStringLiteral("kept_$(CertID)"));
+            EXPECT_EQ(Ctrl<NewGui_FilenameEdit>(d, kFileEdit)->GetPathName(), QString::fromStdString(csr));
+            EXPECT_EQ(Ctrl<QComboBox>(d, kPolicyCombo)->currentData().toInt(), 1);
+            return Click(d, kBack);
+        })
+        .Dialog(QStringLiteral("CDlgNewClient"), Leave);
+    doc->RunP10Request();
+    script.CheckDone();
+}
+
+// A policy of a format this program does not issue runs no run window (the
+// strict script fails on any).
+TEST_F(TaskDrivers, AnUnknownPolicyFormatRunsNothing)
+{
+    server->gw->On("GetCertPolicyFormat", [](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::I32(3)}};
+    });
+    script.Dialog(QStringLiteral("CDlgNewClient"), NewEmployee)
+        .MessageBox(IDOK, QStringLiteral("został utworzony"))
+        .Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); });
+    doc->RunPublicKeyRequest();
+    script.CheckDone();
+}
+
+// The task form's PKCS#12 batch: the key pair options of policy 1 under a
+// typed password, the request content, the batch file of two employees,
+// then the batch window, which writes a PKCS#12 file for each.
+TEST_F(TaskDrivers, TheP12BatchEndsInTheBatchWindowWithAFileForEachRecord)
+{
+    const QString folder = QString::fromStdString(scratch("wsad_wyniki"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto options = std::make_shared<CRovOption>();
+    options->SetBatchConversion(26);
+    options->SetSaveDefDir(folder);
+    SetSessionOptions(options);
+    const QString batch = QString::fromStdString(scratch("wsad.txt"));
+    {
+        QFile f(batch);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("parentNodeName\tparentNodeProfileName\tclientProfileName\tImię\tNazwisko\tPESEL\tE-mail\t"
+                "Cert_1_Kraj\tCert_1_Organizacja\tCert_1_Nazwa\r\n"
+                "Centrala\tJednostka\tPracownik\tOla\tDruga\t02070803628\tola@example.pl\tPL\tDemo\tOla Druga\r\n"
+                "Centrala\tJednostka\tPracownik\tIza\tTrzecia\t90090515836\tiza@example.pl\tPL\tDemo\tIza Trzecia\r\n");
+    }
+    const std::string password = "Wsad-2026";
+    bool finished = false;
+    script
+        .Dialog(QStringLiteral("CDlgReqKeyCert"),
+                KeyPairOptions)
+        .Dialog(QStringLiteral("CDlgReqP10PolicyBatch"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgReqBatchConfig"),
+                [&](QDialog& d) {
+                    QCoreApplication::processEvents();
+                    Ctrl<QToolButton>(d, 22847)->click();
+                    EXPECT_EQ(Ctrl<QLabel>(d, 22843)->text(), QStringLiteral("2"));
+                    EXPECT_TRUE(static_cast<requests::CDlgReqBatchConfig&>(d).ValidateBatch());
+                    return Click(d, IDOK);
+                })
+        .OpenFile(batch)
+        .MessageBox(IDOK, GetResString(IDS_BATCH_CHECK_OK))
+        .Dialog(QStringLiteral("CDlgPersInfoP12Batch"), [&](QDialog& d) {
+            auto& run = static_cast<issuance::CDlgPersInfoP12Batch&>(d);
+            finished = WaitFor([&] { return run.IsFinished(); });
+            EXPECT_TRUE(run.ErrorTexts().isEmpty()) << run.ErrorTexts().join(QLatin1Char('\n')).toStdString();
+            return int(QDialog::Accepted);
+        })
+        .Prompt(QString::fromStdString(password));
+    doc->RunP12Batch();
+    script.CheckDone();
+    ASSERT_TRUE(finished);
+    // One file per record, named by its certificate, under the typed password.
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.p12")}, QDir::Files);
+    EXPECT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : files)
+        EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", (folder + QLatin1Char('/') + name).toStdString(), "-passin",
+                                    "pass:" + password, "-nokeys", "-noout"}),
+                  0)
+            << name.toStdString();
+}
+
+// The public-key batch ends after its configuration: no run window (the
+// strict script fails on any).
+TEST_F(TaskDrivers, ThePublicKeyBatchEndsAfterItsConfiguration)
+{
+    script
+        .Dialog(QStringLiteral("CDlgReqP10Main"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, kPolicyCombo);
+                    policies->setCurrentIndex(policies->findData(1));
+                    Ctrl<QLineEdit>(d, kCertName)->setText(QStringLiteral("cert_$(CertID)"));
+                    Ctrl<QCheckBox>(d, kPem)->setChecked(true);
+                    Ctrl<QLineEdit>(d, kPemExt)->setText(QStringLiteral("pem"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10PolicyBatch"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgReqBatchConfig"), [](QDialog&) { return int(requests::CDlgReqBatchConfig::kStart); });
+    doc->RunPublicKeyBatch();
+    script.CheckDone();
 }
 
 } // namespace

@@ -17,6 +17,7 @@ void RegisterCommands()
     RegisterTokenRepairCommands();
     SetPinEnvelopePrinter(PrintEnvelopeCodes);
     RegisterTokenWizard();
+    RegisterTaskDrivers();
 }
 
 } // namespace personalization

@@ -66,17 +66,24 @@ void OnExternalList(int command, bool additional)
 
 void PersonalizeToken(CUlvClient& client, bool additional, CRovDoc& doc, QWidget* /*view*/, const PersDriverEnv& env)
 {
-    requests::CDlgReqToken request(additional, &client, &doc, true, nullptr);
+    RunTokenPages(client, additional, doc, env, true);
+}
+
+WizardEnd RunTokenPages(CUlvClient& client, bool additional, CRovDoc& doc, const PersDriverEnv& env, bool hideBack)
+{
+    requests::CDlgReqToken request(additional, &client, &doc, hideBack, nullptr);
     // Made on the first Next and kept, so that its entries survive a Back.
     std::unique_ptr<requests::CDlgReqTokenPolicy> content;
     for (;;) {
         request.SetInitialized(false);
         const int step = request.DoModal();
-        if (step == IDCANCEL || step == requests::kPageBack)
-            return;
+        if (step == requests::kPageBack)
+            return WizardEnd::Back;
+        if (step == IDCANCEL)
+            return WizardEnd::Cancel;
         if (step != requests::kPageNext) {
             UnknownResult();
-            return;
+            return WizardEnd::Cancel;
         }
         const requests::CDlgReqToken::DATA& d = request.Data();
         if (!content)
@@ -89,14 +96,14 @@ void PersonalizeToken(CUlvClient& client, bool additional, CRovDoc& doc, QWidget
             if (result == requests::kPageBack)
                 continue;
             if (result == IDCANCEL)
-                return;
+                return WizardEnd::Cancel;
             if (result != IDOK) {
                 UnknownResult();
-                return;
+                return WizardEnd::Cancel;
             }
         }
         PersonalizeTokens(additional, doc, client, d, content->Data(), env);
-        return;
+        return WizardEnd::Continue;
     }
 }
 

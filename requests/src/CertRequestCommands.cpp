@@ -19,6 +19,7 @@
 #include "session/Caches.h"
 #include "session/CertViewer.h"
 #include "session/DlgCode.h"
+#include "session/RequestWizards.h"
 #include "session/RovDoc.h"
 #include "shell/SessionCommands.h"
 
@@ -366,6 +367,7 @@ void RegisterCertRequestCommands()
     lists::RegisterListCommandHandler(kCertShowRevokeCode, [](ListCommandContext& ctx) { RevocationCode(ctx, kShowCodeMode); });
     lists::RegisterListCommandHandler(kCertSetRevokeCode, [](ListCommandContext& ctx) { RevocationCode(ctx, kSetCodeMode); });
     shell::RegisterSessionCommand(kCrlRequest, RequestCrl);
+    RegisterRequestDriver(kCrlRequest, [](CRovDoc& doc) { RequestCrl(doc, nullptr); });
 }
 
 } // namespace requests

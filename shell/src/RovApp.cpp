@@ -76,6 +76,23 @@ void CProgramLog::Close()
 
 namespace {
 
+// The session document's driver of a task form's wizard.
+void RunTaskWizard(CRovDoc& doc, WizardOp op)
+{
+    switch (op) {
+    case WizardOp::RequestCrl: doc.RunCrlRequest(); break;
+    case WizardOp::IssueFromPkcs10: doc.RunP10Request(); break;
+    case WizardOp::IssueFromPublicKey: doc.RunPublicKeyRequest(); break;
+    case WizardOp::PersonalizeToken: doc.RunTokenRequest(); break;
+    case WizardOp::IssueWithGeneratedKey: doc.RunKeyCertRequest(); break;
+    case WizardOp::None: break;
+    case WizardOp::BatchPersonalizeExternal: doc.RunApiBatchPersonalization(); break;
+    case WizardOp::BatchIssueWithGeneratedKeys: doc.RunP12Batch(); break;
+    case WizardOp::BatchIssueFromPublicKeys: doc.RunPublicKeyBatch(); break;
+    case WizardOp::BatchPersonalizeRequests: doc.RunTokenRequestBatch(); break;
+    }
+}
+
 Role RoleOfFamily(RovListFamily family)
 {
     switch (family) {
@@ -449,6 +466,10 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
         }
     };
     services.sessionDialog = [this, s](int command) { SessionDialog(*s, command); };
+    services.wizard = [s](WizardOp op) {
+        if (s->doc)
+            RunTaskWizard(*s->doc, op);
+    };
     services.workersRunning = [s] { return s->doc && s->doc->AreWorkersRunning(); };
     services.currentNavCommand = [this] { return m_frame->GetCurrentNavCommand(); };
     s->frame = new CChildFrame(services);

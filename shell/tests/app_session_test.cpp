@@ -8,6 +8,7 @@
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
 #include "resources/string_ids.h"
+#include "session/RequestWizards.h"
 #include "session/RovDoc.h"
 #include "gui/Language.h"
 #include "shell/AppCommands.h"
@@ -268,5 +269,28 @@ TEST_F(AppSession, SubscriberListShowsItsContextCommands)
             }
         }
     }
+    script.CheckDone();
+}
+
+// A task form's kind reaches the document's driver of its wizard.
+TEST_F(AppSession, TaskKindsRunTheDocumentsWizards)
+{
+    gui_test::Script script;
+    Start();
+    CRovDoc* doc = app->Document(0);
+    ASSERT_TRUE(doc);
+    std::vector<int> ran;
+    for (int kind : {int(kP10Request), int(kP12Batch)})
+        RegisterRequestDriver(kind, [&ran, doc, kind](CRovDoc& d) {
+            EXPECT_EQ(&d, doc);
+            ran.push_back(kind);
+        });
+    ASSERT_EQ(doc->ShowOperList(0x2007), 1);
+    doc->ShowOperList(kP10Request);
+    ASSERT_EQ(doc->ShowOperList(0x2008), 1);
+    doc->ShowOperList(kP12Batch);
+    RegisterRequestDriver(kP10Request, nullptr);
+    RegisterRequestDriver(kP12Batch, nullptr);
+    EXPECT_EQ(ran, (std::vector<int>{kP10Request, kP12Batch}));
     script.CheckDone();
 }

@@ -10,5 +10,7 @@ void RegisterCommands();
 void RegisterDocumentCommands();
 // The certificate wizards of the subscriber lists.
 void RegisterRequestWizards();
+// The certificate wizards and batch issues of the operator's task forms.
+void RegisterTaskDrivers();
 
 } // namespace issuance

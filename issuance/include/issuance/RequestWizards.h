@@ -3,7 +3,10 @@
 // certificate.
 #pragma once
 
+#include "session/RequestWizards.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CRovDoc;
@@ -25,5 +28,16 @@ void IssueFromRequest(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc,
 void IssueFromPublicKey(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
 // A certificate for a key pair made for it, saved as a PKCS#12 or as files.
 void IssueWithKeyPair(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc, QWidget* view);
+
+// The task forms' steps: the request pages for a subscriber the subscriber
+// dialog gave, with Back to that dialog (Back is returned from the first page).
+WizardEnd IssueFromSubscriber(bool fromRequest, CUlvClient& client, int32_t clientProfileId, CRovDoc& doc);
+WizardEnd IssueKeyPairFromSubscriber(CUlvClient& client, int32_t clientProfileId, CRovDoc& doc);
+
+// A new subscriber in the subscriber dialog (titleKind names the request),
+// loaded, then the pages; their Back shows the subscriber dialog again. A
+// subscriber that cannot be loaded ends it silently.
+void RunWithNewSubscriber(CRovDoc& doc, int titleKind,
+                          const std::function<WizardEnd(CUlvClient&, int32_t clientProfileId)>& pages);
 
 } // namespace issuance
