@@ -411,14 +411,6 @@ void InstallTokenObjects(Context& ctx)
                 }
             return TextAndCount(*f, text, count);
         });
-    // A card's MIFARE and card-face editions: the demo keeps none.
-    for (const char* name : {"TokenUniqueTokenMifareEditions", "TokenUniqueLayoutEditions"})
-        if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
-            ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-                if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
-                    return gateway::Reply{refused, {}};
-                return TextAndCount(*f, Row({"ID", "Data wydania"}), 1);
-            });
 
     // An edition's unlock counter is cleared by whoever changes chip tokens.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ClearTokenEditionUnlockCounter"))
