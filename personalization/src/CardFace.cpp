@@ -8,7 +8,9 @@
 #include "core/ReportSink.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
+#include "session/RovDoc.h"
 #include "session/TokenModel.h"
 #include "session/TokenPolicy.h"
 
@@ -37,6 +39,27 @@ int Moves(Move... moves)
     int rc = 0;
     ((rc = rc != 0 ? rc : moves()), ...);
     return rc;
+}
+
+// The images of the faces kept with the card on the server; a face the
+// model does not print goes as no image. Reported, never failing the card.
+void RecordFaces(CTokenPersParams& p, const CardFaceModel& model, const CardFaces& faces)
+{
+    const QByteArray obverse = model.obverse && faces.hasObverse ? faces.obverse.GetJpegBuffer() : QByteArray();
+    const QByteArray reverse = model.reverse && faces.hasReverse ? faces.reverse.GetJpegBuffer() : QByteArray();
+    int32_t edition = 0;
+    int rc = kNotPossible;
+    if (CRovDoc* doc = p.GetDoc()) {
+        const BrixHandles h = doc->GetHandles();
+        rc = brix_AddTokenLayoutEdition(h.connection, h.userContext, h.sessionContext, p.cardId,
+                                        obverse.isEmpty() ? nullptr : obverse.constData(), int(obverse.size()),
+                                        reverse.isEmpty() ? nullptr : reverse.constData(), int(reverse.size()),
+                                        &edition);
+    }
+    if (rc == 0)
+        p.Report(IReportSink::kSuccess, FormatRes(IDS_PERS_FACE_EDITION_SAVED, edition), false, false);
+    else
+        p.Report(IReportSink::kFailure, FormatRes(IDS_PERS_FACE_EDITION_FAILED, rc), false, false);
 }
 
 } // namespace
@@ -98,8 +121,10 @@ bool PrintCardFace(CTokenPersParams& p, const CardFaceModel& model, CardFaces& f
 
     const bool reverse = model.reverse && o.GetCardPrintRewers() && faces.hasReverse;
     const bool obverse = model.obverse && o.GetCardPrintAwers() && faces.hasObverse;
-    if (!reverse && !obverse)
+    if (!reverse && !obverse) {
+        RecordFaces(p, model, faces);
         return true;
+    }
     // Only the Evolis printer takes ribbon panels.
     if (!printer)
         return Failed(p, FormatRes(IDS_PERS_FACE_PRINT_FAILED, card_devices::CardPrinterNotAvailable));
@@ -141,6 +166,7 @@ bool PrintCardFace(CTokenPersParams& p, const CardFaceModel& model, CardFaces& f
                                [&] { return printer->SendSi(); }) != 0)
             return Failed(p, GetResString(IDS_PERS_FACE_TURN_FAILED));
     }
+    RecordFaces(p, model, faces);
     return true;
 }
 
