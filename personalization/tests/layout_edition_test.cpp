@@ -104,6 +104,19 @@ TEST_F(LayoutEdition, TheMifareEditionKeepsWhatWasWrittenAndIsListedWithTheCard)
                                                   reinterpret_cast<char16_t**>(list.GetDataRef()), &count),
               0);
     EXPECT_EQ(count, 2);
+    // Its id names no chip edition; its status is its MIFARE token's, not the chip's.
+    CDynBuff certs;
+    EXPECT_EQ(brix_GetTokenEditionCerts(h.connection, h.userContext, h.sessionContext, edition,
+                                        reinterpret_cast<char16_t**>(certs.GetDataRef()), &count),
+              41);
+    ASSERT_EQ(brix_ChangeTokenMifareStatus(h.connection, h.userContext, h.sessionContext, 1, 75), 0);
+    uint8_t manageable = 0;
+    int32_t part = 0, status = 0, dist = -1;
+    ASSERT_EQ(brix_TokenEditionStatus(h.connection, h.userContext, h.sessionContext, edition, &manageable, &part,
+                                      &status, &dist),
+              0);
+    EXPECT_EQ(part, 1);
+    EXPECT_EQ(status, 75);
     // Nothing written, an unknown MIFARE token or card: refused.
     int32_t other = 0;
     EXPECT_EQ(brix_AddTokenMifareEdition(h.connection, h.userContext, h.sessionContext, 1, 1, nullptr, 0, &other), 41);

@@ -8,6 +8,7 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -57,6 +58,13 @@ std::vector<std::string> CertIds(const std::string& list)
         start = end + 1;
     }
     return ids;
+}
+
+// Chip and MIFARE editions are numbered together: an edition's id names one
+// or the other.
+int32_t NextEditionId(Context& ctx)
+{
+    return std::max(NextLoadId(ctx, kEditionLinks), NextLoadId(ctx, kMifareEditions));
 }
 
 // An image of a face: none, or the bytes of a JPEG file.
@@ -129,7 +137,7 @@ void InstallTokenEditionRuns(Context& ctx)
             OPENSSL_cleanse(unlock.data(), unlock.size());
             if (sealedPins.empty() || sealedUnlock.empty())
                 return gateway::Reply{kInvalidValue, {}};
-            const int32_t edition = NextLoadId(ctx, kEditionLinks);
+            const int32_t edition = NextEditionId(ctx);
             ctx.store.SetLoad(kEditionLinks, edition,
                               {{"chip", std::to_string(chip)}, {"created", Today()}, {"validTo", ""}, {"codes", "1"}});
             ctx.store.SetLoad(kSealedCodes, edition,
@@ -173,7 +181,7 @@ void InstallTokenEditionRuns(Context& ctx)
             const std::string content = Input(*f, call, "content")->Text();
             if (content.empty())
                 return gateway::Reply{kInvalidValue, {}};
-            const int32_t edition = NextLoadId(ctx, kMifareEditions);
+            const int32_t edition = NextEditionId(ctx);
             ctx.store.SetLoad(kMifareEditions, edition,
                               {{"card", std::to_string(card)},
                                {"mifare", std::to_string(mifare)},

@@ -326,8 +326,16 @@ void InstallTokenObjects(Context& ctx)
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenEditionStatus"))
         ctx.On(*f, [&ctx](const gateway::Call& call) {
-            const int32_t chip = Link(ctx, kEditionLinks, Id(call), "chip");
             std::optional<Object> token;
+            // A MIFARE edition: its MIFARE token's status.
+            if (const int32_t mifare = Link(ctx, "TokenMifareEdition", Id(call), "mifare")) {
+                if (const uint32_t refused = Readable(ctx, call, "TokenMifare", mifare, &token))
+                    return gateway::Reply{refused, {}};
+                return gateway::Reply{0,
+                                      {gateway::Value::U8(1), gateway::Value::I32(mifare),
+                                       gateway::Value::I32(token->status), gateway::Value::I32(0)}};
+            }
+            const int32_t chip = Link(ctx, kEditionLinks, Id(call), "chip");
             if (!chip)
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = Readable(ctx, call, "Token", chip, &token))
