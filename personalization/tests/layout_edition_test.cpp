@@ -4,12 +4,18 @@
 // recorded only by whoever hands out chip tokens.
 #include "SessionFixture.h"
 
+#include "personalization/DlgTokenUnique.h"
+
 #include "core/DynBuff.h"
 #include "core/ListText.h"
+#include "gui/Controls.h"
+#include "gui/PictureCtrl.h"
+#include "gui/SortedListCtrl.h"
 #include "remote/BrixFunctions.h"
 
 #include <QBuffer>
 #include <QImage>
+#include <QItemSelectionModel>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +84,18 @@ TEST_F(LayoutEdition, TheServerKeepsTheFacesOfACardAsTheyWereSent)
             EXPECT_TRUE(ListTextView(list).toString().section(QChar(0x1E), 1, 1).startsWith(
                 QString::number(edition) + QChar(0x1F)));
         }
+    }
+
+    // The card's window shows the faces of the edition selected.
+    {
+        personalization::CDlgTokenUnique dlg(doc.get(), false, 1, 3, nullptr);
+        dlg.show();
+        auto* layouts = gui::ctrl<CSortedListCtrl>(&dlg, 23520);
+        ASSERT_EQ(layouts->model()->rowCount(), 1);
+        layouts->selectionModel()->setCurrentIndex(layouts->model()->index(0, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        EXPECT_TRUE(gui::ctrl<NewGui_PictureCtrl>(&dlg, 23509)->HasPicture());
+        EXPECT_FALSE(gui::ctrl<NewGui_PictureCtrl>(&dlg, 23508)->HasPicture());
     }
 
     // What is no JPEG image, an unknown card or edition: refused.
