@@ -11,7 +11,9 @@
 #include "core/ReportSink.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
+#include "session/RovDoc.h"
 #include "session/TokenModel.h"
 #include "session/TokenPolicy.h"
 
@@ -44,6 +46,27 @@ int Moves(Move... moves)
     int rc = 0;
     ((rc = rc != 0 ? rc : moves()), ...);
     return rc;
+}
+
+// The images of the faces kept with the card on the server; a face the
+// model does not print goes as no image. Reported, never failing the card.
+void RecordFaces(CTokenPersParams& p, const CardFaceModel& model, const CardFaces& faces)
+{
+    const QByteArray obverse = model.obverse && faces.hasObverse ? faces.obverse.GetJpegBuffer() : QByteArray();
+    const QByteArray reverse = model.reverse && faces.hasReverse ? faces.reverse.GetJpegBuffer() : QByteArray();
+    int32_t edition = 0;
+    int rc = kNotPossible;
+    if (CRovDoc* doc = p.GetDoc()) {
+        const BrixHandles h = doc->GetHandles();
+        rc = brix_AddTokenLayoutEdition(h.connection, h.userContext, h.sessionContext, p.cardId,
+                                        obverse.isEmpty() ? nullptr : obverse.constData(), int(obverse.size()),
+                                        reverse.isEmpty() ? nullptr : reverse.constData(), int(reverse.size()),
+                                        &edition);
+    }
+    if (rc == 0)
+        p.Report(IReportSink::kSuccess, FormatRes(IDS_PERS_FACE_EDITION_SAVED, edition), false, false);
+    else
+        p.Report(IReportSink::kFailure, FormatRes(IDS_PERS_FACE_EDITION_FAILED, rc), false, false);
 }
 
 } // namespace
@@ -270,15 +293,20 @@ bool PrintCardFace(CTokenPersParams& p, const CardFaceModel& model, CardFaces& f
     FacesToPrint print;
     print.reverse = model.reverse && o.GetCardPrintRewers() && faces.hasReverse;
     print.obverse = model.obverse && o.GetCardPrintAwers() && faces.hasObverse;
-    if (!print.reverse && !print.obverse)
-        return true;
-    if (evolis)
-        return PrintOnEvolis(p, *evolis, faces, print, o);
-    if (fargo)
-        return PrintOnFargo(p, faces, print, o);
-    if (matica)
-        return PrintOnMatica(p, *matica, faces, print, o);
-    return Failed(p, FormatRes(IDS_PERS_FACE_PRINT_FAILED, int(card_devices::CardPrinterNotAvailable)));
+    bool done = true;
+    if (print.reverse || print.obverse) {
+        if (evolis)
+            done = PrintOnEvolis(p, *evolis, faces, print, o);
+        else if (fargo)
+            done = PrintOnFargo(p, faces, print, o);
+        else if (matica)
+            done = PrintOnMatica(p, *matica, faces, print, o);
+        else
+            return Failed(p, FormatRes(IDS_PERS_FACE_PRINT_FAILED, int(card_devices::CardPrinterNotAvailable)));
+    }
+    if (done)
+        RecordFaces(p, model, faces);
+    return done;
 }
 
 } // namespace personalization

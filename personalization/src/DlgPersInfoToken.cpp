@@ -344,6 +344,9 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
 
     // Profiling, when the model asks for it.
     if (p.chipReader) {
+        // Profiled at the chip's station, then back to the MIFARE part's.
+        if (model.HasMifare())
+            p.ToStation(false);
         const ProfilingModel profiling = ProfilingModelOf(model);
         if (!ProfileToken(p.GetReport(), p.chipReader, &profiling, p.pkcs11Library)) {
             p.Report(IReportSink::kFailure, GetResString(IDS_PERS_RUN_PROFILING_FAILED), false, false);
@@ -351,6 +354,8 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
             p.GetReport()->OnRunFinished();
             return 0;
         }
+        if (model.HasMifare())
+            p.ToStation(true);
     }
 
     MakePreviews(p);
@@ -367,6 +372,10 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
         p.Report(IReportSink::kSuccess, GetResString(IDS_PERS_RUN_STOCK_TAKEN), false, true);
     }
     p.SetTokenUniqueStatus(kStatusEdition);
+    if (model.HasMifare()) {
+        if (const int rc = MifareEdition(p); rc != 0)
+            return rc;
+    }
 
     if (model.HasChip() && !p.InitTokenPins()) {
         p.Report(IReportSink::kFailure, GetResString(IDS_PERS_RUN_INIT_FAILED), false, false);
@@ -570,6 +579,40 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
     p.Report(IReportSink::kProgress, QString(), false, false);
     p.Report(IReportSink::kProgress, GetResString(IDS_PERS_RUN_CHIP_DONE), true, false);
     p.Report(IReportSink::kProgress, QString(), false, false);
+    return 0;
+}
+
+// The MIFARE part keeps no data of its own: its edition records the same
+// marker for every card. A part whose edition is not recorded is left "with
+// errors", as the run is.
+int CDlgPersInfoToken::MifareEdition(CPersInfoTokenParams& p)
+{
+    static constexpr char kEmptyContent[] = {'!', 'E', 'm', 'p', 't', 'y', '!'};
+    p.SetTokenMifareStatus(kStatusEdition);
+    p.mifareEditionId = 0;
+    int rc = kNotPossible;
+    if (CRovDoc* doc = p.GetDoc()) {
+        const BrixHandles h = doc->GetHandles();
+        rc = brix_AddTokenMifareEdition(h.connection, h.userContext, h.sessionContext, p.cardId, p.mifareTokenId,
+                                        kEmptyContent, int(sizeof kEmptyContent), &p.mifareEditionId);
+    }
+    if (rc == 0) {
+        p.Report(IReportSink::kSuccess, FormatRes(IDS_PERS_RUN_MIFARE_EDITION_SAVED, p.mifareEditionId), true, false);
+        p.SetTokenMifareStatus(kStatusPersonalized);
+    } else {
+        p.Report(IReportSink::kFailure, FormatRes(IDS_PERS_RUN_MIFARE_EDITION_FAILED, rc), true, false);
+        p.runStatus = kStatusPersonalizedWithErrors;
+        p.SetTokenMifareStatus(kStatusPersonalizedWithErrors);
+    }
+    // The chip is written at the contact station.
+    if (p.ToStation(false) != 0) {
+        // The card is lost to the run: none of its records counts as done.
+        SetResult(issuance::kRunAborted, GetResString(IDS_PERS_RUN_NO_CARD_AT_CHIP));
+        Stopped(p);
+        p.cardFailed = 1;
+        p.GetReport()->OnRunFinished();
+        return issuance::kRunAborted;
+    }
     return 0;
 }
 

@@ -236,6 +236,19 @@ bool CTokenPersParams::RejectCardWithRetry(bool allKinds)
     }
 }
 
+int CTokenPersParams::ToStation(bool contactless)
+{
+    if (manualFeeding)
+        return 0;
+    if (printerKind == kPrinterEvolis && evolis)
+        return contactless ? evolis->ToContactlessStation() : evolis->ToContactStation();
+    if (printerKind == kPrinterFargo && fargo)
+        return Guarded([&] { return contactless ? fargo->ToContactlessStation() : fargo->ToContactStation(); });
+    if (printerKind == kPrinterMatica && matica)
+        return Guarded([&] { return contactless ? matica->ToContactlessStation() : matica->ToContactStation(); });
+    return card_devices::CardPrinterNotOpen;
+}
+
 bool CTokenPersParams::EjectCard()
 {
     lastPrinterResult = 0;

@@ -11,6 +11,7 @@
 #include "personalization/PersDriver.h"
 #include "personalization/TokenPersParams.h"
 #include "personalization/TokenWizard.h"
+#include "policies/DlgTokenLayout.h"
 
 #include "card_devices/EvolisMem.h"
 #include "card_devices/Matica.h"
@@ -20,7 +21,9 @@
 #include "core/ListText.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
+#include "gui/Controls.h"
 #include "gui/Language.h"
+#include "gui/PictureCtrl.h"
 #include "gui_test/Shots.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
@@ -91,8 +94,9 @@ QByteArray FaceLayout(const char* name, const char* text)
 const QByteArray kFrontLayout = FaceLayout("awers", "Legitymacja pracownicza");
 const QByteArray kBackLayout = FaceLayout("rewers", "Jan Kowalski");
 
-// Model 7 prints both faces of the card; policy 3, policy 1 with a layout
-// for each printer kind, prints it.
+// Model 7 prints both faces of the card, model 8 its obverse only; policy
+// 3, policy 1 with a layout for each printer kind, prints them, policy 4
+// the obverse alone.
 std::string PrintedCardData(const testpki::Pki& pki)
 {
     return "row TokenPolicy 3 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z nadrukiem | Karta z "
@@ -109,6 +113,12 @@ std::string PrintedCardData(const testpki::Pki& pki)
            "chipApiType=1 | pkcs11Library=" +
            pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
            " | modelData=@printed.xml\n"
+           "row TokenModel 8 status=69 created=2026-01-05 | Aktywny | Karta z awersem | Karta kryptograficzna | "
+           "PKCS#11\n"
+           "load GetTokenModelByID 8 | tokenType=1 | name=Karta z awersem | graphicPersonalization=1 | hasChip=1 | "
+           "chipApiType=1 | pkcs11Library=" +
+           pki.module + " | transportSoPin=" + pki.so_pin + " | transportPin=" + pki.user_pin +
+           " | modelData=@models/card.xml\n"
            "kind TokenPolicyLayout\n  ID | Drukarka\n"
            "row TokenPolicyLayout 951 vspace=1 | Evolis\n"
            "load GetTokenPolicyLayout 951 | tokenPolicyId=3 | printerType=1 | frontLayout=@front.xml | "
@@ -118,7 +128,17 @@ std::string PrintedCardData(const testpki::Pki& pki)
            "backLayout=@back.xml\n"
            "row TokenPolicyLayout 953 vspace=1 | Matica\n"
            "load GetTokenPolicyLayout 953 | tokenPolicyId=3 | printerType=3 | frontLayout=@front.xml | "
-           "backLayout=@back.xml\n";
+           "backLayout=@back.xml\n"
+           "row TokenPolicy 4 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z awersem | Karta z "
+           "awersem | Certyfikaty osobiste\n"
+           "load GetTokenPolicyByID 4 | vspaceId=1 | clientProfileId=1 | name=Legitymacja z awersem | "
+           "defaultCertHandle=1 | tokenValidity=1095 | bindToClient=1 | maxErrors=3\n"
+           "row TokenPolicyCert 904 vspace=1 | Certyfikaty osobiste\n"
+           "load GetTokenPolicyCert 904 | tokenPolicyId=4 | caId=1 | certPolicyId=1 | handleId=1 | "
+           "keyValidity=63072000 | certValidity=31536000 | keyGenKind=1 | pkcs11Id=BIN: 0A1B | "
+           "pkcs11Label=Podpis $(ClientDisplayName)\n"
+           "row TokenPolicyLayout 954 vspace=1 | Evolis\n"
+           "load GetTokenPolicyLayout 954 | tokenPolicyId=4 | printerType=1 | frontLayout=@front.xml\n";
 }
 
 // The files of the printed card's data: its faces, and the demo card's model
@@ -235,21 +255,27 @@ protected:
         env.readers = readers.get();
     }
     int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
-    // The card of model 7 and policy 3, printed on both faces, the obverse in colour.
-    void UsePrintedModel()
+    // The card of the model; its slots as the model gives them.
+    void UseModel(int model)
     {
-        perstest::NameTheRequest(*content.builders.back());
-        token.m_iCbxTokenPolicy = 3;
-        token.m_strCbxTokenPolicy = u"Legitymacja z nadrukiem"_s;
-        token.m_policy = ObjectCaches(*doc).tokenPolicy.Get(*doc, 3);
-        ASSERT_TRUE(token.m_policy);
-        token.m_iCbxTokenModel = 7;
-        token.m_strCbxTokenModel = u"Karta z nadrukiem"_s;
-        token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, 7);
+        token.m_iCbxTokenModel = model;
+        token.m_model = ObjectCaches(*doc).tokenModel.Get(*doc, model);
         ASSERT_TRUE(token.m_model);
-        ASSERT_TRUE(token.m_model->HasGraphicPersonalization());
+        token.m_strCbxTokenModel = token.m_model->GetName();
         token.m_handleMap.clear();
         ASSERT_TRUE(token.m_model->GetSlots(token.m_handleMap));
+    }
+    // The card of model 7 and policy 3 (or those given), printed on both
+    // faces the model prints, the obverse in colour.
+    void UsePrintedModel(int model = 7, int policy = 3)
+    {
+        perstest::NameTheRequest(*content.builders.back());
+        token.m_iCbxTokenPolicy = policy;
+        token.m_policy = ObjectCaches(*doc).tokenPolicy.Get(*doc, policy);
+        ASSERT_TRUE(token.m_policy);
+        token.m_strCbxTokenPolicy = token.m_policy->GetName();
+        UseModel(model);
+        ASSERT_TRUE(token.m_model && token.m_model->HasGraphicPersonalization());
         options.SetCardPrint(true);
         options.SetCardPrintAwers(true);
         options.SetCardPrintRewers(true);
@@ -269,6 +295,36 @@ protected:
         line = line.substr(line.find(':') + 1);
         line.erase(0, line.find_first_not_of(' '));
         return line;
+    }
+
+    // The card's layout or MIFARE editions kept on the server.
+    std::vector<int> Editions(decltype(&brix_TokenUniqueLayoutEditions) list_editions, int card) const
+    {
+        const BrixHandles h = doc->GetHandles();
+        CDynBuff list;
+        int32_t count = 0;
+        std::vector<int> ids;
+        if (list_editions(h.connection, h.userContext, h.sessionContext, card,
+                          reinterpret_cast<char16_t**>(list.GetDataRef()), &count) != 0)
+            return ids;
+        const QStringList records = ListTextView(list).toString().split(QChar(0x1E));
+        for (int i = 1; i < records.size(); ++i)
+            ids.push_back(records[i].section(QChar(0x1F), 0, 0).toInt());
+        return ids;
+    }
+    // The faces of a layout edition as the server keeps them.
+    bool StoredFaces(int edition, QByteArray& obverse, QByteArray& reverse) const
+    {
+        const BrixHandles h = doc->GetHandles();
+        int32_t card = 0, obverseLength = 0, reverseLength = 0;
+        int64_t made = 0;
+        CDynBuff front, back;
+        if (brix_GetTokenLayoutByID(h.connection, h.userContext, h.sessionContext, edition, &card, &made,
+                                    front.GetDataRef(), &obverseLength, back.GetDataRef(), &reverseLength) != 0)
+            return false;
+        obverse = QByteArray(reinterpret_cast<const char*>(front.GetBytes()), obverseLength);
+        reverse = QByteArray(reinterpret_cast<const char*>(back.GetBytes()), reverseLength);
+        return true;
     }
 
     // pkcs11-tool on the card's token; with a PIN it logs in.
@@ -625,6 +681,50 @@ TEST_F(Driver, AMifareCardIsRecordedFromTheContactlessStation)
     EXPECT_STREQ(evolis.position(), "contactless");
 }
 
+// A whole run of a card with a MIFARE part records the part's edition, with
+// the marker every card gets, and leaves the part personalized; the chip is
+// written back at the contact station.
+TEST_F(Driver, AMifareCardRunRecordsTheMifareEdition)
+{
+    perstest::NameTheRequest(*content.builders.back());
+    UseModel(6);
+    ASSERT_TRUE(token.m_model && token.m_model->HasMifare());
+    UseReaders({readerName}, "Czytnik MIFARE", {0x04, 0xA1, 0xB2, 0xC3});
+    options.SetAutoPcScMifareDeviceName(u"Czytnik MIFARE"_s);
+    Window seen;
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(seen.result, 0) << seen.report.toStdString();
+
+    const auto sent = server->gw->LastInputs("AddTokenMifareEdition");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Number(), seen.cardId);
+    const auto mifare = static_cast<int32_t>(sent[1].Number());
+    ASSERT_GT(mifare, 0);
+    EXPECT_EQ(sent[2].Text(), "!Empty!");
+
+    // The server lists the edition with the card and keeps the part personalized.
+    const std::vector<int> editions = Editions(brix_TokenUniqueTokenMifareEditions, seen.cardId);
+    ASSERT_EQ(editions.size(), 1u);
+    EXPECT_TRUE(
+        seen.report.contains(u"Dane o edycji MIFARE zostały zapisane do bazy danych [ID=%1]"_s.arg(editions[0])))
+        << seen.report.toStdString();
+    const BrixHandles h = doc->GetHandles();
+    int32_t status = 0, rows = 0;
+    CDynBuff type, number, history;
+    ASSERT_EQ(brix_TokenMifareStatHistory(h.connection, h.userContext, h.sessionContext, mifare, &status,
+                                          reinterpret_cast<char16_t**>(type.GetDataRef()),
+                                          reinterpret_cast<char16_t**>(number.GetDataRef()),
+                                          reinterpret_cast<char16_t**>(history.GetDataRef()), &rows),
+              0);
+    EXPECT_EQ(status, kStatusPersonalized);
+
+    const std::string transcript = evolis.transcript();
+    EXPECT_LT(transcript.rfind("Sic"), transcript.rfind("Sis")) << transcript;
+    EXPECT_EQ(evolis.count("ejected"), 1);
+}
+
 TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)
 {
     auto sim = std::make_shared<fargo_sim::FargoSimulator>();
@@ -766,6 +866,59 @@ TEST_F(Driver, APrintedCardGetsBothFacesBetweenTheChipStationAndTheOutput)
         gui_test::SaveShot(window.grab(), "pers_run_faces_en");
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+// The printed card's faces stay on the server as one layout edition of the
+// card, whose images are the JPEGs the run rendered; the layout viewer shows
+// that edition.
+TEST_F(Driver, APrintedCardLeavesTheImagesOfItsFacesOnTheServer)
+{
+    UsePrintedModel();
+    Window seen;
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(seen.result, 0) << seen.report.toStdString();
+    ASSERT_TRUE(seen.obverseJpeg.startsWith("\xFF\xD8\xFF"));
+    ASSERT_TRUE(seen.reverseJpeg.startsWith("\xFF\xD8\xFF"));
+    const std::vector<int> editions = Editions(brix_TokenUniqueLayoutEditions, seen.cardId);
+    ASSERT_EQ(editions.size(), 1u);
+    EXPECT_TRUE(seen.report.contains(u"Obraz edycji karty został zapisany do bazy danych [ID=%1]"_s.arg(editions[0])))
+        << seen.report.toStdString();
+    QByteArray obverse, reverse;
+    ASSERT_TRUE(StoredFaces(editions[0], obverse, reverse));
+    EXPECT_EQ(obverse, seen.obverseJpeg);
+    EXPECT_EQ(reverse, seen.reverseJpeg);
+
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        gui::SetUiLanguage(language);
+        policies::CDlgTokenLayout viewer(doc.get(), editions[0], policies::CDlgTokenLayout::kLayoutEdition, nullptr);
+        viewer.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(gui::ctrl<NewGui_PictureCtrl>(&viewer, 29315)->HasPicture());
+        EXPECT_TRUE(gui::ctrl<NewGui_PictureCtrl>(&viewer, 29316)->HasPicture());
+        gui_test::SaveShot(viewer.grab(), language == kLangPolish ? "layout_edition_pl" : "layout_edition_en");
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
+// A model that prints the obverse only sends no reverse image: length 0.
+TEST_F(Driver, AnObverseOnlyCardSendsAnEmptyReverse)
+{
+    UsePrintedModel(8, 4);
+    ASSERT_FALSE(token.m_model->CanPrintReverse());
+    Window seen;
+    ExpectWindow(seen);
+    EXPECT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(seen.result, 0) << seen.report.toStdString();
+    const auto sent = server->gw->LastInputs("AddTokenLayoutEdition");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].Number(), seen.cardId);
+    EXPECT_EQ(QByteArray::fromStdString(sent[1].Text()), seen.obverseJpeg);
+    EXPECT_FALSE(seen.obverseJpeg.isEmpty());
+    EXPECT_TRUE(sent[2].bytes.empty());
+    EXPECT_EQ(evolis.count("printed"), 1);
 }
 
 // A printer that cannot print the face rejects the card: the run ends with

@@ -108,6 +108,8 @@ private:
     // Marks a stopped run: the card's records to "with errors".
     int Stopped(CPersInfoTokenParams& p);
     int Personalize(CPersInfoTokenParams& p);
+    // The MIFARE part's edition; 0 to go on, else the run's end.
+    int MifareEdition(CPersInfoTokenParams& p);
     void MakePreviews(CPersInfoTokenParams& p);
     bool ShowPreview(QLabel* picture, const QByteArray& jpeg);
     void PrintDocument(RunDocument kind);

@@ -121,6 +121,9 @@ public:
     void RejectCardAndClose();
     bool RejectCardWithRetry(bool allKinds);
     bool EjectCard();
+    // The card to the chip's (contact) or the MIFARE part's (contactless)
+    // station; 0, also when the card is fed by hand, else the printer's code.
+    int ToStation(bool contactless);
     // Between the steps: true when the run is to stop; an abort moves the
     // card to the reject box first.
     bool CheckAbort();

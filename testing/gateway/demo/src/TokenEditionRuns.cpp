@@ -1,12 +1,15 @@
 // What a card's personalization run records: the edition of its chip, with
 // the certificates put on it and its codes (kept sealed, as the codes of
-// every edition are).
+// every edition are), the edition of its MIFARE part, and the images of its
+// printed faces.
 #include "Handlers.h"
 
 #include "Sql.h"
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace gateway_demo {
@@ -16,6 +19,8 @@ namespace {
 constexpr char kEditionLinks[] = "TokenEdition";
 constexpr char kEditionCerts[] = "TokenEditionCert";
 constexpr char kSealedCodes[] = "TokenEditionCodes";
+constexpr char kLayoutEditions[] = "TokenLayoutEdition"; // card, created, obverse, reverse
+constexpr char kMifareEditions[] = "TokenMifareEdition"; // card, mifare, created, content
 constexpr int32_t kTokenPrivilege = 58;
 
 int32_t NextLoadId(Context& ctx, const char* what)
@@ -55,6 +60,62 @@ std::vector<std::string> CertIds(const std::string& list)
     return ids;
 }
 
+// Chip and MIFARE editions are numbered together: an edition's id names one
+// or the other.
+int32_t NextEditionId(Context& ctx)
+{
+    return std::max(NextLoadId(ctx, kEditionLinks), NextLoadId(ctx, kMifareEditions));
+}
+
+// An image of a face: none, or the bytes of a JPEG file.
+bool FaceImage(const std::string& bytes)
+{
+    return bytes.empty() || (bytes.size() > 3 && bytes.compare(0, 3, "\xFF\xD8\xFF") == 0);
+}
+
+// The ids of the editions recorded for the card, oldest first.
+std::vector<int32_t> EditionsOf(Context& ctx, const char* what, int32_t card)
+{
+    std::vector<int32_t> ids;
+    sql::Statement s(ctx.store.db().handle(),
+                     "SELECT id FROM loads WHERE function = ?1 AND name = 'card' AND value = ?2 ORDER BY id");
+    std::lock_guard lock(ctx.store.mutex());
+    for (s.Bind({std::string(what), std::to_string(card)}); s.Step();)
+        ids.push_back(static_cast<int32_t>(s.Int(0)));
+    return ids;
+}
+
+// The card's editions as a table: its titles, then one record per edition.
+gateway::Reply EditionTable(Context& ctx, const remote::BrixFunction& f, const char* what, int32_t card)
+{
+    std::string text = "ID\x1F" "Data wydania";
+    int64_t count = 1;
+    for (const int32_t id : EditionsOf(ctx, what, card)) {
+        const auto edition = ctx.store.Load(what, id).value_or(std::map<std::string, std::string>{});
+        text += "\x1E" + std::to_string(id) + "\x1F" + (edition.count("created") ? edition.at("created") : "");
+        ++count;
+    }
+    return TextAndCount(f, text, count);
+}
+
+// Whoever hands out chip tokens records what a run made of a card.
+uint32_t RecordsRuns(Context& ctx, const gateway::Call& call, int32_t card)
+{
+    const auto who = ctx.Who(call);
+    if (!OperatorRole(who->type) || !HoldsPrivilege(ctx, *who, kTokenPrivilege))
+        return gateway::kNoPermission;
+    return ctx.Reach(*who, "TokenUnique", card);
+}
+
+// The card of an edition the caller reads; else the refusal.
+uint32_t ReadsCard(Context& ctx, const gateway::Call& call, int32_t card)
+{
+    const auto who = ctx.Who(call);
+    if (!ctx.MayRead(*who, "TokenUnique"))
+        return gateway::kNoPermission;
+    return card ? ctx.Reach(*who, "TokenUnique", card) : kInvalidValue;
+}
+
 } // namespace
 
 void InstallTokenEditionRuns(Context& ctx)
@@ -76,7 +137,7 @@ void InstallTokenEditionRuns(Context& ctx)
             OPENSSL_cleanse(unlock.data(), unlock.size());
             if (sealedPins.empty() || sealedUnlock.empty())
                 return gateway::Reply{kInvalidValue, {}};
-            const int32_t edition = NextLoadId(ctx, kEditionLinks);
+            const int32_t edition = NextEditionId(ctx);
             ctx.store.SetLoad(kEditionLinks, edition,
                               {{"chip", std::to_string(chip)}, {"created", Today()}, {"validTo", ""}, {"codes", "1"}});
             ctx.store.SetLoad(kSealedCodes, edition,
@@ -86,6 +147,74 @@ void InstallTokenEditionRuns(Context& ctx)
                                   {{"edition", std::to_string(edition)}, {"cert", cert}});
             return gateway::Reply{0, {gateway::Value::I32(edition)}};
         });
+
+    // The printed faces: a JPEG image of each face, or none for a face the
+    // card's model does not print.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenLayoutEdition"))
+        ctx.OnChange(*f, "TokenUnique", [&ctx, f](const gateway::Call& call) {
+            const auto card = static_cast<int32_t>(Input(*f, call, "tokenId")->Number());
+            if (const uint32_t refused = RecordsRuns(ctx, call, card))
+                return gateway::Reply{refused, {}};
+            const std::string obverse = Input(*f, call, "obverseImage")->Text();
+            const std::string reverse = Input(*f, call, "reverseImage")->Text();
+            if (!FaceImage(obverse) || !FaceImage(reverse))
+                return gateway::Reply{kInvalidValue, {}};
+            const int32_t edition = NextLoadId(ctx, kLayoutEditions);
+            ctx.store.SetLoad(kLayoutEditions, edition,
+                              {{"card", std::to_string(card)},
+                               {"created", Today()},
+                               {"time", std::to_string(std::time(nullptr))},
+                               {"obverse", obverse},
+                               {"reverse", reverse}});
+            return gateway::Reply{0, {gateway::Value::I32(edition)}};
+        });
+
+    // The MIFARE part's edition: what was written to it, never nothing.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenMifareEdition"))
+        ctx.OnChange(*f, "TokenMifare", [&ctx, f](const gateway::Call& call) {
+            const auto card = static_cast<int32_t>(Input(*f, call, "tokenId")->Number());
+            const auto mifare = static_cast<int32_t>(Input(*f, call, "mifareTokenId")->Number());
+            if (const uint32_t refused = RecordsRuns(ctx, call, card))
+                return gateway::Reply{refused, {}};
+            if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "TokenMifare", mifare))
+                return gateway::Reply{refused, {}};
+            const std::string content = Input(*f, call, "content")->Text();
+            if (content.empty())
+                return gateway::Reply{kInvalidValue, {}};
+            const int32_t edition = NextEditionId(ctx);
+            ctx.store.SetLoad(kMifareEditions, edition,
+                              {{"card", std::to_string(card)},
+                               {"mifare", std::to_string(mifare)},
+                               {"created", Today()},
+                               {"content", content}});
+            return gateway::Reply{0, {gateway::Value::I32(edition)}};
+        });
+
+    // The faces of an edition: its card and when it was made, then the images.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetTokenLayoutByID"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto edition = ctx.store.Load(kLayoutEditions, static_cast<int32_t>(call.inputs.at(0).Number()))
+                                     .value_or(std::map<std::string, std::string>{});
+            const auto card = static_cast<int32_t>(std::strtol(edition.count("card") ? edition.at("card").c_str() : "0",
+                                                                nullptr, 10));
+            if (const uint32_t refused = ReadsCard(ctx, call, card))
+                return gateway::Reply{refused, {}};
+            return gateway::Reply{0,
+                                  {gateway::Value::I32(card),
+                                   gateway::Value::I64(std::strtoll(edition.at("time").c_str(), nullptr, 10)),
+                                   gateway::Value::Binary(edition.at("obverse")),
+                                   gateway::Value::Binary(edition.at("reverse"))}};
+        });
+
+    for (const auto& [name, what] : {std::pair{"TokenUniqueLayoutEditions", kLayoutEditions},
+                                     std::pair{"TokenUniqueTokenMifareEditions", kMifareEditions}})
+        if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
+            ctx.On(*f, [&ctx, f, what](const gateway::Call& call) {
+                const auto card = static_cast<int32_t>(call.inputs.at(0).Number());
+                if (const uint32_t refused = ReadsCard(ctx, call, card))
+                    return gateway::Reply{refused, {}};
+                return EditionTable(ctx, *f, what, card);
+            });
 }
 
 } // namespace gateway_demo

@@ -326,8 +326,16 @@ void InstallTokenObjects(Context& ctx)
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenEditionStatus"))
         ctx.On(*f, [&ctx](const gateway::Call& call) {
-            const int32_t chip = Link(ctx, kEditionLinks, Id(call), "chip");
             std::optional<Object> token;
+            // A MIFARE edition: its MIFARE token's status.
+            if (const int32_t mifare = Link(ctx, "TokenMifareEdition", Id(call), "mifare")) {
+                if (const uint32_t refused = Readable(ctx, call, "TokenMifare", mifare, &token))
+                    return gateway::Reply{refused, {}};
+                return gateway::Reply{0,
+                                      {gateway::Value::U8(1), gateway::Value::I32(mifare),
+                                       gateway::Value::I32(token->status), gateway::Value::I32(0)}};
+            }
+            const int32_t chip = Link(ctx, kEditionLinks, Id(call), "chip");
             if (!chip)
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = Readable(ctx, call, "Token", chip, &token))
@@ -411,14 +419,6 @@ void InstallTokenObjects(Context& ctx)
                 }
             return TextAndCount(*f, text, count);
         });
-    // A card's MIFARE and card-face editions: the demo keeps none.
-    for (const char* name : {"TokenUniqueTokenMifareEditions", "TokenUniqueLayoutEditions"})
-        if (const remote::BrixFunction* f = remote::FindBrixFunction(name))
-            ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-                if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
-                    return gateway::Reply{refused, {}};
-                return TextAndCount(*f, Row({"ID", "Data wydania"}), 1);
-            });
 
     // An edition's unlock counter is cleared by whoever changes chip tokens.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ClearTokenEditionUnlockCounter"))

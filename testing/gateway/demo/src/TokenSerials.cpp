@@ -1,5 +1,5 @@
-// A chip token found by the serial number read from its card, the repair of
-// a serial number registered wrongly, and the printed card faces.
+// A chip token found by the serial number read from its card, and the repair
+// of a serial number registered wrongly.
 #include "Handlers.h"
 
 #include "Sql.h"
@@ -63,14 +63,6 @@ void InstallTokenSerials(Context& ctx)
             token->cells[kSerialColumn] = next;
             ctx.store.Put(*token);
             return gateway::Reply{0, {}};
-        });
-
-    // The demo keeps no printed card faces: every edition is unknown.
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetTokenLayoutByID"))
-        ctx.On(*f, [&ctx](const gateway::Call& call) {
-            if (!ctx.MayRead(*ctx.Who(call), "TokenUnique"))
-                return gateway::Reply{gateway::kNoPermission, {}};
-            return gateway::Reply{kInvalidValue, {}};
         });
 }
 
