@@ -440,6 +440,7 @@ int CDlgPersInfoToken::Run(CPersInfoTokenParams& p)
         p.Report(IReportSink::kSuccess, GetResString(IDS_PERS_RUN_SUCCESS), true, true);
         p.EjectCard();
     }
+    WriteManualReport();
     p.Report(IReportSink::kProgress, QString(), false, false);
     QString elapsed;
     p.Report(IReportSink::kProgress, ::FormatElapsed(elapsed, p.RunClock(), int64_t(std::time(nullptr))), false, false);
@@ -624,8 +625,7 @@ void CDlgPersInfoToken::MakePreviews(CPersInfoTokenParams& p)
     if (p.manualFeeding || !model.HasGraphicPersonalization())
         return;
     CSmartTag runTags;
-    runTags.SetRtfEscape(false);
-    AddRunTags(runTags, p, p.GetStart(), p.GetEnd());
+    FillRunTags(runTags, false);
     CStrReplacer tags;
     runTags.ExportTo(tags);
     if (p.tags)
@@ -671,6 +671,9 @@ void CDlgPersInfoToken::PrintDocuments(CPersInfoTokenParams& p)
     m_documentsDone = true;
     if (WantsEnvelope())
         PrintEnvelope();
+    // The codes e-mail, like the envelope, belongs to a run that set new codes.
+    if (!p.objectsOnly && p.tokenPolicy && p.tokenPolicy->MailsCodes())
+        SendEmail();
     if (p.CheckAbort())
         return;
     if (WantsLabel())
@@ -720,8 +723,7 @@ void CDlgPersInfoToken::PrintDocument(RunDocument kind)
     const RunDocumentJob job = RunDocumentOf(kind, *m_ctx.tokenPolicy, options);
     // The envelope is plain text; the label and the documentation are RTF.
     CSmartTag runTags;
-    runTags.SetRtfEscape(kind != RunDocument::Envelope);
-    AddRunTags(runTags, m_ctx, m_ctx.GetStart(), m_ctx.GetEnd());
+    FillRunTags(runTags, kind != RunDocument::Envelope);
     CStrReplacer tags;
     runTags.ExportTo(tags);
     if (m_ctx.tags)
@@ -735,6 +737,34 @@ void CDlgPersInfoToken::PrintDocument(RunDocument kind)
     PrintRunDocument(m_ctx, job, tags, codes);
     for (auto& [name, value] : codes)
         WipeText(value);
+}
+
+void CDlgPersInfoToken::FillRunTags(CSmartTag& tags, bool rtf)
+{
+    {
+        std::lock_guard lock(m_numbersMutex);
+        if (!m_numbers)
+            m_numbers = TakeCardNumbers(m_ctx);
+    }
+    tags.SetRtfEscape(rtf);
+    AddRunTags(tags, m_ctx, m_ctx.GetStart(), m_ctx.GetEnd(), *m_numbers);
+}
+
+void CDlgPersInfoToken::SendEmail()
+{
+    CSmartTag runTags;
+    FillRunTags(runTags, false);
+    SendCodesEmail(m_ctx, runTags, m_ctx.tags, SecretTagNames());
+}
+
+void CDlgPersInfoToken::WriteManualReport()
+{
+    const CRovOption& options = m_ctx.options ? *m_ctx.options : SessionOptions();
+    if (options.GetBatchManualRep() == 0)
+        return;
+    CSmartTag runTags;
+    FillRunTags(runTags, false);
+    WriteCardManualReport(m_ctx, options, runTags, m_ctx.tags, SecretTagNames());
 }
 
 void CDlgPersInfoToken::EnableReprints()

@@ -110,6 +110,9 @@ private:
     bool ChipToken();
     bool MifareToken();
     bool CardRecord();
+    // A card record whose preparation ended before its run: "with errors",
+    // which frees its chip for the next attempt.
+    void WithdrawCardRecord();
     bool CheckRequests();
     void FillContext(CPersInfoTokenParams& p, std::vector<AdditionalObject>& objects,
                      std::vector<vocabulary::IdReqInterface*>& builders);
@@ -479,7 +482,8 @@ bool Driver::ChipToken()
         Reject();
         return false;
     }
-    if (!m_chipNew && m_token.m_policy->IsSinglePersonalization()) {
+    // A chip still new was registered by an attempt that never reached it.
+    if (!m_chipNew && m_chipStatus != kStatusFresh && m_token.m_policy->IsSinglePersonalization()) {
         ErrorBox(GetResString(IDS_PERS_NO_REPEATED));
         Reject();
         return false;
@@ -550,6 +554,13 @@ bool Driver::CardRecord()
                              reinterpret_cast<char16_t**>(value.GetDataRef()), &status) == 0)
         m_tokenValue = Wide(value);
     return true;
+}
+
+void Driver::WithdrawCardRecord()
+{
+    const BrixHandles h = m_doc.GetHandles();
+    brix_ChangeTokenUniqueStatus(h.connection, h.userContext, h.sessionContext, m_cardId,
+                                 kStatusPersonalizedWithErrors);
 }
 
 bool Driver::CheckRequests()
@@ -714,8 +725,12 @@ int Driver::Run()
     }
     if (MifareModel() && !MifareToken())
         return kPersEnded;
-    if (!CardRecord() || !CheckRequests())
+    if (!CardRecord())
         return kPersEnded;
+    if (!CheckRequests()) {
+        WithdrawCardRecord();
+        return kPersEnded;
+    }
     return HandOver();
 }
 

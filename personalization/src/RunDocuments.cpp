@@ -4,7 +4,11 @@
 #include "personalization/TokenPersParams.h"
 #include "personalization/TokenPersPkcs11.h"
 
+#include "issuance/KeyCertRun.h"
+
+#include "core/DynBuff.h"
 #include "core/Format.h"
+#include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/ReportSink.h"
 #include "core/ResString.h"
@@ -12,6 +16,7 @@
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
+#include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
@@ -75,6 +80,13 @@ void AddCertificateTags(const CTokenPersParams& p, CStrReplacer& tags)
     }
 }
 
+// The placeholders whose values never leave the printout: the run's codes
+// and the subscriber's own PIN.
+QStringList KeptBack(const QStringList& codeNames)
+{
+    return QStringList(codeNames) << u"$(ClientPin)"_s;
+}
+
 QString Date(const QDateTime& t)
 {
     return t.date().toString(u"yyyy-MM-dd"_s);
@@ -128,7 +140,28 @@ QString FormatTimeSpan(int64_t s)
     return u"%1 sec"_s.arg(s);
 }
 
-void AddRunTags(CSmartTag& tags, const CTokenPersParams& p, const QDateTime& start, const QDateTime& end)
+TagValues TakeCardNumbers(const CTokenPersParams& p)
+{
+    TagValues numbers;
+    IBrixDocument* server = p.GetDoc();
+    if (!server || !p.tokenPolicy || p.cardId <= 0)
+        return numbers;
+    const BrixHandles h = server->GetHandles();
+    for (int entry : p.tokenPolicy->GetNumberIds()) {
+        CDynBuff name, value;
+        if (brix_GetTokenUniqueNumber(h.connection, h.userContext, h.sessionContext, p.cardId, entry,
+                                      reinterpret_cast<char16_t**>(name.GetDataRef()),
+                                      reinterpret_cast<char16_t**>(value.GetDataRef())) != 0)
+            continue;
+        const QString tag = ListTextView(name).toString();
+        if (!tag.isEmpty())
+            numbers.emplace_back(u"$("_s + tag + u')', ListTextView(value).toString());
+    }
+    return numbers;
+}
+
+void AddRunTags(CSmartTag& tags, const CTokenPersParams& p, const QDateTime& start, const QDateTime& end,
+                const TagValues& numbers)
 {
     tags.SetTag(u"$(Tab)"_s, u"\t"_s);
     tags.SetTag(u"$(CURRENT_DATA)"_s, Date(QDateTime::currentDateTime()));
@@ -145,6 +178,80 @@ void AddRunTags(CSmartTag& tags, const CTokenPersParams& p, const QDateTime& sta
         doc->SetSmartTags(tags);
     if (p.subscriber)
         p.subscriber->SetTags(tags);
+    for (const auto& [name, value] : numbers)
+        tags.SetTag(name, value);
+}
+
+QStringList CodesEmailTexts(const CTokenPolicy& policy, const CSmartTag& tags, const QStringList& codeNames)
+{
+    // The codes have no value here: an e-mail is no place for them.
+    CStrReplacer replacer;
+    const QStringList kept = KeptBack(codeNames);
+    for (const QString& name : kept)
+        replacer.Add(name, QString());
+    QStringList listed;
+    tags.ForEach([&](const QString& name, const QString& value) {
+        if (IsSecretTag(name) || kept.contains(name))
+            return;
+        replacer.Add(name, value);
+        listed << name;
+    });
+    QStringList texts;
+    for (int k = 0; k < 6; ++k) {
+        QString text = policy.GetMailText(k);
+        replacer.Replace(text);
+        if (k == 5)
+            replacer.ReplaceAllTags(text, listed);
+        texts << text;
+    }
+    return texts;
+}
+
+void SendCodesEmail(CTokenPersParams& p, const CSmartTag& runTags, const CSmartTag* contextTags,
+                    const QStringList& codeNames)
+{
+    if (!p.tokenPolicy)
+        return;
+    p.Report(IReportSink::kProgress, GetResString(IDS_PERS_EMAIL_ENVELOPE), true, true);
+    // The run's tags, then the context's and the certificate requests'.
+    CSmartTag tags;
+    tags.SetRtfEscape(false);
+    tags.CopyFrom(runTags);
+    if (contextTags)
+        tags.CopyFrom(*contextTags);
+    if (p.certEntries) {
+        const auto& builders = *p.certEntries;
+        for (size_t i = 0; i < builders.size(); ++i) {
+            if (builders.size() == 1) {
+                tags.CopyFrom(builders[i]->m_tags);
+                continue;
+            }
+            builders[i]->m_tags.ForEach([&](const QString& name, const QString& value) {
+                tags.SetTag(u"$(Cert[%1])"_s.arg(i) + name, value);
+            });
+        }
+    }
+    const QStringList texts = CodesEmailTexts(*p.tokenPolicy, tags, codeNames);
+    if (!p.emailRegistered)
+        p.CreateEmailRecord(1, texts);
+}
+
+void WriteCardManualReport(const CTokenPersParams& p, const CRovOption& options, const CSmartTag& runTags,
+                           const CSmartTag* contextTags, const QStringList& codeNames)
+{
+    issuance::KeyRunPrints o;
+    o.manualReport = options.GetBatchManualRep() != 0;
+    o.reportsFolder = options.GetBatchReports();
+    o.reportFormat = options.GetBatchRepFormat();
+    CStrReplacer tags;
+    for (const QString& name : KeptBack(codeNames))
+        tags.Add(name, QString());
+    runTags.ExportTo(tags);
+    if (p.certEntries && !p.certEntries->empty())
+        p.certEntries->front()->m_tags.ExportTo(tags);
+    if (contextTags)
+        contextTags->ExportTo(tags);
+    issuance::WriteManualReportLine(o, p, tags);
 }
 
 bool PrintRunDocument(CTokenPersParams& p, const RunDocumentJob& job, const CStrReplacer& tags,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "card_devices/PcSc.h"
+#include "kyp/pkcs11.h"
 #include "requests/DlgReqToken.h"
 #include "requests/DlgReqTokenPolicy.h"
 #include "session/ObjectCaches.h"
@@ -96,6 +97,35 @@ struct EvolisSim {
             dlclose(library);
     }
 };
+
+// The reader name of the test token's slot (the slot's description); empty
+// when the token's module does not open it.
+inline std::string TokenReaderName(const testpki::Pki& pki)
+{
+    const int slot = testpki::FindSlot(pki.module, pki.token_label);
+    pkcs11_t* module = nullptr;
+    if (slot < 0 || pkcs11_new(&module, 0, pki.module.c_str(), slot) != 0)
+        return {};
+    char description[256] = {};
+    const int rc = pkcs11_get_slot_info(module, description, sizeof description, nullptr);
+    pkcs11_free(&module);
+    return rc == 0 ? std::string(description) : std::string();
+}
+
+// A request item the card's data do not fit: the country name from the card's serial.
+inline vocabulary::ReqItem CountryFromTheCard()
+{
+    vocabulary::CDlgRDN_DATA country;
+    country.label = QStringLiteral("Kraj");
+    country.attributeName = QStringLiteral("countryName");
+    country.defaultValue = QStringLiteral("$(PersoCSN)");
+    country.charset = QStringLiteral("printable");
+    country.required = 1;
+    country.editable = 1;
+    vocabulary::ReqItem item;
+    item.value = country;
+    return item;
+}
 
 // A card whose two key handles both live in its one slot.
 constexpr char kTwoKeysModel[] = R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -162,15 +162,8 @@ protected:
     {
         // The card's token before any session: a login may open tokens of its own.
         copy = std::make_unique<testpki::TokenCopy>(perstest::Pki());
-        const int slot = testpki::FindSlot(perstest::Pki().module, perstest::Pki().token_label);
-        ASSERT_GE(slot, 0);
-        pkcs11_t* module = nullptr;
-        ASSERT_EQ(pkcs11_new(&module, 0, perstest::Pki().module.c_str(), slot), 0);
-        char description[256] = {};
-        const int rc = pkcs11_get_slot_info(module, description, sizeof description, nullptr);
-        pkcs11_free(&module);
-        ASSERT_EQ(rc, 0);
-        readerName = description;
+        readerName = perstest::TokenReaderName(perstest::Pki());
+        ASSERT_FALSE(readerName.empty());
 
         ResetDictionaries();
         std::filesystem::create_directory(scratch("data"));
@@ -597,16 +590,7 @@ TEST_F(Driver, TwoCertificatesInOneSlotAreBothBound)
 // preparation with the card where it is.
 TEST_F(Driver, ARequestTheCardsDataDoNotFitEndsWithTheCheckMessage)
 {
-    vocabulary::CDlgRDN_DATA country;
-    country.label = u"Kraj"_s;
-    country.attributeName = u"countryName"_s;
-    country.defaultValue = u"$(PersoCSN)"_s;
-    country.charset = u"printable"_s;
-    country.required = 1;
-    country.editable = 1;
-    vocabulary::ReqItem item;
-    item.value = country;
-    content.builders.back()->m_items.push_back(std::move(item));
+    content.builders.back()->m_items.push_back(perstest::CountryFromTheCard());
     const QString prefix = GetResString(IDS_PERS_REQUEST_CHECK_FAILED).section(u"%s"_s, 0, 0);
     script.MessageBox(IDOK, prefix, MB_OK | MB_ICONERROR);
     EXPECT_EQ(Personalize(), kPersEnded);

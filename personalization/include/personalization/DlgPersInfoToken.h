@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QLabel;
 
@@ -113,6 +114,10 @@ private:
     void MakePreviews(CPersInfoTokenParams& p);
     bool ShowPreview(QLabel* picture, const QByteArray& jpeg);
     void PrintDocument(RunDocument kind);
+    // The run's tags without the codes, the card's numbers taken once.
+    void FillRunTags(CSmartTag& tags, bool rtf);
+    void SendEmail();
+    void WriteManualReport();
     void PrintDocuments(CPersInfoTokenParams& p);
     void EnableReprints();
 
@@ -128,6 +133,8 @@ private:
     QString m_text;
     QStringList m_secretNames, m_secretValues;
     std::atomic<bool> m_documentsDone{false}; // the run reached its documents
+    std::mutex m_numbersMutex;
+    std::optional<TagValues> m_numbers; // the card's number-generator values
 };
 
 } // namespace personalization

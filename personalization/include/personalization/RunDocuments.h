@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <utility>
@@ -44,10 +45,33 @@ RunDocumentJob RunDocumentOf(RunDocument kind, const CTokenPolicy& policy, const
 // Whether a placeholder names a code that must never leave the printout.
 bool IsSecretTag(const QString& name);
 
+// The values of the token policy's number generators for the card, as
+// ("$(name)", value) pairs: the server gives the card each generator's next
+// value once. A generator the server gives nothing for is left out.
+using TagValues = std::vector<std::pair<QString, QString>>;
+TagValues TakeCardNumbers(const CTokenPersParams& params);
+
 // The placeholders of the run that are no secret: "$(Tab)", the date, the
-// operation, the run's start, end and span, the token's, the policy's and
-// the session's.
-void AddRunTags(CSmartTag& tags, const CTokenPersParams& params, const QDateTime& start, const QDateTime& end);
+// operation, the run's start, end and span, the token's, the policy's, the
+// session's, the subscriber's and the card's numbers.
+void AddRunTags(CSmartTag& tags, const CTokenPersParams& params, const QDateTime& start, const QDateTime& end,
+                const TagValues& numbers = {});
+
+// The six texts of the policy's codes e-mail (sender, recipient, copy,
+// blind copy, subject, body) with the tags filled in; "$(AllTags)" lists
+// the tags given, the codes never: a code's placeholder (and the
+// subscriber's PIN's) becomes empty.
+QStringList CodesEmailTexts(const CTokenPolicy& policy, const CSmartTag& tags, const QStringList& codeNames);
+
+// The codes e-mail of the run: its texts recorded on the server once.
+void SendCodesEmail(CTokenPersParams& params, const CSmartTag& runTags, const CSmartTag* contextTags,
+                    const QStringList& codeNames);
+
+// The manual report's line of the run, its tags filled (run tags, the first
+// certificate request's, the context's), when the options ask for one; a
+// code's placeholder (and the subscriber's PIN's) becomes empty.
+void WriteCardManualReport(const CTokenPersParams& params, const CRovOption& options, const CSmartTag& runTags,
+                           const CSmartTag* contextTags, const QStringList& codeNames);
 
 // "%d sec", "%d min %02d sec" or "%d h %d min %02d sec" of the span in seconds.
 QString FormatTimeSpan(int64_t seconds);

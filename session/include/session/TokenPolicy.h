@@ -139,6 +139,7 @@ public:
     int GetMaxErrors() const { return Out<"maxErrors">(); }
     // The code e-mail texts FROM, TO, CC, BCC, subject, body (k from 0).
     QString GetMailText(int k) const { return Str(TextAt<"mailFrom", 6>(k)); }
+    bool MailsCodes() const { return Out<"mailCodes">() == 1; }
 
     const std::vector<int>& GetCertIds() const { return m_certIds; }
     const std::vector<int>& GetObjectIds() const { return m_objIds; }

@@ -181,6 +181,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallDocumentPrints(ctx);
     InstallTokenRepair(ctx);
     InstallTokenSerials(ctx);
+    InstallCardRunOutputs(ctx);
     InstallCaCertificates(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.

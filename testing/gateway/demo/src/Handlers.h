@@ -247,6 +247,8 @@ void InstallDocumentPrints(Context& ctx);
 // A chip token read by its id.
 void InstallTokenRepair(Context& ctx);
 void InstallTokenSerials(Context& ctx);
+// A card run's number-generator values and its codes e-mail.
+void InstallCardRunOutputs(Context& ctx);
 
 // The log server's registers: made once in material, served from served
 // (seeded when missing, or anew when fresh).

@@ -1,6 +1,9 @@
 // Tokens and token requests made for subscribers, and the subscribers'
 // structure tree.
 #include "Handlers.h"
+#include "Sql.h"
+
+#include <cstdlib>
 
 #include <ctime>
 
@@ -9,6 +12,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int32_t kTokenNew = 71;
+constexpr int32_t kTokenWithErrors = 74;
 constexpr uint32_t kTokenBound = 120; // the chip belongs to another subscriber's card
 constexpr size_t kNameColumn = 2; // the name column of subscribers, models and cards
 
@@ -57,6 +61,23 @@ gateway::Reply Register(Context& ctx, const gateway::Call& call, const std::stri
     return {0, {gateway::Value::I32(id), gateway::Value::I32(status), gateway::Value::U8(registered)}};
 }
 
+// Whether the card that bound the chip was withdrawn: put to "with errors"
+// (74) while no edition of the chip is recorded. A chip bound by no known
+// card stays bound.
+bool Withdrawn(Context& ctx, int32_t chip, const std::map<std::string, std::string>& chip_links)
+{
+    const auto card_id = chip_links.find("card");
+    if (card_id == chip_links.end())
+        return false;
+    const auto card = ctx.store.Get("TokenUnique", std::atoi(card_id->second.c_str()));
+    if (!card || card->status != kTokenWithErrors)
+        return false;
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(),
+                     "SELECT id FROM loads WHERE function = 'TokenEdition' AND name = 'chip' AND value = ?1 LIMIT 1");
+    return !s.Bind({std::to_string(chip)}).Step();
+}
+
 } // namespace
 
 void InstallTokens(Context& ctx)
@@ -92,22 +113,26 @@ void InstallTokens(Context& ctx)
             if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
                 !model || !client || !card || (mifare && !ctx.store.Get("TokenMifare", mifare)))
                 return gateway::Reply{kInvalidValue, {}};
-            // A chip is bound to one subscriber: its first card's.
+            // A chip is bound to one subscriber: its card's, unless that card
+            // was withdrawn before anything was recorded on the chip.
             const int32_t client_id = In(*f, call, "clientId");
             auto chip_links = chip ? ctx.store.Load("TokenChip", chip).value_or(std::map<std::string, std::string>{})
                                    : std::map<std::string, std::string>{};
-            if (const auto owner = chip_links.find("client");
-                owner != chip_links.end() && !owner->second.empty() && owner->second != std::to_string(client_id))
+            if (const auto owner = chip_links.find("client"); owner != chip_links.end() && !owner->second.empty() &&
+                                                              owner->second != std::to_string(client_id) &&
+                                                              !Withdrawn(ctx, chip, chip_links))
                 return gateway::Reply{kTokenBound, {}};
             Object row{"TokenUnique", 0, vspace, 0, kTokenNew, 0, 1, 0, time(nullptr), {}};
             row.cells = {"", EntryName(ctx, "StatusList", kTokenNew), *card, *model, *client};
             int32_t id = 0;
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);
-                std::map<std::string, std::string> links{{"client", std::to_string(client_id)}};
+                std::map<std::string, std::string> links{{"client", std::to_string(client_id)},
+                                                         {"policy", std::to_string(In(*f, call, "tokenPolicyId"))}};
                 if (chip) {
                     links["chip"] = std::to_string(chip);
                     chip_links["client"] = std::to_string(client_id);
+                    chip_links["card"] = std::to_string(id);
                     chip_links.emplace("serial", *card);
                     chip_links.emplace("model", *model);
                     ctx.store.SetLoad("TokenChip", chip, chip_links);
