@@ -298,8 +298,8 @@ TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
 // without Abort.
 TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
 {
+    server->demo->WithoutKaCertificate();
     builder.m_bArchive = true;
-    script.MessageBox(IDOK, u"GetKaCertByVspaceID"_s);
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, Options(), &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -311,6 +311,43 @@ TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
     EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS))) << report.toStdString();
     EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
     script.CheckDone();
+}
+
+// Under a policy that archives keys the CA gets the private key enveloped
+// for the space's key-archive certificate and keeps it: the archive's key,
+// and no other, opens it to the very key the PKCS#12 holds.
+TEST_F(KeyCertRun, TheArchivedKeyIsTheSavedKeyForTheArchivesKeyOnly)
+{
+    builder.m_bArchive = true;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, Options(), &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0);
+    Save(dlg);
+    ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadAll(file("printed.txt"))));
+    ASSERT_TRUE(m.hasMatch());
+    const std::string keyPem = scratch("saved-key.pem");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", (base + u"/Jan/%1.p12"_s.arg(certId)).toStdString(), "-passin",
+                                "pass:" + m.captured(1).toStdString(), "-nocerts", "-nodes", "-out", keyPem}),
+              0);
+
+    const std::string archived = server->demo->ArchivedKey(certId);
+    ASSERT_FALSE(archived.empty());
+    const std::string envelope = scratch("archived.der"), opened = scratch("opened.der");
+    testpki::WriteBytes(envelope, testpki::Bytes(archived.begin(), archived.end()));
+    EXPECT_NE(testpki::Openssl({"cms", "-decrypt", "-binary", "-inform", "DER", "-in", envelope, "-recip",
+                                Pki().operator_cert, "-inkey", Pki().operator_key, "-out", scratch("other.der")}),
+              0);
+    ASSERT_EQ(testpki::Openssl({"cms", "-decrypt", "-binary", "-inform", "DER", "-in", envelope, "-recip",
+                                server->demo->KaCertFile(), "-inkey", server->demo->KaKeyFile(), "-out", opened}),
+              0);
+    const std::string key = Out({"pkey", "-in", keyPem});
+    EXPECT_NE(key, "(failed)");
+    EXPECT_EQ(Out({"pkey", "-inform", "DER", "-in", opened}), key);
 }
 
 // The CA makes the pair: the request carries no public key, and the PKCS#12

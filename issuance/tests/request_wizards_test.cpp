@@ -250,6 +250,7 @@ int KeyPairOptions(QDialog& d)
 // no key-archive certificate to give, so the run sends nothing and fails.
 TEST_F(RequestWizards, TheKeyPairWizardRunsTheKeyPairRunOfThePolicy)
 {
+    server->demo->WithoutKaCertificate();
     ShownList list(*doc, 0x2005);
     ASSERT_TRUE(list.Select(1));
     script
@@ -267,8 +268,7 @@ TEST_F(RequestWizards, TheKeyPairWizardRunsTheKeyPairRunOfThePolicy)
             EXPECT_TRUE(report.contains(GetResString(IDS_KA_CERT_NOT_FETCHED))) << report.toStdString();
             EXPECT_FALSE(Ctrl<QPushButton>(d, 22788)->isEnabled());
             return int(QDialog::Accepted);
-        })
-        .MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
+        });
     EXPECT_TRUE(list.Run(1262));
     script.CheckDone();
 }

@@ -151,7 +151,7 @@ protected:
                     line = "load GetCertPolicyProfileXml 1 | profileXml=@token/personal.xml";
                 if (line == "load GetCertPolicyMapXml 1 | mapXml=@maps/personal.xml")
                     line = "load GetCertPolicyMapXml 1 | mapXml=@token/map.xml";
-                // No key archiving: the demo server keeps no key-archive certificate.
+                // No key archiving unless the case asks for it.
                 if (!archive && line == "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=1")
                     line = "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=0";
             },
@@ -280,6 +280,12 @@ TEST_F(TokenPages, NextChecksEachValueInTurnAndLeavesTheRecordForTheNextPages)
 // certificate to give.
 class TokenArchive : public TokenPages {
 protected:
+    void SetUp() override
+    {
+        TokenPages::SetUp();
+        if (!HasFatalFailure())
+            server->demo->WithoutKaCertificate();
+    }
     bool KeysArchived() const override { return true; }
 };
 
@@ -287,7 +293,6 @@ TEST_F(TokenArchive, APolicyThatArchivesKeysNeedsTheSpacesKeyArchiveCertificate)
 {
     CDlgReqToken dlg(false, subscriber.get(), doc.get(), true, nullptr);
     Show(dlg);
-    script.MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
     Choose(Ctrl<QComboBox>(dlg, 23401), 1);
     script.CheckDone();
     Choose(Ctrl<QComboBox>(dlg, 23402), 2);
@@ -297,6 +302,19 @@ TEST_F(TokenArchive, APolicyThatArchivesKeysNeedsTheSpacesKeyArchiveCertificate)
     Ctrl<QPushButton>(dlg, 12324)->click();
     script.CheckDone();
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// With the space's key-archive certificate the same request goes on.
+class TokenArchiveWithCertificate : public TokenPages {
+protected:
+    bool KeysArchived() const override { return true; }
+};
+
+TEST_F(TokenArchiveWithCertificate, APolicyThatArchivesKeysGoesOnWithTheSpacesKeyArchiveCertificate)
+{
+    const auto dlg = NextWith(2, "1");
+    script.CheckDone();
+    EXPECT_EQ(dlg->result(), requests::kPageNext);
 }
 
 TEST_F(TokenPages, NextAndCancelRememberTheChoicesBackDoesNot)

@@ -78,6 +78,7 @@ protected:
 
 TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
 {
+    server->demo->WithoutKaCertificate();
     WriteProfile("info", server->gw->Port(), BRIXAPI_LOGIN_FILES);
     auto doc = Open("info");
     const SessionInfo info = ReadSessionInfo(*doc);
@@ -103,9 +104,7 @@ TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
         dlg.findChild<QPushButton*>(QStringLiteral("serverCertButton"))->click();
         return int(QDialog::Accepted);
     });
-    // The demo server keeps no KA certificate: the call's own message, and
-    // the button stays disabled.
-    script.MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
+    // The space has no KA certificate: the button stays disabled.
     auto options = std::make_shared<CRovOption>();
     options->SetDefCertPreview(false);
     options->SetPathCertPreview(QStringLiteral("viewer --file %f"));
@@ -117,6 +116,22 @@ TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
     EXPECT_EQ(script.Seen().back().text, QStringLiteral("viewer"));
     EXPECT_EQ(script.Seen().back().args, (QStringList{QStringLiteral("--file"), Q(Pki().server_cert)}));
     EXPECT_EQ(kaEnabled, QStringLiteral("no"));
+}
+
+// The space's KA certificate comes with the dialog: its button is enabled.
+TEST_F(SessionInfoDialog, TheSpacesKaCertificateEnablesItsButton)
+{
+    WriteProfile("info", server->gw->Port(), BRIXAPI_LOGIN_FILES);
+    auto doc = Open("info");
+    bool enabled = false;
+    script.Dialog(QStringLiteral("CDlgInfoBrixUser"), [&](QDialog& dlg) {
+        enabled = dlg.findChild<QPushButton*>(QStringLiteral("kaCertButton"))->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    CDlgInfoBrixUser dlg(doc.get(), nullptr);
+    dlg.DoModal();
+    script.Verify();
+    EXPECT_TRUE(enabled);
 }
 
 TEST(CertViewer, TheFileFillsOneArgumentOfTheConfiguredCommand)

@@ -158,6 +158,7 @@ TEST_F(AppSession, CommandsOpenTheirDialogs)
 {
     gui_test::Script script;
     Start();
+    server.demo.WithoutKaCertificate();
     const struct {
         int id;
         const char* dialog;
@@ -183,9 +184,6 @@ TEST_F(AppSession, CommandsOpenTheirDialogs)
             gui_test::SaveShot(dialog.grab(), (std::string(c.shot) + lang).c_str());
             return static_cast<int>(QDialog::Rejected);
         });
-        // The demo server has no KA certificate service; the call's own box says so.
-        if (c.id == ID_USER_INFO)
-            script.MessageBox(IDOK, QStringLiteral("GetKaCertByVspaceID"));
         EXPECT_TRUE(app->Router().Route(c.id)) << c.id;
         EXPECT_TRUE(shown) << c.id;
         script.CheckDone();

@@ -77,6 +77,7 @@ const Role kServer = {{NID_basic_constraints, "CA:FALSE"},
                       {NID_ext_key_usage, "serverAuth"},
                       {NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1"}};
 const Role kSigner = {{NID_basic_constraints, "CA:FALSE"}, {NID_key_usage, "critical,digitalSignature"}};
+const Role kKeyArchive = {{NID_basic_constraints, "CA:FALSE"}, {NID_key_usage, "critical,keyEncipherment"}};
 const Role kClient = {{NID_basic_constraints, "CA:FALSE"},
                       {NID_key_usage, "critical,digitalSignature,keyEncipherment,dataEncipherment"},
                       {NID_ext_key_usage, "clientAuth"}};
@@ -321,8 +322,10 @@ bool Make(const std::string& dir, std::string* error)
     }
 }
 
-bool IssueCertificate(const Pki& pki, const std::string& common_name, long serial, bool self_signed,
-                      const std::string& cert_path, const std::string& key_path, std::string* error)
+namespace {
+
+bool IssueFile(const Pki& pki, const std::string& common_name, long serial, bool self_signed, const Role& role,
+               const std::string& cert_path, const std::string& key_path, std::string* error)
 {
     try {
         Issued ca;
@@ -330,7 +333,7 @@ bool IssueCertificate(const Pki& pki, const std::string& common_name, long seria
             ca.cert.reset(ReadPem<X509, PEM_read_bio_X509>(pki.ca_cert));
             ca.key.reset(ReadPem<EVP_PKEY, PEM_read_bio_PrivateKey>(pki.ca_key));
         }
-        Issued out = Issue(common_name.c_str(), kSigner, serial, self_signed ? nullptr : &ca);
+        Issued out = Issue(common_name.c_str(), role, serial, self_signed ? nullptr : &ca);
         WriteCert(out.cert.get(), cert_path);
         WriteKey(out.key.get(), key_path);
         return true;
@@ -339,6 +342,20 @@ bool IssueCertificate(const Pki& pki, const std::string& common_name, long seria
             *error = e.what();
         return false;
     }
+}
+
+} // namespace
+
+bool IssueCertificate(const Pki& pki, const std::string& common_name, long serial, bool self_signed,
+                      const std::string& cert_path, const std::string& key_path, std::string* error)
+{
+    return IssueFile(pki, common_name, serial, self_signed, kSigner, cert_path, key_path, error);
+}
+
+bool IssueKeyArchiveCertificate(const Pki& pki, const std::string& common_name, long serial,
+                                const std::string& cert_path, const std::string& key_path, std::string* error)
+{
+    return IssueFile(pki, common_name, serial, false, kKeyArchive, cert_path, key_path, error);
 }
 
 void MakeOnce(const std::string& dir, const char* what,

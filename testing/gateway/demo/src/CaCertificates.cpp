@@ -1,10 +1,12 @@
 // The CA certificates and the KA service certificates as files, and their
 // activation: a CA certificate's format and file, a KA certificate added to
 // a space from its DER, its file, and which KA certificate of a space is
-// the active one.
+// the active one (given to those who work in the space).
 #include "Handlers.h"
 
+#include "OpensslDer.h"
 #include "Sql.h"
+#include "crypto.h"
 
 #include <openssl/x509.h>
 
@@ -20,6 +22,7 @@ constexpr int32_t kProfileX509 = 1;
 constexpr int32_t kCertActive = 35;
 constexpr int32_t kCaCertSuspended = 37, kCaCertRevoked = 38, kCaCertExpired = 39;
 constexpr int32_t kKaCertInactive = 36;
+constexpr uint32_t kNoKaCertificate = 68;
 
 constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS ka_certs(cert_id INTEGER PRIMARY KEY, der BLOB NOT NULL)";
 
@@ -71,20 +74,13 @@ std::string SerialHex(X509* cert)
     return text;
 }
 
-// The file of a KA certificate; a listed one without a file gets one from
-// the demo CA on its first export.
+// The file of a KA certificate; a listed one without a file gets the demo
+// KA certificate, whose key the server holds, on its first use.
 std::optional<std::string> KaDer(Context& ctx, const Object& row)
 {
     if (auto der = StoredDer(ctx, "SELECT der FROM ka_certs WHERE cert_id = ?", row.id))
         return der;
-    const std::string name = row.cells.size() > 2 ? row.cells[2] : "KA";
-    int64_t serial = 0;
-    try {
-        serial = row.cells.size() > 3 ? std::stoll(row.cells[3], nullptr, 16) : 0;
-    } catch (const std::exception&) {
-        serial = 0;
-    }
-    const std::string der = ctx.ca.IssueNew("CN=" + name + ",O=Tarnel Demo,C=PL", serial > 0 ? serial : row.id, 3650);
+    const std::string der = ToDer<X509, i2d_X509>(gateway::crypto::ReadCert(ctx.ka_cert).get());
     if (der.empty())
         return std::nullopt;
     KeepKaDer(ctx, row.id, der);
@@ -113,6 +109,20 @@ void OnObjectChange(Context& ctx, const char* name, const std::string& kind,
 }
 
 }  // namespace
+
+std::optional<std::string> ActiveKaCertDer(Context& ctx, int32_t vspace)
+{
+    std::optional<int32_t> id;
+    {
+        std::lock_guard lock(ctx.store.mutex());
+        sql::Statement s(ctx.store.db().handle(),
+                         "SELECT id FROM objects WHERE kind = 'KaCert' AND vspace = ? AND status = ? ORDER BY id");
+        if (s.Bind({int64_t{vspace}, int64_t{kCertActive}}).Step())
+            id = static_cast<int32_t>(s.Int(0));
+    }
+    const std::optional<Object> row = id ? ctx.store.Get("KaCert", *id) : std::nullopt;
+    return row ? KaDer(ctx, *row) : std::nullopt;
+}
 
 void InstallCaCertificates(Context& ctx)
 {
@@ -190,6 +200,20 @@ void InstallCaCertificates(Context& ctx)
             if (!der)
                 return Refused(kInvalidValue);
             return gateway::Reply{0, {gateway::Value::File(*der)}};
+        });
+    // The active KA certificate of a space the caller works in.
+    if (const remote::BrixFunction* f = remote::FindBrixFunction("GetKaCertByVspaceID"))
+        ctx.On(*f, [&ctx](const gateway::Call& call) {
+            const auto who = ctx.Who(call);
+            const auto vspace = static_cast<int32_t>(call.inputs.at(0).Number());
+            if (vspace <= 0)
+                return Refused(kInvalidValue);
+            if (ctx.SpaceFor(*who, vspace) != vspace)
+                return Refused(gateway::kNoPermission);
+            const auto der = ActiveKaCertDer(ctx, vspace);
+            if (!der)
+                return Refused(kNoKaCertificate);
+            return gateway::Reply{0, {gateway::Value::Binary(*der)}};
         });
     // One active KA certificate per space: activating one disables the
     // space's other; only an active one is disabled.

@@ -240,7 +240,13 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
         if (!extensions)
             return {kInvalidValue, 0, 0, {}};
     }
+    // A key archived with the request is kept with its certificate.
+    std::string archived;
+    if (const uint32_t refused = ArchivedKeyOf(ctx, who, req, spki, &archived))
+        return {refused, 0, 0, {}};
     Answer a = IssueFor(ctx, who, subject, spki, extensions ? &*extensions : nullptr);
+    if (!archived.empty())
+        KeepArchivedKey(ctx, a.cert_id, archived);
     a.wrapped_key_der = std::move(wrapped);
     return a;
 }

@@ -2,10 +2,13 @@
 
 #include "DemoData.h"
 #include "Handlers.h"
+#include "Sql.h"
 
 #include "crypto.h"
 #include "remote_gateway/CatalogueGateway.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +37,30 @@ bool IsBuiltin(std::string_view name)
            name == "LogoutUser";
 }
 
+// The demo key-archive certificate (the listed KA certificates') and its
+// key in the credentials folder, made there under the folder's lock when
+// missing.
+void MakeKeyArchive(const testpki::Pki& pki, const std::string& cert, const std::string& key,
+                    const std::string& lock_file)
+{
+    if (access(cert.c_str(), F_OK) == 0)
+        return;
+    const int lock = open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    std::string error;
+    bool ok = access(cert.c_str(), F_OK) == 0;
+    if (!ok) {
+        const std::string tmp = cert + ".tmp" + std::to_string(getpid());
+        ok = testpki::IssueKeyArchiveCertificate(pki, "Archiwum kluczy", 0x0A, tmp, tmp + "-key", &error) &&
+             std::rename((tmp + "-key").c_str(), key.c_str()) == 0 && std::rename(tmp.c_str(), cert.c_str()) == 0;
+    }
+    if (lock >= 0)
+        close(lock);
+    if (!ok)
+        throw std::runtime_error("cannot make the demo key-archive certificate: " + error);
+}
+
 } // namespace
 
 std::string DefaultDataFile()
@@ -48,6 +75,7 @@ struct DemoServer::Impl {
     std::unique_ptr<DemoCa> ca;
     std::vector<Credential> credentials;
     std::unique_ptr<Context> context;
+    std::string ka_cert, ka_key;
 };
 
 DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::make_unique<Impl>())
@@ -109,6 +137,9 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
             throw std::runtime_error("cannot make the demo credential " + made[i] + ": " + error);
     }
     d.ca = std::make_unique<DemoCa>(d.options.credentials);
+    d.ka_cert = d.options.credentials + "/key-archive.pem";
+    d.ka_key = d.options.credentials + "/key-archive-key.pem";
+    MakeKeyArchive(pki, d.ka_cert, d.ka_key, d.options.credentials + ".lock");
 
     d.store = std::make_unique<Store>(d.options.database, d.options.fresh);
     if (d.store->Empty()) {
@@ -141,7 +172,8 @@ void DemoServer::Install(gateway::Gateway& gw)
     Impl& d = *impl_;
     remote_gateway::ExpectCatalogue(gw);
     auto log = d.options.log;
-    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key});
+    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key,
+                                                     d.ka_cert, d.ka_key});
     Context& ctx = *d.context;
     InstallSession(ctx);
     InstallLists(ctx);
@@ -183,6 +215,7 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallTokenSerials(ctx);
     InstallCardRunOutputs(ctx);
     InstallCaCertificates(ctx);
+    InstallKeyArchive(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
@@ -205,6 +238,39 @@ const std::vector<Credential>& DemoServer::Credentials() const
 const std::string& DemoServer::CaCertFile() const
 {
     return impl_->ca->CertFile();
+}
+
+const std::string& DemoServer::KaCertFile() const
+{
+    return impl_->ka_cert;
+}
+
+const std::string& DemoServer::KaKeyFile() const
+{
+    return impl_->ka_key;
+}
+
+void DemoServer::WithoutKaCertificate(int32_t vspace)
+{
+    constexpr int32_t kKaCertInactive = 36;
+    Store& store = *impl_->store;
+    std::vector<int32_t> ids;
+    {
+        std::lock_guard lock(store.mutex());
+        sql::Statement s(store.db().handle(), "SELECT id FROM objects WHERE kind = 'KaCert' AND vspace = ?");
+        for (s.Bind({int64_t{vspace}}); s.Step();)
+            ids.push_back(static_cast<int32_t>(s.Int(0)));
+    }
+    for (int32_t id : ids)
+        store.SetStatus("KaCert", id, kKaCertInactive);
+}
+
+std::string DemoServer::ArchivedKey(int32_t cert_id)
+{
+    Store& store = *impl_->store;
+    std::lock_guard lock(store.mutex());
+    sql::Statement s(store.db().handle(), "SELECT envelope FROM archived_keys WHERE cert_id = ?");
+    return s.Bind({int64_t{cert_id}}).Step() ? s.Text(0) : std::string();
 }
 
 Store& DemoServer::store()

@@ -60,6 +60,7 @@ struct Context {
     std::function<void(const std::string&)> log;
     std::set<std::string> handled; // remote names with a handler
     std::string reply_cert, reply_key; // the server's certificate and key (PEM), which sign replies
+    std::string ka_cert, ka_key;       // the listed KA certificates' certificate and key (PEM)
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.
@@ -228,6 +229,19 @@ void InstallCaProfiles(Context& ctx);
 // The files of CA and KA certificates, the KA certificates of a space and
 // the activation of both.
 void InstallCaCertificates(Context& ctx);
+// The DER of the space's active KA certificate; nothing when it has none.
+std::optional<std::string> ActiveKaCertDer(Context& ctx, int32_t vspace);
+// The private keys that requests archive for the KA certificate of their space.
+void InstallKeyArchive(Context& ctx);
+// The private key a request archives (its content-info): enveloped data for
+// the space's active KA certificate which, when the server holds that
+// certificate's key, opens to the private key of the public key spki.
+// 0 with the envelope's DER (empty when the request archives nothing), or
+// the refusal.
+uint32_t ArchivedKeyOf(Context& ctx, const Account& who, const dask_req_st* req, const std::string& spki,
+                       std::string* envelope);
+// Keeps an archived key's envelope with the certificate issued for the key.
+void KeepArchivedKey(Context& ctx, int32_t cert_id, const std::string& envelope);
 // The token models of a space and the key handles of a token policy.
 void InstallTokenWizard(Context& ctx);
 // The identifiers of a token policy's entries of a kind ("TokenPolicyCert"

@@ -7,8 +7,10 @@
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
+#include "kyp/cipher.h"
 #include "kyp/formats.h"
 #include "kyp/name.h"
+#include "kyp/oid.h"
 #include "kyp/p10.h"
 #include "kyp/p7.h"
 #include "kyp/pkey.h"
@@ -31,7 +33,39 @@ std::string BufText(buffer_t* b)
     return {reinterpret_cast<const char*>(buffer_data(b)), buffer_size(b)};
 }
 
-std::string CreateCertRequest(const std::string& common_name)
+// The RSA private key of the key file enveloped for the certificate file, in
+// a content-info, as a request archives it.
+p7cinfo_t* ArchivedKey(const std::string& cert_pem, const std::string& key_pem)
+{
+    testpki::Own<x509cert_t, x509cert_free> to;
+    testpki::Own<pkey_t, pkey_free> key;
+    EXPECT_EQ(x509cert_new_file(&to, KYP_FORMAT_PEM, cert_pem.c_str()), KYP_OK);
+    EXPECT_EQ(pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, key_pem.c_str()), KYP_OK);
+    std::vector<unsigned char> der(10 * static_cast<size_t>(rsa_size(pkey_get_rsa(key))));
+    auto len = static_cast<uint32_t>(der.size());
+    EXPECT_EQ(rsa_write_mem_priv(pkey_get_rsa(key), der.data(), &len), KYP_OK);
+    p7env_t* env = nullptr;
+    p7cinfo_t* ci = nullptr;
+    EXPECT_EQ(p7env_new(&env), KYP_OK);
+    EXPECT_EQ(p7env_encrypt_data(env, to, KYP_CIPHER_AES256_CBC, der.data(), len), KYP_OK);
+    EXPECT_EQ(p7cinfo_new(&ci, KYP_OID_DATA), KYP_OK);
+    EXPECT_EQ(p7cinfo_set_content(ci, KYP_OID_ENVELOPED_DATA, env), KYP_OK);
+    return ci;
+}
+
+// The demo key-archive certificate and key of the listed KA certificates.
+std::string KaCert()
+{
+    return gateway_demo::TestServer::CredentialsDir() + "/key-archive.pem";
+}
+std::string KaKey()
+{
+    return gateway_demo::TestServer::CredentialsDir() + "/key-archive-key.pem";
+}
+
+// A request for the terminal's key; archived: the content-info that archives a
+// private key with it (the request takes it over).
+std::string CreateCertRequest(const std::string& common_name, p7cinfo_t* archived = nullptr)
 {
     Req req;
     EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
@@ -51,6 +85,9 @@ std::string CreateCertRequest(const std::string& common_name)
     pkey_t* key = nullptr;
     EXPECT_EQ(pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, testpki::Shared().terminal_key.c_str()), KYP_OK);
     EXPECT_EQ(dask_req_set_pubkey(req, key), KYP_OK);
+    if (archived) {
+        EXPECT_EQ(dask_req_set_content_info(req, archived), KYP_OK);
+    }
     const auto& pki = testpki::Shared();
     return Signed(req, pki.operator_cert, pki.operator_key);
 }
@@ -189,6 +226,47 @@ protected:
         return crl_id;
     }
 };
+
+// A private key archived with a request is kept with its certificate, and
+// the archive's key opens it to the key the certificate is for.
+TEST_F(DemoCa, AnArchivedKeyIsKeptWithItsCertificate)
+{
+    auto op = As("operator");
+    const std::string cert = scratch("archived-cert.pem");
+    const int32_t id = ReplyCert(Exchange(*op, "CreateCert", CreateCertRequest("Jan Archiwalny", ArchivedKey(KaCert(), testpki::Shared().terminal_key))), cert);
+    ASSERT_NE(id, 0);
+    const std::string envelope = demo->ArchivedKey(id);
+    ASSERT_FALSE(envelope.empty());
+    testpki::WriteBytes(scratch("archived.der"), testpki::Bytes(envelope.begin(), envelope.end()));
+    ASSERT_EQ(Openssl({"cms", "-decrypt", "-binary", "-inform", "DER", "-in", scratch("archived.der"), "-recip",
+                       KaCert(), "-inkey", KaKey(), "-out", scratch("opened.der")}),
+              0);
+    std::string opened, issued;
+    ASSERT_EQ(Openssl({"pkey", "-inform", "DER", "-in", scratch("opened.der"), "-pubout"}, &opened), 0);
+    ASSERT_EQ(Openssl({"x509", "-in", cert, "-noout", "-pubkey"}, &issued), 0);
+    EXPECT_EQ(opened, issued);
+}
+
+// The active KA certificate of a space goes to those who work there.
+TEST_F(DemoCa, TheSpacesKaCertificateGoesToThoseWhoWorkThere)
+{
+    auto op = As("operator");
+    auto ask = [&](raw::Client& c, int32_t vspace) {
+        return c.Call("GetKaCertByVspaceID", {raw::I32(vspace)}, c.user, c.session);
+    };
+    const raw::Response own = ask(*op, 1);
+    ASSERT_EQ(own.result, 0u);
+    testpki::WriteBytes(scratch("ka.der"), own.outputs.at(0).value);
+    std::string given, file;
+    ASSERT_EQ(Openssl({"x509", "-inform", "DER", "-in", scratch("ka.der"), "-noout", "-fingerprint"}, &given), 0);
+    ASSERT_EQ(Openssl({"x509", "-in", demo->KaCertFile(), "-noout", "-fingerprint"}, &file), 0);
+    EXPECT_EQ(given, file);
+    // Another space's, and a space without one.
+    EXPECT_EQ(ask(*op, 2).result, 54u);
+    EXPECT_EQ(ask(*As("trainer"), 2).result, 68u);
+    demo->WithoutKaCertificate(1);
+    EXPECT_EQ(ask(*op, 1).result, 68u);
+}
 
 TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
 {
@@ -401,6 +479,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"not signed data", "operator", "CreateCert", [] { return std::string("\x30\x03\x02\x01\x01"); },
                    41},
         BadRequest{"another request type", "operator", "CreateCert", [] { return CrlRequest(); }, 41},
+        BadRequest{"an archived key not of the request's key", "operator", "CreateCert",
+                   [] { return CreateCertRequest("X", ArchivedKey(KaCert(), testpki::Shared().operator_key)); }, 41},
+        BadRequest{"an archived key the archive cannot open", "operator", "CreateCert",
+                   [] {
+                       const auto& pki = testpki::Shared();
+                       return CreateCertRequest("X", ArchivedKey(pki.operator_cert, pki.terminal_key));
+                   },
+                   41},
         BadRequest{"unknown certificate", "operator", "RevokeCert", [] { return RevokeRequest(4040, 1); }, 41},
         BadRequest{"a renewal of another type", "operator", "RenewCert",
                    [] { return CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, 1); }, 41}),

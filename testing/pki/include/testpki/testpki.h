@@ -51,6 +51,10 @@ bool Make(const std::string& dir, std::string* error);
 // written as PEM. false with a reason on failure.
 bool IssueCertificate(const Pki& pki, const std::string& common_name, long serial, bool self_signed,
                       const std::string& cert_path, const std::string& key_path, std::string* error);
+// The same for a key-archive certificate issued by the material's CA: its
+// key is for key encipherment only, as keys are enveloped for it.
+bool IssueKeyArchiveCertificate(const Pki& pki, const std::string& common_name, long serial,
+                                const std::string& cert_path, const std::string& key_path, std::string* error);
 // Makes material in dir with make unless it is there ("ready" marker);
 // several test processes may ask at once, one makes it (under a lock).
 // Aborts with the reason when making fails.

@@ -15,6 +15,7 @@
 #include "gateway/gateway.h"
 #include "testpki/testpki.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,16 @@ public:
     const std::vector<Credential>& Credentials() const;
     // The demo CA's certificate (PEM file).
     const std::string& CaCertFile() const;
+    // The key-archive certificate of the listed KA certificates (PEM, issued
+    // by the test PKI's CA) and its private key (PEM, the owner's alone).
+    const std::string& KaCertFile() const;
+    const std::string& KaKeyFile() const;
+    // The space has no active key-archive certificate any more (its KA
+    // certificates wait for activation): nothing to archive keys for.
+    void WithoutKaCertificate(int32_t vspace = 1);
+    // The enveloped private key kept with the certificate (DER); empty when
+    // none was archived.
+    std::string ArchivedKey(int32_t cert_id);
     Store& store();
 
 private:
