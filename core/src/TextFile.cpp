@@ -112,6 +112,19 @@ bool CTextFile::Join(CDynBuff& out) const
     return true;
 }
 
+void CTextFile::SetText(const QString& text)
+{
+    m_copy = CopyMark{};
+    m_lines.clear();
+    for (qsizetype pos = 0; pos < text.size();) {
+        const qsizetype lineEnd = text.indexOf(u'\n', pos);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd + 1;
+        m_lines.append(text.mid(pos, end - pos));
+        pos = end;
+    }
+    m_lineCount = static_cast<int>(m_lines.size());
+}
+
 bool CTextFile::ReplaceInLines(const QString& placeholder, const QString& value)
 {
     const tag_replace::Pair pair{placeholder, value};

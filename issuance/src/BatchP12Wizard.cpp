@@ -28,6 +28,10 @@ void SetDocumentPrints(const requests::CDlgReqKeyCert::DATA& request, const CRov
     documentation = document(request.m_bBtnDoc != 0, options.GetDocTemplateDir(), request.m_strCbxTemplDoc,
                              request.m_iEdDocCount, options.GetDocOutputDir(), options.GetDocFileNamePattern(),
                              PrintCommandOf(options.GetDocPrintProg(), options.GetDocPrinterName(), QString()));
+    label.keep = request.m_bBtnLabelSave != 0;
+    label.kind = kDocLabel;
+    documentation.keep = request.m_bBtnDocSave != 0;
+    documentation.kind = kDocDocumentation;
 }
 
 BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& request,

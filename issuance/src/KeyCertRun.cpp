@@ -10,6 +10,7 @@
 #include "core/ResString.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
+#include "core/TextFile.h"
 #include "requests/DocKeyArchive.h"
 #include "requests/WrappedKey.h"
 #include "resources/string_ids.h"
@@ -451,7 +452,7 @@ void WriteManualReportLine(const KeyRunPrints& o, const CTokenPersParams& p, con
         report.write((line + u'\n').toUtf8());
 }
 
-bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStrReplacer& tags)
+bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStrReplacer& tags, DocumentRecord* record)
 {
     if (!d.asked)
         return true;
@@ -465,21 +466,43 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
         p.Report(kFailure, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, d.templatePath));
         return false;
     }
-    QString text = QString::fromUtf8(templ.readAll());
-    tags.Replace(text);
-    p.nameTags.Replace(text);
+    QString filled = QString::fromUtf8(templ.readAll());
+    tags.Replace(filled);
+    p.nameTags.Replace(filled);
+    CTextFile text;
+    text.SetText(filled);
+    const bool label = d.kind == kDocLabel;
+    const QString idTag = label ? u"$(LabelID)"_s : u"$(DocID)"_s;
     bool all = true;
     for (int copy = 1; copy <= d.copies; ++copy) {
         if (d.copies > 1)
             p.Report(kRunning, FormatRes(IDS_KEYCERT_COPY, copy));
+        text.ExpandCopies(copy, d.copies);
         QString fileName = Stamped(d.filePattern, copy);
         p.nameTags.ReplaceInPath(fileName);
         p.nameTags.ReplaceGuid(fileName);
         const QString path = QDir(d.outputFolder).filePath(fileName);
+        // The first copy is stored once, before its id is in the text.
+        if (copy == 1 && d.keep && record && !record->stored) {
+            record->stored = true;
+            p.Report(kRunning, GetResString(IDS_KEYCERT_DOC_STORING));
+            CRovDoc* doc = p.GetDoc();
+            const int rc = doc ? CreateDocRecord(*doc, doc->GetVSpaceID(), doc->GetRaID(), p.clientId, d.kind, 4, 0,
+                                                 text.GetText().toUtf8(), record->id)
+                               : -1;
+            if (rc == 0)
+                p.Report(kSuccess, FormatRes(label ? IDS_KEYCERT_LABEL_STORED : IDS_KEYCERT_DOC_STORED, record->id));
+            else
+                p.Report(kFailure, FormatRes(label ? IDS_KEYCERT_LABEL_NOT_STORED : IDS_KEYCERT_DOC_NOT_STORED,
+                                             static_cast<unsigned>(rc)));
+        }
+        const int id = record ? record->id : 0;
+        if (id != 0)
+            text.ReplaceInLines(idTag, QString::number(id));
         p.Report(kRunning, FormatRes(IDS_KEYCERT_DOC_WRITING, QDir::toNativeSeparators(path)));
         QFile out(path);
         if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(text.toUtf8()) < 0) {
+            out.write(text.GetText().toUtf8()) < 0) {
             p.Report(kFailure, FormatRes(IDS_KEYCERT_DOC_NOT_WRITTEN, QDir::toNativeSeparators(path)));
             all = false;
             continue;
@@ -499,6 +522,8 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             print.waitForFinished(-1);
         else
             all = false;
+        if (CRovDoc* doc = p.GetDoc())
+            IncrementDocCounter(*doc, id, p.GetReport());
     }
     return all;
 }

@@ -2,6 +2,9 @@
 
 #include "ui_DlgPersInfo.h"
 
+#include "issuance/RequestTags.h"
+
+#include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 
 namespace issuance {
@@ -55,6 +58,25 @@ void CDlgKeyRunFrame::RunTags(CStrReplacer& tags) const
     AddRunTags(tags, m_run, RunBuilder());
 }
 
+void CDlgKeyRunFrame::SetRequestRecord(std::vector<const CSmartTag*> entries, const CSmartTag* own)
+{
+    m_hasRecord = true;
+    m_entries = std::move(entries);
+    m_ownTags = own;
+}
+
+void CDlgKeyRunFrame::DocumentTags(CStrReplacer& tags) const
+{
+    if (!m_hasRecord) {
+        RunTags(tags);
+        return;
+    }
+    AddRunTags(tags, m_run, nullptr);
+    AddCertificateTags(m_entries, tags);
+    if (m_ownTags)
+        m_ownTags->ExportTo(tags);
+}
+
 void CDlgKeyRunFrame::PrintEnvelope()
 {
     if (!WantsEnvelope() || EnvelopePassword().bytes.isEmpty())
@@ -67,15 +89,15 @@ void CDlgKeyRunFrame::PrintEnvelope()
 void CDlgKeyRunFrame::PrintLabel()
 {
     CStrReplacer tags;
-    RunTags(tags);
-    PrintDocument(Prints().label, m_run, tags);
+    DocumentTags(tags);
+    PrintDocument(Prints().label, m_run, tags, &m_labelRecord);
 }
 
 void CDlgKeyRunFrame::PrintDocumentation()
 {
     CStrReplacer tags;
-    RunTags(tags);
-    PrintDocument(Prints().documentation, m_run, tags);
+    DocumentTags(tags);
+    PrintDocument(Prints().documentation, m_run, tags, &m_docRecord);
 }
 
 } // namespace issuance

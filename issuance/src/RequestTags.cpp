@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
+#include "core/StrReplacer.h"
 #include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
 
@@ -39,6 +40,16 @@ void AddCertRequestTags(const vocabulary::IdReqInterface& builder, CSmartTag& ta
     SetBoundTags(tags, u"CERT_FROMKEY"_s, builder.m_keyFromDate, builder.m_keyFromTime);
     SetBoundTags(tags, u"CERT_TOKEY"_s, builder.m_keyToDate, builder.m_keyToTime);
     tags.SetTag(u"$(CERT_REQ)"_s, GetResString(IDS_CERT_REQ_HEADER) + builder.m_strSummary);
+}
+
+void AddCertificateTags(const std::vector<const CSmartTag*>& entries, CStrReplacer& tags)
+{
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries.size() == 1)
+            entries[i]->ExportTo(tags);
+        else
+            entries[i]->ExportToPrefixed(u"$(Cert[%1])"_s.arg(i), tags);
+    }
 }
 
 } // namespace issuance

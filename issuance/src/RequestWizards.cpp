@@ -171,6 +171,7 @@ WizardEnd RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc&
         if (format == requests::kFormatX509 && content.GetRequest()) {
             CDlgPersInfoKeyCert run(&doc, client.GetId(), QString::fromUtf16(client.GetName()),
                                     KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
+            run.SetRequestRecord({&content.GetRequest()->m_tags}, &content.m_data.tags);
             run.DoModal();
         } else if (format == requests::kFormatCv && content.GetRequest()) {
             RunKeyPairCv(doc, client, options, KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);

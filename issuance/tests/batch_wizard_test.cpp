@@ -38,6 +38,7 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     request.m_bBtnLabel = 1;
     request.m_strCbxTemplLabel = u"etykieta.rtf"_s;
     request.m_iEdLabelCount = 2;
+    request.m_bBtnLabelSave = 1;
     requests::CDlgReqBatchConfig::DATA batch;
     batch.m_iAccountMode = 2;
     batch.m_bBtnSkipDifferent = 1;
@@ -99,7 +100,11 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     EXPECT_EQ(s.label.outputFolder, u"/wydruki"_s);
     EXPECT_EQ(s.label.print.program, u"/usr/bin/lp"_s);
     EXPECT_EQ(s.label.print.arguments, QStringList{u"%f"_s});
+    EXPECT_TRUE(s.label.keep);
+    EXPECT_EQ(s.label.kind, issuance::kDocLabel);
     EXPECT_FALSE(s.documentation.asked);
+    EXPECT_FALSE(s.documentation.keep);
+    EXPECT_EQ(s.documentation.kind, issuance::kDocDocumentation);
 }
 
 } // namespace

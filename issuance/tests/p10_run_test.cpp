@@ -2,6 +2,7 @@
 // comes back as a certificate of the demo CA for the request's key, saved as
 // PEM and DER; a request the server refuses is reported and nothing can be
 // saved.
+#include "ContentKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ShotKit.h"
@@ -164,25 +165,8 @@ TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
     for (const Case& c : {Case{1, csr}, Case{2, pub}, Case{3, cert}}) {
         SCOPED_TRACE(c.source);
         vocabulary::IdReqInterface builder;
-        builder.m_pDoc = doc.get();
-        builder.m_iPolicyId = 2;
-        ASSERT_TRUE(builder.LoadPolicyXml()) << builder.GetLastError().toStdString();
-        bool allValid = false;
-        CStrReplacer tags;
-        builder.AddSubjectAltNamesAndCheck(tags, allValid);
-        // The subject the operator would enter on the content page.
-        for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
-            vocabulary::CDlgRDN_DATA rdn;
-            rdn.label = QString::fromUtf8(name);
-            rdn.attributeName = QString::fromUtf8(name);
-            rdn.defaultValue = QString::fromUtf8(value);
-            rdn.charset = QStringLiteral("utf8");
-            rdn.editable = 1;
-            builder.m_items.insert(builder.m_items.begin(), vocabulary::ReqItem{-1, rdn});
-        }
-        QString text, message;
-        int row = 0;
-        ASSERT_TRUE(builder.CheckItems(text, row, message, true)) << message.toStdString();
+        const QString error = issuance_test::FillDemoContent(builder, doc.get());
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         P10RunOptions o = Options(0);
         o.inputPath = QString::fromStdString(c.path);
         o.sourceKind = c.source;

@@ -326,13 +326,9 @@ int CTokenPersParams::CreateDocRecord(int kind, int format, const QByteArray& by
     IBrixDocument* doc = Server();
     int id = 0;
     int rc = kNotPossible;
-    if (doc) {
-        const BrixHandles h = doc->GetHandles();
-        const int vspace = GetDoc() ? GetDoc()->GetVSpaceID() : 0;
-        const int ra = GetDoc() ? GetDoc()->GetRaID() : 0;
-        rc = brix_CreateDoc(h.connection, h.userContext, h.sessionContext, vspace, ra, clientId, kind, format,
-                            cardId, 0, 0, u"", bytes.constData(), int(bytes.size()), &id);
-    }
+    if (doc)
+        rc = issuance::CreateDocRecord(*doc, GetDoc() ? GetDoc()->GetVSpaceID() : 0, GetDoc() ? GetDoc()->GetRaID() : 0,
+                                       clientId, kind, format, cardId, bytes, id);
     struct Kind {
         uint8_t* flag;
         int* id;

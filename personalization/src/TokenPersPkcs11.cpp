@@ -121,18 +121,4 @@ int TokenPinCallback(pkcs11_t*, int, const char*, int, char* pin, uint32_t size,
     return result;
 }
 
-void IncrementDocCounter(IBrixDocument& doc, int docId, IPersReport* report)
-{
-    if (docId == 0)
-        return;
-    const BrixHandles h = doc.GetHandles();
-    const int rc = brix_IncDocCounter(h.connection, h.userContext, h.sessionContext, docId);
-    if (!report)
-        return;
-    if (rc != 0)
-        report->AddLine(IReportSink::kFailure, FormatRes(IDS_DOC_COUNTER_NOT_INCREASED, rc), false, true);
-    else
-        report->AddLine(IReportSink::kSuccess, FormatRes(IDS_DOC_COUNTER_INCREASED, docId), false, true);
-}
-
 } // namespace personalization

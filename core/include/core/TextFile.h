@@ -49,6 +49,13 @@ public:
     // copy number: where it was placed before, or else at the first
     // "$(CopyNum)" of the file. False when there is no such place.
     bool SetCopyNumber(int copy, int copies);
+    // The copy blocks of copy "copy" of "copies": the same numbering.
+    bool ExpandCopies(int copy, int copies) { return SetCopyNumber(copy, copies); }
+
+    // Holds the text as lines, each with its line feed; forgets the copy
+    // number. The lines as one text again.
+    void SetText(const QString& text);
+    QString GetText() const { return m_lines.join(QString()); }
 
     const QStringList& GetLines() const { return m_lines; }
     int GetLineCount() const { return m_lineCount; }

@@ -8,6 +8,7 @@
 // on its worker thread and the saving from its save and print.
 #pragma once
 
+#include "issuance/DocRecords.h"
 #include "issuance/KeyFiles.h"
 #include "issuance/RunContext.h"
 
@@ -32,11 +33,15 @@ namespace issuance {
 
 // A document printed from a template: its copies are written to files of
 // the output folder (named by the pattern: "%d" date, "%t" time, "%i" the
-// copy number, "$(GUID)") and each goes to the print command.
+// copy number, "$(GUID)") and each goes to the print command. Each copy
+// gets its number in "$(CopyNum)" and the count in "$(CopyAll)". A kept
+// document is stored on the server with its first copy (kind: a DocKind).
 struct DocumentPrint {
     bool asked = false;
     QString templatePath;
     int copies = 1;
+    bool keep = false;
+    int kind = kDocLabel;
     QString outputFolder, filePattern = QStringLiteral("%d%t_%i.txt");
     PrintCommand print;
 };
@@ -108,7 +113,10 @@ void AddRunTags(CStrReplacer& tags, const CTokenPersParams& params, const vocabu
 // Appends the manual report line, its tags filled, when one is asked.
 void WriteManualReportLine(const KeyRunPrints& options, const CTokenPersParams& params, const CStrReplacer& tags);
 
-// Prints a document's copies; false when a copy was not printed.
-bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags);
+// Prints a document's copies; false when a copy was not printed. With a
+// record, a kept document is stored once (the record remembers it) and
+// every print is counted on it.
+bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags,
+                   DocumentRecord* record = nullptr);
 
 } // namespace issuance

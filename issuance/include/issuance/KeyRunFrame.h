@@ -6,6 +6,10 @@
 #include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
 
+#include <vector>
+
+class CSmartTag;
+
 namespace vocabulary {
 class IdReqInterface;
 }
@@ -13,6 +17,16 @@ class IdReqInterface;
 namespace issuance {
 
 class CDlgKeyRunFrame : public CDlgPersInfoFrame {
+public:
+    // The content page's result for the printouts: the tags of its
+    // certificate entries and its own tags (may be null). Without it the
+    // run's builder is the one entry. The stores must outlive the window.
+    void SetRequestRecord(std::vector<const CSmartTag*> entries, const CSmartTag* own);
+
+    // The server's records of the label and the documentation.
+    const DocumentRecord& LabelRecord() const { return m_labelRecord; }
+    const DocumentRecord& DocumentationRecord() const { return m_docRecord; }
+
 protected:
     CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params);
 
@@ -35,10 +49,16 @@ protected:
 private:
     // The tags of the printed documents (never the password).
     void RunTags(CStrReplacer& tags) const;
+    // The same with the request's certificate entries and own tags.
+    void DocumentTags(CStrReplacer& tags) const;
 
     CTokenPersParams& m_run;
     bool m_lastSaveWritten = false;
     QString m_saveText; // the save command's caption when something is printed
+    bool m_hasRecord = false;
+    std::vector<const CSmartTag*> m_entries;
+    const CSmartTag* m_ownTags = nullptr;
+    DocumentRecord m_labelRecord, m_docRecord;
 };
 
 } // namespace issuance

@@ -5,6 +5,8 @@
 
 #include "personalization/PersReport.h"
 
+#include "issuance/DocRecords.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -66,8 +68,6 @@ int TransportPinCallback(pkcs11_t* ctx, int slot, const char* label, int kind, c
 int TokenPinCallback(pkcs11_t* ctx, int slot, const char* label, int kind, char* pin, uint32_t size,
                      uint32_t* length, void* arg);
 
-// Counts one print of the document on the server and reports the outcome;
-// nothing for document id 0.
-void IncrementDocCounter(IBrixDocument& doc, int docId, IPersReport* report);
+using issuance::IncrementDocCounter;
 
 } // namespace personalization
