@@ -17,6 +17,7 @@
 #include "vocabulary/IdReqInterface.h"
 #include "vocabulary/KypPtr.h"
 
+#include "brixlink/brixapi.h"
 #include "dask/dask.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
@@ -140,7 +141,7 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     gen.keyUsage = kKeyUsage;
     gen.place = caKey ? kKeyGenCa : kKeyGenHsm;
     gen.algorithm = builder.m_iKeyAlgorithm > 0 ? builder.m_iKeyAlgorithm : kKeyAlgRsa;
-    gen.pkcs11 = doc.GetWorkTokenContext();
+    gen.pkcs11 = SessionKeyDevice(doc);
     // The key leaves the device: it goes into the files.
     gen.archived = 1;
     gen.keyLength = builder.m_iKeyLength > 0 ? builder.m_iKeyLength : 2048;
@@ -501,6 +502,15 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             all = false;
     }
     return all;
+}
+
+pkcs11_t* SessionKeyDevice(CRovDoc& doc)
+{
+    const brixapi_conf_t* conf = doc.GetConf();
+    if (!conf || conf->login_method_used != BRIXAPI_LOGIN_PKCS11)
+        return nullptr;
+    const brixapi_t* api = doc.GetConnection();
+    return api ? api->account_p11 : nullptr;
 }
 
 } // namespace issuance

@@ -8,10 +8,7 @@
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
 #include "resources/string_ids.h"
-#include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
-
-#include "brixlink/brixapi.h"
 
 #include "kyp/buffer.h"
 #include "pexo/pexo.h"
@@ -114,15 +111,6 @@ bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& 
 }
 
 } // namespace
-
-pkcs11_t* SessionKeyDevice(CRovDoc& doc)
-{
-    const brixapi_conf_t* conf = doc.GetConf();
-    if (!conf || conf->login_method_used != BRIXAPI_LOGIN_PKCS11)
-        return nullptr;
-    const brixapi_t* api = doc.GetConnection();
-    return api ? api->account_p11 : nullptr;
-}
 
 bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
                        IReportSink* report)

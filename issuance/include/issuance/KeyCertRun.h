@@ -1,6 +1,7 @@
-// The certificate for a key pair made for it: the pair is generated, its
-// public key goes to the CA in a signed certificate-issue request, the reply
-// is checked (the certificate must carry the key) and the pair and the
+// The certificate for a key pair made for it: the pair is generated (on the
+// session's token, in software for a login from files), its public key goes
+// to the CA in a signed certificate-issue request, the reply is checked
+// (the certificate must carry the key) and the pair and the
 // certificate are kept. Saving writes them as one PKCS#12 file (owner-only,
 // under a generated, typed or no password) or as separate key and
 // certificate files, and prints the password envelope, the identification
@@ -110,5 +111,10 @@ void WriteManualReportLine(const KeyRunPrints& options, const CTokenPersParams& 
 
 // Prints a document's copies; false when a copy was not printed.
 bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags);
+
+// The session's key device, where the key pair runs make their pairs: the
+// token of a login with a PKCS#11 token; null for a login from key files or
+// a PKCS#12 file.
+pkcs11_t* SessionKeyDevice(CRovDoc& doc);
 
 } // namespace issuance
