@@ -35,7 +35,6 @@ namespace {
 
 constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kOwnerOnly = 0600;
-constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -123,19 +122,7 @@ bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* devi
     try {
         if (!device)
             return key.GenerateInSoftware(algorithm, length, 65537, curve, report);
-        KeyGenParams gen;
-        gen.reportMode = 1;
-        gen.keyUsage = kKeyUsage;
-        gen.place = kKeyGenHsm;
-        gen.algorithm = algorithm;
-        gen.pkcs11 = device;
-        // The key leaves the device: it goes into the files.
-        gen.archived = 1;
-        gen.keyLength = length;
-        gen.curveName = curve;
-        gen.idRule = QStringLiteral("$(hash)");
-        gen.report = report;
-        return key.GenerateOnToken(gen);
+        return key.GenerateOnToken(DeviceKeyGen(device, algorithm, length, curve, report));
     } catch (const std::exception&) {
         return false;
     }

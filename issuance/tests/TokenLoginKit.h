@@ -75,4 +75,15 @@ protected:
     QString base;
 };
 
+// The same, logged in before the test.
+class TokenSessionTest : public TokenLoginTest {
+protected:
+    void SetUp() override
+    {
+        TokenLoginTest::SetUp();
+        if (!HasFatalFailure())
+            LogIn();
+    }
+};
+
 } // namespace issuance_test

@@ -29,6 +29,8 @@ namespace vocabulary {
 class IdReqInterface;
 }
 
+typedef struct evp_pkey_st EVP_PKEY;
+
 namespace issuance {
 
 // A document printed from a template: its copies are written to files of
@@ -116,5 +118,16 @@ bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params
 // token of a login with a PKCS#11 token; null for a login from key files or
 // a PKCS#12 file.
 pkcs11_t* SessionKeyDevice(CRovDoc& doc);
+
+// How the key pair runs make a pair on a device: the algorithm, length and
+// curve given, taken out whole for the files, the success line showing the
+// key id the device gave it.
+KeyGenParams DeviceKeyGen(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                          IReportSink* report);
+
+// The key pair made on the device, as OpenSSL's, the caller's to free; null
+// when none was made (the generator writes its own failure lines).
+EVP_PKEY* NewKeyPairOnDevice(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                             IReportSink* report);
 
 } // namespace issuance
