@@ -5,8 +5,8 @@
 
 #include "SessionFixture.h"
 
-#include "issuance/KeyCertRun.h"
 #include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyCertRun.h"
 
 #include <QDir>
 #include <QLatin1Char>
@@ -43,8 +43,7 @@ protected:
         token = std::make_unique<testpki::TokenCopy>(sessiontest::Pki());
         const std::string reader = sessiontest::TokenSlotDescription();
         ASSERT_FALSE(reader.empty());
-        SetSessionPcScApi(
-            std::make_shared<sessiontest::FakePcSc>(std::vector<std::string>{reader}));
+        SetSessionPcScApi(std::make_shared<sessiontest::FakePcSc>(std::vector<std::string>{reader}));
         sessiontest::WriteProfile("tokenlogin", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
         // Account and terminal contexts each ask once.
         prompts.Answer(1, sessiontest::Pki().user_pin);
