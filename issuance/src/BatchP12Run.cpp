@@ -1,5 +1,6 @@
 #include "issuance/BatchP12Run.h"
 
+#include "issuance/KeyCertRun.h"
 #include "issuance/KeyFiles.h"
 #include "issuance/RequestTags.h"
 #include "issuance/TxtDbase.h"
@@ -331,16 +332,26 @@ void BatchP12Run::Run()
 
 int BatchP12Run::Issue(Record& rec)
 {
-    // The key pair, in software.
+    struct Lines : IReportSink {
+        BatchP12Run* run;
+        void AddLine(int state, const QString& text, bool, bool withTime) override
+        {
+            run->Line(state, text, false, withTime);
+        }
+    } lines;
+    lines.run = this;
+    // The key pair: on the session's token, in software without one.
     const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
     const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
     Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
     const auto keyStart = std::chrono::steady_clock::now();
-    if (m_builder.m_iKeyAlgorithm == 3) {
-        const QByteArray curve = (m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve)
-                                     .toLatin1();
-        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.constData()));
-    } else if (m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1) {
+    const QString curve = m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve;
+    const bool rsa = m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1;
+    if (pkcs11_t* device = SessionKeyDevice(m_doc); device && (rsa || m_builder.m_iKeyAlgorithm == 3)) {
+        rec.key.reset(NewKeyPairOnDevice(device, rsa ? kKeyAlgRsa : kKeyAlgEcdsa, bits, curve, &lines));
+    } else if (m_builder.m_iKeyAlgorithm == 3) {
+        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.toLatin1().constData()));
+    } else if (rsa) {
         rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
     }
     m_timings.keyGeneration += Nanoseconds(keyStart);
@@ -354,14 +365,6 @@ int BatchP12Run::Issue(Record& rec)
     // A fresh request and envelope for every record.
     vocabulary::DistnamePtr subject;
     vocabulary::ExtensionsPtr extensions;
-    struct Lines : IReportSink {
-        BatchP12Run* run;
-        void AddLine(int state, const QString& text, bool, bool withTime) override
-        {
-            run->Line(state, text, false, withTime);
-        }
-    } lines;
-    lines.run = this;
     if (int r = m_builder.BuildSubject(subject, &lines); r != 0)
         return r;
     for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName, &vocabulary::IdReqInterface::BuildSubjectDirAttrs,

@@ -18,6 +18,7 @@
 #include "vocabulary/IdReqInterface.h"
 #include "vocabulary/KypPtr.h"
 
+#include "brixlink/brixapi.h"
 #include "dask/dask.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
@@ -136,18 +137,11 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
         return kRunAborted;
     // The CA makes the pair and sends it back enveloped for the operator.
     const bool caKey = o.keySource == kKeyGenCa;
-    KeyGenParams gen;
-    gen.reportMode = 1;
-    gen.keyUsage = kKeyUsage;
-    gen.place = caKey ? kKeyGenCa : kKeyGenHsm;
-    gen.algorithm = builder.m_iKeyAlgorithm > 0 ? builder.m_iKeyAlgorithm : kKeyAlgRsa;
-    gen.pkcs11 = doc.GetWorkTokenContext();
-    // The key leaves the device: it goes into the files.
-    gen.archived = 1;
-    gen.keyLength = builder.m_iKeyLength > 0 ? builder.m_iKeyLength : 2048;
-    gen.curveName = builder.m_strNamedCurve;
-    gen.idRule = u"$(hash)"_s;
-    gen.report = p.GetReport();
+    KeyGenParams gen = DeviceKeyGen(SessionKeyDevice(doc), builder.m_iKeyAlgorithm > 0 ? builder.m_iKeyAlgorithm : kKeyAlgRsa,
+                                    builder.m_iKeyLength > 0 ? builder.m_iKeyLength : 2048, builder.m_strNamedCurve,
+                                    p.GetReport());
+    if (caKey)
+        gen.place = kKeyGenCa;
     Cpkey key;
     // A session without a device (a login from files) makes the pair in
     // software: it goes into the files either way.
@@ -526,6 +520,42 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             IncrementDocCounter(*doc, id, p.GetReport());
     }
     return all;
+}
+
+pkcs11_t* SessionKeyDevice(CRovDoc& doc)
+{
+    const brixapi_conf_t* conf = doc.GetConf();
+    if (!conf || conf->login_method_used != BRIXAPI_LOGIN_PKCS11)
+        return nullptr;
+    const brixapi_t* api = doc.GetConnection();
+    return api ? api->account_p11 : nullptr;
+}
+
+KeyGenParams DeviceKeyGen(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                          IReportSink* report)
+{
+    KeyGenParams gen;
+    gen.reportMode = 1;
+    gen.keyUsage = kKeyUsage;
+    gen.place = kKeyGenHsm;
+    gen.algorithm = algorithm;
+    gen.pkcs11 = device;
+    // The key leaves the device: it goes into the files.
+    gen.archived = 1;
+    gen.keyLength = length;
+    gen.curveName = curve;
+    gen.idRule = u"$(hash)"_s;
+    gen.report = report;
+    return gen;
+}
+
+EVP_PKEY* NewKeyPairOnDevice(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                             IReportSink* report)
+{
+    Cpkey key;
+    if (!key.GenerateOnToken(DeviceKeyGen(device, algorithm, length, curve, report)))
+        return nullptr;
+    return PrivateKey(key).release();
 }
 
 } // namespace issuance

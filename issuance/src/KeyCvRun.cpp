@@ -8,10 +8,7 @@
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
 #include "resources/string_ids.h"
-#include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
-
-#include "brixlink/brixapi.h"
 
 #include "kyp/buffer.h"
 #include "pexo/pexo.h"
@@ -38,7 +35,6 @@ namespace {
 
 constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kOwnerOnly = 0600;
-constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -115,15 +111,6 @@ bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& 
 
 } // namespace
 
-pkcs11_t* SessionKeyDevice(CRovDoc& doc)
-{
-    const brixapi_conf_t* conf = doc.GetConf();
-    if (!conf || conf->login_method_used != BRIXAPI_LOGIN_PKCS11)
-        return nullptr;
-    const brixapi_t* api = doc.GetConnection();
-    return api ? api->account_p11 : nullptr;
-}
-
 bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
                        IReportSink* report)
 {
@@ -135,19 +122,7 @@ bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* devi
     try {
         if (!device)
             return key.GenerateInSoftware(algorithm, length, 65537, curve, report);
-        KeyGenParams gen;
-        gen.reportMode = 1;
-        gen.keyUsage = kKeyUsage;
-        gen.place = kKeyGenHsm;
-        gen.algorithm = algorithm;
-        gen.pkcs11 = device;
-        // The key leaves the device: it goes into the files.
-        gen.archived = 1;
-        gen.keyLength = length;
-        gen.curveName = curve;
-        gen.idRule = QStringLiteral("$(hash)");
-        gen.report = report;
-        return key.GenerateOnToken(gen);
+        return key.GenerateOnToken(DeviceKeyGen(device, algorithm, length, curve, report));
     } catch (const std::exception&) {
         return false;
     }

@@ -71,15 +71,19 @@ inline QString FromUtf16(const QByteArray& bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
 }
 
-class BatchRunBase : public sessiontest::OpenSessionTest {
+// Session: the fixture that opens the session (doc) in its SetUp.
+template <class Session>
+class BatchRunOn : public Session {
 protected:
     void SetUp() override
     {
-        OpenSessionTest::SetUp();
+        Session::SetUp();
+        if (this->HasFatalFailure())
+            return;
         vocabulary::LoadTypeTables();
-        folder = QString::fromStdString(scratch("wyniki"));
+        folder = QString::fromStdString(this->scratch("wyniki"));
         QDir().mkpath(folder);
-        builder.m_pDoc = doc.get();
+        builder.m_pDoc = this->doc.get();
         builder.m_iPolicyId = kPolicy;
         builder.m_strPolicyName = u"Certyfikaty osobiste"_s;
         ASSERT_TRUE(builder.LoadPolicyProfile(store, ProfileWithSubject(), u"<ElementMap version=\"2\"></ElementMap>"_s))
@@ -91,7 +95,7 @@ protected:
     // The import file of the records, loaded against the subscriber profile.
     bool LoadInput(std::initializer_list<QByteArray> records)
     {
-        const QString path = QString::fromStdString(scratch("wsad.txt"));
+        const QString path = QString::fromStdString(this->scratch("wsad.txt"));
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return false;
@@ -99,9 +103,9 @@ protected:
         for (const QByteArray& r : records)
             f.write(r);
         f.close();
-        input = std::make_unique<CTxtDbase>(doc.get(), path, false);
+        input = std::make_unique<CTxtDbase>(this->doc.get(), path, false);
         input->SetConversion(CTxtDbase::kUtf8);
-        auto profile = std::make_shared<CClientProfile>(*doc);
+        auto profile = std::make_shared<CClientProfile>(*this->doc);
         if (!profile->Load(kSubscriberProfile))
             return false;
         input->SetSubscriberProfile(profile);
@@ -114,7 +118,7 @@ protected:
         s.policyId = kPolicy;
         s.policyName = builder.m_strPolicyName;
         s.inputFile = input->GetPath();
-        const auto file = [this](const char* name) { return QString::fromStdString(scratch(name)); };
+        const auto file = [this](const char* name) { return QString::fromStdString(this->scratch(name)); };
         s.operationsLog = file("operacje.log");
         s.errorLog = file("bledy.log");
         s.goodRecords = file("dobre.txt");
@@ -143,5 +147,7 @@ protected:
     std::unique_ptr<CTxtDbase> input;
     QString folder, printed;
 };
+
+using BatchRunBase = BatchRunOn<sessiontest::OpenSessionTest>;
 
 } // namespace batch_kit

@@ -7,6 +7,7 @@
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ShotKit.h"
+#include "TokenLoginKit.h"
 
 #include "issuance/DlgPersInfoKeyCV.h"
 
@@ -34,47 +35,11 @@ std::string Out(const std::vector<std::string>& args)
     return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
 }
 
-class CvDevice : public ServerTest {
+class CvDevice : public issuance_test::TokenLoginTest {
 protected:
-    CvDevice() : previousPrompts(Seam<ISessionPrompts>::Install(&prompts)) {}
-    ~CvDevice() override { Seam<ISessionPrompts>::Install(previousPrompts); }
-
-    void SetUp() override
+    std::string ServerData(const std::string& dir) override
     {
-        ResetDictionaries();
-        std::filesystem::create_directory(scratch("data"));
-        server = std::make_unique<Server>(scratch("server.db"),
-                                          policy_data::SubjectProfileData(scratch("data"), issuance_test::kCvProfile));
-        base = QString::fromStdString(scratch("out"));
-        ASSERT_TRUE(QDir().mkpath(base));
-    }
-    void TearDown() override { SetSessionPcScApi(nullptr); }
-
-    // The operator logs in with a copy of the token.
-    void LogIn()
-    {
-        token = std::make_unique<testpki::TokenCopy>(Pki());
-        const std::string reader = TokenSlotDescription();
-        ASSERT_FALSE(reader.empty());
-        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-        WriteProfile("cvdev", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-        // Account and terminal contexts each ask once.
-        prompts.Answer(1, Pki().user_pin);
-        prompts.Answer(1, Pki().user_pin);
-        doc = Open("cvdev");
-        ASSERT_NE(issuance::SessionKeyDevice(*doc), nullptr);
-    }
-
-    // The objects the token keeps, as pkcs11-tool lists them.
-    std::string TokenObjects()
-    {
-        const testpki::Pki& p = Pki();
-        std::string out;
-        EXPECT_EQ(testpki::Run({"pkcs11-tool", "--module", p.module, "--token-label", p.token_label, "--login", "--pin",
-                                p.user_pin, "--list-objects"},
-                               &out, nullptr, {"SOFTHSM2_CONF=" + token->conf()}),
-                  0);
-        return out;
+        return policy_data::SubjectProfileData(dir, issuance_test::kCvProfile);
     }
 
     static void HolderBuilder(vocabulary::IdReqInterface& builder)
@@ -93,15 +58,6 @@ protected:
         dlg->show();
         return WaitFor([&] { return dlg->IsFinished(); }) ? std::move(dlg) : nullptr;
     }
-
-    static QString Report(const issuance::CDlgPersInfoFrame& dlg) { return dlg.ReportTexts().join(QLatin1Char('\n')); }
-
-    FakePrompts prompts;
-    ISessionPrompts* previousPrompts;
-    std::unique_ptr<testpki::TokenCopy> token;
-    gui_test::Script script;
-    std::unique_ptr<CRovDoc> doc;
-    QString base;
 };
 
 // The pair comes from the token (its line and the key id the token gave),

@@ -5,6 +5,7 @@
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ShotKit.h"
+#include "TokenLoginKit.h"
 
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "requests/WrappedKey.h"
@@ -50,6 +51,29 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The request content of policy 2 with the subject the operator would enter.
+void FillRequest(vocabulary::IdReqInterface& b, CRovDoc* doc)
+{
+    b.m_pDoc = doc;
+    b.m_iPolicyId = 2;
+    ASSERT_TRUE(b.LoadPolicyXml()) << b.GetLastError().toStdString();
+    bool allValid = false;
+    CStrReplacer tags;
+    b.AddSubjectAltNamesAndCheck(tags, allValid);
+    for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
+        vocabulary::CDlgRDN_DATA rdn;
+        rdn.label = QString::fromUtf8(name);
+        rdn.attributeName = QString::fromUtf8(name);
+        rdn.defaultValue = QString::fromUtf8(value);
+        rdn.charset = u"utf8"_s;
+        rdn.editable = 1;
+        b.m_items.insert(b.m_items.begin(), vocabulary::ReqItem{-1, rdn});
+    }
+    QString text, message;
+    int row = 0;
+    ASSERT_TRUE(b.CheckItems(text, row, message, true)) << message.toStdString();
+}
+
 class KeyCertRun : public OpenSessionTest {
 protected:
     void SetUp() override
@@ -62,28 +86,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(base));
     }
 
-    // The request content of a policy with the subject the operator would enter.
-    void Fill(vocabulary::IdReqInterface& b)
-    {
-        b.m_pDoc = doc.get();
-        b.m_iPolicyId = 2;
-        ASSERT_TRUE(b.LoadPolicyXml()) << b.GetLastError().toStdString();
-        bool allValid = false;
-        CStrReplacer tags;
-        b.AddSubjectAltNamesAndCheck(tags, allValid);
-        for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
-            vocabulary::CDlgRDN_DATA rdn;
-            rdn.label = QString::fromUtf8(name);
-            rdn.attributeName = QString::fromUtf8(name);
-            rdn.defaultValue = QString::fromUtf8(value);
-            rdn.charset = u"utf8"_s;
-            rdn.editable = 1;
-            b.m_items.insert(b.m_items.begin(), vocabulary::ReqItem{-1, rdn});
-        }
-        QString text, message;
-        int row = 0;
-        ASSERT_TRUE(b.CheckItems(text, row, message, true)) << message.toStdString();
-    }
+    void Fill(vocabulary::IdReqInterface& b) { FillRequest(b, doc.get()); }
 
     QString file(const char* name) { return QString::fromStdString(scratch(name)); }
 
@@ -441,6 +444,63 @@ TEST_F(KeyCertRun, ShotsInBothLanguages)
         dlg.Params().result = 1; // closes without the question
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+
+// A session logged in with a token: the run makes the pair on the token,
+// which asks its PIN, takes it out whole and leaves nothing on the token;
+// the PKCS#12 holds that pair with the certificate the demo CA issued.
+class KeyCertDevice : public issuance_test::TokenLoginTest {};
+
+TEST_F(KeyCertDevice, TheKeyPairIsMadeOnTheSessionsTokenAndSavedWithItsCertificate)
+{
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    const std::string before = TokenObjects();
+    vocabulary::IdReqInterface builder;
+    ASSERT_NO_FATAL_FAILURE(FillRequest(builder, doc.get()));
+    KeyCertRunOptions o;
+    o.policyName = u"Demo"_s;
+    o.subscriberText = u"Jan Kowalski"_s;
+    o.friendlyName = u"$(ClientDisplayName)"_s;
+    o.passwordMode = 1;
+    prompts.Answer(1, Pki().user_pin);
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const QString report = Report(dlg);
+    EXPECT_EQ(prompts.asked.size(), 3u);
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << report.toStdString();
+    EXPECT_TRUE(report.contains(GetResString(IDS_KEY_IN_ROV_HSM).trimmed())) << report.toStdString();
+
+    script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        for (int id : {5301, 5302})
+            gui::ctrl<QLineEdit>(&d, id)->setText(u"Tajne-Haslo-123"_s);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+        return d.result();
+    });
+    gui::ctrl<QLineEdit>(&dlg, kFolderEdit)->setText(base);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    script.CheckDone();
+    ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+    const std::string p12 = (base + u"/%1.p12"_s.arg(certId)).toStdString();
+    const std::string certPem = scratch("cert.pem"), keyPem = scratch("key.pem"), pubDer = scratch("pub.der");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-clcerts", "-nokeys", "-out",
+                                certPem}),
+              0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-nocerts", "-nodes", "-out",
+                                keyPem}),
+              0);
+    EXPECT_EQ(Out({"x509", "-in", certPem, "-noout", "-pubkey"}), Out({"pkey", "-in", keyPem, "-pubout"}));
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), certPem}), 0);
+    // The success line names the id the token gave the pair: its key identifier.
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", keyPem, "-pubout", "-outform", "DER", "-out", pubDer}), 0);
+    const QByteArray spki = ReadAll(QString::fromStdString(pubDer));
+    const std::string keyId =
+        testpki::KeyIdentifierHex(reinterpret_cast<const unsigned char*>(spki.constData()), size_t(spki.size()));
+    ASSERT_FALSE(keyId.empty());
+    EXPECT_TRUE(report.toLower().contains(u"hash id = 0x"_s + QString::fromStdString(keyId))) << report.toStdString();
+    EXPECT_EQ(TokenObjects(), before);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The certificate for a key pair made for it: the pair is generated, its
-// public key goes to the CA in a signed certificate-issue request, the reply
-// is checked (the certificate must carry the key) and the pair and the
+// The certificate for a key pair made for it: the pair is generated (on the
+// session's token, in software for a login from files), its public key goes
+// to the CA in a signed certificate-issue request, the reply is checked
+// (the certificate must carry the key) and the pair and the
 // certificate are kept. Saving writes them as one PKCS#12 file (owner-only,
 // under a generated, typed or no password) or as separate key and
 // certificate files, and prints the password envelope, the identification
@@ -28,6 +29,8 @@ class CStrReplacer;
 namespace vocabulary {
 class IdReqInterface;
 }
+
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace issuance {
 
@@ -118,5 +121,21 @@ void WriteManualReportLine(const KeyRunPrints& options, const CTokenPersParams& 
 // every print is counted on it.
 bool PrintDocument(const DocumentPrint& document, const CTokenPersParams& params, const CStrReplacer& tags,
                    DocumentRecord* record = nullptr);
+
+// The session's key device, where the key pair runs make their pairs: the
+// token of a login with a PKCS#11 token; null for a login from key files or
+// a PKCS#12 file.
+pkcs11_t* SessionKeyDevice(CRovDoc& doc);
+
+// How the key pair runs make a pair on a device: the algorithm, length and
+// curve given, taken out whole for the files, the success line showing the
+// key id the device gave it.
+KeyGenParams DeviceKeyGen(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                          IReportSink* report);
+
+// The key pair made on the device, as OpenSSL's, the caller's to free; null
+// when none was made (the generator writes its own failure lines).
+EVP_PKEY* NewKeyPairOnDevice(pkcs11_t* device, int32_t algorithm, int32_t length, const QString& curve,
+                             IReportSink* report);
 
 } // namespace issuance

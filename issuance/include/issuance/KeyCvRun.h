@@ -13,7 +13,6 @@
 #include <cstdint>
 
 class Cpkey;
-class CRovDoc;
 class CVCert;
 typedef struct pkcs11_st pkcs11_t;
 
@@ -40,10 +39,6 @@ struct KeyCvRunOptions : KeyRunPrints {
     QString keyFrom, keyTo, certFrom, certTo;
     bool publish = false;
 };
-
-// The session's key device: the token of a login with a PKCS#11 token;
-// null for a login from key files or a PKCS#12 file.
-pkcs11_t* SessionKeyDevice(CRovDoc& doc);
 
 // The key pair of the builder's algorithm (ECDSA on secp256r1 when the
 // builder names none), made on the device (taken out of it whole, for the
