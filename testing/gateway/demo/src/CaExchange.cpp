@@ -520,6 +520,8 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
             p10req_free(&p10);
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
+        if (ctx.change_response)
+            ctx.change_response(call.name, raw);
         gateway::Reply r{0, {}};
         for (const auto& p : f->outputs)
             r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(ctx.SignReply(raw, request->bytes))

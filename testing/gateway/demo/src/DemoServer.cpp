@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include "tarnel_paths.h"
 
@@ -48,6 +49,8 @@ struct DemoServer::Impl {
     std::unique_ptr<DemoCa> ca;
     std::vector<Credential> credentials;
     std::unique_ptr<Context> context;
+    std::mutex change_mutex;
+    ResponseChange change;
 };
 
 DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::make_unique<Impl>())
@@ -141,7 +144,12 @@ void DemoServer::Install(gateway::Gateway& gw)
     Impl& d = *impl_;
     remote_gateway::ExpectCatalogue(gw);
     auto log = d.options.log;
-    d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key});
+    d.context = std::make_unique<Context>(
+        Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key, [&d](const std::string& name, dask_res_st* res) {
+                    std::lock_guard lock(d.change_mutex);
+                    if (d.change)
+                        d.change(name, res);
+                }});
     Context& ctx = *d.context;
     InstallSession(ctx);
     InstallLists(ctx);
@@ -194,6 +202,12 @@ void DemoServer::Install(gateway::Gateway& gw)
             return gateway::Reply{gateway::kUnknownFunction, {}};
         });
     }
+}
+
+void DemoServer::SetResponseChange(ResponseChange change)
+{
+    std::lock_guard lock(impl_->change_mutex);
+    impl_->change = std::move(change);
 }
 
 const std::vector<Credential>& DemoServer::Credentials() const

@@ -60,6 +60,8 @@ struct Context {
     std::function<void(const std::string&)> log;
     std::set<std::string> handled; // remote names with a handler
     std::string reply_cert, reply_key; // the server's certificate and key (PEM), which sign replies
+    // Changes a CA-management response before it is signed (the remote name, the response).
+    std::function<void(const std::string&, dask_res_st*)> change_response;
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.
