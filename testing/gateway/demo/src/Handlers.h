@@ -151,6 +151,7 @@ struct CaAnswer {
     std::string cert_der, request_der; // a certificate, a PKCS#10 request
     std::string cvc_der;               // a card-verifiable certificate
     std::string wrapped_key_der;       // a key the CA made, enveloped for the operator
+    int32_t request_id = 0;            // the request's record (a case), 0: none
     // With a refusal: its reason, answered as a signed response that carries
     // the result (without one the call itself fails).
     std::string refusal_reason;
