@@ -8,7 +8,9 @@
 #include "core/CaRequest.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
+#include "core/KypCert.h"
 #include "core/KypDask.h"
+#include "core/KypKey.h"
 #include "core/KypP7.h"
 #include "core/RandomString.h"
 #include "core/ReportSink.h"
@@ -307,6 +309,11 @@ void BatchP12Run::Run()
         }
         if (result != 0) {
             Count(&BatchCounters::failedIssues);
+            if (rec.certId > 0) {
+                // A certificate came without a key that goes with it.
+                ErrorLine(kLineInProgress, FormatRes(IDS_BATCH_SAVE_ERROR, n), true);
+                m_input.AppendRecordLine(s.badRecords, n);
+            }
         } else {
             WaitWhilePaused();
             const int saved = Save(rec, n);
@@ -340,26 +347,39 @@ int BatchP12Run::Issue(Record& rec)
         }
     } lines;
     lines.run = this;
-    // The key pair: on the session's token, in software without one.
-    const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
-    const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
-    Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
-    const auto keyStart = std::chrono::steady_clock::now();
-    const QString curve = m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve;
-    const bool rsa = m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1;
-    if (pkcs11_t* device = SessionKeyDevice(m_doc); device && (rsa || m_builder.m_iKeyAlgorithm == 3)) {
-        rec.key.reset(NewKeyPairOnDevice(device, rsa ? kKeyAlgRsa : kKeyAlgEcdsa, bits, curve, &lines));
-    } else if (m_builder.m_iKeyAlgorithm == 3) {
-        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.toLatin1().constData()));
-    } else if (rsa) {
-        rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+    const bool caKey = m_settings.keySource == kKeyGenCa;
+    // The CA's pair: only its kind is known before the reply.
+    Cpkey caPair;
+    if (caKey) {
+        KeyGenParams gen;
+        gen.reportMode = 1;
+        gen.place = kKeyGenCa;
+        gen.algorithm = m_builder.m_iKeyAlgorithm > 0 ? m_builder.m_iKeyAlgorithm : kKeyAlgRsa;
+        gen.report = &lines;
+        if (!caPair.GenerateOnToken(gen))
+            return kNoKeyPair;
+    } else {
+        // The key pair: on the session's token, in software without one.
+        const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
+        const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
+        Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
+        const auto keyStart = std::chrono::steady_clock::now();
+        const QString curve = m_builder.m_strNamedCurve.isEmpty() ? u"prime256v1"_s : m_builder.m_strNamedCurve;
+        const bool rsa = m_builder.m_iKeyAlgorithm == 1 || m_builder.m_iKeyAlgorithm == -1;
+        if (pkcs11_t* device = SessionKeyDevice(m_doc); device && (rsa || m_builder.m_iKeyAlgorithm == 3)) {
+            rec.key.reset(NewKeyPairOnDevice(device, rsa ? kKeyAlgRsa : kKeyAlgEcdsa, bits, curve, &lines));
+        } else if (m_builder.m_iKeyAlgorithm == 3) {
+            rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.toLatin1().constData()));
+        } else if (rsa) {
+            rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+        }
+        m_timings.keyGeneration += Nanoseconds(keyStart);
+        if (!rec.key) {
+            Line(kLineFailed, GetResString(IDS_BATCH_KEY_FAILED), false, true);
+            return kNoKeyPair;
+        }
+        Line(kLineSucceeded, GetResString(IDS_BATCH_KEY_GENERATED), false, true);
     }
-    m_timings.keyGeneration += Nanoseconds(keyStart);
-    if (!rec.key) {
-        Line(kLineFailed, GetResString(IDS_BATCH_KEY_FAILED), false, true);
-        return kNoKeyPair;
-    }
-    Line(kLineSucceeded, GetResString(IDS_BATCH_KEY_GENERATED), false, true);
 
     Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_MAKING), false, true);
     // A fresh request and envelope for every record.
@@ -373,7 +393,7 @@ int BatchP12Run::Issue(Record& rec)
             return r;
 
     KypKey publicKey;
-    {
+    if (!caKey) {
         unsigned char* der = nullptr;
         const int len = i2d_PUBKEY(rec.key.get(), &der);
         const int r = len > 0 ? pkey_new_mem(&publicKey.key, KYP_FORMAT_DER, der, static_cast<uint32_t>(len)) : -1;
@@ -391,7 +411,11 @@ int BatchP12Run::Issue(Record& rec)
     const QByteArray keyFrom = m_builder.m_strKeyValidFrom.toLatin1(), keyTo = m_builder.m_strKeyValidTo.toLatin1();
     const QByteArray certFrom = m_builder.m_strCertValidFrom.toLatin1(),
                      certTo = m_builder.m_strCertValidTo.toLatin1();
-    if (dask_req_set_pubkey(req, publicKey.key) != KYP_OK || dask_req_set_client_id(req, rec.subscriberId) != KYP_OK ||
+    if (caKey) {
+        Line(kLineInProgress, GetResString(IDS_REQUEST_CA_KEYS), false, false);
+        AskForCaKey(request, m_doc);
+    }
+    if ((!caKey && dask_req_set_pubkey(req, publicKey.key) != KYP_OK) || dask_req_set_client_id(req, rec.subscriberId) != KYP_OK ||
         dask_req_set_policy_id(req, m_settings.policyId) != KYP_OK ||
         (!keyFrom.isEmpty() && dask_req_set_key_validity_str(req, keyFrom.constData(), keyTo.constData()) != KYP_OK) ||
         (!certFrom.isEmpty() &&
@@ -441,7 +465,7 @@ int BatchP12Run::Issue(Record& rec)
         Line(kLineSucceeded, GetResString(IDS_BATCH_NO_CERT_YET), false, true);
         return kNoCertificateYet;
     }
-    // The certificate must be the one of the key sent.
+    // The certificate must be the one of the key.
     x509cert_t* cert = nullptr;
     buffer_t* der = buffer_new();
     if (dask_res_get_cert(res.GetHandle(), &cert) == KYP_OK && cert && der &&
@@ -450,6 +474,18 @@ int BatchP12Run::Issue(Record& rec)
         rec.cert.reset(d2i_X509(nullptr, &p, static_cast<long>(buffer_size(der))));
     }
     buffer_free(&der);
+    if (caKey) {
+        // The CA's pair, which must be the certificate's.
+        Cx509cert issued;
+        issued.dask_res_get_cert(res); // taken over: read above first
+        if (const int taken = TakeCaKey(m_doc, res, issued, caPair,
+                                        [this](const QString& text, bool withTime) {
+                                            Line(kLineFailed, text, false, withTime);
+                                        });
+            taken != 0)
+            return taken;
+        rec.key.reset(NewPrivateKey(caPair));
+    }
     if (!rec.cert || X509_check_private_key(rec.cert.get(), rec.key.get()) != 1) {
         Line(kLineFailed, GetResString(IDS_BATCH_CERT_KEY_MISMATCH), false, true);
         return kWrongCertificate;

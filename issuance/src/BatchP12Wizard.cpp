@@ -1,5 +1,6 @@
 #include "issuance/BatchP12Wizard.h"
 
+#include "core/KypKey.h"
 #include "core/RovOption.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ BatchP12Settings BatchP12SettingsFrom(const requests::CDlgReqKeyCert::DATA& requ
     BatchP12Settings s;
     s.policyId = request.m_iCbxCertPolicy;
     s.policyName = request.m_strCbxCertPolicy;
+    s.keySource = options.GetP12KeyGenType() == kKeyGenCa ? kKeyGenCa : kKeyGenHsm;
     s.registrationMode = batch.m_iAccountMode;
     s.updateMode = batch.m_bBtnSkipDifferent ? 1 : 0;
     s.inputFile = batch.m_strBatchFile;

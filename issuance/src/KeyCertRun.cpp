@@ -54,26 +54,9 @@ constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
 using EvpKeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
 
-// The whole key pair as OpenSSL's; null for a key whose private part stays on a token.
 EvpKeyPtr PrivateKey(const Cpkey& key)
 {
-    const pkey_t* k = key.GetHandle();
-    Secret der;
-    uint32_t length = 0;
-    const auto write = [&](auto writer, const auto* part) {
-        if (!part || writer(part, nullptr, &length) != KYP_ERR_BUFFER_SMALL || length == 0)
-            return false;
-        der.bytes.resize(static_cast<qsizetype>(length));
-        return writer(part, reinterpret_cast<unsigned char*>(der.bytes.data()), &length) == KYP_OK;
-    };
-    const bool written = k && (write(rsa_write_mem_priv, pkey_get_rsa(k)) || write(dsa_write_mem_priv, pkey_get_dsa(k)) ||
-                               write(ecc_write_mem_priv, pkey_get_ecc(k)));
-    if (!written)
-        return {nullptr, EVP_PKEY_free};
-    const auto* p = reinterpret_cast<const unsigned char*>(der.bytes.constData());
-    EvpKeyPtr out(d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(length)), EVP_PKEY_free);
-    ERR_clear_error();
-    return out;
+    return {NewPrivateKey(key), EVP_PKEY_free};
 }
 
 X509Ptr Certificate(const Cx509cert& cert)
@@ -101,25 +84,10 @@ int SendForCaKey(CTokenPersParams& p, CRovDoc& doc, const carequest::Bytes& sent
     int keyResult = 0;
     const int result = SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         out.cert.dask_res_get_cert(res);
-        keyResult = requests::TakeWrappedKey(doc, [&](const QString& text) { p.Report(kFailure, text); }, res, key);
-        if (keyResult == requests::kWrappedKeyAbsent) {
-            // A certificate without its key is of no use here.
-            p.Report(kFailure, FormatRes(IDS_WRAPPED_KEY_WRONG, requests::kWrappedKeyAbsent));
-            keyResult = kNoKeyPair + 1;
+        keyResult = TakeCaKey(doc, res, out.cert, key,
+                              [&](const QString& text, bool withTime) { p.Report(kFailure, text, false, withTime); });
+        if (keyResult != 0)
             return false;
-        }
-        if (keyResult != 0) {
-            p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, u"p7env_decrypt_data"_s, keyResult), false, false);
-            return false;
-        }
-        const EvpKeyPtr evp = PrivateKey(key);
-        const X509Ptr cert = Certificate(out.cert);
-        if (!evp || !cert || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), evp.get()) != 1) {
-            ERR_clear_error();
-            p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, GetResString(IDS_BATCH_CERT_KEY_MISMATCH)));
-            keyResult = carequest::kWrongReply;
-            return false;
-        }
         if (!key.CopyTo(out.key)) {
             p.Report(kFailure, GetResString(IDS_BATCH_KEY_FAILED));
             keyResult = kNoKeyPair + 1;
@@ -181,8 +149,7 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     r.dask_req_set_extensions(extensions);
     if (caKey) {
         p.Report(kRunning, GetResString(IDS_REQUEST_CA_KEYS));
-        r.dask_req_set_wrapping_cert(const_cast<Cx509cert&>(doc.GetOperatorCert()));
-        r.dask_req_set_gen_key(1);
+        AskForCaKey(r, doc);
     } else {
         r.dask_req_set_pubkey(key);
     }
@@ -294,6 +261,55 @@ QString Stamped(QString pattern, int copy)
 }
 
 } // namespace
+
+EVP_PKEY* NewPrivateKey(const Cpkey& key)
+{
+    const pkey_t* k = key.GetHandle();
+    Secret der;
+    uint32_t length = 0;
+    const auto write = [&](auto writer, const auto* part) {
+        if (!part || writer(part, nullptr, &length) != KYP_ERR_BUFFER_SMALL || length == 0)
+            return false;
+        der.bytes.resize(static_cast<qsizetype>(length));
+        return writer(part, reinterpret_cast<unsigned char*>(der.bytes.data()), &length) == KYP_OK;
+    };
+    const bool written = k && (write(rsa_write_mem_priv, pkey_get_rsa(k)) || write(dsa_write_mem_priv, pkey_get_dsa(k)) ||
+                               write(ecc_write_mem_priv, pkey_get_ecc(k)));
+    if (!written)
+        return nullptr;
+    const auto* p = reinterpret_cast<const unsigned char*>(der.bytes.constData());
+    EVP_PKEY* out = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(length));
+    ERR_clear_error();
+    return out;
+}
+
+void AskForCaKey(Cdask_req& request, CRovDoc& doc)
+{
+    request.dask_req_set_wrapping_cert(const_cast<Cx509cert&>(doc.GetOperatorCert()));
+    request.dask_req_set_gen_key(1);
+}
+
+int TakeCaKey(CRovDoc& doc, Cdask_res& res, const Cx509cert& cert, Cpkey& key, const ReplyFailure& failed)
+{
+    const int taken = requests::TakeWrappedKey(doc, [&](const QString& text) { failed(text, true); }, res, key);
+    if (taken == requests::kWrappedKeyAbsent) {
+        // A certificate without its key is of no use here.
+        failed(FormatRes(IDS_WRAPPED_KEY_WRONG, requests::kWrappedKeyAbsent), true);
+        return kCaKeyAbsent;
+    }
+    if (taken != 0) {
+        failed(FormatRes(IDS_FUNCTION_FAILED, u"p7env_decrypt_data"_s, taken), false);
+        return taken;
+    }
+    const EvpKeyPtr evp = PrivateKey(key);
+    const X509Ptr x509 = Certificate(cert);
+    if (!evp || !x509 || EVP_PKEY_eq(X509_get0_pubkey(x509.get()), evp.get()) != 1) {
+        ERR_clear_error();
+        failed(FormatRes(IDS_RUN_REPLY_NOT_MATCHING, GetResString(IDS_BATCH_CERT_KEY_MISMATCH)), true);
+        return carequest::kWrongReply;
+    }
+    return 0;
+}
 
 int IssueKeyAndCertificate(const KeyCertRunOptions& options, vocabulary::IdReqInterface& builder,
                            CTokenPersParams& params, CRovDoc& doc, KeyCertResult& result)

@@ -2,6 +2,7 @@
 // program's options.
 #include "issuance/BatchP12Wizard.h"
 
+#include "core/KypKey.h"
 #include "core/RovOption.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +59,12 @@ TEST(BatchWizard, TheSettingsComeFromTheWizardsRecordsAndTheOptions)
     options.SetLabelTemplateDir(u"/etykiety"_s);
     options.SetLabelOutputDir(u"/wydruki"_s);
     options.SetLabelPrintProg(u"/usr/bin/lp %f"_s);
+    options.SetP12KeyGenType(kKeyGenCa);
 
     const issuance::BatchP12Settings s = issuance::BatchP12SettingsFrom(request, batch, options);
     EXPECT_EQ(s.policyId, 7);
     EXPECT_EQ(s.policyName, u"Certyfikaty osobiste"_s);
+    EXPECT_EQ(s.keySource, kKeyGenCa);
     EXPECT_EQ(s.registrationMode, 2);
     EXPECT_EQ(s.updateMode, 1);
     EXPECT_EQ(s.inputFile, u"/dane/wsad.txt"_s);

@@ -1,6 +1,7 @@
 // The batch PKCS#12 issuance run without its window: for every record of a
 // range of a subscriber import file it registers the subscriber, fills the
-// request content from the record, makes a key pair, has the CA issue the
+// request content from the record, makes a key pair (or has the CA make it
+// and send it back enveloped for the operator), has the CA issue the
 // certificate (request 1005), writes key and certificate as one PKCS#12 file
 // (owner-only) under a generated or given password, prints the password
 // envelope, and keeps the operations and error logs, the good and bad
@@ -68,6 +69,7 @@ public:
 struct BatchP12Settings {
     int32_t policyId = 0;
     QString policyName;
+    int keySource = 2;    // 3: the CA makes each key pair; any other value: the run does
     int registrationMode = 0;  // 0 find or create, 1 create, 2 must exist
     int updateMode = 0;        // 1: a record whose data differ is skipped
     QString inputFile;

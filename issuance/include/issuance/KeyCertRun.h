@@ -25,6 +25,9 @@
 
 class CRovDoc;
 class CStrReplacer;
+class Cdask_req;
+class Cdask_res;
+typedef struct evp_pkey_st EVP_PKEY;
 
 namespace vocabulary {
 class IdReqInterface;
@@ -89,6 +92,27 @@ struct KeyCertResult {
     // The name patterns, tags replaced ("$(GUID)" stays until a file is written).
     QString dirName, p12Name, friendlyName, keyName, certName, pubName;
 };
+
+// The whole key pair as OpenSSL's, the caller's to free; null for a key
+// whose private part stays on a token.
+EVP_PKEY* NewPrivateKey(const Cpkey& key);
+
+// The request orders the CA to make the key pair: it carries no public key
+// but the operator's certificate, for which the CA envelopes the private key.
+void AskForCaKey(Cdask_req& request, CRovDoc& doc);
+
+// Writes a failure line of a reply, with or without its time.
+using ReplyFailure = std::function<void(const QString& text, bool withTime)>;
+
+// Codes of a reply whose CA-made key cannot be used.
+inline constexpr int kCaKeyAbsent = 9474;
+
+// The key pair the CA made, from its response: decrypted with the
+// operator's key into key (its kind already set) and checked to be the pair
+// of cert. 0, kCaKeyAbsent for a response without a key, the decryption's
+// code, or carequest's kWrongReply for a key that is not the certificate's;
+// each failure written through failed first.
+int TakeCaKey(CRovDoc& doc, Cdask_res& res, const Cx509cert& cert, Cpkey& key, const ReplyFailure& failed);
 
 // The issue: 0 when the request was carried out (params.certId above 0:
 // issued; 0: waiting for acceptance), kRunAborted, or the code of what

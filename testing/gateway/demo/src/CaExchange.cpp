@@ -36,6 +36,7 @@ constexpr int64_t kFirstSerial = 0x1000;
 constexpr int kReasonHold = 6;
 // A certificate's statuses once it has left the valid one (53).
 constexpr int32_t kCertSuspended = 56, kCertRevoked = 57;
+constexpr int32_t kCaseDone = 84, kIssueCase = 5; // a case's status carried out; the issue's case type
 constexpr int kMaxReason = 10; // aACompromise
 // Reasons no certificate is revoked for: 7 is not used, 8 (removeFromCRL)
 // only takes an entry out of a delta CRL.
@@ -203,6 +204,18 @@ bool MakeWrappedKey(const std::string& wrapping_der, const std::string& curve, s
     return true;
 }
 
+// The record of an issue request carried out at once: a case of the
+// policy, for the subscriber (or the subject when none is stored); its id.
+int32_t RecordIssueCase(Context& ctx, const Account& who, int32_t client, int32_t policy, const std::string& subject)
+{
+    const auto subscriber = client > 0 ? ctx.store.Get("Client", client) : std::nullopt;
+    const int64_t now = time(nullptr);
+    Object row{"Case", 0, who.vspace, 0, kCaseDone, 0, kIssueCase, policy, now, {}};
+    row.cells = {"", "Zrealizowany", "Wydanie certyfikatu",
+                 subscriber && subscriber->cells.size() > 2 ? subscriber->cells[2] : SubjectText(subject), DateText(now)};
+    return ctx.store.Put(row);
+}
+
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
     if (IsCvIssue(ctx, req, IntField(req, DASK_F_POLICY_ID, 0)))
@@ -248,6 +261,7 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     if (!archived.empty())
         KeepArchivedKey(ctx, a.cert_id, archived);
     a.wrapped_key_der = std::move(wrapped);
+    a.request_id = RecordIssueCase(ctx, who, IntField(req, DASK_F_CLIENT_ID, 0), policy, subject);
     return a;
 }
 
@@ -497,6 +511,8 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
             dask_res_set_cert_id(raw, a.cert_id);
         if (a.crl_id)
             dask_res_set_crl_id(raw, a.crl_id);
+        if (a.request_id)
+            dask_res_set_request_id(raw, a.request_id);
         x509cert_t* cert = nullptr;
         if (!a.cert_der.empty() && (x509cert_new_mem(&cert, KYP_FORMAT_DER, a.cert_der.data(),
                                                      static_cast<uint32_t>(a.cert_der.size())) != KYP_OK ||
@@ -526,6 +542,8 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
             p10req_free(&p10);
             return gateway::Reply{gateway::kInvalidOutput, {}};
         }
+        if (ctx.change_response)
+            ctx.change_response(call.name, raw);
         gateway::Reply r{0, {}};
         for (const auto& p : f->outputs)
             r.outputs.push_back(p.type == remote::BrixType::Binary ? gateway::Value::Binary(ctx.SignReply(raw, request->bytes))

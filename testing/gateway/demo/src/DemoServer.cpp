@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 #include "tarnel_paths.h"
 
@@ -76,6 +77,8 @@ struct DemoServer::Impl {
     std::vector<Credential> credentials;
     std::unique_ptr<Context> context;
     std::string ka_cert, ka_key;
+    std::mutex change_mutex;
+    ResponseChange change;
 };
 
 DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::make_unique<Impl>())
@@ -173,7 +176,11 @@ void DemoServer::Install(gateway::Gateway& gw)
     remote_gateway::ExpectCatalogue(gw);
     auto log = d.options.log;
     d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key,
-                                                     d.ka_cert, d.ka_key});
+                                                  d.ka_cert, d.ka_key, [&d](const std::string& name, dask_res_st* res) {
+                                                      std::lock_guard lock(d.change_mutex);
+                                                      if (d.change)
+                                                          d.change(name, res);
+                                                  }});
     Context& ctx = *d.context;
     InstallSession(ctx);
     InstallLists(ctx);
@@ -228,6 +235,12 @@ void DemoServer::Install(gateway::Gateway& gw)
             return gateway::Reply{gateway::kUnknownFunction, {}};
         });
     }
+}
+
+void DemoServer::SetResponseChange(ResponseChange change)
+{
+    std::lock_guard lock(impl_->change_mutex);
+    impl_->change = std::move(change);
 }
 
 const std::vector<Credential>& DemoServer::Credentials() const

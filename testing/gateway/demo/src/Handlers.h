@@ -61,6 +61,8 @@ struct Context {
     std::set<std::string> handled; // remote names with a handler
     std::string reply_cert, reply_key; // the server's certificate and key (PEM), which sign replies
     std::string ka_cert, ka_key;       // the listed KA certificates' certificate and key (PEM)
+    // Changes a CA-management response before it is signed (the remote name, the response).
+    std::function<void(const std::string&, dask_res_st*)> change_response;
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.
@@ -150,6 +152,7 @@ struct CaAnswer {
     std::string cert_der, request_der; // a certificate, a PKCS#10 request
     std::string cvc_der;               // a card-verifiable certificate
     std::string wrapped_key_der;       // a key the CA made, enveloped for the operator
+    int32_t request_id = 0;            // the request's record (a case), 0: none
     // With a refusal: its reason, answered as a signed response that carries
     // the result (without one the call itself fails).
     std::string refusal_reason;

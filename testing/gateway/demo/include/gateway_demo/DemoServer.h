@@ -21,9 +21,15 @@
 #include <string>
 #include <vector>
 
+struct dask_res_st;
+
 namespace gateway_demo {
 
 class Store;
+
+// Changes a CA-management response before the server signs it, given the
+// remote function's name.
+using ResponseChange = std::function<void(const std::string& function, dask_res_st* response)>;
 
 struct Options {
     std::string database;    // the store's file
@@ -54,6 +60,10 @@ public:
     void Configure(gateway::Config& config) const;
     // Registers every catalogue signature and the handlers.
     void Install(gateway::Gateway& gw);
+
+    // Tests: every CA-management response goes through change before it is
+    // signed, for answers the demo CA would not give; none clears it.
+    void SetResponseChange(ResponseChange change);
 
     const std::vector<Credential>& Credentials() const;
     // The demo CA's certificate (PEM file).
