@@ -5,6 +5,7 @@
 #include "personalization/TokenPersPkcs11.h"
 
 #include "issuance/KeyCertRun.h"
+#include "issuance/RequestTags.h"
 
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -71,13 +73,10 @@ void AddCertificateTags(const CTokenPersParams& p, CStrReplacer& tags)
 {
     if (!p.certEntries)
         return;
-    const auto& builders = *p.certEntries;
-    for (size_t i = 0; i < builders.size(); ++i) {
-        if (builders.size() == 1)
-            builders[i]->m_tags.ExportTo(tags);
-        else
-            builders[i]->m_tags.ExportToPrefixed(u"$(Cert[%1])"_s.arg(i), tags);
-    }
+    std::vector<const CSmartTag*> entries;
+    for (const auto& builder : *p.certEntries)
+        entries.push_back(&builder->m_tags);
+    issuance::AddCertificateTags(entries, tags);
 }
 
 // The placeholders whose values never leave the printout: the run's codes
