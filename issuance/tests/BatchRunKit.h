@@ -71,6 +71,15 @@ inline QString FromUtf16(const QByteArray& bytes)
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
 }
 
+// What the run's window would show: its report and error lines, and its end.
+struct RunView : issuance::IBatchRunView {
+    void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
+    void AddErrorLine(int, const QString& text, bool) override { errors << text; }
+    void OnRunFinished() override { finished = true; }
+    QStringList lines, errors;
+    bool finished = false;
+};
+
 // Session: the fixture that opens the session (doc) in its SetUp.
 template <class Session>
 class BatchRunOn : public Session {

@@ -1,15 +1,18 @@
-// A run window of the tests' own on the frame, and a bounded wait for the
-// window thread.
+// A run window of the tests' own on the frame, what openssl prints, and a
+// bounded wait for the window thread.
 #pragma once
 
 #include "issuance/DlgPersInfoFrame.h"
+#include "testpki/testkit.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace issuance_test {
 
@@ -31,6 +34,13 @@ private:
     issuance::CTokenPersParams m_block;
     Work_ m_work;
 };
+
+// What openssl printed; "(failed)" when it failed.
+inline std::string Out(const std::vector<std::string>& args)
+{
+    std::string out;
+    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
 
 // Runs the window thread until the condition holds; false after a generous
 // bound, so that a broken run fails instead of hanging the test.

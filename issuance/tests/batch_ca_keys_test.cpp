@@ -3,6 +3,7 @@
 // reply whose key is missing or is not the certificate's makes the record a
 // failed issue while the run goes on.
 #include "BatchRunKit.h"
+#include "RunTestKit.h"
 
 #include "issuance/BatchP12Run.h"
 
@@ -23,19 +24,9 @@ using namespace batch_kit;
 
 namespace {
 
-struct View : issuance::IBatchRunView {
-    void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
-    void AddErrorLine(int, const QString& text, bool) override { errors << text; }
-    void OnRunFinished() override { finished = true; }
-    QStringList lines, errors;
-    bool finished = false;
-};
+using View = batch_kit::RunView;
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 class BatchCaKeys : public BatchRunBase {
 protected:

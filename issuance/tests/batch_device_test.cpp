@@ -2,6 +2,7 @@
 // key pair is made on the token (a SoftHSM2 copy of the test's own), taken
 // out whole and saved with the certificate the demo CA issued for it.
 #include "BatchRunKit.h"
+#include "RunTestKit.h"
 #include "TokenLoginKit.h"
 
 #include "issuance/BatchP12Run.h"
@@ -14,19 +15,9 @@ using namespace batch_kit;
 
 namespace {
 
-struct View : issuance::IBatchRunView {
-    void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
-    void AddErrorLine(int, const QString& text, bool) override { errors << text; }
-    void OnRunFinished() override { finished = true; }
-    QStringList lines, errors;
-    bool finished = false;
-};
+using View = batch_kit::RunView;
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 using BatchDevice = BatchRunOn<issuance_test::TokenSessionTest>;
 

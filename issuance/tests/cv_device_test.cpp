@@ -29,11 +29,7 @@ using issuance_test::WaitFor;
 
 namespace {
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 class CvDevice : public issuance_test::TokenLoginTest {
 protected:

@@ -40,11 +40,7 @@ namespace {
 
 constexpr int kSaveAndPrint = 22627;
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 class CvRun : public ServerTest {
 protected:

@@ -2,6 +2,7 @@
 // certificate and the certificate the demo CA issues for it are saved as a
 // PKCS#12 file that openssl opens with the generated password; the password
 // reaches only the printed envelope, whose file is gone after printing.
+#include "ContentKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 #include "ShotKit.h"
@@ -39,11 +40,7 @@ namespace {
 
 constexpr int kSaveAndPrint = 22788, kFolderEdit = 22787, kClose = 22792;
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -51,27 +48,11 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The request content of policy 2 with the subject the operator would enter.
+// The request content of policy 2; a fatal failure when it does not check.
 void FillRequest(vocabulary::IdReqInterface& b, CRovDoc* doc)
 {
-    b.m_pDoc = doc;
-    b.m_iPolicyId = 2;
-    ASSERT_TRUE(b.LoadPolicyXml()) << b.GetLastError().toStdString();
-    bool allValid = false;
-    CStrReplacer tags;
-    b.AddSubjectAltNamesAndCheck(tags, allValid);
-    for (const auto& [name, value] : {std::pair{"commonName", "Jan Kowalski"}, std::pair{"countryName", "PL"}}) {
-        vocabulary::CDlgRDN_DATA rdn;
-        rdn.label = QString::fromUtf8(name);
-        rdn.attributeName = QString::fromUtf8(name);
-        rdn.defaultValue = QString::fromUtf8(value);
-        rdn.charset = u"utf8"_s;
-        rdn.editable = 1;
-        b.m_items.insert(b.m_items.begin(), vocabulary::ReqItem{-1, rdn});
-    }
-    QString text, message;
-    int row = 0;
-    ASSERT_TRUE(b.CheckItems(text, row, message, true)) << message.toStdString();
+    const QString error = issuance_test::FillDemoContent(b, doc);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 }
 
 class KeyCertRun : public OpenSessionTest {

@@ -59,11 +59,7 @@ protected:
     QString base;
 };
 
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
+using issuance_test::Out;
 
 TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVerifies)
 {

@@ -4,7 +4,7 @@
 // a central card request to a subscriber.
 #include "SessionFixture.h"
 #include "DialogKit.h"
-#include "../../shell/tests/ShellSession.h"
+#include "TokenPolicyData.h"
 
 #include "requests/DlgReqToken.h"
 #include "requests/DlgReqTokenPolicy.h"
@@ -54,53 +54,6 @@ using requests_test::Shots;
 
 namespace {
 
-// Token policy 1 with two certificate configurations (handles 1 and 2), and
-// a model that maps only handle index 0 and prints nothing.
-const std::string kExtraData = R"(
-kind TokenPolicyCert
-  ID | Polityka
-row TokenPolicyCert 901 vspace=1 | Certyfikaty osobiste
-row TokenPolicyCert 902 vspace=1 | Certyfikaty serwerów
-load GetTokenPolicyCert 901 | tokenPolicyId=1 | caId=1 | certPolicyId=1 | handleId=1 | keyValidity=63072000 | certValidity=31536000
-load GetTokenPolicyCert 902 | tokenPolicyId=1 | caId=1 | certPolicyId=2 | handleId=2
-
-row TokenModel 3 status=69 created=2026-01-05 | Aktywny | Karta bez nadruku | Karta kryptograficzna | PKCS#11
-load GetTokenModelByID 3 | tokenType=1 | name=Karta bez nadruku | description=Karta z jednym slotem | hasChip=1 | chipApiType=1 | pkcs11Library=/usr/lib/softhsm/libsofthsm2.so | modelData=@models/card.xml
-)";
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Certificate policy 1 with a subject: a country the operator types, a fixed
-// organization and a common name the subscriber's display name fills and
-// nobody may change.
-void WriteProfileAndMap(const std::string& dir)
-{
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = ReadAll(source / "profiles/personal.xml");
-    profile.insert(profile.find("</x509Profile>"),
-                   "<subject>"
-                   "<relativeDistinguishedName name=\"countryName\" label=\"Kraj\" charset=\"printable\" required=\"1\" "
-                   "editable=\"1\" hide=\"0\"></relativeDistinguishedName>"
-                   "<relativeDistinguishedName name=\"organizationName\" label=\"Organizacja\" charset=\"utf8\" required=\"1\" "
-                   "editable=\"0\" hide=\"0\">Demo CA</relativeDistinguishedName>"
-                   "<relativeDistinguishedName name=\"commonName\" label=\"Nazwa\" charset=\"utf8\" required=\"1\" "
-                   "editable=\"1\" hide=\"0\"></relativeDistinguishedName>"
-                   "</subject>\n");
-    std::string map = ReadAll(source / "maps/personal.xml");
-    map.insert(map.find("<Elem "), "<Elem activity=\"0\" modify=\"0\"></Elem>\n  "
-                                  "<Elem activity=\"0\" modify=\"0\"></Elem>\n  "
-                                  "<Elem activity=\"1\" modify=\"0\">$(ClientDisplayName)</Elem>\n  ");
-    std::filesystem::create_directory(dir + "/token");
-    std::ofstream(dir + "/token/personal.xml") << profile;
-    std::ofstream(dir + "/token/map.xml") << map;
-}
-
 void Show(QDialog& dlg)
 {
     dlg.show();
@@ -143,19 +96,7 @@ protected:
         for (const char16_t* page : {u"CDlgReqToken", u"CDlgReqTokenBatchMain", u"CDlgReqTokenTime"})
             win::RegDeleteTree(win::HKEY_CURRENT_USER, std::u16string(u"Software\\Halvor\\Tarnel\\DATA\\") + page);
         std::filesystem::create_directory(scratch("data"));
-        WriteProfileAndMap(scratch("data"));
-        const std::string data = shelltest::DemoDataCopy(
-            scratch("data"), "token-demo.txt",
-            [archive = KeysArchived()](std::string& line) {
-                if (line == "load GetCertPolicyProfileXml 1 | profileXml=@profiles/personal.xml")
-                    line = "load GetCertPolicyProfileXml 1 | profileXml=@token/personal.xml";
-                if (line == "load GetCertPolicyMapXml 1 | mapXml=@maps/personal.xml")
-                    line = "load GetCertPolicyMapXml 1 | mapXml=@token/map.xml";
-                // No key archiving unless the case asks for it.
-                if (!archive && line == "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=1")
-                    line = "load GetCertPolicyPublishAndArch 1 | out1=1 | archiveKey=0";
-            },
-            kExtraData);
+        const std::string data = requests_test::TokenDemoData(scratch("data"), KeysArchived());
         server = std::make_unique<Server>(scratch("server.db"), data);
         WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("open");
