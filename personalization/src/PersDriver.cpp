@@ -40,6 +40,7 @@
 #include <QDateTime>
 
 #include <set>
+#include <utility>
 
 namespace personalization {
 
@@ -113,6 +114,9 @@ private:
     // A card record whose preparation ended before its run: "with errors",
     // which frees its chip for the next attempt.
     void WithdrawCardRecord();
+    // A used MIFARE part put back to "initialized" for a preparation that
+    // ended before its run gets its status back.
+    void RestoreMifareToken();
     bool CheckRequests();
     void FillContext(CPersInfoTokenParams& p, std::vector<AdditionalObject>& objects,
                      std::vector<vocabulary::IdReqInterface*>& builders);
@@ -147,6 +151,7 @@ private:
     int m_chipId = 0, m_chipStatus = 0, m_mifareId = 0, m_mifareStatus = 0, m_cardId = 0;
     uint8_t m_chipNew = 0, m_mifareNew = 0;
     int m_mifareKind = 0;
+    int m_mifareStatusBefore = 0;
     QDateTime m_validFrom, m_validTo;
     bool m_allWell = true;
     // The last edition's codes of an additional-objects run.
@@ -524,6 +529,7 @@ bool Driver::MifareToken()
     if (used && m_token.m_bBtnInitToken) {
         if (brix_ChangeTokenMifareStatus(h.connection, h.userContext, h.sessionContext, m_mifareId,
                                          kStatusInitialized) == 0) {
+            m_mifareStatusBefore = m_mifareStatus;
             m_mifareStatus = kStatusInitialized;
             return true;
         }
@@ -561,6 +567,16 @@ void Driver::WithdrawCardRecord()
     const BrixHandles h = m_doc.GetHandles();
     brix_ChangeTokenUniqueStatus(h.connection, h.userContext, h.sessionContext, m_cardId,
                                  kStatusPersonalizedWithErrors);
+}
+
+void Driver::RestoreMifareToken()
+{
+    if (m_mifareStatusBefore == 0)
+        return;
+    const BrixHandles h = m_doc.GetHandles();
+    if (brix_ChangeTokenMifareStatus(h.connection, h.userContext, h.sessionContext, m_mifareId,
+                                     m_mifareStatusBefore) == 0)
+        m_mifareStatus = std::exchange(m_mifareStatusBefore, 0);
 }
 
 bool Driver::CheckRequests()
@@ -725,10 +741,13 @@ int Driver::Run()
     }
     if (MifareModel() && !MifareToken())
         return kPersEnded;
-    if (!CardRecord())
+    if (!CardRecord()) {
+        RestoreMifareToken();
         return kPersEnded;
+    }
     if (!CheckRequests()) {
         WithdrawCardRecord();
+        RestoreMifareToken();
         return kPersEnded;
     }
     return HandOver();

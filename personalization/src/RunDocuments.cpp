@@ -15,6 +15,7 @@
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "core/SmartTag.h"
+#include "core/TextFile.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
 #include "remote/BrixFunctions.h"
@@ -271,18 +272,21 @@ bool PrintRunDocument(CTokenPersParams& p, const RunDocumentJob& job, const CStr
         certificates.Replace(text);
     }
     const Registration reg = RegistrationOf(p, job.kind);
+    CTextFile lines;
+    lines.SetText(text);
     bool all = true;
     for (int copy = 1; copy <= job.copies; ++copy) {
         if (job.copies > 1)
             p.Report(IReportSink::kProgress, FormatRes(IDS_PERS_DOC_COPY, copy), false, true);
+        lines.ExpandCopies(copy, job.copies);
         if (copy == 1 && !*reg.registered)
-            p.CreateDocRecord(kind.serverKind, kind.serverFormat, text.toUtf8());
+            p.CreateDocRecord(kind.serverKind, kind.serverFormat, lines.GetText().toUtf8());
         if (*reg.id != 0)
-            text.replace(QString::fromUtf16(kind.idTag), QString::number(*reg.id));
+            lines.ReplaceInLines(QString::fromUtf16(kind.idTag), QString::number(*reg.id));
 
         issuance::Secret printed;
         {
-            QString filled = text;
+            QString filled = lines.GetText();
             CStrReplacer secrets;
             for (const auto& [name, value] : codes)
                 secrets.Add(name, value);

@@ -248,6 +248,19 @@ protected:
         env.readers = readers.get();
     }
     int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
+    // The MIFARE part's status on the server; -1 when it cannot be read.
+    int MifareStatus(int32_t mifare)
+    {
+        const BrixHandles h = doc->GetHandles();
+        int32_t status = 0, rows = 0;
+        CDynBuff type, number, history;
+        if (brix_TokenMifareStatHistory(h.connection, h.userContext, h.sessionContext, mifare, &status,
+                                        reinterpret_cast<char16_t**>(type.GetDataRef()),
+                                        reinterpret_cast<char16_t**>(number.GetDataRef()),
+                                        reinterpret_cast<char16_t**>(history.GetDataRef()), &rows) != 0)
+            return -1;
+        return status;
+    }
     // The card of the model; its slots as the model gives them.
     void UseModel(int model)
     {
@@ -694,19 +707,38 @@ TEST_F(Driver, AMifareCardRunRecordsTheMifareEdition)
     EXPECT_TRUE(
         seen.report.contains(u"Dane o edycji MIFARE zostały zapisane do bazy danych [ID=%1]"_s.arg(editions[0])))
         << seen.report.toStdString();
-    const BrixHandles h = doc->GetHandles();
-    int32_t status = 0, rows = 0;
-    CDynBuff type, number, history;
-    ASSERT_EQ(brix_TokenMifareStatHistory(h.connection, h.userContext, h.sessionContext, mifare, &status,
-                                          reinterpret_cast<char16_t**>(type.GetDataRef()),
-                                          reinterpret_cast<char16_t**>(number.GetDataRef()),
-                                          reinterpret_cast<char16_t**>(history.GetDataRef()), &rows),
-              0);
-    EXPECT_EQ(status, kStatusPersonalized);
+    EXPECT_EQ(MifareStatus(mifare), kStatusPersonalized);
 
     const std::string transcript = evolis.transcript();
     EXPECT_LT(transcript.rfind("Sic"), transcript.rfind("Sis")) << transcript;
     EXPECT_EQ(evolis.count("ejected"), 1);
+}
+
+// A used MIFARE part is put back to "initialized" for a new personalization;
+// when the preparation then ends before its run (here another subscriber's
+// card record is refused), the part gets its status back.
+TEST_F(Driver, AReinitializedMifarePartOfAFailedPreparationGetsItsStatusBack)
+{
+    UseModel(6);
+    UseReaders({readerName}, "Czytnik MIFARE", {0x04, 0xA1, 0xB2, 0xC3});
+    options.SetAutoPcScMifareDeviceName(u"Czytnik MIFARE"_s);
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    const int mifare = mifareTokenId;
+    ASSERT_GT(mifare, 0);
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_ChangeTokenMifareStatus(h.connection, h.userContext, h.sessionContext, mifare, kStatusPersonalized),
+              0);
+
+    token.m_bBtnInitToken = true;
+    CUlvClient other(*doc, 0, 0, 1);
+    other.Load(2);
+    ASSERT_EQ(other.GetResult(), 0);
+    script.MessageBox(IDOK, GetResString(IDS_PERS_CARD_BOUND_ELSEWHERE), MB_OK);
+    EXPECT_EQ(PersonalizeTokens(false, *doc, other, token, content, env), kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(MifareStatus(mifare), kStatusPersonalized);
+    EXPECT_EQ(server->gw->Calls("ChangeTokenMifareStatus"), 3) << "set by the test, reset, put back";
 }
 
 TEST_F(Driver, TheFargoPrinterBringsTheCardToTheChipStation)

@@ -113,6 +113,20 @@ TEST_F(RunDocuments, EveryCopyIsPrintedAndCounted)
         EXPECT_EQ(report.Count(3, u"Generacja kopii dokumentu nr %1"_s.arg(copy)), 1);
 }
 
+// Two copies: the printouts differ exactly in the copy's number; the server
+// keeps the first copy's text.
+TEST_F(RunDocuments, EachCopyCarriesItsNumber)
+{
+    CStrReplacer tags;
+    const auto job = Job(RunDocument::Documentation, "Dokumentacja $(DocID), kopia $(CopyNum) z $(CopyAll)", 2);
+    ASSERT_TRUE(PrintRunDocument(p, job, tags, {}));
+    const auto prints = stub.Prints();
+    ASSERT_EQ(prints.size(), 2u);
+    EXPECT_EQ(prints[0].text, u"Dokumentacja %1, kopia 1 z 2"_s.arg(p.documentationId));
+    EXPECT_EQ(prints[1].text, u"Dokumentacja %1, kopia 2 z 2"_s.arg(p.documentationId));
+    EXPECT_EQ(Stored(p.documentationId)["content"], "Dokumentacja $(DocID), kopia 1 z 2");
+}
+
 // No print program, or a label without model and policy: nothing is
 // printed; the first is reported as a failure.
 TEST_F(RunDocuments, NothingIsPrintedWithoutAProgramOrALabelsPolicy)

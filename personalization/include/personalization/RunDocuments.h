@@ -78,7 +78,8 @@ QString FormatTimeSpan(int64_t seconds);
 
 // Fills the template (tags, then the certificate request's tags), registers
 // it once (the params' flag and id of the kind) and prints each copy with
-// the codes filled in, counting each print on the server. The report lines
+// its number ("$(CopyNum)" of "$(CopyAll)") and the codes filled in,
+// counting each print on the server. The report lines
 // go through the params. False when a copy was not printed.
 bool PrintRunDocument(CTokenPersParams& params, const RunDocumentJob& job, const CStrReplacer& tags,
                       const std::vector<std::pair<QString, QString>>& codes);
