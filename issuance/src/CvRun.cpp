@@ -1,6 +1,7 @@
 #include "issuance/CvRun.h"
 
 #include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyCertRun.h"
 
 #include "core/CaRequest.h"
 #include "core/Format.h"
@@ -106,21 +107,28 @@ KeyPtr ReadPublicKey(const P10RunOptions& o, int* code)
     return KeyPtr(raw);
 }
 
+// The CV certificate's public key as OpenSSL's; null when it has none.
+EvpPtr CertKey(const CVCert& cert)
+{
+    pkey_t* raw = nullptr;
+    if (!cert.GetHandle() || cvcert_get_key(cert.GetHandle(), &raw) != 0) {
+        pkey_free(&raw);
+        return {nullptr, EVP_PKEY_free};
+    }
+    const KeyPtr held(raw);
+    return AsEvp(held.get());
+}
+
 // Whether the CV certificate carries the key.
 bool CarriesKey(const CVCert& cert, const EVP_PKEY* key)
 {
-    pkey_t* raw = nullptr;
-    if (!key || !cert.GetHandle() || cvcert_get_key(cert.GetHandle(), &raw) != 0) {
-        pkey_free(&raw);
-        return false;
-    }
-    const KeyPtr held(raw);
-    const EvpPtr evp = AsEvp(held.get());
-    return evp && EVP_PKEY_eq(evp.get(), key) == 1;
+    const EvpPtr evp = CertKey(cert);
+    return key && evp && EVP_PKEY_eq(evp.get(), key) == 1;
 }
 
-int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,
-          CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
+// caPair: the CA makes the key pair, which comes back into it.
+int Issue(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunOptions& o,
+          vocabulary::IdReqInterface* builder, CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
 {
     if (p.CheckAbort())
         return kRunAborted;
@@ -134,6 +142,8 @@ int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, voca
             p.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
             return kNoKey;
         }
+    } else if (caPair) {
+        // Nothing to read: the CA makes the key.
     } else if (fromRequest) {
         p.Report(kRunning, GetResString(IDS_CV_READING_REQUEST));
         if (p.CheckAbort())
@@ -163,7 +173,7 @@ int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, voca
             return kNoKey;
         }
     }
-    if (!requestKey) {
+    if (!requestKey && !caPair) {
         p.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
         return kNoKey;
     }
@@ -176,11 +186,16 @@ int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, voca
     Cextensions extensions;
     Cdask_req r;
     r.dask_req_new(DASK_REQ_CREATE_CERT);
-    if (fromRequest && !givenKey) {
+    if (fromRequest && !givenKey && !caPair) {
         r.dask_req_set_cvc_request(request);
     } else {
-        *key.GetHandleRef() = publicKey.release();
-        r.dask_req_set_pubkey(key);
+        if (caPair) {
+            p.Report(kRunning, GetResString(IDS_REQUEST_CA_KEYS));
+            AskForCaKey(r, doc);
+        } else {
+            *key.GetHandleRef() = publicKey.release();
+            r.dask_req_set_pubkey(key);
+        }
         if (builder) {
             vocabulary::DistnamePtr name;
             vocabulary::ExtensionsPtr list;
@@ -209,21 +224,30 @@ int Issue(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, voca
     if (p.CheckAbort())
         return kRunAborted;
     const CreateCertTexts texts{IDS_CV_REQUEST_NAME, IDS_CV_CASE_REJECTED, IDS_CV_CASE_PENDING, IDS_CV_CERT_ISSUED};
-    return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
+    int keyResult = 0;
+    const int result = SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cvc_cert(res);
+        if (caPair) {
+            const EvpPtr certKey = CertKey(cert);
+            keyResult = TakeCaKey(doc, res, certKey.get(), *caPair, [&](const QString& text, bool withTime) {
+                p.Report(kFailure, text, false, withTime);
+            });
+            return keyResult == 0;
+        }
         // The certificate must carry the key that was sent.
         if (CarriesKey(cert, requestKey.get()))
             return true;
         p.Report(kFailure, FormatRes(IDS_RUN_REPLY_NOT_MATCHING, o.inputPath));
         return false;
     });
+    return result != 0 && keyResult != 0 ? keyResult : result;
 }
 
-int Guarded(bool fromRequest, const pkey_t* givenKey, const P10RunOptions& o, vocabulary::IdReqInterface* builder,
-            CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
+int Guarded(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunOptions& o,
+            vocabulary::IdReqInterface* builder, CTokenPersParams& p, CRovDoc& doc, CVCert& cert)
 {
     try {
-        return Issue(fromRequest, givenKey, o, builder, p, doc, cert);
+        return Issue(fromRequest, givenKey, caPair, o, builder, p, doc, cert);
     } catch (const std::exception& e) {
         p.Report(kFailure, FormatRes(IDS_RUN_EXCEPTION, QString::fromLocal8Bit(e.what())));
     } catch (...) {
@@ -243,7 +267,7 @@ bool WriteOne(const CVCert& cert, const QString& path)
 int IssueCVCertificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
                        CTokenPersParams& params, CRovDoc& doc, CVCert& cert)
 {
-    return Guarded(fromRequest, nullptr, options, builder, params, doc, cert);
+    return Guarded(fromRequest, nullptr, nullptr, options, builder, params, doc, cert);
 }
 
 int IssueCVCertificateForKey(const pkey_t* publicKey, const P10RunOptions& options,
@@ -254,7 +278,13 @@ int IssueCVCertificateForKey(const pkey_t* publicKey, const P10RunOptions& optio
         params.Report(kFailure, FormatRes(IDS_CV_KEY_NOT_READ, uint32_t(kNoKey)));
         return kNoKey;
     }
-    return Guarded(false, publicKey, options, builder, params, doc, cert);
+    return Guarded(false, publicKey, nullptr, options, builder, params, doc, cert);
+}
+
+int IssueCVCertificateWithCaKey(Cpkey& key, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                                CTokenPersParams& params, CRovDoc& doc, CVCert& cert)
+{
+    return Guarded(false, nullptr, &key, options, builder, params, doc, cert);
 }
 
 bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& params, const CVCert& cert,

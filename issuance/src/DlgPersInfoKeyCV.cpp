@@ -87,10 +87,12 @@ int CDlgPersInfoKeyCV::Work(CTokenPersParams& params)
     P10RunOptions issue = IssueOptions(p.options);
     TakeBuilderBounds(issue, p.builder);
     int result = kKeyNotMade;
-    if (GenerateCvKeyPair(p.builder, SessionKeyDevice(*doc), p.key, report)) {
+    const bool byCa = p.options.keySource == kKeyGenCa;
+    if (GenerateCvKeyPair(p.builder, SessionKeyDevice(*doc), p.key, report, byCa)) {
         if (p.CheckAbort())
             return kRunAborted;
-        result = IssueCVCertificateForKey(p.key.GetHandle(), issue, p.builder, p, *doc, p.cert);
+        result = byCa ? IssueCVCertificateWithCaKey(p.key, issue, p.builder, p, *doc, p.cert)
+                      : IssueCVCertificateForKey(p.key.GetHandle(), issue, p.builder, p, *doc, p.cert);
     }
     p.StampEnd();
     if (result == kRunAborted)
@@ -134,11 +136,12 @@ uint32_t CDlgPersInfoKeyCV::NotSavedQuestion() const
     return IDS_RUN_KEYS_NOT_SAVED;
 }
 
-KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyRunPrints& prints)
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyCertRunOptions& x509)
 {
     const requests::CDlgReqKeyCert::DATA& d = options.Data();
     KeyCvRunOptions o;
-    static_cast<KeyRunPrints&>(o) = prints;
+    static_cast<KeyRunPrints&>(o) = x509;
+    o.keySource = x509.keySource;
     o.policyName = d.m_strCbxCertPolicy;
     o.policyId = d.m_iCbxCertPolicy;
     o.createDir = d.m_bBtnCreateDir != 0;
@@ -155,9 +158,9 @@ KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyR
 }
 
 int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
-                 const KeyRunPrints& prints, vocabulary::IdReqInterface* builder, QWidget* parent)
+                 const KeyCertRunOptions& x509, vocabulary::IdReqInterface* builder, QWidget* parent)
 {
-    CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options, prints),
+    CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options, x509),
                           builder, parent);
     return run.DoModal();
 }

@@ -291,6 +291,12 @@ void AskForCaKey(Cdask_req& request, CRovDoc& doc)
 
 int TakeCaKey(CRovDoc& doc, Cdask_res& res, const Cx509cert& cert, Cpkey& key, const ReplyFailure& failed)
 {
+    const X509Ptr x509 = Certificate(cert);
+    return TakeCaKey(doc, res, x509 ? X509_get0_pubkey(x509.get()) : nullptr, key, failed);
+}
+
+int TakeCaKey(CRovDoc& doc, Cdask_res& res, const EVP_PKEY* certKey, Cpkey& key, const ReplyFailure& failed)
+{
     const int taken = requests::TakeWrappedKey(doc, [&](const QString& text) { failed(text, true); }, res, key);
     if (taken == requests::kWrappedKeyAbsent) {
         // A certificate without its key is of no use here.
@@ -302,8 +308,7 @@ int TakeCaKey(CRovDoc& doc, Cdask_res& res, const Cx509cert& cert, Cpkey& key, c
         return taken;
     }
     const EvpKeyPtr evp = PrivateKey(key);
-    const X509Ptr x509 = Certificate(cert);
-    if (!evp || !x509 || EVP_PKEY_eq(X509_get0_pubkey(x509.get()), evp.get()) != 1) {
+    if (!evp || !certKey || EVP_PKEY_eq(certKey, evp.get()) != 1) {
         ERR_clear_error();
         failed(FormatRes(IDS_RUN_REPLY_NOT_MATCHING, GetResString(IDS_BATCH_CERT_KEY_MISMATCH)), true);
         return carequest::kWrongReply;

@@ -112,7 +112,7 @@ bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& 
 } // namespace
 
 bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
-                       IReportSink* report)
+                       IReportSink* report, bool byCa)
 {
     const bool named = builder && builder->m_iKeyAlgorithm >= kKeyAlgRsa && builder->m_iKeyAlgorithm <= kKeyAlgEcdsa;
     const int32_t algorithm = named ? builder->m_iKeyAlgorithm : kKeyAlgEcdsa;
@@ -120,6 +120,11 @@ bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* devi
     const QString curve = named && !builder->m_strNamedCurve.isEmpty() ? builder->m_strNamedCurve
                                                                          : QStringLiteral("secp256r1");
     try {
+        if (byCa) {
+            KeyGenParams gen = DeviceKeyGen(device, algorithm, length, curve, report);
+            gen.place = kKeyGenCa;
+            return key.GenerateOnToken(gen);
+        }
         if (!device)
             return key.GenerateInSoftware(algorithm, length, 65537, curve, report);
         return key.GenerateOnToken(DeviceKeyGen(device, algorithm, length, curve, report));

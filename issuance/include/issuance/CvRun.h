@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CRovDoc;
+class Cpkey;
 class CVCert;
 typedef struct pkey_st pkey_t;
 
@@ -37,6 +38,12 @@ int IssueCVCertificate(bool fromRequest, const P10RunOptions& options, vocabular
 int IssueCVCertificateForKey(const pkey_t* publicKey, const P10RunOptions& options,
                              vocabulary::IdReqInterface* builder, CTokenPersParams& params, CRovDoc& doc,
                              CVCert& cert);
+
+// The same with the key pair the CA makes: the request orders it for the
+// operator's certificate; the CA's pair, decrypted, goes into key (its kind
+// already set) and must be the certificate's.
+int IssueCVCertificateWithCaKey(Cpkey& key, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
+                                CTokenPersParams& params, CRovDoc& doc, CVCert& cert);
 
 // Writes the CV certificate from the file stem with each asked extension
 // (PEM, DER: both hold the same bytes), each "$(GUID)" of a name made new.

@@ -1,6 +1,6 @@
 // The run window of a key pair and CV certificate: the key pair is made on
-// the session's device (by the program without one), the CA certifies its
-// public key as a CV certificate; save and print writes the private key
+// the session's device (by the program without one) or by the CA, which
+// certifies its public key as a CV certificate; save and print writes the private key
 // (encrypted under a random password), the CV certificate and, when asked,
 // the public key, then prints the password envelope, the label and the
 // documentation.
@@ -69,14 +69,14 @@ private:
     PARAMS m_block;
 };
 
-// The run's options from the key pair wizard's options step and the
-// printouts the X.509 run would make.
-KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyRunPrints& prints);
+// The run's options from the key pair wizard's options step, and the key
+// source and printouts the X.509 run would have.
+KeyCvRunOptions KeyCvOptions(const requests::CDlgReqKeyCert& options, const KeyCertRunOptions& x509);
 
 // The key pair wizard's run for a policy of a CV profile: the window run
-// modally for the subscriber, with the options step's choices, the
-// printouts and the content step's builder; its result.
+// modally for the subscriber, with the options step's choices, the key
+// source and printouts and the content step's builder; its result.
 int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCert& options,
-                 const KeyRunPrints& prints, vocabulary::IdReqInterface* builder, QWidget* parent);
+                 const KeyCertRunOptions& x509, vocabulary::IdReqInterface* builder, QWidget* parent);
 
 } // namespace issuance

@@ -114,6 +114,10 @@ inline constexpr int kCaKeyAbsent = 9474;
 // each failure written through failed first.
 int TakeCaKey(CRovDoc& doc, Cdask_res& res, const Cx509cert& cert, Cpkey& key, const ReplyFailure& failed);
 
+// The same for a certificate of another kind, by its public key (null when
+// it has none: the key cannot be its).
+int TakeCaKey(CRovDoc& doc, Cdask_res& res, const EVP_PKEY* certKey, Cpkey& key, const ReplyFailure& failed);
+
 // The issue: 0 when the request was carried out (params.certId above 0:
 // issued; 0: waiting for acceptance), kRunAborted, or the code of what
 // failed, each failure reported as a line first.

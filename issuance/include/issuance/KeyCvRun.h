@@ -1,6 +1,6 @@
 // The key pair and CV certificate run's own steps: the key pair made on the
 // session's PKCS#11 device, or by the program when the session has none
-// (the builder's algorithm, length and curve), and the files of the
+// (the builder's algorithm, length and curve), or by the CA, and the files of the
 // issue: the private key as encrypted PKCS#8 under a random password, owner
 // only; the CV certificate; the public key when asked. Widget-free.
 #pragma once
@@ -27,6 +27,7 @@ namespace issuance {
 struct KeyCvRunOptions : KeyRunPrints {
     QString policyName;
     int32_t policyId = 0;
+    int keySource = 2;          // 3: the CA makes the key pair; any other value: the program does
     bool createDir = false;     // the files go to a folder of their own
     QString dirName;            // its name pattern
     QString keyName;            // the private key file name pattern
@@ -42,10 +43,10 @@ struct KeyCvRunOptions : KeyRunPrints {
 
 // The key pair of the builder's algorithm (ECDSA on secp256r1 when the
 // builder names none), made on the device (taken out of it whole, for the
-// files) or, without one, in software; false after the generator's failure
-// lines.
+// files) or, without one, in software; with byCa only its kind is set, the
+// CA making the pair. False after the generator's failure lines.
 bool GenerateCvKeyPair(const vocabulary::IdReqInterface* builder, pkcs11_t* device, Cpkey& key,
-                       IReportSink* report);
+                       IReportSink* report, bool byCa = false);
 
 // The resolved names of the files, each "$(GUID)" made new when written.
 struct KeyCvFileNames {

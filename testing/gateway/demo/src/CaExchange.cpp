@@ -218,8 +218,18 @@ int32_t RecordIssueCase(Context& ctx, const Account& who, int32_t client, int32_
 
 Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
-    if (IsCvIssue(ctx, req, IntField(req, DASK_F_POLICY_ID, 0)))
-        return IssueCv(ctx, who, req);
+    if (IsCvIssue(ctx, req, IntField(req, DASK_F_POLICY_ID, 0))) {
+        // The order to make the key: a pair on P-256, enveloped for the operator.
+        std::string made, wrapped;
+        if (RequestDer(req, DASK_F_PUBLIC_KEY).empty() && RequestDer(req, DASK_F_CVC_REQUEST).empty() &&
+            IntField(req, DASK_F_GEN_KEY, 0) == 1 &&
+            !MakeWrappedKey(RequestDer(req, DASK_F_WRAPPING_CERT), "prime256v1", &made, &wrapped))
+            return {kInvalidValue, 0, 0, {}};
+        CaAnswer a = IssueCv(ctx, who, req, made);
+        if (a.cert_id > 0)
+            a.wrapped_key_der = std::move(wrapped);
+        return a;
+    }
     std::string subject = RequestDer(req, DASK_F_SUBJECT);
     std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
     // A PKCS#10 request gives both, when its signature holds.

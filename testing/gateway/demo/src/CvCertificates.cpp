@@ -79,7 +79,7 @@ bool IsCvIssue(Context& ctx, const dask_req_st* req, int32_t policy)
            (policy != 0 && PolicyProfileXml(ctx, policy).find("<cvcProfile") != std::string::npos);
 }
 
-CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req)
+CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req, const std::string& made_spki)
 {
     KeyPtr key;
     std::string holder;
@@ -102,7 +102,7 @@ CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req)
         key.reset(k);
         holder = chr;
     } else {
-        const std::string spki = RequestDer(req, DASK_F_PUBLIC_KEY);
+        const std::string spki = made_spki.empty() ? RequestDer(req, DASK_F_PUBLIC_KEY) : made_spki;
         pkey_t* k = nullptr;
         if (spki.empty() || pkey_new_mem(&k, KYP_FORMAT_DER, spki.data(), static_cast<uint32_t>(spki.size())) != KYP_OK)
             return {kInvalidValue, 0, 0, {}};

@@ -168,8 +168,9 @@ std::string RequestDer(const dask_req_st* req, int field);
 // Whether a certificate request asks for a card-verifiable certificate: it
 // carries a CV request, or its policy's profile is a CV profile.
 bool IsCvIssue(Context& ctx, const dask_req_st* req, int32_t policy);
-// The CV certificate of such a request, signed by the demo CA.
-CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req);
+// The CV certificate of such a request, signed by the demo CA; of the
+// public key made_spki (DER) when given, one the CA made.
+CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req, const std::string& made_spki = {});
 // 41 when the request names its certificate, CRL or CA certificate with a
 // hash that is not the object's, or gives a certificate an authorisation
 // code that is not the certificate's revocation code; 0 otherwise (also
