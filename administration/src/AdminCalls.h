@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "gui/WaitCursor.h"
 #include "remote/BrixFunctions.h"
 
 #include <QApplication>
@@ -46,14 +47,7 @@ inline QString Res(uint32_t id)
     return LoadResString(id).value_or(QString());
 }
 
-// The wait cursor while a remote call blocks the window.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 // A failed check: its message (when messages are on) and the focus on the field.
 inline bool Refuse(bool show, const QString& message, QWidget* field)

@@ -9,6 +9,7 @@
 #include "resources/string_ids.h"
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
+#include "gui/WaitCursor.h"
 
 #include <QApplication>
 
@@ -20,13 +21,7 @@ namespace {
 
 constexpr int kNoCvcTypes[] = {5, 6};
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 } // namespace
 

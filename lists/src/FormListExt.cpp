@@ -10,6 +10,7 @@
 #include "core/RovException.h"
 #include "gui/ListFillers.h"
 #include "gui/Seams.h"
+#include "gui/WaitCursor.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
@@ -38,11 +39,7 @@ struct UserKey : CRegistry {
     }
 };
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using gui::WaitCursor;
 
 } // namespace
 

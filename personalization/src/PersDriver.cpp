@@ -23,6 +23,7 @@
 #include "editors/DlgEmptyFeeder.h"
 #include "editors/DlgInputCspToken.h"
 #include "gui/Seams.h"
+#include "gui/WaitCursor.h"
 #include "kyp/pkcs11.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
@@ -51,10 +52,7 @@ namespace {
 constexpr int kAlreadyBound = 120;
 constexpr int kStatusFresh = 71;
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using gui::WaitCursor;
 
 void ErrorBox(const QString& text)
 {

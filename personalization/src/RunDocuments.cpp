@@ -4,6 +4,7 @@
 #include "personalization/TokenPersParams.h"
 #include "personalization/TokenPersPkcs11.h"
 
+#include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
 #include "issuance/RequestTags.h"
 
@@ -131,15 +132,6 @@ bool IsSecretTag(const QString& name)
     return false;
 }
 
-QString FormatTimeSpan(int64_t s)
-{
-    if (s >= 3600)
-        return u"%1 h %2 min %3 sec"_s.arg(s / 3600).arg(s % 3600 / 60).arg(s % 60, 2, 10, QChar(u'0'));
-    if (s >= 60)
-        return u"%1 min %2 sec"_s.arg(s / 60).arg(s % 60, 2, 10, QChar(u'0'));
-    return u"%1 sec"_s.arg(s);
-}
-
 TagValues TakeCardNumbers(const CTokenPersParams& p)
 {
     TagValues numbers;
@@ -170,7 +162,7 @@ void AddRunTags(CSmartTag& tags, const CTokenPersParams& p, const QDateTime& sta
     tags.SetTag(u"$(TIME_START)"_s, Time(start));
     tags.SetTag(u"$(DATA_END)"_s, Date(end));
     tags.SetTag(u"$(TIME_END)"_s, Time(end));
-    tags.SetTag(u"$(TIMESPAN)"_s, FormatTimeSpan(std::max<int64_t>(0, start.secsTo(end))));
+    tags.SetTag(u"$(TIMESPAN)"_s, issuance::CDlgPersInfoFrame::FormatTimespan(std::max<int64_t>(0, start.secsTo(end))));
     p.AddTokenTags(tags);
     if (p.tokenPolicy)
         p.tokenPolicy->SetTags(tags);

@@ -44,16 +44,6 @@ int SelectedRow(CSortedListCtrl* list)
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-WaitCursor::WaitCursor()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-WaitCursor::~WaitCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 void CTokenStatusList::Setup(CSortedListCtrl* list, const QString& key)
 {
     m_list = list;

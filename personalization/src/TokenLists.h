@@ -5,6 +5,7 @@
 #include "personalization/TokenRows.h"
 
 #include "gui/DlgInterfaces.h"
+#include "gui/WaitCursor.h"
 #include "remote/BrixFunctions.h"
 
 #include <QString>
@@ -28,13 +29,7 @@ void RouteButtons(QWidget& window, gui::CCmdTarget& target);
 // The selected row of a list; -1 when none.
 int SelectedRow(CSortedListCtrl* list);
 
-// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 class CTokenStatusList {
 public:

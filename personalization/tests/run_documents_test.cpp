@@ -9,6 +9,8 @@
 #include "personalization/DlgPersInfoToken.h"
 #include "personalization/RunDocuments.h"
 
+#include "issuance/DlgPersInfoFrame.h"
+
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "core/StrReplacer.h"
@@ -143,9 +145,9 @@ TEST_F(RunDocuments, NothingIsPrintedWithoutAProgramOrALabelsPolicy)
 
 TEST(RunTags, TheSpanIsWrittenInItsLargestUnit)
 {
-    EXPECT_EQ(FormatTimeSpan(40), u"40 sec"_s);
-    EXPECT_EQ(FormatTimeSpan(59 * 60 + 30), u"59 min 30 sec"_s);
-    EXPECT_EQ(FormatTimeSpan(3600 + 2 * 60 + 5), u"1 h 2 min 05 sec"_s);
+    EXPECT_EQ(issuance::CDlgPersInfoFrame::FormatTimespan(40), u"40 sec"_s);
+    EXPECT_EQ(issuance::CDlgPersInfoFrame::FormatTimespan(59 * 60 + 30), u"59 min 30 sec"_s);
+    EXPECT_EQ(issuance::CDlgPersInfoFrame::FormatTimespan(3600 + 2 * 60 + 5), u"1 h 2 min 05 sec"_s);
     EXPECT_TRUE(IsSecretTag(u"$(PIN[1])"_s));
     EXPECT_TRUE(IsSecretTag(u"$(UNLOCKPASS)"_s));
     EXPECT_FALSE(IsSecretTag(u"$(PinID)"_s));

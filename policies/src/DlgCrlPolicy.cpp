@@ -13,6 +13,7 @@
 #include "core/Tools.h"
 #include "gui/Icons.h"
 #include "gui/ListFillers.h"
+#include "gui/WaitCursor.h"
 #include "policies/CrlPeriod.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvObjects.h"
@@ -38,13 +39,7 @@ constexpr int kDeltaOnlyReaction = 3;
 constexpr int kSpinMax = 32767;
 constexpr int kInfoBitmap = 816, kCheckNameBitmap = 817;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 const char16_t* W(const QString& text)
 {

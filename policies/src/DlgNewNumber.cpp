@@ -8,6 +8,7 @@
 #include "core/StatusText.h"
 #include "gui/Controls.h"
 #include "gui/Icons.h"
+#include "gui/WaitCursor.h"
 #include "options/TagDlg.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
@@ -28,13 +29,7 @@ const char16_t* W(const QString& text)
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 std::optional<int64_t> Number(const QString& text)
 {

@@ -3,6 +3,7 @@
 
 #include "core/DynBuff.h"
 #include "core/MessageBox.h"
+#include "gui/WaitCursor.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,13 +17,7 @@ inline char16_t** Out(CDynBuff& b)
     return reinterpret_cast<char16_t**>(b.GetDataRef());
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 // Shows the message (when show) with the error icon and puts the focus on the control.
 inline bool Fail(uint32_t message, QWidget* focus, bool show = true)

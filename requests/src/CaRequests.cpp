@@ -17,6 +17,7 @@
 #include "kyp/errors.h"
 #include "kyp/ext.h"
 #include "kyp/oid.h"
+#include "gui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -130,21 +131,7 @@ void Status(uint32_t id)
     SetStatusText(GetResString(id));
 }
 
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using gui::WaitCursor;
 
 // ---- Sending and reading -------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "core/StatusText.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "gui/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,11 +18,7 @@ namespace requests {
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using gui::WaitCursor;
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "core/RovException.h"
 #include "gui/Guard.h"
 #include "gui/PropertiesText.h"
+#include "gui/WaitCursor.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
@@ -29,10 +30,7 @@ constexpr std::array<uint32_t, 5> kSectionTexts{IDS_NODE_SECTION_PARENT, IDS_NOD
                                                 IDS_NODE_SECTION_LABEL, IDS_NODE_SECTION_DATA,
                                                 IDS_NODE_SECTION_METADATA};
 
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using gui::WaitCursor;
 
 void OpenSectionsKey(CRegistry& reg)
 {

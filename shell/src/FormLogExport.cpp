@@ -7,6 +7,7 @@
 #include "core/RovException.h"
 #include "gui/Guard.h"
 #include "gui/Seams.h"
+#include "gui/WaitCursor.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
@@ -130,11 +131,7 @@ QString RegisterText(uint8_t kind)
 
 namespace {
 
-// The wait cursor for the life of the scope.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
+using gui::WaitCursor;
 
 }  // namespace
 

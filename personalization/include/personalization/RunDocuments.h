@@ -73,9 +73,6 @@ void SendCodesEmail(CTokenPersParams& params, const CSmartTag& runTags, const CS
 void WriteCardManualReport(const CTokenPersParams& params, const CRovOption& options, const CSmartTag& runTags,
                            const CSmartTag* contextTags, const QStringList& codeNames);
 
-// "%d sec", "%d min %02d sec" or "%d h %d min %02d sec" of the span in seconds.
-QString FormatTimeSpan(int64_t seconds);
-
 // Fills the template (tags, then the certificate request's tags), registers
 // it once (the params' flag and id of the kind) and prints each copy with
 // its number ("$(CopyNum)" of "$(CopyAll)") and the codes filled in,
