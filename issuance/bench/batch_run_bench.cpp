@@ -27,10 +27,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "gui_test/BenchApp.h"
 
@@ -67,12 +72,35 @@ struct Setup {
     std::shared_ptr<CClientProfile> profile;
     int round = 0;
 
+    // The demo server stands in for the CA's own machine: its threads run in
+    // the idle class (they inherit it from the thread that starts them), so
+    // that its work never takes the window's turn on the run's cores.
+    // Empty, or why it did not start.
+    std::string StartServer()
+    {
+        const std::string db = dir.filePath(u"server.db"_s).toStdString();
+        std::string error;
+        std::thread([&] {
+            const sched_param idle{};
+            pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            try {
+                server = std::make_unique<sessiontest::Server>(db);
+            } catch (const std::exception& e) {
+                error = std::string("the demo server did not start: ") + e.what();
+            }
+        }).join();
+        return error;
+    }
+    std::string serverError;
+
     // Empty, or why it failed.
     const char* Open()
     {
         App();
         vocabulary::LoadTypeTables();
-        server = std::make_unique<sessiontest::Server>(dir.filePath(u"server.db"_s).toStdString());
+        serverError = StartServer();
+        if (!serverError.empty())
+            return serverError.c_str();
         sessiontest::WriteProfile(u"bench"_s, server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = std::make_unique<CRovDoc>(&main);
         doc->SetChildFrame(&frame);
@@ -219,6 +247,9 @@ void BM_BatchWindow(benchmark::State& state)
         state.counters["repaint_ms_p50"] = benchmark::Counter(intervals[intervals.size() / 2]);
         state.counters["repaint_ms_p99"] = benchmark::Counter(intervals[intervals.size() * 99 / 100]);
         state.counters["repaint_ms_max"] = benchmark::Counter(intervals.back());
+        state.counters["repaints_over_16ms"] = benchmark::Counter(
+            double(intervals.end() - std::upper_bound(intervals.begin(), intervals.end(), 16.0)));
+        state.counters["repaints"] = benchmark::Counter(double(intervals.size()));
         // The repaint's own share of the interval.
         state.counters["paint_ms_max"] = benchmark::Counter(*std::max_element(paints.begin(), paints.end()));
     }
