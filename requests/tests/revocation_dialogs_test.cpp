@@ -179,9 +179,10 @@ TEST_F(RevocationDialogs, TheCertificateCommandsSendWhatTheDialogsGather)
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("RevokeCert"), calls);
 
-    // A CRL on demand through the session command.
+    // A CRL on demand through the session command: the message names the new list.
     const shell::SessionCommandHandler* crl = shell::FindSessionCommand(0x200B);
     ASSERT_TRUE(crl);
+    const int crlBefore = NewestCrlId(scratch("server.db"));
     script.Dialog(QStringLiteral("CDlgReqCRL"), [](QDialog& d) {
         QCoreApplication::processEvents();
         Choose(gui::ctrl<QComboBox>(&d, 10025), 1);
@@ -191,6 +192,10 @@ TEST_F(RevocationDialogs, TheCertificateCommandsSendWhatTheDialogsGather)
     script.MessageBox(IDOK, GetResString(IDS_CRL_MADE).section(QLatin1Char('%'), 0, 0), MB_OK | MB_ICONINFORMATION);
     (*crl)(*doc, list.view.get());
     script.CheckDone();
+    const int crlId = NewestCrlId(scratch("server.db"));
+    EXPECT_GT(crlId, crlBefore);
+    ASSERT_FALSE(script.Seen().empty());
+    EXPECT_EQ(script.Seen().back().text.toStdString(), FormatRes(IDS_CRL_MADE, crlId).toStdString());
 }
 
 // The certificate renewed is known with another key than the one the CA
