@@ -71,6 +71,9 @@ T* Ctrl(QWidget& w, int id)
     return c;
 }
 
+// The key pair wizard's save password.
+const QString kP12Password = QStringLiteral("Tajne-Haslo-123");
+
 int Click(QDialog& d, int id)
 {
     if (auto* button = Ctrl<QPushButton>(d, id))
@@ -121,6 +124,31 @@ protected:
         ClearSettings();
         doc.reset();
         vocabulary::ClearProfileStores();
+    }
+
+    // The key pair wizard saved certId's PKCS#12 under folder: it opens with
+    // the typed password, and its key is the key of its certificate, which
+    // the demo CA made.
+    void ExpectSavedPair(const QString& folder, int certId)
+    {
+        ASSERT_GT(certId, 0);
+        QStringList found;
+        for (QDirIterator it(folder, {QStringLiteral("%1.p12").arg(certId)}, QDir::Files,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            found << it.next();
+        ASSERT_EQ(found.size(), 1) << folder.toStdString();
+        const std::string p12 = found[0].toStdString(), cert = scratch("w3.pem"), key = scratch("w3.key");
+        const std::string pass = "pass:" + kP12Password.toStdString();
+        ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-clcerts", "-nokeys", "-out", cert}), 0);
+        ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-nocerts", "-nodes", "-out", key}), 0);
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), cert}), 0);
+        const std::string certKey = scratch("w3-cert.pub"), pairKey = scratch("w3-pair.pub");
+        ASSERT_EQ(testpki::Openssl({"x509", "-in", cert, "-noout", "-pubkey", "-out", certKey}), 0);
+        ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pairKey}), 0);
+        QFile a(QString::fromStdString(certKey)), b(QString::fromStdString(pairKey));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        EXPECT_EQ(a.readAll(), b.readAll());
     }
 
     // The options step filled for policy 1 and the request file; how it ends
@@ -231,6 +259,14 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
     }
 }
 
+// The save's password dialog: the password typed twice.
+int TypeP12Password(QDialog& d)
+{
+    for (int id : {5301, 5302})
+        Ctrl<QLineEdit>(d, id)->setText(kP12Password);
+    return Click(d, IDOK);
+}
+
 // The key pair wizard's options step: policy 1, a PKCS#12 under a typed
 // password, named by the certificate and the subscriber; then Next.
 int KeyPairOptions(QDialog& d)
@@ -309,33 +345,10 @@ TEST_F(RequestWizards, TheKeyPairWizardSavesTheIssuedPairAsAPkcs12)
             Ctrl<QLineEdit>(d, 22787)->setText(folder);
             return Click(d, 22788);
         })
-        .Dialog(QStringLiteral("CDlgInputP12Pass"), [](QDialog& d) {
-            for (int id : {5301, 5302})
-                Ctrl<QLineEdit>(d, id)->setText(QStringLiteral("Tajne-Haslo-123"));
-            return Click(d, IDOK);
-        });
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), TypeP12Password);
     EXPECT_TRUE(list.Run(1262));
     script.CheckDone();
-    ASSERT_GT(certId, 0);
-    QStringList found;
-    for (QDirIterator it(folder, {QStringLiteral("%1.p12").arg(certId)}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();)
-        found << it.next();
-    ASSERT_EQ(found.size(), 1) << folder.toStdString();
-    const std::string p12 = found[0].toStdString(), cert = scratch("w3.pem"), key = scratch("w3.key");
-    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-clcerts", "-nokeys",
-                                "-out", cert}),
-              0);
-    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", "pass:Tajne-Haslo-123", "-nocerts", "-nodes",
-                                "-out", key}),
-              0);
-    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), cert}), 0);
-    const std::string certKey = scratch("w3-cert.pub"), pairKey = scratch("w3-pair.pub");
-    ASSERT_EQ(testpki::Openssl({"x509", "-in", cert, "-noout", "-pubkey", "-out", certKey}), 0);
-    ASSERT_EQ(testpki::Openssl({"pkey", "-in", key, "-pubout", "-out", pairKey}), 0);
-    QFile a(QString::fromStdString(certKey)), b(QString::fromStdString(pairKey));
-    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), b.readAll());
+    ExpectSavedPair(folder, certId);
 }
 
 TEST_F(RequestWizards, AnExternalSubscriberIsMergedFirst)
@@ -392,6 +405,33 @@ TEST_F(TaskDrivers, ThePkcs10TaskIssuesACertificateForANewSubscriber)
     EXPECT_GT(clientId, 1) << "the new subscriber, not one of the list";
     const std::string pem = (base + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
     EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+}
+
+// The task form's key pair wizard: a new subscriber, the key pair options,
+// the content, then the run, whose pair is saved as a PKCS#12.
+TEST_F(TaskDrivers, TheKeyPairTaskSavesAPairForANewSubscriber)
+{
+    const QString folder = QString::fromStdString(scratch("zadanie-klucze"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int certId = 0, clientId = 0;
+    script.Dialog(QStringLiteral("CDlgNewClient"), NewEmployee)
+        .MessageBox(IDOK, QStringLiteral("został utworzony"))
+        .Dialog(QStringLiteral("CDlgReqKeyCert"), KeyPairOptions)
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoKeyCert"), [&](QDialog& d) {
+            auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
+            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+            certId = run.Block().certId;
+            clientId = run.Block().clientId;
+            Ctrl<QLineEdit>(d, 22787)->setText(folder);
+            return Click(d, 22788);
+        })
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), TypeP12Password);
+    doc->RunKeyCertRequest();
+    script.CheckDone();
+    EXPECT_GT(clientId, 1) << "the new subscriber, not one of the list";
+    ExpectSavedPair(folder, certId);
 }
 
 // Back on the content shows the options as they were left; Back there
