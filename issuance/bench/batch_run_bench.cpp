@@ -2,7 +2,7 @@
 // records a second, and the share of the run's time spent outside key
 // generation and the server (goal: under 20 %); run through its window, also
 // the interval between the window's repaints while the run goes on (goal:
-// within 16 ms).
+// within 16 ms), beside the longest stall the machine alone causes.
 #include <QDialog>
 
 #include "SessionFixture.h"
@@ -74,8 +74,8 @@ struct Setup {
 
     // The demo server stands in for the CA's own machine: its threads run in
     // the idle class (they inherit it from the thread that starts them), so
-    // that its work never takes the window's turn on the run's cores.
-    // Empty, or why it did not start.
+    // that its work never takes the window's turn on the run's cores. Gives
+    // nothing, or why it did not start.
     std::string StartServer()
     {
         const std::string db = dir.filePath(u"server.db"_s).toStdString();
@@ -255,5 +255,32 @@ void BM_BatchWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BatchWindow)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What the machine alone takes from a thread: a thread that never waits reads
+// the clock for the given seconds; the longest gap between two reads is a
+// stall no window on these cores can beat (the kernel's own threads, the
+// hypervisor). It runs about as long as the window's run; run it on the same
+// cores.
+void BM_MachineStall(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    double longest = 0;
+    int over5 = 0, over16 = 0;
+    for (auto _ : state) {
+        const auto end = Clock::now() + std::chrono::seconds(state.range(0));
+        for (auto last = Clock::now(); last < end;) {
+            const auto now = Clock::now();
+            const double gap = std::chrono::duration<double, std::milli>(now - last).count();
+            longest = std::max(longest, gap);
+            over5 += gap > 5;
+            over16 += gap > 16;
+            last = now;
+        }
+    }
+    state.counters["stall_ms_max"] = benchmark::Counter(longest);
+    state.counters["stalls_over_5ms"] = benchmark::Counter(over5);
+    state.counters["stalls_over_16ms"] = benchmark::Counter(over16);
+}
+BENCHMARK(BM_MachineStall)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
