@@ -8,7 +8,6 @@
 #include "core/CaRequest.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
-#include "core/KypCert.h"
 #include "core/KypDask.h"
 #include "core/KypKey.h"
 #include "core/KypP7.h"
@@ -476,9 +475,8 @@ int BatchP12Run::Issue(Record& rec)
     buffer_free(&der);
     if (caKey) {
         // The CA's pair, which must be the certificate's.
-        Cx509cert issued;
-        issued.dask_res_get_cert(res); // taken over: read above first
-        if (const int taken = TakeCaKey(m_doc, res, issued, caPair,
+        const EVP_PKEY* certKey = rec.cert ? X509_get0_pubkey(rec.cert.get()) : nullptr;
+        if (const int taken = TakeCaKey(m_doc, res, certKey, caPair,
                                         [this](const QString& text, bool withTime) {
                                             Line(kLineFailed, text, false, withTime);
                                         });

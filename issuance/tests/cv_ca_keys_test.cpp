@@ -28,15 +28,10 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoKeyCV;
+using issuance_test::Out;
 using issuance_test::WaitFor;
 
 namespace {
-
-std::string Out(const std::vector<std::string>& args)
-{
-    std::string out;
-    return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
-}
 
 class CvCaKeys : public ServerTest {
 protected:

@@ -248,6 +248,18 @@ protected:
         env.readers = readers.get();
     }
     int Personalize() { return PersonalizeTokens(false, *doc, *client, token, content, env); }
+    // The same card's preparation for subscriber 2; -1 when that subscriber
+    // does not load.
+    int PersonalizeForAnother(bool additional)
+    {
+        CUlvClient other(*doc, 0, 0, 1);
+        other.Load(2);
+        if (other.GetResult() != 0) {
+            ADD_FAILURE() << "subscriber 2 did not load";
+            return -1;
+        }
+        return PersonalizeTokens(additional, *doc, other, token, content, env);
+    }
     // The MIFARE part's status on the server; -1 when it cannot be read.
     int MifareStatus(int32_t mifare)
     {
@@ -621,11 +633,8 @@ TEST_F(Driver, ARequestTheCardsDataDoNotFitEndsWithTheCheckMessage)
 TEST_F(Driver, AChipBoundToAnotherSubscriberMakesNoCardRecord)
 {
     ASSERT_EQ(Personalize(), kPersRunDone);
-    CUlvClient other(*doc, 0, 0, 1);
-    other.Load(2);
-    ASSERT_EQ(other.GetResult(), 0);
     script.MessageBox(IDOK, GetResString(IDS_PERS_CARD_BOUND_ELSEWHERE), MB_OK);
-    EXPECT_EQ(PersonalizeTokens(false, *doc, other, token, content, env), kPersEnded);
+    EXPECT_EQ(PersonalizeForAnother(false), kPersEnded);
     script.CheckDone();
     EXPECT_EQ(runs, 1);
 }
@@ -638,11 +647,8 @@ TEST_F(Driver, AdditionalObjectsNeedTheSubscribersOwnPersonalizedToken)
     script.CheckDone();
 
     ASSERT_EQ(Personalize(), kPersRunDone);
-    CUlvClient other(*doc, 0, 0, 1);
-    other.Load(2);
-    ASSERT_EQ(other.GetResult(), 0);
     script.MessageBox(IDOK, FormatRes(IDS_PERS_TOKEN_OTHER_CLIENT, 1, 2), MB_OK);
-    EXPECT_EQ(PersonalizeTokens(true, *doc, other, token, content, env), kPersEnded);
+    EXPECT_EQ(PersonalizeForAnother(true), kPersEnded);
     script.CheckDone();
 
     // Not yet personalized: the run has not set the token's status.
@@ -730,11 +736,8 @@ TEST_F(Driver, AReinitializedMifarePartOfAFailedPreparationGetsItsStatusBack)
               0);
 
     token.m_bBtnInitToken = true;
-    CUlvClient other(*doc, 0, 0, 1);
-    other.Load(2);
-    ASSERT_EQ(other.GetResult(), 0);
     script.MessageBox(IDOK, GetResString(IDS_PERS_CARD_BOUND_ELSEWHERE), MB_OK);
-    EXPECT_EQ(PersonalizeTokens(false, *doc, other, token, content, env), kPersEnded);
+    EXPECT_EQ(PersonalizeForAnother(false), kPersEnded);
     script.CheckDone();
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(MifareStatus(mifare), kStatusPersonalized);
