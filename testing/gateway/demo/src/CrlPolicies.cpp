@@ -1,10 +1,10 @@
 // CRL issuing policies: creation and modification, and the X.509 profiles a
 // full or a delta CRL may use. Only administrators change policies; a
 // policy belongs to one virtual space, its name is unique there, the CA and
-// the profiles must be reachable, and a policy keeps its name. Every value
-// is checked as a publication channel's are: times are not negative, modes,
-// reactions and entry orders are dictionary entries, and a schedule is one
-// of rules of five fields.
+// the profiles must be reachable, and a policy keeps its name. Its values
+// are checked as a publication channel's are: times are not negative, modes,
+// reactions and entry orders are entries of their dictionaries, and a
+// schedule is made of rules of five fields.
 #include "Handlers.h"
 
 #include "Sql.h"
