@@ -9,9 +9,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_BUILD_DIR:-$top/build}
 "$top/tools/install-deps.sh"
 "$top/tools/build.sh"
+# The test PKI and the store hold keys, codes and passwords: what is made
+# from here on is the user's only, also a folder made by an earlier run.
+umask 077
 pki=${TARNEL_RUN_PKI:-$build/run-pki}
 "$build/testing/pki/tarnel-testpki" "$pki"
-mkdir -p "$build/run-demo"
+mkdir -p -m 700 "$build/run-demo"
+chmod 700 "$build/run-demo"
 port=${TARNEL_GATEWAY_PORT:-4502}
 server=("$build/testing/gateway/demo/tarnel-demo-server" --pki "$pki" --store "$build/run-demo/demo.db" --port "$port")
 args=()

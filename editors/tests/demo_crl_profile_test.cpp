@@ -150,7 +150,7 @@ TEST_F(DemoCrlProfile, TheCrlOfAPolicyCarriesItsProfilesExtensions)
     const QString guid = QUuid::createUuid().toString();
     ASSERT_EQ(brix_CreateCrlPolicy(h.connection, h.userContext, h.sessionContext, admin->GetVSpaceID(),
                                    reinterpret_cast<const char16_t*>(guid.utf16()), 1, kProfile, 0, u"CRL z profilu",
-                                   u"", 1, 1, 0, 0, 86400, 0, 1, 1, u"", 0, 0, u"", 0),
+                                   u"", 1, 1, 0, 1, 86400, 0, 1, 1, u"", 0, 0, u"", 0),
               0);
 
     std::unique_ptr<CRovDoc> oper = OpenAs("operator");

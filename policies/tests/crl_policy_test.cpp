@@ -271,8 +271,8 @@ const Row kRows[] = {
     {2, 2, 1, 1, {"1", kDays}, {"1", kDays}, {"4", kYears}, {"15", kMinutes}, "", "", true, 86400, 126230400, 1,
      86400, 1, 900},
     // scope 2, automatic, both on a schedule
-    {2, 2, 2, 2, {"7", kDays}, {"", -1}, {"6", kHours}, {"", -1}, "0 1 * * 0", "*/6", true, 604800, 21600, 2, 1, 2,
-     1},
+    {2, 2, 2, 2, {"7", kDays}, {"", -1}, {"6", kHours}, {"", -1}, "0 1 * * 0", "0 */6 * * *", true, 604800, 21600,
+     2, 1, 2, 1},
 };
 
 TEST_F(CrlPolicies, EachScopeAndModeIsStoredAsSent)

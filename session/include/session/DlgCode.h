@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/RovDialog.h"
+#include "remote/RevocationCode.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ public:
     TARNEL_VERSION(CDlgCode, 1, 0)
     enum Mode { Show = 1, Set = 2, Ask = 3 };
     // The shortest code the set mode accepts.
-    static constexpr int kMinRevocationCodeLength = 8;
+    static constexpr int kMinRevocationCodeLength = remote::kMinRevocationCodeLength;
     struct DATA {
         QString code;
     };

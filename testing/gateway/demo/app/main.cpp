@@ -3,6 +3,7 @@
 #include "gateway_demo/DemoServer.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <iostream>
 #include <string>
@@ -93,6 +94,10 @@ int main(int argc, char** argv)
     }
     if (pki_dir.empty() || store.empty())
         Usage("--pki and --store are needed");
+
+    // The store, its registers and credentials hold secrets: whatever the
+    // server writes is its owner's only.
+    umask(077);
 
     sigset_t stop;
     sigemptyset(&stop);

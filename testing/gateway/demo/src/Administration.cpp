@@ -50,11 +50,6 @@ std::string Str(const gateway::Call& call, size_t i)
     return call.inputs.at(i).Text();
 }
 
-bool HasSeparator(const std::string& text)
-{
-    return text.find_first_of("\x1E\x1F\n\t") != std::string::npos;
-}
-
 bool IsHex(const std::string& text, size_t length)
 {
     return text.size() == length && text.find_first_not_of("0123456789ABCDEFabcdef") == std::string::npos;
@@ -329,7 +324,7 @@ void InstallAccounts(Context& ctx)
         const int32_t type = I32(call, 1);
         const std::string value = Str(call, 2);
         int32_t occurrence = 0;
-        if (AttrTypeName(ctx, type, &occurrence).empty() || value.empty() || HasSeparator(value))
+        if (AttrTypeName(ctx, type, &occurrence).empty() || value.empty() || HasLineSeparator(value))
             return gateway::Reply{kInvalidValue, {}};
         const auto held = Items(ctx, "attr", id);
         if (occurrence == kOnceOnly &&
@@ -482,7 +477,7 @@ void InstallGroups(Context& ctx)
             const int32_t type = I32(call, 1);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (name.empty() || HasSeparator(name) || (type != 101 && type != 102))
+            if (name.empty() || HasLineSeparator(name) || (type != 101 && type != 102))
                 return gateway::Reply{kInvalidValue, {}};
             if (NameTaken(ctx, "Group", who->vspace, name))
                 return gateway::Reply{kNameTaken, {}};
@@ -568,7 +563,7 @@ void InstallCas(Context& ctx)
             return kInvalidValue;
         if (c.serial == 3 && (c.maxLength < 2 || c.maxLength > 20))
             return kInvalidValue;
-        return HasSeparator(c.description) ? kInvalidValue : 0;
+        return HasLineSeparator(c.description) ? kInvalidValue : 0;
     };
     const auto store = [&ctx](int32_t id, const CaFields& c, std::map<std::string, std::string> load) {
         load["caType"] = std::to_string(c.type);
@@ -597,7 +592,7 @@ void InstallCas(Context& ctx)
                              static_cast<uint8_t>(call.inputs.at(8).Number() != 0)};
             if (!AdministratorRole(who->type) || ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (!ctx.store.Get("Vspace", vspace) || name.empty() || HasSeparator(name) || Str(call, 1).empty())
+            if (!ctx.store.Get("Vspace", vspace) || name.empty() || HasLineSeparator(name) || Str(call, 1).empty())
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = check(*who, c, false))
                 return gateway::Reply{refused, {}};
@@ -654,7 +649,7 @@ void InstallRas(Context& ctx)
                           std::map<std::string, std::string>& load) {
         for (size_t i = first; i < last; ++i) {
             const std::string value = Str(call, i);
-            if (HasSeparator(value))
+            if (HasLineSeparator(value))
                 return false;
             load[f.inputs[i].name] = value;
         }
@@ -712,7 +707,7 @@ void InstallSpaces(Context& ctx)
 
     const auto texts_ok = [](const gateway::Call& call, size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
-            if (HasSeparator(Str(call, i)))
+            if (HasLineSeparator(Str(call, i)))
                 return false;
         return true;
     };
@@ -834,7 +829,7 @@ void InstallSpaces(Context& ctx)
             const std::string info = Str(call, 2), description = Str(call, 3);
             if ((who->type != 1 && who->type != 3) || ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (type < 1 || type > 3 || info.empty() || HasSeparator(info) || HasSeparator(description) ||
+            if (type < 1 || type > 3 || info.empty() || HasLineSeparator(info) || HasLineSeparator(description) ||
                 !ctx.store.Get("Vspace", vspace))
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = time(nullptr);

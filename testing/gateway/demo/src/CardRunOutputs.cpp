@@ -112,7 +112,7 @@ void InstallCardRunOutputs(Context& ctx)
             if (const uint32_t refused = client > 0 ? ctx.Reach(*who, "Client", client) : kInvalidValue)
                 return gateway::Reply{refused, {}};
             const std::string to = Text(*f, call, "mailTo"), subject = Text(*f, call, "subject");
-            if (In(*f, call, "messageKind") <= 0 || to.empty())
+            if (In(*f, call, "messageKind") <= 0 || to.empty() || HasSeparator(to) || HasSeparator(subject))
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = std::time(nullptr);
             Object row{"Email", 0, vspace, 0, kEmailNew, 0, client, 0, now, {}};

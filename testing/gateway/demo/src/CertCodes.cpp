@@ -1,7 +1,11 @@
-// Certificates seen from a case: the revocation code a certificate carries
-// (read by the readers of certificates, set by those who may change them;
-// an empty code is refused).
+// Certificates seen from a case: the revocation code a certificate carries.
+// The code lets a revocation skip the acceptance, so only the roles that
+// set it read it (administrators, and operators holding the certificate
+// list's privilege, within their space); the roles that only read get
+// neither. A code keeps the rule the client keeps.
 #include "Handlers.h"
+
+#include "remote/RevocationCode.h"
 
 namespace gateway_demo {
 
@@ -14,11 +18,9 @@ constexpr const char* kCodes = "CertRevokeCode";
 void InstallCertCodes(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertRevokeCode"))
-        ctx.On(*f, [&ctx](const gateway::Call& call) {
+        ctx.OnChange(*f, "Cert", [&ctx](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
-            if (!ctx.MayRead(*who, "Cert"))
-                return gateway::Reply{gateway::kNoPermission, {}};
             if (const uint32_t refused = ctx.Reach(*who, "Cert", id))
                 return gateway::Reply{refused, {}};
             const auto code = ctx.store.Load(kCodes, id).value_or(std::map<std::string, std::string>{});
@@ -31,7 +33,7 @@ void InstallCertCodes(Context& ctx)
             if (const uint32_t refused = ctx.Reach(*who, "Cert", id))
                 return gateway::Reply{refused, {}};
             const std::string code = call.inputs.at(1).Text();
-            if (code.empty())
+            if (!remote::RevocationCodeAcceptable(std::string_view(code)))
                 return gateway::Reply{kInvalidValue, {}};
             ctx.store.SetLoad(kCodes, id, {{"code", code}});
             return gateway::Reply{0, {}};

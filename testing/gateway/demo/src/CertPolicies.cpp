@@ -110,7 +110,8 @@ void InstallCertPolicies(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             const std::string name = Text(*f, call, "name");
-            if (name.empty() || Text(*f, call, "guid").empty() || NameTaken(ctx, vspace, name) ||
+            if (name.empty() || HasLineSeparator(name) || Text(*f, call, "guid").empty() ||
+                NameTaken(ctx, vspace, name) ||
                 ctx.Reach(*who, "ClientProfile", static_cast<int32_t>(Int(*f, call, "clientProfileId"))) != 0 ||
                 !Valid(ctx, *who, *f, call))
                 return gateway::Reply{kInvalidValue, {}};

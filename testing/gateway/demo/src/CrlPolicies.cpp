@@ -1,12 +1,16 @@
 // CRL issuing policies: creation and modification, and the X.509 profiles a
-// full or a delta CRL may use. Only administrators change policies; a name
-// is unique in its space, the CA and the profiles must be reachable, and a
-// policy keeps its name.
+// full or a delta CRL may use. Only administrators change policies; a
+// policy belongs to one virtual space, its name is unique there, the CA and
+// the profiles must be reachable, and a policy keeps its name. Its values
+// are checked as a publication channel's are: times are not negative, modes,
+// reactions and entry orders are entries of their dictionaries, and a
+// schedule is made of rules of five fields.
 #include "Handlers.h"
 
 #include "Sql.h"
 
 #include <ctime>
+#include <tuple>
 
 namespace gateway_demo {
 
@@ -17,6 +21,7 @@ constexpr const char* kLoad = "GetCrlPolicyByID";
 constexpr const char* kProfileLoad = "GetX509ProfByID";
 constexpr int32_t kNewPolicyStatus = 43;
 constexpr int32_t kFullCrlProfile = 5, kDeltaCrlProfile = 6;
+constexpr int32_t kAutomaticMode = 2, kScheduledGeneration = 2, kDeltaReaction = 3;
 constexpr size_t kNameCell = 2, kModeCell = 3, kPeriodCell = 4;
 
 std::vector<int32_t> Ids(Context& ctx, const char* kind, int32_t vspace)
@@ -55,6 +60,16 @@ int32_t ProfileType(Context& ctx, const Account& who, int32_t id)
 struct Fields {
     std::map<std::string, std::string> load;
     int32_t ca = 0, full = 0, delta = 0, mode = 0, fullValidity = 0, fullPeriod = 0;
+    int32_t Number(const char* name) const
+    {
+        const auto it = load.find(name);
+        return it == load.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
+    }
+    std::string Text(const char* name) const
+    {
+        const auto it = load.find(name);
+        return it == load.end() ? std::string() : it->second;
+    }
 };
 
 Fields Read(const remote::BrixFunction& f, const gateway::Call& call)
@@ -71,16 +86,12 @@ Fields Read(const remote::BrixFunction& f, const gateway::Call& call)
     for (const char* name : kTexts)
         if (const gateway::Value* v = Input(f, call, name))
             out.load[name] = v->Text();
-    auto number = [&](const char* name) {
-        const auto it = out.load.find(name);
-        return it == out.load.end() ? 0 : static_cast<int32_t>(std::strtol(it->second.c_str(), nullptr, 10));
-    };
-    out.ca = number("caId");
-    out.full = number("fullProfileId");
-    out.delta = number("deltaProfileId");
-    out.mode = number("mode");
-    out.fullValidity = number("fullValidity");
-    out.fullPeriod = number("fullGenPeriod");
+    out.ca = out.Number("caId");
+    out.full = out.Number("fullProfileId");
+    out.delta = out.Number("deltaProfileId");
+    out.mode = out.Number("mode");
+    out.fullValidity = out.Number("fullValidity");
+    out.fullPeriod = out.Number("fullGenPeriod");
     return out;
 }
 
@@ -95,6 +106,24 @@ uint32_t Check(Context& ctx, const Account& who, const Fields& fields)
         return kInvalidValue;
     if (EntryName(ctx, "CrlModeList", fields.mode).empty() || fields.fullValidity <= 0)
         return kInvalidValue;
+    const int32_t reaction = fields.Number("revocationReaction");
+    if (EntryName(ctx, "CrlPublishTypeList", reaction).empty() || (reaction == kDeltaReaction && fields.delta == 0) ||
+        EntryName(ctx, "CrlSortList", fields.Number("entryOrder")).empty() || fields.Number("delay") < 0)
+        return kInvalidValue;
+    if (fields.Number("deltaValidity") < 0 || (fields.delta != 0 && fields.Number("deltaValidity") <= 0))
+        return kInvalidValue;
+    // The full list's generation, and the delta list's when there is one.
+    for (const auto& [gen, period, schedule, used] :
+         {std::tuple{"fullGenMode", "fullGenPeriod", "fullGenSchedule", true},
+          std::tuple{"deltaGenMode", "deltaGenPeriod", "deltaGenSchedule", fields.delta != 0}}) {
+        const int32_t kind = fields.Number(gen);
+        const std::string text = fields.Text(schedule);
+        if ((used ? EntryName(ctx, "CrlGenTypeList", kind).empty() : kind < 0) || fields.Number(period) < 0 ||
+            (!text.empty() && !ScheduleValid(text)))
+            return kInvalidValue;
+        if (used && fields.mode == kAutomaticMode && kind == kScheduledGeneration && text.empty())
+            return kInvalidValue;
+    }
     return 0;
 }
 
@@ -116,13 +145,17 @@ void InstallCrlPolicies(Context& ctx)
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const gateway::Value* space = Input(*f, call, "vspaceId");
-            const int32_t vspace = ctx.SpaceFor(*who, space ? static_cast<int32_t>(space->Number()) : 0);
+            // A policy belongs to one space: none is made for every space.
+            const int32_t asked = space ? static_cast<int32_t>(space->Number()) : 0;
+            if (asked <= 0 || !ctx.store.Get("Vspace", asked))
+                return gateway::Reply{kInvalidValue, {}};
+            const int32_t vspace = ctx.SpaceFor(*who, asked);
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             const gateway::Value* name = Input(*f, call, "name");
             const gateway::Value* guid = Input(*f, call, "guid");
             Fields fields = Read(*f, call);
-            if (!name || name->Text().empty() || !guid || guid->Text().empty() ||
+            if (!name || name->Text().empty() || HasLineSeparator(name->Text()) || !guid || guid->Text().empty() ||
                 NameTaken(ctx, vspace, name->Text()))
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = Check(ctx, *who, fields))

@@ -224,6 +224,11 @@ void DemoServer::Install(gateway::Gateway& gw)
     InstallCaCertificates(ctx);
     InstallKeyArchive(ctx);
     InstallLogServer(ctx, d.pki, {d.options.credentials + "/registers", d.options.database + ".logs", d.options.fresh});
+    // What the server keeps holds secrets: its owner's only, also in a
+    // store made by an earlier version.
+    for (const std::string& kept :
+         {d.options.credentials, d.options.credentials + ".lock", d.options.database + ".logs"})
+        KeepOwnerOnly(kept);
     // Everything else is visibly missing.
     for (const remote::BrixFunction& f : remote::BrixCatalogue()) {
         const std::string name = f.remoteName;

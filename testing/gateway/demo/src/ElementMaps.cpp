@@ -124,7 +124,9 @@ void InstallElementMaps(Context& ctx)
             const int64_t yearly = Int(*f, call, "resetYearly"), monthly = Int(*f, call, "resetMonthly"),
                           daily = Int(*f, call, "resetDaily"), wrap = Int(*f, call, "wrapAround");
             const auto bit = [](int64_t v) { return v == 0 || v == 1; };
-            if (name.empty() || format.empty() || minimum > maximum || start < minimum || start > maximum
+            if (name.empty() || HasLineSeparator(name) || HasSeparator(format) ||
+                HasSeparator(Text(*f, call, "description")) || format.empty() || minimum > maximum || start < minimum ||
+                start > maximum
                 || !bit(yearly) || !bit(monthly) || !bit(daily) || !bit(wrap) || yearly + monthly + daily > 1
                 || NameInSpace(ctx, kNumber, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};

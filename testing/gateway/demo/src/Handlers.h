@@ -9,6 +9,7 @@
 #include "remote/BrixCatalogue.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,6 +43,18 @@ std::optional<Account> AdmittedAccount(Store& store, const std::string& fingerpr
 
 // The parts of a text between separators (one part for a text without any).
 std::vector<std::string> Split(std::string_view text, char sep);
+
+// Whether a text holds a record or field separator of the list texts
+// (U+001E, U+001F): no name or text that a list record carries may.
+bool HasSeparator(std::string_view text);
+// The same, or a line break or tab, which part the line lists ("id:name"
+// lines) and columns: names shown in such lists may hold none.
+bool HasLineSeparator(std::string_view text);
+// Five fields of [0-9*,-/] per rule, rules separated by ';'.
+bool ScheduleValid(const std::string& schedule);
+// A library file directly in one of the folders (each ending in '/'),
+// named plainly: no relative path, no "..", no other folder.
+bool ModuleAllowed(std::string_view module, std::initializer_list<std::string_view> folders);
 
 // The records of a list text and their number, in the function's outputs
 // (the number as wide as each output is).

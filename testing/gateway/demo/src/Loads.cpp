@@ -39,6 +39,26 @@ int64_t ToNumber(const std::string& text)
     }
 }
 
+// Outputs a load gives only to an operator holding the privilege in the
+// object's space; everyone else who loads the object gets them empty.
+struct Withheld {
+    std::string_view function;
+    std::string_view outputs[2];
+    int32_t privilege;
+};
+// A token model's transport codes go to those who hand out chip tokens.
+constexpr Withheld kWithheld[] = {{"GetTokenModelByID", {"transportSoPin", "transportPin"}, 58}};
+
+bool WithheldFrom(Context& ctx, const Account& who, std::string_view function, std::string_view output,
+                  const std::optional<Object>& object)
+{
+    for (const Withheld& w : kWithheld)
+        if (w.function == function && std::ranges::count(w.outputs, output))
+            return !OperatorRole(who.type) || !HoldsPrivilege(ctx, who, w.privilege) || !object ||
+                   !ctx.InSpace(who, object->vspace);
+    return false;
+}
+
 // The load's outputs by their names; a status follows the listed object.
 gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::string& kind, const gateway::Call& call)
 {
@@ -56,7 +76,9 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;
         auto it = fields->find(p.name);
-        std::string value = it == fields->end() ? std::string() : it->second;
+        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, object)
+                                ? std::string()
+                                : it->second;
         if (object && (name == "status" || name.ends_with("Status")))
             value = std::to_string(object->status);
         switch (p.type) {
@@ -300,7 +322,7 @@ void InstallLoads(Context& ctx)
             const std::string type_name = EntryName(ctx, "AccountTypesList", type);
             const auto ra_row = ra ? ctx.store.Get("RA", ra) : std::nullopt;
             if (!ctx.store.Get("Vspace", vspace) || type_name.empty() || (ra && !ra_row) || name.empty() ||
-                ident.empty())
+                ident.empty() || HasLineSeparator(name) || HasLineSeparator(ident))
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = time(nullptr);
             Object row{"Account", 0, vspace, 0, kAccountActive, 0, 0, 0, now, {}};

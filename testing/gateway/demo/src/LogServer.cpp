@@ -5,6 +5,7 @@
 // copied into the served folder when it is new or the store starts fresh.
 #include "Handlers.h"
 
+#include "platform_base/files.h"
 #include "testregister/testregister.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ bool MakeRegisters(const testpki::Pki& pki, const std::string& dir, std::string*
 {
     try {
         fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all);
         const std::string cert = dir + "/log-server.pem", key = dir + "/log-server-key.pem";
         if (!testpki::IssueCertificate(pki, "Tarnel Demo Log Server", kLogServerSerial, false, cert, key, error))
             return false;
@@ -62,11 +64,12 @@ bool MakeRegisters(const testpki::Pki& pki, const std::string& dir, std::string*
                 plan.payloads.push_back(testregister::Payload(plan.first_record + i));
             const testregister::Written written = testregister::WriteRegister(plan, signer);
             const std::string base = dir + "/" + Base(static_cast<uint32_t>(number));
-            std::ofstream(base + ".log", std::ios::binary)
-                .write(reinterpret_cast<const char*>(written.bytes.data()),
-                       static_cast<std::streamsize>(written.bytes.size()));
-            std::ofstream(base + ".key", std::ios::binary)
-                .write(reinterpret_cast<const char*>(sealed.data()), static_cast<std::streamsize>(sealed.size()));
+            for (const auto& [file, bytes] :
+                 {std::pair{base + ".log", &written.bytes}, std::pair{base + ".key", &sealed}})
+                if (platform_base::WriteFileAtomic(file, bytes->data(), bytes->size(),
+                                                   platform_base::NewFileAccess::OwnerOnly) !=
+                    platform_base::FileResult::Ok)
+                    throw std::runtime_error("cannot write " + file);
             plan.previous_running_digest = written.running_digest;
             plan.previous_last_digest = written.last_record_digest;
         }

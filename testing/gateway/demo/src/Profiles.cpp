@@ -84,7 +84,7 @@ void InstallProfiles(Context& ctx)
             const std::string root = ProfileRoot(xml);
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (type < 0 || type > kMaxProfileType || name.empty() || root.empty() ||
+            if (type < 0 || type > kMaxProfileType || name.empty() || HasLineSeparator(name) || root.empty() ||
                 Text(*f, call, "guid").empty() || NameTaken(ctx, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};
             Object o;

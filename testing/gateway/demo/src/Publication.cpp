@@ -95,42 +95,6 @@ std::map<std::string, std::string> Fields(const remote::BrixFunction& f, const g
     return out;
 }
 
-// Five fields of [0-9*,-/] per rule, rules separated by ';'.
-bool ScheduleValid(const std::string& schedule)
-{
-    for (const std::string& rule : Split(schedule, ';')) {
-        int fields = 0;
-        bool inField = false;
-        for (const char c : rule) {
-            if (c == ' ' || c == '\t') {
-                inField = false;
-                continue;
-            }
-            if (!std::isdigit(static_cast<unsigned char>(c)) && c != '*' && c != ',' && c != '-' && c != '/')
-                return false;
-            if (!inField)
-                ++fields;
-            inField = true;
-        }
-        if (fields != 5)
-            return false;
-    }
-    return true;
-}
-
-// A library file directly in the module folder, named plainly.
-bool ModuleAllowed(const std::string& module)
-{
-    const std::string folder = kModuleFolder;
-    if (!module.starts_with(folder) || module.size() <= folder.size() + 3 || !module.ends_with(".so"))
-        return false;
-    const std::string file = module.substr(folder.size());
-    return file.find('/') == std::string::npos && file[0] != '.' &&
-           std::all_of(file.begin(), file.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.';
-           });
-}
-
 // Whether the fields make a channel of the kind; profiles are checked by the caller.
 bool FieldsValid(Context& ctx, int32_t kind, const std::map<std::string, std::string>& m)
 {
@@ -138,7 +102,8 @@ bool FieldsValid(Context& ctx, int32_t kind, const std::map<std::string, std::st
         const auto it = m.find(name);
         return it == m.end() ? std::string() : it->second;
     };
-    if (text("name").empty() || EntryName(ctx, "PubModeTypeList", static_cast<int32_t>(Num(m, "pubMode"))).empty())
+    if (text("name").empty() || HasLineSeparator(text("name")) ||
+        EntryName(ctx, "PubModeTypeList", static_cast<int32_t>(Num(m, "pubMode"))).empty())
         return false;
     if (Num(m, "pubMode") == kScheduledMode && (text("schedule").empty() || !ScheduleValid(text("schedule"))))
         return false;
@@ -146,7 +111,7 @@ bool FieldsValid(Context& ctx, int32_t kind, const std::map<std::string, std::st
         return false;
     if (m.count("serverPort") && (Num(m, "serverPort") < 1 || Num(m, "serverPort") > 65535))
         return false;
-    if (kind == 6 && !ModuleAllowed(text("module")))
+    if (kind == 6 && !ModuleAllowed(text("module"), {kModuleFolder}))
         return false;
     return true;
 }

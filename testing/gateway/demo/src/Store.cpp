@@ -1,6 +1,11 @@
 #include "Store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <string_view>
 
@@ -150,14 +155,54 @@ std::string QueryKey(const PageQuery& q)
     return key;
 }
 
+// The store's file and SQLite's journal files beside it.
+std::vector<std::string> StoreFiles(const std::string& path)
+{
+    return {path, path + "-wal", path + "-shm", path + "-journal"};
+}
+
+// The store's path, emptied when fresh, its file made owner-only before
+// SQLite opens it (the journal files SQLite makes take the file's mode).
+std::string OwnerOnlyFile(const std::string& path, bool fresh)
+{
+    if (fresh)
+        for (const std::string& file : StoreFiles(path))
+            std::remove(file.c_str());
+    const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        close(fd);
+    for (const std::string& file : StoreFiles(path))
+        chmod(file.c_str(), 0600);
+    return path;
+}
+
 } // namespace
 
-Store::Store(const std::string& path, bool fresh)
-    : db_((fresh ? (std::remove(path.c_str()), std::remove((path + "-wal").c_str()),
-                   std::remove((path + "-shm").c_str()), path)
-                 : path))
+void KeepOwnerOnly(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const auto narrow = [](const fs::path& p) {
+        std::error_code error;
+        const fs::file_status st = fs::symlink_status(p, error);
+        if (error)
+            return;
+        if (fs::is_directory(st))
+            fs::permissions(p, fs::perms::owner_all, error);
+        else if (fs::is_regular_file(st))
+            fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write, error);
+    };
+    std::error_code error;
+    narrow(path);
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, error), end;
+         !error && it != end; it.increment(error))
+        narrow(it->path());
+}
+
+Store::Store(const std::string& path, bool fresh) : db_(OwnerOnlyFile(path, fresh))
 {
     db_.Exec(kSchema);
+    for (const std::string& file : StoreFiles(path))
+        chmod(file.c_str(), 0600);
     sqlite3_create_function_v2(db_.handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                MatchFunction, nullptr, nullptr, nullptr);
 }

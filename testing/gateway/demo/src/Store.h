@@ -1,7 +1,8 @@
 // The demo server's store: one SQLite file holding the objects of every
 // list (their cells in column order), the dictionaries, the accounts that
 // may log in with their privileges, and the demo CA's certificates and CRLs.
-// The schema is made when the file is new; every call is thread-safe.
+// The schema is made when the file is new; every call is thread-safe. The
+// file and its journal files are its owner's only.
 #pragma once
 
 #include "Sql.h"
@@ -64,6 +65,10 @@ struct Account {
     int32_t ra = 0;
     std::string ident, name, vspace_name, ra_name;
 };
+
+// Narrows a file, or a folder with everything under it, to its owner:
+// folders 0700, files 0600 (links are left alone).
+void KeepOwnerOnly(const std::string& path);
 
 class Store {
 public:

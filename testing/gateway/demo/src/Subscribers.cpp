@@ -27,11 +27,6 @@ std::string Str(const remote::BrixFunction& f, const gateway::Call& call, std::s
     return v ? v->Text() : std::string();
 }
 
-bool HasSeparator(const std::string& s)
-{
-    return s.find_first_of(std::string(kFieldSep) + kRecordSep) != std::string::npos;
-}
-
 // The attribute records of a profile, each of its fourteen fields.
 std::vector<std::vector<std::string>> ProfileAttributes(const std::map<std::string, std::string>& load)
 {

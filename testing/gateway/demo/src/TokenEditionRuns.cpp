@@ -1,7 +1,8 @@
 // What a card's personalization run records: the edition of its chip, with
 // the certificates put on it and its codes (kept sealed, as the codes of
 // every edition are), the edition of its MIFARE part, and the images of its
-// printed faces.
+// printed faces. An edition's lists hold as many records as their counts
+// say, each of its fields; its codes are printable text of bounded size.
 #include "Handlers.h"
 
 #include "Sql.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 namespace gateway_demo {
 
@@ -41,23 +44,69 @@ std::string Today()
     return date;
 }
 
-// The certificate ids of the list's records "request U+001F cert U+001F entry U+001E".
-std::vector<std::string> CertIds(const std::string& list)
+// The longest code list or unlock code an edition keeps, and the most
+// records of a list (a card has far fewer slots and certificates).
+constexpr size_t kMaxCodesText = 64 * 1024;
+constexpr int64_t kMaxRecords = 256;
+
+// The records of a list text: records ended or separated by U+001E, each of
+// `fields` fields separated by U+001F; none when the text is not that or
+// does not hold `count` records.
+std::optional<std::vector<std::vector<std::string>>> Records(std::string_view text, int64_t count, size_t fields)
 {
+    if (count < 0 || count > kMaxRecords || text.size() > kMaxCodesText)
+        return std::nullopt;
+    if (text.ends_with('\x1E'))
+        text.remove_suffix(1);
+    std::vector<std::vector<std::string>> records;
+    if (!text.empty())
+        for (const std::string& record : Split(text, '\x1E')) {
+            records.push_back(Split(record, '\x1F'));
+            if (records.back().size() != fields)
+                return std::nullopt;
+        }
+    if (static_cast<int64_t>(records.size()) != count)
+        return std::nullopt;
+    return records;
+}
+
+bool Decimal(const std::string& text)
+{
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A code: printable characters only.
+bool CodeText(std::string_view code)
+{
+    return code.size() <= kMaxCodesText &&
+           std::ranges::none_of(code, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The certificate ids of a certificate list ("request U+001F cert U+001F
+// entry" records of decimal numbers); none when it is malformed.
+std::optional<std::vector<std::string>> CertIds(const std::string& list, int64_t count)
+{
+    const auto records = Records(list, count, 3);
+    if (!records)
+        return std::nullopt;
     std::vector<std::string> ids;
-    size_t start = 0;
-    while (start < list.size()) {
-        size_t end = list.find('\x1E', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string record = list.substr(start, end - start);
-        const size_t a = record.find('\x1F');
-        const size_t b = a == std::string::npos ? a : record.find('\x1F', a + 1);
-        if (b != std::string::npos)
-            ids.push_back(record.substr(a + 1, b - a - 1));
-        start = end + 1;
+    for (const auto& r : *records) {
+        if (!std::ranges::all_of(r, [](const std::string& n) { return Decimal(n.starts_with('-') ? n.substr(1) : n); }))
+            return std::nullopt;
+        ids.push_back(r[1]);
     }
     return ids;
+}
+
+// Whether a PIN list ("slot U+001F SO-PIN U+001F PIN" records) holds the
+// count of records, at least one, each of a decimal slot and codes of
+// printable characters.
+bool PinListValid(const std::string& list, int64_t count)
+{
+    const auto records = Records(list, count, 3);
+    return records && !records->empty() && std::ranges::all_of(*records, [](const auto& r) {
+               return Decimal(r[0]) && CodeText(r[1]) && CodeText(r[2]) && !(r[1].empty() && r[2].empty());
+           });
 }
 
 // Chip and MIFARE editions are numbered together: an edition's id names one
@@ -132,7 +181,10 @@ void InstallTokenEditionRuns(Context& ctx)
             std::string unlock = call.inputs.at(2).Text(), pins = call.inputs.at(5).Text();
             const std::string certs = call.inputs.at(3).Text();
             const int64_t pinCount = call.inputs.at(6).Number();
-            const std::string sealedPins = SealTokenCodes(ctx, pins), sealedUnlock = SealTokenCodes(ctx, unlock);
+            const auto certIds = CertIds(certs, call.inputs.at(4).Number());
+            const bool valid = certIds && PinListValid(pins, pinCount) && CodeText(unlock);
+            const std::string sealedPins = valid ? SealTokenCodes(ctx, pins) : std::string();
+            const std::string sealedUnlock = valid ? SealTokenCodes(ctx, unlock) : std::string();
             OPENSSL_cleanse(pins.data(), pins.size());
             OPENSSL_cleanse(unlock.data(), unlock.size());
             if (sealedPins.empty() || sealedUnlock.empty())
@@ -142,7 +194,7 @@ void InstallTokenEditionRuns(Context& ctx)
                               {{"chip", std::to_string(chip)}, {"created", Today()}, {"validTo", ""}, {"codes", "1"}});
             ctx.store.SetLoad(kSealedCodes, edition,
                               {{"list", sealedPins}, {"count", std::to_string(pinCount)}, {"unlock", sealedUnlock}});
-            for (const std::string& cert : CertIds(certs))
+            for (const std::string& cert : *certIds)
                 ctx.store.SetLoad(kEditionCerts, NextLoadId(ctx, kEditionCerts),
                                   {{"edition", std::to_string(edition)}, {"cert", cert}});
             return gateway::Reply{0, {gateway::Value::I32(edition)}};

@@ -1,7 +1,9 @@
 // Token models: creation with their XML description, the PKCS#11
 // configuration block that replaces it, and whether the portal shows a model.
 // Only administrators change models; a name is unique, the dictionaries'
-// entries must exist, and a configuration block must be whole.
+// entries must exist, a PKCS#11 module lies in a module folder, and a
+// configuration block must be whole. A model made in space 0 serves every
+// space.
 #include "Handlers.h"
 
 #include "Sql.h"
@@ -19,6 +21,9 @@ constexpr int32_t kPkcs11Api = 1;
 constexpr size_t kNameCell = 2;
 constexpr int32_t kBlockMagic = 0x1FEDC;
 constexpr int32_t kMaxWords = 1 << 16;
+// Where the PKCS#11 modules a model names may lie.
+constexpr std::string_view kPkcs11Folder = "/usr/lib/softhsm/";
+constexpr std::string_view kPkcs11SystemFolder = "/usr/lib/x86_64-linux-gnu/pkcs11/";
 
 bool NameTaken(Context& ctx, const std::string& name)
 {
@@ -97,9 +102,11 @@ void InstallTokenModels(Context& ctx)
             const std::string type = EntryName(ctx, "TokenTypeList", int32_t(number("tokenType")));
             const bool chip = number("hasChip") != 0, mifare = number("hasMifare") != 0;
             const std::string api = chip ? EntryName(ctx, "TokenApiList", int32_t(number("chipApiType"))) : "";
-            if (load["name"].empty() || type.empty() || NameTaken(ctx, load["name"]) || (chip && api.empty()) ||
+            if (load["name"].empty() || HasLineSeparator(load["name"]) || type.empty() ||
+                NameTaken(ctx, load["name"]) || (chip && api.empty()) ||
                 (mifare && EntryName(ctx, "TokenMifareTypeList", int32_t(number("mifareType"))).empty()) ||
-                (chip && number("chipApiType") == kPkcs11Api && load["pkcs11Library"].empty()) ||
+                (chip && number("chipApiType") == kPkcs11Api &&
+                 !ModuleAllowed(load["pkcs11Library"], {kPkcs11Folder, kPkcs11SystemFolder})) ||
                 !load["modelData"].starts_with("<?xml "))
                 return gateway::Reply{kInvalidValue, {}};
             Object o;

@@ -58,13 +58,16 @@ std::vector<int32_t> EntriesOf(Context& ctx, const EntryKind& e, int32_t policy)
     return ids;
 }
 
+// A withdrawn policy frees its name: a sheet whose commit failed half-way
+// (and withdrew what it had made) is made again under the same name.
 bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
     std::lock_guard lock(ctx.store.mutex());
     sql::Statement s(ctx.store.db().handle(),
                      "SELECT o.id FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND c.col = ?3"
-                     " WHERE o.kind = ?1 AND (?2 = 0 OR o.vspace IN (0, ?2)) AND c.value = ?4");
-    s.Bind({std::string_view(kKind), int64_t{vspace}, int64_t{kNameCell}, std::string_view(name)});
+                     " WHERE o.kind = ?1 AND (?2 = 0 OR o.vspace IN (0, ?2)) AND c.value = ?4 AND o.status <> ?5");
+    s.Bind({std::string_view(kKind), int64_t{vspace}, int64_t{kNameCell}, std::string_view(name),
+            int64_t{kWithdrawnStatus}});
     return s.Step();
 }
 
@@ -218,7 +221,7 @@ void InstallTokenPolicies(Context& ctx)
             auto load = LoadOfCall(*f, call);
             const std::string name = load["name"];
             std::optional<Object> profile;
-            if (name.empty() || load["guid"].empty() || NameTaken(ctx, vspace, name))
+            if (name.empty() || HasLineSeparator(name) || load["guid"].empty() || NameTaken(ctx, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = ctx.Reach(*who, "ClientProfile", ToInt(load, "clientProfileId"), &profile))
                 return gateway::Reply{refused, {}};

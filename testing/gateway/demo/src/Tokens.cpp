@@ -1,8 +1,10 @@
 // Tokens and token requests made for subscribers, and the subscribers'
 // structure tree.
 #include "Handlers.h"
+
 #include "Sql.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <ctime>
@@ -39,7 +41,8 @@ gateway::Reply Register(Context& ctx, const gateway::Call& call, const std::stri
 {
     if (ctx.SpaceFor(*ctx.Who(call), vspace) != vspace)
         return {gateway::kNoPermission, {}};
-    if (number.empty() || !ctx.store.Get("Vspace", vspace))
+    if (number.empty() || !ctx.store.Get("Vspace", vspace) ||
+        std::ranges::any_of(cells, [](const std::string& c) { return HasSeparator(c); }) || HasSeparator(number))
         return {kInvalidValue, {}};
     int32_t id = 0, status = kTokenNew;
     uint8_t registered = 0;
