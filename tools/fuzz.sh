@@ -30,7 +30,9 @@ run_one() {
   work=$(mktemp -d)
   IFS=',' read -r -a dirs <<<"$corpora"
   for d in "${dirs[@]}"; do cp -r "$d"/. "$work"/ 2>/dev/null || true; done
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/")
+  # One input may take a minute: on a machine loaded several times over a
+  # sub-second input has stalled past ten seconds.
+  local options=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -max_len="$max_len" -artifact_prefix="$build/")
   [ -z "$dict" ] || options+=(-dict="$dict")
   echo "fuzz: $name for ${seconds}s, inputs up to $max_len bytes"
   if ! "$build/$name" "${options[@]}" "$work" >"$work.log" 2>&1; then
