@@ -23,6 +23,7 @@
 #   they would key every object of the target, and its precompiled header, on
 #   the checkout's folder, and no other clone could reuse them from the cache.
 # tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
+#   A Google Benchmark program, listed in benchmarks.txt for tools/bench.sh.
 # tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...> MAX_LEN <bytes>
 #               [DICT <file>] [SEED_SOURCE <file>])
 #   With TARNEL_FUZZ (clang) a libFuzzer binary; otherwise a replay program
@@ -31,6 +32,11 @@
 #   the format's tokens; SEED_SOURCE defines TarnelFuzzSeeds() (see
 #   cmake/fuzz_seed_main.cpp), built with DEPS and run at build time, for
 #   seeds too large to keep in the repository.
+#   READER <files...> OF <library>: the reader's own sources, for a reader
+#   that lives in a window library. Only those are compiled into the target
+#   (with the library's headers) and the linker drops what the target never
+#   calls, so neither build needs the windows; DEPS then names the libraries
+#   the reader itself calls.
 
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 option(TARNEL_PCH "Precompile the Qt headers of the window targets" ON)
@@ -171,10 +177,29 @@ function(tarnel_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # tools/bench.sh runs every benchmark the build lists.
+  set_property(GLOBAL APPEND PROPERTY TARNEL_BENCHMARK_FILES "$<TARGET_FILE:${name}>")
 endfunction()
 
+# The libraries and headers of a fuzz target or its replay program (the
+# caller's ARG_ variables).
+macro(tarnel_fuzz_target_deps target)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+  if(ARG_READER)
+    # The library's headers, not its objects.
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${ARG_OF},INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
+    target_link_options(${target} PRIVATE -Wl,--gc-sections)
+    if(TARNEL_FUZZ)
+      # lld drops the coverage tables of the functions it drops; ld keeps them all.
+      target_link_options(${target} PRIVATE -fuse-ld=lld)
+    endif()
+  endif()
+endmacro()
+
 function(tarnel_fuzzer name)
-  cmake_parse_arguments(ARG "" "SOURCE;CORPUS;MAX_LEN;DICT;SEED_SOURCE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS;MAX_LEN;DICT;SEED_SOURCE;OF" "DEPS;READER" ${ARGN})
   if(NOT ARG_MAX_LEN)
     message(FATAL_ERROR "tarnel_fuzzer(${name}): MAX_LEN is required")
   endif()
@@ -199,10 +224,10 @@ function(tarnel_fuzzer name)
     list(APPEND corpora ${seeds_dir})
   endif()
   if(TARNEL_FUZZ)
-    add_executable(${name} ${ARG_SOURCE})
+    add_executable(${name} ${ARG_SOURCE} ${ARG_READER})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    tarnel_fuzz_target_deps(${name})
     # tools/fuzz.sh runs the binaries from the top of the build tree.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     if(ARG_SEED_SOURCE)
@@ -212,8 +237,8 @@ function(tarnel_fuzzer name)
     string(REPLACE ";" "," corpora_text "${corpora}")
     set_property(GLOBAL APPEND PROPERTY TARNEL_FUZZERS "${name}|${ARG_MAX_LEN}|${ARG_DICT}|${corpora_text}")
   else()
-    add_executable(${name}_replay ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
-    target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+    add_executable(${name}_replay ${ARG_SOURCE} ${ARG_READER} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    tarnel_fuzz_target_deps(${name}_replay)
     if(ARG_SEED_SOURCE)
       add_dependencies(${name}_replay ${name}_seeds)
     endif()

@@ -1,5 +1,6 @@
 // Dragging an object across a layout of 200 objects, with the view repainted
 // after every mouse step, as a user's drag repaints it frame by frame.
+#include "gui_test/BenchApp.h"
 #include "layout_editor/LayoutEditDoc.h"
 #include "layout_editor/LayoutEditView.h"
 
@@ -8,8 +9,6 @@
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -27,16 +26,6 @@ public:
 private:
     std::unique_ptr<card_layout::CLayoutObject> m_clipboard;
 };
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "layout_editor_bench";
-    static char* argv[] = {name, nullptr};
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Counts the paint events the viewport receives.
 class PaintCounter : public QObject {
@@ -61,7 +50,7 @@ void Send(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 void BM_DragOn200Objects(benchmark::State& state)
 {
-    App();
+    gui_test::BenchApp();
     CLayoutEditDoc doc;
     auto layout = std::make_unique<card_layout::CLayout>(QStringLiteral("bench"), 300, 1016, 648);
     for (int i = 0; i < 200; ++i) {

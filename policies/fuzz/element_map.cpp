@@ -1,0 +1,17 @@
+// The element map on arbitrary text: a read refuses it or gives entries
+// that, written as the server keeps them, read back the same.
+#include "policies/ElementMap.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const auto map = policies::ReadElementMap(text);
+    if (!map || map->version != 2)
+        return 0;
+    const auto again = policies::ReadElementMap(policies::WriteElementMap(map->entries));
+    if (!again || again->version != 2 || again->entries != map->entries)
+        std::abort();
+    return 0;
+}
