@@ -2,11 +2,11 @@
 
 #include "core/ResString.h"
 #include "platform_base/files.h"
-#include "resources/string_ids.h"
 
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 RegularFileResult OpenRegularFile(QFile& file, const QString& path)
@@ -31,13 +31,12 @@ RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArr
         return RegularFileResult::TooLarge;
     // A file that grows while it is read is cut at the bound, not followed.
     bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
+    const bool failed = file.error() != QFileDevice::NoError;
+    if (failed || bytes.size() > maxBytes) {
+        // What was read may be a secret's: wiped before it is let go.
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
         bytes.clear();
-        return RegularFileResult::ReadFailed;
-    }
-    if (bytes.size() > maxBytes) {
-        bytes.clear();
-        return RegularFileResult::TooLarge;
+        return failed ? RegularFileResult::ReadFailed : RegularFileResult::TooLarge;
     }
     return RegularFileResult::Ok;
 }
@@ -46,12 +45,12 @@ uint32_t RegularFileMessageId(RegularFileResult result)
 {
     switch (result) {
     case RegularFileResult::Ok: return 0;
-    case RegularFileResult::NotRegular: return IDS_FILE_NOT_REGULAR;
-    case RegularFileResult::TooLarge: return IDS_FILE_TOO_LARGE;
+    case RegularFileResult::NotRegular: return kMsgFileNotRegular;
+    case RegularFileResult::TooLarge: return kMsgFileTooLarge;
     case RegularFileResult::OpenFailed:
     case RegularFileResult::ReadFailed: break;
     }
-    return IDS_FILE_NOT_READ;
+    return kMsgFileNotRead;
 }
 
 QString RegularFileMessage(RegularFileResult result, const QString& path)

@@ -3,7 +3,6 @@
 #include "core/RegularFile.h"
 #include "core/XmlChars.h"
 #include "core_test/InputFiles.h"
-#include "resources/string_ids.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,8 +27,8 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileOrOverTheBoundWithoutWaiting)
         EXPECT_TRUE(bytes.isEmpty());
         EXPECT_TRUE(RegularFileMessage(expected[i], input.path).contains(input.path));
     }
-    EXPECT_EQ(RegularFileMessageId(RegularFileResult::NotRegular), IDS_FILE_NOT_REGULAR);
-    EXPECT_EQ(RegularFileMessageId(RegularFileResult::TooLarge), IDS_FILE_TOO_LARGE);
+    EXPECT_EQ(RegularFileMessageId(RegularFileResult::NotRegular), kMsgFileNotRegular);
+    EXPECT_EQ(RegularFileMessageId(RegularFileResult::TooLarge), kMsgFileTooLarge);
 
     QByteArray bytes;
     EXPECT_EQ(ReadRegularFile(dir.filePath(QStringLiteral("missing")), 1000, bytes), RegularFileResult::OpenFailed);

@@ -10,6 +10,9 @@
 
 class QFile;
 
+// "%1 is not a regular file.", "%1 is too large.", "%1 cannot be read."
+inline constexpr uint32_t kMsgFileNotRegular = 61921, kMsgFileTooLarge = 61922, kMsgFileNotRead = 61923;
+
 enum class RegularFileResult { Ok, OpenFailed, NotRegular, TooLarge, ReadFailed };
 
 // Opens the path for reading into file when it names a regular file.

@@ -4,7 +4,11 @@
 
 #include <QStringView>
 
+#include <cstdint>
 #include <string_view>
+
+// "The field “%1” holds a control character that cannot be stored."
+inline constexpr uint32_t kMsgFieldNotStorable = 61924;
 
 // Tab, line feed, carriage return and every character from U+0020 except
 // the surrogates, U+FFFE and U+FFFF.
