@@ -15,6 +15,7 @@
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "vocabulary/ProfileXml.h"
+#include "vocabulary/ValueRules.h"
 
 #include "dask/dask.h"
 #include "kyp/asn1.h"
@@ -83,6 +84,8 @@ QByteArray CertPublicKey(const x509cert_t* cert)
     return der;
 }
 
+constexpr qsizetype kMaxSubjectValue = 64;
+
 QString AccountValue(const QString& name, const AccountSubjectValues& v)
 {
     if (name == u"commonName")
@@ -149,6 +152,10 @@ bool SubjectFromProfile(const QString& profileXml, const AccountSubjectValues& v
         const QString value = *editable == 1 ? AccountValue(*name, values) : *text;
         if (value.isEmpty())
             continue;
+        // The charsets' rule of every certificate value, and the upper bound
+        // of a name attribute (RFC 5280, ub-name and its kin).
+        if (!vocabulary::FitsCharset(value, *charset) || value.size() > kMaxSubjectValue)
+            return false;
         SubjectItem item;
         item.attrId = oid_lname_to_id(name->toUtf8().constData());
         if (*charset == u"utf8") {

@@ -149,6 +149,24 @@ TEST(AccountSubject, FromTheProfile)
         {"an item without hide fails", Profile(Rdn("commonName", "utf8", 1, "", false)), false, {}},
         {"a profile without key length fails", QStringLiteral("<x509Profile><subject/></x509Profile>"), false, {}},
     };
+    // A control character or an over-long value makes no request.
+    const struct {
+        const char* what;
+        QString name;
+        bool ok;
+    } names[] = {
+        {"a NUL", QStringLiteral("Olga") + QChar(0) + QStringLiteral("Żak"), false},
+        {"a control character", QStringLiteral("Olga") + QChar(0x1B), false},
+        {"65 characters", QString(65, u'x'), false},
+        {"64 characters", QString(64, u'x'), true},
+    };
+    for (const auto& n : names) {
+        AccountSubjectValues v = kOlga;
+        v.name = n.name;
+        std::vector<SubjectItem> items;
+        int bits = 0;
+        EXPECT_EQ(SubjectFromProfile(Profile(Rdn("commonName", "utf8", 1, "")), v, items, bits), n.ok) << n.what;
+    }
     for (const auto& c : cases) {
         std::vector<SubjectItem> items;
         int bits = 0;

@@ -5,6 +5,8 @@
 #include "MorvaHolders.h"
 
 #include <core/Archive.h>
+#include <core/RegularFile.h>
+#include <core/XmlChars.h>
 #include <morva/morva.h>
 
 #include <QCoreApplication>
@@ -38,15 +40,11 @@ bool ReadText(const ua_xpath_t* doc, const std::string& path, QString& out)
         return false;
     // A character the writer refuses (a C0 control, by reference or raw)
     // makes no layout: what is read can always be written again.
-    if (!IsXmlText(std::string_view(kept.constData(), size_t(kept.size()))))
+    if (!IsXmlText(text))
         return false;
     out = text;
     return true;
 }
-
-// Positions and sizes beyond this many pixels are no card's: refused before
-// any arithmetic on them.
-constexpr long kMaxCoordinate = 1L << 24;
 
 // A value outside [low, high] fails its query.
 bool ReadLong(const ua_xpath_t* doc, const std::string& path, int& out, long low = std::numeric_limits<int>::min(),
@@ -61,7 +59,7 @@ bool ReadLong(const ua_xpath_t* doc, const std::string& path, int& out, long low
 
 bool ReadCoordinate(const ua_xpath_t* doc, const std::string& path, int& out)
 {
-    return ReadLong(doc, path, out, -kMaxCoordinate, kMaxCoordinate);
+    return ReadLong(doc, path, out, -kMaxLayoutCoordinate, kMaxLayoutCoordinate);
 }
 
 // The object's rectangle in drawing coordinates.
@@ -204,9 +202,9 @@ bool CLayoutObject::ReadXml(const ua_xpath_t* doc, const std::string& path)
         !ReadCoordinate(doc, path + "/@y", y) || !ReadCoordinate(doc, path + "/@width", width) ||
         !ReadCoordinate(doc, path + "/@height", height))
         return false;
-    const long right = long(x) + width, bottom = long(y) + height;
-    if (std::labs(right) > kMaxCoordinate || std::labs(bottom) > kMaxCoordinate)
+    if (!IsLayoutBox(x, y, width, height))
         return false;
+    const long right = long(x) + width, bottom = long(y) + height;
     m_left = x;
     m_top = y;
     m_right = int(right);
@@ -327,6 +325,12 @@ bool CLayoutImage::ReadXml(const ua_xpath_t* doc, const std::string& path)
     return true;
 }
 
+bool IsLayoutBox(long x, long y, long width, long height)
+{
+    const auto in = [](long v) { return v >= -kMaxLayoutCoordinate && v <= kMaxLayoutCoordinate; };
+    return in(x) && in(y) && in(width) && in(height) && in(x + width) && in(y + height);
+}
+
 CLayout::CLayout(const QString& name, int resolution, int width, int height)
     : m_name(name), m_resolution(resolution), m_cardRect(0, 0, width, height)
 {
@@ -334,7 +338,11 @@ CLayout::CLayout(const QString& name, int resolution, int width, int height)
 
 CLayout::CLayout(const QString& path)
 {
-    if (!Load(path))
+    QByteArray bytes;
+    const RegularFileResult read = ReadRegularFile(path, kMaxLayoutFileBytes, bytes);
+    if (read == RegularFileResult::NotRegular || read == RegularFileResult::TooLarge)
+        throw CArchiveException(CArchiveException::badIndex, path, RegularFileMessageId(read));
+    if (read != RegularFileResult::Ok || !LoadFromMemory(bytes.constData(), long(bytes.size())))
         throw CArchiveException(CArchiveException::badIndex, path, kMsgBadLayoutFile);
 }
 
@@ -357,10 +365,9 @@ void CLayout::Reset()
 bool CLayout::Load(const QString& path)
 {
     Reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadRegularFile(path, kMaxLayoutFileBytes, bytes) != RegularFileResult::Ok)
         return false;
-    const QByteArray bytes = file.readAll();
     return LoadFromMemory(bytes.constData(), long(bytes.size()));
 }
 
@@ -376,8 +383,8 @@ bool CLayout::LoadDocument(const ua_xpath_t* doc)
     int width = 0, height = 0;
     if (!ReadText(doc, "/ulv:tokenLayout/header/name", m_name) ||
         ua_xpath_get_int(doc, "/ulv:tokenLayout/header/resolution", 0, &m_resolution) != 0 ||
-        !ReadLong(doc, "/ulv:tokenLayout/header/width", width, 0, kMaxCoordinate) ||
-        !ReadLong(doc, "/ulv:tokenLayout/header/height", height, 0, kMaxCoordinate))
+        !ReadLong(doc, "/ulv:tokenLayout/header/width", width, 0, kMaxLayoutCoordinate) ||
+        !ReadLong(doc, "/ulv:tokenLayout/header/height", height, 0, kMaxLayoutCoordinate))
         return false;
     m_cardRect = QRect(0, 0, width, height);
     for (int n = 1;; ++n) {

@@ -46,20 +46,6 @@ std::string EscapeXmlAttribute(std::string_view value)
     return Escape(value, true);
 }
 
-bool IsXmlText(std::string_view value)
-{
-    for (size_t i = 0; i < value.size(); ++i) {
-        const auto c = static_cast<unsigned char>(value[i]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return false;
-        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-        if (c == 0xEF && i + 2 < value.size() && static_cast<unsigned char>(value[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(value[i + 2]) & 0xFE) == 0xBE)
-            return false;
-    }
-    return true;
-}
-
 int ReadXmlValue(const ua_xpath_t* doc, const std::string& path, std::string& value)
 {
     char* raw = nullptr;

@@ -1,5 +1,6 @@
 #include "card_layout/Render.h"
 
+#include "card_layout/Layout.h"
 #include "card_layout/LayoutXmlText.h"
 
 #include "MorvaHolders.h"
@@ -112,6 +113,9 @@ int DrawTexts(QPainter& painter, const ua_xpath_t* doc)
             !GetInt(doc, p + "/@fontSize", fontSize) || !GetText(doc, p + "/@fontStyle", style) ||
             !GetText(doc, p, text))
             return 0;
+        // A field the layout reader would refuse makes no card.
+        if (!IsLayoutBox(x, y, width, height))
+            return 0;
         if (!text.empty())
             DrawText(painter, x, y, fontName, fontSize, style, text);
     }
@@ -128,8 +132,8 @@ int DrawImages(QPainter& painter, const ua_xpath_t* doc, bool preview, bool fram
             return 0;
         std::string transparent, base64;
         const bool isTransparent = GetText(doc, p + "/@transparent", transparent) && transparent == "yes";
-        if (x < 0 || y < 0 || width < 1 || height < 1 || x > kMaxCardSide || y > kMaxCardSide ||
-            width > kMaxCardSide || height > kMaxCardSide)
+        if (!IsLayoutBox(x, y, width, height) || x < 0 || y < 0 || width < 1 || height < 1 || x > kMaxCardSide ||
+            y > kMaxCardSide || width > kMaxCardSide || height > kMaxCardSide)
             return 0;
         if (!GetText(doc, p, base64))
             return 0;

@@ -1,4 +1,5 @@
 #include "card_layout/XmlConverter.h"
+#include "core/XmlChars.h"
 
 #include "card_layout/LayoutXmlText.h"
 #include "card_layout/Render.h"

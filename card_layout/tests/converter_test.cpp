@@ -63,8 +63,17 @@ TEST_F(Converter, FailedRenderIsAFailureWithoutBitmap)
     const std::string noY = TextElement("id=\"t\" x=\"10\" width=\"300\" height=\"40\" fontName=\"DejaVu Sans\" "
                                         "fontSize=\"12\" fontStyle=\"\" color=\"#000000\" align=\"left\"",
                                         "Brak");
+    // Fields beyond the range the layout reader takes: the reader refuses
+    // them, so the card is not made without them.
+    const std::string outside[] = {LayoutXml(Text(5, 5, "Jest") + Text(1 << 25, 5, "Poza")),
+                                   LayoutXml(Text(5, -(1 << 25), "Poza")),
+                                   LayoutXml(Text((1 << 24) - 10, 5, "Poza"))};
+    for (const std::string& bad : outside) {
+        CLayout layout;
+        EXPECT_FALSE(layout.LoadFromMemory(bad.data(), long(bad.size()))) << bad;
+    }
     for (const std::string& bad : {LayoutXml(Text(5, 5, "Jest") + noY), std::string("no layout here"),
-                                   LayoutXml(Image(0, 0, 10, 0, "AAAA"))}) {
+                                   LayoutXml(Image(0, 0, 10, 0, "AAAA")), outside[0], outside[1], outside[2]}) {
         CXmlConverter converter;
         EXPECT_EQ(Convert(converter, bad), CXmlConverter::NoLayout) << bad;
         EXPECT_TRUE(converter.GetBitmapBuffer().isEmpty());

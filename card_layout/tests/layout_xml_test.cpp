@@ -2,6 +2,7 @@
 #include "card_layout/LayoutXmlText.h"
 #include "test_support.h"
 #include <core/Archive.h>
+#include <core_test/InputFiles.h>
 #include <core/ResString.h>
 #include <morva/morva.h>
 
@@ -334,6 +335,32 @@ TEST(LayoutXml, OpeningAFileThatIsNoLayoutThrowsTheArchiveException)
             EXPECT_EQ(e.GetCause(), CArchiveException::badIndex);
             EXPECT_EQ(e.GetFileName(), path);
             EXPECT_EQ(e.GetErrorMessage(), QStringLiteral("Plik %1 ma nieprawidłowy format.").arg(path));
+        }
+    }
+    SetResourceLanguage(language);
+}
+
+TEST(LayoutXml, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    core_test::RefusedInputs refused(dir.path().toStdString(), kMaxLayoutFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    const uint16_t language = GetResourceLanguage();
+    SetResourceLanguage(kLangPolish);
+    const QString messages[] = {QStringLiteral("%1 nie jest zwykłym plikiem."),
+                                QStringLiteral("%1 nie jest zwykłym plikiem."), QStringLiteral("Plik %1 jest zbyt duży.")};
+    for (size_t i = 0; i < refused.Inputs().size(); ++i) {
+        const core_test::RefusedInput& input = refused.Inputs()[i];
+        SCOPED_TRACE(input.kind);
+        CLayout layout;
+        EXPECT_FALSE(layout.Load(input.path));
+        try {
+            CLayout failed(input.path);
+            ADD_FAILURE() << "no exception";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.GetFileName(), input.path);
+            EXPECT_EQ(e.GetErrorMessage(), messages[i].arg(input.path));
         }
     }
     SetResourceLanguage(language);

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/StrConv.h"
 #include "core/TextHelpers.h"
+#include "vocabulary/ValueRules.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -44,12 +45,7 @@ void Refuse(CRovDialog& dialog, const Refusal& refusal)
 
 bool FitsCharset(const QString& value, const QString& charset)
 {
-    CStrConv conv(value);
-    switch (CharsetToAsn1Tag(charset)) {
-    case 12: return value.isEmpty() || conv.GetUtf8() != nullptr;
-    case 22: return conv.IsAscii();
-    default: return conv.IsPrintable();
-    }
+    return vocabulary::FitsCharset(value, charset);
 }
 
 void SetCountryPicker(CountryPicker picker)

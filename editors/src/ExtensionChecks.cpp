@@ -3,6 +3,7 @@
 #include "editors/ElementRecords.h"
 
 #include "core/Format.h"
+#include "vocabulary/ValueRules.h"
 #include "resources/string_ids.h"
 
 #include <QStringList>
@@ -307,6 +308,8 @@ std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString
     value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
     if (!IsHexString(value))
         return Refuse(IDS_HEX_EVEN, 21172);
+    if (!vocabulary::IsDerHex(value))
+        return Refuse(kMsgDerNotOneElement, 21172);
     return std::nullopt;
 }
 

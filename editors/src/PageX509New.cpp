@@ -1,5 +1,6 @@
 #include "editors/PageX509New.h"
 
+#include "editors/TypedText.h"
 #include "editors/SheetNewX509.h"
 
 #include "ProfileTypes.h"
@@ -45,6 +46,22 @@ void DropWeak(QComboBox* combo, const QStringList& weak, const QString& kept)
         if (at >= 0 && text != kept)
             combo->removeItem(at);
     }
+}
+
+// The hash entry that a stored signature algorithm names: the entry itself,
+// or the one a signature algorithm's name carries ("sha256WithRSAEncryption",
+// "ecdsa-with-SHA256"), the longest that fits.
+QString HashName(const QString& stored)
+{
+    const QString folded = stored.toLower().remove(QLatin1Char('-'));
+    QString best;
+    for (const vocabulary::Item& item : vocabulary::g_RovX509KeyType.GetItems()) {
+        if (item.name == stored)
+            return stored;
+        if (folded.contains(item.name.toLower()) && item.name.size() > best.size())
+            best = item.name;
+    }
+    return best.isEmpty() ? stored : best;
 }
 
 QString Line(int tabs, const QString& element, const QString& text)
@@ -126,7 +143,7 @@ void CPageX509New::FillPage()
     OnTypeChanged();
     if (stored->m_iType >= 0 && stored->m_iType <= 4) {
         SelectText(m_ui->versionCombo, QString::number(stored->m_iVersion));
-        SelectText(m_ui->hashCombo, stored->m_strSignatureAlgorithm);
+        SelectText(m_ui->hashCombo, HashName(stored->m_strSignatureAlgorithm));
         const QString algorithm = stored->m_strAlgorithm == QLatin1String("RSAEncryption")
                                       ? QStringLiteral("RSA")
                                       : stored->m_strAlgorithm;
@@ -138,7 +155,7 @@ void CPageX509New::FillPage()
             SelectText(m_ui->curveCombo, stored->m_strNamedCurve);
     } else if (stored->m_iType == 5 || stored->m_iType == 6) {
         SelectText(m_ui->versionCombo, QString::number(stored->m_iVersion));
-        SelectText(m_ui->hashCombo, stored->m_strSignatureAlgorithm);
+        SelectText(m_ui->hashCombo, HashName(stored->m_strSignatureAlgorithm));
     }
     m_ui->sanOnlyCheck->setChecked(!stored->m_sanRules.empty() && stored->m_rdnRules.empty());
     OnSanOnlyClicked();
@@ -158,7 +175,7 @@ void CPageX509New::OnTypeChanged()
         ThrowGUIException();
     const vocabulary::X509Elem* stored =
         m_profileId != -1 ? vocabulary::g_RovX509Prof.Get(m_profileId) : nullptr;
-    const QString storedHash = stored ? stored->m_strSignatureAlgorithm : QString();
+    const QString storedHash = stored ? HashName(stored->m_strSignatureAlgorithm) : QString();
     if (type == 5 || type == 6) {
         m_ui->versionLabel->setVisible(true);
         m_ui->versionCombo->setVisible(true);
@@ -333,6 +350,11 @@ void CPageX509New::EnableCertExtCheck()
 
 bool CPageX509New::Fail(uint32_t message, QWidget* focus, bool activate)
 {
+    return Fail(GetResString(message), focus, activate);
+}
+
+bool CPageX509New::Fail(const QString& message, QWidget* focus, bool activate)
+{
     if (GetShowValidationMessages()) {
         if (activate)
             m_sheet->ActivatePage(this);
@@ -366,6 +388,10 @@ bool CPageX509New::Exchange()
     }
     if (GetShowValidationMessages() && d.name.trimmed().isEmpty())
         return Fail(IDS_IMPORT_NO_NAME, m_ui->nameEdit);
+    for (QWidget* field : {static_cast<QWidget*>(m_ui->nameEdit), static_cast<QWidget*>(m_ui->descriptionEdit)})
+        if (const auto message = UnstorableTextMessage(field, field == m_ui->nameEdit ? d.name : d.description);
+            message && GetShowValidationMessages())
+            return Fail(*message, field);
     if (m_format == kFormatX509) {
         if (m_ui->versionCombo->currentIndex() < 0) {
             if (GetShowValidationMessages())

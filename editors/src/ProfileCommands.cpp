@@ -22,6 +22,7 @@
 #include "shell/DocViewers.h"
 #include "shell/ListInfo.h"
 #include "vocabulary/ProfileXml.h"
+#include "vocabulary/X509Prof.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -65,8 +66,6 @@ const lists::StatusChange kStatusChanges[] = {
     {1434, brix_ChangeX509ProfStatus, 24, IDS_PROFILE_DISABLED, IDS_PROFILE_NOT_DISABLED},
     {1385, brix_ChangeNumberStatus, 131, IDS_NUMBER_ACTIVATED, IDS_NUMBER_NOT_ACTIVATED},
     {1386, brix_ChangeNumberStatus, 132, IDS_NUMBER_DISABLED, IDS_NUMBER_NOT_DISABLED},
-    {1776, brix_ChangeClientProfileStatus, 182, IDS_CLIENT_PROFILE_ACTIVATED, IDS_CLIENT_PROFILE_NOT_ACTIVATED},
-    {1777, brix_ChangeClientProfileStatus, 183, IDS_CLIENT_PROFILE_DISABLED, IDS_CLIENT_PROFILE_NOT_DISABLED},
 };
 
 void RunSheet(ListCommandContext& ctx, int profileId, bool create, uint32_t title, bool refresh)
@@ -156,7 +155,10 @@ void ImportProfile(ListCommandContext& ctx)
     ProfileFile file;
     uint32_t message = 0;
     if (!ReadProfileFile(path, file, message)) {
-        AfxMessageBox(message, message == IDS_PROFILE_XML_PARSE_FAILED ? MB_OK : MB_OK | MB_ICONERROR);
+        // A malformed document: the reader's explanation names the element.
+        const QString text =
+            file.problem.isEmpty() ? GetResString(message) : GetResString(message) + u'\n' + file.problem;
+        AfxMessageBox(text, message == IDS_PROFILE_XML_PARSE_FAILED ? MB_OK : MB_OK | MB_ICONERROR);
         return;
     }
     if (file.kind == 0) {
@@ -226,9 +228,12 @@ bool ReadProfileFile(const QString& path, ProfileFile& file, uint32_t& message)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     file.text = utf8.decode(file.bytes);
     message = IDS_PROFILE_XML_PARSE_FAILED;
-    // A cut file (half a character, an element left open) is refused here:
-    // nothing of it reaches the server.
-    if (utf8.hasError() || !vocabulary::ProfileTextProblem(file.text).isEmpty())
+    // A cut file (half a character, an element left open) or a profile the
+    // reader refuses is refused here: nothing of it reaches the server.
+    if (utf8.hasError())
+        return false;
+    file.problem = vocabulary::ProfileTextProblem(file.text);
+    if (!file.problem.isEmpty())
         return false;
     const auto doc = vocabulary::XmlDocument::FromText(file.text);
     if (!doc)
@@ -248,6 +253,22 @@ bool ReadProfileFile(const QString& path, ProfileFile& file, uint32_t& message)
     file.name = header("name").value_or(QString());
     file.description = header("description").value_or(QString());
     file.kind = ProfileDocumentKind(file.text);
+    // The profile's own reader: what it refuses would make a stored profile
+    // that no editor opens.
+    if (file.kind == 1 && file.type >= 0) {
+        vocabulary::CRovX509Prof reader;
+        vocabulary::X509Elem elem;
+        if (!reader.ParseText(elem, file.text)) {
+            file.problem = reader.GetLastError();
+            return false;
+        }
+    } else if (file.kind == 2 && file.type >= 0) {
+        vocabulary::CRovXmlX509Prof reader;
+        if (!reader.Load(0, file.text) || !reader.Parse(0)) {
+            file.problem = reader.GetLastError();
+            return false;
+        }
+    }
     message = 0;
     return true;
 }

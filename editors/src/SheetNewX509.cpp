@@ -7,6 +7,8 @@
 
 #include "core/DynBuff.h"
 #include "core/MessageBox.h"
+#include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "core/Tools.h"
 #include "gui/Icons.h"
 #include "remote/BrixFunctions.h"
@@ -39,6 +41,10 @@ CSheetNewX509::CSheetNewX509(int profileId, bool create, CRovDoc* doc, const QSt
         QString xml;
         if (vocabulary::g_RovX509Prof.Load(vocabulary::X509ProfFetch(*doc), profileId, xml))
             stored = vocabulary::g_RovX509Prof.Get(profileId);
+        else if (const QString why = vocabulary::g_RovX509Prof.GetLastError();
+                 !why.isEmpty() && why != GetResString(IDS_X509_PROFILE_FETCH_FAILED))
+            // A failed fetch has had its message; a refused profile says why.
+            AfxMessageBox(GetResString(IDS_PROFILE_XML_PARSE_FAILED) + u'\n' + why, MB_OK | MB_ICONERROR);
     }
     m_basic = new CPageX509New(profileId, doc, this);
     m_subject = new CPageX509Subject(profileId, doc, this);
@@ -311,13 +317,14 @@ bool CSheetNewX509::CheckAndCommit()
 bool CSheetNewX509::Commit()
 {
     QString xml;
-    if (!BuildDocument(xml)) {
+    const CPageX509New::DATA& basic = m_basic->Data();
+    // A document no XML reader would take is never written.
+    if (!BuildDocument(xml) || !IsXmlText(xml) || !IsXmlText(basic.name) || !IsXmlText(basic.description)) {
         AfxMessageBox(IDS_PROFILE_XML_BUILD_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
     if (!m_doc)
         return false;
-    const CPageX509New::DATA& basic = m_basic->Data();
     const int type = basic.typeValue & 0xFF;
     if (m_create) {
         CDynBuff guid;

@@ -186,6 +186,10 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
         {"n", "5", "0500", IDS_CLEARANCE_BAD_POLICY},   {"n", "1.2.", "0500", IDS_CLEARANCE_BAD_POLICY},
         {"n", "1.2", "", IDS_DER_NO_DATA},     {"n", "1.2", "ABC", IDS_HEX_EVEN},
         {"n", "1.2", "30 03 02\r\n01 05", 0},
+        // What the profile reader would refuse: exactly one DER element.
+        {"n", "1.2", "ABCD", kMsgDerNotOneElement},  {"n", "1.2", "0500FF", kMsgDerNotOneElement},
+        {"n", "1.2", "30", kMsgDerNotOneElement},    {"n", "1.2", "30 04 02 01 05", kMsgDerNotOneElement},
+        {"n", "1.2", "0500 0500", kMsgDerNotOneElement}, {"n", "1.2", "0500", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

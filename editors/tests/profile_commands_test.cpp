@@ -17,8 +17,11 @@
 #include "lists/ListViewCommands.h"
 #include "resources/string_ids.h"
 #include "core/DynBuff.h"
+#include "core/Format.h"
 #include "core/ListText.h"
+#include "core/ResString.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -151,6 +154,57 @@ TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
     }
 }
 
+// A profile the reader refuses says why, naming the element; a CVC profile
+// is refused after its dialog: neither reaches the server.
+TEST_F(ProfileCommands, RefusedProfilesSayWhyAndSendNothing)
+{
+    auto doc = OpenAs("admin");
+    ASSERT_TRUE(doc);
+    ShownList s(*doc, 0x1000);
+    const QByteArray badDer =
+        QByteArray(kProfileBytes)
+            .replace("</keyLength>\n", "</keyLength>\n\t<certificateExtensions>\n\t\t<extension critical=\"0\">"
+                                       "<name>x</name><objectId>1.2.3</objectId><value>ABCD</value></extension>\n"
+                                       "\t</certificateExtensions>\n");
+    const QByteArray control = QByteArray(kProfileBytes).replace("<keyLength>3072", "<keyLength>&#1;3072");
+    const struct Case {
+        const char* file;
+        QByteArray bytes;
+        QString element;
+    } cases[] = {
+        {"bad-der.xml", badDer, u"value: not hexadecimal DER"_s},
+        {"control.xml", control, u"keyLength"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProfileFile file;
+        uint32_t message = 0;
+        const QString path = WriteFile(c.file, c.bytes);
+        EXPECT_FALSE(ReadProfileFile(path, file, message));
+        EXPECT_EQ(message, IDS_PROFILE_XML_PARSE_FAILED);
+        EXPECT_TRUE(file.problem.contains(c.element)) << file.problem.toStdString();
+        script.OpenFile(path).MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n"_s + file.problem);
+        ASSERT_TRUE(s.commands->Commands().Run(1436));
+        script.CheckDone();
+        EXPECT_FALSE(Fetch(*doc, 4));
+    }
+
+    const QByteArray cvc = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<cvcProfile>\n\t<header>\n\t\t<type>0</type>\n"
+                           "\t\t<name>CVC</name>\n\t\t<description></description>\n\t</header>\n"
+                           "\t<profileIdentifier>0</profileIdentifier>\n\t<type>cwa14890</type>\n"
+                           "\t<holderReference>\n\t\t<value>DEMO</value>\n\t</holderReference>\n</cvcProfile>\n";
+    script.OpenFile(WriteFile("cvc.xml", cvc))
+        .Dialog(u"CDlgImportX509"_s,
+                [&](QDialog& d) {
+                    gui::ctrl<QPushButton>(&d, 1)->click();
+                    return d.result();
+                })
+        .MessageBox(IDOK, GetResString(IDS_CVC_PROFILE_CREATE_FAILED));
+    ASSERT_TRUE(s.commands->Commands().Run(1436));
+    script.CheckDone();
+    EXPECT_FALSE(Fetch(*doc, 4)) << "a CVC profile reached the server";
+}
+
 TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
 {
     struct Case {
@@ -197,6 +251,8 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         script.Dialog(u"CSheetNewX509"_s, [](QDialog& d) {
             // A modified profile keeps its name: the server does not take a new one.
             EXPECT_TRUE(d.findChild<QLineEdit*>(u"nameEdit"_s)->isReadOnly());
+            // The stored "sha256WithRSAEncryption" is the hash entry "sha256".
+            EXPECT_EQ(d.findChild<QComboBox*>(u"hashCombo"_s)->currentText(), u"sha256"_s);
             return int(QDialog::Rejected);
         });
         ASSERT_TRUE(s.commands->Commands().Run(1431));
@@ -219,6 +275,11 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         });
         ASSERT_TRUE(s.commands->Commands().Run(1439));
         script.CheckDone();
+        // The demo's CVC profile shows as the X.509 ones do.
+        ASSERT_TRUE(s.Select(3));
+        script.Dialog(u"CTreeInfo"_s, [](QDialog&) { return int(QDialog::Accepted); });
+        ASSERT_TRUE(s.commands->Commands().Run(1438));
+        script.CheckDone();
         ASSERT_TRUE(s.Select(3));
         script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
         ASSERT_TRUE(s.commands->Commands().Run(1434));
@@ -228,38 +289,53 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         ASSERT_TRUE(s.commands->Commands().Run(1433));
         script.CheckDone();
     }
-    // The status changes and information of the other lists, run by their handlers.
+    // The status changes and information of the other lists, run by their
+    // handlers: the whole message the change gives, and the status the
+    // server then holds (the list read again).
     struct Case {
         lists::ListKind kind;
         int command;
         QString expected;  // a message, or the class of the dialog shown
         bool dialog;
+        const char* stored = nullptr;  // the status cell read from the server again
     };
     const Case cases[] = {
-        {0x1004, 1133, u"Polityka wydawania list CRL o ID = 1"_s, false},
-        {0x1004, 1134, u"Polityka wydawania list CRL o ID = 1"_s, false},
+        {0x1004, 1134, FormatRes(IDS_CRL_POLICY_DISABLED, 1), false, "Usunięta"},
+        {0x1004, 1133, FormatRes(IDS_CRL_POLICY_ACTIVATED, 1), false, "Robocza"},
         {0x1004, 1136, u"CListInfo"_s, true},
-        {0x1005, 1143, u"Polityka wydawania certyfikatów o ID = 1"_s, false},
-        {0x1005, 1144, u"Polityka wydawania certyfikatów o ID = 1"_s, false},
+        {0x1005, 1144, FormatRes(IDS_CERT_POLICY_DISABLED, 1), false, "Usunięta"},
+        {0x1005, 1143, FormatRes(IDS_CERT_POLICY_ACTIVATED, 1), false, "Robocza"},
         {0x1005, 1146, u"CListInfo"_s, true},
-        {0x1011, 1385, u"Autonumerator o ID = 1"_s, false},
-        {0x1011, 1386, u"Autonumerator o ID = 1"_s, false},
-        {0x1012, 1776, u"Profil subskrybenta o ID = 1"_s, false},
-        {0x1012, 1777, u"Profil subskrybenta o ID = 1"_s, false},
+        {0x1011, 1386, FormatRes(IDS_NUMBER_DISABLED, 1), false, "Zablokowany"},
+        {0x1011, 1385, FormatRes(IDS_NUMBER_ACTIVATED, 1), false, "Aktywny"},
     };
     for (const Case& c : cases) {
-        ShownList s(*doc, c.kind);
-        ASSERT_TRUE(s.Select(1)) << c.command;
-        if (c.dialog)
-            script.Dialog(c.expected, [](QDialog&) { return int(QDialog::Accepted); });
-        else
-            script.MessageBox(IDOK, c.expected);
-        lists::ListCommandContext ctx{*s.view, *doc, *s.commands, c.command};
-        lists::ListCommandHandlers().at(c.command)(ctx);
-        script.CheckDone();
+        SCOPED_TRACE(c.command);
+        {
+            ShownList s(*doc, c.kind);
+            ASSERT_TRUE(s.Select(1)) << c.command;
+            if (c.dialog)
+                script.Dialog(c.expected, [](QDialog&) { return int(QDialog::Accepted); });
+            else
+                script.MessageBox(IDOK, c.expected);
+            lists::ListCommandContext ctx{*s.view, *doc, *s.commands, c.command};
+            lists::ListCommandHandlers().at(c.command)(ctx);
+            script.CheckDone();
+        }
+        if (c.stored) {
+            ShownList again(*doc, c.kind);
+            const int status = int(again.view->Model().Columns().indexOf(u"Status"_s));
+            ASSERT_GE(status, 0);
+            int row = -1;
+            for (int r = 0; r < again.view->Model().rowCount(); ++r)
+                if (again.view->GetRowId(r) == 1)
+                    row = r;
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(again.view->Model().CellText(row, status).toString(), QString::fromUtf8(c.stored));
+        }
     }
     // The dialogs of other folders are not this folder's.
-    for (int command : {1130, 1131, 1132, 1137, 1140, 1141, 1142, 1147, 1148, 1149, 1150, 1384, 1393, 1394})
+    for (int command : {1130, 1131, 1132, 1137, 1140, 1141, 1142, 1147, 1148, 1149, 1150, 1384, 1393, 1394, 1776, 1777})
         EXPECT_EQ(lists::ListCommandHandlers().count(command), 0u) << command;
     // Every command this folder registers is one run here (import and export by the tests above).
     std::set<int> run = {1430, 1431, 1432, 1433, 1434, 1436, 1437, 1438, 1439};

@@ -15,10 +15,13 @@
 #include "gui/Language.h"
 #include "gui/SortedListCtrl.h"
 #include "gui_test/Shots.h"
+#include "remote/BrixFunctions.h"
 #include "vocabulary/ProfileXml.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -275,6 +278,72 @@ TEST_F(ProfileSheet, CrlProfileWritesItsSectionsAndRefusesWhatIsMissing)
     ASSERT_TRUE(reader.ParseText(read, stored->xml)) << reader.GetLastError().toStdString();
     EXPECT_EQ(read.m_iVersion, 2);
     EXPECT_EQ(read.m_crlExtensionNames, (std::vector<QString>{u"cRLNumber"_s, u"deltaCRLIndicator"_s}));
+}
+
+// A control character typed in the name or the description is refused
+// where it is typed, the message naming the field; nothing is sent.
+TEST_F(ProfileSheet, ControlCharactersAreRefusedInTheFieldsThatHoldThem)
+{
+    const struct Case {
+        const char* what;
+        QString name, description, field;
+    } cases[] = {
+        {"name", u"CRL"_s + QChar(0x1), u"Opis"_s, u"Nazwa profilu"_s},
+        {"description", u"CRL"_s, u"Op"_s + QChar(0x1B) + u"is"_s, u"Opis profilu"_s},
+        {"a NUL in the name", u"CRL"_s + QChar(0) + u"x"_s, QString(), u"Nazwa profilu"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSheetNewX509 sheet(-1, true, doc.get(), u"Nowy profil"_s);
+        sheet.show();
+        CPageX509New* basic = sheet.BasicPage();
+        Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Lista CRL"_s);
+        basic->OnTypeChanged();
+        gui::ctrl<QLineEdit>(basic, 18403)->setText(c.name);
+        basic->findChild<QPlainTextEdit*>(u"descriptionEdit"_s)->setPlainText(c.description);
+        Choose(gui::ctrl<QComboBox>(basic, 18407), u"1"_s);
+        basic->OnVersionChanged();
+        Choose(gui::ctrl<QComboBox>(basic, 18410), u"sha256"_s);
+        script.MessageBox(IDOK, u"Pole „%1” zawiera znak sterujący, którego nie można zapisać."_s.arg(c.field));
+        EXPECT_FALSE(sheet.CheckAndCommit());
+        script.CheckDone();
+        EXPECT_FALSE(Fetch(*doc, 4));
+    }
+}
+
+// A stored profile opens with its hash shown and its extensions listed from
+// the first column on.
+TEST_F(ProfileSheet, AStoredProfileOpensWithItsHashAndTheExtensionsInView)
+{
+    CSheetNewX509 sheet(1, false, doc.get(), u"Edycja profilu"_s);
+    sheet.resize(640, 480);
+    sheet.show();
+    EXPECT_EQ(sheet.BasicPage()->findChild<QComboBox*>(u"hashCombo"_s)->currentText(), u"sha256"_s);
+    sheet.ActivatePage(sheet.CertExtPage());
+    QCoreApplication::processEvents();
+    auto* list = sheet.CertExtPage()->findChild<CSortedListCtrl*>(u"extensionList"_s);
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->model()->rowCount(), 0);
+    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+    Shot(sheet, "profile_sheet_extensions_pl");
+}
+
+// A stored profile that the reader refuses opens with the reason, naming
+// the element.
+TEST_F(ProfileSheet, AStoredProfileTheReaderRefusesSaysWhy)
+{
+    const QString xml = u"<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<x509Profile>\n\t<version>3</version>\n"
+                        "\t<signatureAlgorithm>sha256</signatureAlgorithm>\n\t<algorithm>RSA</algorithm>\n"
+                        "\t<keyLength>2048</keyLength>\n\t<certificateExtensions>\n\t\t<extension critical=\"0\">"
+                        "<name>x</name><objectId>1.2.3</objectId><value>ABCD</value></extension>\n"
+                        "\t</certificateExtensions>\n</x509Profile>\n"_s;
+    const BrixHandles h = doc->GetHandles();
+    ASSERT_EQ(brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, 1, u"{guid}", u"Zepsuty", u"",
+                                  reinterpret_cast<const char16_t*>(xml.utf16())),
+              0);
+    script.MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n/x509Profile/certificateExtensions/extension"_s);
+    CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu"_s);
+    script.CheckDone();
 }
 
 TEST_F(ProfileSheet, StoredCrlExtensionsStayWhenTheirTabsAreNotOpened)

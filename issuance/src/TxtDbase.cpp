@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/SmartTag.h"
 #include "core/StrConv.h"
 #include "core/StrReplacer.h"
@@ -13,6 +14,7 @@
 
 #include "remote/BrixFunctions.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,9 +173,13 @@ bool CTxtDbase::Load()
     if (!m_profile && !m_listMode)
         return Fail(GetResString(IDS_IMPORT_NO_PROFILE));
     m_firstNames.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Fail(GetResString(IDS_PROFILE_FILE_OPEN_FAILED));
+    QByteArray bytes;
+    if (const RegularFileResult read = ReadRegularFile(m_path, kMaxImportFileBytes, bytes);
+        read != RegularFileResult::Ok)
+        return Fail(read == RegularFileResult::OpenFailed ? GetResString(IDS_PROFILE_FILE_OPEN_FAILED)
+                                                          : RegularFileMessage(read, m_path));
+    QBuffer file(&bytes);
+    file.open(QIODevice::ReadOnly);
     if (!m_listMode) {
         if (file.atEnd())
             return Fail(GetResString(IDS_IMPORT_NO_HEADER));

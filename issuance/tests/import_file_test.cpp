@@ -5,6 +5,8 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
+#include "core/RegularFile.h"
+#include "core_test/InputFiles.h"
 #include "core_test/Script.h"
 #include "remote/CliAttrValueBase.h"
 #include "resources/string_ids.h"
@@ -132,6 +134,26 @@ TEST_F(ImportFile, HeaderAndRecordFaultsAreRefusedWithTheirMessage)
     Loaded(kFixed + "\tA\tB\n" + "a\tb\tc\t" + QByteArray(5000, 'x') + "\te\n" + "a\tb\tc\td\n", {u"a"_s, u"b"_s},
            &ok);
     EXPECT_FALSE(ok);
+}
+
+TEST_F(ImportFile, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
+{
+    core_test::RefusedInputs refused(scratch("refused"), CTxtDbase::kMaxImportFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    const uint32_t messages[] = {kMsgFileNotRegular, kMsgFileNotRegular, kMsgFileTooLarge};
+    for (size_t i = 0; i < refused.Inputs().size(); ++i) {
+        const core_test::RefusedInput& input = refused.Inputs()[i];
+        SCOPED_TRACE(input.kind);
+        const QString message = GetResString(messages[i]).arg(input.path);
+        boxes.MessageBox(IDOK, message);
+        CTxtDbase file(nullptr, input.path, false);
+        file.SetConversion(CTxtDbase::kUtf8);
+        file.SetSubscriberProfile(std::make_shared<Profile>(QStringList{u"a"_s}));
+        EXPECT_FALSE(file.Load());
+        EXPECT_EQ(file.LastError(), message);
+        EXPECT_EQ(file.GetRecordCount(), 0);
+        boxes.CheckDone();
+    }
 }
 
 TEST_F(ImportFile, ARecordNamesOnlyFilesInsideTheImportFolder)

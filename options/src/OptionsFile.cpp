@@ -1,16 +1,14 @@
 #include "options/OptionsFile.h"
 
 #include "core/Archive.h"
+#include "core/RegularFile.h"
 #include "core/RovOption.h"
-#include "platform_base/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-
-#include <unistd.h>
 
 namespace options {
 
@@ -53,14 +51,7 @@ bool OptionsFileReadable(const QString& path)
 bool OpenOptionsFile(QFile& file, const QString& path)
 {
     // A named pipe or a device is refused without waiting for a writer.
-    const int fd = platform_base::OpenRegularFile(QFile::encodeName(path).toStdString());
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
+    return OpenRegularFile(file, path) == RegularFileResult::Ok;
 }
 
 ImportResult ImportOptions(CRovOption& options, const QString& path)

@@ -4,6 +4,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "resources/string_ids.h"
 
 #include <QFile>
@@ -61,14 +62,17 @@ void CInitTokenTxtDbase::Clear()
 
 bool CInitTokenTxtDbase::Load()
 {
-    QFile file(m_path);
-    if (m_path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(IDS_PROFILE_FILE_OPEN_FAILED, MB_OK | MB_ICONERROR);
+    QByteArray data;
+    if (const RegularFileResult read = ReadRegularFile(m_path, kMaxSoPinTableBytes, data);
+        read != RegularFileResult::Ok) {
+        OPENSSL_cleanse(data.data(), size_t(data.size()));
+        if (read == RegularFileResult::OpenFailed)
+            AfxMessageBox(IDS_PROFILE_FILE_OPEN_FAILED, MB_OK | MB_ICONERROR);
+        else
+            AfxMessageBox(RegularFileMessage(read, m_path), MB_OK | MB_ICONERROR);
         return false;
     }
     m_lineCount = 0;
-    QByteArray data = file.readAll();
-    file.close();
     // The whole file is one text: no line is cut at any length.
     QString text = QString::fromLocal8Bit(data);
     OPENSSL_cleanse(data.data(), size_t(data.size()));

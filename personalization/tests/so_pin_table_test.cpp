@@ -1,5 +1,6 @@
 #include "personalization/InitTokenTxtDbase.h"
 
+#include "core_test/InputFiles.h"
 #include "core_test/Script.h"
 
 #include <QFile>
@@ -99,6 +100,24 @@ TEST_F(SoPinTable, MissingFileIsReported)
     table.SetPath(dir.filePath(u"none.txt"_s));
     script.MessageBox(1, u"Błąd otwarcia pliku."_s);
     EXPECT_FALSE(table.Load());
+}
+
+TEST_F(SoPinTable, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
+{
+    core_test::RefusedInputs refused(dir.path().toStdString(), CInitTokenTxtDbase::kMaxSoPinTableBytes);
+    ASSERT_TRUE(refused.Ok());
+    const QString messages[] = {u"%1 nie jest zwykłym plikiem."_s, u"%1 nie jest zwykłym plikiem."_s,
+                                u"Plik %1 jest zbyt duży."_s};
+    for (size_t i = 0; i < refused.Inputs().size(); ++i) {
+        const core_test::RefusedInput& input = refused.Inputs()[i];
+        SCOPED_TRACE(input.kind);
+        CInitTokenTxtDbase table;
+        table.SetPath(input.path);
+        script.MessageBox(1, messages[i].arg(input.path));
+        EXPECT_FALSE(table.Load());
+        EXPECT_EQ(table.GetLineCount(), 0);
+        script.CheckDone();
+    }
 }
 
 TEST_F(SoPinTable, FolderOfEitherSeparator)

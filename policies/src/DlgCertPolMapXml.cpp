@@ -8,6 +8,7 @@
 #include "core/Registry.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
+#include "core/XmlChars.h"
 #include "gui/Icons.h"
 #include "gui/Language.h"
 #include "options/TagDlg.h"
@@ -231,6 +232,10 @@ void CDlgCertPolMapXml::EditRule(int row)
                           r.entry.restriction == ModifyAllowed ? ModifyAllowed : ModifyForbidden, this);
     if (tags.DoModal() != QDialog::Accepted)
         return;
+    if (!IsXmlText(tags.GetText())) {
+        AfxMessageBox(GetResString(kMsgFieldNotStorable).arg(r.label), MB_OK | MB_ICONERROR);
+        return;
+    }
     r.entry.restriction = tags.GetRestriction() == ModifyAllowed ? ModifyAllowed : ModifyForbidden;
     r.entry.rule = tags.GetText();
     ShowRow(row);
@@ -250,6 +255,10 @@ void CDlgCertPolMapXml::OnButtonOk()
     if (!m_loaded || !GetDoc())
         return;
     m_mapXml = BuildMapXml();
+    if (m_mapXml.isEmpty()) {
+        AfxMessageBox(IDS_RULE_MAP_NOT_STORED, MB_OK);
+        return;
+    }
     const BrixHandles h = GetDoc()->GetHandles();
     if (brix_ChangeCertPolicyMapXml(h.connection, h.userContext, h.sessionContext, m_policyId, W(m_mapXml)) != 0) {
         AfxMessageBox(IDS_RULE_MAP_NOT_STORED, MB_OK);

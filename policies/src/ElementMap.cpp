@@ -5,6 +5,8 @@
 #include "vocabulary/IdReqInterface.h"
 #include "vocabulary/ProfileXml.h"
 
+#include "core/XmlChars.h"
+
 #include <string>
 
 namespace policies {
@@ -75,6 +77,9 @@ std::optional<ElementMap> ReadElementMap(const QString& text)
 
 QString WriteElementMap(const std::vector<ElementMapEntry>& entries)
 {
+    for (const ElementMapEntry& e : entries)
+        if (!IsXmlText(e.rule))
+            return {};
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?><ElementMap version=\"2\">\n");
     for (const ElementMapEntry& e : entries)
         text += QStringLiteral("\t<Elem activity=\"%1\" modify=\"%2\" >%3</Elem>\n")

@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
@@ -136,6 +137,9 @@ int CodePageCount(int policy, int slotCount)
 QString TokenModelDocument(const VendorSelectData& select, const PlasticData& plastic, const ChipData& chip,
                            const SlotSettings& slotSet)
 {
+    for (const QString* text : {&select.name, &select.mifareTypeText, &chip.library, &chip.provider})
+        if (!IsXmlText(*text))
+            return {};
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n");
     xml += FormatText(u"<vendor name=\"%s\">\n", Esc(select.name));
     const bool graphic = select.graphic;
@@ -235,6 +239,8 @@ std::optional<FieldError> CheckSelectStep(const VendorSelectData& d)
 {
     if (d.name.trimmed().isEmpty())
         return FieldError{IDS_NO_MODEL_NAME, kNameEdit};
+    if (!IsXmlText(d.name))
+        return FieldError{kMsgFieldNotStorable, kNameEdit};
     if (d.type < 0)
         return FieldError{IDS_NO_TOKEN_TYPE, kTypeCombo};
     if (d.mifare && d.mifareType < 0)
@@ -280,6 +286,8 @@ std::optional<FieldError> CheckPkcs11Page(bool readerChosen, bool moduleLoaded, 
 {
     if (!readerChosen)
         return FieldError{IDS_TM_NO_CHIP_READER, kReaderCombo};
+    if (!IsXmlText(chip.library))
+        return FieldError{kMsgFieldNotStorable, kLibraryEdit};
     if (chip.library.isEmpty() || !moduleLoaded)
         return FieldError{IDS_TM_NO_LIBRARY, kLibraryEdit};
     return CheckTransportCodes(chip);
@@ -340,6 +348,11 @@ WizardStep StepAfter(WizardStep step, int result, bool graphic, bool mifare)
 
 bool CreateTokenModel(CRovDoc& doc, VendorSelectData& select, const ChipData& chip, const QString& document)
 {
+    // No document: a text that XML cannot carry, which is never sent.
+    if (document.isEmpty()) {
+        AfxMessageBox(IDS_TM_CREATE_FAILED, MB_OK | MB_ICONERROR);
+        return false;
+    }
     const QByteArray bytes = document.toUtf8();
     const ModelKind kind = select.Kind();
     const bool graphicOnly = kind == ModelKind::Graphic;

@@ -14,6 +14,8 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "core/XmlChars.h"
+#include "editors/TypedText.h"
 #include "gui/Controls.h"
 #include "gui/Seams.h"
 #include "resources/string_ids.h"
@@ -93,10 +95,20 @@ bool CTokenModelPage::OnSetActive()
     return true;
 }
 
+namespace {
+// The message of a failed check; one about a typed text names its field.
+QString FieldErrorText(const FieldError& error, QWidget* page)
+{
+    if (error.message == kMsgFieldNotStorable)
+        return GetResString(error.message).arg(editors::FieldLabel(gui::ctrl<QWidget>(page, error.control)));
+    return GetResString(error.message);
+}
+} // namespace
+
 bool CTokenModelPage::Fail(const FieldError& error)
 {
     if (GetShowValidationMessages())
-        AfxMessageBox(error.message, MB_OK | MB_ICONERROR);
+        AfxMessageBox(FieldErrorText(error, this), MB_OK | MB_ICONERROR);
     if (QWidget* control = gui::ctrl<QWidget>(this, error.control))
         control->setFocus();
     return false;
@@ -351,7 +363,7 @@ void CDlgNewTokenVendorSelect::OnNext()
     ReadControls();
     if (const auto error = CheckSelectStep(m_data)) {
         if (GetShowValidationMessages())
-            AfxMessageBox(error->message, MB_OK | MB_ICONERROR);
+            AfxMessageBox(FieldErrorText(*error, this), MB_OK | MB_ICONERROR);
         if (QWidget* control = gui::ctrl<QWidget>(this, error->control))
             control->setFocus();
         return;

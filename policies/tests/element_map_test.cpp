@@ -116,6 +116,9 @@ TEST(ElementMapText, WrittenAndReadBackEqual)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->version, 2);
     EXPECT_EQ(read->entries, entries);
+    // A rule holding what XML 1.0 cannot carry makes no map.
+    for (const QChar c : {QChar(0x0), QChar(0x1), QChar(0x1F), QChar(0xFFFF)})
+        EXPECT_TRUE(WriteElementMap({{true, ModifyAllowed, u"$(Imie)"_s + c}}).isEmpty()) << int(c.unicode());
     // A rule without the characters XML reserves keeps the stored form.
     EXPECT_EQ(WriteElementMap({{true, ModifyAllowed, u"$(Email)"_s}}),
               u"<?xml version=\"1.0\" encoding=\"utf-8\" ?><ElementMap version=\"2\">\n"

@@ -190,6 +190,15 @@ TEST(PubChannelTls, FilesReadAsTheSwitchesSay)
     EXPECT_FALSE(ReadTlsBytes(c, bytes));
     EXPECT_EQ(bytes.ca, files.certDer);
     EXPECT_TRUE(bytes.clientCert.isEmpty());
+    EXPECT_TRUE(bytes.clientKey.isEmpty());
+    // Without verification the client's files are not read, not even when
+    // they could not be.
+    for (PubTlsItem PubChannel::* item : {&PubChannel::clientCert, &PubChannel::clientKey}) {
+        PubChannel unread = c;
+        (unread.*item).path = files.textFile;
+        EXPECT_FALSE(ReadTlsBytes(unread, bytes));
+        EXPECT_TRUE(bytes.clientCert.isEmpty() && bytes.clientKey.isEmpty());
+    }
     c.verifyPeer = true;
     EXPECT_FALSE(ReadTlsBytes(c, bytes));
     EXPECT_EQ(bytes.clientCert, files.certDer);

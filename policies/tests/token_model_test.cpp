@@ -12,6 +12,7 @@
 
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
 #include "gui_test/Script.h"
@@ -151,6 +152,26 @@ TEST(TokenModelData, DescriptionReadsBackAsEntered)
     }
 }
 
+// What XML 1.0 cannot carry is never written: no description at all.
+TEST(TokenModelData, NoDescriptionOfATextXmlCannotCarry)
+{
+    VendorSelectData select;
+    select.name = u"Legitymacja"_s;
+    select.type = 1;
+    select.chip = true;
+    select.interfaceId = 2;
+    ChipData chip;
+    chip.provider = u"Dostawca"_s;
+    chip.library = u"/usr/lib/csp.so"_s;
+    ASSERT_FALSE(TokenModelDocument(select, {}, chip, {}).isEmpty());
+    for (QString* text : {&select.name, &select.mifareTypeText, &chip.library, &chip.provider}) {
+        const QString kept = *text;
+        *text += QChar(0x1);
+        EXPECT_TRUE(TokenModelDocument(select, {}, chip, {}).isEmpty()) << kept.toStdString();
+        *text = kept;
+    }
+}
+
 TEST(TokenModelData, GraphicOnlyAndCspDescriptions)
 {
     VendorSelectData select;
@@ -248,6 +269,7 @@ TEST(TokenModelData, ChecksStopAtTheFirstMissingEntry)
         int control;
     } steps[] = {
         {[] {}, IDS_NO_MODEL_NAME, 29209},
+        {[&] { d.name = u"Mo"_s + QChar(0x1) + u"del"_s; }, kMsgFieldNotStorable, 29209},
         {[&] { d.name = u"Model"_s; }, IDS_NO_TOKEN_TYPE, 29211},
         {[&] { d.type = 1, d.mifare = true; }, IDS_NO_MIFARE_KIND, 23301},
         {[&] { d.mifareType = 1, d.chip = true; }, IDS_NO_CHIP_KIND, 29214},
@@ -287,6 +309,7 @@ TEST(TokenModelData, ChecksStopAtTheFirstMissingEntry)
         uint32_t message;
     } pages[] = {
         {false, true, u"/lib.so", u"1", u"2", IDS_TM_NO_CHIP_READER},
+        {true, true, u"/lib\x1B.so", u"1", u"2", kMsgFieldNotStorable},
         {true, true, u"", u"1", u"2", IDS_TM_NO_LIBRARY},
         {true, false, u"/lib.so", u"1", u"2", IDS_TM_NO_LIBRARY},
         {true, true, u"/lib.so", u"", u"2", IDS_TM_NO_SO_PIN},

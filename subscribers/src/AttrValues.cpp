@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "core/StrConv.h"
+#include "core/XmlChars.h"
 #include "gui/PropertyGridItems.h"
 #include "gui/PropertyGridModel.h"
 #include "resources/string_ids.h"
@@ -203,7 +204,9 @@ bool CheckRule(const QString& rule, const QString& value, QString* keyword)
     };
     static constexpr Keyword kKeywords[] = {
         {"PESEL", ulv_verify_pesel}, {"NIP", ulv_verify_nip}, {"REGON", ulv_verify_regon}, {"EMAIL", ulv_verify_email}};
-    const std::optional<QByteArray> ansi = Ansi(value);
+    // A control character (a NUL ends the text a check reads) fits no rule.
+    const bool text = IsXmlText(value);
+    const std::optional<QByteArray> ansi = text ? Ansi(value) : std::nullopt;
     for (const Keyword& k : kKeywords) {
         if (!rule.contains(QLatin1String(k.word)))
             continue;
@@ -215,6 +218,8 @@ bool CheckRule(const QString& rule, const QString& value, QString* keyword)
         return true;
     if (keyword)
         *keyword = QStringLiteral("REGEX");
+    if (!text)
+        return false;
     // "REGEX", one separator, then the expression.
     const QString expression = rule.mid(6);
     const std::optional<QByteArray> ansiExpression = Ansi(expression);

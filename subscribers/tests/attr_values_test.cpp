@@ -61,6 +61,10 @@ TEST(AttrValues, RuleChecks)
         {"REGEX:[a-z]+", QString::fromUtf8("жук"), false, "REGEX"},
         {"PESEL NIP", QStringLiteral("44051401359"), true, "PESEL"},
         {"DOWOLNA", QStringLiteral("cokolwiek"), true, ""},
+        // A control character fits no rule, not even after a valid number.
+        {"PESEL", QStringLiteral("44051401359") + QChar(0), false, "PESEL"},
+        {"EMAIL", QStringLiteral("jan@example.pl") + QChar(0x1), false, "EMAIL"},
+        {"REGEX:.+", QStringLiteral("a") + QChar(0x1), false, "REGEX"},
     };
     for (const Case& c : cases) {
         QString keyword;

@@ -7,8 +7,10 @@
 #include "AdminSession.h"
 #include "ExternalListKit.h"
 
+#include "editors/Commands.h"
 #include "subscribers/Commands.h"
 
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "lists/CommandHandlers.h"
 #include "lists/CommandRules.h"
@@ -190,6 +192,40 @@ TEST_F(SubscriberCommands, TheProfileCommandsOfTheAdministrator)
     ASSERT_TRUE(commands.Commands().Run(1777));
     script.CheckDone();
     EXPECT_EQ(view->Model().CellText(added, Status(*view)).toString(), QStringLiteral("Zablokowany"));
+}
+
+// The program registers the feature folders in their order (the editors'
+// first); each command has the handler of one folder, and the profile status
+// changes run as the program runs them, leaving the server's status changed.
+TEST_F(SubscriberCommands, EachCommandHasOneHandlerInTheProgramsOrder)
+{
+    ClearListCommandHandlers();
+    editors::RegisterCommands();
+    for (int command : kCommands)
+        EXPECT_EQ(ListCommandHandlers().count(command), 0u) << command << " is an editors' command too";
+    subscribers::RegisterCommands();
+
+    OpenAs("admin");
+    auto view = Shown(0x1012);
+    CListViewCommands commands(*view, *doc);
+    const struct Case {
+        int command;
+        uint32_t message;
+        const char* stored;
+    } cases[] = {{1777, IDS_CLIENT_PROFILE_DISABLED, "Zablokowany"}, {1776, IDS_CLIENT_PROFILE_ACTIVATED, "Aktywny"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int row = RowOf(*view, 1);
+        ASSERT_GE(row, 0);
+        Select(*view, row);
+        script.MessageBox(IDOK, FormatRes(c.message, 1));
+        ASSERT_TRUE(commands.Commands().Run(c.command));
+        script.CheckDone();
+        auto again = Shown(0x1012);
+        const int stored = RowOf(*again, 1);
+        ASSERT_GE(stored, 0);
+        EXPECT_EQ(again->Model().CellText(stored, Status(*again)).toString(), QString::fromUtf8(c.stored));
+    }
 }
 
 #include "subscribers/DlgNewClientExternal.h"

@@ -2,6 +2,7 @@
 #include "vocabulary/IsoTables.h"
 #include "vocabulary/ProfileRecords.h"
 #include "vocabulary/Tables.h"
+#include "vocabulary/ValueRules.h"
 
 #include "core/Format.h"
 #include "core/ResString.h"
@@ -9,6 +10,7 @@
 #include "core/RovException.h"
 #include "core/StrConv.h"
 #include "core/TextHelpers.h"
+#include "core/XmlChars.h"
 #include "kyp/errors.h"
 #include "kyp/oid.h"
 #include "resources/string_ids.h"
@@ -50,16 +52,6 @@ bool Ok(int rc)
 bool IsDotted(const QString& text)
 {
     return CStrConv(text).IsDottedNumber();
-}
-
-bool FitsCharset(const QString& value, const QString& charset)
-{
-    CStrConv conv(value);
-    switch (CharsetToAsn1Tag(charset)) {
-    case 12: return value.isEmpty() || conv.GetUtf8() != nullptr;
-    case 22: return conv.IsAscii();
-    default: return conv.IsPrintable();
-    }
 }
 
 // The address bytes of a dotted IPv4 quad or an IPv6 text; empty otherwise.
@@ -240,8 +232,10 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
         return true;
     }
     if (kind == kEdi) {
+        // A rule's message names its label; a single value's has none.
+        constexpr bool rule = std::is_same_v<Rdn, CDlgRDN_DATA>;
         if (gn.nameAssignerPresent == 1 && gn.nameAssigner.isEmpty() && required) {
-            message = FormatRes(IDS_GN_NO_ASSIGNER);
+            message = rule ? FormatRes(IDS_GN_NO_ASSIGNER_OF, label) : FormatRes(IDS_GN_NO_ASSIGNER);
             return false;
         }
         if (!FitsCharset(gn.nameAssigner, gn.nameAssignerCharset)) {
@@ -249,7 +243,7 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
             return false;
         }
         if (gn.partyName.isEmpty() && required) {
-            message = FormatRes(IDS_GN_NO_PARTY);
+            message = rule ? FormatRes(IDS_GN_NO_PARTY_OF, label) : FormatRes(IDS_GN_NO_PARTY);
             return false;
         }
         if (!FitsCharset(gn.partyName, gn.partyNameCharset)) {
@@ -266,6 +260,19 @@ bool CheckName(const GeneralNameFields<Rdn>& gn, const QString& label, bool requ
 }
 
 } // namespace
+
+bool FitsCharset(const QString& value, const QString& charset)
+{
+    // What no profile or request document could carry is no value.
+    if (!IsXmlText(value))
+        return false;
+    CStrConv conv(value);
+    switch (CharsetToAsn1Tag(charset)) {
+    case 12: return value.isEmpty() || conv.GetUtf8() != nullptr;
+    case 22: return conv.IsAscii();
+    default: return conv.IsPrintable();
+    }
+}
 
 // --- RDNs ---------------------------------------------------------------
 

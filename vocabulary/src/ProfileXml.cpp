@@ -2,6 +2,7 @@
 #include "vocabulary/X509Prof.h"
 
 #include "vocabulary/Tables.h"
+#include "vocabulary/ValueRules.h"
 
 #include "ProfilePaths.h"
 
@@ -74,17 +75,6 @@ bool DerElement(const unsigned char* p, size_t n, size_t& used, int depth)
     }
     used = i + length;
     return true;
-}
-
-// Hexadecimal text of exactly one DER element.
-bool IsDerHex(const QString& text)
-{
-    if (!IsHexText(text))
-        return false;
-    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
-    size_t used = 0;
-    return DerElement(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), used, 0) &&
-           used == size_t(bytes.size());
 }
 
 // The charset attribute at path: one of the string types of the table.
@@ -164,6 +154,16 @@ void ReadNameValue(const XmlDocument& doc, const std::string& g, Fields& gn, Rdn
 }
 
 } // namespace
+
+bool IsDerHex(const QString& text)
+{
+    if (!IsHexText(text))
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    size_t used = 0;
+    return DerElement(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), used, 0) &&
+           used == size_t(bytes.size());
+}
 
 bool IsOidText(const QString& text)
 {

@@ -127,6 +127,35 @@ TEST_F(Builder, GeneralNameChecksAndObjects)
         EXPECT_TRUE(out.startsWith(QString::fromUtf16(c.text))) << out.toStdString();
         EXPECT_EQ(c.name.ToGname() != nullptr, c.builds);
     }
+    // An ediPartyName rule names its label for a missing part; a control
+    // character, which no profile document can carry, fits no charset.
+    const auto edi = [](bool assigner, const QString& assignerText, const QString& party) {
+        CExtDlgGN_DATA n = Name(u"ediPartyName"_s, {}, 1);
+        n.nameAssignerPresent = assigner ? 1 : 0;
+        n.nameAssigner = assignerText;
+        n.nameAssignerCharset = u"utf8"_s;
+        n.partyName = party;
+        n.partyNameCharset = u"utf8"_s;
+        return n;
+    };
+    const struct EdiCase {
+        const char* what;
+        CExtDlgGN_DATA name;
+        bool ok;
+        QString text;
+    } ediCases[] = {
+        {"no party name", edi(false, {}, {}), false, u"Brak ustawionej wartości dla partyName Nazwa."_s},
+        {"no name assigner", edi(true, {}, u"Strona"_s), false, u"Brak ustawionej wartości dla nameAssigner Nazwa."_s},
+        {"both", edi(true, u"Urząd"_s, u"Strona"_s), true, u"Sub.Alt.Name \\tab Nazwa \\tab ediPartyName"_s},
+        {"a control character", edi(false, {}, u"Stro"_s + QChar(0x1) + u"na"_s), false, u"Wartość elementu partyName"_s},
+        {"a NUL", edi(true, u"U"_s + QChar(0), u"Strona"_s), false, u"Wartość elementu nameAssigner"_s},
+    };
+    for (const EdiCase& c : ediCases) {
+        SCOPED_TRACE(c.what);
+        QString out;
+        EXPECT_EQ(c.name.AppendRtf(out), c.ok);
+        EXPECT_TRUE(out.startsWith(c.text)) << out.toStdString();
+    }
     CExtDlgGN_DATA upn = Name(u"otherName"_s, u"a@b"_s);
     EXPECT_EQ(upn.GetTypeText(), u"otherName:principalName"_s);
     upn.otherNameForm = 7;

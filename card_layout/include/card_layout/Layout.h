@@ -141,18 +141,30 @@ void NormalizeCorners(QPoint& a, QPoint& b);
 // "%1 has a bad format."
 inline constexpr uint32_t kMsgBadLayoutFile = 61877;
 
+// Positions and sizes beyond this many pixels are no card's: refused before
+// any arithmetic on them.
+inline constexpr long kMaxLayoutCoordinate = 1L << 24;
+// True when position, size, right and bottom edge of a field are all in that
+// range: what the reader and the renderer of layouts take.
+bool IsLayoutBox(long x, long y, long width, long height);
+// A layout file larger than this is not read.
+inline constexpr qint64 kMaxLayoutFileBytes = 16 << 20;
+
 class CLayout {
 public:
     CLayout() = default;
     CLayout(const QString& name, int resolution, int width, int height);
     // The layout of the file; a file that cannot be read as one throws
-    // CArchiveException (badIndex, the path, kMsgBadLayoutFile).
+    // CArchiveException (badIndex, the path, kMsgBadLayoutFile, or the
+    // message saying why the file was not read: not a regular file, too
+    // large).
     explicit CLayout(const QString& path);
     CLayout(const CLayout&) = delete;
     CLayout& operator=(const CLayout&) = delete;
 
     void Reset();
-    // Reads a layout XML file or the bytes of one; true on success. On
+    // Reads a layout XML file (a regular file of at most kMaxLayoutFileBytes)
+    // or the bytes of one; true on success. On
     // failure the objects read before the failing one stay.
     bool Load(const QString& path);
     bool LoadFromMemory(const char* data, long length);

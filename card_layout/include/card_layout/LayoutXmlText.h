@@ -15,10 +15,6 @@ std::string EscapeXmlText(std::string_view value);
 // Attribute value: as element text, plus the double quote (tab, CR and LF
 // as references, so no reader's normalisation changes them).
 std::string EscapeXmlAttribute(std::string_view value);
-// True when every character of the UTF-8 text may stand in an XML 1.0
-// document: no control character other than tab, LF and CR (not even as a
-// reference), and neither U+FFFE nor U+FFFF.
-bool IsXmlText(std::string_view value);
 // The value of a node as the writer meant it, or the empty text for a node without value. 0, or the reader's code when the node
 // is absent.
 int ReadXmlValue(const ua_xpath_t* doc, const std::string& path, std::string& value);

@@ -39,7 +39,10 @@ std::optional<Refusal> CheckSki(const QString& method, QString& value, bool remo
 bool IsHexString(const QString& text);
 // Each character but a line end as its code in lower-case hexadecimal.
 QString ConvertToHex(const QString& text);
-// The raw extension at OK; value loses its blanks and line ends.
+// "The value is not one DER element in hexadecimal."
+inline constexpr uint32_t kMsgDerNotOneElement = 61920;
+// The raw extension at OK; value loses its blanks and line ends; a value the
+// profile reader would refuse (not exactly one DER element) is refused.
 std::optional<Refusal> CheckDer(const QString& name, const QString& oid, QString& value);
 // An identifier of a purpose of the user: digits and dots, neither first nor last a dot.
 bool IsPurposeOid(const QString& oid);

@@ -72,6 +72,7 @@ private:
     void FillTypeList();
     void SelectText(class QComboBox* combo, const QString& text);
     bool Fail(uint32_t message, class QWidget* focus, bool activate = true);
+    bool Fail(const QString& message, class QWidget* focus, bool activate = true);
 
     std::unique_ptr<Ui::PageX509New> m_ui;
     CSheetNewX509* m_sheet;

@@ -20,11 +20,13 @@ struct ProfileFile {
     int type = 0;          // the header's type; -1 when it is outside 0 to 255
     QString name, description;
     int kind = 0;          // 2 CVC, 1 X.509, 0 neither
+    QString problem;       // why the profile reader refused the document
 };
 
 // Reads the file (UTF-8, a leading byte-order mark skipped) and its header.
 // False with the message to show: the file cannot be read, or it is no
-// UTF-8 or no whole XML document (a cut file).
+// UTF-8, no whole XML document (a cut file) or a profile the profile reader
+// refuses (its explanation, naming the element, in problem).
 bool ReadProfileFile(const QString& path, ProfileFile& file, uint32_t& message);
 // 2 when the text holds both "<cvcProfile>" and "</cvcProfile>", else 1 for
 // both "<x509Profile>" and "</x509Profile>", else 0.

@@ -33,6 +33,8 @@ class CTxtDbase {
 public:
     // Certificate numbers run from 1 to kMaxCertificates - 1.
     static constexpr int kMaxCertificates = 32;
+    // An import file larger than this is not read.
+    static constexpr qint64 kMaxImportFileBytes = qint64(64) << 20;
     // Batch conversion code of UTF-8; any other code reads Windows-1250.
     static constexpr int kUtf8 = 26;
     // Registration modes of ImportSubscriber.

@@ -23,8 +23,11 @@ public:
     void SetFolder(const QString& path);
     const QString& GetFolder() const { return m_folder; }
     void Clear();
+    // A table file larger than this is not read.
+    static constexpr qint64 kMaxSoPinTableBytes = qint64(16) << 20;
     // Reads the file (system code page); false, with an error box, when it
-    // cannot be read or a line has not exactly one tab. The lines read stay.
+    // cannot be read (also when it is no regular file or larger than the
+    // bound) or a line has not exactly one tab. The lines read stay.
     bool Load();
     // False, with an error box, at the first record without serial number or
     // SO-PIN; length differences from the first record are shown but pass.

@@ -33,7 +33,8 @@ struct ElementMap {
 // Reads the entries up to the first one without all its values; a version
 // other than 1 and 2 has none. Nothing for text that is no element map.
 std::optional<ElementMap> ReadElementMap(const QString& text);
-// The map as the server keeps it (version 2), the rules escaped.
+// The map as the server keeps it (version 2), the rules escaped; empty when
+// a rule holds a character that XML 1.0 cannot carry.
 QString WriteElementMap(const std::vector<ElementMapEntry>& entries);
 
 // One row of the editor: an RDN or a general-name element of the builder.

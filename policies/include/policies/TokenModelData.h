@@ -73,6 +73,7 @@ int CodePageCount(int policy, int slotCount);
 
 // The model's XML description. Entered texts are escaped; the transport
 // codes go to the server as their own values and are not written here.
+// Empty when a text holds a character that XML 1.0 cannot carry.
 QString TokenModelDocument(const VendorSelectData& select, const PlasticData& plastic, const ChipData& chip,
                            const SlotSettings& slotSet);
 // The summary of a new model; the transport codes are masked.

@@ -1,0 +1,60 @@
+#include "core/RegularFile.h"
+
+#include "core/ResString.h"
+#include "platform_base/files.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+RegularFileResult OpenRegularFile(QFile& file, const QString& path)
+{
+    const int fd = path.isEmpty() ? -1 : platform_base::OpenRegularFile(QFile::encodeName(path).toStdString());
+    if (fd < 0)
+        return errno == EINVAL && !path.isEmpty() ? RegularFileResult::NotRegular : RegularFileResult::OpenFailed;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return RegularFileResult::OpenFailed;
+    }
+    return RegularFileResult::Ok;
+}
+
+RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
+    QFile file;
+    if (const RegularFileResult opened = OpenRegularFile(file, path); opened != RegularFileResult::Ok)
+        return opened;
+    if (file.size() > maxBytes)
+        return RegularFileResult::TooLarge;
+    // A file that grows while it is read is cut at the bound, not followed.
+    bytes = file.read(maxBytes + 1);
+    const bool failed = file.error() != QFileDevice::NoError;
+    if (failed || bytes.size() > maxBytes) {
+        // What was read may be a secret's: wiped before it is let go.
+        explicit_bzero(bytes.data(), size_t(bytes.size()));
+        bytes.clear();
+        return failed ? RegularFileResult::ReadFailed : RegularFileResult::TooLarge;
+    }
+    return RegularFileResult::Ok;
+}
+
+uint32_t RegularFileMessageId(RegularFileResult result)
+{
+    switch (result) {
+    case RegularFileResult::Ok: return 0;
+    case RegularFileResult::NotRegular: return kMsgFileNotRegular;
+    case RegularFileResult::TooLarge: return kMsgFileTooLarge;
+    case RegularFileResult::OpenFailed:
+    case RegularFileResult::ReadFailed: break;
+    }
+    return kMsgFileNotRead;
+}
+
+QString RegularFileMessage(RegularFileResult result, const QString& path)
+{
+    const uint32_t id = RegularFileMessageId(result);
+    return id ? GetResString(id).arg(path) : QString();
+}
