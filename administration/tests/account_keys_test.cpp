@@ -135,7 +135,10 @@ protected:
     }
     int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
     // The question before a card is personalized, answered.
-    void CardQuestion(int answer = IDOK) { script.MessageBox(answer, QString::fromStdString(reader)); }
+    void CardQuestion(int answer = IDOK)
+    {
+        script.MessageBox(answer, QStringLiteral("włóż kartę, która będzie spersonalizowana"));
+    }
 
     FakePrompts prompts;
     ISessionPrompts* previous;

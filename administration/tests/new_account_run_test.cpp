@@ -468,12 +468,6 @@ TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
     EXPECT_FALSE(raLabel->isEnabled());
     EXPECT_NE(raLabel->palette().color(QPalette::Disabled, QPalette::WindowText), red);
     EXPECT_EQ(raLabel->palette().color(QPalette::Active, QPalette::WindowText), red);
-    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
-        ASSERT_TRUE(gui::SetUiLanguage(language));
-        QApplication::processEvents();
-        gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "new_account_operator_pl" : "new_account_operator_en");
-    }
-    gui::SetUiLanguage(kLangPolish);
     EXPECT_TRUE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
     EXPECT_EQ(server->gw->Calls("GetAllGroupsByTypeID"), 1);
     EXPECT_EQ(Find<QComboBox>(dlg, "groupCombo")->count(), 2);
@@ -483,6 +477,13 @@ TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
     EXPECT_FALSE(Find<QComboBox>(dlg, "raCombo")->isEnabled());
     Choose(type, 5);
     EXPECT_FALSE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
+    Choose(type, 7);
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        ASSERT_TRUE(gui::SetUiLanguage(language));
+        QApplication::processEvents();
+        gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "new_account_operator_pl" : "new_account_operator_en");
+    }
+    gui::SetUiLanguage(kLangPolish);
     dlg.SetChanged(false);
     dlg.reject();
 }

@@ -168,7 +168,7 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
         sheet.SetActivePage(0);
         QWidget& page = *sheet.GetPage(0);
         auto* attrs = Find<CSortedListCtrl>(page, "attrList");
-        ASSERT_EQ(attrs->GetColumnCount(), 2);
+        EXPECT_EQ(attrs->GetColumnCount(), 2);
         EXPECT_EQ(attrs->Model()->GetColumnTitle(0), Res(IDS_COL_TYPE));
         EXPECT_EQ(attrs->Model()->rowCount(), 1);
         Choose(Find<QComboBox>(page, "typeCombo"), 1);
