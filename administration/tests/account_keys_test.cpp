@@ -117,7 +117,7 @@ protected:
         ASSERT_FALSE(reader.empty());
         SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
         ProfileKey("keys").WriteString(u"HSM", u"WorkReader", Q(reader));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 8; ++i)
             prompts.Answer(1, Pki().user_pin);
         doc = Open("keys");
         const int slot = testpki::FindSlot(Pki().module, Pki().token_label);

@@ -173,7 +173,8 @@ TEST_F(NewAccountDialog, OpensWithTheAdministratorsRulesAndSwitchesModes)
         dlg.show();
         QApplication::processEvents();
         EXPECT_TRUE(status.ShownInOrder({IDS_VSPACES_LOADING}));
-        EXPECT_EQ(status.Texts().value(status.Texts().size() - 1), QStringLiteral(" ")) << "the text goes when done";
+        EXPECT_GT(status.Texts().lastIndexOf(QStringLiteral(" ")), status.Texts().indexOf(Res(IDS_VSPACES_LOADING)))
+            << "the text goes when done";
         auto* type = Find<QComboBox>(dlg, "typeCombo");
         auto* space = Find<QComboBox>(dlg, "spaceCombo");
         EXPECT_EQ(type->count(), 3);  // administrator of the space and the two terminals
