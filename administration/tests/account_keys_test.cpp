@@ -276,11 +276,15 @@ TEST_F(AccountKeys, CertificateOfAnotherKeyIsNotPutOnTheToken)
     ProfileKey("untrusting").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
     auto untrusting = Open("untrusting");
     AccountCert untrusted;
-    EXPECT_EQ(RequestAccountCert(*untrusting, 4, request, untrusted), KYP_ERR_CERT_VERIFY);
+    Cp10req again;
+    ASSERT_EQ(MakeAccountRequest(subject, soft.key, again), 0);
+    EXPECT_EQ(RequestAccountCert(*untrusting, 4, again, untrusted), KYP_ERR_CERT_VERIFY);
     EXPECT_FALSE(untrusted.cert.IsSet());
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
     AccountCert trusted;
-    EXPECT_EQ(RequestAccountCert(*doc, 4, request, trusted), 0);
+    Cp10req third;
+    ASSERT_EQ(MakeAccountRequest(subject, soft.key, third), 0);
+    EXPECT_EQ(RequestAccountCert(*doc, 4, third, trusted), 0);
     EXPECT_TRUE(trusted.cert.IsSet());
 }
 
@@ -342,8 +346,8 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
     EXPECT_NE(decoded.find("friendlyName: TARNEL_VTERM"), std::string::npos) << decoded;
 }
 
-// With no token in the personalization reader the token's texts stay empty;
-// the typed visual number comes back, and the clear flag chosen once is
+// The token in the personalization reader is described; the typed visual
+// number comes back, and the clear flag chosen once is
 // offered again.
 TEST_F(AccountKeys, VisualNumberDialog)
 {
@@ -355,8 +359,9 @@ TEST_F(AccountKeys, VisualNumberDialog)
         ASSERT_TRUE(gui::SetUiLanguage(language));
         const bool first = language == kLangPolish;
         script.Dialog("CDlgAccountToken", [&](QDialog& d) {
+            // The token in the personalization reader is described.
             for (int id : {23226, 23227, 23228})
-                EXPECT_TRUE(gui::ctrl<QLabel>(&d, id)->text().isEmpty()) << id;
+                EXPECT_FALSE(gui::ctrl<QLabel>(&d, id)->text().isEmpty()) << id;
             auto* check = gui::ctrl<QCheckBox>(&d, 23233);
             EXPECT_EQ(check->isChecked(), !first);
             check->setChecked(true);
@@ -449,8 +454,9 @@ TEST_F(AccountKeys, AccountCardPersonalizedFromTheList)
     lists::ListCommandContext p12{*view, *doc, commands, 1214};
     lists::ListCommandHandlers().at(1214)(p12);
     script.CheckDone();
-    const std::string inP12 = Openssl({"pkcs12", "-in", scratch("olga.p12"), "-passin", "pass:Haslo-123", "-nokeys",
-                                       "-nameopt", "utf8,sep_comma_plus"});
+    Openssl({"pkcs12", "-in", scratch("olga.p12"), "-passin", "pass:Haslo-123", "-nokeys", "-out", scratch("olga.pem")});
+    const std::string inP12 = Openssl({"x509", "-in", scratch("olga.pem"), "-noout", "-subject", "-nameopt",
+                                       "utf8,sep_comma_plus"});
     EXPECT_NE(inP12.find("serialNumber=OPR-0004"), std::string::npos) << inP12;
     lists::ClearListCommandHandlers();
 }
