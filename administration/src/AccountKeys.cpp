@@ -1,7 +1,5 @@
 #include "administration/AccountKeys.h"
 
-#include "OpenSslObjects.h"
-
 #include "core/CaRequest.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -17,6 +15,8 @@
 #include "vocabulary/ProfileXml.h"
 #include "vocabulary/ValueRules.h"
 
+#include "brixlink/brixapi.h"
+
 #include "dask/dask.h"
 #include "kyp/asn1.h"
 #include "kyp/buffer.h"
@@ -27,16 +27,9 @@
 #include "kyp/name.h"
 #include "kyp/oid.h"
 #include "kyp/p10.h"
+#include "kyp/x509.h"
 
 #include <QFile>
-#include <QSaveFile>
-
-#include <openssl/bio.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/pkcs12.h>
-#include <openssl/x509.h>
 
 #include <memory>
 #include <optional>
@@ -86,6 +79,23 @@ QByteArray CertPublicKey(const x509cert_t* cert)
 
 constexpr qsizetype kMaxSubjectValue = 64;
 
+// Whether the certificate chains to a CA the workstation trusts: the
+// connection profile's CA certificate and its further CA files.
+bool IssuedByTrustedCa(CRovDoc& doc, const x509cert_t* cert)
+{
+    const brixapi_conf_t* conf = doc.GetConf();
+    x509store_t* store = nullptr;
+    if (!cert || !conf || !conf->ca_file || x509store_new(&store, 1) != KYP_OK)
+        return false;
+    bool ok = x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, conf->ca_file) == KYP_OK;
+    for (int i = 0; ok && conf->ext_ca_files && i < conf->ext_ca_count; ++i)
+        ok = x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, conf->ext_ca_files[i]) == KYP_OK ||
+             x509store_add_ca_cert_file(store, KYP_FORMAT_DER, conf->ext_ca_files[i]) == KYP_OK;
+    ok = ok && x509store_verify_cert(store, cert) == KYP_OK;
+    x509store_free(&store);
+    return ok;
+}
+
 QString AccountValue(const QString& name, const AccountSubjectValues& v)
 {
     if (name == u"commonName")
@@ -112,6 +122,11 @@ std::optional<int> Integer(const vocabulary::XmlDocument& doc, const std::string
 void ShowError(uint32_t id)
 {
     AfxMessageBox(id, MB_OK | MB_ICONERROR);
+}
+
+void ShowStatus(uint32_t id)
+{
+    SetStatusText(LoadResString(id).value_or(QString()));
 }
 
 } // namespace
@@ -224,6 +239,7 @@ int32_t ClearAccountToken(pkcs11_t* token)
 
 int32_t MakeAccountRequest(const std::vector<SubjectItem>& subject, Cpkey& key, Cp10req& request)
 {
+    ShowStatus(IDS_CREATING_SUBJECT);
     distname_t* name = nullptr;
     int rc = distname_new(&name);
     for (const SubjectItem& item : subject) {
@@ -242,24 +258,36 @@ int32_t MakeAccountRequest(const std::vector<SubjectItem>& subject, Cpkey& key, 
     }
     request.Release();
     p10req_t* req = nullptr;
-    if (rc == KYP_OK)
+    if (rc == KYP_OK) {
+        ShowStatus(IDS_CREATING_REQUEST);
         rc = p10req_new(&req);
+    }
     *request.GetHandleRef() = req;
     if (rc == KYP_OK)
         rc = p10req_set_version(req, 0);
-    if (rc == KYP_OK)
+    if (rc == KYP_OK) {
+        ShowStatus(IDS_ADDING_SUBJECT_TO_REQUEST);
         rc = p10req_set_subject_obj(req, name);
-    if (rc == KYP_OK)
+    }
+    if (rc == KYP_OK) {
+        ShowStatus(IDS_SETTING_REQUEST_PUBLIC_KEY);
         rc = p10req_set_pubkey(req, key.GetHandle());
-    if (rc == KYP_OK)
+    }
+    if (rc == KYP_OK) {
+        ShowStatus(IDS_SIGNING_REQUEST);
         rc = p10req_sign(req, KYP_MD_SHA256, key.GetHandle());
-    if (rc == KYP_OK)
+    }
+    if (rc == KYP_OK) {
+        ShowStatus(IDS_VERIFYING_SIGNED_REQUEST);
         rc = p10req_verify(req, key.GetHandle());
+    }
     distname_free(&name);
     return rc;
 }
 
-int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out)
+namespace {
+
+int32_t SendAccountRequest(CRovDoc& doc, int32_t accountId, Cp10req& request, uint32_t sending, AccountCert& out)
 {
     try {
         const QByteArray publicKey = RequestPublicKey(request.GetHandle());
@@ -270,7 +298,7 @@ int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, Ac
         carequest::Bytes sent;
         if (const int32_t rc = carequest::SignRequest(message, doc.GetOperatorCert(), doc.GetOperatorKey(), sent))
             return rc;
-        SetStatusText(LoadResString(IDS_SENDING_CERT_REQUEST).value_or(QString()));
+        ShowStatus(sending);
         const BrixHandles h = doc.GetHandles();
         CDynBuff reply;
         int length = 0;
@@ -296,13 +324,17 @@ int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, Ac
         SetStatusText(LoadResString(IDS_TAKING_CERT_FROM_DASK).value_or(QString()));
         out.cert.dask_res_get_cert(res);
         out.certId = res.dask_res_get_cert_id();
-        // A certificate of another key would lock the account out.
-        if (publicKey.isEmpty() || CertPublicKey(out.cert.GetHandle()) != publicKey) {
+        // A certificate of another key would lock the account out, and one
+        // of no trusted CA would put on the card what no server accepts.
+        const int32_t refused = publicKey.isEmpty() || CertPublicKey(out.cert.GetHandle()) != publicKey
+                                    ? kCertKeyMismatch
+                                : !IssuedByTrustedCa(doc, out.cert.GetHandle()) ? KYP_ERR_CERT_VERIFY
+                                                                                : 0;
+        if (refused) {
             out.cert.Release();
             out.certId = 0;
-            return kCertKeyMismatch;
         }
-        return 0;
+        return refused;
     } catch (const RovAPIException& e) {
         return e.GetResultCode() ? e.GetResultCode() : carequest::kException;
     } catch (const CSimpleException&) {
@@ -310,8 +342,16 @@ int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, Ac
     }
 }
 
+} // namespace
+
+int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out)
+{
+    return SendAccountRequest(doc, accountId, request, IDS_SENDING_CERT_REQUEST, out);
+}
+
 int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString& path, AccountCert& out)
 {
+    ShowStatus(IDS_P10_FROM_FILE);
     Cp10req request;
     p10req_t* req = nullptr;
     const int rc = p10req_new_file(&req, KYP_FORMAT_ANY, QFile::encodeName(path).constData());
@@ -320,7 +360,7 @@ int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString
         return rc;
     }
     *request.GetHandleRef() = req;
-    return RequestAccountCert(doc, accountId, request, out);
+    return SendAccountRequest(doc, accountId, request, IDS_SENDING_P10_REQUEST, out);
 }
 
 int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& tokenId, const Cx509cert& cert)
@@ -347,62 +387,29 @@ int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& toke
     return rc;
 }
 
-bool WriteAccountPkcs12(const QString& path, int format, const QString& password, bool terminal, const Cpkey& key,
-                        const Cx509cert& cert, QString& error)
+int32_t ConfirmCardToPersonalize(CRovDoc& doc, pkcs11_t* token, bool terminal)
 {
-    if (format != KYP_FORMAT_DER && format != KYP_FORMAT_PEM) {
-        error = QStringLiteral("unknown PKCS#12 format %1").arg(format);
-        return false;
+    int slot = doc.GetWorkSlot();
+    if (token)
+        pkcs11_get_slot(token, &slot);
+    const brixapi_conf_t* conf = doc.GetConf();
+    if (conf && conf->login_method_used == BRIXAPI_LOGIN_PKCS11 && conf->account.slot_num == slot) {
+        AfxMessageBox(IDS_SHARED_WORK_SLOT, MB_OK | MB_ICONWARNING);
+        return kSharedWorkSlot;
     }
-    EvpKeyPtr pkey;
-    X509Ptr x509;
-    ToOpenSsl(key, cert, pkey, x509);
-    if (!pkey || !x509) {
-        error = QStringLiteral("the key or the certificate cannot be read");
-        return false;
-    }
-    if (X509_check_private_key(x509.get(), pkey.get()) != 1) {
-        error = QStringLiteral("the certificate is not the key's");
-        return false;
-    }
-    QByteArray secret = password.toUtf8();
-    // Zero algorithm numbers take OpenSSL's current defaults (AES-256 with PBKDF2, SHA-256 MAC).
-    P12Ptr p12(PKCS12_create(secret.constData(), AccountKeyLabel(terminal), pkey.get(), x509.get(), nullptr, 0, 0, 0,
-                             0, 0));
-    OPENSSL_cleanse(secret.data(), static_cast<size_t>(secret.size()));
-    BioPtr bio(BIO_new(BIO_s_mem()));
-    BioPtr body(BIO_new(BIO_s_mem()));
-    if (!p12 || !bio || !body || i2d_PKCS12_bio(body.get(), p12.get()) != 1) {
-        error = QStringLiteral("the PKCS#12 file cannot be made");
-        return false;
-    }
-    char* data = nullptr;
-    const long size = BIO_get_mem_data(body.get(), &data);
-    QByteArray out;
-    if (format == KYP_FORMAT_PEM) {
-        if (PEM_write_bio(bio.get(), "PKCS12", "", reinterpret_cast<const unsigned char*>(data), size) <= 0) {
-            error = QStringLiteral("the PKCS#12 file cannot be encoded");
-            return false;
-        }
-        char* pem = nullptr;
-        const long pemSize = BIO_get_mem_data(bio.get(), &pem);
-        out = QByteArray(pem, static_cast<qsizetype>(pemSize));
-    } else {
-        out = QByteArray(data, static_cast<qsizetype>(size));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
-        file.write(out) != out.size() || !file.commit()) {
-        error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    if (AfxMessageBox(FormatRes(IDS_INSERT_CARD_TO_PERSONALIZE, doc.GetWorkReader(),
+                                LoadResString(terminal ? IDS_WORD_TERMINAL : IDS_WORD_ACCOUNT).value_or(QString())),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return kCardPromptCancelled;
+    return 0;
 }
 
 int32_t PersonalizeAccountToken(CRovDoc& doc, pkcs11_t* token, int32_t accountId, int32_t accountType,
                                 const AccountSubjectValues& values, bool clearToken, AccountCert& out)
 {
     const bool terminal = IsTerminalAccountType(accountType);
+    if (const int32_t rc = ConfirmCardToPersonalize(doc, token, terminal))
+        return rc;
     std::vector<SubjectItem> subject;
     int keyLength = 0;
     if (!BuildSubjectFromCertPolicyProfile(doc, values, subject, keyLength)) {

@@ -15,10 +15,12 @@
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "gui/ListFillers.h"
+#include "gui/SortedListCtrl.h"
 #include "remote/UlvClient.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
 
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 namespace administration {
@@ -73,18 +75,41 @@ CDlgModAccountAttr::CDlgModAccountAttr(CRovDoc* doc, int accountId, bool editabl
     SetEditable(editable);
     connect(m_ui->typeCombo, &QComboBox::activated, this, [this] { UpdateAdd(); });
     connect(m_ui->valueEdit, &QLineEdit::textEdited, this, [this] { UpdateAdd(); });
-    connect(m_ui->attrList, &QTreeWidget::itemSelectionChanged, this,
-            [this] { m_ui->removeButton->setEnabled(IsEditable() && !m_ui->attrList->selectedItems().isEmpty()); });
+    CSortedListCtrl* list = m_ui->attrList;
+    list->EnableSort(false);
+    list->EnableColumnDrag(false);
+    list->EnableContextMenu(false);
+    list->SetRegistryKey(QStringLiteral("Software\\Halvor\\Tarnel\\List\\CDlgModAccountAttr"));
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        m_ui->removeButton->setEnabled(IsEditable() && m_ui->attrList->selectionModel()->hasSelection());
+    });
     connect(m_ui->addButton, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_ui->removeButton, &QPushButton::clicked, this, [this] { OnRemove(); });
 }
 
-CDlgModAccountAttr::~CDlgModAccountAttr() = default;
+// The column layout is kept however the sheet closes.
+CDlgModAccountAttr::~CDlgModAccountAttr()
+{
+    if (m_ui->attrList->GetColumnCount() > 0)
+        m_ui->attrList->SaveState();
+}
+
+void CDlgModAccountAttr::AddRow(int id, const QString& type, const QString& value)
+{
+    CSortedListModel* model = m_ui->attrList->Model();
+    const int row = model->InsertItem(model->rowCount(), type);
+    model->SetItemText(row, 1, value);
+    m_attrIds.insert(m_attrIds.begin() + row, id);
+}
 
 void CDlgModAccountAttr::FillPage()
 {
     WaitCursor wait;
     GetGuiHelper().AddToolsById();
+    const QStringList titles{Res(IDS_COL_TYPE), Res(IDS_COLUMN_VALUE)};
+    if (!m_ui->attrList->LoadState(titles))
+        for (const QString& title : titles)
+            m_ui->attrList->InsertColumn(m_ui->attrList->GetColumnCount(), title);
     m_ui->addButton->setEnabled(false);
     m_ui->removeButton->setEnabled(false);
     CRovDoc& doc = *GetDoc();
@@ -106,8 +131,7 @@ void CDlgModAccountAttr::FillPage()
             const QStringList fields = record.split(QChar(0x1F));
             if (fields.size() != 3)
                 break;
-            auto* row = new QTreeWidgetItem(m_ui->attrList, {fields[1], fields[2]});
-            row->setData(0, Qt::UserRole, fields[0].toInt());
+            AddRow(fields[0].toInt(), fields[1], fields[2]);
             ++read;
         }
         if (read < count)
@@ -130,16 +154,24 @@ void CDlgModAccountAttr::UpdateAdd()
 
 void CDlgModAccountAttr::OnRemove()
 {
-    const auto selected = m_ui->attrList->selectedItems();
+    const QModelIndexList selected = m_ui->attrList->selectionModel()->selectedRows();
     if (!IsEditable() || selected.isEmpty())
         return;
-    QTreeWidgetItem* row = selected.first();
-    const int id = DataId(row->data(0, Qt::UserRole));
+    const int row = selected.first().row();
+    if (row < 0 || row >= static_cast<int>(m_attrIds.size()))
+        return;
+    const int id = m_attrIds[static_cast<size_t>(row)];
     if (Brix(*GetDoc(), [&](auto... h) { return brix_RemoveAccountAttr(h..., id); }) != 0) {
         AfxMessageBox(IDS_ATTR_NOT_REMOVED, MB_OK | MB_ICONERROR);
         return;
     }
-    delete row;
+    CSortedListModel* model = m_ui->attrList->Model();
+    std::vector<QStringList> rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (i != row)
+            rows.push_back({model->GetItemText(i, 0), model->GetItemText(i, 1)});
+    model->SetRows(std::move(rows));
+    m_attrIds.erase(m_attrIds.begin() + row);
     m_ui->removeButton->setEnabled(false);
 }
 
@@ -160,8 +192,9 @@ void CDlgModAccountAttr::OnAdd()
     if (attrType.GetResult() == 0) {
         const QString name = QString::fromUtf16(attrType.GetName());
         bool held = false;
-        for (int i = 0; i < m_ui->attrList->topLevelItemCount(); ++i)
-            held = held || m_ui->attrList->topLevelItem(i)->text(0) == name;
+        const CSortedListModel* model = m_ui->attrList->Model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            held = held || model->GetItemText(i, 0) == name;
         if (attrType.GetOccurrence() == CUlvAccountAttrType::kOnce && held) {
             AfxMessageBox(FormatRes(IDS_ATTR_ONCE_ONLY, typeText), MB_OK | MB_ICONERROR);
         } else if (attrType.GetOccurrence() == CUlvAccountAttrType::kOnce ||
@@ -170,8 +203,7 @@ void CDlgModAccountAttr::OnAdd()
             if (Brix(*GetDoc(), [&](auto... hh) { return brix_CreateAccountAttr(hh..., m_accountId, type, W(value), &id); }) != 0) {
                 AfxMessageBox(IDS_ATTR_NOT_ADDED, MB_OK | MB_ICONERROR);
             } else {
-                auto* row = new QTreeWidgetItem(m_ui->attrList, {name, value});
-                row->setData(0, Qt::UserRole, id);
+                AddRow(id, name, value);
             }
         }
     }

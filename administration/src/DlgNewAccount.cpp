@@ -1,6 +1,7 @@
 #include "administration/DlgNewAccount.h"
 
 #include "AdminCalls.h"
+#include "core/StatusText.h"
 
 #include "ui_DlgNewAccount.h"
 
@@ -300,6 +301,7 @@ void CDlgNewAccount::FillDialog()
     u.typeCombo->setCurrentIndex(-1);
 
     bool failed = false;
+    SetStatusText(Res(IDS_VSPACES_LOADING));
     {
         WaitCursor wait;
         CDynBuff text;
@@ -338,6 +340,7 @@ void CDlgNewAccount::FillDialog()
     u.showRequestButton->setEnabled(false);
     if (failed)
         AfxMessageBox(IDS_VIEW_CONFIG_ERROR, MB_OK | MB_ICONERROR);
+    SetStatusText(QStringLiteral(" "));
     u.nameEdit->setPlaceholderText(Res(IDS_ACCOUNT_NAME_CUE));
     u.pathEdit->setPlaceholderText(Res(IDS_P10_FILE_CUE));
 }

@@ -181,7 +181,8 @@ void KeyAndCertToPkcs12(ListCommandContext& ctx)
         return;
     AccountKeyPair pair;
     AccountCert cert;
-    if (!MakeAccountKeyAndCert(ctx.doc, nullptr, id, name, QString(), terminal, pair, cert) ||
+    if (!MakeAccountKeyAndCert(ctx.doc, nullptr, id, name, QString::fromUtf16(account->GetIdentifier()), terminal,
+                               pair, cert) ||
         !p12.Add(pair.key, cert.cert, terminal) || !p12.Write()) {
         AfxMessageBox(IDS_P12_FAILED, MB_OK | MB_ICONERROR);
         return;

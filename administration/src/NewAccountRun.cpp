@@ -309,16 +309,9 @@ bool CNewAccountRun::PrepareToken(Token& token)
         AfxMessageBox(IDS_NO_PERSONALIZATION_READER, MB_OK | MB_ICONWARNING);
         return false;
     }
-    // The operator's own card cannot be personalized for another account.
-    const brixapi_conf_t* conf = m_doc.GetConf();
-    if (conf && conf->login_method_used == BRIXAPI_LOGIN_PKCS11 && conf->account.slot_num == m_doc.GetWorkSlot()) {
-        AfxMessageBox(IDS_SHARED_WORK_SLOT, MB_OK | MB_ICONWARNING);
-        return false;
-    }
-    if (AfxMessageBox(FormatRes(IDS_INSERT_CARD_TO_PERSONALIZE, m_doc.GetWorkReader(), Res(IDS_WORD_ACCOUNT)),
-                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
-        return false;
     token.context = m_doc.GetWorkTokenContext();
+    if (ConfirmCardToPersonalize(m_doc, token.context, false) != 0)
+        return false;
     token.manufacturer = TokenText(pkcs11_get_token_manufacturer, token.context);
     token.model = TokenText(pkcs11_get_token_info, token.context);
     token.serial = TokenText(pkcs11_get_token_serial, token.context);

@@ -3,6 +3,7 @@
 #include "administration/RaDialogs.h"
 
 #include "AdminCalls.h"
+#include "core/StatusText.h"
 
 #include "ui_DlgModVspace.h"
 #include "ui_DlgModVspaceHsm.h"
@@ -304,6 +305,7 @@ void CDlgModVspaceItem::FillPage()
     CDynBuff items;
     int count = 0;
     int result = 0;
+    SetStatusText(Res(IDS_VSPACE_ITEMS_LOADING));
     {
         WaitCursor wait;
         result = Brix(*GetDoc(), [&](auto... h) { return brix_VspaceDataItemList(h..., m_vspaceId, Out(items), &count); });

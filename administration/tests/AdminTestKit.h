@@ -5,6 +5,9 @@
 #include "../../session/tests/SessionFixture.h"
 
 #include "core/ResString.h"
+#include "core/RovOption.h"
+#include "core/StatusText.h"
+#include "gui/Controls.h"
 #include "lists/FormListBase.h"
 #include "lists/ListPageModel.h"
 #include "kyp/pkcs11.h"
@@ -12,15 +15,21 @@
 #include "testpki/testpki.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +60,14 @@ inline void Choose(QComboBox* combo, int id)
     combo->setCurrentIndex(combo->findData(id));
     ASSERT_GE(combo->currentIndex(), 0) << id;
     emit combo->activated(combo->currentIndex());
+}
+
+// The workstation of the profile trusts the demo CA, which issues the
+// accounts' certificates.
+inline void TrustDemoCa(const QString& profile, const sessiontest::Server& server)
+{
+    sessiontest::ProfileKey(profile).WriteString(u"SSL", u"ExtFile0",
+                                                 QString::fromStdString(server.demo->CaCertFile()));
 }
 
 // The PIN callback of the test token.
@@ -91,6 +108,68 @@ inline int RowOf(lists::CFormListBase& view, int id)
         if (view.GetRowId(row) == id)
             return row;
     return -1;
+}
+
+// The status-bar texts shown while it lives.
+class StatusLog : public IStatusTextSink {
+public:
+    StatusLog() : m_previous(Seam<IStatusTextSink>::Install(this)) {}
+    ~StatusLog() override { Seam<IStatusTextSink>::Install(m_previous); }
+    void SetStatusText(const QString& text) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_texts.append(text);
+    }
+    // Whether the texts of the ids were shown in this order (others between them).
+    bool ShownInOrder(std::initializer_list<uint32_t> ids)
+    {
+        std::lock_guard lock(m_mutex);
+        qsizetype at = 0;
+        for (const uint32_t id : ids) {
+            at = m_texts.indexOf(Res(id), at);
+            if (at < 0) {
+                ADD_FAILURE() << "not shown in order: " << id << "\n" << m_texts.join(u'\n').toStdString();
+                return false;
+            }
+            ++at;
+        }
+        return true;
+    }
+    QStringList Texts()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    IStatusTextSink* m_previous;
+    std::mutex m_mutex;
+    QStringList m_texts;
+};
+
+// The password typed twice into the PKCS#12 password dialog.
+inline std::function<int(QDialog&)> TypeP12Password(const char* password)
+{
+    return [password](QDialog& d) {
+        d.findChild<QLineEdit*>("passwordEdit")->setText(password);
+        d.findChild<QLineEdit*>("repeatEdit")->setText(password);
+        d.findChild<QPushButton*>("okButton")->click();
+        return d.result();
+    };
+}
+
+// A list view of the kind on the session, filled as its refresh button fills it.
+inline std::unique_ptr<lists::CFormListBase> ShownList(CRovDoc& doc, lists::ListKind kind,
+                                                       const CRovOption* options = nullptr)
+{
+    auto view = std::make_unique<lists::CFormListBase>(&doc, true);
+    if (options)
+        view->SetOptions(options);
+    view->resize(1000, 500);
+    view->show();
+    view->OnInitialUpdate(kind);
+    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    return view;
 }
 
 // The object's row selected, as a click selects it.

@@ -5,18 +5,24 @@
 #include "administration/AccountKeys.h"
 #include "administration/Commands.h"
 #include "administration/DlgAccountToken.h"
+#include "administration/NewAccountRun.h"
 
 #include "../../session/tests/SessionFixture.h"
 #include "AdminTestKit.h"
 
 #include "core/KypP7.h"
 #include "core/Registry.h"
+#include "core/Seam.h"
+#include "dask/dask.h"
+#include "lists/ListViewCommands.h"
+#include "resources/string_ids.h"
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
 #include "lists/CommandHandlers.h"
 #include "kyp/asn1.h"
+#include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/oid.h"
 #include "kyp/p10.h"
@@ -90,19 +96,29 @@ std::string AccountProfileData(const std::string& dir)
     return dir + "/demo.txt";
 }
 
-// An administrator's session and a private copy of the test token.
+// An administrator's session and a private copy of the test token, which is
+// also the session's card in the personalization reader.
 class AccountKeys : public ServerTest {
 protected:
+    AccountKeys() : previous(Seam<ISessionPrompts>::Install(&prompts)) {}
+    ~AccountKeys() override { Seam<ISessionPrompts>::Install(previous); }
     void SetUp() override
     {
         ResetDictionaries();
         std::filesystem::create_directory(scratch("data"));
         server = std::make_unique<Server>(scratch("server.db"), AccountProfileData(scratch("data")));
         WriteProfile("keys", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        TrustDemoCa("keys", *server);
         ProfileKey("keys").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         // The copy comes first: an administrator's login opens the work token
         // on a thread of its own, which must see only the copy.
         copy = std::make_unique<testpki::TokenCopy>(Pki());
+        reader = TokenSlotDescription();
+        ASSERT_FALSE(reader.empty());
+        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
+        ProfileKey("keys").WriteString(u"HSM", u"WorkReader", Q(reader));
+        for (int i = 0; i < 8; ++i)
+            prompts.Answer(1, Pki().user_pin);
         doc = Open("keys");
         const int slot = testpki::FindSlot(Pki().module, Pki().token_label);
         ASSERT_GE(slot, 0);
@@ -114,9 +130,19 @@ protected:
         pkcs11_free(&token);
         doc.reset();
         copy.reset();
+        SetSessionPcScApi(nullptr);
+        server->demo->SetResponseChange(nullptr);
     }
     int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
+    // The question before a card is personalized, answered.
+    void CardQuestion(int answer = IDOK)
+    {
+        script.MessageBox(answer, QStringLiteral("włóż kartę, która będzie spersonalizowana"));
+    }
 
+    FakePrompts prompts;
+    ISessionPrompts* previous;
+    std::string reader;
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
     std::unique_ptr<testpki::TokenCopy> copy;
@@ -194,7 +220,9 @@ TEST(AccountSubject, FromTheProfile)
 TEST_F(AccountKeys, TokenHoldsTheKeyAndItsCertificateUnderTheLabel)
 {
     AccountCert cert;
+    CardQuestion();
     ASSERT_EQ(PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert), 0);
+    script.CheckDone();
     EXPECT_GT(cert.certId, 0);
 
     std::string listing;
@@ -235,11 +263,47 @@ TEST_F(AccountKeys, CertificateOfAnotherKeyIsNotPutOnTheToken)
     std::string listing;
     ASSERT_EQ(Tool({"--list-objects", "--type", "cert"}, &listing), 0);
     EXPECT_EQ(listing.find("label:      TARNEL_VTERM\n  subject:    DN: CN=Olga"), std::string::npos);
-    QString error;
     AccountKeyPair soft;
     ASSERT_EQ(GenerateAccountKeyPair(nullptr, false, 2048, soft), 0);
-    EXPECT_FALSE(WriteAccountPkcs12(Q(scratch("other.p12")), KYP_FORMAT_DER, "Haslo-123", false, soft.key, other, error));
+    CAccountPkcs12File p12;
+    script.SaveFile(Q(scratch("other.p12"))).Dialog("CDlgInputP12Pass", TypeP12Password("Haslo-123"));
+    ASSERT_TRUE(p12.Choose(nullptr, QStringLiteral("other")));
+    EXPECT_FALSE(p12.Add(soft.key, other, false));
     EXPECT_FALSE(std::filesystem::exists(scratch("other.p12")));
+
+    // Nor is a certificate the server issued for another key taken at all.
+    server->demo->SetResponseChange([](const std::string& function, dask_res_st* res) {
+        x509cert_t* foreign = nullptr;
+        if (function == "CreateAccountCert" && x509cert_new_file(&foreign, KYP_FORMAT_ANY, Pki().operator_cert.c_str()) == 0 &&
+            dask_res_set_cert(res, foreign) != 0)
+            x509cert_free(&foreign);
+    });
+    std::vector<SubjectItem> subject;
+    int bits = 0;
+    ASSERT_TRUE(BuildSubjectFromCertPolicyProfile(*doc, kOlga, subject, bits));
+    Cp10req request;
+    ASSERT_EQ(MakeAccountRequest(subject, soft.key, request), 0);
+    AccountCert cert;
+    EXPECT_EQ(RequestAccountCert(*doc, 4, request, cert), kCertKeyMismatch);
+    EXPECT_FALSE(cert.cert.IsSet());
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
+
+    // Nor the right key's certificate from a CA the workstation does not trust.
+    server->demo->SetResponseChange(nullptr);
+    WriteProfile("untrusting", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+    ProfileKey("untrusting").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    auto untrusting = Open("untrusting");
+    AccountCert untrusted;
+    Cp10req again;
+    ASSERT_EQ(MakeAccountRequest(subject, soft.key, again), 0);
+    EXPECT_EQ(RequestAccountCert(*untrusting, 4, again, untrusted), KYP_ERR_CERT_VERIFY);
+    EXPECT_FALSE(untrusted.cert.IsSet());
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
+    AccountCert trusted;
+    Cp10req third;
+    ASSERT_EQ(MakeAccountRequest(subject, soft.key, third), 0);
+    EXPECT_EQ(RequestAccountCert(*doc, 4, third, trusted), 0);
+    EXPECT_TRUE(trusted.cert.IsSet());
 }
 
 // A software pair and its certificate in a PKCS#12 file, DER or PEM as
@@ -253,6 +317,7 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
     AccountKeyPair pair;
     ASSERT_EQ(GenerateAccountKeyPair(nullptr, true, bits, pair), 0);
     EXPECT_TRUE(pair.tokenId.isEmpty());
+    StatusLog status;
     Cp10req request;
     ASSERT_EQ(MakeAccountRequest(subject, pair.key, request), 0);
     ASSERT_EQ(p10req_write_file(request.GetHandle(), KYP_FORMAT_PEM, scratch("req.pem").c_str()), 0);
@@ -260,11 +325,23 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
     EXPECT_NE(text.find("sha256WithRSAEncryption"), std::string::npos) << text;
     AccountCert cert;
     ASSERT_EQ(RequestAccountCert(*doc, 4, request, cert), 0);
+    // Each stage of the request, its signed envelope and the reply's checks is told.
+    EXPECT_TRUE(status.ShownInOrder({IDS_CREATING_SUBJECT, IDS_CREATING_REQUEST, IDS_ADDING_SUBJECT_TO_REQUEST,
+                                     IDS_SETTING_REQUEST_PUBLIC_KEY, IDS_SIGNING_REQUEST, IDS_VERIFYING_SIGNED_REQUEST,
+                                     IDS_ADDING_DASK_TO_P7, IDS_CREATING_SIGNED_P7, IDS_READING_OPERATOR_CERT,
+                                     IDS_CREATING_OPERATOR_SIGNATURE, IDS_CREATING_P7INFO, IDS_SENDING_CERT_REQUEST,
+                                     IDS_REQUEST_ACCEPTED, IDS_READING_P7_TYPE, IDS_CHECKING_P7_TYPE,
+                                     IDS_CHECKING_DASK_TYPE, IDS_READING_DASK_RESULT, IDS_TAKING_CERT_FROM_DASK}));
 
-    const QString password = QStringLiteral("Haslo-123");
-    QString error;
-    ASSERT_TRUE(WriteAccountPkcs12(Q(scratch("vterm.p12")), KYP_FORMAT_DER, password, true, pair.key, cert.cert, error))
-        << error.toStdString();
+    const auto write = [&](const std::string& file) {
+        CAccountPkcs12File p12;
+        script.SaveFile(Q(scratch(file))).Dialog("CDlgInputP12Pass", TypeP12Password("Haslo-123"));
+        ASSERT_TRUE(p12.Choose(nullptr, QStringLiteral("vterm")));
+        ASSERT_TRUE(p12.Add(pair.key, cert.cert, true));
+        ASSERT_TRUE(p12.Write());
+        script.CheckDone();
+    };
+    write("vterm.p12");
     EXPECT_EQ(std::filesystem::status(scratch("vterm.p12")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     const std::string info = Openssl({"pkcs12", "-info", "-in", scratch("vterm.p12"), "-passin", "pass:Haslo-123",
@@ -275,7 +352,7 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
                            &out, &out),
               0);
 
-    ASSERT_TRUE(WriteAccountPkcs12(Q(scratch("vterm.pem")), KYP_FORMAT_PEM, password, true, pair.key, cert.cert, error));
+    write("vterm.pem");
     const std::string pem = ReadAll(scratch("vterm.pem"));
     EXPECT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem;
     std::string body = pem.substr(pem.find('\n') + 1);
@@ -287,8 +364,8 @@ TEST_F(AccountKeys, Pkcs12FileHoldsKeyAndCertificate)
     EXPECT_NE(decoded.find("friendlyName: TARNEL_VTERM"), std::string::npos) << decoded;
 }
 
-// With no token in the personalization reader the token's texts stay empty;
-// the typed visual number comes back, and the clear flag chosen once is
+// The token in the personalization reader is described; the typed visual
+// number comes back, and the clear flag chosen once is
 // offered again.
 TEST_F(AccountKeys, VisualNumberDialog)
 {
@@ -300,8 +377,9 @@ TEST_F(AccountKeys, VisualNumberDialog)
         ASSERT_TRUE(gui::SetUiLanguage(language));
         const bool first = language == kLangPolish;
         script.Dialog("CDlgAccountToken", [&](QDialog& d) {
+            // The token in the personalization reader is described.
             for (int id : {23226, 23227, 23228})
-                EXPECT_TRUE(gui::ctrl<QLabel>(&d, id)->text().isEmpty()) << id;
+                EXPECT_FALSE(gui::ctrl<QLabel>(&d, id)->text().isEmpty()) << id;
             auto* check = gui::ctrl<QCheckBox>(&d, 23233);
             EXPECT_EQ(check->isChecked(), !first);
             check->setChecked(true);
@@ -324,6 +402,7 @@ TEST_F(AccountKeys, VisualNumberDialog)
 TEST_F(AccountKeys, TokenThatCannotBeEmptiedIsLeftAlone)
 {
     pkcs11_test_inject("C_DestroyObject", 0x30); // CKR_DEVICE_ERROR
+    CardQuestion();
     script.MessageBox(IDOK, QStringLiteral("Operacja usuwania obiektów dla slotu"));
     AccountCert cert;
     const int32_t rc = PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert);
@@ -338,4 +417,64 @@ TEST_F(AccountKeys, TokenThatCannotBeEmptiedIsLeftAlone)
          at = listing.find("Private Key Object", at + 1))
         ++keys;
     EXPECT_EQ(keys, 2u) << listing;
+}
+
+// Command 1207 on the account list: types that have no card are refused;
+// the card in the personalization reader gets a new pair whose certificate
+// carries the account's identifier, and the token's values reach the server.
+TEST_F(AccountKeys, AccountCardPersonalizedFromTheList)
+{
+    lists::ClearListCommandHandlers();
+    RegisterCommands();
+    auto view = ShownList(*doc, 0x1009);
+    lists::CListViewCommands commands(*view, *doc);
+    const auto run = [&] {
+        lists::ListCommandContext context{*view, *doc, commands, 1207};
+        lists::ListCommandHandlers().at(1207)(context);
+        script.CheckDone();
+    };
+    Select(*view, 1);
+    script.MessageBox(IDOK, Res(IDS_ACCOUNT_TYPE_NOT_PERSONALIZED), MB_OK | MB_ICONERROR);
+    run();
+
+    Select(*view, 4);
+    script.Dialog("CDlgAccountToken", [](QDialog& d) {
+        gui::ctrl<QCheckBox>(&d, 23233)->setChecked(true);
+        QTest::keyClicks(gui::ctrl<QLineEdit>(&d, 23229), "KM 0004");
+        gui::ctrl<QPushButton>(&d, IDOK)->click();
+        return d.result();
+    });
+    CardQuestion();
+    script.MessageBox(IDOK, Res(IDS_CERT_ON_TOKEN));
+    script.MessageBox(IDOK, Res(IDS_PERSONALIZED_TOKEN_INFO_SAVED), MB_OK | MB_ICONINFORMATION);
+    run();
+    const auto sent = server->gw->LastInputs("ChangeAccountTokenInfo");
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(sent[4].Text(), "KM 0004");
+
+    std::string listing;
+    ASSERT_EQ(Tool({"--list-objects", "--type", "cert"}, &listing), 0);
+    const std::smatch id = [&] {
+        std::smatch m;
+        std::regex_search(listing, m, std::regex(R"(label:\s*TARNEL_ACCOUNT\n(?:[^\n]*\n)*?\s*ID:\s*(\S+))"));
+        return m;
+    }();
+    ASSERT_FALSE(id.empty()) << listing;
+    ASSERT_EQ(Tool({"--read-object", "--type", "cert", "--id", id[1], "--output-file", scratch("olga.der")}, nullptr), 0);
+    const std::string subject = Openssl({"x509", "-inform", "DER", "-in", scratch("olga.der"), "-noout", "-subject",
+                                         "-nameopt", "utf8,sep_comma_plus"});
+    EXPECT_NE(subject.find("serialNumber=OPR-0004"), std::string::npos) << subject;
+    EXPECT_NE(subject.find("CN=Olga Operator"), std::string::npos) << subject;
+
+    // The key and certificate in a PKCS#12 file (1214) carry the identifier too.
+    script.MessageBox(IDYES).SaveFile(Q(scratch("olga.p12"))).Dialog("CDlgInputP12Pass", TypeP12Password("Haslo-123"));
+    script.MessageBox(IDOK, Res(IDS_P12_DONE));
+    lists::ListCommandContext p12{*view, *doc, commands, 1214};
+    lists::ListCommandHandlers().at(1214)(p12);
+    script.CheckDone();
+    Openssl({"pkcs12", "-in", scratch("olga.p12"), "-passin", "pass:Haslo-123", "-nokeys", "-out", scratch("olga.pem")});
+    const std::string inP12 = Openssl({"x509", "-in", scratch("olga.pem"), "-noout", "-subject", "-nameopt",
+                                       "utf8,sep_comma_plus"});
+    EXPECT_NE(inP12.find("serialNumber=OPR-0004"), std::string::npos) << inP12;
+    lists::ClearListCommandHandlers();
 }

@@ -88,6 +88,7 @@ protected:
         lists::ClearListCommandHandlers();
         administration::RegisterCommands();
         WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        admintest::TrustDemoCa("adm", *server);
         // The personalization token's library is there; no reader holds it.
         ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         doc = Open("adm");
@@ -95,14 +96,7 @@ protected:
     void TearDown() override { lists::ClearListCommandHandlers(); }
     std::unique_ptr<lists::CFormListBase> Shown(lists::ListKind kind, const CRovOption* options = nullptr)
     {
-        auto view = std::make_unique<lists::CFormListBase>(doc.get(), true);
-        if (options)
-            view->SetOptions(options);
-        view->resize(1000, 500);
-        view->show();
-        view->OnInitialUpdate(kind);
-        QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
-        return view;
+        return admintest::ShownList(*doc, kind, options);
     }
     gui_test::Script script;
     std::unique_ptr<CRovDoc> doc;
@@ -280,12 +274,7 @@ TEST_F(Commands, AccountCertificateCommands)
     script.MessageBox(IDNO, text(IDS_P12_GENERATE_QUESTION));
     run(1214);
     const QString p12 = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konto.pfx"));
-    script.MessageBox(IDYES).SaveFile(p12).Dialog("CDlgInputP12Pass", [](QDialog& d) {
-        d.findChild<QLineEdit*>("passwordEdit")->setText("Haslo-2026!");
-        d.findChild<QLineEdit*>("repeatEdit")->setText("Haslo-2026!");
-        d.findChild<QPushButton*>("okButton")->click();
-        return d.result();
-    });
+    script.MessageBox(IDYES).SaveFile(p12).Dialog("CDlgInputP12Pass", admintest::TypeP12Password("Haslo-2026!"));
     script.MessageBox(IDOK, text(IDS_P12_DONE));
     run(1214);
     std::string out, err;

@@ -42,6 +42,7 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("classic", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        TrustDemoCa("classic", *server);
         // The personalization token's library is there; no reader holds it.
         ProfileKey("classic").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         doc = Open("classic");
@@ -73,6 +74,7 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("classic-token", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        TrustDemoCa("classic-token", *server);
         ProfileKey("classic-token").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         // The copy comes before the administrator's login, whose work-token thread must see only the copy.
         copy = std::make_unique<testpki::TokenCopy>(Pki());
@@ -166,9 +168,13 @@ TEST_F(NewAccountDialog, OpensWithTheAdministratorsRulesAndSwitchesModes)
 {
     for (const uint16_t language : {kLangEnglish, kLangPolish}) {
         ASSERT_TRUE(gui::SetUiLanguage(language));
+        StatusLog status;
         CDlgNewAccount dlg(doc.get(), nullptr);
         dlg.show();
         QApplication::processEvents();
+        EXPECT_TRUE(status.ShownInOrder({IDS_VSPACES_LOADING}));
+        EXPECT_GT(status.Texts().lastIndexOf(QStringLiteral(" ")), status.Texts().indexOf(Res(IDS_VSPACES_LOADING)))
+            << "the text goes when done";
         auto* type = Find<QComboBox>(dlg, "typeCombo");
         auto* space = Find<QComboBox>(dlg, "spaceCombo");
         EXPECT_EQ(type->count(), 3);  // administrator of the space and the two terminals
@@ -263,8 +269,10 @@ TEST_F(NewAccountDialog, TerminalAccountFromARequestFile)
     EXPECT_EQ(created.GetAccountTypeID(), 9);
     ASSERT_TRUE(Find<QPushButton>(dlg, "personalizeButton")->isEnabled());
 
+    StatusLog status;
     Find<QPushButton>(dlg, "personalizeButton")->click();
     ASSERT_TRUE(dlg.Flow().HasCertificate());
+    EXPECT_TRUE(status.ShownInOrder({IDS_P10_FROM_FILE, IDS_SENDING_P10_REQUEST, IDS_REQUEST_ACCEPTED}));
     EXPECT_FALSE(Find<QPushButton>(dlg, "personalizeButton")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(dlg, "saveButton")->isEnabled());
     EXPECT_TRUE(Find<QPushButton>(dlg, "tokenButton")->isEnabled());

@@ -16,6 +16,10 @@
 #include "gui/Controls.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
+#include "lists/CommandHandlers.h"
+#include "lists/ListViewCommands.h"
+#include "administration/Commands.h"
+#include "administration/DlgNewAccount.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
@@ -25,11 +29,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -45,15 +51,9 @@ namespace {
 
 constexpr char kPassword[] = "Haslo-2026!";
 
-// The password typed twice into the PKCS#12 password dialog.
 std::function<int(QDialog&)> TypePassword()
 {
-    return [](QDialog& d) {
-        d.findChild<QLineEdit*>("passwordEdit")->setText(kPassword);
-        d.findChild<QLineEdit*>("repeatEdit")->setText(kPassword);
-        d.findChild<QPushButton*>("okButton")->click();
-        return d.result();
-    };
+    return TypeP12Password(kPassword);
 }
 
 NewAccountForm Form(int type, const QString& name, int mode)
@@ -108,6 +108,7 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("run", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        TrustDemoCa("run", *server);
         // The personalization token's library is there; no reader holds it.
         ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
     }
@@ -267,6 +268,10 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     EXPECT_EQ(Count(info, "friendlyName: TARNEL_ACCOUNT"), 2u) << info;
     EXPECT_EQ(Count(info, "friendlyName: TARNEL_VTERM"), 2u) << info;
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 2);
+    // The keys are the owner's alone, also in a file that others could read before.
+    const auto ownerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() & std::filesystem::perms::all, ownerOnly);
+    std::filesystem::permissions(path.toStdString(), std::filesystem::perms::others_read | ownerOnly);
 
     // Appended: "Tak" keeps what the file holds.
     script.SaveFile(path).MessageBox(IDYES, QStringLiteral("Istnieje już plik PKCS#12"));
@@ -275,6 +280,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     more.terminal = false;
     ASSERT_TRUE(run.Run(more));
     script.CheckDone();
+    EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() & std::filesystem::perms::all, ownerOnly);
     const std::string both = PemPkcs12Info(path, scratch("konta2.p12"));
     EXPECT_EQ(Count(both, "BEGIN CERTIFICATE"), 3u) << both;
     EXPECT_EQ(Count(both, "BEGIN PRIVATE KEY"), 3u) << both;
@@ -455,7 +461,13 @@ TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
     auto* type = Find<QComboBox>(dlg, "typeCombo");
     ASSERT_EQ(type->count(), 3);
     EXPECT_GT(Find<QComboBox>(dlg, "raCombo")->count(), 0);
+    // The registration point is marked as required only for the types that have one.
+    auto* raLabel = Find<QLabel>(dlg, "raLabel");
+    const QColor red(128, 0, 0);
     Choose(type, 7);
+    EXPECT_FALSE(raLabel->isEnabled());
+    EXPECT_NE(raLabel->palette().color(QPalette::Disabled, QPalette::WindowText), red);
+    EXPECT_EQ(raLabel->palette().color(QPalette::Active, QPalette::WindowText), red);
     EXPECT_TRUE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
     EXPECT_EQ(server->gw->Calls("GetAllGroupsByTypeID"), 1);
     EXPECT_EQ(Find<QComboBox>(dlg, "groupCombo")->count(), 2);
@@ -465,6 +477,13 @@ TEST_F(NewAccountRun, DialogOfTheCaAdministrator)
     EXPECT_FALSE(Find<QComboBox>(dlg, "raCombo")->isEnabled());
     Choose(type, 5);
     EXPECT_FALSE(Find<QGroupBox>(dlg, "rightsGroup")->isChecked());
+    Choose(type, 7);
+    for (const uint16_t language : {kLangPolish, kLangEnglish}) {
+        ASSERT_TRUE(gui::SetUiLanguage(language));
+        QApplication::processEvents();
+        gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "new_account_operator_pl" : "new_account_operator_en");
+    }
+    gui::SetUiLanguage(kLangPolish);
     dlg.SetChanged(false);
     dlg.reject();
 }
@@ -516,4 +535,76 @@ TEST_F(NewAccountRun, OwnCardIsNotPersonalized)
     EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+}
+
+// Whoever personalizes a card with the token to be emptied first, the
+// operator's own login card in the personalization reader is refused before
+// anything is removed: the new-account run, the classic dialog's
+// "Personalizuj kartę" and the account list's command 1207.
+TEST_F(NewAccountRun, OwnCardKeepsItsKeysWhoeverPersonalizes)
+{
+    WorkTokenCopy();
+    doc = Open("run");
+    ASSERT_TRUE(doc->GetWorkToken());
+    // As a session logged in with the card of that slot sees it.
+    doc->GetConf()->login_method_used = BRIXAPI_LOGIN_PKCS11;
+    doc->GetConf()->account.slot_num = doc->GetWorkSlot();
+    lists::ClearListCommandHandlers();
+    RegisterCommands();
+    const struct {
+        const char* caller;
+        std::function<void()> run;
+    } cases[] = {
+        {"new-account run",
+         [&] {
+             NewAccountForm f = Form(3, QStringLiteral("Marek Kos"), kKeyOnToken);
+             f.clearToken = true;
+             script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
+             CNewAccountRun run(*doc, nullptr, {});
+             EXPECT_FALSE(run.Run(f));
+         }},
+        {"classic dialog",
+         [&] {
+             CDlgNewAccount dlg(doc.get(), nullptr);
+             dlg.show();
+             QApplication::processEvents();
+             Choose(Find<QComboBox>(dlg, "typeCombo"), 3);
+             Type(Find<QLineEdit>(dlg, "nameEdit"), QStringLiteral("Marek Kos"));
+             Type(Find<QLineEdit>(dlg, "identifierEdit"), QStringLiteral("MK-1"));
+             script.MessageBox(IDOK, Res(IDS_ACCOUNT_NEXT_CARD));
+             Find<QPushButton>(dlg, "createButton")->click();
+             Find<QCheckBox>(dlg, "clearTokenCheck")->setChecked(true);
+             script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
+             script.MessageBox(IDOK, Res(IDS_PERSONALIZATION_FAILED));
+             Find<QPushButton>(dlg, "personalizeButton")->click();
+             dlg.SetChanged(false);
+             dlg.reject();
+         }},
+        {"command 1207",
+         [&] {
+             auto view = ShownList(*doc, 0x1009);
+             lists::CListViewCommands commands(*view, *doc);
+             Select(*view, 4);
+             script.Dialog("CDlgAccountToken", [](QDialog& d) {
+                 gui::ctrl<QCheckBox>(&d, 23233)->setChecked(true);
+                 gui::ctrl<QPushButton>(&d, IDOK)->click();
+                 return d.result();
+             });
+             script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
+             script.MessageBox(IDOK, Res(IDS_PERSONALIZATION_FAILED));
+             lists::ListCommandContext context{*view, *doc, commands, 1207};
+             lists::ListCommandHandlers().at(1207)(context);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caller);
+        c.run();
+        script.CheckDone();
+        std::string listing;
+        ASSERT_EQ(Tool({"--list-objects"}, &listing), 0);
+        EXPECT_EQ(Count(listing, "Private Key Object"), 2u) << listing;
+        EXPECT_EQ(Count(listing, "Certificate Object"), 2u) << listing;
+    }
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 0);
+    lists::ClearListCommandHandlers();
 }

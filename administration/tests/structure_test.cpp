@@ -18,7 +18,9 @@
 #include "lists/ListViewCommands.h"
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "core/Registry.h"
 #include "gui/Language.h"
+#include "gui/SortedListCtrl.h"
 #include "gui_test/Shots.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
@@ -165,16 +167,19 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
         ShowAllPages(d);
         sheet.SetActivePage(0);
         QWidget& page = *sheet.GetPage(0);
-        auto* attrs = Find<QTreeWidget>(page, "attrList");
-        EXPECT_EQ(attrs->topLevelItemCount(), 1);
+        auto* attrs = Find<CSortedListCtrl>(page, "attrList");
+        EXPECT_EQ(attrs->GetColumnCount(), 2);
+        EXPECT_EQ(attrs->Model()->GetColumnTitle(0), Res(IDS_COL_TYPE));
+        EXPECT_EQ(attrs->Model()->rowCount(), 1);
         Choose(Find<QComboBox>(page, "typeCombo"), 1);
         Type(Find<QLineEdit>(page, "valueEdit"), "+48 1");
         Find<QPushButton>(page, "addButton")->click();
-        EXPECT_EQ(attrs->topLevelItemCount(), 1) << "Telefon once only";
+        EXPECT_EQ(attrs->Model()->rowCount(), 1) << "Telefon once only";
         Choose(Find<QComboBox>(page, "typeCombo"), 2);
         Type(Find<QLineEdit>(page, "valueEdit"), "olga@example.pl");
         Find<QPushButton>(page, "addButton")->click();
-        EXPECT_EQ(attrs->topLevelItemCount(), 2);
+        EXPECT_EQ(attrs->Model()->rowCount(), 2);
+        attrs->SetColumnWidth(1, 333);
         Shots(d, "admin-account-sheet");
 
         sheet.SetActivePage(3);
@@ -210,6 +215,21 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
     EXPECT_EQ(server->gw->Calls("CreateAccountAttr"), 1);
     EXPECT_EQ(server->gw->Calls("RemoveAccountPriv"), 1);
     EXPECT_EQ(server->gw->Calls("SetAccountBaseClient"), 1);
+
+    // The attribute list's column layout comes back under its registry name.
+    CRegistry reg;
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\List\\CDlgModAccountAttr"));
+    EXPECT_EQ(reg.ReadDword(u"", u"Counts", 0), 2u);
+    script.Dialog("CAccountSheet", [&](QDialog& d) {
+        static_cast<CRovPropertySheet&>(d).SetActivePage(0);
+        auto* attrs = Find<CSortedListCtrl>(*static_cast<CRovPropertySheet&>(d).GetPage(0), "attrList");
+        EXPECT_EQ(attrs->GetColumnCount(), 2);
+        EXPECT_EQ(attrs->GetColumnWidth(1), 333);
+        EXPECT_EQ(attrs->Model()->rowCount(), 2);
+        return QDialog::Rejected;
+    });
+    RunAccountSheet(*doc, &parent, 4, 7, true);
+    script.CheckDone();
 }
 
 // The code confirms only when typed exactly: empty, with a blank after it or
@@ -404,10 +424,12 @@ TEST_F(Structure, SpaceDatesReadBackEqual)
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("ModifyVspace"), 0) << "a sheet that shows stores nothing";
 
+    StatusLog status;
     script.Dialog("CVspaceSheet", [&](QDialog& d) {
         auto& sheet = static_cast<CRovPropertySheet&>(d);
         ShowAllPages(d);
         sheet.SetActivePage(1);
+        EXPECT_TRUE(status.ShownInOrder({IDS_VSPACE_ITEMS_LOADING}));
         QWidget& items = *sheet.GetPage(1);
         Choose(Find<QComboBox>(items, "typeCombo"), 1);
         Type(Find<QLineEdit>(items, "infoEdit"), QStringLiteral("https://example.pl"));

@@ -43,17 +43,20 @@ Bytes BytesOf(const Cbuffer& buffer)
 // with the decision and written out.
 void Envelope(Cp7cinfo& data, int32_t decision, const Cx509cert& cert, Cpkey& key, Bytes& out)
 {
+    ShowStatus(IDS_CREATING_SIGNED_P7);
     Cp7signed sd;
     sd.Create();
     sd.p7signed_set_version(kSignedDataVersion);
     sd.p7signed_add_digest(KYP_MD_SHA256);
     sd.p7signed_set_content(data);
+    ShowStatus(IDS_READING_OPERATOR_CERT);
     Cattribs attributes;
     if (const int rc = attributes.AddIntAttrib(decision, KYP_OID_REQUEST_DECISION); rc != 0)
         ThrowAPIException("AddIntAttrib", rc);
     if (const int rc = sd.p7signed_add_signer_ext(KYP_MD_SHA256, cert, key, attributes, 0); rc != 0)
         ThrowAPIException("p7signed_add_signer_ext", rc);
     sd.p7signed_add_cert(cert);
+    ShowStatus(IDS_CREATING_P7INFO);
     Cp7cinfo outer;
     outer.p7cinfo_new(KYP_OID_SIGNED_DATA);
     outer.p7cinfo_set_content(sd);
@@ -131,6 +134,7 @@ int32_t SignRequest(Cdask_req& request, const Cx509cert& cert, Cpkey& key, Bytes
         Cbuffer encoded;
         encoded.CreateWithStatus(IDS_CREATING_REQUEST_BUFFER);
         request.dask_req_write_buf(encoded);
+        ShowStatus(IDS_ADDING_DASK_TO_P7);
         Cp7cinfo data;
         data.p7cinfo_new(KYP_OID_DATA);
         data.p7cinfo_set_data(encoded);
@@ -159,6 +163,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
     try {
         ShowStatus(IDS_READING_P7_REPLY);
         cinfo.p7cinfo_new_mem(kDerFormat, reply, size);
+        ShowStatus(IDS_READING_P7_TYPE);
         ShowStatus(IDS_CHECKING_P7_TYPE);
         void* content = nullptr;
         if (cinfo.p7cinfo_get_type_id() != KYP_OID_SIGNED_DATA ||
@@ -194,6 +199,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
             ShowStatus(IDS_REPLY_NOT_FOR_REQUEST);
             return kWrongReply;
         }
+        ShowStatus(IDS_READING_DASK_RESULT);
         const int32_t result = res.dask_res_get_result();
         if (result == 0)
             return 0;

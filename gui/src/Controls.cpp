@@ -48,10 +48,12 @@ void ApplyLabelColors(QWidget* window, ILabelColors& hooks)
         if (id < 0)
             continue;
         if (auto colour = LabelColor(hooks, id)) {
+            // A disabled control keeps the disabled look: a field that does
+            // not apply is not marked as required.
             QPalette palette = child->palette();
-            palette.setColor(QPalette::WindowText, *colour);
-            palette.setColor(QPalette::Text, *colour);
-            palette.setColor(QPalette::ButtonText, *colour);
+            for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                    palette.setColor(group, role, *colour);
             child->setPalette(palette);
         }
     }

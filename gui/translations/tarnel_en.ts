@@ -15109,4 +15109,15 @@ Info2</translation>
             <translation>Batch processing from an import file</translation>
         </message>
     </context>
+    <context>
+        <name>CDlgNewClient</name>
+        <message>
+            <source>%s o ID:%d</source>
+            <translation>%s, ID:%d</translation>
+        </message>
+        <message>
+            <source>%s o ID:%d [%s]</source>
+            <translation>%s, ID:%d [%s]</translation>
+        </message>
+    </context>
 </TS>

@@ -16,6 +16,7 @@
 #include "remote/UlvRequest.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
+#include "subscribers/DlgNewClient.h"
 
 namespace personalization {
 
@@ -83,6 +84,10 @@ void RegisterTokenCommands()
 {
     SetTokenContentsOpener([](CRovDoc& doc, bool readOnly, int32_t id, int32_t value, QWidget* parent) {
         CDlgTokenUnique dlg(&doc, readOnly, id, value, parent);
+        dlg.DoModal();
+    });
+    SetClientObjectsOpener([](CRovDoc& doc, bool viewOnly, int32_t clientId, QWidget* parent) {
+        CDlgTokenObject dlg(&doc, viewOnly, clientId, parent);
         dlg.DoModal();
     });
     for (const StatusTexts& t : AllStatusTexts()) {

@@ -14,6 +14,7 @@
 #include "lists/FormListBase.h"
 #include "lists/ListViewCommands.h"
 #include "resources/string_ids.h"
+#include "subscribers/DlgNewClient.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -172,5 +173,15 @@ TEST_F(TokenCommands, ARequestShowsItsSubscribersObjects)
         return QDialog::Accepted;
     });
     EXPECT_TRUE(commands.Commands().Run(1780));
+    script.CheckDone();
+
+    // The subscriber form's objects button opens the same dialog for its subscriber.
+    CDlgNewClient form(true, false, 1, doc->GetOperID(), 0, 0, doc.get(), nullptr);
+    form.show();
+    script.Dialog(QStringLiteral("CDlgTokenObject"), [](QDialog& d) {
+        EXPECT_EQ(gui::ctrl<CSortedListCtrl>(&d, 10111)->model()->rowCount(), 1);
+        return QDialog::Accepted;
+    });
+    QTest::mouseClick(gui::ctrl<QPushButton>(&form, 22351), Qt::LeftButton);
     script.CheckDone();
 }

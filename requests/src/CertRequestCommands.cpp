@@ -94,11 +94,11 @@ void RevokeGroup(ListCommandContext& ctx)
         int approvals = 0;
         uint8_t code = 0;
         if (brix_GetCertRevocationInfo(h.connection, h.userContext, h.sessionContext, id, &approvals, &code) != 0) {
-            AfxMessageBox(IDS_REVOCATION_INFO_FAILED, MB_OK);
+            AfxMessageBox(IDS_REVOCATION_INFO_FAILED, MB_OK | MB_ICONERROR);
             return;
         }
         if (code) {
-            AfxMessageBox(IDS_GROUP_REVOCATION_CODE, MB_OK);
+            AfxMessageBox(IDS_GROUP_REVOCATION_CODE, MB_OK | MB_ICONERROR);
             return;
         }
         moreApprovals = moreApprovals || approvals > 1;

@@ -260,7 +260,14 @@ TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
     ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 3, u"1234"), 0);
     for (int row = 0; row < list.view->Model().rowCount(); ++row)
         list.view->Model().SetChecked(row, list.view->GetRowId(row) == 3);
-    script.MessageBox(IDOK, GetResString(IDS_GROUP_REVOCATION_CODE), MB_OK);
+    script.MessageBox(IDOK, GetResString(IDS_GROUP_REVOCATION_CODE), MB_OK | MB_ICONERROR);
+    ASSERT_TRUE(list.Run(1296));
+    script.CheckDone();
+    EXPECT_EQ(Status(3), 56);
+
+    // Without the server's revocation rules nothing is revoked.
+    server->gw->Inject(gateway::Fault::WrongOperation, "GetCertRevocationInfo");
+    script.MessageBox(IDOK, GetResString(IDS_REVOCATION_INFO_FAILED), MB_OK | MB_ICONERROR);
     ASSERT_TRUE(list.Run(1296));
     script.CheckDone();
     EXPECT_EQ(Status(3), 56);

@@ -22,6 +22,8 @@
 
 #include "ui_DlgNewClient.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using subscribers::Utf16;
@@ -161,8 +163,9 @@ bool CDlgNewClient::LoadClient()
         return false;
     const QString name = client.GetName() ? QString::fromUtf16(client.GetName()) : QString();
     setWindowTitle(name.isEmpty() || name == u"NULL"
-                       ? FormatString(QStringLiteral("%s o ID:%d"), {FormatArg(windowTitle()), FormatArg(m_clientId)})
-                       : FormatString(QStringLiteral("%s o ID:%d [%s]"),
+                       ? FormatString(QCoreApplication::translate("CDlgNewClient", "%s o ID:%d"),
+                                      {FormatArg(windowTitle()), FormatArg(m_clientId)})
+                       : FormatString(QCoreApplication::translate("CDlgNewClient", "%s o ID:%d [%s]"),
                                       {FormatArg(windowTitle()), FormatArg(m_clientId), FormatArg(name)}));
     m_nodeId = client.GetLinkedId();
     m_profileId = client.GetProfileId();
@@ -291,9 +294,25 @@ void CDlgNewClient::OnVerify()
     pass.DoModal();
 }
 
+namespace {
+ClientObjectsOpener& ObjectsOpener()
+{
+    static ClientObjectsOpener opener;
+    return opener;
+}
+} // namespace
+
+void SetClientObjectsOpener(ClientObjectsOpener opener)
+{
+    ObjectsOpener() = std::move(opener);
+}
+
 void CDlgNewClient::OnObjects()
 {
-    AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
+    if (ObjectsOpener())
+        ObjectsOpener()(*GetDoc(), m_viewOnly, m_clientId, nullptr);
+    else
+        AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
 }
 
 bool CDlgNewClient::SaveData()

@@ -104,10 +104,14 @@ TEST(AttrValues, TextRecordsAndSeparators)
     EXPECT_EQ(failure->item, ids[5]);
     EXPECT_TRUE(failure->message.contains(QStringLiteral("zły adres")));
 
-    // A value that would add a record of another column is refused.
-    grid.SetItemText(ids[2], QStringLiteral("x\x1E" "3\x1Fy"));
-    const auto separator = FindSeparator(grid, ids);
-    ASSERT_TRUE(separator);
-    EXPECT_EQ(separator->item, ids[2]);
-    EXPECT_TRUE(separator->message.contains(QStringLiteral("Uwagi")));
+    // A value that would add a record or a field of another column is
+    // refused, whichever separator it holds.
+    for (const QString& value : {QStringLiteral("x\x1E" "3"), QStringLiteral("x\x1Fy")}) {
+        SCOPED_TRACE(value.toStdString());
+        grid.SetItemText(ids[2], value);
+        const auto separator = FindSeparator(grid, ids);
+        ASSERT_TRUE(separator);
+        EXPECT_EQ(separator->item, ids[2]);
+        EXPECT_TRUE(separator->message.contains(QStringLiteral("Uwagi")));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "gui/Language.h"
 #include "lists/CommandHandlers.h"
 #include "lists/CommandRules.h"
 #include "lists/FormListBase.h"
@@ -155,6 +156,16 @@ TEST_F(SubscriberCommands, TheSubscriberDialogsOpenOnTheSelectedSubscriber)
     for (int id : {1264, 1265, 1268, 1782, 1273})
         EXPECT_TRUE(commands.Commands().Run(id)) << id;
     script.CheckDone();
+
+    // In English the caption's id is English too.
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    script.Dialog(QStringLiteral("CDlgNewClient"), Close([](QDialog& d) {
+        EXPECT_TRUE(d.windowTitle().contains(QStringLiteral("subscriber, ID:2"))) << d.windowTitle().toStdString();
+        EXPECT_FALSE(d.windowTitle().contains(QStringLiteral(" o "))) << d.windowTitle().toStdString();
+    }));
+    EXPECT_TRUE(commands.Commands().Run(1268));
+    script.CheckDone();
+    gui::SetUiLanguage(kLangPolish);
 }
 
 TEST_F(SubscriberCommands, TheProfileCommandsOfTheAdministrator)

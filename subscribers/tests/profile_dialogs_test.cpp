@@ -190,11 +190,14 @@ TEST_F(ProfileDialogs, AnAttributeLabelHoldingASeparatorIsRefused)
     types->setCurrentIndex(types->findData(1));
     emit types->activated(types->currentIndex());
     gui::ctrl<QComboBox>(&dlg, 29529)->setCurrentIndex(0);
-    gui::ctrl<QLineEdit>(&dlg, 29530)->setText(QStringLiteral("Imię\x1F" "1"));
-    script.MessageBox(IDOK, QStringLiteral("separatora"));
-    gui::ctrl<QPushButton>(&dlg, 1)->click();
-    script.CheckDone();
-    EXPECT_TRUE(dlg.isVisible());
+    for (const QString& label : {QStringLiteral("Imię\x1F" "1"), QStringLiteral("Imię\x1E" "1")}) {
+        SCOPED_TRACE(label.toStdString());
+        gui::ctrl<QLineEdit>(&dlg, 29530)->setText(label);
+        script.MessageBox(IDOK, QStringLiteral("separatora"));
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        script.CheckDone();
+        EXPECT_TRUE(dlg.isVisible());
+    }
     CDlgClientProfileAttr_DATA data;
     dlg.SaveTo(&data);
     EXPECT_TRUE(data.label.isEmpty());

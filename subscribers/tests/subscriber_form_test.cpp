@@ -186,12 +186,15 @@ TEST_F(SubscriberForm, ASecondOkAfterAFailedPinCallMakesNoSecondSubscriber)
 
 TEST_F(SubscriberForm, AValueHoldingASeparatorIsRefusedAndNothingSent)
 {
-    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
-    FillNew(dlg, QStringLiteral("Nowak\x1E" "101\x1Fx"));
-    script.MessageBox(IDOK, QStringLiteral("separatora"));
-    gui::ctrl<QPushButton>(&dlg, 1)->click();
-    script.CheckDone();
-    EXPECT_EQ(Count("CreateClient"), 0);
+    for (const QString& name : {QStringLiteral("Nowak\x1E" "101"), QStringLiteral("Nowak\x1Fx")}) {
+        SCOPED_TRACE(name.toStdString());
+        CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+        FillNew(dlg, name);
+        script.MessageBox(IDOK, QStringLiteral("separatora"));
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        script.CheckDone();
+        EXPECT_EQ(Count("CreateClient"), 0);
+    }
 }
 
 #include "subscribers/DlgClientPass.h"

@@ -28,6 +28,10 @@ inline constexpr char kTerminalLabel[] = "TARNEL_VTERM";
 inline constexpr int32_t kAccountCertPolicy = 1;
 // The certificate from the server is not the one of the request's key.
 inline constexpr int32_t kCertKeyMismatch = 9479;
+// The personalization reader holds the operator's own login card.
+inline constexpr int32_t kSharedWorkSlot = 9478;
+// The operator did not confirm the card to personalize.
+inline constexpr int32_t kCardPromptCancelled = 9535;
 
 // The label of the key pair and certificate on the token, and the friendly
 // name in a PKCS#12 file.
@@ -78,8 +82,9 @@ struct AccountCert {
 
 // Signs request 1101 for the account with the operator's key, sends it, and
 // takes the certificate out of the checked reply; a certificate whose public
-// key is not the request's is refused (kCertKeyMismatch). 0 or the result;
-// a rejection by the server has been shown.
+// key is not the request's is refused (kCertKeyMismatch), and one that does
+// not chain to the session's trusted CAs too (KYP_ERR_CERT_VERIFY). 0 or the
+// result; a rejection by the server has been shown.
 int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out);
 // The same for a PKCS#10 request read from a file.
 int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString& path, AccountCert& out);
@@ -88,15 +93,14 @@ int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString
 // label; 0 or the library's result.
 int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& tokenId, const Cx509cert& cert);
 
-// Writes key and certificate as a PKCS#12 file in the format (KYP_FORMAT_DER
-// or KYP_FORMAT_PEM), owner-readable only, with the friendly name of the
-// label. False with the reason in error.
-bool WriteAccountPkcs12(const QString& path, int format, const QString& password, bool terminal, const Cpkey& key,
-                        const Cx509cert& cert, QString& error);
+// Before a card is emptied or given a new pair: refuses the operator's own
+// login card (32395), then asks for the card to personalize (32366).
+// 0, kSharedWorkSlot or kCardPromptCancelled; the messages have been shown.
+int32_t ConfirmCardToPersonalize(CRovDoc& doc, pkcs11_t* token, bool terminal);
 
-// The whole personalization of an account's token: subject, key pair on the
-// token (emptied first when asked; a failure to empty it stops), request,
-// certificate on the token. 0 or the failing step's result; the messages
+// The whole personalization of an account's token: the card confirmed,
+// subject, key pair on the token (emptied first when asked; a failure to
+// empty it stops), request, certificate on the token. 0 or the failing step's result; the messages
 // have been shown.
 int32_t PersonalizeAccountToken(CRovDoc& doc, pkcs11_t* token, int32_t accountId, int32_t accountType,
                                 const AccountSubjectValues& values, bool clearToken, AccountCert& out);

@@ -49,9 +49,12 @@ private:
     void UpdateAdd();
     void OnAdd();
     void OnRemove();
+    void AddRow(int id, const QString& type, const QString& value);
 
     std::unique_ptr<Ui::DlgModAccountAttr> m_ui;
     int m_accountId;
+    // The attribute id of each row.
+    std::vector<int> m_attrIds;
 };
 
 class CDlgModAccountGroup : public CRovPropertyPage {

@@ -16,6 +16,7 @@ public:
     // 0 when the account has no registration point.
     int GetRaId() const { return Out<"raId">(); }
     const char16_t* GetName() const { return Text<"accountName">(); }
+    const char16_t* GetIdentifier() const { return Text<"accountIdText">(); }
 };
 
 class CUlvAccountType : public remote::CUlvRecord<brixfn::GetAccountTypeByID> {

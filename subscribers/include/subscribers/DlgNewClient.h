@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class CClientProfile;
@@ -19,6 +21,13 @@ class CRovDoc;
 namespace Ui {
 class DlgNewClient;
 }
+
+// Opens the subscriber's objects (requests, certificates, tokens): document,
+// view-only flag, subscriber id, parent. The dialog lives with the tokens,
+// which register it; until then the form's objects button says the function
+// is not available.
+using ClientObjectsOpener = std::function<void(CRovDoc&, bool, int32_t, QWidget*)>;
+void SetClientObjectsOpener(ClientObjectsOpener opener);
 
 class CDlgNewClient : public CRovDialog {
     Q_OBJECT

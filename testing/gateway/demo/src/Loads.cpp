@@ -334,7 +334,8 @@ void InstallLoads(Context& ctx)
                                   {{"accountType", std::to_string(type)},
                                    {"vspaceId", std::to_string(vspace)},
                                    {"raId", std::to_string(ra)},
-                                   {"accountName", name}});
+                                   {"accountName", name},
+                                   {"accountIdText", ident}});
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });

@@ -44,6 +44,7 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
         {"GetAccountByID", 4, "accountType", "7"},
         {"GetAccountByID", 6, "raId", "1"},
         {"GetAccountByID", 4, "accountName", "Olga Operator"},
+        {"GetAccountByID", 4, "accountIdText", "OPR-0004"},
         {"GetAccountTypeByID", 21, "name", "Inspektor bezpieczeństwa"},
         {"GetAccountAttrTypeByID", 2, "occurrence", "4"},
         {"GetCaByID", 1, "name", "Demo CA"},
@@ -199,6 +200,7 @@ TEST_F(Demo, AccountsAreMadeByAdministrators)
     ASSERT_EQ(made.result, 0u);
     const int32_t id = static_cast<int32_t>(Number(made.outputs.at(0)));
     EXPECT_EQ(Output(*admin, "GetAccountByID", id, "accountType"), "7");
+    EXPECT_EQ(Output(*admin, "GetAccountByID", id, "accountIdText"), "OPR-0010");
     const raw::Response info = admin->Call("AccountInfo", {raw::I32(id)}, admin->user, admin->session);
     ASSERT_EQ(info.result, 0u);
     EXPECT_NE(Text(info.outputs[2]).find(std::string("Punkt rejestracji") + kField + "Punkt rejestracji Centrum"),
