@@ -163,6 +163,8 @@ void BatchP12Run::WaitWhilePaused()
 
 void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 {
+    // The worker and the window's pause and resume write here: one at a time.
+    std::lock_guard lock(m_lineMutex);
     m_view.AddReportLine(state, text, step, withTime);
     if (!m_settings.operationsLog.isEmpty())
         m_input.AppendUtf16Text(m_settings.operationsLog, LogLine(text, withTime));
@@ -170,6 +172,7 @@ void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 
 void BatchP12Run::ErrorLine(int state, const QString& text, bool withTime)
 {
+    std::lock_guard lock(m_lineMutex);
     m_view.AddErrorLine(state, text, withTime);
     if (!m_settings.errorLog.isEmpty())
         m_input.AppendUtf16Text(m_settings.errorLog, LogLine(text, withTime));
@@ -209,6 +212,15 @@ void BatchP12Run::Header(int first, int last)
          false, false);
 }
 
+void BatchP12Run::TellUnprinted()
+{
+    if (m_unprinted.isEmpty())
+        return;
+    const QString files = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, m_unprinted.join(u", "_s));
+    Line(kLineFailed, files, false, true);
+    ErrorLine(kLineFailed, files, true);
+}
+
 void BatchP12Run::Run()
 {
     const BatchP12Settings& s = m_settings;
@@ -229,6 +241,7 @@ void BatchP12Run::Run()
         WaitWhilePaused();
         if (m_abort) {
             Line(kLineSucceeded, GetResString(IDS_BATCH_ABORTED), false, true);
+            TellUnprinted();
             m_abort = false;
             return;
         }
@@ -332,6 +345,7 @@ void BatchP12Run::Run()
         Line(kLinePlain, QString(), true, false);
         Count(&BatchCounters::issues);
     }
+    TellUnprinted();
     m_view.OnRunFinished();
     Line(kLineInProgress, GetResString(IDS_BATCH_FINISHED), false, true);
 }
@@ -437,6 +451,8 @@ int BatchP12Run::Issue(Record& rec)
     m_timings.server += Nanoseconds(sendStart);
     Line(sentResult == 0 ? kLineSucceeded : kLineFailed,
          GetResString(sentResult == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE), false, true);
+    if (sentResult != 0)
+        Line(kLineFailed, FormatRes(IDS_FUNCTION_FAILED, u"brix_CreateCert"_s, sentResult), false, false);
     Cp7cinfo cinfo;
     Cdask_res res;
     bool seen = false;
@@ -564,10 +580,12 @@ int BatchP12Run::Save(Record& rec, int record)
         return 0;
     }
     Line(kLineSucceeded, FormatRes(IDS_BATCH_P12_SAVED, rec.p12Path), false, true);
-    if (s.passwordMode == 2)
-        PrintEnvelope(rec);
+    // A generated password that was not printed exists nowhere: the file is lost.
+    const bool printed = s.passwordMode != 2 || PrintEnvelope(rec);
+    if (!printed)
+        m_unprinted << rec.p12Path;
     PrintDocuments(rec);
-    return 1;
+    return printed ? 1 : 0;
 }
 
 QString BatchP12Run::FilePath(Record& rec, const QString& folder, const QString& pattern, int record,
@@ -666,14 +684,14 @@ ChainPtr BatchP12Run::TrustedChain()
                             });
 }
 
-void BatchP12Run::PrintEnvelope(Record& rec)
+bool BatchP12Run::PrintEnvelope(Record& rec)
 {
     const BatchP12Settings& s = m_settings;
-    if (s.envelopeTemplate.isEmpty() || s.printProgram.isEmpty())
-        return;
     QFile templ(s.envelopeTemplate);
-    if (!templ.open(QIODevice::ReadOnly))
-        return;
+    if (s.envelopeTemplate.isEmpty() || !templ.open(QIODevice::ReadOnly)) {
+        Line(kLineFailed, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, s.envelopeTemplate), false, true);
+        return false;
+    }
     Secret text;
     {
         QString filled = QString::fromUtf8(templ.readAll());
@@ -687,7 +705,12 @@ void BatchP12Run::PrintEnvelope(Record& rec)
         text.bytes = filled.toUtf8();
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
-    PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes);
+    QString failure;
+    if (PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes, &failure))
+        return true;
+    Line(kLineFailed, failure, false, true);
+    Line(kLineFailed, GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED), false, true);
+    return false;
 }
 
 void BatchP12Run::PrintDocuments(const Record& rec)

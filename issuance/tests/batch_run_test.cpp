@@ -235,6 +235,47 @@ TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverThey
     EXPECT_EQ(printed.size(), 9) << printed.toStdString();
 }
 
+// A generated password whose envelope was not printed exists nowhere: the
+// record is a failed issue and a bad record, its line says why, and the end
+// of the run names the file.
+TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
+{
+    struct Row {
+        const char* name;
+        QString program;
+        QStringList args;
+        QString why;
+    };
+    const QString missing = QString::fromStdString(scratch("brak-programu"));
+    const Row rows[] = {
+        {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
+        {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
+    };
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        View seen;
+        issuance::BatchP12Settings s = Settings();
+        s.baseFolder = QString::fromStdString(scratch(std::string("pliki-") + row.name));
+        ASSERT_TRUE(QDir().mkpath(s.baseFolder));
+        s.printProgram = row.program;
+        s.printArguments = row.args;
+        BatchP12Run run(*doc, *input, builder, s, seen);
+        run.Run();
+        const QString all = seen.lines.join(u'\n');
+        EXPECT_EQ(run.Counters().goodIssues, 0) << all.toStdString();
+        EXPECT_EQ(run.Counters().failedIssues, 1);
+        EXPECT_TRUE(all.contains(row.why)) << all.toStdString();
+        EXPECT_TRUE(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)));
+        const QString p12 = s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s;
+        const QString named = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, p12);
+        EXPECT_TRUE(seen.lines.contains(named)) << all.toStdString();
+        EXPECT_TRUE(seen.errors.contains(named)) << seen.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ReadAll(s.badRecords).contains(kRecords[0].left(20)));
+        EXPECT_FALSE(ReadAll(s.goodRecords).contains(kRecords[0].left(20)));
+    }
+}
+
 TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
 {
     ASSERT_TRUE(LoadInput({kRecords[0]}));
@@ -302,6 +343,35 @@ TEST_F(BatchRun, AnAbortWhilePausedEndsTheRunAfterTheCurrentRecord)
     EXPECT_EQ(run.Counters().goodIssues, 1);
     EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_ABORTED));
     EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0]);
+}
+
+// The window pauses and resumes the run from its own thread while the worker
+// writes the operations log: the lines go one at a time, every line in the
+// log once (tools/tsan.sh runs this under ThreadSanitizer).
+TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        run.Run();
+        ended = true;
+    });
+    int pauses = 0;
+    for (; !ended && pauses < 200; ++pauses) {
+        run.Pause();
+        run.Resume();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
+    const QByteArray bytes = ReadAll(s.operationsLog);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_GE(log.count(u"\r\n"_s), view.lines.size());
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_PAUSED)), pauses);
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_RESUMED)), pauses);
 }
 
 TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
