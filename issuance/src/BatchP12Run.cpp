@@ -1,5 +1,6 @@
 #include "issuance/BatchP12Run.h"
 
+#include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
 #include "issuance/KeyFiles.h"
 #include "issuance/RequestTags.h"
@@ -535,10 +536,15 @@ int BatchP12Run::Save(Record& rec, int record)
         QString name = s.dirName;
         rec.names.ReplaceInPath(name);
         name = CleanPathValue(name);
+        const QString defaultName = u"%1_%2_%3"_s.arg(rec.subscriberId).arg(s.policyId).arg(rec.certId);
         if (name.isEmpty())
-            name = u"%1_%2_%3"_s.arg(rec.subscriberId).arg(s.policyId).arg(rec.certId);
-        folder = QDir(s.baseFolder).filePath(name);
-        if (!QDir().mkpath(folder))
+            name = defaultName;
+        name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        folder = MakeRunFolder(QDir::cleanPath(s.baseFolder), name, name, defaultName,
+                               [this](int state, const QString& text, bool withTime) {
+                                   Line(state, text, false, withTime);
+                               });
+        if (folder.isEmpty())
             return 0;
     }
     if (s.separateFiles) {

@@ -221,6 +221,48 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
     EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
 }
 
+// A record's subfolder that cannot be made is reported with its reason; a
+// name that cannot be a folder falls back to the default folder, any other
+// failure makes the record a failed issue.
+TEST_F(BatchRun, ASubfolderThatCannotBeMadeIsReportedAndTheDefaultFolderTakesItsPlace)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    struct Row {
+        const char* name;
+        QString dirName;
+        bool good;
+    };
+    const Row rows[] = {
+        {"name too long", QString(300, u'k'), true},
+        {"under a file", u"plik/katalog"_s, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        View seen;
+        issuance::BatchP12Settings s = Settings();
+        s.baseFolder = QString::fromStdString(scratch(std::string("podkatalog-") + row.name));
+        ASSERT_TRUE(QDir().mkpath(s.baseFolder));
+        QFile file(s.baseFolder + u"/plik"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        s.createDir = true;
+        s.dirName = row.dirName;
+        BatchP12Run run(*doc, *input, builder, s, seen);
+        run.Run();
+        const QString all = seen.lines.join(u'\n');
+        // The line ends with the system's error number.
+        const QString notMade = FormatRes(IDS_FOLDER_NOT_CREATED, row.dirName, s.baseFolder, 0).chopped(1);
+        EXPECT_TRUE(all.contains(notMade)) << all.toStdString();
+        EXPECT_EQ(run.Counters().goodIssues, row.good ? 1 : 0) << all.toStdString();
+        if (row.good) {
+            QStringList p12 = QDir(s.baseFolder).entryList({u"*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+            ASSERT_EQ(p12.size(), 1);
+            EXPECT_TRUE(seen.lines.contains(FormatRes(IDS_RUN_DEFAULT_FOLDER_MADE, p12[0], s.baseFolder)));
+            EXPECT_TRUE(QFile::exists(s.baseFolder + u"/"_s + p12[0] + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
+        }
+    }
+}
+
 TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverTheyStand)
 {
     ASSERT_TRUE(LoadInput({kRecords[0]}));
