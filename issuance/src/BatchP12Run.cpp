@@ -374,7 +374,9 @@ int BatchP12Run::Issue(Record& rec)
             return kNoKeyPair;
     } else {
         // The key pair: on the session's token, in software without one.
-        const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
+        const QString kind = m_builder.m_iKeyAlgorithm == kKeyAlgEcdsa ? u"EC"_s
+                             : m_builder.m_iKeyAlgorithm == kKeyAlgDsa ? u"DSA"_s
+                                                                       : u"RSA"_s;
         const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
         Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
         const auto keyStart = std::chrono::steady_clock::now();
@@ -386,6 +388,11 @@ int BatchP12Run::Issue(Record& rec)
             rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.toLatin1().constData()));
         } else if (rsa) {
             rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+        } else if (m_builder.m_iKeyAlgorithm == kKeyAlgDsa) {
+            // As the key pair run: a DSA pair without a device is made in software.
+            Cpkey pair;
+            if (pair.GenerateInSoftware(kKeyAlgDsa, bits, 65537, QString(), &lines))
+                rec.key.reset(NewPrivateKey(pair));
         }
         m_timings.keyGeneration += Nanoseconds(keyStart);
         if (!rec.key) {

@@ -3,6 +3,7 @@
 // run's log and record files, a record whose file cannot be written, and
 // an abort while the run is paused.
 #include "BatchRunKit.h"
+#include "RunTestKit.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -316,6 +317,25 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         EXPECT_TRUE(ReadAll(s.badRecords).contains(kRecords[0].left(20)));
         EXPECT_FALSE(ReadAll(s.goodRecords).contains(kRecords[0].left(20)));
     }
+}
+
+// A DSA key pair, in a session without a device, is made in software (as
+// the key pair run makes it) and goes into the record's PKCS#12.
+TEST_F(BatchRun, ADsaKeyPairWithoutADeviceIsMadeInSoftware)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    builder.m_iKeyAlgorithm = 2;
+    builder.m_iKeyLength = 2048;
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    const std::string p12 = (folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s).toStdString();
+    const std::string key = scratch("dsa.pem");
+    const std::string pass = "pass:" + ReadAll(printed).trimmed().toStdString();
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-nocerts", "-nodes", "-out", key}), 0);
+    const std::string text = issuance_test::Out({"pkey", "-in", key, "-noout", "-text"});
+    EXPECT_NE(text.find("G:"), std::string::npos) << text;
 }
 
 TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
