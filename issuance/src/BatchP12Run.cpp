@@ -40,10 +40,12 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <cerrno>
@@ -73,6 +75,23 @@ struct KypKey {
 QString LogLine(const QString& text, bool withTime)
 {
     return (withTime ? QTime::currentTime().toString(u"HH:mm:ss "_s) : QString()) + text + u"\r\n"_s;
+}
+
+// A validity line ("\t[Cert: ...]"): the request's UTC bounds in local time;
+// empty when a bound is not a time.
+QString ValidityLine(uint32_t id, const QString& from, const QString& to)
+{
+    const auto local = [](const QString& text) {
+        QDateTime t = QDateTime::fromString(text, u"yyyyMMddHHmmss'Z'"_s);
+        t.setTimeZone(QTimeZone::utc());
+        return t.toLocalTime();
+    };
+    const QDateTime a = local(from), b = local(to);
+    if (!a.isValid() || !b.isValid())
+        return {};
+    return FormatRes(id, a.date().year(), a.date().month(), a.date().day(), a.time().hour(), a.time().minute(),
+                     a.time().second(), b.date().year(), b.date().month(), b.date().day(), b.time().hour(),
+                     b.time().minute(), b.time().second());
 }
 
 int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
@@ -403,6 +422,12 @@ int BatchP12Run::Issue(Record& rec)
     }
 
     Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_MAKING), false, true);
+    if (const QString cert = ValidityLine(IDS_BATCH_CERT_VALIDITY, m_builder.m_strCertValidFrom, m_builder.m_strCertValidTo);
+        !cert.isEmpty())
+        Line(kLineInProgress, cert, false, false);
+    if (const QString key = ValidityLine(IDS_BATCH_KEY_VALIDITY, m_builder.m_strKeyValidFrom, m_builder.m_strKeyValidTo);
+        !key.isEmpty())
+        Line(kLineInProgress, key, false, false);
     // A fresh request and envelope for every record.
     vocabulary::DistnamePtr subject;
     vocabulary::ExtensionsPtr extensions;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -76,6 +77,13 @@ TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
     EXPECT_EQ(c.badRecords, 0);
     EXPECT_EQ(c.issues, 3);
     EXPECT_EQ(c.goodIssues, 3) << view.lines.join(u'\n').toStdString();
+    // Each request's validity, certificate and key, under the request line.
+    for (const QString& kind : {u"\t[Cert: "_s, u"\t[Key: "_s})
+        EXPECT_EQ(view.lines.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(kind) +
+                                                       u"\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d \\.\\.\\. "_s))
+                      .size(),
+                  3)
+            << kind.toStdString();
     EXPECT_EQ(view.progress, (QStringList{FormatRes(IDS_BATCH_RECORD_PROGRESS, 1, 3, 33),
                                           FormatRes(IDS_BATCH_RECORD_PROGRESS, 2, 3, 67),
                                           FormatRes(IDS_BATCH_RECORD_PROGRESS, 3, 3, 100)}));
