@@ -60,6 +60,14 @@ struct View : issuance::IBatchRunView {
 
 class BatchRun : public batch_kit::BatchRunBase {
 protected:
+    // The settings with a base folder of their own.
+    issuance::BatchP12Settings SettingsIn(const std::string& name)
+    {
+        issuance::BatchP12Settings s = Settings();
+        s.baseFolder = QString::fromStdString(scratch(name));
+        EXPECT_TRUE(QDir().mkpath(s.baseFolder));
+        return s;
+    }
     View view;
 };
 
@@ -248,9 +256,7 @@ TEST_F(BatchRun, ASubfolderThatCannotBeMadeIsReportedAndTheDefaultFolderTakesIts
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         View seen;
-        issuance::BatchP12Settings s = Settings();
-        s.baseFolder = QString::fromStdString(scratch(std::string("podkatalog-") + row.name));
-        ASSERT_TRUE(QDir().mkpath(s.baseFolder));
+        issuance::BatchP12Settings s = SettingsIn(std::string("podkatalog-") + row.name);
         QFile file(s.baseFolder + u"/plik"_s);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
@@ -306,9 +312,7 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         View seen;
-        issuance::BatchP12Settings s = Settings();
-        s.baseFolder = QString::fromStdString(scratch(std::string("pliki-") + row.name));
-        ASSERT_TRUE(QDir().mkpath(s.baseFolder));
+        issuance::BatchP12Settings s = SettingsIn(std::string("pliki-") + row.name);
         s.printProgram = row.program;
         s.printArguments = row.args;
         BatchP12Run run(*doc, *input, builder, s, seen);
