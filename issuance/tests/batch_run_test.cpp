@@ -251,7 +251,7 @@ TEST_F(BatchRun, ASubfolderThatCannotBeMadeIsReportedAndTheDefaultFolderTakesIts
     };
     const Row rows[] = {
         {"name too long", QString(300, u'k'), true},
-        {"under a file", u"plik/katalog"_s, false},
+        {"a file of that name", u"plik"_s, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
