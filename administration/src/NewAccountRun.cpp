@@ -9,6 +9,7 @@
 #include "core/RovException.h"
 #include "editors/DlgInputP12Pass.h"
 #include "gui/FileHelpers.h"
+#include "gui/Printing.h"
 #include "gui/Seams.h"
 #include "kyp/formats.h"
 #include "kyp/p10.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -39,8 +39,6 @@ namespace administration {
 namespace {
 
 constexpr int kSpaceLimitReached = 57;
-// A printout's program may take its time, not the window's forever.
-constexpr int kPrintTimeoutMs = 120'000;
 
 void FreeBags(STACK_OF(PKCS12_SAFEBAG) * bags)
 {
@@ -428,15 +426,12 @@ void CNewAccountRun::Print(const NewAccountForm& form, bool label)
     const QByteArray bytes = text.toUtf8();
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         return;
-    // The program and its arguments; the printer and the file fill single arguments.
-    QStringList args = QProcess::splitCommand(label ? o.GetLabelPrintProg() : o.GetDocPrintProg());
-    if (args.isEmpty())
+    const auto command = gui::BuildPrintCommand(label ? o.GetLabelPrintProg() : o.GetDocPrintProg(),
+                                                label ? o.GetLabelPrinterName() : o.GetDocPrinterName(), path);
+    if (!command)
         return;
-    const QString printer = label ? o.GetLabelPrinterName() : o.GetDocPrinterName();
-    for (QString& arg : args)
-        arg.replace(QStringLiteral("%p"), printer).replace(QStringLiteral("%f"), path);
-    const QString program = args.takeFirst();
-    gui::RunProgram(program, args, kPrintTimeoutMs);
+    if (const QString failure = gui::RunPrint(command->program, command->args); !failure.isEmpty())
+        AfxMessageBox(failure, MB_OK | MB_ICONERROR);
 }
 
 bool CNewAccountRun::Run(const NewAccountForm& form)

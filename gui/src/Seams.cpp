@@ -1,6 +1,7 @@
 #include "gui/Seams.h"
 
 #include "gui/DlgPrompt.h"
+#include "gui/Printing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -176,7 +177,7 @@ public:
             process.kill();
             process.waitForFinished(1000);
             if (error)
-                *error = QStringLiteral("timed out");
+                *error = QLatin1String(kRunTimedOut);
             return std::nullopt;
         }
         if (process.exitStatus() != QProcess::NormalExit) {

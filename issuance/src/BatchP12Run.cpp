@@ -1,5 +1,6 @@
 #include "issuance/BatchP12Run.h"
 
+#include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
 #include "issuance/KeyFiles.h"
 #include "issuance/RequestTags.h"
@@ -39,10 +40,12 @@
 #include <openssl/pkcs12.h>
 #include <openssl/x509.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <cerrno>
@@ -72,6 +75,23 @@ struct KypKey {
 QString LogLine(const QString& text, bool withTime)
 {
     return (withTime ? QTime::currentTime().toString(u"HH:mm:ss "_s) : QString()) + text + u"\r\n"_s;
+}
+
+// A validity line ("\t[Cert: ...]"): the request's UTC bounds in local time;
+// empty when a bound is not a time.
+QString ValidityLine(uint32_t id, const QString& from, const QString& to)
+{
+    const auto local = [](const QString& text) {
+        QDateTime t = QDateTime::fromString(text, u"yyyyMMddHHmmss'Z'"_s);
+        t.setTimeZone(QTimeZone::utc());
+        return t.toLocalTime();
+    };
+    const QDateTime a = local(from), b = local(to);
+    if (!a.isValid() || !b.isValid())
+        return {};
+    return FormatRes(id, a.date().year(), a.date().month(), a.date().day(), a.time().hour(), a.time().minute(),
+                     a.time().second(), b.date().year(), b.date().month(), b.date().day(), b.time().hour(),
+                     b.time().minute(), b.time().second());
 }
 
 int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
@@ -163,6 +183,8 @@ void BatchP12Run::WaitWhilePaused()
 
 void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 {
+    // The worker and the window's pause and resume write here: one at a time.
+    std::lock_guard lock(m_lineMutex);
     m_view.AddReportLine(state, text, step, withTime);
     if (!m_settings.operationsLog.isEmpty())
         m_input.AppendUtf16Text(m_settings.operationsLog, LogLine(text, withTime));
@@ -170,6 +192,7 @@ void BatchP12Run::Line(int state, const QString& text, bool step, bool withTime)
 
 void BatchP12Run::ErrorLine(int state, const QString& text, bool withTime)
 {
+    std::lock_guard lock(m_lineMutex);
     m_view.AddErrorLine(state, text, withTime);
     if (!m_settings.errorLog.isEmpty())
         m_input.AppendUtf16Text(m_settings.errorLog, LogLine(text, withTime));
@@ -209,6 +232,15 @@ void BatchP12Run::Header(int first, int last)
          false, false);
 }
 
+void BatchP12Run::TellUnprinted()
+{
+    if (m_unprinted.isEmpty())
+        return;
+    const QString files = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, m_unprinted.join(u", "_s));
+    Line(kLineFailed, files, false, true);
+    ErrorLine(kLineFailed, files, true);
+}
+
 void BatchP12Run::Run()
 {
     const BatchP12Settings& s = m_settings;
@@ -229,6 +261,7 @@ void BatchP12Run::Run()
         WaitWhilePaused();
         if (m_abort) {
             Line(kLineSucceeded, GetResString(IDS_BATCH_ABORTED), false, true);
+            TellUnprinted();
             m_abort = false;
             return;
         }
@@ -332,6 +365,7 @@ void BatchP12Run::Run()
         Line(kLinePlain, QString(), true, false);
         Count(&BatchCounters::issues);
     }
+    TellUnprinted();
     m_view.OnRunFinished();
     Line(kLineInProgress, GetResString(IDS_BATCH_FINISHED), false, true);
 }
@@ -359,7 +393,9 @@ int BatchP12Run::Issue(Record& rec)
             return kNoKeyPair;
     } else {
         // The key pair: on the session's token, in software without one.
-        const QString kind = m_builder.m_iKeyAlgorithm == 3 ? u"EC"_s : u"RSA"_s;
+        const QString kind = m_builder.m_iKeyAlgorithm == kKeyAlgEcdsa ? u"EC"_s
+                             : m_builder.m_iKeyAlgorithm == kKeyAlgDsa ? u"DSA"_s
+                                                                       : u"RSA"_s;
         const int bits = m_builder.m_iKeyLength > 0 ? m_builder.m_iKeyLength : 2048;
         Line(kLineInProgress, FormatRes(IDS_BATCH_KEY_GENERATING, kind, bits), false, true);
         const auto keyStart = std::chrono::steady_clock::now();
@@ -371,6 +407,11 @@ int BatchP12Run::Issue(Record& rec)
             rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve.toLatin1().constData()));
         } else if (rsa) {
             rec.key.reset(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(bits)));
+        } else if (m_builder.m_iKeyAlgorithm == kKeyAlgDsa) {
+            // As the key pair run: a DSA pair without a device is made in software.
+            Cpkey pair;
+            if (pair.GenerateInSoftware(kKeyAlgDsa, bits, 65537, QString(), &lines))
+                rec.key.reset(NewPrivateKey(pair));
         }
         m_timings.keyGeneration += Nanoseconds(keyStart);
         if (!rec.key) {
@@ -381,6 +422,12 @@ int BatchP12Run::Issue(Record& rec)
     }
 
     Line(kLineInProgress, GetResString(IDS_BATCH_REQUEST_MAKING), false, true);
+    if (const QString cert = ValidityLine(IDS_BATCH_CERT_VALIDITY, m_builder.m_strCertValidFrom, m_builder.m_strCertValidTo);
+        !cert.isEmpty())
+        Line(kLineInProgress, cert, false, false);
+    if (const QString key = ValidityLine(IDS_BATCH_KEY_VALIDITY, m_builder.m_strKeyValidFrom, m_builder.m_strKeyValidTo);
+        !key.isEmpty())
+        Line(kLineInProgress, key, false, false);
     // A fresh request and envelope for every record.
     vocabulary::DistnamePtr subject;
     vocabulary::ExtensionsPtr extensions;
@@ -437,6 +484,8 @@ int BatchP12Run::Issue(Record& rec)
     m_timings.server += Nanoseconds(sendStart);
     Line(sentResult == 0 ? kLineSucceeded : kLineFailed,
          GetResString(sentResult == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE), false, true);
+    if (sentResult != 0)
+        Line(kLineFailed, FormatRes(IDS_FUNCTION_FAILED, u"brix_CreateCert"_s, sentResult), false, false);
     Cp7cinfo cinfo;
     Cdask_res res;
     bool seen = false;
@@ -519,10 +568,15 @@ int BatchP12Run::Save(Record& rec, int record)
         QString name = s.dirName;
         rec.names.ReplaceInPath(name);
         name = CleanPathValue(name);
+        const QString defaultName = u"%1_%2_%3"_s.arg(rec.subscriberId).arg(s.policyId).arg(rec.certId);
         if (name.isEmpty())
-            name = u"%1_%2_%3"_s.arg(rec.subscriberId).arg(s.policyId).arg(rec.certId);
-        folder = QDir(s.baseFolder).filePath(name);
-        if (!QDir().mkpath(folder))
+            name = defaultName;
+        name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        folder = MakeRunFolder(QDir::cleanPath(s.baseFolder), name, name, defaultName,
+                               [this](int state, const QString& text, bool withTime) {
+                                   Line(state, text, false, withTime);
+                               });
+        if (folder.isEmpty())
             return 0;
     }
     if (s.separateFiles) {
@@ -564,10 +618,12 @@ int BatchP12Run::Save(Record& rec, int record)
         return 0;
     }
     Line(kLineSucceeded, FormatRes(IDS_BATCH_P12_SAVED, rec.p12Path), false, true);
-    if (s.passwordMode == 2)
-        PrintEnvelope(rec);
+    // A generated password that was not printed exists nowhere: the file is lost.
+    const bool printed = s.passwordMode != 2 || PrintEnvelope(rec);
+    if (!printed)
+        m_unprinted << rec.p12Path;
     PrintDocuments(rec);
-    return 1;
+    return printed ? 1 : 0;
 }
 
 QString BatchP12Run::FilePath(Record& rec, const QString& folder, const QString& pattern, int record,
@@ -666,14 +722,14 @@ ChainPtr BatchP12Run::TrustedChain()
                             });
 }
 
-void BatchP12Run::PrintEnvelope(Record& rec)
+bool BatchP12Run::PrintEnvelope(Record& rec)
 {
     const BatchP12Settings& s = m_settings;
-    if (s.envelopeTemplate.isEmpty() || s.printProgram.isEmpty())
-        return;
     QFile templ(s.envelopeTemplate);
-    if (!templ.open(QIODevice::ReadOnly))
-        return;
+    if (s.envelopeTemplate.isEmpty() || !templ.open(QIODevice::ReadOnly)) {
+        Line(kLineFailed, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, s.envelopeTemplate), false, true);
+        return false;
+    }
     Secret text;
     {
         QString filled = QString::fromUtf8(templ.readAll());
@@ -687,7 +743,12 @@ void BatchP12Run::PrintEnvelope(Record& rec)
         text.bytes = filled.toUtf8();
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
-    PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes);
+    QString failure;
+    if (PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes, &failure))
+        return true;
+    Line(kLineFailed, failure, false, true);
+    Line(kLineFailed, GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED), false, true);
+    return false;
 }
 
 void BatchP12Run::PrintDocuments(const Record& rec)

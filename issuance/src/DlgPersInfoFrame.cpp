@@ -580,46 +580,55 @@ bool CDlgPersInfoFrame::IsInside(const QString& folder, const QString& path)
     return !base.isEmpty() && clean.startsWith(base + QLatin1Char('/')) && clean.size() > base.size() + 1;
 }
 
-QString CDlgPersInfoFrame::TargetFolder(const QString& base, const RunOutputNames& names)
+QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,
+                      const std::function<void(int, const QString&, bool)>& line)
 {
-    if (!names.ownFolder)
-        return base;
-    QString name = names.folderPattern;
-    m_params.nameTags.ReplaceGuid(name);
     const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
-    bool fallBack = !IsInside(base, path);
+    bool fallBack = !CDlgPersInfoFrame::IsInside(base, path);
     if (!fallBack) {
         if (QFileInfo(path).isDir())
             return path;
         std::error_code ec;
         std::filesystem::create_directories(path.toStdString(), ec);
         if (!ec) {
-            AddReportLine(kSuccess, FormatRes(IDS_FOLDER_CREATED, names.folderPattern, base), false, true);
+            line(kSuccess, FormatRes(IDS_FOLDER_CREATED, shownName, base), true);
             return path;
         }
-        AddReportLine(kFailure, FormatRes(IDS_FOLDER_NOT_CREATED, names.folderPattern, base, ec.value()), false, true);
-        AddReportLine(kFailure, QString::fromStdString(ec.message()), false, false);
+        line(kFailure, FormatRes(IDS_FOLDER_NOT_CREATED, shownName, base, ec.value()), true);
+        line(kFailure, QString::fromStdString(ec.message()), false);
         fallBack = ec == std::errc::no_such_file_or_directory || ec == std::errc::filename_too_long ||
                    ec == std::errc::invalid_argument;
         if (!fallBack)
             return {};
     }
-    const QString defName = QStringLiteral("%1_%2_%3").arg(m_params.clientId).arg(m_params.policyId).arg(m_params.certId);
-    const QString target = base + QLatin1Char('/') + defName;
-    AddReportLine(kRunning, GetResString(IDS_RUN_DEFAULT_FOLDER), false, true);
+    const QString target = base + QLatin1Char('/') + defaultName;
+    line(kRunning, GetResString(IDS_RUN_DEFAULT_FOLDER), true);
     if (QFileInfo(target).isDir()) {
-        AddReportLine(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_EXISTS, defName, base), false, true);
+        line(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_EXISTS, defaultName, base), true);
         return target;
     }
     std::error_code ec;
     std::filesystem::create_directory(target.toStdString(), ec);
     if (!ec) {
-        AddReportLine(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_MADE, defName, base), false, true);
+        line(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_MADE, defaultName, base), true);
         return target;
     }
-    AddReportLine(kFailure, FormatRes(IDS_RUN_DEFAULT_FOLDER_FAILED, defName, base, ec.value()), false, true);
-    AddReportLine(kFailure, QString::fromStdString(ec.message()), false, false);
+    line(kFailure, FormatRes(IDS_RUN_DEFAULT_FOLDER_FAILED, defaultName, base, ec.value()), true);
+    line(kFailure, QString::fromStdString(ec.message()), false);
     return {};
+}
+
+QString CDlgPersInfoFrame::TargetFolder(const QString& base, const RunOutputNames& names)
+{
+    if (!names.ownFolder)
+        return base;
+    QString name = names.folderPattern;
+    m_params.nameTags.ReplaceGuid(name);
+    return MakeRunFolder(base, name, names.folderPattern,
+                         QStringLiteral("%1_%2_%3").arg(m_params.clientId).arg(m_params.policyId).arg(m_params.certId),
+                         [this](int state, const QString& text, bool withTime) {
+                             AddReportLine(state, text, false, withTime);
+                         });
 }
 
 void CDlgPersInfoFrame::OnSaveAndPrint()

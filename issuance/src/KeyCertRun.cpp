@@ -11,6 +11,7 @@
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "core/TextFile.h"
+#include "gui/Printing.h"
 #include "requests/DocKeyArchive.h"
 #include "requests/WrappedKey.h"
 #include "resources/string_ids.h"
@@ -29,7 +30,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -426,8 +426,10 @@ bool PrintPasswordEnvelope(const KeyRunPrints& o, const CTokenPersParams& p, con
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
     p.Report(kRunning, FormatRes(IDS_KEYCERT_PRINTING, o.envelopePrint.program));
-    if (PrintPrivately(o.envelopePrint, text.bytes))
+    QString failure;
+    if (PrintPrivately(o.envelopePrint, text.bytes, &failure))
         return true;
+    p.Report(kFailure, failure);
     p.Report(kFailure, GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED));
     return false;
 }
@@ -523,20 +525,13 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             continue;
         }
         out.close();
-        QStringList args = d.print.arguments;
-        for (QString& a : args) {
-            if (a == u"%f"_s)
-                a = path;
-            else if (a == u"%p"_s)
-                a = d.print.printerName;
-        }
+        const QStringList args = gui::FillPrintArguments(d.print.arguments, d.print.printerName, path);
         p.Report(kRunning, FormatRes(IDS_KEYCERT_PRINTING, (QStringList{d.print.program} + args).join(u' ')));
-        QProcess print;
-        print.start(d.print.program, args);
-        if (print.waitForStarted())
-            print.waitForFinished(-1);
-        else
+        if (const QString failure = RunPrint(d.print, path); !failure.isEmpty()) {
+            p.Report(kFailure, failure);
             all = false;
+            continue;
+        }
         if (CRovDoc* doc = p.GetDoc())
             IncrementDocCounter(*doc, id, p.GetReport());
     }

@@ -1,6 +1,9 @@
 #include "issuance/KeyFiles.h"
 
+#include "core/Format.h"
 #include "core/RandomString.h"
+#include "gui/Printing.h"
+#include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace issuance {
 
@@ -127,39 +131,33 @@ PrintCommand PrintCommandOf(const QString& command, const QString& printer, cons
     return p;
 }
 
-bool PrintPrivately(const PrintCommand& command, const QByteArray& text)
+bool PrintPrivately(const PrintCommand& command, const QByteArray& text, QString* failure)
 {
-    if (command.program.isEmpty())
+    const auto fail = [&](const QString& why) {
+        if (failure)
+            *failure = FormatRes(IDS_PRINT_NOT_STARTED, command.program, why);
         return false;
+    };
+    if (command.program.isEmpty())
+        return fail(QString());
     QTemporaryDir dir(command.folder.isEmpty() ? QDir::tempPath() + u"/envelope-XXXXXX"_s
                                                : QDir(command.folder).filePath(u"envelope-XXXXXX"_s));
     if (!dir.isValid())
-        return false;
+        return fail(dir.errorString());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString file = dir.filePath(u"envelope.txt"_s);
-    if (WriteOwnerOnly(file, text) != 0)
-        return false;
-    // "%f" and "%p" within each argument; a value put in is not read again.
-    QStringList args;
-    for (const QString& a : command.arguments) {
-        QString out;
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (a[i] == u'%' && i + 1 < a.size() && (a[i + 1] == u'f' || a[i + 1] == u'p')) {
-                out += a[i + 1] == u'f' ? file : command.printerName;
-                ++i;
-            } else {
-                out += a[i];
-            }
-        }
-        args << out;
-    }
-    QProcess print;
-    print.start(command.program, args);
-    const bool started = print.waitForStarted();
-    if (started)
-        print.waitForFinished(-1);
+    if (const int error = WriteOwnerOnly(file, text); error != 0)
+        return fail(QString::fromLocal8Bit(strerror(error)));
+    const QString why = RunPrint(command, file);
     QFile::remove(file);
-    return started;
+    if (failure)
+        *failure = why;
+    return why.isEmpty();
+}
+
+QString RunPrint(const PrintCommand& command, const QString& file)
+{
+    return gui::RunPrintHere(command.program, gui::FillPrintArguments(command.arguments, command.printerName, file));
 }
 
 } // namespace issuance

@@ -7,6 +7,7 @@
 #include "core/StrConv.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
+#include "gui/TxtConversion.h"
 #include "remote/CliAttrValueBase.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
@@ -158,12 +159,21 @@ bool CTxtDbase::Fail(const QString& text)
     return false;
 }
 
-QString CTxtDbase::Decode(const QByteArray& line) const
+std::optional<QString> CTxtDbase::Decode(const QByteArray& line) const
 {
+    using Conversion = NewGui_TxtConversion;
     if (m_conversion == kUtf8)
         return QString::fromUtf8(line);
-    QString text;
-    WideFromAnsi(text, line.constData());
+    if (m_conversion == Conversion::kNoConversion) {
+        QString text;
+        WideFromAnsi(text, line.constData());
+        return text;
+    }
+    // A file of bytes in the encoding the option names; an id the table does
+    // not know (and Unicode, whose lines are not byte lines) cannot be used.
+    QString text = QString::fromLatin1(line);
+    if (m_conversion == Conversion::kUnicode || !Conversion().ConvertText(text, m_conversion, Conversion::kUnicode))
+        return std::nullopt;
     return text;
 }
 
@@ -184,7 +194,10 @@ bool CTxtDbase::Load()
         if (file.atEnd())
             return Fail(GetResString(IDS_IMPORT_NO_HEADER));
         m_rawHeader = file.readLine();
-        m_header = Decode(Chomp(m_rawHeader));
+        const auto header = Decode(Chomp(m_rawHeader));
+        if (!header)
+            return Fail(GetResString(IDS_IMPORT_CONVERSION));
+        m_header = *header;
     }
     m_recordCount = 0;
     while (!file.atEnd()) {
@@ -192,7 +205,10 @@ bool CTxtDbase::Load()
         if (raw.startsWith('#'))
             continue;
         m_rawRecords.append(raw);
-        m_records.append(Decode(Chomp(raw)));
+        const auto record = Decode(Chomp(raw));
+        if (!record)
+            return Fail(GetResString(IDS_IMPORT_CONVERSION));
+        m_records.append(*record);
         ++m_recordCount;
     }
     if (m_listMode)

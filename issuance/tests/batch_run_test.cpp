@@ -3,6 +3,7 @@
 // run's log and record files, a record whose file cannot be written, and
 // an abort while the run is paused.
 #include "BatchRunKit.h"
+#include "RunTestKit.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -58,6 +60,14 @@ struct View : issuance::IBatchRunView {
 
 class BatchRun : public batch_kit::BatchRunBase {
 protected:
+    // The settings with a base folder of their own.
+    issuance::BatchP12Settings SettingsIn(const std::string& name)
+    {
+        issuance::BatchP12Settings s = Settings();
+        s.baseFolder = QString::fromStdString(scratch(name));
+        EXPECT_TRUE(QDir().mkpath(s.baseFolder));
+        return s;
+    }
     View view;
 };
 
@@ -75,6 +85,13 @@ TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
     EXPECT_EQ(c.badRecords, 0);
     EXPECT_EQ(c.issues, 3);
     EXPECT_EQ(c.goodIssues, 3) << view.lines.join(u'\n').toStdString();
+    // Each request's validity, certificate and key, under the request line.
+    for (const QString& kind : {u"\t[Cert: "_s, u"\t[Key: "_s})
+        EXPECT_EQ(view.lines.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(kind) +
+                                                       u"\\d{4}\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d \\.\\.\\. "_s))
+                      .size(),
+                  3)
+            << kind.toStdString();
     EXPECT_EQ(view.progress, (QStringList{FormatRes(IDS_BATCH_RECORD_PROGRESS, 1, 3, 33),
                                           FormatRes(IDS_BATCH_RECORD_PROGRESS, 2, 3, 67),
                                           FormatRes(IDS_BATCH_RECORD_PROGRESS, 3, 3, 100)}));
@@ -221,6 +238,46 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
     EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
 }
 
+// A record's subfolder that cannot be made is reported with its reason; a
+// name that cannot be a folder falls back to the default folder, any other
+// failure makes the record a failed issue.
+TEST_F(BatchRun, ASubfolderThatCannotBeMadeIsReportedAndTheDefaultFolderTakesItsPlace)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    struct Row {
+        const char* name;
+        QString dirName;
+        bool good;
+    };
+    const Row rows[] = {
+        {"name too long", QString(300, u'k'), true},
+        {"a file of that name", u"plik"_s, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        View seen;
+        issuance::BatchP12Settings s = SettingsIn(std::string("podkatalog-") + row.name);
+        QFile file(s.baseFolder + u"/plik"_s);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        s.createDir = true;
+        s.dirName = row.dirName;
+        BatchP12Run run(*doc, *input, builder, s, seen);
+        run.Run();
+        const QString all = seen.lines.join(u'\n');
+        // The line ends with the system's error number.
+        const QString notMade = FormatRes(IDS_FOLDER_NOT_CREATED, row.dirName, s.baseFolder, 0).chopped(1);
+        EXPECT_TRUE(all.contains(notMade)) << all.toStdString();
+        EXPECT_EQ(run.Counters().goodIssues, row.good ? 1 : 0) << all.toStdString();
+        if (row.good) {
+            QStringList p12 = QDir(s.baseFolder).entryList({u"*"_s}, QDir::Dirs | QDir::NoDotAndDotDot);
+            ASSERT_EQ(p12.size(), 1);
+            EXPECT_TRUE(seen.lines.contains(FormatRes(IDS_RUN_DEFAULT_FOLDER_MADE, p12[0], s.baseFolder)));
+            EXPECT_TRUE(QFile::exists(s.baseFolder + u"/"_s + p12[0] + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s));
+        }
+    }
+}
+
 TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverTheyStand)
 {
     ASSERT_TRUE(LoadInput({kRecords[0]}));
@@ -233,6 +290,64 @@ TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverThey
     ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
     const QByteArray printed = ReadAll(out + u"-Koperty.txt"_s);
     EXPECT_EQ(printed.size(), 9) << printed.toStdString();
+}
+
+// A generated password whose envelope was not printed exists nowhere: the
+// record is a failed issue and a bad record, its line says why, and the end
+// of the run names the file.
+TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
+{
+    struct Row {
+        const char* name;
+        QString program;
+        QStringList args;
+        QString why;
+    };
+    const QString missing = QString::fromStdString(scratch("brak-programu"));
+    const Row rows[] = {
+        {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
+        {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
+    };
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        View seen;
+        issuance::BatchP12Settings s = SettingsIn(std::string("pliki-") + row.name);
+        s.printProgram = row.program;
+        s.printArguments = row.args;
+        BatchP12Run run(*doc, *input, builder, s, seen);
+        run.Run();
+        const QString all = seen.lines.join(u'\n');
+        EXPECT_EQ(run.Counters().goodIssues, 0) << all.toStdString();
+        EXPECT_EQ(run.Counters().failedIssues, 1);
+        EXPECT_TRUE(all.contains(row.why)) << all.toStdString();
+        EXPECT_TRUE(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)));
+        const QString p12 = s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s;
+        const QString named = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, p12);
+        EXPECT_TRUE(seen.lines.contains(named)) << all.toStdString();
+        EXPECT_TRUE(seen.errors.contains(named)) << seen.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ReadAll(s.badRecords).contains(kRecords[0].left(20)));
+        EXPECT_FALSE(ReadAll(s.goodRecords).contains(kRecords[0].left(20)));
+    }
+}
+
+// A DSA key pair, in a session without a device, is made in software (as
+// the key pair run makes it) and goes into the record's PKCS#12.
+TEST_F(BatchRun, ADsaKeyPairWithoutADeviceIsMadeInSoftware)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    builder.m_iKeyAlgorithm = 2;
+    builder.m_iKeyLength = 2048;
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    ASSERT_EQ(run.Counters().goodIssues, 1) << view.lines.join(u'\n').toStdString();
+    const std::string p12 = (folder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s).toStdString();
+    const std::string key = scratch("dsa.pem");
+    const std::string pass = "pass:" + ReadAll(printed).trimmed().toStdString();
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-nocerts", "-nodes", "-out", key}), 0);
+    const std::string text = issuance_test::Out({"pkey", "-in", key, "-noout", "-text"});
+    EXPECT_NE(text.find("G:"), std::string::npos) << text;
 }
 
 TEST_F(BatchRun, AnEmptyRangeWritesTheHeaderAndEnds)
@@ -302,6 +417,35 @@ TEST_F(BatchRun, AnAbortWhilePausedEndsTheRunAfterTheCurrentRecord)
     EXPECT_EQ(run.Counters().goodIssues, 1);
     EXPECT_EQ(view.lines.last(), GetResString(IDS_BATCH_ABORTED));
     EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0]);
+}
+
+// The window pauses and resumes the run from its own thread while the worker
+// writes the operations log: the lines go one at a time, every line in the
+// log once (tools/tsan.sh runs this under ThreadSanitizer).
+TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    std::atomic<bool> ended{false};
+    std::thread worker([&] {
+        run.Run();
+        ended = true;
+    });
+    int pauses = 0;
+    for (; !ended && pauses < 200; ++pauses) {
+        run.Pause();
+        run.Resume();
+        std::this_thread::yield();
+    }
+    worker.join();
+    EXPECT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
+    const QByteArray bytes = ReadAll(s.operationsLog);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_GE(log.count(u"\r\n"_s), view.lines.size());
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_PAUSED)), pauses);
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_RESUMED)), pauses);
 }
 
 TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)

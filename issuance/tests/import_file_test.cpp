@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -61,10 +62,11 @@ protected:
         return path;
     }
     // The file loaded against a profile of the labels.
-    std::unique_ptr<CTxtDbase> Loaded(const QByteArray& bytes, const QStringList& labels, bool* ok)
+    std::unique_ptr<CTxtDbase> Loaded(const QByteArray& bytes, const QStringList& labels, bool* ok,
+                                      int conversion = CTxtDbase::kUtf8)
     {
         auto file = std::make_unique<CTxtDbase>(nullptr, Write(bytes), false);
-        file->SetConversion(CTxtDbase::kUtf8);
+        file->SetConversion(conversion);
         file->SetSubscriberProfile(std::make_shared<Profile>(labels));
         *ok = file->Load();
         return file;
@@ -152,6 +154,46 @@ TEST_F(ImportFile, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
         EXPECT_FALSE(file.Load());
         EXPECT_EQ(file.LastError(), message);
         EXPECT_EQ(file.GetRecordCount(), 0);
+        boxes.CheckDone();
+    }
+}
+
+// A file in the encoding the option names reads as iconv reads it; an
+// encoding that cannot be used is refused with its message.
+TEST_F(ImportFile, RecordsAreReadInTheEncodingTheOptionNames)
+{
+    const QString text = u"Centrala\tJednostka\tPracownik\tŁódź\tŻółć"_s;
+    const struct Row {
+        const char* iconvName;  // null: the bytes are the text's UTF-8
+        int conversion;
+        bool loads;
+    } rows[] = {
+        {"ISO-8859-2", 1, true}, {"CP1250", 2, true}, {"CP852", 3, true}, {nullptr, 7, false}, {nullptr, 99, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.conversion);
+        QByteArray bytes = text.toUtf8();
+        if (row.iconvName) {
+            QProcess iconv;
+            iconv.start(u"iconv"_s, {u"-f"_s, u"UTF-8"_s, u"-t"_s, QString::fromLatin1(row.iconvName)});
+            ASSERT_TRUE(iconv.waitForStarted(60'000)) << "iconv is needed";
+            iconv.write(bytes);
+            iconv.closeWriteChannel();
+            ASSERT_TRUE(iconv.waitForFinished(60'000));
+            bytes = iconv.readAllStandardOutput();
+            ASSERT_NE(bytes, text.toUtf8());
+        }
+        if (!row.loads)
+            boxes.MessageBox(IDOK, GetResString(IDS_IMPORT_CONVERSION));
+        bool ok = false;
+        auto file = Loaded(kFixed + "\tA\tB\r\n" + bytes + "\r\n", {u"a"_s, u"b"_s}, &ok, row.conversion);
+        EXPECT_EQ(ok, row.loads) << file->LastError().toStdString();
+        if (row.loads) {
+            ASSERT_EQ(file->GetRecordCount(), 1);
+            EXPECT_EQ(file->GetRecord(0), text);
+        } else {
+            EXPECT_EQ(file->LastError(), GetResString(IDS_IMPORT_CONVERSION));
+        }
         boxes.CheckDone();
     }
 }

@@ -10,13 +10,20 @@
 #include "issuance/DlgPersInfoP10.h"
 
 #include "core/ResString.h"
+#include "dask/dask.h"
+#include "gateway_demo/DemoServer.h"
 #include "gui/Language.h"
+#include "kyp/errors.h"
+#include "kyp/formats.h"
+#include "kyp/x509.h"
 #include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <atomic>
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
@@ -108,6 +115,57 @@ TEST_F(P10Run, ARefusedRequestIsReportedAndNothingCanBeSaved)
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     script.CheckDone();
+}
+
+// What the server received and what it answered: the publication consent
+// goes as the options give it, and a certificate that does not carry the
+// request's key is refused and cannot be saved.
+TEST_F(P10Run, TheConsentGoesAsGivenAndACertificateForAnotherKeyIsRefused)
+{
+    // The demo CA's own certificate stands for one issued to another key.
+    const std::string caDer = scratch("ca.der");
+    ASSERT_EQ(testpki::Openssl({"x509", "-in", server->demo->CaCertFile(), "-outform", "DER", "-out", caDer}), 0);
+    QFile caFile(QString::fromStdString(caDer));
+    ASSERT_TRUE(caFile.open(QIODevice::ReadOnly));
+    const QByteArray foreign = caFile.readAll();
+    const struct Row {
+        const char* name;
+        bool publish, foreignCert;
+    } rows[] = {{"consent", true, false}, {"no consent", false, false}, {"another key", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::atomic<int> consent{-1};
+        server->demo->SetRequestSeen([&](const std::string& function, const dask_req_st* req) {
+            int32_t flag = -1;
+            if (function == "CreateCert" && dask_req_get_int(req, DASK_F_PUBLISH_ACCEPT, &flag) == KYP_OK)
+                consent = flag;
+        });
+        server->demo->SetResponseChange([&](const std::string& function, dask_res_st* res) {
+            x509cert_t* cert = nullptr;
+            if (function != "CreateCert" || !row.foreignCert || dask_res_get_cert(res, &cert) != KYP_OK)
+                return;
+            dask_res_unlink_cert(res);
+            x509cert_free(&cert);
+            if (x509cert_new_mem(&cert, KYP_FORMAT_DER, foreign.constData(), uint32_t(foreign.size())) == KYP_OK &&
+                dask_res_set_cert(res, cert) != KYP_OK)
+                x509cert_free(&cert);
+        });
+        P10RunOptions o = Options(0);
+        o.publish = row.publish;
+        CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan Kowalski"), o, nullptr, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        const std::string report = dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(consent, row.publish ? 1 : 0);
+        if (row.foreignCert) {
+            EXPECT_NE(dlg.Params().result, 0) << report;
+            EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+        } else {
+            EXPECT_EQ(dlg.Params().result, 0) << report;
+        }
+        server->demo->SetRequestSeen(nullptr);
+        server->demo->SetResponseChange(nullptr);
+    }
 }
 
 TEST_F(P10Run, CloseAsksWhileTheCertificateIsNotSaved)

@@ -9,10 +9,12 @@
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/RequestTags.h"
 
+#include "core/Format.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "gateway_demo/DemoServer.h"
 #include "gui/Controls.h"
+#include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
 
 #include "../../testing/gateway/demo/src/Store.h"
@@ -87,6 +89,53 @@ TEST(RunDocumentCopies, EachCopyCarriesItsNumber)
     ASSERT_EQ(printed.size(), 3);
     for (int copy = 1; copy <= 3; ++copy)
         EXPECT_EQ(printed[copy - 1], u"Kopia %1 z 3\nPolityka $(CopyNum)\nkoniec 3\n"_s.arg(copy));
+}
+
+// The printer and the file go into the print arguments wherever they stand
+// ("lpr -P%p %f"); a copy whose print ends with a code other than 0 is not
+// printed, and its line says so.
+TEST(RunDocumentCopies, ThePrintArgumentsTakeThePrinterInsideThemAndAFailedPrintIsReported)
+{
+    struct Lines : issuance::IRunReport {
+        void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
+        void StepProgress(bool, int) override {}
+        void SetProgressRange(int, int, int, int) override {}
+        void StartClock() override {}
+        void OnRunFinished() override {}
+        bool OnWindowThread(const std::function<void()>&) override { return false; }
+        QStringList lines;
+    };
+    testpki::Scratch scratch;
+    const QString folder = QString::fromStdString(scratch("out")), out = QString::fromStdString(scratch("wydruk"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString templ = Write(QString::fromStdString(scratch("etykieta.txt")), "Etykieta\n");
+    struct Row {
+        const char* name;
+        QStringList args;
+        bool printed;
+    };
+    const Row rows[] = {
+        {"inside the arguments", {u"-c"_s, u"cat \"${0#--file=}\" > \"$1\""_s, u"--file=%f"_s, out + u"-%p.txt"_s}, true},
+        {"exits non-zero", {u"-c"_s, u"exit 3"_s}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        issuance::DocumentPrint d = Document(issuance::kDocLabel, templ, 1, folder, QString());
+        d.print.arguments = row.args;
+        d.print.printerName = u"Etykiety"_s;
+        Lines report;
+        issuance::CTokenPersParams p;
+        p.SetReport(&report);
+        EXPECT_EQ(issuance::PrintDocument(d, p, CStrReplacer()), row.printed);
+        const QString all = report.lines.join(u'\n');
+        if (row.printed) {
+            QFile printed(out + u"-Etykiety.txt"_s);
+            ASSERT_TRUE(printed.open(QIODevice::ReadOnly)) << all.toStdString();
+            EXPECT_EQ(printed.readAll(), "Etykieta\n");
+        } else {
+            EXPECT_TRUE(report.lines.contains(FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3))) << all.toStdString();
+        }
+    }
 }
 
 // One certificate entry gives its tags as they are; several give each

@@ -289,7 +289,8 @@ bool PrintRunDocument(CTokenPersParams& p, const RunDocumentJob& job, const CStr
         p.Report(IReportSink::kProgress,
                  FormatRes(IDS_PERS_DOC_PRINTING, (QStringList{job.print.program} + job.print.arguments).join(u' ')),
                  false, true);
-        if (!issuance::PrintPrivately(job.print, printed.bytes)) {
+        if (QString failure; !issuance::PrintPrivately(job.print, printed.bytes, &failure)) {
+            p.Report(IReportSink::kFailure, failure, false, true);
             p.Report(IReportSink::kFailure, GetResString(IDS_PERS_DOC_NOT_PRINTED), false, true);
             all = false;
             continue;

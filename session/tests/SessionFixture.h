@@ -232,6 +232,9 @@ inline QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// How long the client waits for one remote call to the test's demo server.
+inline constexpr uint32_t kTestCallTimeoutSeconds = 120;
+
 // A profile of the server with the login method's credentials (the
 // operator's by default, or a demo credential's key and certificate files).
 inline void WriteProfile(const QString& name, int port, int method, const gateway_demo::Credential* cred = nullptr,
@@ -242,7 +245,9 @@ inline void WriteProfile(const QString& name, int port, int method, const gatewa
     const testpki::Pki& p = Pki();
     reg.WriteString(u"BRIX", u"Host", QStringLiteral("127.0.0.1"));
     reg.WriteDword(u"BRIX", u"Port", static_cast<uint32_t>(port));
-    reg.WriteDword(u"BRIX", u"Timeout", 10);
+    // A remote call may wait its turn on a machine loaded several times over
+    // (the demo CA signs, makes keys and writes its store on every issue).
+    reg.WriteDword(u"BRIX", u"Timeout", kTestCallTimeoutSeconds);
     reg.WriteString(u"BRIX", u"CertFile", Q(p.server_cert));
     reg.WriteString(u"CA", u"File", Q(p.ca_cert));
     reg.WriteDword(u"BRIX", u"LoginMethod", static_cast<uint32_t>(method));

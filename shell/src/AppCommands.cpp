@@ -16,32 +16,6 @@
 
 namespace shell {
 
-std::optional<PrintCommand> BuildPrintCommand(const QString& option, const QString& printer, const QString& file)
-{
-    QStringList parts = QProcess::splitCommand(option);
-    if (parts.isEmpty() || parts.front().isEmpty())
-        return std::nullopt;
-    for (QString& part : parts) {
-        QString out;
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            if (part[i] == QLatin1Char('%') && i + 1 < part.size()) {
-                const QChar c = part[i + 1];
-                if (c == QLatin1Char('p') || c == QLatin1Char('f')) {
-                    out += c == QLatin1Char('p') ? printer : file;
-                    ++i;
-                    continue;
-                }
-            }
-            out += part[i];
-        }
-        part = out;
-    }
-    PrintCommand command;
-    command.program = parts.takeFirst();
-    command.args = parts;
-    return command;
-}
-
 CAppCommands::CAppCommands(Services services, QObject* window)
     : gui::CCmdTarget(window), m_services(std::move(services))
 {
@@ -139,7 +113,8 @@ void CAppCommands::OnReprint(int id)
     if (!command)
         return;
     // The window thread keeps handling its events while the program runs.
-    gui::RunProgram(command->program, command->args, kPrintTimeoutMs);
+    if (const QString failure = gui::RunPrint(command->program, command->args); !failure.isEmpty())
+        AfxMessageBox(failure, MB_OK | MB_ICONERROR);
 }
 
 }  // namespace shell

@@ -157,7 +157,10 @@ private:
     ChainPtr TrustedChain();
     // Copies the trusted certificates' files into the folder, each reported.
     void CopyTrustedFiles(const QString& folder);
-    void PrintEnvelope(Record& rec);
+    // False, with its lines, when the envelope was not printed.
+    bool PrintEnvelope(Record& rec);
+    // The files without a printed password, in the run's lines and its error log.
+    void TellUnprinted();
     // The label and the documentation, through the key pair run's printing.
     void PrintDocuments(const Record& rec);
     // The tags of the record's file names.
@@ -172,9 +175,13 @@ private:
     BatchCounters m_counters;
     BatchTimings m_timings;
     int m_recordsOfRun = 0, m_recordsBegun = 0;
+    QStringList m_unprinted;  // PKCS#12 files whose password envelope was not printed
     CTokenPersParams m_stamps;  // the run's start and end stamps, taken at its start
 
     mutable std::mutex m_mutex;
+    // The report lines and the log files they go to; a view may pause the
+    // run from its own line.
+    std::recursive_mutex m_lineMutex;
     std::condition_variable m_wake;
     bool m_paused = false;
     std::atomic<bool> m_abort{false};

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -66,6 +67,14 @@ struct RunOutputNames {
     QString folderPattern;
     QString filePattern;
 };
+
+// A run's target folder: base, "/" and name (its "$(GUID)" already replaced),
+// made when missing with its line 15059, or 15060 and the system's text; for
+// a name that cannot be a folder there, the default folder defaultName in
+// base. Empty when neither can be had. Each line goes to
+// line(state, text, withTime); shownName is the name the lines give.
+QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,
+                      const std::function<void(int, const QString&, bool)>& line);
 
 class CDlgPersInfoFrame : public CRovDialog, public IRunReport {
     Q_OBJECT

@@ -63,8 +63,12 @@ struct PrintCommand {
 PrintCommand PrintCommandOf(const QString& command, const QString& printer, const QString& folder);
 
 // Writes the text to a file of a private folder, runs the print command on
-// it, waits for its end and removes file and folder. False when the file
-// could not be written or the program did not start.
-bool PrintPrivately(const PrintCommand& command, const QByteArray& text);
+// it within the printouts' time limit and removes file and folder. False,
+// with the message in failure, when the file could not be written or the
+// program did not start, ended with a code other than 0 or ran too long.
+bool PrintPrivately(const PrintCommand& command, const QByteArray& text, QString* failure = nullptr);
+
+// Prints the file with the command; empty when printed, else the message.
+QString RunPrint(const PrintCommand& command, const QString& file);
 
 } // namespace issuance

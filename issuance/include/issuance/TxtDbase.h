@@ -35,7 +35,8 @@ public:
     static constexpr int kMaxCertificates = 32;
     // An import file larger than this is not read.
     static constexpr qint64 kMaxImportFileBytes = qint64(64) << 20;
-    // Batch conversion code of UTF-8; any other code reads Windows-1250.
+    // Batch conversion code of UTF-8; the other codes are the encodings of
+    // the options page (0: the system's 8-bit code page).
     static constexpr int kUtf8 = 26;
     // Registration modes of ImportSubscriber.
     enum Mode : int { kFindOrCreate = 0, kCreate = 1, kMustExist = 2 };
@@ -102,7 +103,8 @@ public:
 
 private:
     bool Fail(const QString& text);
-    QString Decode(const QByteArray& line) const;
+    // A line in the option's encoding; nothing when that encoding cannot be used.
+    std::optional<QString> Decode(const QByteArray& line) const;
     bool ParseHeader();
     // The values of record n (from 1), split at tabs, backspaces removed.
     QStringList Values(int record) const;

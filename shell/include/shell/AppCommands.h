@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/Commands.h"
+#include "gui/Printing.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,18 +22,9 @@ inline constexpr int ID_REPRINT_PIN = 1411;
 inline constexpr int ID_REPRINT_LABEL = 1412;
 inline constexpr int ID_REPRINT_DOC = 1413;
 
-// A print command of an option: the option split into a program and its
-// arguments, then "%p" replaced by the printer and "%f" by the file inside
-// each argument, in one pass, so an inserted value is never substituted
-// again and always stays one argument. Nothing for an option without a program.
-struct PrintCommand {
-    QString program;
-    QStringList args;
-};
-std::optional<PrintCommand> BuildPrintCommand(const QString& option, const QString& printer, const QString& file);
-
-// How long a print program may run before it is ended.
-inline constexpr int kPrintTimeoutMs = 30 * 60 * 1000;
+// The printouts' command and time limit are the program's one rule.
+using gui::BuildPrintCommand;
+using gui::PrintCommand;
 
 class CAppCommands : public gui::CCmdTarget {
 public:

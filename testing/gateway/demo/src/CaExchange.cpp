@@ -495,6 +495,8 @@ void OnCaExchange(Context& ctx, const char* name, std::vector<std::pair<int32_t,
         int32_t type = 0;
         if (!req || dask_req_get_type(req.get(), &type) != KYP_OK)
             return gateway::Reply{req ? kInvalidValue : refusal, {}};
+        if (ctx.see_request)
+            ctx.see_request(call.name, req.get());
         const auto run = std::find_if(runs.begin(), runs.end(), [type](const auto& r) { return r.first == type; });
         if (run == runs.end())
             return gateway::Reply{kInvalidValue, {}};

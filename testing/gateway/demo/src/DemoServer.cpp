@@ -79,6 +79,7 @@ struct DemoServer::Impl {
     std::string ka_cert, ka_key;
     std::mutex change_mutex;
     ResponseChange change;
+    RequestSeen seen;
 };
 
 DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::make_unique<Impl>())
@@ -180,6 +181,11 @@ void DemoServer::Install(gateway::Gateway& gw)
                                                       std::lock_guard lock(d.change_mutex);
                                                       if (d.change)
                                                           d.change(name, res);
+                                                  },
+                                                  [&d](const std::string& name, const dask_req_st* req) {
+                                                      std::lock_guard lock(d.change_mutex);
+                                                      if (d.seen)
+                                                          d.seen(name, req);
                                                   }});
     Context& ctx = *d.context;
     InstallSession(ctx);
@@ -246,6 +252,12 @@ void DemoServer::SetResponseChange(ResponseChange change)
 {
     std::lock_guard lock(impl_->change_mutex);
     impl_->change = std::move(change);
+}
+
+void DemoServer::SetRequestSeen(RequestSeen seen)
+{
+    std::lock_guard lock(impl_->change_mutex);
+    impl_->seen = std::move(seen);
 }
 
 const std::vector<Credential>& DemoServer::Credentials() const

@@ -76,6 +76,8 @@ struct Context {
     std::string ka_cert, ka_key;       // the listed KA certificates' certificate and key (PEM)
     // Changes a CA-management response before it is signed (the remote name, the response).
     std::function<void(const std::string&, dask_res_st*)> change_response;
+    // Sees each CA-management request as it came (the remote name, the request).
+    std::function<void(const std::string&, const dask_req_st*)> see_request;
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct dask_req_st;
 struct dask_res_st;
 
 namespace gateway_demo {
@@ -30,6 +31,9 @@ class Store;
 // Changes a CA-management response before the server signs it, given the
 // remote function's name.
 using ResponseChange = std::function<void(const std::string& function, dask_res_st* response)>;
+// Sees a CA-management request as the server received it, given the remote
+// function's name.
+using RequestSeen = std::function<void(const std::string& function, const dask_req_st* request)>;
 
 struct Options {
     std::string database;    // the store's file
@@ -64,6 +68,8 @@ public:
     // Tests: every CA-management response goes through change before it is
     // signed, for answers the demo CA would not give; none clears it.
     void SetResponseChange(ResponseChange change);
+    // Tests: every CA-management request is shown to seen as it came.
+    void SetRequestSeen(RequestSeen seen);
 
     const std::vector<Credential>& Credentials() const;
     // The demo CA's certificate (PEM file).
