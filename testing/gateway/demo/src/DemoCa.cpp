@@ -263,8 +263,9 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
         X509_REVOKED* entry = X509_REVOKED_new();
         IntPtr serial(ASN1_INTEGER_new());
         TimePtr when(ASN1_TIME_set(nullptr, static_cast<time_t>(r.when)));
-        // The date the request gave, else the revocation's when the profile asks for one.
-        const int64_t invalid_at = r.invalidity > 0 ? r.invalidity : e.invalidity ? r.when : 0;
+        // Only the date the request gave: the entry's revocation date says
+        // the rest, and an invalidity date is never made up.
+        const int64_t invalid_at = r.invalidity;
         std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> invalid(
             invalid_at ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(invalid_at)) : nullptr);
         std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED, ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());

@@ -390,6 +390,8 @@ TEST_F(DemoCa, ThePoliciesCrlCarriesItsNumberKeyIdentifierAndEntryReasons)
               std::string("X509v3 CRL Reason Code: \n                Key Compromise"),
               std::string("Invalidity Date: \n                Jan  1 00:00:00 2026 GMT")})
             EXPECT_NE(text.find(part), std::string::npos) << "policy " << policy << " misses " << part << "\n" << text;
+        // The listed revoked certificates were given no invalidity date.
+        EXPECT_EQ(text.find("Invalidity Date"), text.rfind("Invalidity Date")) << text;
         EXPECT_EQ(Openssl({"crl", "-in", crl, "-noout", "-CAfile", demo->CaCertFile()}), 0);
     }
 }
