@@ -4,15 +4,16 @@
 // the certificate, revoked, is in the next CRL with its reason, and the CRL
 // has its number and the CA's key identifier.
 #include "RunTestKit.h"
+#include "WizardKit.h"
 #include "SessionFixture.h"
 #include "../../lists/tests/ShownList.h"
 
 #include "issuance/Commands.h"
+#include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
 #include "requests/CaRequests.h"
 
 #include "core/DynBuff.h"
-#include "core/Registry.h"
 #include "gui/SmallControls.h"
 #include "lists/CommandHandlers.h"
 
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
@@ -35,30 +37,8 @@ constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
 constexpr int kPersonalPolicy = 1; // two years
 constexpr int kKeyCompromise = 1;
 
-void ClearSettings()
-{
-    CRegistry reg;
-    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
-                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
-        reg.SetBasePath(QString::fromLatin1(key));
-        reg.DeleteKey(u"");
-    }
-}
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
-
-int Click(QDialog& d, int id)
-{
-    if (auto* button = Ctrl<QPushButton>(d, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-    return d.result();
-}
+using issuance_test::Click;
+using issuance_test::Ctrl;
 
 std::string Openssl(const std::vector<std::string>& args)
 {
@@ -72,14 +52,14 @@ protected:
     void SetUp() override
     {
         OpenSessionTest::SetUp();
-        ClearSettings();
+        issuance_test::ClearWizardSettings();
         lists::ClearListCommandHandlers();
         issuance::RegisterCommands();
     }
     void TearDown() override
     {
         lists::ClearListCommandHandlers();
-        ClearSettings();
+        issuance_test::ClearWizardSettings();
     }
 
     // The subscriber's PKCS#10 request through the list's wizard: its
@@ -184,6 +164,58 @@ TEST_F(DemoFlow, AFullSubjectIsIssuedForThePolicysValidityAndItsRevocationReache
     EXPECT_NE(ownEntry.find("X509v3 CRL Reason Code: \n                Key Compromise"), std::string::npos) << text;
     EXPECT_EQ(testpki::Openssl({"crl", "-inform", "DER", "-in", crl, "-noout", "-CAfile", server->demo->CaCertFile()}),
               0);
+}
+
+// The key pair wizard from the subscriber list for the personal policy,
+// which archives keys with the space's key-archive certificate: the pair is
+// issued and saved as a PKCS#12 under a typed password, holding the
+// subscriber's certificate from the demo CA and its key.
+TEST_F(DemoFlow, AKeyPairOfThePersonalPolicyIsSavedAsAPkcs12)
+{
+    const QString password = QStringLiteral("Tajne-Haslo-123");
+    ShownList list(*doc, 0x2005);
+    ASSERT_TRUE(list.Select(1));
+    const QString folder = QString::fromStdString(scratch("keys"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int certId = 0;
+    script
+        .Dialog(QStringLiteral("CDlgReqKeyCert"),
+                [](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, 22795);
+                    const int index = policies->findData(kPersonalPolicy);
+                    policies->setCurrentIndex(index);
+                    emit policies->activated(index);
+                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
+                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
+                    Ctrl<QLineEdit>(d, 5139)->setText(QString());
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoKeyCert"),
+                [&](QDialog& d) {
+                    auto& run = static_cast<issuance::CDlgPersInfoKeyCert&>(d);
+                    EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+                    EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+                    certId = run.Block().certId;
+                    Ctrl<QLineEdit>(d, 22787)->setText(folder);
+                    return Click(d, 22788);
+                })
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), [&](QDialog& d) {
+            for (int id : {5301, 5302})
+                Ctrl<QLineEdit>(d, id)->setText(password);
+            return Click(d, IDOK);
+        });
+    EXPECT_TRUE(list.Run(1262));
+    script.CheckDone();
+    ASSERT_GT(certId, 0);
+    const std::string p12 = (folder + QStringLiteral("/%1.p12").arg(certId)).toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(p12))) << QDir(folder).entryList().join(' ').toStdString();
+    const std::string pass = "pass:" + password.toStdString(), cert = scratch("pair.pem"), key = scratch("pair.key");
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-clcerts", "-nokeys", "-out", cert}), 0);
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", p12, "-passin", pass, "-nocerts", "-nodes", "-out", key}), 0);
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), cert}), 0);
+    EXPECT_EQ(Openssl({"x509", "-in", cert, "-noout", "-pubkey"}), Openssl({"pkey", "-in", key, "-pubout"}));
+    EXPECT_NE(Openssl({"x509", "-in", cert, "-noout", "-subject"}).find("CN = Jan Kowalski"), std::string::npos);
 }
 
 } // namespace
