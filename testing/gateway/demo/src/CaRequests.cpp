@@ -519,7 +519,8 @@ CaAnswer CaCertImport(Context& ctx, const Account& who, const dask_req_t* req)
         if (const auto found = CaKeys().pending_by_ca.find(ca); found != CaKeys().pending_by_ca.end())
             key = found->second;
     }
-    if (!cert || !key || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1 || !RequestValidity(req, DASK_F_KEY_VALIDITY))
+    if (!cert || !key || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1 ||
+        !RequestValidity(req, DASK_F_KEY_VALIDITY))
         return {kInvalidValue};
     {
         std::lock_guard lock(CaKeys().mutex);
