@@ -341,6 +341,7 @@ TEST(PcSc, CardIdentifierAndKindFromTheAnswerToReset)
          true, 1, "01"},
         {"wrong data", kAtr1K, {0x6A, 0x81}, SCARD_PROTOCOL_T1, false, 1, "OLD"},
         {"error status", kAtr4K, {0x01, 0x02, 0x6A, 0x81}, SCARD_PROTOCOL_T1, false, 2, "OLD"},
+        {"second status byte not 00", kAtr1K, {0x01, 0x02, 0x90, 0x01}, SCARD_PROTOCOL_T1, false, 1, "OLD"},
         {"atr too short", {0x3B, 0x00}, {0x01, 0x90, 0x00}, SCARD_PROTOCOL_T1, false, 1, "OLD"},
         {"no answer", kAtr1K, {}, SCARD_PROTOCOL_T1, false, 1, "OLD"},
     };

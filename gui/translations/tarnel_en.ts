@@ -9785,6 +9785,21 @@ with country codes</translation>
         </message>
     </context>
     <context>
+        <name>CodePrompts</name>
+        <message>
+            <source>Wpisz nowy %1</source>
+            <translation>Enter the new %1</translation>
+        </message>
+        <message>
+            <source>Wpisz nowy %1 jeszcze raz</source>
+            <translation>Enter the new %1 again</translation>
+        </message>
+        <message>
+            <source>Drugi raz wpisany %1 różni się od pierwszego. Wpisz go jeszcze raz.</source>
+            <translation>The %1 entered the second time differs from the first. Enter it again.</translation>
+        </message>
+    </context>
+    <context>
         <name>DlgQcS</name>
         <message>
             <source>Naciśnij przycisk, aby anulować wprowadzone dane</source>

@@ -1,5 +1,7 @@
 #include "personalization/DlgPersInfoToken.h"
 
+#include "personalization/CodePrompts.h"
+
 #include "personalization/Profiler.h"
 #include "personalization/TokenCertificates.h"
 #include "personalization/TokenPersPkcs11.h"
@@ -16,6 +18,7 @@
 #include "remote/BrixFunctions.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
+#include "session/DlgPin.h"
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
@@ -25,7 +28,6 @@
 
 #include <QApplication>
 #include <QGroupBox>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -188,29 +190,21 @@ void CDlgPersInfoToken::SetResult(int32_t code, const QString& text)
 
 // ---- Prompts: on the window thread ----------------------------------------------------
 
-int CDlgPersInfoToken::AskTokenPin(pkcs11_t* /*module*/, QString& pin)
+int CDlgPersInfoToken::AskTokenPin(pkcs11_t* module, QString& pin)
 {
+    // The token's texts are read here, on the thread that holds the token.
+    PinTokenInfo token;
+    if (!ReadPinTokenInfo(module, token))
+        return kPinCancel;
     int answer = kPinCancel;
-    OnWindowThread([&] {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(this, windowTitle(), QString(), QLineEdit::Password, QString(), &ok);
-        if (ok) {
-            pin = typed;
-            answer = kPinOk;
-        }
-    });
+    OnWindowThread([&] { answer = AskCurrentPin(this, token, pin); });
     return answer;
 }
 
-QString CDlgPersInfoToken::AskNewCode(bool /*soPin*/)
+QString CDlgPersInfoToken::AskNewCode(bool soPin)
 {
     QString code;
-    OnWindowThread([&] {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(this, windowTitle(), QString(), QLineEdit::Password, QString(), &ok);
-        if (ok)
-            code = typed;
-    });
+    OnWindowThread([&] { code = AskNewCodeTwice(this, soPin); });
     return code;
 }
 

@@ -1,5 +1,7 @@
 #include "personalization/PersDriver.h"
 
+#include "personalization/CodePrompts.h"
+
 #include "personalization/DlgPersInfoToken.h"
 #include "personalization/Profiler.h"
 #include "personalization/TokenPersParams.h"
@@ -139,6 +141,7 @@ private:
     bool m_hasModule = false;
     QString m_modulePath;
     CTokenPersPkcs11 m_card;
+    CPreparationPrompts m_prompts;
     std::unique_ptr<card_devices::IPkcs11Slots> m_slots;
     std::vector<int> m_objectIds, m_certIds;
     std::vector<std::shared_ptr<const CTokenCert>> m_entries;
@@ -221,10 +224,9 @@ void Driver::FeedCard()
         return;
     if (m_cardFed) {
         m_cardFed = false;
-        if (m_kind == kPrinterEvolis)
-            m_printerResult = m_evolis.RejectCard();
-        else if (m_kind == kPrinterMatica)
-            m_printerResult = m_matica.RejectCard();
+        if (m_kind == kPrinterEvolis || m_kind == kPrinterMatica)
+            m_printerResult = Move(&card_devices::CEvolisMem::RejectCard, &card_devices::CMatica::RejectCard,
+                                   &card_devices::CFargo::RejectCard, false);
     }
     m_printerResult = Move(&card_devices::CEvolisMem::FeedToContactStation, &card_devices::CMatica::FeedToContactStation,
                            &card_devices::CFargo::FeedToContactStation, FargoSkipsMoves());
@@ -234,19 +236,21 @@ void Driver::FeedCard()
 int Driver::Move(int (card_devices::CEvolisMem::*evolis)(), int (card_devices::CMatica::*matica)(),
                  int (card_devices::CFargo::*fargo)(), bool fargoSkips)
 {
-    switch (m_kind) {
-    case kPrinterEvolis:
-        return (m_evolis.*evolis)();
-    case kPrinterMatica:
-        return (m_matica.*matica)();
-    case kPrinterFargo:
-        try {
+    // A printer component that fails (Fargo's, Matica's) answers as a
+    // printer that is not there.
+    try {
+        switch (m_kind) {
+        case kPrinterEvolis:
+            return (m_evolis.*evolis)();
+        case kPrinterMatica:
+            return (m_matica.*matica)();
+        case kPrinterFargo:
             return fargoSkips ? 0 : (m_fargo.*fargo)();
-        } catch (const card_devices::ComError&) {
-            return card_devices::CardPrinterNotAvailable;
+        default:
+            return card_devices::CardPrinterNotOpen;
         }
-    default:
-        return card_devices::CardPrinterNotOpen;
+    } catch (const card_devices::ComError&) {
+        return card_devices::CardPrinterNotAvailable;
     }
 }
 
@@ -361,7 +365,8 @@ bool Driver::Pkcs11Slots(bool& retry)
     m_card.SetBaseSlot(reader.GetFirstSlot());
     m_card.InstallTransportPinCallback();
     if (m_objectsOnly) {
-        m_card.InstallTokenPinCallback(nullptr);
+        // The card keeps its codes: the operator gives its current PIN.
+        m_card.InstallTokenPinCallback(&m_prompts);
     } else {
         if (Model().UsesStockCodes()) {
             m_chipReader.reset();
@@ -395,8 +400,10 @@ bool Driver::Pkcs11Slots(bool& retry)
         const int index = j < m_token.m_certHandles.size() ? m_token.m_certHandles[j] - 1 : -1;
         const auto mapped = m_token.m_handleMap.find(index);
         const int relative = mapped == m_token.m_handleMap.end() ? -1 : mapped->second;
+        // A new personalization unlocks the slot with its transport codes.
+        const bool unlocks = !m_objectsOnly && !m_token.m_bBtnInitToken;
         if (!entry || mapped == m_token.m_handleMap.end() || relative < 0 ||
-            (!m_token.m_bBtnInitToken && relative >= m_card.GetPins().size())) {
+            (unlocks && (relative >= m_card.GetPins().size() || relative >= m_card.GetSoPins().size()))) {
             fail(GetResString(IDS_PERS_INTERNAL_ERROR));
             break;
         }
@@ -407,7 +414,7 @@ bool Driver::Pkcs11Slots(bool& retry)
             break;
         }
         if (!loggedIn.count(absolute) && !m_token.m_bBtnInitToken) {
-            if (!m_options.GetPersonalizationDoLoginOnly() &&
+            if (unlocks && !m_options.GetPersonalizationDoLoginOnly() &&
                 TokenUnlockPin(m_card.GetHandle(), m_card.GetSoPins()[relative], m_card.GetPins()[relative]) != 0 &&
                 !m_options.GetIgnoreUnlockPin()) {
                 fail(GetResString(IDS_PERS_UNLOCK_PIN_FAILED));

@@ -324,12 +324,23 @@ bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const Envelop
                                          options.GetPinPrinterTmpDir());
     CStrReplacer tags;
     std::vector<std::pair<QString, QString>> secrets;
-    for (const auto& [name, value] : codes.tags) {
-        if (IsSecretTag(name))
+    const auto add = [&](const QString& name, const QString& value) {
+        if (IsSecretTag(name) || KeptBack({}).contains(name))
             secrets.emplace_back(name, value);
         else
             tags.Add(name, value);
+    };
+    // The token's subscriber; one that does not load adds nothing.
+    if (codes.clientId > 0) {
+        CUlvClient client(doc, 0, 0, 1);
+        client.Load(codes.clientId);
+        CSmartTag subscriber;
+        subscriber.SetRtfEscape(false);
+        client.SetTags(subscriber);
+        subscriber.ForEach(add);
     }
+    for (const auto& [name, value] : codes.tags)
+        add(name, value);
     CSmartTag session;
     session.SetRtfEscape(false);
     doc.SetSmartTags(session);

@@ -24,11 +24,9 @@ namespace {
 
 using lists::ListCommandContext;
 
-// Auditors only look.
 bool ReadOnly(const CRovDoc& doc)
 {
-    const int type = doc.GetAccountType();
-    return type == 2 || type == 4 || type == 6;
+    return TokenDialogsReadOnly(doc.GetAccountType());
 }
 
 void ShowEditions(ListCommandContext& c)
@@ -79,6 +77,11 @@ void ShowClientObjects(ListCommandContext& c)
 }
 
 } // namespace
+
+bool TokenDialogsReadOnly(int accountType)
+{
+    return accountType == 2 || accountType == 4 || accountType == 6;
+}
 
 void RegisterTokenCommands()
 {

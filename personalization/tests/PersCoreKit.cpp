@@ -5,6 +5,10 @@
 #include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace perstest {
 
 const testpki::Pki& Pki()
@@ -99,6 +103,44 @@ int TokenCard::Tool(std::vector<std::string> args, std::string* out, const std::
     argv.insert(argv.end(), args.begin(), args.end());
     std::string err;
     return testpki::Run(argv, out, &err, {"SOFTHSM2_CONF=" + copy->conf()});
+}
+
+void TokenCard::SetTokenFlags(unsigned long bits, bool on) const
+{
+    // SoftHSM2 keeps the flags in the token file as a big-endian attribute
+    // (type, value kind 2, value) and reads the file again once its leading
+    // generation counter moves on.
+    const auto be = [](uint64_t v) {
+        std::string s(8, '\0');
+        for (int i = 7; i >= 0; --i, v >>= 8)
+            s[size_t(i)] = char(v & 0xFF);
+        return s;
+    };
+    const auto value = [](const std::string& s, size_t at) {
+        uint64_t v = 0;
+        for (size_t i = 0; i < 8; ++i)
+            v = v << 8 | uint8_t(s[at + i]);
+        return v;
+    };
+    const std::string key = be(0x8000534B) + be(2);
+    int changed = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(copy->dir())) {
+        if (e.path().filename() != "token.object")
+            continue;
+        std::string data;
+        {
+            std::ifstream in(e.path(), std::ios::binary);
+            data.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t at = data.find(key);
+        ASSERT_NE(at, std::string::npos) << e.path();
+        const uint64_t flags = value(data, at + 16);
+        data.replace(at + 16, 8, be(on ? flags | bits : flags & ~uint64_t(bits)));
+        data.replace(0, 8, be(value(data, 0) + 1));
+        std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << data;
+        ++changed;
+    }
+    ASSERT_GT(changed, 0);
 }
 
 bool TokenCard::UserPinWorks(const std::string& pin) const

@@ -86,6 +86,9 @@ protected:
     // Whether the PIN opens a user session on the token.
     bool UserPinWorks(const std::string& pin) const;
     bool SoPinWorks(const std::string& soPin) const;
+    // Sets or clears flag bits of the copy's token as C_GetTokenInfo reports
+    // them (a card on its last SO-PIN try, say).
+    void SetTokenFlags(unsigned long bits, bool on) const;
 
     std::unique_ptr<testpki::TokenCopy> copy;
     Cpkcs11 module;

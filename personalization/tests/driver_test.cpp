@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -777,6 +778,34 @@ TEST_F(Driver, TheMaticaPrinterBringsTheCardToTheChipStation)
     EXPECT_TRUE(fed);
 }
 
+// The Matica printer's component failing while it feeds the card: the
+// printer question, and Cancel ends before any reader is looked at.
+TEST_F(Driver, AMaticaFailureDuringTheFeedAsksThePrinterQuestion)
+{
+    struct FeedFails : matica_sim::MaticaSimulator {
+        long Call(const QString& request, QString& reply, int& result) override
+        {
+            if (!request.contains(u"ContactEncoderPosition"_s))
+                return MaticaSimulator::Call(request, reply, result);
+            requests.push_back(request);
+            return -1;
+        }
+    };
+    auto sim = std::make_shared<FeedFails>();
+    sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
+    ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+    options.SetCardPrinterIndex(kPrinterMatica);
+    options.SetCardPrinterName(u"Grupa"_s);
+    script.MessageBox(IDCANCEL, GetResString(IDS_PERS_PRINTER_UNKNOWN), MB_OKCANCEL | MB_ICONWARNING);
+    int result = -1;
+    EXPECT_NO_THROW(result = Personalize());
+    card_devices::CMatica::ReleaseComInterface();
+    EXPECT_EQ(result, kPersEnded);
+    script.CheckDone();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(server->gw->LastInputs("CreateToken").size(), 0u);
+}
+
 // The whole card: the printer feeds it to the chip station, the run window
 // makes the key on the card, has its certificate issued and puts it beside
 // the key with the entry's identifier and label, gives the card a new PIN,
@@ -830,6 +859,58 @@ TEST_F(Driver, TheWholeCardRunLeavesKeysCertificatesAndANewPinOnTheCard)
     EXPECT_LT(chip, out) << transcript;
     EXPECT_EQ(evolis.count("ejected"), 1);
     EXPECT_EQ(evolis.count("rejected"), 0);
+}
+
+// Further objects on the subscriber's personalized card: the operator gives
+// the card's own PIN in the PIN prompt (the card keeps its codes), and the
+// new key and certificate go on the card beside the first ones.
+TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
+{
+    perstest::NameTheRequest(*content.builders.back());
+    Window first;
+    ExpectWindow(first);
+    ASSERT_EQ(Personalize(), kPersRunDone);
+    script.CheckDone();
+    ASSERT_EQ(first.result, 0) << first.report.toStdString();
+    const BrixHandles h = doc->GetHandles();
+    CDynBuff codes, unlock;
+    int32_t count = 0, edition = 0;
+    ASSERT_EQ(brix_GetLastTokenEditionPins(h.connection, h.userContext, h.sessionContext, first.chipTokenId,
+                                           reinterpret_cast<char16_t**>(codes.GetDataRef()), &count, &edition,
+                                           reinterpret_cast<char16_t**>(unlock.GetDataRef())),
+              0);
+    const QString pin = ListTextView(codes).toString().section(QChar(0x1E), 0, 0).section(QChar(0x1F), 2, 2);
+    ASSERT_FALSE(pin.isEmpty());
+    const auto count_of = [this, &pin](const std::string& kind) {
+        std::string listing;
+        EXPECT_EQ(Tool({"-O"}, &listing, pin.toStdString()), 0);
+        size_t n = 0;
+        for (size_t at = listing.find(kind); at != std::string::npos; at = listing.find(kind, at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(count_of("Certificate Object"), 1u);
+
+    content.builders.clear();
+    token = {};
+    ASSERT_TRUE(perstest::ChooseCard(*doc, token, content));
+    perstest::NameTheRequest(*content.builders.back());
+    QString asked;
+    script.Dialog(u"CDlgPin"_s, [&](QDialog& d) {
+        asked = gui::ctrl<QLabel>(&d, 6503)->text().trimmed();
+        gui::ctrl<QLineEdit>(&d, 6505)->setText(pin);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+        return d.result();
+    });
+    Window more;
+    ExpectWindow(more);
+    EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersRunDone);
+    script.CheckDone();
+    EXPECT_EQ(asked.toStdString(), TokenSerial()) << "the prompt names the card";
+    EXPECT_EQ(more.result, 0) << more.report.toStdString();
+    EXPECT_TRUE(more.report.contains(GetResString(IDS_PERS_RUN_KIND_OBJECTS))) << more.report.toStdString();
+    EXPECT_EQ(count_of("Certificate Object"), 2u);
+    EXPECT_EQ(count_of("Private Key Object"), 2u);
 }
 
 // A card the model prints: after the chip, the reverse in black and the

@@ -178,7 +178,8 @@ TEST_F(EnvelopeReprint, TheReprintGoesToThePrintProgram)
     options->SetPinPrintProg(stub.Command());
     options->SetPinPrinterName(QStringLiteral("Koperty"));
     SetSessionOptions(options);
-    WriteTemplate("Token $(TokenID) PIN $(PIN[0]) SO-PIN $(SOPIN[0])");
+    WriteTemplate("Token $(TokenID) PIN $(PIN[0]) SO-PIN $(SOPIN[0])\n"
+                  "$(ClientID);$(ClientDisplayName);$(PESEL);$(ClientProfileName)");
     OpenAs("operator");
     const auto view = perstest::ShowChipList(*doc);
     lists::CListViewCommands commands(*view, *doc);
@@ -191,11 +192,15 @@ TEST_F(EnvelopeReprint, TheReprintGoesToThePrintProgram)
     ASSERT_EQ(prints[0].args.size(), 2);
     EXPECT_FALSE(QFileInfo::exists(prints[0].args[0]));
     EXPECT_EQ(prints[0].args[1], QStringLiteral("Koperty"));
-    const QStringList words = prints[0].text.split(QLatin1Char(' '));
+    const QStringList lines = prints[0].text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << prints[0].text.toStdString();
+    const QStringList words = lines[0].split(QLatin1Char(' '));
     ASSERT_EQ(words.size(), 6) << prints[0].text.toStdString();
     EXPECT_EQ(words[1], QStringLiteral("1"));
     EXPECT_EQ(words[3].size(), 6);
     EXPECT_EQ(words[5].size(), 8);
+    // The chip's subscriber, as the server keeps it.
+    EXPECT_EQ(lines[1], QStringLiteral("1;Jan Kowalski;80010112345;Pracownik"));
     EXPECT_EQ(server->gw->Calls("CreateDoc"), 1);
     EXPECT_EQ(server->gw->Calls("IncDocCounter"), 1);
 }

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <memory>
+#include <p11-kit/pkcs11.h>
 
 using namespace Qt::StringLiterals;
 using namespace personalization;
@@ -393,17 +394,32 @@ TEST_F(UsedCard, EditionCodesGoBackToTheTransportCodes)
 }
 
 // A stale SO-PIN in the edition: a used card is tried once more with its
-// transport SO-PIN; a card of another status is not.
+// transport SO-PIN; a card of another status is not, nor a card on its final
+// SO-PIN try (a wrong transport SO-PIN would lock it for good).
 TEST_F(UsedCard, StaleSoPinIsTriedOnceWithTheTransportSoPin)
 {
     card.SetTransportCodes({u"4321"_s}, {QString::fromStdString(Pki().so_pin)});
     const QStringList fields = {u"0"_s, u"00000000"_s, u"0000"_s};
-    p.chipStatus = 71;
-    EXPECT_FALSE(p.RestoreTransportCodes(fields));
-    EXPECT_TRUE(UserPinWorks(Pki().user_pin)) << "nothing changed";
-    p.chipStatus = kStatusPersonalized;
-    EXPECT_TRUE(p.RestoreTransportCodes(fields)) << report.All().toStdString();
-    EXPECT_TRUE(UserPinWorks("4321"));
+    struct Case {
+        const char* name;
+        int status;
+        bool finalTry;
+        bool restored;
+    } cases[] = {
+        {"card not used", 71, false, false},
+        {"final SO-PIN try", kStatusPersonalized, true, false},
+        {"used card", kStatusPersonalized, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetTokenFlags(CKF_SO_PIN_FINAL_TRY, c.finalTry);
+        unsigned long flags = 0;
+        ASSERT_EQ(pkcs11_get_token_flags(card.GetHandle(), &flags), 0);
+        ASSERT_EQ((flags & CKF_SO_PIN_FINAL_TRY) != 0, c.finalTry);
+        p.chipStatus = c.status;
+        EXPECT_EQ(p.RestoreTransportCodes(fields), c.restored) << report.All().toStdString();
+        EXPECT_TRUE(UserPinWorks(c.restored ? "4321" : Pki().user_pin));
+    }
 }
 
 TEST_F(UsedCard, RecordsOutsideTheCardAreSkipped)

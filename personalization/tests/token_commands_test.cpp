@@ -4,6 +4,7 @@
 #include "SessionFixture.h"
 
 #include "personalization/Commands.h"
+#include "personalization/TokenCommands.h"
 #include "personalization/TokenRows.h"
 
 #include "core/Format.h"
@@ -73,6 +74,16 @@ std::vector<int> Enabled(CListViewCommands& commands, int first)
 }
 
 } // namespace
+
+TEST(TokenDialogs, OnlyTheAuditorsOpenThemReadOnly)
+{
+    struct Case {
+        int accountType;
+        bool readOnly;
+    } cases[] = {{1, false}, {2, true}, {3, false}, {4, true}, {5, false}, {6, true}, {7, false}, {8, false}, {21, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(personalization::TokenDialogsReadOnly(c.accountType), c.readOnly) << c.accountType;
+}
 
 TEST_F(TokenCommands, EveryCommandHasItsRuleAndAHandler)
 {
