@@ -40,6 +40,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <ctime>
@@ -602,6 +603,36 @@ TEST_F(ReqP10Dialogs, TheLoadingStagesShowTheWaitCursorAndTheirProgress)
     EXPECT_TRUE(shown);
     EXPECT_FALSE(bar->isVisibleTo(&dlg));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A path typed into the file field, completed by the field, loads the
+// request when Enter is pressed or the field is left.
+TEST_F(ReqP10Dialogs, ATypedPathLoadsTheRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    const std::string path = MakeRequest(scratch, "typed", "/C=PL/CN=Jan Kowalski");
+    ASSERT_FALSE(path.empty());
+    const QString full = QString::fromStdString(path);
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "left");
+        CDlgReqP10Main dlg(true, client.get(), 1, doc.get(), false, false);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        auto* file = Ctrl<NewGui_FilenameEdit>(dlg, 22535);
+        auto* tree = Ctrl<QTreeWidget>(dlg, 21180);
+        file->setFocus();
+        QTest::keyClicks(file, full.left(full.size() - 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->text() == full; }, 30000)) << file->text().toStdString();
+        if (enter)
+            QTest::keyClick(file, Qt::Key_Return);
+        else
+            Ctrl<QLineEdit>(dlg, 22322)->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() > 0; }, 30000));
+        EXPECT_EQ(file->GetPathName(), full);
+        EXPECT_TRUE(dlg.isVisible()) << "Enter does not advance";
+        dlg.SetShowValidationMessages(false);
+        dlg.done(IDCANCEL);
+    }
 }
 
 TEST_F(ReqP10Dialogs, AnAccountWithoutPoliciesEndsTheStep)
