@@ -298,7 +298,6 @@ TEST(ProcessTest, AProgramThatCannotStartGivesAMessage)
 // language of the windows, not the system's "execv: ...".
 TEST(ProcessTest, AProgramThatIsMissingIsSaidInTheProgramsWords)
 {
-    ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
     const struct {
         uint16_t language;
         QString text;
@@ -311,6 +310,7 @@ TEST(ProcessTest, AProgramThatIsMissingIsSaidInTheProgramsWords)
     for (const auto& row : rows) {
         ASSERT_TRUE(gui::SetUiLanguage(row.language));
         gui_test::Script s;
+        ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
         s.MessageBox(IDOK, row.text, MB_OK | MB_ICONERROR);
         EXPECT_FALSE(gui::StartProgram("/nonexistent/viewer", {"a.crt"}));
         s.CheckDone();

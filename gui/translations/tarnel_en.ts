@@ -6345,6 +6345,17 @@ certificate requests</translation>
         </message>
     </context>
     <context>
+        <name>TxtConversion</name>
+        <message>
+            <source>Brak konwersji</source>
+            <translation>No conversion</translation>
+        </message>
+        <message>
+            <source>bazowe litery łacińskie</source>
+            <translation>basic Latin letters</translation>
+        </message>
+    </context>
+    <context>
         <name>StartProgram</name>
         <message>
             <source>Program nie jest zainstalowany albo nie może zostać wykonany.</source>

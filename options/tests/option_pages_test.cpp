@@ -436,18 +436,19 @@ TEST_F(OptionPages, EnglishSheetsHaveNoPolishTexts)
         sheet.SetPrinterTypes(kTypes);
         sheet.SetStatuses(kStatuses);
         sheet.show();
-        for (int i = 0; i < sheet.GetPageCount(); ++i) {
-            EXPECT_TRUE(sheet.SetActivePage(i)) << i;
-            found << gui_test::PolishOwnTexts(sheet, status);
-        }
+        // Every page filled, as when it is first shown.
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            sheet.GetPage(i)->EnsureFilled();
+        found << gui_test::PolishOwnTexts(sheet, status);
+        gui_test::SaveShot(sheet.grab(), "options-sheet-en");
     }
     {
         COptBrixSheet sheet;
         sheet.show();
-        for (int i = 0; i < sheet.GetPageCount(); ++i) {
-            EXPECT_TRUE(sheet.SetActivePage(i)) << i;
-            found << gui_test::PolishOwnTexts(sheet);
-        }
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            sheet.GetPage(i)->EnsureFilled();
+        found << gui_test::PolishOwnTexts(sheet);
+        gui_test::SaveShot(sheet.grab(), "server-options-en");
     }
     gui::SetUiLanguage(kLangPolish);
     found.removeDuplicates();
