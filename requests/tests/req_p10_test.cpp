@@ -260,8 +260,9 @@ TEST(ReqP10Validity, DefaultsOfTheRules)
         {"from tomorrow at this time", relative("30", 3, "60", 3, false), Local(2026, 5, 10, 9, 15), 0, 0,
          Local(2026, 5, 11, 9, 15), Local(2026, 6, 10, 9, 14, 59), Local(2026, 5, 11, 9, 15),
          Local(2026, 7, 10, 9, 14, 59)},
+        // Two years are 730 days: over 29 February 2028 they end a day before the date.
         {"whole days, one year", relative("1", 0, "2", 0, true), Local(2026, 5, 10, 9, 15), 0, 0,
-         Local(2026, 5, 11), Local(2027, 5, 10, 23, 59, 59), Local(2026, 5, 11), Local(2028, 5, 10, 23, 59, 59)},
+         Local(2026, 5, 11), Local(2027, 5, 10, 23, 59, 59), Local(2026, 5, 11), Local(2028, 5, 9, 23, 59, 59)},
         // A year is 365 days, four years 1461, also over a 29 February.
         {"a year that holds a leap day", relative("1", 0, "1", 0, true), Local(2027, 2, 28, 10), 0, 0,
          Local(2027, 3, 1), Local(2028, 2, 28, 23, 59, 59), Local(2027, 3, 1), Local(2028, 2, 28, 23, 59, 59)},
