@@ -26,8 +26,8 @@ class LoadingStages {
 public:
     LoadingStages(QProgressBar* bar, int steps) : m_bar(bar)
     {
-        Restart(steps);
         m_bar->show();
+        Restart(steps);
     }
     ~LoadingStages() { m_bar->hide(); }
     LoadingStages(const LoadingStages&) = delete;
