@@ -15,8 +15,9 @@ packages=(
   qttranslations5-l10n
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev softhsm2 opensc unrtf xxd libc-bin coreutils tzdata iso-codes
-  # programs the windows start (the certificate viewer)
-  gcr
+  # programs the windows start (the certificate viewer, and xdg-open that
+  # starts it)
+  gcr xdg-utils
 )
 
 missing=()

@@ -138,6 +138,15 @@ public:
     QString Text() override { return QGuiApplication::clipboard()->text(); }
 };
 
+// Why a program did not start: the system's words only for what the
+// program cannot say itself.
+QString Reason(const QProcess& process)
+{
+    if (process.error() == QProcess::FailedToStart)
+        return QCoreApplication::translate("StartProgram", "Program nie jest zainstalowany albo nie może zostać wykonany.");
+    return process.errorString();
+}
+
 class QtProcessStarter : public IProcessStarter {
 public:
     bool Start(const QString& program, const QStringList& args, QString* error) override
@@ -148,7 +157,7 @@ public:
         if (process.startDetached())
             return true;
         if (error)
-            *error = process.errorString();
+            *error = Reason(process);
         return false;
     }
 
@@ -158,7 +167,7 @@ public:
         process.start(program, args, QIODevice::ReadOnly);
         if (!process.waitForStarted(timeoutMs)) {
             if (error)
-                *error = process.errorString();
+                *error = Reason(process);
             return std::nullopt;
         }
         if (process.state() != QProcess::NotRunning) {
@@ -196,7 +205,7 @@ public:
 
 QString StartFailure(const QString& program, const QString& reason)
 {
-    return QStringLiteral("%1\n%2").arg(program, reason);
+    return QCoreApplication::translate("StartProgram", "Nie można uruchomić programu %1.\n%2").arg(program, reason);
 }
 
 }  // namespace

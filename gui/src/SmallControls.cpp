@@ -19,7 +19,22 @@
 #include <utility>
 #include <vector>
 
-NewGui_FilenameEdit::NewGui_FilenameEdit(QWidget* parent) : QLineEdit(parent) {}
+namespace {
+
+// The path as SetPath shows it.
+constexpr char kShownPath[] = "shownPath";
+
+} // namespace
+
+NewGui_FilenameEdit::NewGui_FilenameEdit(QWidget* parent) : QLineEdit(parent)
+{
+    // Any text but the shown path is the operator's, also when a completion
+    // put it there (Qt counts that as set, not typed).
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text != property(kShownPath).toString())
+            setModified(true);
+    });
+}
 
 void NewGui_FilenameEdit::SetAutoComplete(unsigned flags)
 {
@@ -122,7 +137,9 @@ void NewGui_FilenameEdit::SetPath(const QString& path)
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect text = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-    setText(CompactPath(path, fontMetrics(), text.width() - 4));
+    const QString shown = CompactPath(path, fontMetrics(), text.width() - 4);
+    setProperty(kShownPath, shown);
+    setText(shown);
     setModified(false);
 }
 

@@ -1,6 +1,7 @@
 #include "gui/TxtConversion.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 
 #include <iconv.h>
 
@@ -270,7 +271,9 @@ bool NewGui_TxtConversion::ConvertTextInPlace(char16_t* text, int from, int to) 
 
 bool NewGui_TxtConversion::FillEncodingCombo(QComboBox& combo) const
 {
+    // The two names that are words are in the window language (their English
+    // is added to the translations by hand: lupdate does not see this table).
     for (const Row& r : kTable)
-        combo.addItem(QString::fromUtf16(r.name), r.id);
+        combo.addItem(QCoreApplication::translate("TxtConversion", QString::fromUtf16(r.name).toUtf8().constData()), r.id);
     return true;
 }

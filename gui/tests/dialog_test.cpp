@@ -294,6 +294,32 @@ TEST(ProcessTest, AProgramThatCannotStartGivesAMessage)
     EXPECT_EQ(gui::RunProgram("/bin/sleep", {"5"}, 100), std::nullopt);
 }
 
+// A viewer that is not installed is said in the program's words, in the
+// language of the windows, not the system's "execv: ...".
+TEST(ProcessTest, AProgramThatIsMissingIsSaidInTheProgramsWords)
+{
+    const struct {
+        uint16_t language;
+        QString text;
+    } rows[] = {
+        {kLangPolish, QString::fromUtf8("Nie można uruchomić programu /nonexistent/viewer.\n"
+                                        "Program nie jest zainstalowany albo nie może zostać wykonany.")},
+        {kLangEnglish, QStringLiteral("The program /nonexistent/viewer could not be started.\n"
+                                      "The program is not installed or cannot be run.")},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(gui::SetUiLanguage(row.language));
+        gui_test::Script s;
+        ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
+        s.MessageBox(IDOK, row.text, MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(gui::StartProgram("/nonexistent/viewer", {"a.crt"}));
+        s.CheckDone();
+        ASSERT_FALSE(s.Seen().empty());
+        EXPECT_EQ(s.Seen().back().text, row.text);
+    }
+    gui::SetUiLanguage(kLangPolish);
+}
+
 TEST(ProcessTest, TheScriptRecordsTheArgumentList)
 {
     gui_test::Script s;

@@ -125,6 +125,27 @@ TEST(FilenameEdit, CompletesFromTheFileSystem)
     EXPECT_EQ(f.edit->text(), f.Path("al"));
 }
 
+// A typed path stays the operator's when the completion appends to it or a
+// suggestion replaces it: the edit counts as changed, so the typed path is
+// taken; the path SetPath shows is not.
+TEST(FilenameEdit, ACompletedPathCountsAsTyped)
+{
+    CompletionFixture f;
+    ASSERT_TRUE(f.SetUp());
+    f.edit->SetAutoComplete(SHACF_FILESYSTEM | SHACF_AUTOSUGGEST_FORCE_ON | SHACF_AUTOAPPEND_FORCE_ON | 0x40);
+    f.edit->SetPath(f.Path("beta"));
+    EXPECT_FALSE(f.edit->isModified());
+    f.edit->clear();
+    QTest::keyClicks(f.edit, f.Path("al"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.edit->text() == f.Path("alpha.txt"); })) << f.edit->text().toStdString();
+    EXPECT_TRUE(f.edit->isModified()) << "the appended completion";
+    f.edit->SetPath(f.Path("alpha.txt"));
+    EXPECT_FALSE(f.edit->isModified());
+    // A suggestion taken from the list is put in as a whole text.
+    f.edit->setText(f.Path("beta"));
+    EXPECT_TRUE(f.edit->isModified()) << "a suggestion taken";
+}
+
 TEST(FilenameEdit, TabTakesASuggestionOnlyWhenAsked)
 {
     for (const bool useTab : {true, false}) {

@@ -6312,6 +6312,10 @@ certificate requests</translation>
             <translation>No login method chosen</translation>
         </message>
         <message>
+            <source>Pliki klucza i certyfikatu</source>
+            <translation>Key and certificate files</translation>
+        </message>
+        <message>
             <source>Brak biblioteki PKCS#11</source>
             <translation>No PKCS#11 library</translation>
         </message>
@@ -6338,6 +6342,30 @@ certificate requests</translation>
         <message>
             <source>Błąd zapisu konfiguracji.</source>
             <translation>The configuration could not be saved.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TxtConversion</name>
+        <message>
+            <source>Brak konwersji</source>
+            <translation>No conversion</translation>
+        </message>
+        <message>
+            <source>bazowe litery łacińskie</source>
+            <translation>basic Latin letters</translation>
+        </message>
+    </context>
+    <context>
+        <name>StartProgram</name>
+        <message>
+            <source>Program nie jest zainstalowany albo nie może zostać wykonany.</source>
+            <translation>The program is not installed or cannot be run.</translation>
+        </message>
+        <message>
+            <source>Nie można uruchomić programu %1.
+%2</source>
+            <translation>The program %1 could not be started.
+%2</translation>
         </message>
     </context>
     <context>

@@ -1,6 +1,7 @@
 #include "options/ConnectionProfile.h"
 
 #include "core/Registry.h"
+#include "core/ResString.h"
 #include "session/ProfileReader.h"
 #include "core/StrConv.h"
 
@@ -167,6 +168,27 @@ std::optional<ProfileError> CConnectionProfiles::CheckToken(const TokenValues& k
     return std::nullopt;
 }
 
+QString LoginMethodText(const LoginMethod& method)
+{
+    return method.textId ? GetResString(method.textId) : Text(method.text);
+}
+
+std::optional<ProfileError> CConnectionProfiles::CheckLoginMethod(uint32_t method)
+{
+    const bool offered = std::any_of(std::begin(kLoginMethods), std::end(kLoginMethods),
+                                     [&](const LoginMethod& m) { return m.value == method; });
+    if (!offered)
+        return ProfileError{ProfileField::LoginMethod, Text(QT_TRANSLATE_NOOP("ConnectionProfile", "Nie wybrano metody logowania"))};
+    return std::nullopt;
+}
+
+std::optional<ProfileError> CConnectionProfiles::CheckP12(const P12Values& p12)
+{
+    if (p12.enabled == 1 && p12.file.isEmpty())
+        return ProfileError{ProfileField::P12File, Text(QT_TRANSLATE_NOOP("ConnectionProfile", "Brak pliku PKCS#12"))};
+    return std::nullopt;
+}
+
 std::optional<ProfileError> CConnectionProfiles::Check(const ConnectionProfile& p)
 {
     if (auto e = CheckHost(p.server.host))
@@ -177,16 +199,14 @@ std::optional<ProfileError> CConnectionProfiles::Check(const ConnectionProfile& 
         if (auto e = ParseNumber(field, QString::number(number), parsed))
             return e;
     }
-    const bool offered = std::any_of(std::begin(kLoginMethods), std::end(kLoginMethods),
-                                     [&](const LoginMethod& m) { return m.value == p.server.loginMethod; });
-    if (!offered)
-        return ProfileError{ProfileField::LoginMethod, Text(QT_TRANSLATE_NOOP("ConnectionProfile", "Nie wybrano metody logowania"))};
+    if (auto e = CheckLoginMethod(p.server.loginMethod))
+        return e;
 
     if (auto e = CheckToken(p.token))
         return e;
     const TokenValues& k = p.token;
-    if (p.p12.enabled == 1 && p.p12.file.isEmpty())
-        return ProfileError{ProfileField::P12File, Text(QT_TRANSLATE_NOOP("ConnectionProfile", "Brak pliku PKCS#12"))};
+    if (auto e = CheckP12(p.p12))
+        return e;
     if (k.hsmEnabled != 1 && p.p12.enabled != 1 && p.server.loginMethod != kLoginKeyFiles)
         return ProfileError{ProfileField::LoginAllowed, SaveFailed()};
     return std::nullopt;

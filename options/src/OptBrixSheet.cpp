@@ -104,7 +104,7 @@ COptBrixSRV::COptBrixSRV(COptBrixSheet* sheet) : COptBrixPage(sheet, tr("Serwer"
 {
     m_ui->setupUi(this);
     for (const LoginMethod& m : kLoginMethods)
-        m_ui->loginMethodCombo->addItem(QString::fromUtf16(m.text), m.value);
+        m_ui->loginMethodCombo->addItem(LoginMethodText(m), m.value);
     connect(m_ui->nameCombo, &QComboBox::activated, this, &COptBrixSRV::OnSelect);
     connect(m_ui->nameCombo, &QComboBox::editTextChanged, this, &COptBrixSRV::UpdateButtons);
     connect(m_ui->saveButton, &QPushButton::clicked, this, &COptBrixSRV::OnCreate);
@@ -124,6 +124,15 @@ void COptBrixSRV::ListProfiles()
     m_ui->nameCombo->setCurrentIndex(-1);
     m_ui->nameCombo->setEditText(QString());
     UpdateButtons();
+}
+
+bool COptBrixSRV::SelectProfile(const QString& name)
+{
+    const int index = m_ui->nameCombo->findText(name, Qt::MatchFixedString);
+    if (index < 0)
+        return false;
+    OnSelect(index);
+    return true;
 }
 
 void COptBrixSRV::Show(const ConnectionProfile& p)
@@ -148,9 +157,9 @@ std::optional<ProfileError> COptBrixSRV::Take(ConnectionProfile& p)
     s.certFile = m_ui->certFileEdit->text().trimmed();
     if (auto e = CheckCertFile(ProfileField::CertFile, s.certFile))
         return e;
-    if (m_ui->loginMethodCombo->currentIndex() < 0)
-        return ProfileError{ProfileField::LoginMethod, QStringLiteral(u"Nie wybrano metody logowania")};
-    s.loginMethod = m_ui->loginMethodCombo->currentData().toUInt();
+    s.loginMethod = m_ui->loginMethodCombo->currentIndex() < 0 ? 0 : m_ui->loginMethodCombo->currentData().toUInt();
+    if (auto e = CConnectionProfiles::CheckLoginMethod(s.loginMethod))
+        return e;
     p.server = s;
     return std::nullopt;
 }
@@ -450,8 +459,8 @@ void COptBrixP12::Show(const ConnectionProfile& p)
 std::optional<ProfileError> COptBrixP12::Take(ConnectionProfile& p)
 {
     P12Values v{m_ui->p12Check->isChecked() ? 1u : 0u, m_ui->p12FileEdit->text().trimmed()};
-    if (v.enabled == 1 && v.file.isEmpty())
-        return ProfileError{ProfileField::P12File, QStringLiteral(u"Brak pliku PKCS#12")};
+    if (auto e = CConnectionProfiles::CheckP12(v))
+        return e;
     p.p12 = v;
     return std::nullopt;
 }
@@ -528,9 +537,11 @@ void COptBrixSheet::accept()
     NewGui_TreePropSheet::accept();
 }
 
-QString CreateConnectionProfile(QWidget* parent)
+QString CreateConnectionProfile(QWidget* parent, const QString& current)
 {
     COptBrixSheet sheet(parent);
+    if (!current.isEmpty())
+        sheet.ServerPage()->SelectProfile(current);
     if (sheet.DoModal() != QDialog::Accepted)
         return {};
     return sheet.SavedName();

@@ -183,6 +183,19 @@ COptPage* COptionsSheet::FindPage(const char* className) const
     return nullptr;
 }
 
+void COptionsSheet::showEvent(QShowEvent* event)
+{
+    if (GetActiveIndex() < 0) {
+        for (int i = 0; i < GetPageCount(); ++i) {
+            if (!qobject_cast<COptEmpty*>(GetPage(i))) {
+                SetActivePage(i);
+                break;
+            }
+        }
+    }
+    NewGui_TreePropSheet::showEvent(event);
+}
+
 std::vector<COptPage*> COptionsSheet::FilledPages()
 {
     const int current = GetActiveIndex();

@@ -334,3 +334,26 @@ TEST_F(BrixSheet, AKeyFileProfileShowsItsMethodAndStillLogsInAfterOk)
     EXPECT_EQ(reg.ReadString(u"ID", u"TermCertId"), Q(Pki().terminal_cert));
     ExpectLogsIn(QStringLiteral("files"), BRIXAPI_LOGIN_FILES);
 }
+
+// Opened from a session, the sheet shows the profile in use, whichever
+// profile comes first in the list.
+TEST_F(BrixSheet, OpensOnTheProfileInUse)
+{
+    for (const auto& [name, port] : {std::pair{"alpha", 4502}, std::pair{"beta", 4577}}) {
+        CRegistry reg;
+        reg.SetBasePath(CConnectionProfiles::ConfigurationPath() + QStringLiteral("\\") + QLatin1String(name));
+        ASSERT_TRUE(reg.WriteString(u"BRIX", u"Host", QStringLiteral("10.0.0.%1").arg(port % 100)));
+        ASSERT_TRUE(reg.WriteDword(u"BRIX", u"Port", uint32_t(port)));
+        ASSERT_TRUE(reg.WriteDword(u"BRIX", u"LoginMethod", 3));
+    }
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptBrixSheet"), [&](QDialog& d) {
+        EXPECT_EQ(Find<QComboBox>(d, "nameCombo")->currentText(), QStringLiteral("beta"));
+        EXPECT_EQ(Find<QLineEdit>(d, "hostEdit")->text(), QStringLiteral("10.0.0.77"));
+        EXPECT_EQ(Find<QLineEdit>(d, "portEdit")->text(), QStringLiteral("4577"));
+        EXPECT_EQ(Find<QComboBox>(d, "loginMethodCombo")->currentData().toInt(), 3);
+        return int(QDialog::Rejected);
+    });
+    EXPECT_EQ(CreateConnectionProfile(nullptr, QStringLiteral("beta")), QString());
+    script.CheckDone();
+}

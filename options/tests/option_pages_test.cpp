@@ -5,6 +5,7 @@
 #include "../../session/tests/RegistryFixture.h"
 #include "../../session/tests/SessionFixture.h"
 
+#include "options/OptBrixSheet.h"
 #include "options/OptListPages.h"
 #include "options/OptPrinterPages.h"
 #include "options/OptPreview.h"
@@ -18,6 +19,7 @@
 #include "gui/Language.h"
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
+#include "gui_test/StaticTexts.h"
 
 #include "SheetDriver.h"
 #include "session/Connect.h"
@@ -395,6 +397,62 @@ TEST_F(OptionPages, APageNeverShownWritesNothingAndCancelWritesNothing)
                                     QString::fromLatin1(subkey).toStdU16String();
         EXPECT_NE(win::RegOpenKeyEx(win::HKEY_CURRENT_USER, path, key), win::ERROR_SUCCESS) << subkey;
     }
+}
+
+// "Aplikacja" heads the tree as a group: the sheet opens on its first page,
+// with that page's entry selected.
+TEST_F(OptionPages, TheSheetOpensOnTheFirstGroupsFirstPage)
+{
+    CRovOption options;
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        d.show();
+        CRovPropertyPage* page = sheet.GetPage(sheet.GetActiveIndex());
+        EXPECT_EQ(page ? page->objectName() : QString(), QStringLiteral("COptMain"));
+        QTreeWidget* tree = d.findChild<QTreeWidget*>();
+        QTreeWidgetItem* current = tree ? tree->currentItem() : nullptr;
+        EXPECT_TRUE(current && current->parent()) << "a page of the group";
+        EXPECT_TRUE(page && page->isVisible());
+        return int(QDialog::Rejected);
+    });
+    RunOptionsSheet(options, nullptr);
+    script.CheckDone();
+}
+
+// In English neither sheet keeps a Polish letter in its own texts on any
+// page; the server's statuses are data.
+TEST_F(OptionPages, EnglishSheetsHaveNoPolishTexts)
+{
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    auto status = [](QWidget& w) {
+        auto* combo = qobject_cast<QComboBox*>(&w);
+        return combo && combo->findText(kStatuses.back().second) >= 0;
+    };
+    QStringList found;
+    CRovOption options;
+    {
+        COptionsSheet sheet(options);
+        sheet.SetPrinterTypes(kTypes);
+        sheet.SetStatuses(kStatuses);
+        sheet.show();
+        // Every page filled, as when it is first shown.
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            sheet.GetPage(i)->EnsureFilled();
+        found << gui_test::PolishOwnTexts(sheet, status);
+        gui_test::SaveShot(sheet.grab(), "options-sheet-en");
+    }
+    {
+        COptBrixSheet sheet;
+        sheet.show();
+        for (int i = 0; i < sheet.GetPageCount(); ++i)
+            sheet.GetPage(i)->EnsureFilled();
+        found << gui_test::PolishOwnTexts(sheet);
+        gui_test::SaveShot(sheet.grab(), "server-options-en");
+    }
+    gui::SetUiLanguage(kLangPolish);
+    found.removeDuplicates();
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 TEST_F(OptionPages, AFailedWriteIsReportedAndTheOptionsStayAsTheyWere)

@@ -111,8 +111,9 @@ std::optional<TokenTimeRule> LoadTokenTimeRule(int policyId, const QDateTime& no
     return r;
 }
 
-void ProposeBatchDates(vocabulary::IdReqInterface& b, const std::optional<TokenTimeRule>& rule, const QDateTime& now)
+void ProposeValidity(vocabulary::IdReqInterface& b, const std::optional<TokenTimeRule>& rule, const QDateTime& nowIn)
 {
+    const QDateTime now(nowIn.toLocalTime().date(), nowIn.toLocalTime().time());
     const int mode = rule ? rule->mode : TokenTimeRule::kFullPeriod;
     std::array<QDateTime, 8> v;
     v.fill(now);
@@ -147,22 +148,22 @@ void ProposeBatchDates(vocabulary::IdReqInterface& b, const std::optional<TokenT
     SetBuilderValues(b, v);
 }
 
-bool SetBatchValidityTexts(vocabulary::IdReqInterface& b)
+bool SetUtcValidity(vocabulary::IdReqInterface& b)
 {
     QDateTime* pairs[4][2] = {{&b.m_keyFromDate, &b.m_keyFromTime},
                               {&b.m_keyToDate, &b.m_keyToTime},
                               {&b.m_certFromDate, &b.m_certFromTime},
                               {&b.m_certToDate, &b.m_certToTime}};
-    for (auto& pair : pairs) {
-        *pair[0] = QDateTime(pair[0]->date(), pair[1]->time());
-        *pair[1] = *pair[0];
-    }
     QString texts[4];
     for (int i = 0; i < 4; ++i) {
         const auto utc = vocabulary::LocalBoundToUtcText(*pairs[i][0], *pairs[i][1]);
         if (!utc)
             return false;
         texts[i] = *utc;
+    }
+    for (auto& pair : pairs) {
+        *pair[0] = QDateTime(pair[0]->date(), pair[1]->time());
+        *pair[1] = *pair[0];
     }
     b.m_strKeyValidFrom = texts[0];
     b.m_strKeyValidTo = texts[1];

@@ -27,6 +27,7 @@
 
 #include <QFile>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -140,31 +141,41 @@ QString AskRequestPath(uint32_t filters, uint32_t patterns, const QString& name,
     }
 }
 
+// Writes a request the server made to the place the operator chooses; a
+// place that cannot be written is said and another asked for.
+void KeepRequest(uint32_t filters, uint32_t patterns, const QString& name, uint32_t savingText, uint32_t notSaved,
+                 uint32_t saved, const std::function<int(const QByteArray& path, int filter)>& write, QWidget* parent)
+{
+    for (;;) {
+        int filter = 1;
+        const QString path = AskRequestPath(filters, patterns, name, filter, parent);
+        if (path.isEmpty())
+            return;
+        SetStatusText(GetResString(savingText));
+        if (write(Path8(path), filter) == 0) {
+            AfxMessageBox(saved, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        AfxMessageBox(notSaved, MB_OK | MB_ICONERROR);
+    }
+}
+
 void SaveP10(const Cp10req& request, const QString& name, uint32_t savingText, QWidget* parent)
 {
-    int filter = 1;
-    const QString path = AskRequestPath(IDS_P10_FILE_FILTER, IDS_P10_OPEN_PATTERNS, name, filter, parent);
-    if (path.isEmpty())
-        return;
-    SetStatusText(GetResString(savingText));
-    const int format = filter == 3 ? KYP_FORMAT_DER : KYP_FORMAT_PEM;
-    if (p10req_write_file(request.GetHandle(), format, Path8(path).constData()) != 0)
-        AfxMessageBox(IDS_P10_NOT_SAVED, MB_OK | MB_ICONERROR);
-    else
-        AfxMessageBox(IDS_P10_SAVED, MB_OK | MB_ICONINFORMATION);
+    KeepRequest(IDS_P10_FILE_FILTER, IDS_P10_OPEN_PATTERNS, name, savingText, IDS_P10_NOT_SAVED, IDS_P10_SAVED,
+                [&](const QByteArray& path, int filter) {
+                    const int format = filter == 3 ? KYP_FORMAT_DER : KYP_FORMAT_PEM;
+                    return p10req_write_file(request.GetHandle(), format, path.constData());
+                },
+                parent);
 }
 
 void SaveCvRequest(const CVCreq& request, const QString& name, QWidget* parent)
 {
-    int filter = 1;
-    const QString path = AskRequestPath(IDS_CVC_REQUEST_FILTERS, IDS_CVC_REQUEST_PATTERNS, name, filter, parent);
-    if (path.isEmpty())
-        return;
-    SetStatusText(GetResString(IDS_CVC_REQUEST_SAVING));
-    if (cvreq_write_file(request.GetHandle(), Path8(path).constData()) != 0)
-        AfxMessageBox(IDS_CVC_REQUEST_NOT_SAVED, MB_OK | MB_ICONERROR);
-    else
-        AfxMessageBox(IDS_CVC_REQUEST_SAVED, MB_OK | MB_ICONINFORMATION);
+    KeepRequest(IDS_CVC_REQUEST_FILTERS, IDS_CVC_REQUEST_PATTERNS, name, IDS_CVC_REQUEST_SAVING,
+                IDS_CVC_REQUEST_NOT_SAVED, IDS_CVC_REQUEST_SAVED,
+                [&](const QByteArray& path, int) { return cvreq_write_file(request.GetHandle(), path.constData()); },
+                parent);
 }
 
 // The CA certificate file to import, by the CA's format; empty when cancelled.

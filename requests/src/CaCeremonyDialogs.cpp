@@ -36,6 +36,7 @@
 #include "kyp/buffer.h"
 #include "kyp/x509.h"
 #include "pexo/pexo.h"
+#include "vocabulary/IdReqInterface.h"
 
 #include <QDateEdit>
 #include <QItemSelectionModel>
@@ -181,13 +182,7 @@ QDateTime DefaultValidityEnd(const QDateTime& start)
 
 std::optional<QString> UtcMomentText(const QDateTime& local)
 {
-    if (!local.isValid())
-        return std::nullopt;
-    const QDateTime utc = local.toUTC();
-    // A local time the clock skips comes back moved: it does not exist.
-    if (utc.toLocalTime().time() != local.time() || utc.toLocalTime().date() != local.date())
-        return std::nullopt;
-    return utc.toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('Z');
+    return vocabulary::LocalBoundToUtcText(local, local);
 }
 
 QDateTime ValidityPickers::From() const

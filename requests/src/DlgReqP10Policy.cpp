@@ -1,4 +1,7 @@
 #include "requests/DlgReqP10Policy.h"
+
+#include "LoadingProgress.h"
+#include "requests/BatchValidity.h"
 #include "requests/DlgReqTokenTime.h"
 
 #include "ui_DlgReqP10Policy.h"
@@ -130,6 +133,7 @@ CDlgReqP10Policy::CDlgReqP10Policy(int mode, bool fromRequest, CUlvClient* clien
     m_status->setProperty("ctrlId", 59393);
     m_ui->mainLayout->addWidget(m_status, 5, 0);
     m_status->SetIndicators({0, 0});
+    m_loadingBar = AddLoadingBar(m_status);
     const QDateTime now = QDateTime::currentDateTime();
     for (QDateTime* v : {&m_data.keyFromDate, &m_data.keyFromTime, &m_data.keyToDate, &m_data.keyToTime,
                          &m_data.certFromDate, &m_data.certFromTime, &m_data.certToDate, &m_data.certToTime})
@@ -194,15 +198,18 @@ bool CDlgReqP10Policy::SetUpList()
 
 void CDlgReqP10Policy::FillDialog()
 {
+    LoadingStages stages(m_loadingBar, 3);
     SetPane(0, m_description);
     SetPane(1, QString());
     if (m_mode == kModeX509 && !SetUpList())
         ThrowGUIException();
+    stages.Step();
+    stages.Restart(4);
     m_request = std::make_unique<IdReqInterface>();
     m_request->m_pDoc = GetDoc();
     m_request->m_iPolicyId = m_policyId;
     m_ui->publishCheck->setChecked(false);
-    m_loaded = LoadContent();
+    m_loaded = LoadContent(stages);
     if (m_mode == kModeCv) {
         const bool composed = m_request->m_bTr03110;
         for (QWidget* w : std::initializer_list<QWidget*>{m_ui->valueLabel, m_ui->valueEdit})
@@ -222,7 +229,7 @@ void CDlgReqP10Policy::FillDialog()
     SetPane(0, m_description);
 }
 
-bool CDlgReqP10Policy::LoadContent()
+bool CDlgReqP10Policy::LoadContent(LoadingStages& stages)
 {
     CRovDoc* doc = GetDoc();
     IdReqInterface& req = *m_request;
@@ -236,8 +243,10 @@ bool CDlgReqP10Policy::LoadContent()
         req.m_strPolicyName = policy.Name();
     if (!req.LoadPublishAndArchive())
         return false;
+    stages.Step();
     req.LoadPolicyPeriods();
     ComputeRequestValidity(StoredRule(m_policyId), QDateTime::currentDateTime(), req);
+    stages.Step();
     if (!m_client) {
         AfxMessageBox(GetResString(IDS_CLIENT_LOAD_FAILED_DOT), MB_OK | MB_ICONERROR);
         return false;
@@ -246,10 +255,12 @@ bool CDlgReqP10Policy::LoadContent()
     const BrixHandles h = doc->GetHandles();
     if (brix_GetClientProfileID(h.connection, h.userContext, h.sessionContext, m_client->GetId(), &profileId) != 0)
         return false;
+    stages.Step();
     if (!req.LoadPolicyXml()) {
         SetPane(1, req.GetLastError());
         return false;
     }
+    stages.Step();
     if (!m_fromRequest) {
         CStrReplacer tags;
         m_client->SetTagsNoPin(tags);
@@ -637,7 +648,7 @@ void CDlgReqP10Policy::OnAccept()
             req.m_tags.SetTag(QStringLiteral("$(subject/commonName)"), reference);
         }
     }
-    NormaliseValidity(req);
+    SetUtcValidity(req);
     SetPane(0, m_description);
     m_data.country = m_ui->countryEdit->text();
     m_data.mnemonic = m_ui->mnemonicEdit->text();

@@ -1,6 +1,8 @@
 #include "requests/DlgReqP10PolicyBatch.h"
 #include "requests/DlgReqTokenTime.h"
 
+#include "LoadingProgress.h"
+
 #include "ui_DlgReqP10PolicyBatch.h"
 
 #include "core/MessageBox.h"
@@ -9,18 +11,11 @@
 #include "core/StatusText.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
-#include "gui/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>
 
 namespace requests {
-
-namespace {
-
-using gui::WaitCursor;
-
-} // namespace
 
 CDlgReqP10PolicyBatch::CDlgReqP10PolicyBatch(int policyId, const QString& policyName, const QString& title, CRovDoc* doc,
                                              QWidget* parent)
@@ -33,6 +28,7 @@ CDlgReqP10PolicyBatch::CDlgReqP10PolicyBatch(int policyId, const QString& policy
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgReqP10PolicyBatch"));
     SetIconId(735);
+    m_loadingBar = AddLoadingBar(m_ui->statusBar);
     m_data.m_values.fill(QDateTime::currentDateTime());
     m_ui->ruleConfigButton->setEnabled(false);
     connect(m_ui->ruleConfigButton, &QPushButton::clicked, this, [this] { OnRuleConfig(); });
@@ -55,18 +51,18 @@ bool CDlgReqP10PolicyBatch::FillDatesByRule(vocabulary::IdReqInterface* builder)
     if (!builder)
         return false;
     const QDateTime now = QDateTime::currentDateTime();
-    ProposeBatchDates(*builder, LoadTokenTimeRule(builder->m_iPolicyId, now), now);
+    ProposeValidity(*builder, LoadTokenTimeRule(builder->m_iPolicyId, now), now);
     return true;
 }
 
 bool CDlgReqP10PolicyBatch::SetValidityTexts(vocabulary::IdReqInterface* builder)
 {
-    return builder && SetBatchValidityTexts(*builder);
+    return builder && SetUtcValidity(*builder);
 }
 
 void CDlgReqP10PolicyBatch::FillDialog()
 {
-    WaitCursor wait;
+    LoadingStages stages(m_loadingBar, 4);
     m_builder = std::make_unique<POLICY_P10_BATCH>();
     m_builder->m_pDoc = GetDoc();
     m_builder->m_iPolicyId = m_policyId;
@@ -81,11 +77,15 @@ void CDlgReqP10PolicyBatch::FillDialog()
     };
     if (!m_builder->LoadPublishAndArchive())
         fail();
+    stages.Step();
     m_builder->LoadPolicyPeriods();
+    stages.Step();
     FillDatesByRule(m_builder.get());
     BuilderToPickers();
+    stages.Step();
     if (!m_builder->LoadPolicyXml())
         fail();
+    stages.Step();
     m_ready = true;
     SetStatusText(QString());
     m_pane = new QLabel(m_title, m_ui->statusBar);

@@ -11,6 +11,7 @@
 #include "core/RovException.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
+#include "requests/BatchValidity.h"
 #include "requests/DlgReqTokenTime.h"
 #include "core/DateTime.h"
 #include "editors/DlgCountryCode.h"
@@ -115,31 +116,6 @@ QColor FromColorRef(uint32_t bgr)
 
 } // namespace
 
-bool PrepareValidity(IdReqInterface& b)
-{
-    auto moments = Moments(b);
-    std::array<QString, 4> texts;
-    for (int i = 0; i < 4; ++i) {
-        QDateTime& date = *moments[size_t(2 * i)];
-        QDateTime& time = *moments[size_t(2 * i + 1)];
-        const std::optional<QString> text = vocabulary::LocalBoundToUtcText(date, time);
-        if (!text)
-            return false;
-        texts[size_t(i)] = *text;
-    }
-    for (int i = 0; i < 4; ++i) {
-        QDateTime& date = *moments[size_t(2 * i)];
-        QDateTime& time = *moments[size_t(2 * i + 1)];
-        date = Bound(date, time);
-        time = date;
-    }
-    b.m_strKeyValidFrom = texts[0];
-    b.m_strKeyValidTo = texts[1];
-    b.m_strCertValidFrom = texts[2];
-    b.m_strCertValidTo = texts[3];
-    return true;
-}
-
 bool CertWithinKey(const IdReqInterface& b)
 {
     const QDateTime keyFrom = Bound(b.m_keyFromDate, b.m_keyFromTime), keyTo = Bound(b.m_keyToDate, b.m_keyToTime);
@@ -174,48 +150,24 @@ bool IsEditableInPlace(const IdReqInterface& b, size_t index)
 
 void ApplyValidityRule(IdReqInterface& b, const QDateTime& now)
 {
-    CDlgReqTokenTime::DATA rule;
-    if (!LoadTokenTimeSettings(b.m_iPolicyId, rule))
-        rule.m_iBtnFRA = kValidityFull;
-    auto moments = Moments(b);
-    auto span = [](const QString& value, int unit) { return PeriodToSpan(value, unit, nullptr, nullptr).count(); };
-    switch (rule.m_iBtnFRA) {
-    case kValidityFull:
-        for (QDateTime* m : moments)
-            *m = now;
-        b.m_keyToDate = b.m_keyToTime = now.addSecs(b.m_iKeyPeriod);
-        b.m_certToDate = b.m_certToTime = now.addSecs(b.m_iCertPeriod);
-        break;
-    case kValidityRelative: {
-        for (QDateTime* m : moments)
-            *m = now;
-        const int64_t start = rule.m_iBtnRNDT == 0 ? 86400 : span(rule.m_strEdTimeValue, rule.m_iCbxTimeType);
-        for (QDateTime* date : {&b.m_keyFromDate, &b.m_keyToDate, &b.m_certFromDate, &b.m_certToDate})
-            *date = date->addSecs(start);
-        if (rule.m_iBtnFullDay) {
-            b.m_keyFromDate = b.m_keyFromTime = b.m_keyToDate = b.m_keyToTime = b.m_keyFromDate.date().startOfDay();
-            b.m_certFromDate = b.m_certFromTime = b.m_certToDate = b.m_certToTime =
-                b.m_certFromDate.date().startOfDay();
-        }
-        b.m_keyToDate = b.m_keyToDate.addSecs(span(rule.m_strEdKeyValue, rule.m_iCbxKeyType) - 1);
-        b.m_certToDate = b.m_certToDate.addSecs(span(rule.m_strEdCertValue, rule.m_iCbxCertType) - 1);
-        const QTime end(23, 59, 59);
-        b.m_keyToTime = QDateTime(b.m_keyToTime.date(), rule.m_iBtnFullDay ? end : b.m_keyToDate.time());
-        b.m_certToTime = QDateTime(b.m_certToTime.date(), rule.m_iBtnFullDay ? end : b.m_certToDate.time());
-        break;
+    CDlgReqTokenTime::DATA d;
+    std::optional<TokenTimeRule> rule;
+    if (LoadTokenTimeSettings(b.m_iPolicyId, d) &&
+        (d.m_iBtnFRA == kValidityRelative || d.m_iBtnFRA == kValidityAbsolute)) {
+        TokenTimeRule& r = rule.emplace();
+        r.mode = d.m_iBtnFRA == kValidityRelative ? TokenTimeRule::kRelative : TokenTimeRule::kAbsolute;
+        r.shiftFromNow = d.m_iBtnRNDT;
+        r.shiftValue = d.m_strEdTimeValue;
+        r.shiftUnit = d.m_iCbxTimeType;
+        r.certValue = d.m_strEdCertValue;
+        r.certUnit = d.m_iCbxCertType;
+        r.keyValue = d.m_strEdKeyValue;
+        r.keyUnit = d.m_iCbxKeyType;
+        r.fullDays = d.m_iBtnFullDay;
+        r.values = {d.m_tmKeyDateFrom,  d.m_tmKeyTimeFrom,  d.m_tmKeyDateTo,  d.m_tmKeyTimeTo,
+                    d.m_tmCertDateFrom, d.m_tmCertTimeFrom, d.m_tmCertDateTo, d.m_tmCertTimeTo};
     }
-    case kValidityAbsolute:
-        b.m_keyFromDate = rule.m_tmKeyDateFrom;
-        b.m_keyFromTime = rule.m_tmKeyTimeFrom;
-        b.m_keyToDate = rule.m_tmKeyDateTo;
-        b.m_keyToTime = rule.m_tmKeyTimeTo;
-        b.m_certFromDate = rule.m_tmCertDateFrom;
-        b.m_certFromTime = rule.m_tmCertTimeFrom;
-        b.m_certToDate = rule.m_tmCertDateTo;
-        b.m_certToTime = rule.m_tmCertTimeTo;
-        break;
-    default: break;
-    }
+    ProposeValidity(b, rule, now);
 }
 
 CDlgReqTokenPolicy::CDlgReqTokenPolicy(CUlvClient* subscriber, int32_t tokenPolicyId, int64_t offsetSeconds,
@@ -789,7 +741,7 @@ void CDlgReqTokenPolicy::OnAccept()
             m_c.list->setFocus();
             return;
         }
-        if (!PrepareValidity(b)) {
+        if (!SetUtcValidity(b)) {
             showTab();
             AfxMessageBox(IDS_TOKEN_VALIDITY_NOT_CONVERTED, MB_OK | MB_ICONERROR);
             stop();

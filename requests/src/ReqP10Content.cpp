@@ -1,5 +1,7 @@
 #include "requests/ReqP10Content.h"
 
+#include "requests/BatchValidity.h"
+
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/ListText.h"
@@ -157,34 +159,6 @@ bool IsRdn(const ReqItem& item)
 bool IsGn(const ReqItem& item)
 {
     return item.Kind() == ItemGeneralName;
-}
-
-// The date and time moved on by a span of calendar time: whole days as date
-// steps, the rest on the wall clock.
-QDateTime AddCalendar(const QDateTime& local, int64_t seconds)
-{
-    const QDateTime wall = QDateTime(local.date(), local.time(), Qt::UTC).addSecs(seconds);
-    return QDateTime(wall.date(), wall.time(), Qt::LocalTime);
-}
-
-// The same date n years on; 29 February goes on to 1 March of a common year.
-QDateTime AddYears(const QDateTime& local, int years)
-{
-    const QDate d = local.date();
-    QDate target = d.addYears(years);
-    if (d.month() == 2 && d.day() == 29 && !QDate::isLeapYear(d.year() + years))
-        target = QDate(d.year() + years, 3, 1);
-    return QDateTime(target, local.time(), Qt::LocalTime);
-}
-
-// The end of a span from a start, minus one second.
-QDateTime SpanEnd(const QDateTime& from, const QString& number, int unit)
-{
-    if (unit == kPeriodYears)
-        return AddCalendar(AddYears(from, int(ListTextId(number))), -1);
-    int64_t seconds = 0;
-    PeriodToSpan(number, unit, nullptr, &seconds);
-    return AddCalendar(from, seconds - 1);
 }
 
 QDateTime ReadMoment(CRegistry& reg, const QString& subkey, const char16_t* name, bool date, const QDateTime& now)
@@ -501,72 +475,24 @@ ValidityRule LoadValidityRule(CRegistry& reg, int32_t policyId)
     return rule;
 }
 
-void ComputeRequestValidity(const ValidityRule& rule, const QDateTime& nowIn, IdReqInterface& req)
+void ComputeRequestValidity(const ValidityRule& rule, const QDateTime& now, IdReqInterface& req)
 {
-    const QDateTime now(nowIn.toLocalTime().date(), nowIn.toLocalTime().time(), Qt::LocalTime);
-    QDateTime keyFrom = now, keyTo = now, certFrom = now, certTo = now;
-    switch (rule.kind) {
-    case ValidityRule::kRelative: {
-        QDateTime from = now;
-        if (rule.offset) {
-            if (rule.offsetUnit >= kPeriodYears && rule.offsetUnit <= kPeriodSeconds) {
-                from = rule.offsetUnit == kPeriodYears ? AddYears(now, int(ListTextId(rule.offsetValue)))
-                                                       : AddCalendar(now, PeriodToSpan(rule.offsetValue, rule.offsetUnit,
-                                                                                       nullptr, nullptr).count());
-            }
-        } else {
-            from = AddCalendar(now, 86400);
-        }
-        if (rule.fullDays)
-            from.setTime(QTime(0, 0, 0));
-        keyFrom = certFrom = from;
-        keyTo = SpanEnd(from, rule.keyValue, rule.keyUnit);
-        certTo = SpanEnd(from, rule.certValue, rule.certUnit);
-        if (rule.fullDays) {
-            keyTo.setTime(QTime(23, 59, 59));
-            certTo.setTime(QTime(23, 59, 59));
-        }
-        break;
+    std::optional<TokenTimeRule> timeRule;
+    if (rule.kind == ValidityRule::kRelative || rule.kind == ValidityRule::kFixed) {
+        TokenTimeRule& r = timeRule.emplace();
+        r.mode = rule.kind;
+        r.shiftFromNow = rule.offset ? 1 : 0;
+        r.shiftValue = rule.offsetValue;
+        r.shiftUnit = rule.offsetUnit;
+        r.certValue = rule.certValue;
+        r.certUnit = rule.certUnit;
+        r.keyValue = rule.keyValue;
+        r.keyUnit = rule.keyUnit;
+        r.fullDays = rule.fullDays ? 1 : 0;
+        r.values = {rule.keyFrom, rule.keyFrom, rule.keyTo, rule.keyTo,
+                    rule.certFrom, rule.certFrom, rule.certTo, rule.certTo};
     }
-    case ValidityRule::kFixed:
-        keyFrom = rule.keyFrom;
-        keyTo = rule.keyTo;
-        certFrom = rule.certFrom;
-        certTo = rule.certTo;
-        break;
-    default:
-        keyTo = AddCalendar(now, req.m_iKeyPeriod);
-        certTo = AddCalendar(now, req.m_iCertPeriod);
-        break;
-    }
-    req.m_keyFromDate = req.m_keyFromTime = keyFrom;
-    req.m_keyToDate = req.m_keyToTime = keyTo;
-    req.m_certFromDate = req.m_certFromTime = certFrom;
-    req.m_certToDate = req.m_certToTime = certTo;
-}
-
-bool NormaliseValidity(IdReqInterface& req)
-{
-    QDateTime* pairs[][2] = {{&req.m_keyFromDate, &req.m_keyFromTime},
-                             {&req.m_keyToDate, &req.m_keyToTime},
-                             {&req.m_certFromDate, &req.m_certFromTime},
-                             {&req.m_certToDate, &req.m_certToTime}};
-    std::optional<QString> texts[4];
-    for (int i = 0; i < 4; ++i) {
-        QDateTime& date = *pairs[i][0];
-        QDateTime& time = *pairs[i][1];
-        texts[i] = LocalBoundToUtcText(date, time);
-        date = QDateTime(date.date(), time.time(), Qt::LocalTime);
-        time = date;
-    }
-    for (const auto& t : texts)
-        if (!t)
-            return false;
-    req.m_strKeyValidFrom = *texts[0];
-    req.m_strKeyValidTo = *texts[1];
-    req.m_strCertValidFrom = *texts[2];
-    req.m_strCertValidTo = *texts[3];
-    return true;
+    ProposeValidity(req, timeRule, now);
 }
 
 } // namespace requests

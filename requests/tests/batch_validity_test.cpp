@@ -5,6 +5,8 @@
 
 #include "requests/BatchValidity.h"
 #include "requests/DlgReqP10PolicyBatch.h"
+#include "requests/DlgReqTokenPolicy.h"
+#include "requests/ReqP10Content.h"
 
 #include "core/DateTime.h"
 #include "core/Registry.h"
@@ -16,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -35,7 +39,7 @@ std::array<QDateTime, 8> Proposed(const std::optional<TokenTimeRule>& rule, int 
     POLICY_P10_BATCH b;
     b.m_iCertPeriod = certPeriod;
     b.m_iKeyPeriod = keyPeriod;
-    requests::ProposeBatchDates(b, rule, kNow);
+    requests::ProposeValidity(b, rule, kNow);
     return requests::BuilderValues(b);
 }
 
@@ -63,6 +67,37 @@ void WriteRule(int policyId, std::initializer_list<std::pair<const char16_t*, QS
 }
 
 } // namespace
+
+// The same stored rule gives the same dates in every wizard: a year is the
+// period's 365 days, also over a 29 February.
+TEST(BatchDates, EveryWizardReadsAStoredRuleAlike)
+{
+    constexpr int kPolicy = 9027;
+    WriteRule(kPolicy, {{u"m_strEdCertValue", "1"}, {u"m_strEdKeyValue", "2"}},
+              {{u"saved", 1}, {u"m_iBtnFRA", TokenTimeRule::kRelative}, {u"m_iBtnFullDay", 1},
+               {u"m_iCbxCertType", kPeriodYears}, {u"m_iCbxKeyType", kPeriodYears}});
+    const QDateTime now(QDate(2027, 2, 28), QTime(10, 0));
+    const QDateTime certTo(QDate(2028, 2, 28), QTime(23, 59, 59)), keyTo(QDate(2029, 2, 27), QTime(23, 59, 59));
+    auto ends = [](const vocabulary::IdReqInterface& b) {
+        return std::pair{QDateTime(b.m_certToDate.date(), b.m_certToTime.time()),
+                         QDateTime(b.m_keyToDate.date(), b.m_keyToTime.time())};
+    };
+    POLICY_P10_BATCH batch;
+    requests::ProposeValidity(batch, requests::LoadTokenTimeRule(kPolicy, now), now);
+    EXPECT_EQ(ends(batch), std::pair(certTo, keyTo)) << "batch wizard";
+
+    vocabulary::IdReqInterface fromFile;
+    CRegistry reg;
+    reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\CDlgReqTokenTime"));
+    requests::ComputeRequestValidity(requests::LoadValidityRule(reg, kPolicy), now, fromFile);
+    EXPECT_EQ(ends(fromFile), std::pair(certTo, keyTo)) << "request-from-file wizard";
+
+    requests::POLICY_TOKEN token;
+    token.m_iPolicyId = kPolicy;
+    requests::ApplyValidityRule(token, now);
+    EXPECT_EQ(ends(token), std::pair(certTo, keyTo)) << "token wizard";
+    reg.DeleteKey(QString::number(kPolicy));
+}
 
 TEST(BatchDates, RulesProposeTheirDates)
 {
@@ -129,7 +164,7 @@ TEST(BatchDates, ValidityTextsSummaryAndTags)
     b.m_keyToDate = b.m_keyToTime = QDateTime(QDate(2027, 1, 13), QTime(23, 59, 59));
     b.m_certFromDate = b.m_certFromTime = QDateTime(QDate(2026, 12, 14), QTime(6, 0, 0));
     b.m_certToDate = b.m_certToTime = QDateTime(QDate(2027, 12, 14), QTime(5, 59, 59));
-    ASSERT_TRUE(requests::SetBatchValidityTexts(b));
+    ASSERT_TRUE(requests::SetUtcValidity(b));
     EXPECT_EQ(b.m_keyFromDate, QDateTime(QDate(2026, 12, 13), QTime(10, 20, 30)));
     EXPECT_EQ(b.m_keyFromTime, b.m_keyFromDate);
     EXPECT_EQ(b.m_strKeyValidFrom, b.m_keyFromDate.toUTC().toString("yyyyMMddHHmmss'Z'"));
@@ -201,6 +236,31 @@ TEST_F(BatchValidityStep, NextHandsOnTheBuilderAndBackShowsTheRecordAgain)
     QCoreApplication::processEvents();
     EXPECT_TRUE(gui::ctrl<QCheckBox>(&dlg, 23011)->isChecked());
     dlg.SetChanged(false);
+    dlg.done(IDCANCEL);
+}
+
+// The loading stages show the wait cursor and a bar that advances after each
+// stage; both are gone when the step is ready.
+TEST_F(BatchValidityStep, TheLoadingStagesShowTheWaitCursorAndTheirProgress)
+{
+    CDlgReqP10PolicyBatch dlg(1, QStringLiteral("Certyfikaty osobiste"), title, doc.get(), nullptr);
+    auto* bar = dlg.findChild<QProgressBar*>(QStringLiteral("loadingProgress"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<int> steps;
+    bool waiting = true, shown = true;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        steps.push_back(value);
+        waiting = waiting && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        shown = shown && bar->isVisibleTo(&dlg);
+    });
+    dlg.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(bar->maximum(), 4);
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(bar->isVisibleTo(&dlg));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     dlg.done(IDCANCEL);
 }
 

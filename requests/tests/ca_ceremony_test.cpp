@@ -296,7 +296,7 @@ TEST_F(CaCeremonies, ASubCaIsRequestedImportedAndRecertified)
     const std::string subCert = Last("SELECT object FROM ca_records WHERE function = 'CACertImport'");
     ASSERT_FALSE(subCert.empty());
 
-    // Its recertification (PEM), and a request with its key (cancelled once, then kept).
+    // Its recertification (PEM), and a request with its key (not written, cancelled, then kept).
     ShownList certs(*doc, kCaCertList);
     ASSERT_TRUE(certs.Select(std::stoi(subCert)));
     const std::string again = scratch("ca_recert.der");
@@ -309,8 +309,11 @@ TEST_F(CaCeremonies, ASubCaIsRequestedImportedAndRecertified)
     ASSERT_EQ(testpki::Openssl({"req", "-inform", "DER", "-in", again, "-verify", "-noout", "-text"}, &text), 0);
     EXPECT_NE(text.find("ecdsa-with-SHA384"), std::string::npos) << text;
     const std::string current = scratch("cacert_p10.pem");
+    // A place that cannot be written is said, and another one asked for.
     script.Dialog(QStringLiteral("CDlgReqSubcaRecert"),
                   Accept("ca_request_current_key", [](QDialog& d) { ChooseData(d, 22793, kSha256); }))
+        .SaveFile(QString::fromStdString(scratch("missing") + "/cacert_p10.pem"))
+        .MessageBox(IDOK, GetResString(IDS_P10_NOT_SAVED), MB_OK | MB_ICONERROR)
         .SaveFile(std::nullopt)
         .MessageBox(IDYES, GetResString(IDS_CA_REQUEST_NOT_KEPT), MB_YESNO | MB_ICONWARNING)
         .SaveFile(QString::fromStdString(current))

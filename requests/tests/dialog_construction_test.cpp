@@ -3,6 +3,12 @@
 // and gives the dialog its class name, its form's caption and its big icon.
 #include "DialogTable.h"
 
+#include "core/ResString.h"
+#include "gui/Language.h"
+#include "gui_test/StaticTexts.h"
+
+#include <iostream>
+
 #include "administration/AccountSheet.h"
 #include "administration/CaDialogs.h"
 #include "administration/DlgAccountToken.h"
@@ -45,21 +51,33 @@ namespace {
 
 using dialog_table::Row;
 
-class DialogConstructionTest : public sessiontest::OpenSessionTest {};
+class DialogConstructionTest : public sessiontest::OpenSessionTest {
+protected:
+    void SetUp() override
+    {
+        sessiontest::OpenSessionTest::SetUp();
+        ASSERT_TRUE(doc);
+        // Records the commands borrow to a dialog, made before any count starts.
+        external = std::make_unique<CUlvClient>(*doc, doc->GetVSpaceID(), 0, 0);
+        profile = std::make_shared<const CClientProfile>(*doc);
+    }
+    std::vector<Row> Rows();
 
-TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
+    std::unique_ptr<CUlvClient> external;
+    std::shared_ptr<const CClientProfile> profile;
+};
+
+std::vector<Row> DialogConstructionTest::Rows()
 {
-    ASSERT_TRUE(doc);
     using namespace administration;
     using namespace policies;
-    const int id = 1;
-    // Records the commands borrow to a dialog, made before any count starts.
-    CUlvClient external(*doc, doc->GetVSpaceID(), 0, 0);
-    auto profile = std::make_shared<const CClientProfile>(*doc);
-    const QString text = QStringLiteral("Tekst");
+    static const int id = 1;
+    static const QString text = QStringLiteral("Tekst");
+    CUlvClient& external = *this->external;
+    std::shared_ptr<const CClientProfile>& profile = this->profile;
 
 #define DLG(T, ...) DIALOG_TABLE_MAKE(T, __VA_ARGS__)
-    const std::vector<Row> rows = {
+    return {
         // Accounts, groups, registration points and spaces.
         {"CDlgAccountToken", "Numer wizualny tokenu", 733, DLG(CDlgAccountToken, d, v)},
         {"CDlgPermAcc", "Potwierdzenie trwałego zablokowania konta", 721, DLG(CDlgPermAcc, id, d, v)},
@@ -210,8 +228,35 @@ TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
         {"CDlgProfileName", "Nazwa profilu wyszukiwania", 721, DLG(lists::CDlgProfileName, v)},
     };
 #undef DLG
+}
 
-    dialog_table::CheckQuietConstruction(rows, doc.get(), *server);
+TEST_F(DialogConstructionTest, ListCommandDialogsAreBuiltQuietly)
+{
+    dialog_table::CheckQuietConstruction(Rows(), doc.get(), *server);
+}
+
+// In English no dialog's own texts keep a Polish letter. The request and
+// session dialogs are held to it; what the others keep is listed in the
+// output for their folders.
+TEST_F(DialogConstructionTest, EnglishDialogsHaveNoPolishTexts)
+{
+    ASSERT_TRUE(gui::SetUiLanguage(kLangEnglish));
+    QStringList found, elsewhere;
+    for (const Row& row : Rows()) {
+        QWidget view;
+        std::unique_ptr<QWidget> dlg = row.make(doc.get(), &view);
+        ASSERT_TRUE(dlg) << row.name;
+        const QString name = QString::fromLatin1(row.name);
+        const bool held = name.startsWith(u"CDlgReq") || name == u"CDlgRequestClient" || name == u"CDlgCode";
+        for (const QString& text : gui_test::PolishOwnTexts(*dlg))
+            (held ? found : elsewhere) << name + QStringLiteral(" | ") + text;
+    }
+    gui::SetUiLanguage(kLangPolish);
+    found.removeDuplicates();
+    elsewhere.removeDuplicates();
+    for (const QString& line : elsewhere)
+        std::cout << "Polish in English: " << line.toStdString() << '\n';
+    EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tarnel_paths.h"
 
 #include "editors/DlgInputRole.h"
+#include "requests/BatchValidity.h"
 #include "requests/DlgReqP10Main.h"
 #include "requests/DlgReqP10Policy.h"
 #include "requests/ReqP10Content.h"
@@ -34,9 +35,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <ctime>
@@ -65,18 +69,23 @@ const std::string kSubjectProfile =
     "</subject>";
 const std::string kAltNames =
     "<subjectAltName critical=\"0\"><generalName type=\"rfc822Name\" required=\"%1\" editable=\"1\" hide=\"0\" "
-    "label=\"E-mail\"><rfc822Name></rfc822Name></generalName></subjectAltName>";
+    "label=\"E-mail\"><rfc822Name></rfc822Name></generalName>%2</subjectAltName>";
+// An optional DNS name after the e-mail.
+const std::string kDnsName =
+    "<generalName type=\"dNSName\" required=\"0\" editable=\"1\" hide=\"0\" label=\"Host\"><dNSName></dNSName>"
+    "</generalName>";
 
 using policy_data::ReadAll;
 using policy_data::SubjectProfileData;
 
 // The demo personal profile with the tests' subject and names.
-std::string TestProfile(bool emailRequired)
+std::string TestProfile(bool emailRequired, bool dnsName = false)
 {
     const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
     std::string profile = ReadAll((source / "profiles/personal.xml").string());
     std::string names = kAltNames;
     names.replace(names.find("%1"), 2, emailRequired ? "1" : "0");
+    names.replace(names.find("%2"), 2, dnsName ? kDnsName : std::string());
     profile.insert(profile.find("<certificateExtensions>") + std::string("<certificateExtensions>").size(), names);
     profile.insert(profile.find("<certificateExtensions>"), kSubjectProfile);
     return profile;
@@ -95,10 +104,11 @@ std::string MakeRequest(testpki::Scratch& scratch, const std::string& name, cons
     return out;
 }
 
-void LoadTestProfile(IdReqInterface& req, vocabulary::CRovXmlCertPolicy& store, bool emailRequired)
+void LoadTestProfile(IdReqInterface& req, vocabulary::CRovXmlCertPolicy& store, bool emailRequired,
+                     bool dnsName = false)
 {
     req.m_iPolicyId = 1;
-    EXPECT_TRUE(req.LoadPolicyProfile(store, QString::fromStdString(TestProfile(emailRequired)), {}))
+    EXPECT_TRUE(req.LoadPolicyProfile(store, QString::fromStdString(TestProfile(emailRequired, dnsName)), {}))
         << req.GetLastError().toStdString();
 }
 
@@ -113,6 +123,10 @@ TEST(ReqP10Match, RequestsMadeByOpensslAgainstTheProfile)
 {
     vocabulary::LoadTypeTables();
     testpki::Scratch scratch;
+    // openssl's strings as PrintableString where the value allows, else UTF-8.
+    const std::string printable = scratch("printable.cnf");
+    const std::string conf = "[req]\ndistinguished_name = dn\nstring_mask = MASK:0x2002\n[dn]\n";
+    testpki::WriteBytes(printable, testpki::Bytes(conf.begin(), conf.end()));
     const struct Case {
         const char* what;
         std::string subject;
@@ -120,6 +134,7 @@ TEST(ReqP10Match, RequestsMadeByOpensslAgainstTheProfile)
         bool emailRequired;
         bool fits;
         uint32_t reason;  // 0: the reason stays the counting text
+        bool dnsName = false;  // an optional DNS name follows the e-mail
     } cases[] = {
         {"country and name, optional organisation missing", "/C=PL/CN=Jan Kowalski",
          {"-addext", "subjectAltName=email:jan@example.pl"}, false, true, 0},
@@ -130,6 +145,16 @@ TEST(ReqP10Match, RequestsMadeByOpensslAgainstTheProfile)
         {"a DNS name where an e-mail is required", "/C=PL/CN=Jan", {"-addext", "subjectAltName=DNS:jan.example.pl"},
          true, false, 0},
         {"too many subject attributes", "/C=PL/O=Firma/OU=Dział/CN=Jan", {}, false, false, IDS_P10_SUBJECT_TOO_MANY},
+        // The string type counts: a PrintableString organisation is no UTF-8 one.
+        {"a PrintableString where UTF-8 is asked", "/C=PL/O=Firma/CN=Łucja Kowalska",
+         {"-utf8", "-config", printable}, false, false, 0},
+        {"UTF-8 strings as asked", "/C=PL/O=Firma Łódź/CN=Łucja Kowalska", {"-utf8", "-config", printable}, false,
+         true, 0},
+        // A required name is never passed over for a later optional one.
+        {"only the optional DNS name after a required e-mail", "/C=PL/CN=Jan",
+         {"-addext", "subjectAltName=DNS:jan.example.pl"}, true, false, 0, true},
+        {"the required e-mail and the optional DNS name", "/C=PL/CN=Jan",
+         {"-addext", "subjectAltName=email:jan@example.pl,DNS:jan.example.pl"}, true, true, 0, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -138,7 +163,7 @@ TEST(ReqP10Match, RequestsMadeByOpensslAgainstTheProfile)
         ASSERT_FALSE(path.empty());
         vocabulary::CRovXmlCertPolicy store;
         IdReqInterface req;
-        LoadTestProfile(req, store, c.emailRequired);
+        LoadTestProfile(req, store, c.emailRequired, c.dnsName);
         QString reason;
         EXPECT_EQ(MatchP10Request(QString::fromStdString(path), req, reason), c.fits) << reason.toStdString();
         if (c.reason) {
@@ -235,13 +260,14 @@ TEST(ReqP10Validity, DefaultsOfTheRules)
         {"from tomorrow at this time", relative("30", 3, "60", 3, false), Local(2026, 5, 10, 9, 15), 0, 0,
          Local(2026, 5, 11, 9, 15), Local(2026, 6, 10, 9, 14, 59), Local(2026, 5, 11, 9, 15),
          Local(2026, 7, 10, 9, 14, 59)},
+        // Two years are 730 days: over 29 February 2028 they end a day before the date.
         {"whole days, one year", relative("1", 0, "2", 0, true), Local(2026, 5, 10, 9, 15), 0, 0,
-         Local(2026, 5, 11), Local(2027, 5, 10, 23, 59, 59), Local(2026, 5, 11), Local(2028, 5, 10, 23, 59, 59)},
-        // A year over a 29 February keeps the same date a year on.
+         Local(2026, 5, 11), Local(2027, 5, 10, 23, 59, 59), Local(2026, 5, 11), Local(2028, 5, 9, 23, 59, 59)},
+        // A year is 365 days, four years 1461, also over a 29 February.
         {"a year that holds a leap day", relative("1", 0, "1", 0, true), Local(2027, 2, 28, 10), 0, 0,
-         Local(2027, 3, 1), Local(2028, 2, 29, 23, 59, 59), Local(2027, 3, 1), Local(2028, 2, 29, 23, 59, 59)},
+         Local(2027, 3, 1), Local(2028, 2, 28, 23, 59, 59), Local(2027, 3, 1), Local(2028, 2, 28, 23, 59, 59)},
         {"a year from the leap day", relative("1", 0, "4", 0, true), Local(2028, 2, 28, 10), 0, 0,
-         Local(2028, 2, 29), Local(2029, 2, 28, 23, 59, 59), Local(2028, 2, 29), Local(2032, 2, 28, 23, 59, 59)},
+         Local(2028, 2, 29), Local(2029, 2, 27, 23, 59, 59), Local(2028, 2, 29), Local(2032, 2, 28, 23, 59, 59)},
         {"months of 30 days", relative("5", 1, "5", 1, true), Local(2026, 1, 9, 10), 0, 0, Local(2026, 1, 10),
          Local(2026, 6, 8, 23, 59, 59), Local(2026, 1, 10), Local(2026, 6, 8, 23, 59, 59)},
         {"an offset of a week", offsetWeek, Local(2026, 5, 10, 9, 15), 0, 0, Local(2026, 5, 17, 9, 15),
@@ -276,7 +302,7 @@ TEST(ReqP10Validity, TheWireTextsAreUtc)
     req.m_keyToDate = req.m_keyToTime = Local(2026, 12, 31, 23, 59, 59);
     req.m_certFromDate = req.m_certFromTime = Local(2026, 6, 1, 0, 0, 0);
     req.m_certToDate = req.m_certToTime = Local(2027, 1, 1, 1, 0, 0);
-    ASSERT_TRUE(NormaliseValidity(req));
+    ASSERT_TRUE(SetUtcValidity(req));
     EXPECT_EQ(req.m_strKeyValidFrom, QStringLiteral("20260601123000Z"));
     EXPECT_EQ(req.m_strKeyValidTo, QStringLiteral("20261231215959Z"));
     EXPECT_EQ(req.m_strCertValidFrom, QStringLiteral("20260531220000Z"));
@@ -295,7 +321,7 @@ TEST(ReqP10Validity, ASpringGapMomentKeepsTheTexts)
     req.m_certToDate = req.m_certToTime = Local(2026, 5, 1, 10);
     req.m_certFromDate = Local(2026, 3, 29, 0);
     req.m_certFromTime = QDateTime(QDate(2026, 1, 1), QTime(2, 30), Qt::LocalTime);
-    EXPECT_FALSE(NormaliseValidity(req));
+    EXPECT_FALSE(SetUtcValidity(req));
     EXPECT_EQ(req.m_strCertValidFrom, QStringLiteral("kept"));
 }
 
@@ -550,6 +576,64 @@ TEST_F(ReqP10Dialogs, ContentWithoutItsSubscriberIsNeverAccepted)
     script.CheckDone();
     EXPECT_FALSE(dlg.IsContentLoaded());
     EXPECT_FALSE(Ctrl<QPushButton>(dlg, IDOK)->isEnabled()) << "a request without its subject content";
+}
+
+// The loading stages show the wait cursor and a bar in the status bar, three
+// steps for the list, then four for the content; a load that stops early
+// takes both away too.
+TEST_F(ReqP10Dialogs, TheLoadingStagesShowTheWaitCursorAndTheirProgress)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    script.MessageBox(IDOK, GetResString(IDS_CLIENT_LOAD_FAILED_DOT), MB_OK | MB_ICONERROR);
+    CDlgReqP10Policy dlg(1, false, nullptr, 1, QString(), QString(), doc.get());
+    auto* bar = dlg.findChild<QProgressBar*>(QStringLiteral("loadingProgress"));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::pair<int, int>> steps;  // value, maximum
+    bool waiting = true, shown = true;
+    QObject::connect(bar, &QProgressBar::valueChanged, [&](int value) {
+        steps.emplace_back(value, bar->maximum());
+        waiting = waiting && QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        shown = shown && bar->isVisibleTo(&dlg);
+    });
+    dlg.show();
+    QCoreApplication::processEvents();
+    script.CheckDone();
+    // Stopped at the subscriber: the list, the publication, the periods.
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {0, 4}, {1, 4}, {2, 4}}));
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(bar->isVisibleTo(&dlg));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A path typed into the file field, completed by the field, loads the
+// request when Enter is pressed or the field is left.
+TEST_F(ReqP10Dialogs, ATypedPathLoadsTheRequest)
+{
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    const std::string path = MakeRequest(scratch, "typed", "/C=PL/CN=Jan Kowalski");
+    ASSERT_FALSE(path.empty());
+    const QString full = QString::fromStdString(path);
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "left");
+        CDlgReqP10Main dlg(true, client.get(), 1, doc.get(), false, false);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        auto* file = Ctrl<NewGui_FilenameEdit>(dlg, 22535);
+        auto* tree = Ctrl<QTreeWidget>(dlg, 21180);
+        file->setFocus();
+        QTest::keyClicks(file, full.left(full.size() - 2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->text() == full; }, 30000)) << file->text().toStdString();
+        if (enter)
+            QTest::keyClick(file, Qt::Key_Return);
+        else
+            Ctrl<QLineEdit>(dlg, 22322)->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() > 0; }, 30000));
+        EXPECT_EQ(file->GetPathName(), full);
+        EXPECT_TRUE(dlg.isVisible()) << "Enter does not advance";
+        dlg.SetShowValidationMessages(false);
+        dlg.done(IDCANCEL);
+    }
 }
 
 TEST_F(ReqP10Dialogs, AnAccountWithoutPoliciesEndsTheStep)

@@ -6,6 +6,7 @@
 #include "DialogKit.h"
 #include "TokenPolicyData.h"
 
+#include "requests/BatchValidity.h"
 #include "requests/DlgReqToken.h"
 #include "requests/DlgReqTokenPolicy.h"
 #include "requests/DlgReqTokenTime.h"
@@ -427,11 +428,11 @@ TEST(TokenValidity, AMomentWithoutUtcFormFailsAndChangesNoText)
     for (QDateTime* t : {&b.m_keyFromDate, &b.m_keyFromTime, &b.m_keyToDate, &b.m_keyToTime, &b.m_certFromDate,
                          &b.m_certFromTime, &b.m_certToDate, &b.m_certToTime})
         *t = now;
-    ASSERT_TRUE(requests::PrepareValidity(b));
+    ASSERT_TRUE(requests::SetUtcValidity(b));
     EXPECT_EQ(b.m_strKeyValidFrom, now.toUTC().toString("yyyyMMddHHmmss") + "Z");
     b.m_certToDate = QDateTime();
     b.m_strCertValidTo = QStringLiteral("kept");
-    EXPECT_FALSE(requests::PrepareValidity(b));
+    EXPECT_FALSE(requests::SetUtcValidity(b));
     EXPECT_EQ(b.m_strCertValidTo, u"kept");
 }
 

@@ -55,7 +55,9 @@ QString CRovHashTemplate<Fetch>::Get(IBrixDocument& doc, const int& id)
               reinterpret_cast<char16_t**>(out.GetDataRef())) != 0)
         return {};
     QString hash = TextOf(out);
-    m_map.Store(id, hash);
+    // An empty answer may be passing: asked again next time.
+    if (!hash.isEmpty())
+        m_map.Store(id, hash);
     return hash;
 }
 
@@ -85,7 +87,8 @@ QString CRovCacheCertHash::Get(IBrixDocument& doc, int& id, bool edition)
                              reinterpret_cast<char16_t**>(hash.GetDataRef())) != 0)
             return {};
         QString text = TextOf(hash);
-        m_certs.Store(id, text);
+        if (!text.isEmpty())
+            m_certs.Store(id, text);
         return text;
     }
     CDynBuff certId;
@@ -98,7 +101,8 @@ QString CRovCacheCertHash::Get(IBrixDocument& doc, int& id, bool edition)
     id = ListTextId(ListTextView(certId));
     // Kept under the entry asked for, with the certificate it names: another
     // certificate whose identifier equals an entry's never answers for it.
-    m_editions.Store(entry, {text, id});
+    if (!text.isEmpty())
+        m_editions.Store(entry, {text, id});
     return text;
 }
 

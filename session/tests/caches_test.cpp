@@ -5,6 +5,8 @@
 
 #include "remote_gateway/CatalogueGateway.h"
 
+#include <functional>
+
 using namespace sessiontest;
 
 namespace {
@@ -147,4 +149,41 @@ TEST_F(Caches, AHashCacheHoldsAThousandAndOneBeforeTheNextMissEmptiesIt)
     EXPECT_EQ(certs.Get(*doc, id, false), QStringLiteral("ff"));
     EXPECT_EQ(certs.Size(true), 0u);
     EXPECT_EQ(certs.Size(false), 1u);
+}
+
+// An empty hash is no answer to keep: the next call asks the server again.
+TEST_F(Caches, AnEmptyHashIsAskedForAgain)
+{
+    int answers = 0;
+    auto answer = [&answers](std::string in) { return ++answers == 1 ? std::string() : "h" + in; };
+    remote_gateway::On<brixfn::GetCaCertHash>(*server->gw, [&](const gateway::Call&, std::string in) {
+        return remote_gateway::Reply<brixfn::GetCaCertHash>{0, {answer(in)}};
+    });
+    remote_gateway::On<brixfn::GetCrlHash>(*server->gw, [&](const gateway::Call&, std::string in) {
+        return remote_gateway::Reply<brixfn::GetCrlHash>{0, {answer(in)}};
+    });
+    remote_gateway::On<brixfn::GetCertHash>(*server->gw, [&](const gateway::Call&, std::string in) {
+        return remote_gateway::Reply<brixfn::GetCertHash>{0, {answer(in)}};
+    });
+    remote_gateway::On<brixfn::GetTokenEditionCertHash>(*server->gw, [&](const gateway::Call&, std::string in) {
+        return remote_gateway::Reply<brixfn::GetTokenEditionCertHash>{0, {answer(in), "8\x1F"}};
+    });
+    struct Row {
+        const char* name;
+        std::function<QString()> get;
+    };
+    CRovCaches& c = doc->Caches();
+    const std::vector<Row> rows = {
+        {"CA certificate", [&] { return c.caCertHash.Get(*doc, 3); }},
+        {"CRL", [&] { return c.crlHash.Get(*doc, 3); }},
+        {"certificate", [&] { int id = 3; return c.certHash.Get(*doc, id, false); }},
+        {"edition", [&] { int id = 3; return c.certHash.Get(*doc, id, true); }},
+    };
+    for (const Row& row : rows) {
+        answers = 0;
+        EXPECT_EQ(row.get(), QString()) << row.name;
+        EXPECT_EQ(row.get(), QStringLiteral("h3")) << row.name;
+        EXPECT_EQ(row.get(), QStringLiteral("h3")) << row.name;
+        EXPECT_EQ(answers, 2) << row.name << ": a real answer is kept";
+    }
 }

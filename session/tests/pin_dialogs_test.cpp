@@ -1,6 +1,7 @@
 // The token PIN and PKCS#12 password dialogs.
 #include "SessionFixture.h"
 
+#include "session/DlgLoginMethod.h"
 #include "session/DlgPin.h"
 #include "session/DlgPinP12.h"
 
@@ -8,6 +9,7 @@
 #include "gui/Controls.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
+#include "gui_test/StaticTexts.h"
 #include "resources/string_ids.h"
 
 #include <QAccessible>
@@ -173,19 +175,34 @@ TEST(PinDialogs, ShotsInPolishAndEnglish)
         const char* suffix = lang == kLangPolish ? "pl" : "en";
         gui_test::Script script;
         QString title, cue;
+        // The English login prompts keep no Polish letter in their own texts.
+        QStringList polish;
+        auto own = [&](QDialog& d) {
+            if (lang == kLangEnglish)
+                polish << gui_test::PolishOwnTexts(d);
+        };
         script.Dialog(QStringLiteral("CDlgPin"), [&](QDialog& d) {
             title = d.windowTitle();
             cue = d.findChild<QLineEdit*>()->placeholderText();
             gui_test::SaveShot(d.grab(), (std::string("session-pin-") + suffix).c_str());
+            own(d);
             return 2;
         });
         script.Dialog(QStringLiteral("CDlgPinP12"), [&](QDialog& d) {
             gui_test::SaveShot(d.grab(), (std::string("session-pin-p12-") + suffix).c_str());
+            own(d);
             return 2;
+        });
+        script.Dialog(QStringLiteral("CDlgLoginMethod"), [&](QDialog& d) {
+            gui_test::SaveShot(d.grab(), (std::string("session-login-method-") + suffix).c_str());
+            own(d);
+            return CDlgLoginMethod::kCancel;
         });
         CDlgPin(nullptr, SomeToken(), 1).DoModal();
         CDlgPinP12(nullptr, 1).DoModal();
+        CDlgLoginMethod(nullptr, true, true).DoModal();
         script.Verify();
+        EXPECT_TRUE(polish.isEmpty()) << polish.join(u'\n').toStdString();
         EXPECT_EQ(title, lang == kLangPolish ? QStringLiteral("Wprowadź PIN do karty")
                                              : QStringLiteral("Enter the card PIN"));
         EXPECT_EQ(cue, lang == kLangPolish ? QStringLiteral("Wpisz PIN") : QStringLiteral("Enter the PIN"));

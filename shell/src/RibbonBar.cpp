@@ -4,6 +4,7 @@
 #include "gui/Icons.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -58,12 +59,22 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    // A push button to the keyboard and to assistive technology, whatever
+    // its command's check state: pressing it runs the command. A checked
+    // command is drawn pressed.
+    void actionEvent(QActionEvent* event) override
+    {
+        QToolButton::actionEvent(event);
+        setCheckable(false);
+    }
     void paintEvent(QPaintEvent*) override
     {
         QStylePainter painter(this);
         QStyleOptionToolButton opt;
         initStyleOption(&opt);
         opt.text = TwoLines(opt.text);
+        if (defaultAction() && defaultAction()->isChecked())
+            opt.state |= QStyle::State_On;
         painter.drawComplexControl(QStyle::CC_ToolButton, opt);
     }
 };
@@ -337,6 +348,7 @@ QToolButton* CRibbonPanel::AddButton(int id, const QString& text, int iconId)
         if (action->icon().isNull())
             action->setIcon(iconId != 0 ? gui::TarnelIcon(iconId) : gui::CommandIcon(id));
         button->setDefaultAction(action);
+        button->setCheckable(false);
     } else {
         button->setText(text);
         if (iconId != 0)

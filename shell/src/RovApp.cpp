@@ -287,7 +287,7 @@ bool CRovApp::FindDefaultProfile()
         Log(QStringLiteral("no connection profile"));
         if (AfxMessageBox(IDS_NO_SERVER_CONFIGURATION, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
-        const QString created = m_profileSheet ? m_profileSheet(m_frame.get()) : QString();
+        const QString created = m_profileSheet ? m_profileSheet(m_frame.get(), QString()) : QString();
         if (m_frame)
             m_frame->ReloadConnectionItems();
         profile = GetDefaultConfiguration(false);
@@ -358,8 +358,10 @@ bool CRovApp::InitInstance()
             ReloadStatusLines(*doc);
     };
     app.connectionOptions = [this] {
-        if (m_profileSheet)
-            m_profileSheet(m_frame.get());
+        if (!m_profileSheet)
+            return;
+        const Session* s = ActiveSession();
+        m_profileSheet(m_frame.get(), s && s->doc ? s->doc->GetPathName() : QString());
     };
     app.about = [this] {
         CRovAbout about(QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelVersion() +

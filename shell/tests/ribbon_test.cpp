@@ -5,7 +5,9 @@
 #include "gui/Icons.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
+#include "gui_test/StaticTexts.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -128,6 +130,43 @@ TEST_F(RibbonFixture, ButtonsRouteTheirCommands)
     EXPECT_EQ(ran, std::vector<int>{1051});
     // The security officer's lists have no ribbon button.
     EXPECT_EQ(ribbon.Panel(kCategorySecOff, 0)->ElementCount(), 1);
+}
+
+// Assistive technology presses a ribbon button as AT-SPI does, through the
+// accessible action interface: the command runs, and the button is a push
+// button, also for a command whose update marks it checked.
+TEST_F(RibbonFixture, AButtonPressedThroughAccessibilityRunsItsCommand)
+{
+    gui::CCmdTarget frame;
+    std::vector<int> ran;
+    frame.OnCommandRange(1000, 2500, [&](int id) { ran.push_back(id); });
+    frame.OnUpdateRange(1000, 2500, [](gui::CCmdUI& ui) {
+        ui.Enable(true);
+        ui.SetCheck(ui.m_nID == 1051 ? 1 : 0);
+    });
+    router.SetLink(gui::CommandRouter::MainFrame, &frame);
+    router.UpdateAll();
+    roles.ShowOperRibbon(0x2005);
+    ribbon.ActivateCategory(kCategoryOper);
+    ribbon.show();
+    QAccessible::setActive(true);
+    for (const int id : {1051, 1053}) {
+        SCOPED_TRACE(id);
+        QToolButton* button = ribbon.Panel(kCategoryOper, 0)->FindButton(id);
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::PushButton);
+        QAccessibleActionInterface* actions = face->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            << actions->actionNames().join(u", ").toStdString();
+        ran.clear();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.empty(); }, 30000));
+        EXPECT_EQ(ran, std::vector<int>{id});
+        EXPECT_FALSE(button->isCheckable());
+    }
 }
 
 TEST_F(RibbonFixture, EveryListKindShowsItsContextCategory)
@@ -276,6 +315,9 @@ TEST(RibbonLanguage, TheEnglishRibbonSpeaksEnglish)
     CRibbonBar ribbon{router};
     BuildRibbon(ribbon);
     gui::SetUiLanguage(kLangPolish);
+    // No own text of any category, panel or button stays Polish.
+    const QStringList polish = gui_test::PolishOwnTexts(ribbon);
+    EXPECT_TRUE(polish.isEmpty()) << polish.join(u'\n').toStdString();
     EXPECT_EQ(ribbon.CategoryCaption(kCategoryMain), "Home");
     EXPECT_EQ(ribbon.CategoryCaption(ribbon.ContextCategory(2001)), "Subscribers");
     EXPECT_EQ(ribbon.Panel(ribbon.ContextCategory(2001), 0)->Caption(), "Subscriber");

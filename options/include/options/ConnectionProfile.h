@@ -6,6 +6,7 @@
 
 #include "session/ProfileReader.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -20,16 +21,20 @@ namespace options {
 inline constexpr uint32_t kDefaultPort = session::kDefaultProfilePort;
 inline constexpr uint32_t kDefaultTimeout = session::kDefaultProfileTimeout;
 
-// Login methods offered on the server page, in this order.
+// Login methods offered on the server page, in this order: the text is the
+// string-table text textId, or, without one, text in the translations.
 struct LoginMethod {
     uint32_t value;
-    const char16_t* text;
+    uint32_t textId;
+    const char* text;
 };
-inline constexpr LoginMethod kLoginMethods[] = {{1, u"Karta"},
-                                                {2, u"Pliki klucza i certyfikatu"},
-                                                {3, u"PKCS#12"},
-                                                {10, u"Ostatnio używana"},
-                                                {11, u"Wybieraj metodę logowania"}};
+inline constexpr LoginMethod kLoginMethods[] = {
+    {1, 32621, nullptr},
+    {2, 0, QT_TRANSLATE_NOOP("ConnectionProfile", "Pliki klucza i certyfikatu")},
+    {3, 32622, nullptr},
+    {10, 32623, nullptr},
+    {11, 32624, nullptr}};
+QString LoginMethodText(const LoginMethod& method);
 // Key and certificate files: neither the card nor the PKCS#12 file is used.
 inline constexpr uint32_t kLoginKeyFiles = 2;
 
@@ -117,6 +122,10 @@ public:
     // takes it; the error names the field and carries its message.
     static std::optional<ProfileError> CheckHost(const QString& host);
     static std::optional<ProfileError> ParseNumber(ProfileField field, const QString& text, uint32_t& value);
+    // A login method the server page offers; 0 is none chosen.
+    static std::optional<ProfileError> CheckLoginMethod(uint32_t method);
+    // The PKCS#12 page's check.
+    static std::optional<ProfileError> CheckP12(const P12Values& p12);
     // The card page's checks (with card login allowed).
     static std::optional<ProfileError> CheckToken(const TokenValues& token);
     // Every check of the four pages, in page order, before anything is written.

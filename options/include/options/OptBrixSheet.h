@@ -58,6 +58,8 @@ public:
     bool MakeDefault() const;
     // The name box from the profiles of both roots.
     void ListProfiles();
+    // Selects the listed profile of that name and shows it; false when none is listed.
+    bool SelectProfile(const QString& name);
 
     QWidget* FieldControl(ProfileField field) const override;
 
@@ -156,8 +158,9 @@ private:
     QString m_saved;
 };
 
-// Runs the sheet for a new profile: the name of the profile saved with OK,
-// or the empty text when the operator cancelled.
-QString CreateConnectionProfile(QWidget* parent);
+// Runs the sheet, on the profile current when one is named (the profile in
+// use): the name of the profile saved with OK, or the empty text when the
+// operator cancelled.
+QString CreateConnectionProfile(QWidget* parent, const QString& current = QString());
 
 }  // namespace options

@@ -146,6 +146,8 @@ public:
 
 protected:
     void accept() override;
+    // The first entry is a group: the sheet opens on the group's first page.
+    void showEvent(QShowEvent* event) override;
 
 private:
     CRovOption& m_options;

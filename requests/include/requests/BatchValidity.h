@@ -1,6 +1,6 @@
-// The validity and publication of the requests of a batch issue: the dates
-// proposed from the policy's validity rule, the UTC bounds, the summary and
-// the printout tags.
+// The validity of requested certificates: the dates proposed from the
+// policy's validity rule and the UTC bounds; for a batch issue also the
+// summary and the printout tags.
 #pragma once
 
 #include "vocabulary/IdReqInterface.h"
@@ -48,13 +48,15 @@ void SetBuilderValues(vocabulary::IdReqInterface& builder, const std::array<QDat
 std::optional<TokenTimeRule> LoadTokenTimeRule(int policyId, const QDateTime& now);
 
 // Sets the builder's eight date-time values from the rule (none: the full
-// periods of the policy from now).
-void ProposeBatchDates(vocabulary::IdReqInterface& builder, const std::optional<TokenTimeRule>& rule,
+// periods of the policy from now); every wizard proposes its dates here.
+// Spans are the periods' fixed lengths (a year of 365 days plus a day per
+// four), moving the wall clock whatever the clock change.
+void ProposeValidity(vocabulary::IdReqInterface& builder, const std::optional<TokenTimeRule>& rule,
                        const QDateTime& now);
 
-// Joins each date with its time and sets the four UTC validity texts; false,
-// the texts unchanged, when a bound is no valid local time.
-bool SetBatchValidityTexts(vocabulary::IdReqInterface& builder);
+// Sets the four UTC validity texts and joins each date with its time; false,
+// nothing changed, when a bound is no valid local time.
+bool SetUtcValidity(vocabulary::IdReqInterface& builder);
 
 // The RTF summary of the batch's validity and consent (values escaped).
 QString BatchValiditySummary(const vocabulary::IdReqInterface& builder);

@@ -20,6 +20,7 @@ class CRovDoc;
 class CUlvClient;
 class CSortedListCtrl;
 class NewGui_StatusBar;
+class QProgressBar;
 struct ListEditResult;
 class QModelIndex;
 
@@ -28,6 +29,8 @@ class DlgReqP10Policy;
 }
 
 namespace requests {
+
+class LoadingStages;
 
 class CDlgReqP10Policy : public CRovDialog, public CRovDlgListInterface {
     Q_OBJECT
@@ -70,7 +73,7 @@ protected:
 private:
     CSortedListCtrl* List() const;
     bool SetUpList();
-    bool LoadContent();
+    bool LoadContent(LoadingStages& stages);
     void FillList();
     void ShowDates();
     void ShowRuleState();
@@ -90,6 +93,7 @@ private:
 
     std::unique_ptr<Ui::DlgReqP10Policy> m_ui;
     NewGui_StatusBar* m_status = nullptr;
+    QProgressBar* m_loadingBar = nullptr;
     int m_mode;
     bool m_fromRequest;
     CUlvClient* m_client;

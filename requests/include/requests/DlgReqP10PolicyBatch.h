@@ -15,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 
 namespace Ui {
 class DlgReqP10PolicyBatch;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<POLICY_P10_BATCH> m_builder;
     bool m_ready = false;
     QLabel* m_pane = nullptr;
+    QProgressBar* m_loadingBar = nullptr;
 };
 
 } // namespace requests

@@ -43,10 +43,6 @@ public:
     ~POLICY_TOKEN() override = default;
 };
 
-// Writes the builder's four validity texts (UTC) from its local moments, each
-// the date of its date value with the time of its time value, which both then
-// hold. False, changing no text, when a moment has no UTC form.
-bool PrepareValidity(vocabulary::IdReqInterface& builder);
 // Whether the certificate's validity lies within the key's.
 bool CertWithinKey(const vocabulary::IdReqInterface& builder);
 // Sets the builder's eight moments by the validity rule stored for its

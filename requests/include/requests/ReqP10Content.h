@@ -63,14 +63,7 @@ struct ValidityRule {
 ValidityRule LoadValidityRule(CRegistry& reg, int32_t policyId);
 
 // Fills the request's eight date-times from the rule, the request's
-// periods and now (local time, taken once by the caller). Spans count in
-// calendar time: a day is a date step whatever the clock change, and a
-// number of years ends on the same date that many years on (a start on
-// 29 February ends by the end of 28 February).
+// periods and now, as every wizard does (ProposeValidity).
 void ComputeRequestValidity(const ValidityRule& rule, const QDateTime& now, vocabulary::IdReqInterface& req);
-// Gives each date its time and each time its date, then writes the four
-// validity texts in UTC; false, the texts left as they were, when a local
-// moment does not exist.
-bool NormaliseValidity(vocabulary::IdReqInterface& req);
 
 } // namespace requests

@@ -70,9 +70,10 @@ public:
     const CLangSupport& Languages() const { return m_languages; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
     bool OpenConfiguration(const QString& name, bool machine);
-    // The connection profile sheet, which lives above the shell: it returns
-    // the saved profile's name, or an empty text when cancelled.
-    using ProfileSheet = std::function<QString(QWidget* parent)>;
+    // The connection profile sheet, which lives above the shell: it opens on
+    // the profile named (the one in use, or none) and returns the saved
+    // profile's name, or an empty text when cancelled.
+    using ProfileSheet = std::function<QString(QWidget* parent, const QString& current)>;
     void SetProfileSheet(ProfileSheet sheet) { m_profileSheet = std::move(sheet); }
     // The list views, which live above the shell: asked first for every view.
     void SetListViewFactory(ViewFactory factory) { m_listViews = std::move(factory); }
