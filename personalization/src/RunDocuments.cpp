@@ -334,6 +334,8 @@ bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const Envelop
     if (codes.clientId > 0) {
         CUlvClient client(doc, 0, 0, 1);
         client.Load(codes.clientId);
+        if (client.GetResult() == 0)
+            client.Reload();
         CSmartTag subscriber;
         subscriber.SetRtfEscape(false);
         client.SetTags(subscriber);

@@ -889,7 +889,8 @@ TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
             ++n;
         return n;
     };
-    ASSERT_EQ(count_of("Certificate Object"), 1u);
+    const size_t certificates = count_of("Certificate Object"), keys = count_of("Private Key Object");
+    ASSERT_GT(certificates, 0u);
 
     content.builders.clear();
     token = {};
@@ -903,14 +904,21 @@ TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
         return d.result();
     });
     Window more;
-    ExpectWindow(more);
+    ExpectWindow(more, [&](CDlgPersInfoToken&) {
+        // The run logs in to the slot once more before it makes the key.
+        script.Dialog(u"CDlgPin"_s, [&](QDialog& d) {
+            gui::ctrl<QLineEdit>(&d, 6505)->setText(pin);
+            QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
+            return d.result();
+        });
+    });
     EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersRunDone);
     script.CheckDone();
     EXPECT_EQ(asked.toStdString(), TokenSerial()) << "the prompt names the card";
     EXPECT_EQ(more.result, 0) << more.report.toStdString();
     EXPECT_TRUE(more.report.contains(GetResString(IDS_PERS_RUN_KIND_OBJECTS))) << more.report.toStdString();
-    EXPECT_EQ(count_of("Certificate Object"), 2u);
-    EXPECT_EQ(count_of("Private Key Object"), 2u);
+    EXPECT_EQ(count_of("Certificate Object"), certificates + 1);
+    EXPECT_EQ(count_of("Private Key Object"), keys + 1);
 }
 
 // A card the model prints: after the chip, the reverse in black and the

@@ -75,7 +75,7 @@ std::vector<int> Enabled(CListViewCommands& commands, int first)
 
 } // namespace
 
-TEST(TokenDialogs, OnlyTheAuditorsOpenThemReadOnly)
+TEST(TokenDialogRule, OnlyTheAuditorsOpenThemReadOnly)
 {
     struct Case {
         int accountType;
