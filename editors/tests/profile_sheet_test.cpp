@@ -341,7 +341,7 @@ TEST_F(ProfileSheet, AStoredProfileTheReaderRefusesSaysWhy)
     ASSERT_EQ(brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, 1, 1, u"{guid}", u"Zepsuty", u"",
                                   reinterpret_cast<const char16_t*>(xml.utf16())),
               0);
-    script.MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n/x509Profile/certificateExtensions/extension"_s);
+    script.MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n/x509Profile/certificateExtensions/"_s);
     CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu"_s);
     script.CheckDone();
 }

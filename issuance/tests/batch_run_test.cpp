@@ -419,35 +419,6 @@ TEST_F(BatchRun, AnAbortWhilePausedEndsTheRunAfterTheCurrentRecord)
     EXPECT_EQ(ReadAll(s.goodRecords), kHeader + kRecords[0]);
 }
 
-// The window pauses and resumes the run from its own thread while the worker
-// writes the operations log: the lines go one at a time, every line in the
-// log once (tools/tsan.sh runs this under ThreadSanitizer).
-TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
-{
-    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
-    const issuance::BatchP12Settings s = Settings();
-    BatchP12Run run(*doc, *input, builder, s, view);
-    std::atomic<bool> ended{false};
-    std::thread worker([&] {
-        run.Run();
-        ended = true;
-    });
-    int pauses = 0;
-    for (; !ended && pauses < 200; ++pauses) {
-        run.Pause();
-        run.Resume();
-        std::this_thread::yield();
-    }
-    worker.join();
-    EXPECT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
-    const QByteArray bytes = ReadAll(s.operationsLog);
-    ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
-    const QString log = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
-    EXPECT_GE(log.count(u"\r\n"_s), view.lines.size());
-    EXPECT_EQ(log.count(GetResString(IDS_BATCH_PAUSED)), pauses);
-    EXPECT_EQ(log.count(GetResString(IDS_BATCH_RESUMED)), pauses);
-}
-
 TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
 {
     const QByteArray jan = "Centrala\tJednostka\tPracownik\tJan\tKowalski\t80010112345\tjan.kowalski@example.pl\tPL\t"

@@ -121,6 +121,8 @@ protected:
     {
         ServerTest::SetUp();
         WriteProfile("admin", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        // The workstation trusts the demo CA, which issues the accounts' certificates.
+        ProfileKey("admin").WriteString(u"SSL", u"ExtFile0", QString::fromStdString(server->demo->CaCertFile()));
         ExpectWorkTokenMessage(script);
         doc = Open("admin");
         AwaitWorkTokenMessage(script);
@@ -676,11 +678,11 @@ TEST_F(CaRequests, EdgeCasesOfTheSenders)
 
     // A certificate with a revocation code is revoked only with that code.
     const BrixHandles h = doc->GetHandles();
-    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 1, u"1234"), 0);
+    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 1, u"12345678"), 0);
     script.MessageBox(IDOK, GetResString(IDS_REVOCATION_FAILED), MB_OK | MB_ICONERROR);
     EXPECT_EQ(ReqRevocation_Send(*doc, 1, "0000", CertHash(1).c_str(), nullptr, 1, nullptr, 0, ex), 41);
     script.CheckDone();
-    EXPECT_EQ(ReqRevocation_Send(*doc, 1, "1234", CertHash(1).c_str(), nullptr, 1, nullptr, 0, ex), 0);
+    EXPECT_EQ(ReqRevocation_Send(*doc, 1, "12345678", CertHash(1).c_str(), nullptr, 1, nullptr, 0, ex), 0);
 }
 
 TEST_F(CaRequests, CaCeremoniesAreAnsweredAndRecorded)

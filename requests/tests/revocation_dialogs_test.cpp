@@ -257,7 +257,7 @@ TEST_F(RevocationDialogs, AGroupRevocationAsksOnceAndCountsEachCertificate)
 
     // A certificate with a revocation code is left to a revocation of its own.
     const BrixHandles h = doc->GetHandles();
-    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 3, u"1234"), 0);
+    ASSERT_EQ(brix_ChangeCertRevokeCode(h.connection, h.userContext, h.sessionContext, 3, u"12345678"), 0);
     for (int row = 0; row < list.view->Model().rowCount(); ++row)
         list.view->Model().SetChecked(row, list.view->GetRowId(row) == 3);
     script.MessageBox(IDOK, GetResString(IDS_GROUP_REVOCATION_CODE), MB_OK | MB_ICONERROR);

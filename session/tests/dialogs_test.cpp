@@ -84,7 +84,7 @@ TEST_F(SessionInfoDialog, ShowsTheProfileTheOperatorAndTheTerminal)
     const SessionInfo info = ReadSessionInfo(*doc);
     EXPECT_EQ(info.texts.at(23241), QStringLiteral("info"));
     EXPECT_EQ(info.texts.at(23242), QStringLiteral("127.0.0.1 : %1").arg(server->gw->Port()));
-    EXPECT_EQ(info.texts.at(23245), QStringLiteral("10"));
+    EXPECT_EQ(info.texts.at(23245), QString::number(kTestCallTimeoutSeconds));
     EXPECT_EQ(info.texts.at(23238), QStringLiteral("4"));
     EXPECT_EQ(info.texts.at(23236), QStringLiteral("Olga Operator"));
     EXPECT_FALSE(info.texts.at(23237).isEmpty());  // the account type's name

@@ -219,21 +219,27 @@ TEST_F(SubscriberCommands, EachCommandHasOneHandlerInTheProgramsOrder)
     OpenAs("admin");
     auto view = Shown(0x1012);
     CListViewCommands commands(*view, *doc);
+    const BrixHandles h = doc->GetHandles();
+    int id = 0;
+    ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"Nowy",
+                                       u"", u"$(A)", u"$(A)", 0, 0, &id),
+              0);
+    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
     const struct Case {
         int command;
         uint32_t message;
         const char* stored;
-    } cases[] = {{1777, IDS_CLIENT_PROFILE_DISABLED, "Zablokowany"}, {1776, IDS_CLIENT_PROFILE_ACTIVATED, "Aktywny"}};
+    } cases[] = {{1776, IDS_CLIENT_PROFILE_ACTIVATED, "Aktywny"}, {1777, IDS_CLIENT_PROFILE_DISABLED, "Zablokowany"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const int row = RowOf(*view, 1);
+        const int row = RowOf(*view, id);
         ASSERT_GE(row, 0);
         Select(*view, row);
-        script.MessageBox(IDOK, FormatRes(c.message, 1));
+        script.MessageBox(IDOK, FormatRes(c.message, id));
         ASSERT_TRUE(commands.Commands().Run(c.command));
         script.CheckDone();
         auto again = Shown(0x1012);
-        const int stored = RowOf(*again, 1);
+        const int stored = RowOf(*again, id);
         ASSERT_GE(stored, 0);
         EXPECT_EQ(again->Model().CellText(stored, Status(*again)).toString(), QString::fromUtf8(c.stored));
     }

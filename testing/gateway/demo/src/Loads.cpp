@@ -46,16 +46,18 @@ struct Withheld {
     std::string_view outputs[2];
     int32_t privilege;
 };
-// A token model's transport codes go to those who hand out chip tokens.
+// A token model's transport codes go to those who hand out chip tokens, and
+// to those who edit the model (its sheet sends them back when it is changed).
 constexpr Withheld kWithheld[] = {{"GetTokenModelByID", {"transportSoPin", "transportPin"}, 58}};
 
 bool WithheldFrom(Context& ctx, const Account& who, std::string_view function, std::string_view output,
-                  const std::optional<Object>& object)
+                  const std::string& kind, const std::optional<Object>& object)
 {
     for (const Withheld& w : kWithheld)
         if (w.function == function && std::ranges::count(w.outputs, output))
-            return !OperatorRole(who.type) || !HoldsPrivilege(ctx, who, w.privilege) || !object ||
-                   !ctx.InSpace(who, object->vspace);
+            return !ctx.MayChange(who, kind) &&
+                   (!OperatorRole(who.type) || !HoldsPrivilege(ctx, who, w.privilege) || !object ||
+                    !ctx.InSpace(who, object->vspace));
     return false;
 }
 
@@ -76,7 +78,7 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;
         auto it = fields->find(p.name);
-        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, object)
+        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, kind, object)
                                 ? std::string()
                                 : it->second;
         if (object && (name == "status" || name.ends_with("Status")))

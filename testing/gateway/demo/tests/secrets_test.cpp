@@ -86,11 +86,11 @@ constexpr uint32_t Y = 0, N = 54, V = 41, E = 1000;
 // clang-format off
 const Row kRows[] = {
     //             RC1 RC2 TC SC SC2 S7 SH SN SL P1 P2 P0 DL DV PE GM EO RE SC NA MO ME MR MD MN ED EN EC EH EO EM CH CN
-    {"admin",        {Y, Y, E, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
+    {"admin",        {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
     {"auditor",      {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"spaceadmin",   {Y, Y, E, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
+    {"spaceadmin",   {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
     {"spaceauditor", {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"caadmin",      {Y, N, E, Y, N, V, V, V, V, Y, N, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
+    {"caadmin",      {Y, N, Y, Y, N, V, V, V, V, Y, N, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
     {"caauditor",    {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
     {"secoff",       {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
     {"operator",     {Y, N, Y, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Y, V, V, V, V, V, N, N}},
