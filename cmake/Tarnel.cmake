@@ -191,6 +191,11 @@ macro(tarnel_fuzz_target_deps target)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${ARG_OF},INCLUDE_DIRECTORIES>)
     target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
+    if(TARNEL_SANITIZE OR TARNEL_FUZZ)
+      # The reader alone: the type tables of the classes it only names (the
+      # logged-in document) live in libraries the target does not link.
+      target_compile_options(${target} PRIVATE -fno-sanitize=vptr)
+    endif()
     if(TARNEL_FUZZ)
       # lld drops the coverage tables of the functions it drops; ld keeps them all.
       target_link_options(${target} PRIVATE -fuse-ld=lld)
