@@ -43,10 +43,13 @@ inline std::string Out(const std::vector<std::string>& args)
 }
 
 // Runs the window thread until the condition holds; false after a generous
-// bound, so that a broken run fails instead of hanging the test.
+// bound by the clock (four minutes, for a machine loaded several times over,
+// within the five a test may take), so that a broken run fails instead of
+// hanging the test.
 inline bool WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 6000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (done())
             return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -209,7 +210,8 @@ public:
     template <class Pred>
     bool WaitFor(Pred pred)
     {
-        for (int i = 0; i < 2000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (pred())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
