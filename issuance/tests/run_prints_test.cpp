@@ -2,8 +2,10 @@
 // gives its output names and documents, against the demo server: the
 // subscriber's (never its PIN) and the builder's template tags.
 #include "ContentKit.h"
+#include "PrintKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
+#include "ShotKit.h"
 
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
@@ -12,6 +14,7 @@
 #include "core/SmartTag.h"
 #include "gateway_demo/DemoServer.h"
 #include "gui/Controls.h"
+#include "gui/Language.h"
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
@@ -25,35 +28,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 using namespace Qt::Literals::StringLiterals;
 using issuance_test::WaitFor;
 
 namespace {
 
-const QString kCut = u"--8<--\n"_s;
-
-QString Write(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? path : QString();
-}
-
-// Each printed file's contents go to the log, followed by kCut.
-issuance::PrintCommand PrintStub(const QString& log)
-{
-    return {u"/bin/sh"_s, u"drukarka"_s, {u"-c"_s, u"cat \"$0\" >> \"$1\"; echo '--8<--' >> \"$1\""_s, u"%f"_s, log}, {}};
-}
-
-QStringList Printouts(const QString& log)
-{
-    QFile f(log);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList parts = QString::fromUtf8(f.readAll()).split(kCut);
-    parts.removeLast();
-    return parts;
-}
+using issuance_test::Printouts;
+using issuance_test::PrintStub;
+using issuance_test::Write;
 
 class RunPrints : public sessiontest::OpenSessionTest {
 protected:
@@ -261,4 +245,23 @@ TEST_F(RunPrints, TheSubscribersAndTheBuildersTagsReachTheNamesAndDocumentsOfEve
         }
     }
     script.CheckDone();
+}
+
+// The PKCS#10 window after a save that printed, in Polish and English, for a person to look at.
+TEST_F(RunPrints, ShotsInBothLanguages)
+{
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        issuance::P10RunOptions o = P10Options(csr);
+        o.label = Document(issuance::kDocLabel, "L\n", 1);
+        o.documentation = Document(issuance::kDocDocumentation, "D\n", 1);
+        issuance::CDlgPersInfoP10 dlg(1, doc.get(), 1, u"Jan Kowalski"_s, o, nullptr, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22627), Qt::LeftButton);
+        EXPECT_TRUE(dlg.ResultsSaved());
+        Shot(dlg, (std::string("run_p10_prints_") + suffix).c_str());
+    }
+    gui::SetUiLanguage(kLangPolish);
 }
