@@ -156,7 +156,8 @@ int32_t SignCaseDecision(std::span<const uint8_t> content, bool accept, const Cx
 } // namespace carequest
 
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
-                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent)
+                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
+                           const QString& refusal)
 {
     using namespace carequest;
     seen = false;
@@ -203,7 +204,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         const int32_t result = res.dask_res_get_result();
         if (result == 0)
             return 0;
-        const QString pattern = FormatRes(IDS_REQUEST_REFUSED, name);
+        const QString pattern = refusal.isEmpty() ? FormatRes(IDS_REQUEST_REFUSED, name) : refusal;
         error = FormatText(pattern, static_cast<uint32_t>(result), QString::fromUtf8(res.GetErrorDescr()));
         AfxMessageBox(error, MB_OK);
         seen = true;

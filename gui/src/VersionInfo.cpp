@@ -37,3 +37,12 @@ QString NewGui_VersionInfo::GetValue(const QString& name) const
     }
     return {};
 }
+
+QString NewGui_VersionInfo::ProgramInfo() const
+{
+    if (!m_loaded)
+        return {};
+    QString product = GetValue(QStringLiteral("ProductVersion"));
+    product.replace(u',', u'.').remove(u' ');
+    return QStringLiteral("%1 [%2]").arg(GetValue(QStringLiteral("FileDescription")), product);
+}

@@ -114,6 +114,7 @@ struct BatchP12Run::Record {
     int number = 0;
     int32_t subscriberId = 0;
     QString subscriberName;
+    std::vector<std::pair<QString, QString>> subscriberTags;
     EvpKeyPtr key;
     X509Ptr cert;
     int32_t caseId = 0, certId = 0;
@@ -127,6 +128,13 @@ BatchP12Run::BatchP12Run(CRovDoc& doc, CTxtDbase& input, vocabulary::IdReqInterf
                          BatchP12Settings settings, IBatchRunView& view)
     : m_doc(doc), m_input(input), m_builder(builder), m_settings(std::move(settings)), m_view(view)
 {
+    // Made before any thread can write a line to them: a pause or resume
+    // from the window never meets a log being emptied.
+    const BatchP12Settings& s = m_settings;
+    m_input.CreateReportFile(s.operationsLog, false);
+    m_input.CreateReportFile(s.errorLog, false);
+    m_input.CreateReportFile(s.goodRecords, true);
+    m_input.CreateReportFile(s.badRecords, true);
 }
 
 BatchP12Run::~BatchP12Run()
@@ -244,11 +252,6 @@ void BatchP12Run::TellUnprinted()
 void BatchP12Run::Run()
 {
     const BatchP12Settings& s = m_settings;
-    m_input.CreateReportFile(s.operationsLog, false);
-    m_input.CreateReportFile(s.errorLog, false);
-    m_input.CreateReportFile(s.goodRecords, true);
-    m_input.CreateReportFile(s.badRecords, true);
-
     m_stamps.StampStart();
     m_stamps.StampEnd();
     const int first = s.firstGiven ? s.firstRecord : 1;
@@ -297,9 +300,13 @@ void BatchP12Run::Run()
             // A new subscriber's display name is the server's to make.
             CUlvClient made(m_doc, m_doc.GetVSpaceID(), m_doc.GetRaID(), 1);
             made.Load(rec.subscriberId);
-            if (made.GetLastResult() == 0 && made.GetName())
+            if (made.GetLastResult() == 0 && made.GetName()) {
                 rec.subscriberName = QString::fromUtf16(made.GetName());
+                rec.subscriberTags = SubscriberTags(made);
+            }
         }
+        if (rec.subscriberTags.empty())
+            rec.subscriberTags = SubscriberTags(client);
         Line(kLineSucceeded,
              FormatRes(created ? IDS_BATCH_SUBSCRIBER_CREATED
                                : (updated ? IDS_BATCH_SUBSCRIBER_UPDATED : IDS_BATCH_SUBSCRIBER_USED),
@@ -554,6 +561,8 @@ void BatchP12Run::NameTags(const Record& rec, CStrReplacer& names) const
     names.Add(u"$(ClientID)"_s, QString::number(rec.subscriberId));
     names.Add(u"$(ClientDisplayName)"_s, rec.subscriberName);
     m_builder.m_tags.ExportTo(names);
+    for (const auto& [tag, value] : rec.subscriberTags)
+        names.Add(tag, value);
 }
 
 int BatchP12Run::Save(Record& rec, int record)
@@ -775,6 +784,7 @@ void BatchP12Run::PrintDocuments(const Record& rec)
     m_stamps.SetDoc(&m_doc);
     m_stamps.SetReport(&lines);
     NameTags(rec, m_stamps.nameTags);
+    m_stamps.subscriberTags = rec.subscriberTags;
     CStrReplacer tags;
     AddRunTags(tags, m_stamps, &m_builder);
     rec.requestTags.ExportTo(tags);
@@ -782,6 +792,7 @@ void BatchP12Run::PrintDocuments(const Record& rec)
     PrintDocument(m_settings.documentation, m_stamps, tags);
     m_stamps.SetReport(nullptr);
     m_stamps.nameTags.RemoveAll();
+    m_stamps.subscriberTags.clear();
 }
 
 void BatchP12Run::AppendReportLine(Record& rec)

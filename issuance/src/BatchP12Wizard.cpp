@@ -8,8 +8,8 @@
 
 namespace issuance {
 
-void SetDocumentPrints(const requests::CDlgReqKeyCert::DATA& request, const CRovOption& options, DocumentPrint& label,
-                       DocumentPrint& documentation)
+void SetDocumentPrints(const DocumentChoice& labelChoice, const DocumentChoice& docChoice, const CRovOption& options,
+                       DocumentPrint& label, DocumentPrint& documentation)
 {
     const auto document = [](bool asked, const QString& folder, const QString& name, int copies, const QString& out,
                              const QString& pattern, const PrintCommand& print) {
@@ -23,15 +23,15 @@ void SetDocumentPrints(const requests::CDlgReqKeyCert::DATA& request, const CRov
         doc.print = print;
         return doc;
     };
-    label = document(request.m_bBtnLabel != 0, options.GetLabelTemplateDir(), request.m_strCbxTemplLabel,
-                     request.m_iEdLabelCount, options.GetLabelOutputDir(), options.GetLabelFileNamePattern(),
+    label = document(labelChoice.asked, options.GetLabelTemplateDir(), labelChoice.templateName, labelChoice.copies,
+                     options.GetLabelOutputDir(), options.GetLabelFileNamePattern(),
                      PrintCommandOf(options.GetLabelPrintProg(), options.GetLabelPrinterName(), QString()));
-    documentation = document(request.m_bBtnDoc != 0, options.GetDocTemplateDir(), request.m_strCbxTemplDoc,
-                             request.m_iEdDocCount, options.GetDocOutputDir(), options.GetDocFileNamePattern(),
+    documentation = document(docChoice.asked, options.GetDocTemplateDir(), docChoice.templateName, docChoice.copies,
+                             options.GetDocOutputDir(), options.GetDocFileNamePattern(),
                              PrintCommandOf(options.GetDocPrintProg(), options.GetDocPrinterName(), QString()));
-    label.keep = request.m_bBtnLabelSave != 0;
+    label.keep = labelChoice.keep;
     label.kind = kDocLabel;
-    documentation.keep = request.m_bBtnDocSave != 0;
+    documentation.keep = docChoice.keep;
     documentation.kind = kDocDocumentation;
 }
 

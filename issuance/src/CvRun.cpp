@@ -17,6 +17,7 @@
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
+#include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/pkey.h"
 #include "pexo/pexo.h"
@@ -257,11 +258,6 @@ int Guarded(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10Ru
     return carequest::kException;
 }
 
-bool WriteOne(const CVCert& cert, const QString& path)
-{
-    return cert.GetHandle() && cvcert_write_file(cert.GetHandle(), QFile::encodeName(path).constData()) == 0;
-}
-
 } // namespace
 
 int IssueCVCertificate(bool fromRequest, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
@@ -294,21 +290,10 @@ bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& par
     for (const auto& [asked, ext] : {std::pair{options.savePem, options.pemExt}, std::pair{options.saveDer, options.derExt}}) {
         if (!asked)
             continue;
-        QString path = stem + QLatin1Char('.') + ext;
-        params.nameTags.ReplaceGuid(path);
-        bool written = CDlgPersInfoFrame::IsInside(QFileInfo(stem).absolutePath(), path) && WriteOne(cert, path);
-        if (!written) {
-            params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
-            params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
-            path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
-            params.nameTags.ReplaceGuid(path);
-            written = WriteOne(cert, path);
-            if (!written)
-                params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
-        }
-        if (written)
-            params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
-        all = all && written;
+        all = WriteRunCertificate(params, stem, ext, baseFolder, [&](const QString& path) {
+                  return cert.GetHandle() ? cvcert_write_file(cert.GetHandle(), QFile::encodeName(path).constData())
+                                          : int(KYP_ERR_INVALID_ARG);
+              }) && all;
     }
     return all;
 }

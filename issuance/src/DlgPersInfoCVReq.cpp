@@ -33,9 +33,10 @@ void TakeBuilderBounds(P10RunOptions& o, const vocabulary::IdReqInterface* build
     o.publish = o.publish || builder->m_bPublish;
 }
 
-void ResolveOutputNames(CTokenPersParams& p, const P10RunOptions& o, QString& dirName, QString& certName)
+void ResolveOutputNames(CTokenPersParams& p, const P10RunOptions& o, const vocabulary::IdReqInterface* builder,
+                        QString& dirName, QString& certName)
 {
-    AddNameTags(p);
+    AddNameTags(p, builder);
     dirName = o.dirName;
     certName = o.certName;
     p.nameTags.ReplaceInPath(dirName);
@@ -44,7 +45,7 @@ void ResolveOutputNames(CTokenPersParams& p, const P10RunOptions& o, QString& di
 
 CDlgPersInfoCVReq::CDlgPersInfoCVReq(int runKind, CRovDoc* doc, const P10RunOptions& options,
                                      vocabulary::IdReqInterface* builder, QWidget* parent)
-    : CDlgPersInfoFrame(doc, parent, QStringLiteral("CDlgPersInfoCVReq"), m_block, kRunIds270)
+    : CDlgKeyRunFrame(doc, parent, QStringLiteral("CDlgPersInfoCVReq"), m_block, kRunIds270)
 {
     m_block.dialog = this;
     m_block.options = options;
@@ -96,7 +97,7 @@ int CDlgPersInfoCVReq::Work(CTokenPersParams& params)
         return result;
 
     ReportRunOutcome(p, result);
-    ResolveOutputNames(p, p.options, p.dirName, p.certName);
+    ResolveOutputNames(p, p.options, p.builder, p.dirName, p.certName);
     if (p.CheckAbort())
         return kRunAborted;
     report->OnRunFinished();
@@ -110,7 +111,9 @@ RunOutputNames CDlgPersInfoCVReq::OutputNames() const
 
 bool CDlgPersInfoCVReq::SaveOutputs(const QString& stem, const QString& baseFolder)
 {
-    return SaveCVCertificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    const bool written = SaveCVCertificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    SaveWritten(written);
+    return written;
 }
 
 } // namespace issuance

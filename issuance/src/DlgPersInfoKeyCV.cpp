@@ -104,7 +104,7 @@ int CDlgPersInfoKeyCV::Work(CTokenPersParams& params)
     P10RunOptions names = issue;
     names.dirName = p.options.dirName;
     names.certName = p.options.certName;
-    ResolveOutputNames(p, names, p.dirName, p.names.cert);
+    ResolveOutputNames(p, names, p.builder, p.dirName, p.names.cert);
     p.names.key = p.options.keyName;
     p.names.pub = p.options.publicName;
     p.nameTags.ReplaceInPath(p.names.key);
@@ -162,6 +162,7 @@ int RunKeyPairCv(CRovDoc& doc, CUlvClient& client, const requests::CDlgReqKeyCer
 {
     CDlgPersInfoKeyCV run(&doc, client.GetId(), QString::fromUtf16(client.GetName()), KeyCvOptions(options, x509),
                           builder, parent);
+    run.Params().subscriberTags = SubscriberTags(client);
     return run.DoModal();
 }
 

@@ -1,9 +1,11 @@
 #include "issuance/DlgPersInfoP10.h"
+#include "issuance/DlgPersInfoCVReq.h"
 
 #include "ui_DlgPersInfo.h"
 
 #include "core/Format.h"
 #include "core/ResString.h"
+#include "gui/VersionInfo.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
 #include "vocabulary/IdReqInterface.h"
@@ -21,7 +23,7 @@ constexpr int kOperator = 7, kRaOperator = 8;
 
 CDlgPersInfoP10::CDlgPersInfoP10(int runKind, CRovDoc* doc, int32_t clientId, const QString& clientName,
                                  const P10RunOptions& options, vocabulary::IdReqInterface* builder, QWidget* parent)
-    : CDlgPersInfoFrame(doc, parent, QStringLiteral("CDlgPersInfoP10"), m_block, kRunIds270)
+    : CDlgKeyRunFrame(doc, parent, QStringLiteral("CDlgPersInfoP10"), m_block, kRunIds270)
 {
     m_block.dialog = this;
     m_block.options = options;
@@ -32,18 +34,7 @@ CDlgPersInfoP10::CDlgPersInfoP10(int runKind, CRovDoc* doc, int32_t clientId, co
     m_block.clientName = clientName;
     m_block.policyName = options.policyName;
     m_block.policyId = options.policyId;
-    if (builder) {
-        P10RunOptions& o = m_block.options;
-        if (o.keyFrom.isEmpty() && o.keyTo.isEmpty()) {
-            o.keyFrom = builder->m_strKeyValidFrom;
-            o.keyTo = builder->m_strKeyValidTo;
-        }
-        if (o.certFrom.isEmpty() && o.certTo.isEmpty()) {
-            o.certFrom = builder->m_strCertValidFrom;
-            o.certTo = builder->m_strCertValidTo;
-        }
-        o.publish = o.publish || builder->m_bPublish;
-    }
+    TakeBuilderBounds(m_block.options, builder);
 }
 
 CDlgPersInfoP10::~CDlgPersInfoP10()
@@ -65,6 +56,9 @@ int CDlgPersInfoP10::Work(CTokenPersParams& params)
     p.StampStart();
     p.StampEnd();
     report->StartClock();
+    NewGui_VersionInfo version;
+    if (version.Load())
+        p.Report(kPlain, version.ProgramInfo(), false, false);
     p.Report(kPlain, GetResString(p.runKind == 1 ? IDS_RUN_KIND_P10 : IDS_RUN_KIND_PUBKEY), false, false);
     const QDate today = QDate::currentDate();
     p.Report(kPlain, FormatRes(IDS_RUN_DATE, today.year(), today.month(), today.day()), false, false);
@@ -93,11 +87,7 @@ int CDlgPersInfoP10::Work(CTokenPersParams& params)
         return result;
 
     ReportRunOutcome(p, result);
-    AddNameTags(p);
-    p.dirName = p.options.dirName;
-    p.certName = p.options.certName;
-    p.nameTags.ReplaceInPath(p.dirName);
-    p.nameTags.ReplaceInPath(p.certName);
+    ResolveOutputNames(p, p.options, p.builder, p.dirName, p.certName);
 
     if (p.CheckAbort())
         return kRunAborted;
@@ -112,7 +102,9 @@ RunOutputNames CDlgPersInfoP10::OutputNames() const
 
 bool CDlgPersInfoP10::SaveOutputs(const QString& stem, const QString& baseFolder)
 {
-    return SaveP10Certificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    const bool written = SaveP10Certificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    SaveWritten(written);
+    return written;
 }
 
 } // namespace issuance

@@ -190,8 +190,7 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
     out.pubName = o.pubName;
     if (p.CheckAbort())
         return kRunAborted;
-    AddNameTags(p);
-    builder.m_tags.ExportTo(p.nameTags);
+    AddNameTags(p, &builder);
     for (QString* text : {&out.dirName, &out.p12Name, &out.keyName, &out.certName, &out.pubName})
         p.nameTags.ReplaceInPath(*text);
     p.nameTags.Replace(out.friendlyName);
@@ -442,7 +441,11 @@ void AddRunTags(CStrReplacer& tags, const CTokenPersParams& p, const vocabulary:
     tags.Add(u"$(CURRENT_DATA)"_s, now.toString(u"yyyy-MM-dd"_s));
     tags.Add(u"$(PRINT_DATA_DMR)"_s, now.toString(u"dd.MM.yyyy"_s));
     tags.Add(u"$(PRINT_TIME_HMS)"_s, now.toString(u"hh:mm:ss"_s));
-    tags.Add(u"$(OperType)"_s, GetResString(IDS_KEYCERT_OPER_TYPE));
+    const int kind = p.GetRunKind();
+    tags.Add(u"$(OperType)"_s, GetResString(kind == kRunP10Request || kind == kRunCvRequest ? IDS_RUN_OPER_P10
+                                            : kind == kRunPublicKey || kind == kRunCvPublicKey
+                                                ? IDS_RUN_OPER_PUBKEY
+                                                : IDS_KEYCERT_OPER_TYPE));
     tags.Add(u"$(DATA_START)"_s, p.GetStart().toString(u"yyyy-MM-dd"_s));
     tags.Add(u"$(TIME_START)"_s, p.GetStart().toString(u"hh:mm:ss"_s));
     tags.Add(u"$(DATA_END)"_s, p.GetEnd().toString(u"yyyy-MM-dd"_s));
@@ -453,6 +456,8 @@ void AddRunTags(CStrReplacer& tags, const CTokenPersParams& p, const vocabulary:
     if (CRovDoc* doc = p.GetDoc())
         doc->SetSmartTags(session);
     session.ExportTo(tags);
+    for (const auto& [tag, value] : p.subscriberTags)
+        tags.Add(tag, value);
     if (builder)
         builder->m_tags.ExportTo(tags);
 }

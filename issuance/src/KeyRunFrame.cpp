@@ -9,8 +9,9 @@
 
 namespace issuance {
 
-CDlgKeyRunFrame::CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params)
-    : CDlgPersInfoFrame(doc, parent, className, params, kRunIds269), m_run(params)
+CDlgKeyRunFrame::CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params,
+                                 const RunFrameIds& ids)
+    : CDlgPersInfoFrame(doc, parent, className, params, ids), m_run(params)
 {
     m_saveText = Form().saveAndPrintButton->text();
     // The reprints follow a save, not the issue.
@@ -20,6 +21,12 @@ CDlgKeyRunFrame::CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& c
                            static_cast<QWidget*>(Form().reprintEnvelopeButton)})
             w->setEnabled(false);
     });
+}
+
+const Secret& CDlgKeyRunFrame::EnvelopePassword() const
+{
+    static const Secret none;
+    return none;
 }
 
 void CDlgKeyRunFrame::AfterFill()

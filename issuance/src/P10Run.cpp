@@ -12,6 +12,7 @@
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "core/StrReplacer.h"
+#include "core/TextHelpers.h"
 #include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
@@ -20,6 +21,7 @@
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
+#include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/p10.h"
 #include "kyp/pkey.h"
@@ -32,6 +34,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
 #include <memory>
 
 namespace issuance {
@@ -194,16 +197,7 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
     if (p.CheckAbort())
         return kRunAborted;
 
-    return SendCreateCert(p, doc, sent, requestKey.get(), o.inputPath, cert);
-}
-
-// Writes one file of the certificate; false after the failure lines.
-bool WriteOne(const Cx509cert& cert, const QString& path, int format)
-{
-    if (cert.WriteFile(QFile::encodeName(path).constData(), format)) {
-        return true;
-    }
-    return false;
+    return SendCreateCert(p, doc, sent, requestKey.get(), o.inputPath, cert, IDS_RUN_P10_REJECTED);
 }
 
 } // namespace
@@ -251,7 +245,8 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
     QString error;
     const int32_t checked =
         Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
-                           GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent});
+                           GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent},
+                           texts.refused ? GetResString(texts.refused) : QString());
     if (checked != 0 && !seen) {
         p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
         return checked;
@@ -286,10 +281,10 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
 }
 
 int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent, const EVP_PKEY* key,
-                   const QString& keySource, Cx509cert& cert)
+                   const QString& keySource, Cx509cert& cert, uint32_t refused)
 {
     const CreateCertTexts texts{IDS_RUN_P10_REQUEST_NAME, IDS_RUN_CASE_REJECTED, IDS_RUN_CASE_PENDING,
-                                IDS_RUN_CERT_ISSUED};
+                                IDS_RUN_CERT_ISSUED, refused};
     return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cert(res);
         if (CarriesKey(cert, key))
@@ -326,7 +321,7 @@ void ReportRunOutcome(CTokenPersParams& p, int result)
     p.Report(kRunning, QString(), false, false);
 }
 
-void AddNameTags(CTokenPersParams& p)
+void AddNameTags(CTokenPersParams& p, const vocabulary::IdReqInterface* builder)
 {
     // Every value is cleaned when it goes into a path.
     p.nameTags.Add(QStringLiteral("$(CertPolicyName)"), p.policyName);
@@ -335,6 +330,10 @@ void AddNameTags(CTokenPersParams& p)
     p.nameTags.Add(QStringLiteral("$(CertID)"), QString::number(p.certId));
     p.nameTags.Add(QStringLiteral("$(ClientID)"), QString::number(p.clientId));
     p.nameTags.Add(QStringLiteral("$(ClientDisplayName)"), p.clientName);
+    if (builder)
+        builder->m_tags.ExportTo(p.nameTags);
+    for (const auto& [tag, value] : p.subscriberTags)
+        p.nameTags.Add(tag, value);
 }
 
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
@@ -348,28 +347,48 @@ bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& pa
     bool all = true;
     for (const File& f : {File{options.savePem, options.pemExt, KYP_FORMAT_PEM},
                           File{options.saveDer, options.derExt, KYP_FORMAT_DER}}) {
-        if (!f.asked)
-            continue;
-        QString path = stem + QLatin1Char('.') + f.ext;
-        params.nameTags.ReplaceGuid(path);
-        const QString target = QFileInfo(stem).absolutePath();
-        bool written = false;
-        if (CDlgPersInfoFrame::IsInside(target, path) && WriteOne(cert, path, f.format)) {
-            written = true;
-        } else {
-            params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
-            params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
-            path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(f.ext);
-            params.nameTags.ReplaceGuid(path);
-            written = WriteOne(cert, path, f.format);
-            if (!written)
-                params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, path, 0, 0));
-        }
-        if (written)
-            params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
-        all = all && written;
+        if (f.asked)
+            all = WriteRunCertificate(params, stem, f.ext, baseFolder, [&](const QString& path) {
+                      return x509cert_write_file(cert.GetHandle(), f.format, QFile::encodeName(path).constData());
+                  }) && all;
     }
     return all;
+}
+
+bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, const QString& ext,
+                         const QString& baseFolder, const std::function<int(const QString& path)>& write)
+{
+    // The library's code and the system's error of one write (both 0 when written).
+    const auto attempt = [&](const QString& path, bool inside) {
+        if (!inside)
+            return std::pair{int(KYP_ERR_INVALID_ARG), EINVAL};
+        errno = 0;
+        const int code = write(path);
+        return std::pair{code, code != 0 ? errno : 0};
+    };
+    const auto failed = [&](const QString& path, std::pair<int, int> error) {
+        params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, QDir::toNativeSeparators(path),
+                                          static_cast<unsigned>(error.first), error.second));
+        QString text;
+        if (!SystemErrorText(text, error.second).isEmpty())
+            params.Report(kFailure, text, false, false);
+    };
+    QString path = stem + QLatin1Char('.') + ext;
+    params.nameTags.ReplaceGuid(path);
+    std::pair<int, int> error = attempt(path, CDlgPersInfoFrame::IsInside(QFileInfo(stem).absolutePath(), path));
+    if (error.first != 0) {
+        failed(path, error);
+        params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+        path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
+        params.nameTags.ReplaceGuid(path);
+        error = attempt(path, true);
+        if (error.first != 0) {
+            failed(path, error);
+            return false;
+        }
+    }
+    params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
+    return true;
 }
 
 } // namespace issuance

@@ -42,9 +42,10 @@ constexpr int kWithKeyPair = 1262;
 constexpr int kExtWithKeyPair = 1763;
 
 P10RunOptions RunOptions(bool fromRequest, const requests::CDlgReqP10Main::DATA& d,
-                         const requests::CDlgReqP10Policy::DATA& content)
+                         const requests::CDlgReqP10Policy::DATA& content, const CRovOption& opt)
 {
     P10RunOptions o;
+    SetDocumentPrints(d, opt, o.label, o.documentation);
     o.policyName = d.m_strCbxCertPolicy;
     o.policyId = d.m_iCbxCertPolicy;
     o.inputPath = d.m_strEdFileName;
@@ -90,14 +91,20 @@ WizardEnd RunWizard(bool fromRequest, CUlvClient& client, int32_t clientProfileI
             continue;
         if (result != IDOK)
             return WizardEnd::Cancel;
+        const P10RunOptions runOptions = RunOptions(fromRequest, d, content.m_data, SessionOptions());
         if (format == requests::kFormatX509) {
             CDlgPersInfoP10 run(fromRequest ? 1 : 0, &doc, client.GetId(), QString::fromUtf16(client.GetName()),
-                                RunOptions(fromRequest, d, content.m_data), content.GetRequest(), view);
+                                runOptions, content.GetRequest(), view);
+            run.Params().subscriberTags = SubscriberTags(client);
+            if (content.GetRequest())
+                run.SetRequestRecord({&content.GetRequest()->m_tags}, &content.m_data.tags);
             run.DoModal();
         } else if (format == requests::kFormatCv) {
-            CDlgPersInfoCVReq run(fromRequest ? 1 : 0, &doc, RunOptions(fromRequest, d, content.m_data),
-                                  content.GetRequest(), view);
+            CDlgPersInfoCVReq run(fromRequest ? 1 : 0, &doc, runOptions, content.GetRequest(), view);
             run.SetSubscriber(client.GetId(), QString::fromUtf16(client.GetName()));
+            run.Params().subscriberTags = SubscriberTags(client);
+            if (content.GetRequest())
+                run.SetRequestRecord({&content.GetRequest()->m_tags}, &content.m_data.tags);
             run.DoModal();
         }
         return WizardEnd::Continue;
@@ -171,6 +178,7 @@ WizardEnd RunKeyPairWizard(CUlvClient& client, int32_t clientProfileId, CRovDoc&
         if (format == requests::kFormatX509 && content.GetRequest()) {
             CDlgPersInfoKeyCert run(&doc, client.GetId(), QString::fromUtf16(client.GetName()),
                                     KeyCertOptions(d, SessionOptions()), content.GetRequest(), view);
+            run.Params().subscriberTags = SubscriberTags(client);
             run.SetRequestRecord({&content.GetRequest()->m_tags}, &content.m_data.tags);
             run.DoModal();
         } else if (format == requests::kFormatCv && content.GetRequest()) {

@@ -1,6 +1,8 @@
 #include "issuance/RunContext.h"
 
 #include "core/ResString.h"
+#include "core/SmartTag.h"
+#include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 
 namespace issuance {
@@ -51,6 +53,19 @@ void CTokenPersParams::Report(int state, const QString& text, bool step, bool wi
 {
     if (m_report)
         m_report->AddReportLine(state, text, step, withTime);
+}
+
+std::vector<std::pair<QString, QString>> SubscriberTags(const CUlvClient& client)
+{
+    CSmartTag store;
+    store.SetRtfEscape(false);
+    client.SetTags(store);
+    std::vector<std::pair<QString, QString>> tags;
+    store.ForEach([&tags](const QString& name, const QString& value) {
+        if (name != QStringLiteral("$(ClientPin)"))
+            tags.emplace_back(name, value);
+    });
+    return tags;
 }
 
 void CTokenPersParams::StampStart()

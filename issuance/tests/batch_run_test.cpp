@@ -494,6 +494,43 @@ TEST_F(BatchRun, TheWorkerReportsThroughSignalsAndAStopEndsItAfterTheCurrentReco
     issuance::BatchP12Worker idle(*doc, *input, builder, Settings());
 }
 
+// The window pauses and resumes the run from its own thread, once as soon as
+// the run is started and then at lines the worker writes: every pause and
+// resume is in the operations log once, after its byte-order mark, beside
+// every line of the run (tools/tsan.sh runs this under ThreadSanitizer).
+TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    const issuance::BatchP12Settings s = Settings();
+    constexpr int kRounds = 12;
+    int rounds = 0;
+    bool ended = false;
+    QStringList lines;
+    issuance::BatchP12Worker worker(*doc, *input, builder, s);
+    QObject::connect(&worker, &issuance::BatchP12Worker::reportLine, [&](int, const QString& text, bool, bool) {
+        lines << text;
+        if (rounds < kRounds && !ended) {
+            ++rounds;
+            worker.Pause();
+            worker.Resume();
+        }
+    });
+    QObject::connect(&worker, &issuance::BatchP12Worker::ended, [&] { ended = true; });
+    ASSERT_TRUE(worker.Start());
+    worker.Pause();
+    worker.Resume();
+    ASSERT_TRUE(issuance_test::WaitFor([&] { return ended; }));
+    EXPECT_EQ(worker.Counters().goodIssues, 2) << lines.join(u'\n').toStdString();
+    ASSERT_EQ(rounds, kRounds);
+    const QByteArray bytes = ReadAll(s.operationsLog);
+    ASSERT_TRUE(bytes.startsWith("\xFF\xFE")) << bytes.left(40).toHex().toStdString();
+    const QString log = FromUtf16(bytes);
+    EXPECT_GE(log.count(u"\r\n"_s), lines.size());
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_PAUSED)), kRounds + 1) << log.toStdString();
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_RESUMED)), kRounds + 1);
+    EXPECT_TRUE(log.contains(FormatRes(IDS_BATCH_POLICY, builder.m_strPolicyName)));
+}
+
 TEST_F(BatchRun, RequestTagsDescribeTheRequest)
 {
     builder.m_bPublish = false;

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -149,6 +150,58 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
         EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held.der"), "-text_pub", "-noout"}),
                   Out({"pkey", "-pubin", "-in", pub, "-text_pub", "-noout"}));
     }
+    script.CheckDone();
+}
+
+// The CV request window prints the label and the documentation after a
+// save and offers their reprints; the builder's template tags name the folder.
+TEST_F(CvRun, TheLabelAndDocumentationArePrintedAndReprintedAfterASave)
+{
+    const QString log = QString::fromStdString(scratch("printed"));
+    const auto document = [&](int kind, const char* name, const QByteArray& text) {
+        issuance::DocumentPrint d;
+        d.asked = true;
+        d.kind = kind;
+        QFile t(QString::fromStdString(scratch(name)));
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly) && t.write(text) == text.size());
+        d.templatePath = t.fileName();
+        d.outputFolder = base;
+        d.filePattern = QStringLiteral("%i_$(GUID).txt");
+        d.print = {QStringLiteral("/bin/sh"), QString(), {QStringLiteral("-c"), QStringLiteral("cat \"$0\" >> \"$1\""),
+                                                          QStringLiteral("%f"), log}, {}};
+        return d;
+    };
+    P10RunOptions o = Options(cvreq);
+    o.dirName = QStringLiteral("$(Karta)");
+    o.label = document(issuance::kDocLabel, "etykieta.txt", "L=$(LabelID) $(OperType)\n");
+    o.documentation = document(issuance::kDocDocumentation, "dokumentacja.txt", "D=$(DocID)\n");
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    builder.m_tags.SetRtfEscape(false);
+    builder.m_tags.SetTag(QStringLiteral("$(Karta)"), QStringLiteral("karta-1"));
+    CDlgPersInfoCVReq dlg(1, doc.get(), o, &builder, nullptr);
+    dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_GT(dlg.Block().certId, 0) << Report(dlg).toStdString();
+    auto* reprintLabel = gui::ctrl<QPushButton>(&dlg, 22620);
+    auto* reprintDoc = gui::ctrl<QPushButton>(&dlg, 22621);
+    EXPECT_NE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->text(), GetResString(IDS_RUN_SAVE_DATA));
+    EXPECT_FALSE(reprintLabel->isEnabled());
+    gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+    EXPECT_TRUE(QFileInfo(base + QStringLiteral("/karta-1")).isDir());
+    EXPECT_TRUE(reprintLabel->isEnabled());
+    EXPECT_TRUE(reprintDoc->isEnabled());
+    const auto printed = [&] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString label = QStringLiteral("L=$(LabelID) %1\n").arg(GetResString(IDS_RUN_OPER_P10));
+    EXPECT_EQ(printed(), label + QStringLiteral("D=$(DocID)\n")) << Report(dlg).toStdString();
+    QTest::mouseClick(reprintLabel, Qt::LeftButton);
+    EXPECT_EQ(printed(), label + QStringLiteral("D=$(DocID)\n") + label);
     script.CheckDone();
 }
 

@@ -9,10 +9,12 @@
 
 #include "issuance/DlgPersInfoP10.h"
 
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "dask/dask.h"
 #include "gateway_demo/DemoServer.h"
 #include "gui/Language.h"
+#include "gui/VersionInfo.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/x509.h"
@@ -23,7 +25,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
@@ -180,6 +185,75 @@ TEST_F(P10Run, CloseAsksWhileTheCertificateIsNotSaved)
     script.MessageBox(IDYES, GetResString(IDS_RUN_CERT_NOT_SAVED));
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
+    script.CheckDone();
+}
+
+// The report opens with the program and its version.
+TEST_F(P10Run, TheReportBeginsWithTheProgramAndItsVersion)
+{
+    NewGui_VersionInfo version;
+    ASSERT_TRUE(version.Load());
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan"), Options(0), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const QStringList report = dlg.ReportTexts();
+    ASSERT_GE(report.size(), 2);
+    EXPECT_EQ(report[0], QStringLiteral("Tarnel [%1]").arg(version.GetValue(QStringLiteral("ProductVersion"))));
+    EXPECT_EQ(report[1], GetResString(IDS_RUN_KIND_P10));
+    dlg.Params().result = 1; // closes without the question
+}
+
+// A certificate file whose folder is missing: its line gives the library's
+// code and the system's error, then the system's text; the file goes to the
+// base folder under the default name.
+TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheDefaultName)
+{
+    P10RunOptions o = Options(0);
+    o.createDir = false;
+    o.certName = QStringLiteral("brak/cert_$(CertID)");
+    o.saveDer = false;
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan"), o, nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+    gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    EXPECT_TRUE(dlg.ResultsSaved());
+    const QStringList report = dlg.ReportTexts();
+    const QString missing = QDir::toNativeSeparators(base + QStringLiteral("/brak/cert_%1.pem").arg(dlg.Block().certId));
+    const QString failed = FormatRes(IDS_RUN_CERT_WRITE_FAILED, missing, static_cast<unsigned>(KYP_ERR_FILE_OPEN), ENOENT);
+    const auto at = std::find_if(report.begin(), report.end(), [&](const QString& line) { return line.endsWith(failed); });
+    ASSERT_NE(at, report.end()) << report.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(at + 1, report.end());
+    EXPECT_EQ(*(at + 1), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_TRUE((at + 2)->endsWith(GetResString(IDS_RUN_DEFAULT_FILE)));
+    const QStringList written =
+        QDir(base).entryList({QStringLiteral("%1_*.pem").arg(dlg.Block().certId)}, QDir::Files);
+    EXPECT_EQ(written.size(), 1) << report.join(QLatin1Char('\n')).toStdString();
+}
+
+// The CA's refusal is shown in a message box with the run's own text, the
+// server's code and reason, and is reported the same way.
+TEST_F(P10Run, ARefusalOfTheCaIsShownAndReportedWithItsCodeAndReason)
+{
+    const QByteArray reason = QStringLiteral("Polityka wyłączona").toUtf8();
+    server->demo->SetResponseChange([&](const std::string& function, dask_res_st* res) {
+        if (function == "CreateCert") {
+            dask_res_set_result(res, 0x2A);
+            dask_res_set_error_descr(res, reason.constData(), uint32_t(reason.size()));
+        }
+    });
+    const QString text = FormatText(GetResString(IDS_RUN_P10_REJECTED), 0x2Au, QString::fromUtf8(reason));
+    script.MessageBox(IDOK, text);
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan"), Options(0), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    server->demo->SetResponseChange(nullptr);
+    EXPECT_EQ(dlg.Params().result, 0x2A);
+    const QString report = dlg.ReportTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(text)) << report.toStdString();
+    EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS)));
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
     script.CheckDone();
 }
 

@@ -3,6 +3,7 @@
 // "$(Cert[i])", and a kept document is stored on the demo server once per
 // window, without the password the envelope carries.
 #include "ContentKit.h"
+#include "PrintKit.h"
 #include "RunTestKit.h"
 #include "SessionFixture.h"
 
@@ -31,29 +32,9 @@ using issuance_test::WaitFor;
 namespace {
 
 constexpr int kSaveAndPrint = 22788, kFolderEdit = 22787, kReprintLabel = 22789;
-const QString kCut = u"--8<--\n"_s;
-
-QString Write(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() ? path : QString();
-}
-
-// Each printed file's contents go to the log, followed by kCut.
-issuance::PrintCommand PrintStub(const QString& log)
-{
-    return {u"/bin/sh"_s, u"drukarka"_s, {u"-c"_s, u"cat \"$0\" >> \"$1\"; echo '--8<--' >> \"$1\""_s, u"%f"_s, log}, {}};
-}
-
-QStringList Printouts(const QString& log)
-{
-    QFile f(log);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList parts = QString::fromUtf8(f.readAll()).split(kCut);
-    parts.removeLast();
-    return parts;
-}
+using issuance_test::Printouts;
+using issuance_test::PrintStub;
+using issuance_test::Write;
 
 issuance::DocumentPrint Document(int kind, const QString& templatePath, int copies, const QString& folder,
                                  const QString& log)

@@ -794,12 +794,8 @@ void CRovDoc::SetSmartTags(CSmartTag& tags) const
     tags.SetTag(QStringLiteral("$(RaID)"), QString::number(m_ids.raId));
     tags.SetTag(QStringLiteral("$(RaName)"), m_raName);
     NewGui_VersionInfo version;
-    if (version.Load()) {
-        QString product = version.GetValue(QStringLiteral("ProductVersion"));
-        product.replace(u',', u'.').remove(u' ');
-        tags.SetTag(QStringLiteral("$(ProgInfo)"),
-                    QStringLiteral("%1 [%2]").arg(version.GetValue(QStringLiteral("FileDescription")), product));
-    }
+    if (version.Load())
+        tags.SetTag(QStringLiteral("$(ProgInfo)"), version.ProgramInfo());
 }
 
 std::array<std::optional<int64_t>, 4> CRovDoc::LoginCertEnds()

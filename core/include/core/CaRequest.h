@@ -62,8 +62,10 @@ struct SentRequest {
 // 0 when the reply is the server's signed answer to the request with a
 // response of the type and result 0; cinfo then holds the reply and res its
 // response. A rejection by the server shows the formatted text (completed by
-// name, a phrase in the genitive) in a message box and in error, sets seen
-// and returns the server's result; every other failure returns non-zero
-// with seen false.
+// name, a phrase in the genitive; or the caller's own refusal text, a
+// pattern of the result "0x%X" and the server's reason "%s") in a message box
+// and in error, sets seen and returns the server's result; every other
+// failure returns non-zero with seen false.
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
-                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent);
+                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
+                           const QString& refusal = {});

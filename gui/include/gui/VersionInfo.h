@@ -20,6 +20,9 @@ public:
     // " $"); empty when nothing is loaded or the
     // name is unknown.
     QString GetValue(const QString& name) const;
+    // The program's own "description [version]" (commas of the version made
+    // dots, blanks removed); empty when nothing is loaded.
+    QString ProgramInfo() const;
     // The fixed file version, major in the high half (0 until loaded).
     uint32_t dwFileVersionMS = 0;
     uint32_t dwFileVersionLS = 0;

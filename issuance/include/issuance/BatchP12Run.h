@@ -116,7 +116,8 @@ public:
     static constexpr int kWrongCertificate = 9479;
 
     // The document, the loaded import file and the builder of the request
-    // content must outlive the run; none is owned.
+    // content must outlive the run; none is owned. The logs and the records
+    // files are made (emptied) here.
     BatchP12Run(CRovDoc& doc, CTxtDbase& input, vocabulary::IdReqInterface& builder, BatchP12Settings settings,
                 IBatchRunView& view);
     ~BatchP12Run();

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/KypCert.h"
-#include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyRunFrame.h"
 #include "issuance/P10Run.h"
 
 namespace vocabulary {
@@ -13,7 +13,7 @@ class IdReqInterface;
 
 namespace issuance {
 
-class CDlgPersInfoCVReq : public CDlgPersInfoFrame {
+class CDlgPersInfoCVReq : public CDlgKeyRunFrame {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgPersInfoCVReq, 1, 0)
@@ -43,6 +43,8 @@ protected:
     void FillRun() override;
     RunOutputNames OutputNames() const override;
     bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    const KeyRunPrints& Prints() const override { return m_block.options; }
+    const vocabulary::IdReqInterface* RunBuilder() const override { return m_block.builder; }
 
 private:
     PARAMS m_block;
@@ -51,7 +53,9 @@ private:
 // The options' validity bounds and publication consent, taken from the
 // builder where the options hold none.
 void TakeBuilderBounds(P10RunOptions& options, const vocabulary::IdReqInterface* builder);
-// The name tags of a run's output files and the name patterns resolved with them.
-void ResolveOutputNames(CTokenPersParams& params, const P10RunOptions& options, QString& dirName, QString& certName);
+// The name tags of a run's output files (with the builder's, which may be
+// null) and the name patterns resolved with them.
+void ResolveOutputNames(CTokenPersParams& params, const P10RunOptions& options,
+                        const vocabulary::IdReqInterface* builder, QString& dirName, QString& certName);
 
 } // namespace issuance

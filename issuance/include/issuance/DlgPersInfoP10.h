@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/KypCert.h"
-#include "issuance/DlgPersInfoFrame.h"
+#include "issuance/KeyRunFrame.h"
 #include "issuance/P10Run.h"
 
 namespace vocabulary {
@@ -12,7 +12,7 @@ class IdReqInterface;
 
 namespace issuance {
 
-class CDlgPersInfoP10 : public CDlgPersInfoFrame {
+class CDlgPersInfoP10 : public CDlgKeyRunFrame {
     Q_OBJECT
 public:
     TARNEL_VERSION(CDlgPersInfoP10, 1, 0)
@@ -41,6 +41,8 @@ protected:
     void FillRun() override;
     RunOutputNames OutputNames() const override;
     bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    const KeyRunPrints& Prints() const override { return m_block.options; }
+    const vocabulary::IdReqInterface* RunBuilder() const override { return m_block.builder; }
 
 private:
     PARAMS m_block;

@@ -136,9 +136,9 @@ bool SaveKeyAndCertificate(const KeyCertRunOptions& options, const CTokenPersPar
 bool PrintPasswordEnvelope(const KeyRunPrints& options, const CTokenPersParams& params, const CStrReplacer& tags,
                            const Secret& password);
 
-// The tags of a key pair run's printouts and report line: the session's,
-// the run's times and type and the builder's (may be null); "$(PIN)" is
-// always empty, the password being only ever the envelope's.
+// The tags of a run's printouts and report line: the session's, the run's
+// times and type (by its run kind), the subscriber's and the builder's (may
+// be null); "$(PIN)" is always empty, the password being only ever the envelope's.
 void AddRunTags(CStrReplacer& tags, const CTokenPersParams& params, const vocabulary::IdReqInterface* builder);
 
 // Appends the manual report line, its tags filled, when one is asked.

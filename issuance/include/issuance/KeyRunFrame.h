@@ -1,4 +1,5 @@
-// The frame of the key pair runs: a save that wrote every file adds the
+// The frame of the runs that print after a save (the key pair runs, and the
+// request runs with their own form): a save that wrote every file adds the
 // manual report line, then prints the password envelope, the label and the
 // documentation and offers their reprints.
 #pragma once
@@ -28,12 +29,14 @@ public:
     const DocumentRecord& DocumentationRecord() const { return m_docRecord; }
 
 protected:
-    CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params);
+    CDlgKeyRunFrame(CRovDoc* doc, QWidget* parent, const QString& className, CTokenPersParams& params,
+                    const RunFrameIds& ids = kRunIds269);
 
-    // What the run prints, its builder (may be null) and the password the envelope carries.
+    // What the run prints, its builder (may be null) and the password the
+    // envelope carries (none unless the run makes one).
     virtual const KeyRunPrints& Prints() const = 0;
     virtual const vocabulary::IdReqInterface* RunBuilder() const = 0;
-    virtual const Secret& EnvelopePassword() const = 0;
+    virtual const Secret& EnvelopePassword() const;
 
     // After a save: whether it wrote every file; writes the report line when it did.
     void SaveWritten(bool written);

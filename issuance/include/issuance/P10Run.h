@@ -6,6 +6,7 @@
 // a test with a recording report.
 #pragma once
 
+#include "issuance/KeyCertRun.h"
 #include "issuance/RunContext.h"
 
 #include <QString>
@@ -26,8 +27,9 @@ class IdReqInterface;
 
 namespace issuance {
 
-// What the options and content pages give the run.
-struct P10RunOptions {
+// What the options and content pages give the run, with the label and the
+// documentation it prints after a save.
+struct P10RunOptions : KeyRunPrints {
     QString policyName;
     int32_t policyId = 0;
     QString inputPath;          // the PKCS#10 request file, or the public key's file (PEM or DER)
@@ -64,6 +66,7 @@ int SignCreateCert(Cdask_req& request, const P10RunOptions& options, CTokenPersP
 // The texts that name a run's request in its report.
 struct CreateCertTexts {
     uint32_t requestName, caseRejected, casePending, certIssued;
+    uint32_t refused = 0; // the refusal's own text ("0x%X", "%s"); 0: the common one with requestName
 };
 
 // Sends the signed certificate-issue request and checks the reply: 0 when
@@ -77,16 +80,26 @@ int SendCreateCertRequest(CTokenPersParams& params, CRovDoc& doc, const std::vec
 // Sends the signed certificate-issue request and reads the reply: 0 when
 // it was carried out (params.certId above 0: issued, into cert, which must
 // carry the key; 0: waiting for acceptance), or the code of what failed,
-// each failure reported first. keySource names the key in the mismatch line.
+// each failure reported first. keySource names the key in the mismatch
+// line; refused is the refusal's own text (0: the common one).
 int SendCreateCert(CTokenPersParams& params, CRovDoc& doc, const std::vector<unsigned char>& sent,
-                   const evp_pkey_st* key, const QString& keySource, Cx509cert& cert);
+                   const evp_pkey_st* key, const QString& keySource, Cx509cert& cert, uint32_t refused = 0);
 
 // The closing lines of a run window's report: errors, success, or nothing
 // for a request that waits for acceptance.
 void ReportRunOutcome(CTokenPersParams& params, int result);
 
-// The tags of the output names: policy, case, certificate and subscriber.
-void AddNameTags(CTokenPersParams& params);
+// The tags of the output names: policy, case, certificate and subscriber,
+// the builder's template tags (builder may be null) and the subscriber's tags.
+void AddNameTags(CTokenPersParams& params, const vocabulary::IdReqInterface* builder);
+
+// Writes one certificate file of a run, stem + "." + ext (each "$(GUID)"
+// made new); write gives the library's code (0 written). A name that leaves
+// the target folder or cannot be written goes to the base folder under
+// "<certId>_<caseId>_<GUID>.<ext>". Each failure is a line with the
+// library's code and the system error, then the system's text. True when written.
+bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, const QString& ext,
+                         const QString& baseFolder, const std::function<int(const QString& path)>& write);
 
 // Writes the certificate from the file stem: PEM then DER, as the options
 // ask, each "$(GUID)" of a name made new. A name that leaves the target

@@ -15,8 +15,11 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class CRovDoc;
+class CUlvClient;
 class QWidget;
 
 namespace issuance {
@@ -69,6 +72,9 @@ public:
     }
 };
 
+// The subscriber's tags without its PIN ("$(ClientPin)").
+std::vector<std::pair<QString, QString>> SubscriberTags(const CUlvClient& client);
+
 class CTokenPersParams {
 public:
     CTokenPersParams() = default;
@@ -120,6 +126,9 @@ public:
     int32_t certId = 0;
     int32_t result = 0;   // the worker's result: 0, kRunAborted or an error code
     CStrReplacer nameTags; // tags of the file and folder name patterns
+    // The subscriber's tags (its identifiers and attributes, never its PIN),
+    // for the name patterns and the printed documents.
+    std::vector<std::pair<QString, QString>> subscriberTags;
 
 private:
     CRovDoc* m_doc = nullptr;
