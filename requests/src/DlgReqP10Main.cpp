@@ -144,7 +144,11 @@ CDlgReqP10Main::CDlgReqP10Main(bool fromRequest, CUlvClient* client, int32_t cli
     LoadSettings();
 }
 
-CDlgReqP10Main::~CDlgReqP10Main() = default;
+CDlgReqP10Main::~CDlgReqP10Main()
+{
+    // The focus moves on while the controls go: the form is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void CDlgReqP10Main::LoadSettings()
 {
