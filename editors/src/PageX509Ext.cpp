@@ -13,6 +13,7 @@
 #include "vocabulary/X509Prof.h"
 
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -119,6 +120,11 @@ void CPageX509Ext::FillPage()
         ThrowGUIException();
     list->SetFullRowSelect(true);
     list->SetGridLines(true);
+    // The names take the rest of the list's width (a stretched column keeps
+    // the width it had as its least): fixed widths wider than the list let
+    // the first column scroll out of view.
+    list->header()->resizeSection(1, list->header()->minimumSectionSize());
+    list->header()->setStretchLastSection(true);
     m_ui->removeButton->setEnabled(false);
     m_ui->upButton->setEnabled(false);
     m_ui->downButton->setEnabled(false);

@@ -312,20 +312,37 @@ TEST_F(ProfileSheet, ControlCharactersAreRefusedInTheFieldsThatHoldThem)
 }
 
 // A stored profile opens with its hash shown and its extensions listed from
-// the first column on.
+// the first column on, at a given size and at the sheet's own size in either
+// language: the names fill the list's width, so nothing scrolls the first
+// column away.
 TEST_F(ProfileSheet, AStoredProfileOpensWithItsHashAndTheExtensionsInView)
 {
-    CSheetNewX509 sheet(1, false, doc.get(), u"Edycja profilu"_s);
-    sheet.resize(640, 480);
-    sheet.show();
-    EXPECT_EQ(sheet.BasicPage()->findChild<QComboBox*>(u"hashCombo"_s)->currentText(), u"sha256"_s);
-    sheet.ActivatePage(sheet.CertExtPage());
-    QCoreApplication::processEvents();
-    auto* list = sheet.CertExtPage()->findChild<CSortedListCtrl*>(u"extensionList"_s);
-    ASSERT_TRUE(list);
-    EXPECT_GT(list->model()->rowCount(), 0);
-    EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
-    Shot(sheet, "profile_sheet_extensions_pl");
+    const struct Case {
+        int lang;
+        QSize size;  // empty: the sheet's own
+        const char* shot;
+    } cases[] = {
+        {kLangPolish, {640, 480}, "profile_sheet_extensions_pl"},
+        {kLangPolish, {}, "profile_sheet_extensions_own_size_pl"},
+        {kLangEnglish, {}, "profile_sheet_extensions_own_size_en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        ASSERT_TRUE(gui::SetUiLanguage(c.lang));
+        CSheetNewX509 sheet(1, false, doc.get(), u"Edycja profilu"_s);
+        if (!c.size.isEmpty())
+            sheet.resize(c.size);
+        sheet.show();
+        EXPECT_EQ(sheet.BasicPage()->findChild<QComboBox*>(u"hashCombo"_s)->currentText(), u"sha256"_s);
+        sheet.ActivatePage(sheet.CertExtPage());
+        QCoreApplication::processEvents();
+        auto* list = sheet.CertExtPage()->findChild<CSortedListCtrl*>(u"extensionList"_s);
+        ASSERT_TRUE(list);
+        EXPECT_GT(list->model()->rowCount(), 0);
+        EXPECT_EQ(list->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0) << "the list is " << list->viewport()->width() << " wide";
+        Shot(sheet, c.shot);
+    }
 }
 
 // A stored profile that the reader refuses opens with the reason, naming
@@ -569,3 +586,4 @@ TEST_F(ProfileSheet, EnglishWindows)
     Shot(sheet, "profile_sheet_cvc_en");
     EXPECT_EQ(sheet.GetPageCount(), 2);
 }
+

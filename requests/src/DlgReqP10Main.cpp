@@ -22,6 +22,9 @@
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 
 namespace requests {
@@ -125,13 +128,27 @@ CDlgReqP10Main::CDlgReqP10Main(bool fromRequest, CUlvClient* client, int32_t cli
     connect(m_ui->certTagsButton, &QToolButton::clicked, this,
             [this] { RunTagEditor(IDS_P10_TAGS_CERT, m_ui->certNameEdit, this); });
     connect(m_ui->fileEdit, &QLineEdit::editingFinished, this, &CDlgReqP10Main::TakeTypedPath);
+    // While its list of suggestions is shown the completer keeps the edit's
+    // focus-out (and so editingFinished) to itself: a focus moved on past
+    // the list takes the typed path too, and closes the list.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old != m_ui->fileEdit || !now || now == m_ui->fileEdit)
+            return;
+        if (QCompleter* completer = m_ui->fileEdit->completer())
+            completer->popup()->hide();
+        TakeTypedPath();
+    });
     connect(m_ui->nextButton, &QPushButton::clicked, this, &CDlgReqP10Main::OnNext);
     connect(m_ui->backButton, &QPushButton::clicked, this, &CDlgReqP10Main::OnBack);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgReqP10Main::reject);
     LoadSettings();
 }
 
-CDlgReqP10Main::~CDlgReqP10Main() = default;
+CDlgReqP10Main::~CDlgReqP10Main()
+{
+    // The focus moves on while the controls go: the form is gone by then.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 void CDlgReqP10Main::LoadSettings()
 {

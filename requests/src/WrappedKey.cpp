@@ -4,16 +4,11 @@
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypDask.h"
-#include "core/KypKey.h"
 #include "core/KypP7.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
-#include "kyp/mem.h"
-#include "kyp/p7.h"
 #include "resources/string_ids.h"
 #include "session/RovDoc.h"
-
-#include <openssl/crypto.h>
 
 namespace requests {
 
@@ -25,24 +20,7 @@ int TakeWrappedKey(CRovDoc& doc, const FailureLine& failed, Cdask_res& res, Cpke
         return kWrappedKeyAbsent;
     if (wrapped.GetLastResult() != 0)
         return wrapped.GetLastResult();
-    Cp7env env;
-    try {
-        env.TakeContent(wrapped);
-    } catch (const RovAPIException&) {
-        if (failed)
-            failed(FormatRes(IDS_WRAPPED_KEY_WRONG, 0));
-        return carequest::kWrongReply;
-    }
-    unsigned char* plain = nullptr;
-    uint32_t length = 0;
-    const int dec = p7env_decrypt_data(env.GetHandle(), doc.GetOperatorCert().GetHandle(),
-                                       doc.GetOperatorKey().GetHandle(), &plain, &length);
-    if (dec != 0)
-        return dec;
-    const bool read = key.ReadPrivate(plain, length);
-    OPENSSL_cleanse(plain, length);
-    kyp_rel_free(plain);
-    return read ? 0 : kWrappedKeyUnreadable;
+    return OpenWrappedKey(wrapped, doc.GetOperatorCert(), doc.GetOperatorKey(), failed, key);
 }
 
 int DecryptWrappedKey(CRovDoc& doc, const FailureLine& failed, const QByteArray& sent, const QByteArray& reply,

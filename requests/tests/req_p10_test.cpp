@@ -32,8 +32,10 @@
 #include "kyp/pkey.h"
 #include "pexo/pexo.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QApplication>
 #include <QProgressBar>
@@ -607,29 +609,47 @@ TEST_F(ReqP10Dialogs, TheLoadingStagesShowTheWaitCursorAndTheirProgress)
 }
 
 // A path typed into the file field, completed by the field, loads the
-// request when Enter is pressed or the field is left.
+// request when Enter is pressed or the field is left while its list of
+// suggestions is shown: by Tab (the first takes the suggestion), by clicks
+// on another field (the first closes the list), or by a focus moved past
+// the list.
 TEST_F(ReqP10Dialogs, ATypedPathLoadsTheRequest)
 {
     ASSERT_NO_FATAL_FAILURE(Start(false));
     const std::string path = MakeRequest(scratch, "typed", "/C=PL/CN=Jan Kowalski");
     ASSERT_FALSE(path.empty());
     const QString full = QString::fromStdString(path);
-    for (const bool enter : {true}) {
-        SCOPED_TRACE(enter ? "Enter" : "left");
+    enum class Leave { Enter, Tab, Click, Focus };
+    for (const auto& [how, name] : {std::pair{Leave::Enter, "Enter"}, std::pair{Leave::Tab, "Tab"},
+                                    std::pair{Leave::Click, "click"}, std::pair{Leave::Focus, "focus moved"}}) {
+        SCOPED_TRACE(name);
         CDlgReqP10Main dlg(true, client.get(), 1, doc.get(), false, false);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         auto* file = Ctrl<NewGui_FilenameEdit>(dlg, 22535);
         auto* tree = Ctrl<QTreeWidget>(dlg, 21180);
+        auto* other = Ctrl<QLineEdit>(dlg, 22322);
         file->setFocus();
         QTest::keyClicks(file, full.left(full.size() - 2));
         ASSERT_TRUE(QTest::qWaitFor([&] { return file->text() == full; }, 30000)) << file->text().toStdString();
-        if (enter)
-            QTest::keyClick(file, Qt::Key_Return);
+        ASSERT_TRUE(file->completer() && file->completer()->popup()->isVisible());
+        // Keys and clicks go where the user's would: through the shown list.
+        for (int i = 0; i < 2 && how != Leave::Enter && QApplication::focusWidget() == file; ++i) {
+            if (how == Leave::Tab)
+                QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+            else if (how == Leave::Click)
+                QTest::mouseClick(dlg.windowHandle(), Qt::LeftButton, {}, other->mapTo(&dlg, other->rect().center()));
+            else
+                other->setFocus();
+            QCoreApplication::processEvents();
+        }
+        if (how == Leave::Enter)
+            QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
         else
-            Ctrl<QLineEdit>(dlg, 22322)->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() > 0; }, 30000));
+            EXPECT_NE(QApplication::focusWidget(), file);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() > 0; }, 30000));
         EXPECT_EQ(file->GetPathName(), full);
+        EXPECT_FALSE(file->completer()->popup()->isVisible());
         EXPECT_TRUE(dlg.isVisible()) << "Enter does not advance";
         dlg.SetShowValidationMessages(false);
         dlg.done(IDCANCEL);

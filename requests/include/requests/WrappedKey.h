@@ -7,6 +7,7 @@
 
 class CRovDoc;
 class Cdask_res;
+class Cp7cinfo;
 class Cpkey;
 class Cx509cert;
 
@@ -19,6 +20,14 @@ inline constexpr int kWrappedKeyUnreadable = 9539;
 
 // Writes one failure line of the reply's reading.
 using FailureLine = std::function<void(const QString&)>;
+
+// The key the CA made, enveloped for the recipient (a certificate and its
+// private key), decrypted into key (whose kind is already set): 0, the
+// decryption's code, 9479 for content that is no enveloped data,
+// kWrappedKeyUnreadable when the plain text holds no such key. Only the
+// bytes and the keys given: no session.
+int OpenWrappedKey(Cp7cinfo& wrapped, const Cx509cert& recipient, Cpkey& recipientKey, const FailureLine& failed,
+                   Cpkey& key);
 
 // The key the CA made, carried in the response, decrypted with the
 // operator's key into key (whose kind is already set): 0, kWrappedKeyAbsent
