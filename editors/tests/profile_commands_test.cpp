@@ -150,7 +150,7 @@ TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
         script.OpenFile(WriteFile(c.file, c.bytes)).MessageBox(IDOK, c.message);
         ASSERT_TRUE(s.commands->Commands().Run(1436)) << c.file;
         script.CheckDone();
-        EXPECT_FALSE(Fetch(*doc, 4)) << c.file;
+        EXPECT_FALSE(Fetch(*doc, kNewProfile)) << c.file;
     }
 }
 

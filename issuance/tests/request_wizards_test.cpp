@@ -3,6 +3,7 @@
 // left, Cancel at any step runs nothing, and the external list merges first.
 #include "NewSubscriberKit.h"
 #include "RunTestKit.h"
+#include "WizardKit.h"
 #include "SessionFixture.h"
 #include "ExternalListKit.h"
 #include "../../lists/tests/ShownList.h"
@@ -52,34 +53,17 @@ constexpr int kNext = 12324, kBack = 12323;
 constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
 constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
 
+using issuance_test::Click;
+using issuance_test::Ctrl;
+
 void ClearSettings()
 {
-    CRegistry reg;
-    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
-                            "Software\\Halvor\\Tarnel\\DATA\\CDlgReqKeyCert",
-                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
-        reg.SetBasePath(QString::fromLatin1(key));
-        reg.DeleteKey(u"");
-    }
-}
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
+    issuance_test::ClearWizardSettings();
 }
 
 // The key pair wizard's save password.
 const QString kP12Password = QStringLiteral("Tajne-Haslo-123");
 
-int Click(QDialog& d, int id)
-{
-    if (auto* button = Ctrl<QPushButton>(d, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-    return d.result();
-}
 
 // Policy 1's profile with a subject of a country, an optional organisation
 // and a name, which the tests' request fits.

@@ -169,6 +169,43 @@ TEST(CertPolicyPeriods, SecondsAndTheirLimit)
     EXPECT_EQ(PeriodOf(126230400).unit, kPeriodYears);
 }
 
+// A change of CA refills the profile list with the profiles of the kind of
+// the CA's own profile: the CV CA's policy is offered the CV profile only,
+// the X.509 CA's the X.509 ones.
+TEST_F(CertPolicies, ACaChangeOffersTheProfilesOfTheCasKind)
+{
+    CSheetNewCertPol sheet(-1, false, false, doc.get(), GetResString(IDS_CP_NEW_CAPTION));
+    sheet.resize(900, 760);
+    sheet.show();
+    QWidget* main = sheet.MainPage();
+    const auto offered = [&] {
+        QStringList names;
+        auto* combo = C<QComboBox>(main, 11204);
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    };
+    const struct {
+        QString ca;
+        QStringList profiles;
+    } rows[] = {
+        {u"Demo CVCA"_s, {u"Certyfikat CVC"_s}},
+        {u"Demo CA"_s, {u"Certyfikat osobisty"_s, u"Certyfikat serwera TLS"_s}},
+        {u"Demo CVCA"_s, {u"Certyfikat CVC"_s}},
+    };
+    for (const auto& row : rows) {
+        Choose(main, 11206, row.ca);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(offered(), row.profiles) << row.ca.toStdString();
+        EXPECT_EQ(C<QComboBox>(main, 11204)->currentIndex(), -1);
+    }
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        Shot(sheet, (std::string("cert_policy_cv_ca_") + suffix).c_str());
+    }
+    script.CheckDone();
+}
+
 TEST_F(CertPolicies, PolicyMadeOnEveryPageIsStoredAsEnteredThenModified)
 {
     int id = 0;
