@@ -307,7 +307,7 @@ TEST_F(ProfileSheet, ControlCharactersAreRefusedInTheFieldsThatHoldThem)
         script.MessageBox(IDOK, u"Pole „%1” zawiera znak sterujący, którego nie można zapisać."_s.arg(c.field));
         EXPECT_FALSE(sheet.CheckAndCommit());
         script.CheckDone();
-        EXPECT_FALSE(Fetch(*doc, 4));
+        EXPECT_FALSE(Fetch(*doc, kNewProfile));
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F(ProfileSheet, AStoredProfileTheReaderRefusesSaysWhy)
                                   reinterpret_cast<const char16_t*>(xml.utf16())),
               0);
     script.MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n/x509Profile/certificateExtensions/"_s);
-    CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu"_s);
+    CSheetNewX509 sheet(kNewProfile, false, doc.get(), u"Edycja profilu"_s);
     script.CheckDone();
 }
 

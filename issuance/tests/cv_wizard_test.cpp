@@ -4,6 +4,7 @@
 // the holder reference the operator composes.
 #include "CvTestKit.h"
 #include "RunTestKit.h"
+#include "WizardKit.h"
 #include "SessionFixture.h"
 #include "../../lists/tests/ShownList.h"
 #include "../../requests/tests/PolicyProfileData.h"
@@ -32,27 +33,21 @@ using issuance::CDlgPersInfoCVReq;
 using issuance_test::kCvProfile;
 using issuance_test::WaitFor;
 
-namespace {
+using issuance_test::Click;
+using issuance_test::kCertName;
+using issuance_test::kFileEdit;
+using issuance_test::kNext;
+using issuance_test::kPem;
+using issuance_test::kPemExt;
+using issuance_test::kPolicyCombo;
+using issuance_test::kSaveAndPrint;
+using issuance_test::kSaveFolder;
 
-constexpr int kNext = 12324;
-constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
-constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
+namespace {
 
 void ClearSettings()
 {
-    CRegistry reg;
-    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
-                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
-        reg.SetBasePath(QString::fromLatin1(key));
-        reg.DeleteKey(u"");
-    }
-}
-
-int Click(QDialog& d, int id)
-{
-    if (auto* button = gui::ctrl<QPushButton>(&d, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-    return d.result();
+    issuance_test::ClearWizardSettings();
 }
 
 class CvWizards : public ServerTest {

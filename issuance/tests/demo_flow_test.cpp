@@ -29,11 +29,17 @@ using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
 using issuance_test::WaitFor;
 
+using issuance_test::kCertName;
+using issuance_test::kFileEdit;
+using issuance_test::kNext;
+using issuance_test::kPem;
+using issuance_test::kPemExt;
+using issuance_test::kPolicyCombo;
+using issuance_test::kSaveAndPrint;
+using issuance_test::kSaveFolder;
+
 namespace {
 
-constexpr int kNext = 12324;
-constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
-constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
 constexpr int kPersonalPolicy = 1; // two years
 constexpr int kKeyCompromise = 1;
 
@@ -172,24 +178,14 @@ TEST_F(DemoFlow, AFullSubjectIsIssuedForThePolicysValidityAndItsRevocationReache
 // subscriber's certificate from the demo CA and its key.
 TEST_F(DemoFlow, AKeyPairOfThePersonalPolicyIsSavedAsAPkcs12)
 {
-    const QString password = QStringLiteral("Tajne-Haslo-123");
+    const QString password = issuance_test::kP12Password;
     ShownList list(*doc, 0x2005);
     ASSERT_TRUE(list.Select(1));
     const QString folder = QString::fromStdString(scratch("keys"));
     ASSERT_TRUE(QDir().mkpath(folder));
     int certId = 0;
     script
-        .Dialog(QStringLiteral("CDlgReqKeyCert"),
-                [](QDialog& d) {
-                    auto* policies = Ctrl<QComboBox>(d, 22795);
-                    const int index = policies->findData(kPersonalPolicy);
-                    policies->setCurrentIndex(index);
-                    emit policies->activated(index);
-                    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
-                    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
-                    Ctrl<QLineEdit>(d, 5139)->setText(QString());
-                    return Click(d, kNext);
-                })
+        .Dialog(QStringLiteral("CDlgReqKeyCert"), issuance_test::KeyPairOptions)
         .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
         .Dialog(QStringLiteral("CDlgPersInfoKeyCert"),
                 [&](QDialog& d) {
@@ -200,11 +196,7 @@ TEST_F(DemoFlow, AKeyPairOfThePersonalPolicyIsSavedAsAPkcs12)
                     Ctrl<QLineEdit>(d, 22787)->setText(folder);
                     return Click(d, 22788);
                 })
-        .Dialog(QStringLiteral("CDlgInputP12Pass"), [&](QDialog& d) {
-            for (int id : {5301, 5302})
-                Ctrl<QLineEdit>(d, id)->setText(password);
-            return Click(d, IDOK);
-        });
+        .Dialog(QStringLiteral("CDlgInputP12Pass"), issuance_test::TypeP12Password);
     EXPECT_TRUE(list.Run(1262));
     script.CheckDone();
     ASSERT_GT(certId, 0);

@@ -47,11 +47,21 @@ using issuance::CDlgPersInfoP10;
 using issuance_test::NewEmployee;
 using issuance_test::WaitFor;
 
+using issuance_test::kCertName;
+using issuance_test::KeyPairOptions;
+using issuance_test::kP12Password;
+using issuance_test::TypeP12Password;
+using issuance_test::kFileEdit;
+using issuance_test::kNext;
+using issuance_test::kPem;
+using issuance_test::kPemExt;
+using issuance_test::kPolicyCombo;
+using issuance_test::kSaveAndPrint;
+using issuance_test::kSaveFolder;
+using issuance_test::kBack;
+
 namespace {
 
-constexpr int kNext = 12324, kBack = 12323;
-constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
-constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
 
 using issuance_test::Click;
 using issuance_test::Ctrl;
@@ -61,8 +71,6 @@ void ClearSettings()
     issuance_test::ClearWizardSettings();
 }
 
-// The key pair wizard's save password.
-const QString kP12Password = QStringLiteral("Tajne-Haslo-123");
 
 
 // Policy 1's profile with a subject of a country, an optional organisation
@@ -241,28 +249,6 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
         EXPECT_TRUE(list.Run(command));
         script.CheckDone();
     }
-}
-
-// The save's password dialog: the password typed twice.
-int TypeP12Password(QDialog& d)
-{
-    for (int id : {5301, 5302})
-        Ctrl<QLineEdit>(d, id)->setText(kP12Password);
-    return Click(d, IDOK);
-}
-
-// The key pair wizard's options step: policy 1, a PKCS#12 under a typed
-// password, named by the certificate and the subscriber; then Next.
-int KeyPairOptions(QDialog& d)
-{
-    auto* policies = Ctrl<QComboBox>(d, 22795);
-    const int index = policies->findData(1);
-    policies->setCurrentIndex(index);
-    emit policies->activated(index);
-    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
-    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
-    Ctrl<QLineEdit>(d, 5139)->setText(QStringLiteral("$(ClientDisplayName)"));
-    return Click(d, kNext);
 }
 
 // The key pair wizard: options, content, then the key pair run for the

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -174,17 +175,6 @@ TEST(CertPolicyPeriods, SecondsAndTheirLimit)
 // the X.509 CA's the X.509 ones.
 TEST_F(CertPolicies, ACaChangeOffersTheProfilesOfTheCasKind)
 {
-    CSheetNewCertPol sheet(-1, false, false, doc.get(), GetResString(IDS_CP_NEW_CAPTION));
-    sheet.resize(900, 760);
-    sheet.show();
-    QWidget* main = sheet.MainPage();
-    const auto offered = [&] {
-        QStringList names;
-        auto* combo = C<QComboBox>(main, 11204);
-        for (int i = 0; i < combo->count(); ++i)
-            names << combo->itemText(i);
-        return names;
-    };
     const struct {
         QString ca;
         QStringList profiles;
@@ -193,16 +183,28 @@ TEST_F(CertPolicies, ACaChangeOffersTheProfilesOfTheCasKind)
         {u"Demo CA"_s, {u"Certyfikat osobisty"_s, u"Certyfikat serwera TLS"_s}},
         {u"Demo CVCA"_s, {u"Certyfikat CVC"_s}},
     };
-    for (const auto& row : rows) {
-        Choose(main, 11206, row.ca);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(offered(), row.profiles) << row.ca.toStdString();
-        EXPECT_EQ(C<QComboBox>(main, 11204)->currentIndex(), -1);
-    }
     for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
         ASSERT_TRUE(gui::SetUiLanguage(lang));
+        CSheetNewCertPol sheet(-1, false, false, doc.get(), GetResString(IDS_CP_NEW_CAPTION));
+        sheet.resize(900, 760);
+        sheet.show();
+        QWidget* main = sheet.MainPage();
+        auto* profiles = C<QComboBox>(main, 11204);
+        for (const auto& row : rows) {
+            Choose(main, 11206, row.ca);
+            QCoreApplication::processEvents();
+            QStringList names;
+            for (int i = 0; i < profiles->count(); ++i)
+                names << profiles->itemText(i);
+            EXPECT_EQ(names, row.profiles) << row.ca.toStdString() << " " << suffix;
+            EXPECT_EQ(profiles->currentIndex(), -1);
+        }
         Shot(sheet, (std::string("cert_policy_cv_ca_") + suffix).c_str());
+        profiles->showPopup();
+        Shot(*profiles->view()->window(), (std::string("cert_policy_cv_ca_profiles_") + suffix).c_str());
+        profiles->hidePopup();
     }
+    ASSERT_TRUE(gui::SetUiLanguage(kLangPolish));
     script.CheckDone();
 }
 
