@@ -2,6 +2,7 @@
 // settings cleared, a control found by its id, a button clicked.
 #pragma once
 
+#include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "gui/Controls.h"
 

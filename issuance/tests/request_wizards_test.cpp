@@ -74,11 +74,10 @@ void ClearSettings()
 
 
 // Policy 1's profile with a subject of a country, an optional organisation
-// and a name, which the tests' request fits.
+// and a name (no unit), which the tests' request and batch files fit.
 std::string SubjectProfile()
 {
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = policy_data::ReadAll((source / "profiles/personal.xml").string());
+    std::string profile = policy_data::PersonalProfileWithoutNames();
     profile.insert(profile.find("<certificateExtensions>"),
                    "<subject>"
                    "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "

@@ -19,6 +19,23 @@ inline std::string ReadAll(const std::string& path)
     return s.str();
 }
 
+// The demo personal profile without its subject and subject names, for a
+// test to give it its own.
+inline std::string PersonalProfileWithoutNames()
+{
+    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
+    std::string profile = ReadAll((source / "profiles/personal.xml").string());
+    for (const char* tag : {"subject", "subjectAltName"}) {
+        const std::string name = tag;
+        const size_t from = profile.find("<" + name + ">") != std::string::npos ? profile.find("<" + name + ">")
+                                                                                : profile.find("<" + name + " ");
+        const size_t to = profile.find("</" + name + ">");
+        if (from != std::string::npos && to != std::string::npos)
+            profile.erase(from, to + name.size() + 3 - from);
+    }
+    return profile;
+}
+
 // The demo data set in dir (its files linked), policy 1's profile replaced
 // by profile; the path of its data file.
 inline std::string SubjectProfileData(const std::string& dir, const std::string& profile)

@@ -81,8 +81,7 @@ using policy_data::SubjectProfileData;
 // The demo personal profile with the tests' subject and names.
 std::string TestProfile(bool emailRequired, bool dnsName = false)
 {
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = ReadAll((source / "profiles/personal.xml").string());
+    std::string profile = policy_data::PersonalProfileWithoutNames();
     std::string names = kAltNames;
     names.replace(names.find("%1"), 2, emailRequired ? "1" : "0");
     names.replace(names.find("%2"), 2, dnsName ? kDnsName : std::string());
