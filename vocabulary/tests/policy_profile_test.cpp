@@ -47,10 +47,11 @@ TEST_F(PolicyProfile, TheDemoPersonalProfile)
     EXPECT_EQ(req.m_iProfileKind, ProfileX509);
     EXPECT_EQ(req.m_iKeyAlgorithm, 1);
     EXPECT_EQ(req.m_iKeyLength, 2048);
-    // Country, organisation, unit and name; the e-mail name; the extensions.
-    std::vector<int32_t> kinds(4, ItemRdn);
+    // Country, organisation, unit, name and identifier; the e-mail name; the
+    // extensions.
+    std::vector<int32_t> kinds(5, ItemRdn);
     kinds.push_back(ItemGeneralName);
-    kinds.resize(10, ItemExtension);
+    kinds.resize(11, ItemExtension);
     EXPECT_EQ(Kinds(), kinds);
     EXPECT_TRUE(req.m_templates.empty());
 }

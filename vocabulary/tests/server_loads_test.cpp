@@ -83,14 +83,14 @@ TEST_F(DemoSession, APolicyLoadsItsItemsMapPeriodsAndArchiving)
     EXPECT_EQ(req->m_iProfileKind, ProfileX509);
     EXPECT_EQ(req->m_iKeyAlgorithm, 1);
     EXPECT_EQ(req->m_iKeyLength, 2048);
-    // The subject's four elements, the e-mail name and five extensions; the
+    // The subject's five elements, the e-mail name and five extensions; the
     // name and the e-mail come from the subscriber.
-    ASSERT_EQ(req->m_items.size(), 10u);
-    EXPECT_EQ(req->m_items[3].Kind(), ItemRdn);
-    EXPECT_EQ(req->m_items[4].Kind(), ItemGeneralName);
-    EXPECT_EQ(req->m_activity, (std::vector<uint8_t>{0, 0, 0, 1, 1}));
-    EXPECT_EQ(req->m_modify, (std::vector<uint8_t>{0, 0, 1, 1, 1}));
-    EXPECT_EQ(req->m_templates, (std::vector<QString>{{}, {}, {}, u"$(ClientDisplayName)"_s, u"$(Email)"_s}));
+    ASSERT_EQ(req->m_items.size(), 11u);
+    EXPECT_EQ(req->m_items[4].Kind(), ItemRdn);
+    EXPECT_EQ(req->m_items[5].Kind(), ItemGeneralName);
+    EXPECT_EQ(req->m_activity, (std::vector<uint8_t>{0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(req->m_modify, (std::vector<uint8_t>{0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(req->m_templates, (std::vector<QString>{{}, {}, {}, u"$(ClientDisplayName)"_s, {}, u"$(Email)"_s}));
     EXPECT_EQ(status.lines,
               (QStringList{FormatRes(IDS_POLICY_PROFILE_PARSING, 1), FormatRes(IDS_POLICY_PROFILE_SEARCHING)}));
     EXPECT_NE(g_RovXmlCertPolicy.GetDocument(1), nullptr);
@@ -111,7 +111,7 @@ TEST_F(DemoSession, MapVersionsAndAPolicyWithoutAMap)
         int32_t certPeriod, keyPeriod;
     } cases[] = {
         {2, 5, {0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}, 31536000, 31536000},  // version 1: every item may be changed
-        {3, 10, {}, {}, 1296000, 1296000},  // no map; the certificate period is cut to the key period
+        {3, 11, {}, {}, 1296000, 1296000},  // no map; the certificate period is cut to the key period
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.policy);

@@ -207,8 +207,9 @@ bool MakeWrappedKey(const std::string& wrapping_der, const std::string& curve, s
 // The validity of a certificate issued under a policy that allows the
 // seconds (0: no policy, a year): the requested one, or from now when none
 // is requested. A request is refused for a start more than two days past
-// (the wizards give dates, in the operator's time zone) or a span longer
-// than the policy's (with an hour for a change of summer time).
+// (the wizards give dates, in the operator's time zone); a span longer than
+// the policy's (with an hour for a change of summer time) ends where the
+// policy's ends, as the wizards count years by the calendar.
 std::optional<Validity> IssueValidity(const dask_req_t* req, int64_t allowed)
 {
     constexpr int64_t kPastStart = 2 * 86400, kSummerTime = 3600;
@@ -220,9 +221,9 @@ std::optional<Validity> IssueValidity(const dask_req_t* req, int64_t allowed)
     if (rc == KYP_ERR_ABSENT)
         return Validity{now - 60, now + span};
     const auto requested = RequestValidity(req, DASK_F_CERT_VALIDITY);
-    if (!requested || requested->first < now - kPastStart || requested->second - requested->first > span + kSummerTime)
+    if (!requested || requested->first < now - kPastStart)
         return std::nullopt;
-    return Validity{requested->first, requested->second};
+    return Validity{requested->first, std::min(requested->second, requested->first + span + kSummerTime)};
 }
 
 // The seconds of validity a certificate policy allows; 0 for none given.

@@ -397,8 +397,9 @@ TEST_F(DemoCa, ThePoliciesCrlCarriesItsNumberKeyIdentifierAndEntryReasons)
 }
 
 // A certificate under a policy is issued for the validity requested within
-// the policy's bounds (policy 1: two years), and for the policy's whole
-// validity from now when none is requested.
+// the policy's bounds (policy 1: two years), ending where the policy's ends
+// when it asks for more, and for the policy's whole validity from now when
+// none is requested.
 TEST_F(DemoCa, ACertificateIsIssuedForTheRequestedValidityWithinThePolicy)
 {
     constexpr int64_t kTwoYears = 63072000, kDay = 86400;
@@ -408,14 +409,15 @@ TEST_F(DemoCa, ACertificateIsIssuedForTheRequestedValidityWithinThePolicy)
         int32_t policy;
         int64_t from, to; // 0: none requested
         bool issued;
+        int64_t end = 0;  // the certificate's end when not the requested one
     };
     const Row rows[] = {
         {"two years asked", 1, today, today + kTwoYears - 1, true},
         {"a month asked", 1, today + kDay, today + 31 * kDay, true},
         {"none asked", 1, 0, 0, true},
-        {"a day past the policy", 1, today, today + kTwoYears + kDay, false},
+        {"a day past the policy", 1, today, today + kTwoYears + kDay, true, today + kTwoYears + 3600},
         {"started a week ago", 1, today - 7 * kDay, today + kDay, false},
-        {"past the test policy's month", 3, today, today + 31 * kDay, false},
+        {"past the test policy's month", 3, today, today + 31 * kDay, true, today + 30 * kDay + 3600},
         {"the test policy's month", 3, today, today + 30 * kDay - 1, true},
     };
     auto op = As("operator");
@@ -434,7 +436,7 @@ TEST_F(DemoCa, ACertificateIsIssuedForTheRequestedValidityWithinThePolicy)
         if (row.from != 0) {
             EXPECT_NE(text.find("notBefore=" + GeneralTime(row.from).substr(0, 8).insert(4, "-").insert(7, "-")),
                       std::string::npos) << text;
-            const std::string end = GeneralTime(row.to);
+            const std::string end = GeneralTime(row.end ? row.end : row.to);
             EXPECT_NE(text.find("notAfter=" + end.substr(0, 4) + "-" + end.substr(4, 2) + "-" + end.substr(6, 2) + " " +
                                 end.substr(8, 2) + ":" + end.substr(10, 2) + ":" + end.substr(12, 2)),
                       std::string::npos) << text;
