@@ -30,18 +30,8 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoCVReq;
-using issuance_test::kCvProfile;
-using issuance_test::WaitFor;
+using namespace issuance_test;
 
-using issuance_test::Click;
-using issuance_test::kCertName;
-using issuance_test::kFileEdit;
-using issuance_test::kNext;
-using issuance_test::kPem;
-using issuance_test::kPemExt;
-using issuance_test::kPolicyCombo;
-using issuance_test::kSaveAndPrint;
-using issuance_test::kSaveFolder;
 
 namespace {
 

@@ -27,24 +27,14 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
-using issuance_test::WaitFor;
+using namespace issuance_test;
 
-using issuance_test::kCertName;
-using issuance_test::kFileEdit;
-using issuance_test::kNext;
-using issuance_test::kPem;
-using issuance_test::kPemExt;
-using issuance_test::kPolicyCombo;
-using issuance_test::kSaveAndPrint;
-using issuance_test::kSaveFolder;
 
 namespace {
 
 constexpr int kPersonalPolicy = 1; // two years
 constexpr int kKeyCompromise = 1;
 
-using issuance_test::Click;
-using issuance_test::Ctrl;
 
 std::string Openssl(const std::vector<std::string>& args)
 {

@@ -44,27 +44,12 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
-using issuance_test::NewEmployee;
-using issuance_test::WaitFor;
+using namespace issuance_test;
 
-using issuance_test::kCertName;
-using issuance_test::KeyPairOptions;
-using issuance_test::kP12Password;
-using issuance_test::TypeP12Password;
-using issuance_test::kFileEdit;
-using issuance_test::kNext;
-using issuance_test::kPem;
-using issuance_test::kPemExt;
-using issuance_test::kPolicyCombo;
-using issuance_test::kSaveAndPrint;
-using issuance_test::kSaveFolder;
-using issuance_test::kBack;
 
 namespace {
 
 
-using issuance_test::Click;
-using issuance_test::Ctrl;
 
 void ClearSettings()
 {

@@ -374,7 +374,7 @@ protected:
         vocabulary::ClearProfileStores();
         vocabulary::LoadTypeTables();
         std::filesystem::create_directory(scratch("data"));
-        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), profile));
+        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), profile, policy_data::InertMap(5, 3)));
         WriteProfile("p10", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("p10");
         client = std::make_unique<CUlvClient>(*doc, doc->GetVSpaceID(), 0, 0);
