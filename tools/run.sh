@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, starts the local test gateway
 # serving the demo store and then tarnel with a ready connection profile
-# ("Demo", the demo operator's key files). The store keeps its data between
+# ("Demo", the demo operator's key files), the demo's envelope template and a
+# print program that keeps envelopes in an owner-only folder of the user's
+# (unless the user has his own). The store keeps its data between
 # runs; "run.sh --fresh" starts it again from the demo data. Closing tarnel
 # stops the gateway; "run.sh --server-only" runs only the gateway.
 set -euo pipefail

@@ -247,7 +247,7 @@ TEST_F(AccountKeys, TokenHoldsTheKeyAndItsCertificateUnderTheLabel)
     const std::string subject = Openssl({"x509", "-inform", "DER", "-in", scratch("cert.der"), "-noout", "-subject",
                                          "-nameopt", "utf8,sep_comma_plus"});
     EXPECT_NE(subject.find("CN=Olga Żak"), std::string::npos) << subject;
-    EXPECT_NE(subject.find("O=Demo CA"), std::string::npos) << subject;
+    EXPECT_NE(subject.find("O=Tarnel Demo"), std::string::npos) << subject;
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
 }
 

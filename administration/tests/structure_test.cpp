@@ -358,12 +358,12 @@ TEST_F(Structure, CaWithEachSerialScheme)
             EXPECT_NE(key, QString(64, u'0'));
         }
     }
-    // Every CA made is read back by its identifier (ids follow the demo CA).
+    // Every CA made is read back by its identifier (ids follow the demo CAs).
     const struct {
         int id, kind;
         QString initial;
         int max;
-    } made[] = {{2, kSerialCounted, "013F", 1}, {3, kSerialAes, "00", 1}, {4, kSerialRandom, "00", 12}};
+    } made[] = {{3, kSerialCounted, "013F", 1}, {4, kSerialAes, "00", 1}, {5, kSerialRandom, "00", 12}};
     for (const auto& m : made) {
         CaForm form;
         ASSERT_TRUE(LoadCaForm(*doc, m.id, form)) << m.id;

@@ -26,6 +26,10 @@
 
 namespace editorstest {
 
+// The id the server gives the first profile a test makes (after the five of
+// the demo data).
+inline constexpr int32_t kNewProfile = 6;
+
 // Saves the window's picture once its layout has settled.
 template <class Widget>
 void Shot(Widget& widget, const char* name)

@@ -37,9 +37,11 @@ namespace {
 
 // The policy of the server's copy of the demo data that names the profile the test makes.
 constexpr int32_t kPolicy = 4;
-constexpr int32_t kProfile = 4;
-const char kPolicyLoad[] = "load GetCertPolicyByID 4 | clientProfileId=1 | x509ProfileId=4 | caId=1 | crlPolicyId=1 "
-                           "| name=Profil z edytora | certValidity=31536000 | keyUsagePeriod=31536000\n";
+constexpr int32_t kProfile = kNewProfile;
+const std::string kPolicyLoad = "load GetCertPolicyByID 4 | clientProfileId=1 | x509ProfileId=" +
+                                std::to_string(kProfile) +
+                                " | caId=1 | crlPolicyId=1 | name=Profil z edytora | certValidity=31536000 "
+                                "| keyUsagePeriod=31536000\n";
 
 // NameConstraints: DNS .example.pl permitted, 192.168.0.0/16 excluded.
 const char kNameConstraints[] = R"(asn1 = SEQUENCE:nc

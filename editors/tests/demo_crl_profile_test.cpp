@@ -27,7 +27,7 @@ namespace {
 
 // The ids the server gives the new profile and the new CRL policy (after
 // those of the demo data).
-constexpr int32_t kProfile = 4;
+constexpr int32_t kProfile = kNewProfile;
 constexpr int32_t kCrlPolicy = 3;
 
 class DemoCrlProfile : public ProfileServerTest {

@@ -95,7 +95,7 @@ TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
     EXPECT_EQ(b.kind, 1);
 
     ShownList s(*doc, 0x1000);
-    int next = 4;
+    int next = kNewProfile;
     for (const QString& path : {plain, marked}) {
         script.OpenFile(path)
             .Dialog(u"CDlgImportX509"_s,
@@ -119,9 +119,9 @@ TEST_F(ProfileCommands, FileWithAndWithoutByteOrderMarkGivesTheSameProfile)
 
     // The export writes the stored document's bytes as they are.
     s.view->Search();
-    ASSERT_TRUE(s.Select(5));
+    ASSERT_TRUE(s.Select(kNewProfile + 1));
     const QString out = QString::fromStdString(scratch("export.xml"));
-    script.SaveFile(out).MessageBox(IDOK, u"Profil X.509 o ID = 5 został zapisany w pliku"_s);
+    script.SaveFile(out).MessageBox(IDOK, u"Profil X.509 o ID = %1 został zapisany w pliku"_s.arg(kNewProfile + 1));
     ASSERT_TRUE(s.commands->Commands().Run(1437));
     script.CheckDone();
     EXPECT_EQ(ReadFile(out), kProfileBytes);
@@ -150,7 +150,7 @@ TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
         script.OpenFile(WriteFile(c.file, c.bytes)).MessageBox(IDOK, c.message);
         ASSERT_TRUE(s.commands->Commands().Run(1436)) << c.file;
         script.CheckDone();
-        EXPECT_FALSE(Fetch(*doc, 4)) << c.file;
+        EXPECT_FALSE(Fetch(*doc, kNewProfile)) << c.file;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(ProfileCommands, RefusedProfilesSayWhyAndSendNothing)
         script.OpenFile(path).MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n"_s + file.problem);
         ASSERT_TRUE(s.commands->Commands().Run(1436));
         script.CheckDone();
-        EXPECT_FALSE(Fetch(*doc, 4));
+        EXPECT_FALSE(Fetch(*doc, kNewProfile));
     }
 
     const QByteArray cvc = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<cvcProfile>\n\t<header>\n\t\t<type>0</type>\n"
@@ -202,7 +202,7 @@ TEST_F(ProfileCommands, RefusedProfilesSayWhyAndSendNothing)
         .MessageBox(IDOK, GetResString(IDS_CVC_PROFILE_CREATE_FAILED));
     ASSERT_TRUE(s.commands->Commands().Run(1436));
     script.CheckDone();
-    EXPECT_FALSE(Fetch(*doc, 4)) << "a CVC profile reached the server";
+    EXPECT_FALSE(Fetch(*doc, kNewProfile)) << "a CVC profile reached the server";
 }
 
 TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
@@ -216,7 +216,7 @@ TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
     const Case cases[] = {
         {"admin", 0x1000, 0, {1430, 1436}, {1431, 1432, 1433, 1434, 1437, 1438}},
         {"admin", 0x1000, 1, {1430, 1431, 1432, 1433, 1436, 1437, 1438, 1439, 1435}, {1434}},
-        {"admin", 0x1000, 3, {1434, 1437}, {1431, 1433}},
+        {"admin", 0x1000, 3, {1431, 1433, 1437}, {1434}},
         {"auditor", 0x3006, 1, {1437, 1438, 1439, 1435}, {1430, 1431, 1432, 1433, 1434, 1436}},
         {"admin", 0x1004, 1, {1130, 1132, 1137}, {}},
         {"admin", 0x1005, 1, {1140, 1142, 1147}, {}},
@@ -281,12 +281,12 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         ASSERT_TRUE(s.commands->Commands().Run(1438));
         script.CheckDone();
         ASSERT_TRUE(s.Select(3));
-        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
-        ASSERT_TRUE(s.commands->Commands().Run(1434));
-        script.CheckDone();
-        ASSERT_TRUE(s.Select(3));
         script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został uaktywniony."_s);
         ASSERT_TRUE(s.commands->Commands().Run(1433));
+        script.CheckDone();
+        ASSERT_TRUE(s.Select(3));
+        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
+        ASSERT_TRUE(s.commands->Commands().Run(1434));
         script.CheckDone();
     }
     // The status changes and information of the other lists, run by their
@@ -383,7 +383,7 @@ TEST_F(ProfileCommands, ServerStoresProfilesByItsRules)
     ASSERT_EQ(create(*admin, u"CVC"_s, cvc), 0);
     CDynBuff xml;
     const BrixHandles h = admin->GetHandles();
-    ASSERT_EQ(brix_GetX509ProfXml(h.connection, h.userContext, h.sessionContext, 4,
+    ASSERT_EQ(brix_GetX509ProfXml(h.connection, h.userContext, h.sessionContext, kNewProfile,
                                   reinterpret_cast<char16_t**>(xml.GetDataRef())),
               0);
     EXPECT_EQ(ListTextView(xml).toString(), cvc);

@@ -149,7 +149,7 @@ TEST_F(ProfileSheet, CertificateProfileReadsBackAsEntered)
     ASSERT_TRUE(sheet.Finish());
     script.CheckDone();
 
-    const auto stored = Fetch(*doc, 4);
+    const auto stored = Fetch(*doc, kNewProfile);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->name, name);
     EXPECT_EQ(stored->description, u"Opis & <uwagi> \"cytat\""_s);
@@ -197,7 +197,7 @@ TEST_F(ProfileSheet, ModifyKeepsTheNameAndApplyCommitsOnce)
                                   u"Stary opis", reinterpret_cast<const char16_t*>(stored.utf16())),
               0);
     {
-        CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu X.509"_s);
+        CSheetNewX509 sheet(kNewProfile, false, doc.get(), u"Edycja profilu X.509"_s);
         sheet.BasicPage()->SetNameReadOnly(true);
         sheet.show();
         CPageX509New* basic = sheet.BasicPage();
@@ -213,7 +213,7 @@ TEST_F(ProfileSheet, ModifyKeepsTheNameAndApplyCommitsOnce)
         ASSERT_TRUE(sheet.Finish());
         script.CheckDone();
     }
-    const auto after = Fetch(*doc, 4);
+    const auto after = Fetch(*doc, kNewProfile);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->name, u"Do zmiany"_s);
     EXPECT_EQ(after->description, u"Nowy opis"_s);
@@ -267,7 +267,7 @@ TEST_F(ProfileSheet, CrlProfileWritesItsSectionsAndRefusesWhatIsMissing)
     script.MessageBox(IDOK, u"Profil X509 zostal utworzony."_s);
     ASSERT_TRUE(sheet.CheckAndCommit());
     script.CheckDone();
-    const auto stored = Fetch(*doc, 4);
+    const auto stored = Fetch(*doc, kNewProfile);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->type, 5);
     EXPECT_TRUE(stored->xml.contains(u"\t\t<deltaCRLIndicator critical=\"0\"/>\n"_s));
@@ -307,7 +307,7 @@ TEST_F(ProfileSheet, ControlCharactersAreRefusedInTheFieldsThatHoldThem)
         script.MessageBox(IDOK, u"Pole „%1” zawiera znak sterujący, którego nie można zapisać."_s.arg(c.field));
         EXPECT_FALSE(sheet.CheckAndCommit());
         script.CheckDone();
-        EXPECT_FALSE(Fetch(*doc, 4));
+        EXPECT_FALSE(Fetch(*doc, kNewProfile));
     }
 }
 
@@ -359,7 +359,7 @@ TEST_F(ProfileSheet, AStoredProfileTheReaderRefusesSaysWhy)
                                   reinterpret_cast<const char16_t*>(xml.utf16())),
               0);
     script.MessageBox(IDOK, u"Błąd parsowania XMLa profilu.\n/x509Profile/certificateExtensions/"_s);
-    CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu"_s);
+    CSheetNewX509 sheet(kNewProfile, false, doc.get(), u"Edycja profilu"_s);
     script.CheckDone();
 }
 
@@ -377,7 +377,7 @@ TEST_F(ProfileSheet, StoredCrlExtensionsStayWhenTheirTabsAreNotOpened)
                                   reinterpret_cast<const char16_t*>(stored.utf16())),
               0);
     {
-        CSheetNewX509 sheet(4, false, doc.get(), u"Edycja profilu X.509"_s);
+        CSheetNewX509 sheet(kNewProfile, false, doc.get(), u"Edycja profilu X.509"_s);
         sheet.show();
         ASSERT_TRUE(sheet.IsAttached(sheet.CrlExtPage()));
         ASSERT_TRUE(sheet.IsAttached(sheet.CrlEntryExtPage()));
@@ -386,7 +386,7 @@ TEST_F(ProfileSheet, StoredCrlExtensionsStayWhenTheirTabsAreNotOpened)
         ASSERT_TRUE(sheet.Finish());
         script.CheckDone();
     }
-    const auto after = Fetch(*doc, 4);
+    const auto after = Fetch(*doc, kNewProfile);
     ASSERT_TRUE(after);
     vocabulary::CRovX509Prof reader;
     vocabulary::X509Elem read;
@@ -485,7 +485,7 @@ TEST_F(ProfileSheet, SubCaProfileNeedsBasicConstraints)
     script.MessageBox(IDOK, u"basicConstraints"_s);
     EXPECT_FALSE(sheet.CheckAndCommit());
     script.CheckDone();
-    EXPECT_FALSE(Fetch(*doc, 4));
+    EXPECT_FALSE(Fetch(*doc, kNewProfile));
 }
 
 TEST_F(ProfileSheet, CvcProfileReadsBack)

@@ -4,6 +4,8 @@
 // a print program stub that keeps the envelopes it printed.
 #pragma once
 
+#include "../../requests/tests/PolicyProfileData.h"
+
 #include "SessionFixture.h"
 #include "tarnel_paths.h"
 
@@ -33,10 +35,7 @@ constexpr int kSubscriberProfile = 1;
 // and an e-mail name filled from the import file.
 inline QString ProfileWithSubject()
 {
-    QFile f(QFileInfo(QString::fromUtf8(TARNEL_DEMO_DATA_FILE)).absolutePath() + u"/profiles/personal.xml"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll())
+    return QString::fromStdString(policy_data::PersonalProfileWithoutNames())
         .replace(u"<certificateExtensions>"_s,
                  u"<subject>"
                  "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "

@@ -4,6 +4,7 @@
 // the holder reference the operator composes.
 #include "CvTestKit.h"
 #include "RunTestKit.h"
+#include "WizardKit.h"
 #include "SessionFixture.h"
 #include "../../lists/tests/ShownList.h"
 #include "../../requests/tests/PolicyProfileData.h"
@@ -29,30 +30,14 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoCVReq;
-using issuance_test::kCvProfile;
-using issuance_test::WaitFor;
+using namespace issuance_test;
+
 
 namespace {
 
-constexpr int kNext = 12324;
-constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
-constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
-
 void ClearSettings()
 {
-    CRegistry reg;
-    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
-                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
-        reg.SetBasePath(QString::fromLatin1(key));
-        reg.DeleteKey(u"");
-    }
-}
-
-int Click(QDialog& d, int id)
-{
-    if (auto* button = gui::ctrl<QPushButton>(&d, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-    return d.result();
+    issuance_test::ClearWizardSettings();
 }
 
 class CvWizards : public ServerTest {

@@ -3,6 +3,7 @@
 // left, Cancel at any step runs nothing, and the external list merges first.
 #include "NewSubscriberKit.h"
 #include "RunTestKit.h"
+#include "WizardKit.h"
 #include "SessionFixture.h"
 #include "ExternalListKit.h"
 #include "../../lists/tests/ShownList.h"
@@ -43,50 +44,25 @@
 
 using namespace sessiontest;
 using issuance::CDlgPersInfoP10;
-using issuance_test::NewEmployee;
-using issuance_test::WaitFor;
+using namespace issuance_test;
+
 
 namespace {
 
-constexpr int kNext = 12324, kBack = 12323;
-constexpr int kPolicyCombo = 22534, kFileEdit = 22535, kCertName = 22322, kPem = 21073, kPemExt = 21177;
-constexpr int kSaveFolder = 22626, kSaveAndPrint = 22627;
+
 
 void ClearSettings()
 {
-    CRegistry reg;
-    for (const char* key : {"Software\\Halvor\\Tarnel\\DATA\\CDlgReqP10Main",
-                            "Software\\Halvor\\Tarnel\\DATA\\CDlgReqKeyCert",
-                            "Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"}) {
-        reg.SetBasePath(QString::fromLatin1(key));
-        reg.DeleteKey(u"");
-    }
+    issuance_test::ClearWizardSettings();
 }
 
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
 
-// The key pair wizard's save password.
-const QString kP12Password = QStringLiteral("Tajne-Haslo-123");
-
-int Click(QDialog& d, int id)
-{
-    if (auto* button = Ctrl<QPushButton>(d, id))
-        QTest::mouseClick(button, Qt::LeftButton);
-    return d.result();
-}
 
 // Policy 1's profile with a subject of a country, an optional organisation
-// and a name, which the tests' request fits.
+// and a name (no unit), which the tests' request and batch files fit.
 std::string SubjectProfile()
 {
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = policy_data::ReadAll((source / "profiles/personal.xml").string());
+    std::string profile = policy_data::PersonalProfileWithoutNames();
     profile.insert(profile.find("<certificateExtensions>"),
                    "<subject>"
                    "<relativeDistinguishedName name=\"countryName\" required=\"1\" editable=\"0\" hide=\"0\" "
@@ -257,28 +233,6 @@ TEST_F(RequestWizards, CancelAtEachStepRunsNothing)
         EXPECT_TRUE(list.Run(command));
         script.CheckDone();
     }
-}
-
-// The save's password dialog: the password typed twice.
-int TypeP12Password(QDialog& d)
-{
-    for (int id : {5301, 5302})
-        Ctrl<QLineEdit>(d, id)->setText(kP12Password);
-    return Click(d, IDOK);
-}
-
-// The key pair wizard's options step: policy 1, a PKCS#12 under a typed
-// password, named by the certificate and the subscriber; then Next.
-int KeyPairOptions(QDialog& d)
-{
-    auto* policies = Ctrl<QComboBox>(d, 22795);
-    const int index = policies->findData(1);
-    policies->setCurrentIndex(index);
-    emit policies->activated(index);
-    Ctrl<QRadioButton>(d, 5124)->setChecked(true);
-    Ctrl<QLineEdit>(d, 5136)->setText(QStringLiteral("$(CertID).p12"));
-    Ctrl<QLineEdit>(d, 5139)->setText(QStringLiteral("$(ClientDisplayName)"));
-    return Click(d, kNext);
 }
 
 // The key pair wizard: options, content, then the key pair run for the

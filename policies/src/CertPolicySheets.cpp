@@ -22,6 +22,7 @@
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
 #include "shell/ListInfo.h"
+#include "vocabulary/ProfileXml.h"
 
 #include <QGuiApplication>
 #include <QIntValidator>
@@ -358,11 +359,37 @@ void CDlgNewCertPolicy::OnCaChanged()
 {
     if (!IsFilled())
         return;
+    m_profileKind = vocabulary::ProfileNone;
     SetModified();
     const int ca = ChosenId(m_ui->caCombo);
     m_ui->caInfoButton->setEnabled(ca > 0);
-    if (ca > 0)
-        FillCrlCombo(ca);
+    if (ca <= 0 || !GetDoc())
+        return;
+    // The CA's profile says which kind of profiles its policies take.
+    vocabulary::CRovXmlCa& store = vocabulary::g_RovXmlCa;
+    const BrixHandles h = GetDoc()->GetHandles();
+    if (!store.GetDocument(ca)) {
+        CDynBuff xml;
+        if (brix_GetCaX509ProfXml(h.connection, h.userContext, h.sessionContext, ca, Out(xml)) != 0 ||
+            !xml.GetString()) {
+            AfxMessageBox(IDS_CA_PROFILE_FETCH_FAILED, MB_OK | MB_ICONERROR);
+            return;
+        }
+        store.Load(ca, QString::fromUtf16(xml.GetString()));
+        store.Parse(ca);
+    }
+    m_profileKind = store.GetKind(ca);
+    if (m_profileKind != vocabulary::ProfileX509 && m_profileKind != vocabulary::ProfileCvc)
+        return;
+    CDynBuff profiles;
+    int count = 0;
+    m_ui->profileCombo->clear();
+    if (brix_GetProfSub(h.connection, h.userContext, h.sessionContext, GetDoc()->GetVSpaceID(), m_profileKind,
+                        Out(profiles), &count) == 0)
+        FillComboIdText(m_ui->profileCombo, ListTextView(profiles), count, m_policyId != -1 ? m_data.profile : -1);
+    if (m_policyId == -1)
+        m_ui->profileCombo->setCurrentIndex(-1);
+    FillCrlCombo(ca);
 }
 
 void CDlgNewCertPolicy::OnNameCheck()

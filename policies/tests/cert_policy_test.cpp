@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -167,6 +168,44 @@ TEST(CertPolicyPeriods, SecondsAndTheirLimit)
         EXPECT_EQ(PeriodSeconds({QString::fromLatin1(c.value), c.unit}), c.seconds) << c.value << " " << c.unit;
     EXPECT_EQ(PeriodOf(126230400).value, u"4"_s);
     EXPECT_EQ(PeriodOf(126230400).unit, kPeriodYears);
+}
+
+// A change of CA refills the profile list with the profiles of the kind of
+// the CA's own profile: the CV CA's policy is offered the CV profile only,
+// the X.509 CA's the X.509 ones.
+TEST_F(CertPolicies, ACaChangeOffersTheProfilesOfTheCasKind)
+{
+    const struct {
+        QString ca;
+        QStringList profiles;
+    } rows[] = {
+        {u"Demo CVCA"_s, {u"Certyfikat CVC"_s}},
+        {u"Demo CA"_s, {u"Certyfikat osobisty"_s, u"Certyfikat serwera TLS"_s}},
+        {u"Demo CVCA"_s, {u"Certyfikat CVC"_s}},
+    };
+    for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
+        ASSERT_TRUE(gui::SetUiLanguage(lang));
+        CSheetNewCertPol sheet(-1, false, false, doc.get(), GetResString(IDS_CP_NEW_CAPTION));
+        sheet.resize(900, 760);
+        sheet.show();
+        QWidget* main = sheet.MainPage();
+        auto* profiles = C<QComboBox>(main, 11204);
+        for (const auto& row : rows) {
+            Choose(main, 11206, row.ca);
+            QCoreApplication::processEvents();
+            QStringList names;
+            for (int i = 0; i < profiles->count(); ++i)
+                names << profiles->itemText(i);
+            EXPECT_EQ(names, row.profiles) << row.ca.toStdString() << " " << suffix;
+            EXPECT_EQ(profiles->currentIndex(), -1);
+        }
+        Shot(sheet, (std::string("cert_policy_cv_ca_") + suffix).c_str());
+        profiles->showPopup();
+        Shot(*profiles->view()->window(), (std::string("cert_policy_cv_ca_profiles_") + suffix).c_str());
+        profiles->hidePopup();
+    }
+    ASSERT_TRUE(gui::SetUiLanguage(kLangPolish));
+    script.CheckDone();
 }
 
 TEST_F(CertPolicies, PolicyMadeOnEveryPageIsStoredAsEnteredThenModified)

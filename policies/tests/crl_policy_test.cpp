@@ -170,12 +170,13 @@ protected:
             ASSERT_EQ(brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, doc.GetVSpaceID(), p.type,
                                           p.guid, p.name, u"", u"<x509Profile><header/></x509Profile>"),
                       0);
-        fullProfile = ProfileOf(doc, false);
-        deltaProfile = ProfileOf(doc, true);
+        fullProfile = ProfileOf(doc, false, profiles[0].name);
+        deltaProfile = ProfileOf(doc, true, profiles[1].name);
         ASSERT_GT(fullProfile, 0);
         ASSERT_GT(deltaProfile, 0);
     }
-    static int ProfileOf(CRovDoc& doc, bool delta)
+    // The id of the CRL (or delta CRL) profile of the name; -1 when none.
+    static int ProfileOf(CRovDoc& doc, bool delta, const char16_t* name)
     {
         const BrixHandles h = doc.GetHandles();
         CDynBuff text;
@@ -184,9 +185,12 @@ protected:
         const int result =
             delta ? brix_GetX509ProfDeltaCRL(h.connection, h.userContext, h.sessionContext, doc.GetVSpaceID(), out, &count)
                   : brix_GetX509ProfCRL(h.connection, h.userContext, h.sessionContext, doc.GetVSpaceID(), out, &count);
-        if (result != 0 || count != 1)
+        if (result != 0)
             return -1;
-        return ListTextView(text).toString().section(u':', 0, 0).toInt();
+        for (const QString& line : ListTextView(text).toString().split(u'\n'))
+            if (line.section(u':', 1) == QString::fromUtf16(name))
+                return line.section(u':', 0, 0).toInt();
+        return -1;
     }
     // The policy of the name in the list; -1 when none.
     static int PolicyId(CRovDoc& doc, const QString& name)

@@ -3,6 +3,8 @@
 // certificate policy 1 with a subject the pages fill.
 #pragma once
 
+#include "PolicyProfileData.h"
+
 #include "../../shell/tests/ShellSession.h"
 
 #include <filesystem>
@@ -39,8 +41,7 @@ inline std::string ReadFileText(const std::filesystem::path& path)
 // nobody may change.
 inline void WriteProfileAndMap(const std::string& dir)
 {
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = ReadFileText(source / "profiles/personal.xml");
+    std::string profile = policy_data::PersonalProfileWithoutNames();
     profile.insert(profile.find("</x509Profile>"),
                    "<subject>"
                    "<relativeDistinguishedName name=\"countryName\" label=\"Kraj\" charset=\"printable\" required=\"1\" "
@@ -50,7 +51,7 @@ inline void WriteProfileAndMap(const std::string& dir)
                    "<relativeDistinguishedName name=\"commonName\" label=\"Nazwa\" charset=\"utf8\" required=\"1\" "
                    "editable=\"1\" hide=\"0\"></relativeDistinguishedName>"
                    "</subject>\n");
-    std::string map = ReadFileText(source / "maps/personal.xml");
+    std::string map = policy_data::InertMap(5, 3);
     map.insert(map.find("<Elem "), "<Elem activity=\"0\" modify=\"0\"></Elem>\n  "
                                   "<Elem activity=\"0\" modify=\"0\"></Elem>\n  "
                                   "<Elem activity=\"1\" modify=\"0\">$(ClientDisplayName)</Elem>\n  ");

@@ -83,8 +83,7 @@ using policy_data::SubjectProfileData;
 // The demo personal profile with the tests' subject and names.
 std::string TestProfile(bool emailRequired, bool dnsName = false)
 {
-    const std::filesystem::path source = std::filesystem::path(TARNEL_DEMO_DATA_FILE).parent_path();
-    std::string profile = ReadAll((source / "profiles/personal.xml").string());
+    std::string profile = policy_data::PersonalProfileWithoutNames();
     std::string names = kAltNames;
     names.replace(names.find("%1"), 2, emailRequired ? "1" : "0");
     names.replace(names.find("%2"), 2, dnsName ? kDnsName : std::string());
@@ -377,7 +376,7 @@ protected:
         vocabulary::ClearProfileStores();
         vocabulary::LoadTypeTables();
         std::filesystem::create_directory(scratch("data"));
-        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), profile));
+        server = std::make_unique<Server>(scratch("server.db"), SubjectProfileData(scratch("data"), profile, policy_data::InertMap(5, 3)));
         WriteProfile("p10", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("p10");
         client = std::make_unique<CUlvClient>(*doc, doc->GetVSpaceID(), 0, 0);

@@ -1,8 +1,12 @@
 // tarnel-demo-profile: writes the connection profile of the local demo
-// server into the user's registry (key files of the demo operator).
+// server into the user's registry (key files of the demo operator), and
+// gives the user the demo's templates and a print program for envelopes.
 #include "core/Registry.h"
 #include "testpki/testpki.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QString>
 
 #include <cstdlib>
@@ -22,6 +26,50 @@ struct Key : CRegistry {
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+const QString kOptions = QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options");
+
+// A folder of the user's own (made owner-only when new).
+bool OwnFolder(const QString& path)
+{
+    if (QDir(path).exists())
+        return true;
+    return QDir().mkpath(path) &&
+           QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Copies the demo's templates of each kind into the folder the options name
+// for it (the program's default when none is set); a file the user already
+// has there is kept as it is.
+bool SeedTemplates(const QString& from, CRegistry& options, const QString& base)
+{
+    bool ok = true;
+    for (const QString& kind : QDir(from).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = options.ReadString(u"Templates", kind, base + QStringLiteral("/Templates/") + kind);
+        if (!OwnFolder(folder))
+            return false;
+        const QDir source(QDir(from).filePath(kind));
+        for (const QString& file : source.entryList(QDir::Files)) {
+            const QString target = QDir(folder).filePath(file);
+            if (!QFile::exists(target))
+                ok = QFile::copy(source.filePath(file), target) && ok;
+        }
+    }
+    return ok;
+}
+
+// Unless the user has one, a print program for PIN and password envelopes:
+// the envelope is kept in an owner-only folder of the user's (numbered, the
+// last under its own name), as on a printer's tray.
+bool SeedEnvelopePrinter(CRegistry& options, const QString& base)
+{
+    if (!options.ReadString(u"PinPrinter", u"PrintProg", QString()).isEmpty())
+        return true;
+    const QString tray = base + QStringLiteral("/Envelopes");
+    return OwnFolder(tray) &&
+           options.WriteString(u"PinPrinter", u"PrintProg",
+                               QStringLiteral("cp --backup=numbered -- %f \"") + tray + QStringLiteral("/koperta.txt\""));
 }
 
 }  // namespace
@@ -62,8 +110,14 @@ int main(int argc, char** argv)
     ok = ok && reg.WriteString(u"ID", u"TermCertId", Q(pki.terminal_cert));
     Key settings(QStringLiteral("Software\\Halvor\\Tarnel\\Settings"));
     ok = ok && settings.WriteString(u"", u"DefaultConfiguration", Q(name));
+    // The program's own folders.
+    const QString base =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/halvor/tarnel");
+    Key options(kOptions);
+    ok = ok && SeedTemplates(QStringLiteral(TARNEL_DEMO_TEMPLATES), options, base);
+    ok = ok && SeedEnvelopePrinter(options, base);
     if (!ok) {
-        std::cerr << "tarnel-demo-profile: the registry could not be written\n";
+        std::cerr << "tarnel-demo-profile: the registry or the user's folders could not be written\n";
         return 1;
     }
     return 0;

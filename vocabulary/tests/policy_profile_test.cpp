@@ -47,7 +47,12 @@ TEST_F(PolicyProfile, TheDemoPersonalProfile)
     EXPECT_EQ(req.m_iProfileKind, ProfileX509);
     EXPECT_EQ(req.m_iKeyAlgorithm, 1);
     EXPECT_EQ(req.m_iKeyLength, 2048);
-    EXPECT_EQ(Kinds(), (std::vector<int32_t>(5, ItemExtension)));
+    // Country, organisation, unit, name and identifier; the e-mail name; the
+    // extensions.
+    std::vector<int32_t> kinds(5, ItemRdn);
+    kinds.push_back(ItemGeneralName);
+    kinds.resize(11, ItemExtension);
+    EXPECT_EQ(Kinds(), kinds);
     EXPECT_TRUE(req.m_templates.empty());
 }
 

@@ -83,11 +83,14 @@ TEST_F(DemoSession, APolicyLoadsItsItemsMapPeriodsAndArchiving)
     EXPECT_EQ(req->m_iProfileKind, ProfileX509);
     EXPECT_EQ(req->m_iKeyAlgorithm, 1);
     EXPECT_EQ(req->m_iKeyLength, 2048);
-    ASSERT_EQ(req->m_items.size(), 5u);
-    EXPECT_EQ(req->m_items[4].Kind(), ItemExtension);
-    EXPECT_EQ(req->m_activity, (std::vector<uint8_t>{0, 0, 0, 0, 1}));
-    EXPECT_EQ(req->m_modify, (std::vector<uint8_t>{0, 0, 0, 1, 1}));
-    EXPECT_EQ(req->m_templates.back(), u"clientAuth emailProtection"_s);
+    // The subject's five elements, the e-mail name and five extensions; the
+    // name and the e-mail come from the subscriber.
+    ASSERT_EQ(req->m_items.size(), 11u);
+    EXPECT_EQ(req->m_items[4].Kind(), ItemRdn);
+    EXPECT_EQ(req->m_items[5].Kind(), ItemGeneralName);
+    EXPECT_EQ(req->m_activity, (std::vector<uint8_t>{0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(req->m_modify, (std::vector<uint8_t>{0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(req->m_templates, (std::vector<QString>{{}, {}, {}, u"$(ClientDisplayName)"_s, {}, u"$(Email)"_s}));
     EXPECT_EQ(status.lines,
               (QStringList{FormatRes(IDS_POLICY_PROFILE_PARSING, 1), FormatRes(IDS_POLICY_PROFILE_SEARCHING)}));
     EXPECT_NE(g_RovXmlCertPolicy.GetDocument(1), nullptr);
@@ -103,17 +106,18 @@ TEST_F(DemoSession, MapVersionsAndAPolicyWithoutAMap)
 {
     const struct Case {
         int32_t policy;
+        size_t items;
         std::vector<uint8_t> activity, modify;
         int32_t certPeriod, keyPeriod;
     } cases[] = {
-        {2, {0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}, 31536000, 31536000},  // version 1: every item may be changed
-        {3, {}, {}, 1296000, 1296000},  // no map; the certificate period is cut to the key period
+        {2, 5, {0, 0, 0, 0, 1}, {1, 1, 1, 1, 1}, 31536000, 31536000},  // version 1: every item may be changed
+        {3, 11, {}, {}, 1296000, 1296000},  // no map; the certificate period is cut to the key period
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.policy);
         auto req = Builder(c.policy);
         ASSERT_TRUE(req->LoadPolicyXml()) << req->GetLastError().toStdString();
-        EXPECT_EQ(req->m_items.size(), 5u);
+        EXPECT_EQ(req->m_items.size(), c.items);
         EXPECT_EQ(req->m_activity, c.activity);
         EXPECT_EQ(req->m_modify, c.modify);
         EXPECT_EQ(req->m_templates.size(), c.activity.size());

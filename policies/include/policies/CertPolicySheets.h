@@ -110,6 +110,7 @@ private:
     int m_policyId;
     bool m_modify;
     CertPolicyData m_data;
+    int32_t m_profileKind = 0; // of the chosen CA's profile: 0 not known, 1 X.509, 2 CV
 };
 
 class CDlgNewCertPolicyRenew : public CRovPropertyPage {

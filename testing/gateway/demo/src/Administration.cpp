@@ -527,20 +527,29 @@ void InstallCas(Context& ctx)
             return Flag(NameTaken(ctx, "CA", vspace, Str(call, 1)));
         });
 
-    for (const auto& [name, type] : {std::pair{"GetX509ProfCA", 1}, std::pair{"GetX509ProfSubCA", 1}, std::pair{"GetX509ProfSub", 1}})
+    // The active certificate profiles of the space: the X.509 ones, or by
+    // kind (1 X.509, 2 CV certificate, as the CA's own profile is).
+    const auto profiles = [&ctx](const remote::BrixFunction& f, const gateway::Call& call, int32_t kind) {
+        const int32_t vspace = ctx.SpaceFor(*ctx.Who(call), I32(call, 0));
+        if (vspace < 0)
+            return gateway::Reply{gateway::kNoPermission, {}};
+        if (kind != 1 && kind != 2)
+            return gateway::Reply{kInvalidValue, {}};
+        std::vector<int32_t> ids;
+        for (int32_t id : ObjectsOf(ctx, "Prof", vspace, 21)) {
+            const auto load = ctx.store.Load("GetX509ProfByID", id);
+            if (load && load->count("profTypeId") && load->at("profTypeId") == "1" && load->count("profileXml") &&
+                ProfileRoot(load->at("profileXml")) == (kind == 1 ? "x509Profile" : "cvcProfile"))
+                ids.push_back(id);
+        }
+        return TextAndCount(f, Lines(ctx, "Prof", ids), static_cast<int64_t>(ids.size()));
+    };
+    for (const char* name : {"GetX509ProfCA", "GetX509ProfSubCA", "GetX509ProfSub"})
         if (const remote::BrixFunction* f = Fn(name))
-            ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-                const int32_t vspace = ctx.SpaceFor(*ctx.Who(call), I32(call, 0));
-                if (vspace < 0)
-                    return gateway::Reply{gateway::kNoPermission, {}};
-                std::vector<int32_t> ids;
-                for (int32_t id : ObjectsOf(ctx, "Prof", vspace, 21)) {
-                    const auto load = ctx.store.Load("GetX509ProfByID", id);
-                    if (load && load->count("profTypeId") && load->at("profTypeId") == "1")
-                        ids.push_back(id);
-                }
-                return TextAndCount(*f, Lines(ctx, "Prof", ids), static_cast<int64_t>(ids.size()));
-            });
+            ctx.On(*f, [f, profiles](const gateway::Call& call) { return profiles(*f, call, 1); });
+    for (const char* name : {"GetProfSub", "GetProfSubCA"})
+        if (const remote::BrixFunction* f = Fn(name))
+            ctx.On(*f, [f, profiles](const gateway::Call& call) { return profiles(*f, call, I32(call, 1)); });
 
     // The fields of a CA: the serial kind decides which serial fields count.
     struct CaFields {

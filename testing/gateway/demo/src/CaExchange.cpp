@@ -143,16 +143,16 @@ using Answer = CaAnswer;
 // A listed certificate of the caller's space for the subject and key,
 // signed by the demo CA.
 Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, const std::string& spki,
-               const CertExtensions* extensions = nullptr)
+               const Validity& validity, const CertExtensions* extensions = nullptr)
 {
     int64_t now = time(nullptr);
     Answer a;
     ctx.store.Batch([&] {
         Object row{"Cert", 0, who.vspace, 0, 53, 0, 0, 0, now, {}};
-        row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(now), DateText(now + kDefaultDays * 86400LL), ""};
+        row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(validity.from), DateText(validity.to), ""};
         a.cert_id = ctx.store.Put(row);
         const int64_t serial = kFirstSerial + a.cert_id;
-        a.cert_der = ctx.ca.Issue(subject, spki, serial, kDefaultDays, extensions);
+        a.cert_der = ctx.ca.Issue(subject, spki, serial, validity, extensions);
         if (a.cert_der.empty())
             throw std::runtime_error("the demo CA cannot sign the certificate");
         char hex[32];
@@ -204,6 +204,34 @@ bool MakeWrappedKey(const std::string& wrapping_der, const std::string& curve, s
     return true;
 }
 
+// The validity of a certificate issued under a policy that allows the
+// seconds (0: no policy, a year): the requested one, or from now when none
+// is requested. A request is refused for a start more than two days past
+// (the wizards give dates, in the operator's time zone); a span longer than
+// the policy's (with an hour for a change of summer time) ends where the
+// policy's ends, as the wizards count years by the calendar.
+std::optional<Validity> IssueValidity(const dask_req_t* req, int64_t allowed)
+{
+    constexpr int64_t kPastStart = 2 * 86400, kSummerTime = 3600;
+    const int64_t now = time(nullptr);
+    const int64_t span = allowed > 0 ? allowed : kDefaultDays * 86400LL;
+    char probe[2];
+    uint32_t length = 0;
+    const int rc = dask_req_get_text(req, DASK_F_CERT_VALIDITY, probe, sizeof probe, &length);
+    if (rc == KYP_ERR_ABSENT)
+        return Validity{now - 60, now + span};
+    const auto requested = RequestValidity(req, DASK_F_CERT_VALIDITY);
+    if (!requested || requested->first < now - kPastStart)
+        return std::nullopt;
+    return Validity{requested->first, std::min(requested->second, requested->first + span + kSummerTime)};
+}
+
+// The seconds of validity a certificate policy allows; 0 for none given.
+int64_t PolicyValidity(const std::optional<std::map<std::string, std::string>>& terms)
+{
+    return terms && terms->count("certValidity") ? std::atoll(terms->at("certValidity").c_str()) : 0;
+}
+
 // The record of an issue request carried out at once: a case of the
 // policy, for the subscriber (or the subject when none is stored); its id.
 int32_t RecordIssueCase(Context& ctx, const Account& who, int32_t client, int32_t policy, const std::string& subject)
@@ -239,8 +267,10 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     // A request under a policy gets the extensions of the policy's profile.
     const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
     std::optional<std::string> profile_xml;
+    int64_t allowed = 0;
     if (policy != 0) {
         const auto terms = ctx.store.Load("GetCertPolicyByID", policy);
+        allowed = PolicyValidity(terms);
         const auto profile_id = terms && terms->count("x509ProfileId") ? terms->at("x509ProfileId") : std::string();
         const auto profile = profile_id.empty() ? std::nullopt
                                                 : ctx.store.Load("GetX509ProfByID", std::atoi(profile_id.c_str()));
@@ -255,7 +285,8 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
         !MakeWrappedKey(RequestDer(req, DASK_F_WRAPPING_CERT), profile_xml ? ProfileKeyCurve(*profile_xml) : "",
                         &spki, &wrapped))
         return {kInvalidValue, 0, 0, {}};
-    if (subject.empty() || spki.empty())
+    const auto validity = IssueValidity(req, allowed);
+    if (subject.empty() || spki.empty() || !validity)
         return {kInvalidValue, 0, 0, {}};
     std::optional<CertExtensions> extensions;
     if (profile_xml) {
@@ -267,7 +298,7 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     std::string archived;
     if (const uint32_t refused = ArchivedKeyOf(ctx, who, req, spki, &archived))
         return {refused, 0, 0, {}};
-    Answer a = IssueFor(ctx, who, subject, spki, extensions ? &*extensions : nullptr);
+    Answer a = IssueFor(ctx, who, subject, spki, *validity, extensions ? &*extensions : nullptr);
     if (!archived.empty())
         KeepArchivedKey(ctx, a.cert_id, archived);
     a.wrapped_key_der = std::move(wrapped);
@@ -286,7 +317,7 @@ Answer RenewCert(Context& ctx, const Account& who, const dask_req_t* req)
     std::string subject, spki;
     if (!row || !der || !FromCert(*der, &subject, &spki))
         return {kInvalidValue, 0, 0, {}};
-    return IssueFor(ctx, who, subject, spki);
+    return IssueFor(ctx, who, subject, spki, Validity::Days(kDefaultDays));
 }
 
 // The end of a suspension: the certificate is valid again and leaves the CRL.
@@ -318,7 +349,7 @@ Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject
         sql::Statement next(ctx.store.db().handle(), "SELECT coalesce(max(cert_id), 0) + 1 FROM account_certs");
         next.Bind({}).Step();
         a.cert_id = static_cast<int32_t>(next.Int(0));
-        a.cert_der = ctx.ca.Issue(subject, spki, kAccountSerialBase + a.cert_id, kDefaultDays);
+        a.cert_der = ctx.ca.Issue(subject, spki, kAccountSerialBase + a.cert_id, Validity::Days(kDefaultDays));
         if (a.cert_der.empty())
             throw std::runtime_error("the demo CA cannot sign the account certificate");
         sql::Statement(ctx.store.db().handle(), "INSERT OR REPLACE INTO account_certs VALUES(?, ?, ?)")

@@ -102,8 +102,10 @@ std::optional<std::string> Text(const dask_req_t* req, int field)
     return std::string(text);
 }
 
+} // namespace
+
 // "YYYYMMDDhhmmssZ" as seconds since 1970; none for another text.
-std::optional<int64_t> Time(const std::string& text)
+std::optional<int64_t> RequestTime(const std::string& text)
 {
     struct tm t = {};
     if (text.size() != 15 || text[14] != 'Z' ||
@@ -115,18 +117,19 @@ std::optional<int64_t> Time(const std::string& text)
     return static_cast<int64_t>(timegm(&t));
 }
 
-// A validity's start and end, the start before the end.
-std::optional<std::pair<int64_t, int64_t>> Validity(const dask_req_t* req, int field)
+std::optional<std::pair<int64_t, int64_t>> RequestValidity(const dask_req_st* req, int field)
 {
     const auto text = Text(req, field);
     const size_t dash = text ? text->find('-') : std::string::npos;
     if (dash == std::string::npos)
         return std::nullopt;
-    const auto from = Time(text->substr(0, dash)), to = Time(text->substr(dash + 1));
+    const auto from = RequestTime(text->substr(0, dash)), to = RequestTime(text->substr(dash + 1));
     if (!from || !to || *from >= *to)
         return std::nullopt;
     return std::pair{*from, *to};
 }
+
+namespace {
 
 std::string HexSha256(const std::string& der)
 {
@@ -441,9 +444,9 @@ CaAnswer CreateRootCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
     if (const uint32_t refused = CeremonyAt(ctx, who, req, true))
         return {refused};
-    const auto validity = Validity(req, DASK_F_CERT_VALIDITY);
+    const auto validity = RequestValidity(req, DASK_F_CERT_VALIDITY);
     const NamePtr subject = NameOf(RequestDer(req, DASK_F_SUBJECT));
-    if (!validity || !Validity(req, DASK_F_KEY_VALIDITY) || !subject)
+    if (!validity || !RequestValidity(req, DASK_F_KEY_VALIDITY) || !subject)
         return {kInvalidValue};
     const auto key = Shared(EVP_EC_gen("P-256"));
     const int32_t ca = *Int(req, DASK_F_CA_ID);
@@ -463,10 +466,10 @@ CaAnswer RecertifyRoot(Context& ctx, const Account& who, const dask_req_t* req)
     CertPtr old;
     if (const uint32_t refused = ReachCaCert(ctx, who, req, &row, &old))
         return {refused};
-    const auto validity = Validity(req, DASK_F_CERT_VALIDITY);
+    const auto validity = RequestValidity(req, DASK_F_CERT_VALIDITY);
     EVP_PKEY* key = KeyOf(ctx, row->id, old.get());
     if (row->status != kCaCertValid || !SelfIssued(old.get()) || !key || !validity ||
-        !Validity(req, DASK_F_KEY_VALIDITY))
+        !RequestValidity(req, DASK_F_KEY_VALIDITY))
         return {kInvalidValue};
     const std::string der = SelfSigned(X509_get_subject_name(old.get()), key,
                                        kCaSerialBase + time(nullptr) % 0x10000000 + row->id, validity->first,
@@ -516,7 +519,8 @@ CaAnswer CaCertImport(Context& ctx, const Account& who, const dask_req_t* req)
         if (const auto found = CaKeys().pending_by_ca.find(ca); found != CaKeys().pending_by_ca.end())
             key = found->second;
     }
-    if (!cert || !key || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1 || !Validity(req, DASK_F_KEY_VALIDITY))
+    if (!cert || !key || EVP_PKEY_eq(X509_get0_pubkey(cert.get()), key.get()) != 1 ||
+        !RequestValidity(req, DASK_F_KEY_VALIDITY))
         return {kInvalidValue};
     {
         std::lock_guard lock(CaKeys().mutex);
@@ -534,7 +538,7 @@ CaAnswer CertImport(Context& ctx, const Account& who, const dask_req_t* req)
         return {refused};
     const std::string der = RequestDer(req, DASK_F_CERT);
     const CertPtr cert = CertOf(der);
-    if (!cert || X509_check_ca(cert.get()) < 1 || !Validity(req, DASK_F_KEY_VALIDITY))
+    if (!cert || X509_check_ca(cert.get()) < 1 || !RequestValidity(req, DASK_F_KEY_VALIDITY))
         return {kInvalidValue};
     const int32_t id = PutCaCert(ctx, *Int(req, DASK_F_CA_ID), der, who.vspace, nullptr);
     Record(ctx, "CertImport", DASK_REQ_CERT_IMPORT, id, who, Text(req, DASK_F_KEY_ID).value_or(""));
@@ -665,7 +669,7 @@ std::optional<RevocationDetails> RevocationDetailsOf(const dask_req_st* req)
         return std::nullopt;
     d.hold = hold.value_or(0);
     if (const auto date = Text(req, DASK_F_REVOCATION_DATE)) {
-        const auto when = Time(*date);
+        const auto when = RequestTime(*date);
         if (!when || *when > time(nullptr))
             return std::nullopt;
         d.invalidity = *when;

@@ -182,22 +182,28 @@ std::string DemoCa::CertDer() const
     return Der<X509, i2d_X509>(keys_->cert.get());
 }
 
-std::string DemoCa::Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days,
-                          const CertExtensions* extensions) const
+Validity Validity::Days(int days)
+{
+    const int64_t now = time(nullptr);
+    return {now - 60, now + int64_t{days} * 24 * 3600};
+}
+
+std::string DemoCa::Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial,
+                          const Validity& validity, const CertExtensions* extensions) const
 {
     const auto* sp = reinterpret_cast<const unsigned char*>(subject_der.data());
     NamePtr subject(d2i_X509_NAME(nullptr, &sp, static_cast<long>(subject_der.size())));
     const auto* kp = reinterpret_cast<const unsigned char*>(spki_der.data());
     KeyPtr key(d2i_PUBKEY(nullptr, &kp, static_cast<long>(spki_der.size())));
-    if (!subject || !key || days <= 0)
+    if (!subject || !key || validity.to <= validity.from)
         return {};
     CertPtr cert(X509_new());
     X509* c = cert.get();
     X509* ca = keys_->cert.get();
     if (!X509_set_version(c, 2) || !ASN1_INTEGER_set_int64(X509_get_serialNumber(c), serial) ||
         !X509_set_issuer_name(c, X509_get_subject_name(ca)) || !X509_set_subject_name(c, subject.get()) ||
-        !X509_gmtime_adj(X509_getm_notBefore(c), -60) ||
-        !X509_gmtime_adj(X509_getm_notAfter(c), static_cast<long>(days) * 24 * 3600) ||
+        !ASN1_TIME_adj(X509_getm_notBefore(c), static_cast<time_t>(validity.from), 0, 0) ||
+        !ASN1_TIME_adj(X509_getm_notAfter(c), static_cast<time_t>(validity.to), 0, 0) ||
         !X509_set_pubkey(c, key.get()))
         return {};
     if (extensions ? !AddProfileExts(c, ca, *extensions)
@@ -230,7 +236,8 @@ std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int day
     KeyPtr key(EVP_EC_gen("P-256"));
     if (!key)
         return {};
-    return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial, days);
+    return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial,
+                 Validity::Days(days));
 }
 
 std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, const CrlExtensions* extensions) const
@@ -256,8 +263,9 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
         X509_REVOKED* entry = X509_REVOKED_new();
         IntPtr serial(ASN1_INTEGER_new());
         TimePtr when(ASN1_TIME_set(nullptr, static_cast<time_t>(r.when)));
-        // The date the request gave, else the revocation's when the profile asks for one.
-        const int64_t invalid_at = r.invalidity > 0 ? r.invalidity : e.invalidity ? r.when : 0;
+        // Only the date the request gave: the entry's revocation date says
+        // the rest, and an invalidity date is never made up.
+        const int64_t invalid_at = r.invalidity;
         std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> invalid(
             invalid_at ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(invalid_at)) : nullptr);
         std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED, ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());

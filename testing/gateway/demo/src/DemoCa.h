@@ -12,6 +12,13 @@ struct evp_pkey_st;
 
 namespace gateway_demo {
 
+// A certificate's validity: its first and last second, since 1970, UTC.
+struct Validity {
+    int64_t from = 0, to = 0;
+    // From a minute ago for the days.
+    static Validity Days(int days);
+};
+
 struct Revoked {
     int64_t serial = 0;
     int64_t when = 0; // seconds since 1970, UTC
@@ -53,10 +60,11 @@ public:
     const std::string& CertFile() const { return cert_file_; }
     std::string CertDer() const;
     // A certificate for the subject (DER Name) and public key (DER
-    // SubjectPublicKeyInfo); empty when either does not parse.
+    // SubjectPublicKeyInfo); empty when either does not parse or the
+    // validity ends before it starts.
     // Without extensions the certificate gets the demo CA's own end-entity ones.
-    std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial, int days,
-                      const CertExtensions* extensions = nullptr) const;
+    std::string Issue(const std::string& subject_der, const std::string& spki_der, int64_t serial,
+                      const Validity& validity, const CertExtensions* extensions = nullptr) const;
     // The same for a subject written "CN=...,O=...,C=..." and a key made for it.
     std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
     // The CA's key, for the ceremonies of its own certificate.

@@ -193,6 +193,16 @@ CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req, const
 uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st* req);
 // What a revocation carries beside its reason; none when a hold code comes
 // without a suspension.
+// The root of a profile document: "x509Profile", "cvcProfile" or empty when
+// the text is not one (the closing tag must end the text).
+std::string ProfileRoot(const std::string& xml);
+
+// "YYYYMMDDhhmmssZ" as seconds since 1970; none for another text.
+std::optional<int64_t> RequestTime(const std::string& text);
+// The validity a request gives in the field (its start and end joined by
+// "-"); none unless the start is before the end.
+std::optional<std::pair<int64_t, int64_t>> RequestValidity(const dask_req_st* req, int field);
+
 struct RevocationDetails {
     int32_t hold = 0;
     int64_t invalidity = 0;

@@ -5,6 +5,7 @@
 #include "Sql.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace gateway_demo {
@@ -17,7 +18,7 @@ struct ClientColumn {
     size_t column;
 };
 constexpr ClientColumn kClientColumns[] = {{1, 3}, {2, 4}, {3, 5}, {4, 6}};
-constexpr size_t kClientName = 2;
+constexpr size_t kClientName = 2, kClientNode = 7;
 constexpr int32_t kClientActive = 101;
 constexpr int32_t kAccountActive = 11;
 constexpr size_t kAccountRaColumn = 5;
@@ -131,10 +132,31 @@ std::map<std::string, std::string> BinaryAttributes(const remote::BrixFunction& 
 }
 
 // Writes the subscriber's list row and load from its attributes; its id.
+// The structure node under which a subscriber is bound, as the list shows
+// it: the names from the top node down to the parent, joined by "/"; empty
+// for none.
+std::string NodePath(Context& ctx, int32_t parent)
+{
+    constexpr int kMaxDepth = 32; // a loop of parents ends here
+    std::string path;
+    for (int depth = 0; parent > 0 && depth < kMaxDepth; ++depth) {
+        const auto load = ctx.store.Load("GetClientByID", parent);
+        if (!load)
+            break;
+        const auto name = load->find("displayName");
+        path = (name == load->end() ? std::string() : name->second) + (path.empty() ? "" : "/") + path;
+        const auto up = load->find("parentId");
+        parent = up == load->end() ? 0 : std::atoi(up->second.c_str());
+    }
+    return path;
+}
+
 int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs,
                   const std::map<std::string, std::string>& binaries)
 {
     row.cells.resize(std::max<size_t>(row.cells.size(), 9));
+    if (const auto parent = load.find("parentId"); parent != load.end() && std::atoi(parent->second.c_str()) > 0)
+        row.cells[kClientNode] = NodePath(ctx, std::atoi(parent->second.c_str()));
     for (const ClientColumn& c : kClientColumns) {
         auto it = attrs.find(c.attribute);
         row.cells[c.column] = it == attrs.end() ? std::string() : it->second;

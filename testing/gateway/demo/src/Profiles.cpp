@@ -16,8 +16,8 @@ constexpr int32_t kProfileActive = 21;
 constexpr int32_t kMaxProfileType = 6;
 constexpr const char* kLoad = "GetX509ProfByID";
 
-// The root of a profile document: "x509Profile", "cvcProfile" or empty when
-// the text is not one (the closing tag must end the text).
+} // namespace
+
 std::string ProfileRoot(const std::string& xml)
 {
     for (const char* root : {"x509Profile", "cvcProfile"}) {
@@ -31,6 +31,8 @@ std::string ProfileRoot(const std::string& xml)
     }
     return {};
 }
+
+namespace {
 
 // The profile's format cell: the format dictionary's name of the root.
 std::string FormatName(Context& ctx, const std::string& root)

@@ -92,12 +92,46 @@ std::string CreateCertRequest(const std::string& common_name, p7cinfo_t* archive
     return Signed(req, pki.operator_cert, pki.operator_key);
 }
 
-std::string RevokeRequest(int32_t cert_id, int32_t reason)
+// "YYYYMMDDhhmmssZ" of seconds since 1970.
+std::string GeneralTime(int64_t when)
+{
+    const time_t t = static_cast<time_t>(when);
+    struct tm utc = {};
+    gmtime_r(&t, &utc);
+    char text[32];
+    strftime(text, sizeof text, "%Y%m%d%H%M%SZ", &utc);
+    return text;
+}
+
+// A request under the certificate policy for the terminal's key (its
+// PKCS#10 written to the csr file), with the validity asked for (none when
+// from is 0).
+std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t from, int64_t to)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
+    EXPECT_EQ(dask_req_set_policy_id(req, policy), KYP_OK);
+    EXPECT_EQ(Openssl({"req", "-new", "-key", testpki::Shared().terminal_key, "-subj",
+                       "/C=PL/O=Tarnel Demo/OU=Kadry/CN=Jan Kowalski", "-outform", "DER", "-out", csr}),
+              0);
+    p10req_t* p10 = nullptr; // the request takes it over
+    EXPECT_EQ(p10req_new_file(&p10, KYP_FORMAT_DER, csr.c_str()), KYP_OK);
+    EXPECT_EQ(dask_req_set_cert_request(req, p10), KYP_OK);
+    if (from != 0) {
+        EXPECT_EQ(dask_req_set_cert_validity_str(req, GeneralTime(from).c_str(), GeneralTime(to).c_str()), KYP_OK);
+    }
+    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+}
+
+std::string RevokeRequest(int32_t cert_id, int32_t reason, int64_t invalid_since = 0)
 {
     Req req;
     EXPECT_EQ(dask_req_new(&req, DASK_REQ_REVOKE_CERT), KYP_OK);
     EXPECT_EQ(dask_req_set_cert_id(req, cert_id), KYP_OK);
     EXPECT_EQ(dask_req_set_reason_code(req, reason), KYP_OK);
+    if (invalid_since != 0) {
+        EXPECT_EQ(dask_req_set_revocation_date_str(req, GeneralTime(invalid_since).c_str()), KYP_OK);
+    }
     return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
 }
 
@@ -315,9 +349,8 @@ TEST_F(DemoCa, IssuedCertificateVerifiesAndItsRevocationReachesTheCrl)
     EXPECT_EQ(Number(op->Call("CertInfo", {raw::I32(cert_id)}, op->user, op->session).outputs.at(0)), 57);
 }
 
-// A CRL policy's CRL follows its profile (the demo data's has no CRL
-// extensions); a delta CRL names the last full CRL as its base and is
-// refused before there is one.
+// A CRL policy's CRL follows its profile; a delta CRL names the last full
+// CRL as its base and is refused before there is one.
 TEST_F(DemoCa, ADeltaCrlOfAPolicyNamesTheLastFullOne)
 {
     auto op = As("operator");
@@ -326,7 +359,7 @@ TEST_F(DemoCa, ADeltaCrlOfAPolicyNamesTheLastFullOne)
     const int32_t full = CreateCrl(*op, crl, PolicyCrlRequest(2, false));
     std::string text;
     ASSERT_EQ(Openssl({"crl", "-in", crl, "-noout", "-text"}, &text), 0);
-    EXPECT_EQ(text.find("X509v3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Delta CRL Indicator"), std::string::npos) << text;
     CreateCrl(*op, crl, PolicyCrlRequest(2, true));
     ASSERT_EQ(Openssl({"crl", "-in", crl, "-noout", "-text"}, &text), 0);
     EXPECT_NE(text.find("X509v3 Delta CRL Indicator: critical\n                " + std::to_string(full) + "\n"),
@@ -334,6 +367,96 @@ TEST_F(DemoCa, ADeltaCrlOfAPolicyNamesTheLastFullOne)
         << text;
     // A policy the operator's space does not hold is refused.
     EXPECT_NE(Exchange(*op, "CreateCrl", PolicyCrlRequest(99, false)).result, 0u);
+}
+
+// The demo CRL policies' CRLs are those RFC 5280 calls conforming: a number,
+// the CA's key identifier, and each entry's reason and invalidity date.
+TEST_F(DemoCa, ThePoliciesCrlCarriesItsNumberKeyIdentifierAndEntryReasons)
+{
+    auto op = As("operator");
+    const std::string cert = scratch("revoked.pem");
+    const int32_t id = ReplyCert(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("revoked.csr"), 1, 0, 0)), cert);
+    ASSERT_NE(id, 0);
+    ASSERT_EQ(Exchange(*op, "RevokeCert", RevokeRequest(id, 1, 1767225600)).result, 0u); // 2026-01-01
+    const std::string crl = scratch("policy-1.pem");
+    for (const int32_t policy : {1, 2}) {
+        const int32_t number = CreateCrl(*op, crl, PolicyCrlRequest(policy, false));
+        std::string text, serial;
+        ASSERT_EQ(Openssl({"crl", "-in", crl, "-noout", "-text"}, &text), 0);
+        ASSERT_EQ(Openssl({"x509", "-in", cert, "-noout", "-serial"}, &serial), 0);
+        for (const std::string& part :
+             {"X509v3 CRL Number: \n                " + std::to_string(number) + "\n",
+              std::string("X509v3 Authority Key Identifier:"), "Serial Number: " + serial.substr(serial.find('=') + 1, 4),
+              std::string("X509v3 CRL Reason Code: \n                Key Compromise"),
+              std::string("Invalidity Date: \n                Jan  1 00:00:00 2026 GMT")})
+            EXPECT_NE(text.find(part), std::string::npos) << "policy " << policy << " misses " << part << "\n" << text;
+        // The listed revoked certificates were given no invalidity date.
+        EXPECT_EQ(text.find("Invalidity Date"), text.rfind("Invalidity Date")) << text;
+        EXPECT_EQ(Openssl({"crl", "-in", crl, "-noout", "-CAfile", demo->CaCertFile()}), 0);
+    }
+}
+
+// A certificate under a policy is issued for the validity requested within
+// the policy's bounds (policy 1: two years), ending where the policy's ends
+// when it asks for more, and for the policy's whole validity from now when
+// none is requested.
+TEST_F(DemoCa, ACertificateIsIssuedForTheRequestedValidityWithinThePolicy)
+{
+    constexpr int64_t kTwoYears = 63072000, kDay = 86400;
+    const int64_t today = time(nullptr) / kDay * kDay;
+    struct Row {
+        const char* what;
+        int32_t policy;
+        int64_t from, to; // 0: none requested
+        bool issued;
+        int64_t end = 0;  // the certificate's end when not the requested one
+    };
+    const Row rows[] = {
+        {"two years asked", 1, today, today + kTwoYears - 1, true},
+        {"a month asked", 1, today + kDay, today + 31 * kDay, true},
+        {"none asked", 1, 0, 0, true},
+        {"a day past the policy", 1, today, today + kTwoYears + kDay, true, today + kTwoYears + 3600},
+        {"started a week ago", 1, today - 7 * kDay, today + kDay, false},
+        {"past the test policy's month", 3, today, today + 31 * kDay, true, today + 30 * kDay + 3600},
+        {"the test policy's month", 3, today, today + 30 * kDay - 1, true},
+    };
+    auto op = As("operator");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int64_t before = time(nullptr);
+        const raw::Response r = Exchange(*op, "CreateCert", PolicyCertRequest(scratch("valid.csr"), row.policy, row.from, row.to));
+        if (!row.issued) {
+            EXPECT_EQ(r.result, 41u);
+            continue;
+        }
+        const std::string pem = scratch("valid.pem");
+        ASSERT_NE(ReplyCert(r, pem), 0);
+        std::string text;
+        ASSERT_EQ(Openssl({"x509", "-in", pem, "-noout", "-startdate", "-enddate", "-dateopt", "iso_8601"}, &text), 0);
+        if (row.from != 0) {
+            EXPECT_NE(text.find("notBefore=" + GeneralTime(row.from).substr(0, 8).insert(4, "-").insert(7, "-")),
+                      std::string::npos) << text;
+            const std::string end = GeneralTime(row.end ? row.end : row.to);
+            EXPECT_NE(text.find("notAfter=" + end.substr(0, 4) + "-" + end.substr(4, 2) + "-" + end.substr(6, 2) + " " +
+                                end.substr(8, 2) + ":" + end.substr(10, 2) + ":" + end.substr(12, 2)),
+                      std::string::npos) << text;
+        } else {
+            // Ends the policy's two years after the request.
+            std::string check;
+            EXPECT_EQ(Openssl({"x509", "-in", pem, "-noout", "-checkend", std::to_string(kTwoYears - (time(nullptr) - before) - 120)}, &check), 0) << text;
+            EXPECT_NE(Openssl({"x509", "-in", pem, "-noout", "-checkend", std::to_string(kTwoYears + 120)}, &check), 0) << text;
+        }
+    }
+}
+
+// The demo operator may make a CRL on demand (privilege 10).
+TEST_F(DemoCa, TheOperatorMayMakeACrlOnDemand)
+{
+    auto op = As("operator");
+    const raw::Response r = op->Call("AccountPrivList", {raw::I32(4)}, op->user, op->session);
+    ASSERT_EQ(r.result, 0u);
+    EXPECT_NE(("\x1e" + Text(r.outputs.at(0))).find("\x1e" "10\x1f" "Lista CRL na żądanie"), std::string::npos)
+        << Text(r.outputs.at(0));
 }
 
 // A renewal gives a new certificate for the same subject and key; a revoked

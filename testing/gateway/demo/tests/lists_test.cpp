@@ -248,7 +248,7 @@ TEST_F(Demo, DictionariesAndPrivileges)
 
     const raw::Response mine = c->Call("AccountPrivList", {raw::I32(4)}, c->user, c->session);
     ASSERT_EQ(mine.result, 0u);
-    EXPECT_EQ(Number(mine.outputs[1]), 30);
+    EXPECT_EQ(Number(mine.outputs[1]), 31);
     EXPECT_EQ(Split(Text(mine.outputs[0]), kRecord)[0], std::string("1") + kField + "Nowy subskrybent");
     EXPECT_EQ(c->Call("AccountPrivList", {raw::I32(1)}, c->user, c->session).result, 54u);
 }

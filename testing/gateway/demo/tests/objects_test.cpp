@@ -101,8 +101,9 @@ TEST_F(Demo, ProfilesCarryTheirXml)
     }
 }
 
-// A subscriber made by the operator is listed and loads as made; a change
-// of his attributes reaches both; the auditor may do neither.
+// A subscriber made by the operator is listed and loads as made, under the
+// structure node chosen for him; a change of his attributes reaches both;
+// the auditor may do neither.
 TEST_F(Demo, SubscribersAreMadeAndChanged)
 {
     const std::vector<raw::Block> empty(5, raw::Bin(""));
@@ -127,6 +128,9 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     EXPECT_EQ(Output(*op, "GetClientByID", id, "attrValues"), attrs);
     EXPECT_EQ(Output(*op, "GetClientByID", id, "displayName"), "Maria Zając");
     EXPECT_EQ(Output(*op, "GetClientByID", id, "clientStatus"), "101");
+    const std::string node = std::string("Węzeł struktury") + kField + "Centrala" + kRecord;
+    const auto listed = [&] { return Text(op->Call("ClientInfo", {raw::I32(id)}, op->user, op->session).outputs.at(2)); };
+    EXPECT_NE(listed().find(node), std::string::npos) << listed();
     // Found by the values asked for; an attribute without value is not compared.
     const auto find = [&](int32_t profile, const std::string& values) {
         return op->Call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(profile), raw::Str(values)}, op->user,
@@ -147,6 +151,7 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     ASSERT_EQ(info.result, 0u);
     EXPECT_NE(Text(info.outputs[2]).find(std::string("Nazwisko") + kField + "Kowalczyk" + kRecord),
               std::string::npos);
+    EXPECT_NE(Text(info.outputs[2]).find(node), std::string::npos) << Text(info.outputs[2]);
     modify[0] = raw::I32(4040);
     EXPECT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 41u);
     modify[0] = raw::I32(id);

@@ -70,7 +70,7 @@ TEST(ProfileExtensions, TheProfileDecidesWhatTheCertificateHolds)
                                -1, 0);
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), EVP_PKEY_free);
     const std::string der = ca.Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()),
-                                     Der<EVP_PKEY, i2d_PUBKEY>(key.get()), 5, 1, &*extensions);
+                                     Der<EVP_PKEY, i2d_PUBKEY>(key.get()), 5, gateway_demo::Validity::Days(1), &*extensions);
     ASSERT_FALSE(der.empty());
     const auto* p = reinterpret_cast<const unsigned char*>(der.data());
     std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
