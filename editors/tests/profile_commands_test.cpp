@@ -300,11 +300,11 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         const char* stored = nullptr;  // the status cell read from the server again
     };
     const Case cases[] = {
-        {0x1004, 1134, FormatRes(IDS_CRL_POLICY_DISABLED, 1), false, "Usunięta"},
-        {0x1004, 1133, FormatRes(IDS_CRL_POLICY_ACTIVATED, 1), false, "Robocza"},
+        {0x1004, 1134, FormatRes(IDS_CRL_POLICY_DISABLED, 1), false, "Zablokowana"},
+        {0x1004, 1133, FormatRes(IDS_CRL_POLICY_ACTIVATED, 1), false, "Aktywna"},
         {0x1004, 1136, u"CListInfo"_s, true},
-        {0x1005, 1144, FormatRes(IDS_CERT_POLICY_DISABLED, 1), false, "Usunięta"},
-        {0x1005, 1143, FormatRes(IDS_CERT_POLICY_ACTIVATED, 1), false, "Robocza"},
+        {0x1005, 1144, FormatRes(IDS_CERT_POLICY_DISABLED, 1), false, "Zablokowana"},
+        {0x1005, 1143, FormatRes(IDS_CERT_POLICY_ACTIVATED, 1), false, "Aktywna"},
         {0x1005, 1146, u"CListInfo"_s, true},
         {0x1011, 1386, FormatRes(IDS_NUMBER_DISABLED, 1), false, "Zablokowany"},
         {0x1011, 1385, FormatRes(IDS_NUMBER_ACTIVATED, 1), false, "Aktywny"},

@@ -16,9 +16,9 @@ namespace {
 
 constexpr uint32_t kNameTaken = 42;
 constexpr int32_t kAccountActive = 12;
-constexpr int32_t kCaNew = 34;
-constexpr int32_t kRaActive = 31;
-constexpr int32_t kVspaceActive = 1;
+constexpr int32_t kCaNew = 31, kCaActive = 33;
+constexpr int32_t kRaActive = 33;
+constexpr int32_t kVspaceActive = 2;
 constexpr int32_t kOnceOnly = 3;
 
 const char kSchema[] = R"(
@@ -482,7 +482,8 @@ void InstallGroups(Context& ctx)
             if (NameTaken(ctx, "Group", who->vspace, name))
                 return gateway::Reply{kNameTaken, {}};
             const int64_t now = time(nullptr);
-            Object row{"Group", 0, who->vspace, 0, kAccountActive, 0, 0, 0, now, {"", "Aktywne", name, ""}};
+            Object row{"Group", 0, who->vspace, 0, kAccountActive, 0, 0, 0, now,
+                       {"", EntryName(ctx, "StatusList", kAccountActive), name, ""}};
             int32_t id = 0;
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);
@@ -625,7 +626,7 @@ void InstallCas(Context& ctx)
                 return gateway::Reply{refused, {}};
             auto load = ctx.store.Load("GetCaByID", id).value_or(std::map<std::string, std::string>{});
             const auto old = [&](const char* n) { return load.count(n) ? load.at(n) : std::string(); };
-            if (ca->status == 31 &&
+            if (ca->status == kCaActive &&
                 (old("caType") != std::to_string(c.type) || old("profileId") != std::to_string(c.profile) ||
                  old("serialKind") != std::to_string(c.serial) || (old("keyUniqueness") != "1" && c.unique)))
                 return gateway::Reply{kInvalidValue, {}};
