@@ -9,6 +9,9 @@
 #include "lists/CommandState.h"
 #include "lists/FormListBase.h"
 
+#include "core/Tools.h"
+#include "remote/BrixFunctions.h"
+
 #include <QPushButton>
 #include <QTest>
 
@@ -98,6 +101,23 @@ protected:
         WriteProfile(profile, server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(login));
         return Open(profile);
     }
+    // The kind's list as the view shows it after a search.
+    std::unique_ptr<CFormListBase> Shown(CRovDoc& doc, ListKind kind)
+    {
+        listtest::ClearListSettings();
+        auto view = listtest::RecordingView(doc, queries);
+        view->resize(1400, 700);
+        view->show();
+        view->OnInitialUpdate(kind);
+        view->SetVisibleRows(200);
+        QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+        return view;
+    }
+    static int StatusColumn(CFormListBase& view)
+    {
+        return static_cast<int>(view.Model().Columns().indexOf(QStringLiteral("Status")));
+    }
+    std::vector<ListQuery> queries;
 };
 
 }  // namespace
@@ -153,19 +173,12 @@ TEST_F(DemoStatuses, RowsShowTheirStatusesNames)
     for (const char* login : {"admin", "operator"}) {
         auto doc = OpenAs(login);
         const CRovStatus& names = doc->Dictionaries().status;
-        std::vector<ListQuery> queries;
         for (const KindStatuses& k : kKinds) {
             if (std::string(k.login) != login)
                 continue;
-            listtest::ClearListSettings();
-            auto view = listtest::RecordingView(*doc, queries);
-            view->resize(1400, 700);
-            view->show();
-            view->OnInitialUpdate(k.kind);
-            view->SetVisibleRows(200);
-            QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+            const auto view = Shown(*doc, k.kind);
             const CListPageModel& rows = view->Model();
-            const int column = static_cast<int>(rows.Columns().indexOf(QStringLiteral("Status")));
+            const int column = StatusColumn(*view);
             ASSERT_GE(column, 0) << "kind 0x" << std::hex << k.kind;
             EXPECT_GT(rows.rowCount(), 0) << "kind 0x" << std::hex << k.kind;
             for (int row = 0; row < rows.rowCount(); ++row) {
@@ -177,5 +190,59 @@ TEST_F(DemoStatuses, RowsShowTheirStatusesNames)
                     << "kind 0x" << std::hex << k.kind << std::dec << " object " << rows.RowId(row);
             }
         }
+    }
+}
+
+// What the server makes starts in the status the lists read as its kind's
+// first one: a space, a registration point and a group active, a profile new.
+TEST_F(DemoStatuses, MadeObjectsStartAsTheListsRead)
+{
+    auto doc = OpenAs("admin");
+    const BrixHandles h = doc->GetHandles();
+    const char16_t* e = u"";
+    int id = 0;
+    ASSERT_EQ(brix_CreateVspace(h.connection, h.userContext, h.sessionContext, u"Przestrzeń nowa", e, u"PL", u"Demo",
+                                u"Dział", 0, 0, 0, 1, &id),
+              0);
+    ASSERT_EQ(brix_CreateRA(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"Punkt nowy", e, e,
+                            e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, e, 0, &id),
+              0);
+    ASSERT_EQ(brix_CreateGroup(h.connection, h.userContext, h.sessionContext, u"Grupa nowa", 101, &id), 0);
+    CDynBuff guid;
+    ASSERT_TRUE(NewGuidString(guid));
+    ASSERT_EQ(brix_CreateX509Prof(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1,
+                                  guid.GetString(), u"Profil nowy", e, u"<x509Profile><header/></x509Profile>"),
+              0);
+    const struct {
+        ListKind kind;
+        const char* name;
+        Meaning meaning;
+    } cases[] = {
+        {0x1007, "Przestrzeń nowa", Meaning::Active},
+        {0x1008, "Punkt nowy", Meaning::Active},
+        {0x100A, "Grupa nowa", Meaning::Active},
+        {0x1000, "Profil nowy", Meaning::New},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto view = Shown(*doc, c.kind);
+        const CListPageModel& rows = view->Model();
+        const auto named = [&](int r) {
+            for (int column = 0; column < rows.Columns().size(); ++column)
+                if (rows.CellText(r, column) == QString::fromUtf8(c.name))
+                    return true;
+            return false;
+        };
+        int row = 0;
+        while (row < rows.rowCount() && !named(row))
+            ++row;
+        ASSERT_LT(row, rows.rowCount());
+        CommandState state;
+        ObjectInfo info;
+        info.status = rows.StatusOf(row);
+        RecordCommandState(state, c.kind, rows.RowId(row), info, *doc);
+        EXPECT_EQ(Text(MeaningOf(state)), std::string(Text(c.meaning))) << "status " << info.status;
+        EXPECT_EQ(rows.CellText(row, StatusColumn(*view)).toString().toStdString(),
+                  doc->Dictionaries().status.GetName(info.status).toStdString());
     }
 }
