@@ -912,7 +912,13 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_EQ(Bytes(changed.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
     EXPECT_EQ(EntryIds(*doc, brix_GetTokenPolicyLayoutID, id).size(), 2u);
 
-    // Blocking and activation, each enabled by the status (a new policy is active).
+    // Activation and blocking, each enabled by the status (a new policy is new).
+    EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyActivate));
+    EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyDisable));
+    script.MessageBox(IDOK, FormatRes(IDS_TP_ACTIVATED, id));
+    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyActivate));
+    script.CheckDone();
+    EXPECT_EQ(PolicyStatus(*doc, id), kTokenPolicyActive);
     EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyActivate));
     EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyDisable));
     script.MessageBox(IDOK, FormatRes(IDS_TP_DISABLED, id));

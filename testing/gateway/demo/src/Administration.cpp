@@ -20,6 +20,7 @@ constexpr int32_t kCaNew = 31, kCaActive = 33;
 constexpr int32_t kRaActive = 33;
 constexpr int32_t kVspaceActive = 2;
 constexpr int32_t kOnceOnly = 3;
+constexpr int32_t kProfileActive = 23, kPolicyActive = 43, kClientProfileActive = 182;
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS admin_relations(
@@ -184,7 +185,7 @@ std::vector<int32_t> ActivePolicies(Context& ctx, const std::string& kind, const
                                     int32_t profile)
 {
     std::vector<int32_t> ids;
-    for (int32_t id : ObjectsOf(ctx, kind, vspace, 41)) {
+    for (int32_t id : ObjectsOf(ctx, kind, vspace, kPolicyActive)) {
         const auto fields = ctx.store.Load(load, id);
         if (fields && fields->count("clientProfileId") && fields->at("clientProfileId") == std::to_string(profile))
             ids.push_back(id);
@@ -401,7 +402,7 @@ void InstallAccounts(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             int64_t count = 0;
-            const std::string text = Records(ctx, "ClientProfile", ObjectsOf(ctx, "ClientProfile", vspace, 21), &count);
+            const std::string text = Records(ctx, "ClientProfile", ObjectsOf(ctx, "ClientProfile", vspace, kClientProfileActive), &count);
             return TextAndCount(*f, text, count);
         });
 
@@ -535,7 +536,7 @@ void InstallCas(Context& ctx)
                 if (vspace < 0)
                     return gateway::Reply{gateway::kNoPermission, {}};
                 std::vector<int32_t> ids;
-                for (int32_t id : ObjectsOf(ctx, "Prof", vspace, 21)) {
+                for (int32_t id : ObjectsOf(ctx, "Prof", vspace, kProfileActive)) {
                     const auto load = ctx.store.Load("GetX509ProfByID", id);
                     if (load && load->count("profTypeId") && load->at("profTypeId") == "1")
                         ids.push_back(id);

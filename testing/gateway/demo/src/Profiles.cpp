@@ -12,7 +12,7 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kProfileNew = 21;
+constexpr int32_t kProfileActive = 23;
 constexpr int32_t kMaxProfileType = 6;
 constexpr const char* kLoad = "GetX509ProfByID";
 
@@ -90,9 +90,9 @@ void InstallProfiles(Context& ctx)
             Object o;
             o.kind = "Prof";
             o.vspace = vspace;
-            o.status = kProfileNew;
+            o.status = kProfileActive;
             o.created = std::time(nullptr);
-            o.cells = {"", EntryName(ctx, "StatusList", kProfileNew), name, EntryName(ctx, "ProfTypesList", type),
+            o.cells = {"", EntryName(ctx, "StatusList", kProfileActive), name, EntryName(ctx, "ProfTypesList", type),
                        FormatName(ctx, root)};
             const int32_t id = ctx.store.Put(o);
             ctx.store.SetLoad(kLoad, id,
