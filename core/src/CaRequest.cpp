@@ -128,6 +128,8 @@ int32_t SignedByServer(const p7signed_t* sd, const Cx509cert& server)
 
 } // namespace
 
+const ReplyTexts kGenericReplyTexts{IDS_READING_P7_REPLY, IDS_P7_REPLY_WRONG_TYPE};
+
 int32_t SignRequest(Cdask_req& request, const Cx509cert& cert, Cpkey& key, Bytes& out)
 {
     return Guarded(out, [&] {
@@ -156,19 +158,20 @@ int32_t SignCaseDecision(std::span<const uint8_t> content, bool accept, const Cx
 } // namespace carequest
 
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
-                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent)
+                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
+                           const carequest::ReplyTexts& texts)
 {
     using namespace carequest;
     seen = false;
     try {
-        ShowStatus(IDS_READING_P7_REPLY);
+        ShowStatus(texts.reading);
         cinfo.p7cinfo_new_mem(kDerFormat, reply, size);
         ShowStatus(IDS_READING_P7_TYPE);
         ShowStatus(IDS_CHECKING_P7_TYPE);
         void* content = nullptr;
         if (cinfo.p7cinfo_get_type_id() != KYP_OID_SIGNED_DATA ||
             p7cinfo_get_content(cinfo.GetHandle(), &content) != KYP_OK) {
-            ShowStatus(IDS_P7_REPLY_WRONG_TYPE);
+            ShowStatus(texts.wrongType);
             return kWrongReply;
         }
         const auto* sd = static_cast<const p7signed_t*>(content);
@@ -180,7 +183,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         int innerType = 0;
         if (p7signed_get_content(sd, &inner) != KYP_OK || p7cinfo_get_type_id(inner, &innerType) != KYP_OK ||
             innerType != KYP_OID_DATA) {
-            ShowStatus(IDS_P7_REPLY_WRONG_TYPE);
+            ShowStatus(texts.wrongType);
             return kWrongReply;
         }
         res.Release();

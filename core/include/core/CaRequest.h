@@ -57,6 +57,14 @@ struct SentRequest {
     std::span<const uint8_t> envelope;
 };
 
+// The status texts of reading the reply and of a reply of the wrong type;
+// a request whose stages have texts of their own names them.
+struct ReplyTexts {
+    uint32_t reading;
+    uint32_t wrongType;
+};
+extern const ReplyTexts kGenericReplyTexts;
+
 } // namespace carequest
 
 // 0 when the reply is the server's signed answer to the request with a
@@ -66,4 +74,5 @@ struct SentRequest {
 // and returns the server's result; every other failure returns non-zero
 // with seen false.
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
-                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent);
+                           const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
+                           const carequest::ReplyTexts& texts = carequest::kGenericReplyTexts);
