@@ -287,7 +287,11 @@ int32_t MakeAccountRequest(const std::vector<SubjectItem>& subject, Cpkey& key, 
 
 namespace {
 
-int32_t SendAccountRequest(CRovDoc& doc, int32_t accountId, Cp10req& request, uint32_t sending, AccountCert& out)
+const carequest::ReplyTexts kAccountReplyTexts{IDS_ACCOUNT_READING_REPLY, IDS_ACCOUNT_REPLY_WRONG_TYPE};
+const carequest::ReplyTexts kRunReplyTexts{IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE};
+
+int32_t SendAccountRequest(CRovDoc& doc, int32_t accountId, Cp10req& request, uint32_t sending,
+                           const carequest::ReplyTexts& texts, AccountCert& out)
 {
     try {
         const QByteArray publicKey = RequestPublicKey(request.GetHandle());
@@ -318,7 +322,7 @@ int32_t SendAccountRequest(CRovDoc& doc, int32_t accountId, Cp10req& request, ui
         const int32_t checked = Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(reply.GetSize()), cinfo, res,
                                                    DASK_REQ_CREATE_ACCOUNT_CERT,
                                                    LoadResString(IDS_ACCOUNT_CERT_REQUEST_NAME).value_or(QString()),
-                                                   seen, error, {doc.GetSystemCert(), sent});
+                                                   seen, error, {doc.GetSystemCert(), sent}, texts);
         if (checked != 0)
             return checked;
         SetStatusText(LoadResString(IDS_TAKING_CERT_FROM_DASK).value_or(QString()));
@@ -344,9 +348,11 @@ int32_t SendAccountRequest(CRovDoc& doc, int32_t accountId, Cp10req& request, ui
 
 } // namespace
 
-int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out)
+int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out,
+                           AccountCertCaller caller)
 {
-    return SendAccountRequest(doc, accountId, request, IDS_SENDING_CERT_REQUEST, out);
+    return SendAccountRequest(doc, accountId, request, IDS_SENDING_CERT_REQUEST,
+                              caller == AccountCertCaller::NewAccountRun ? kRunReplyTexts : kAccountReplyTexts, out);
 }
 
 int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString& path, AccountCert& out)
@@ -360,7 +366,7 @@ int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString
         return rc;
     }
     *request.GetHandleRef() = req;
-    return SendAccountRequest(doc, accountId, request, IDS_SENDING_P10_REQUEST, out);
+    return SendAccountRequest(doc, accountId, request, IDS_SENDING_P10_REQUEST, kAccountReplyTexts, out);
 }
 
 int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& tokenId, const Cx509cert& cert)

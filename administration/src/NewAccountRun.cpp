@@ -164,7 +164,7 @@ struct CNewAccountRun::Token {
 };
 
 bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_t* token, int32_t accountId, const QString& name,
-                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert)
+                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert, bool run)
 {
     CUlvAccount account(doc);
     account.Load(accountId);
@@ -190,7 +190,8 @@ bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_t* token, int32_t accountId, con
     Cp10req request;
     return GenerateAccountKeyPair(token, terminal, keyLength, pair) == 0 &&
            MakeAccountRequest(subject, pair.key, request) == 0 &&
-           RequestAccountCert(doc, accountId, request, cert) == 0;
+           RequestAccountCert(doc, accountId, request, cert,
+                              run ? AccountCertCaller::NewAccountRun : AccountCertCaller::Command) == 0;
 }
 
 struct CAccountPkcs12File::Impl {
@@ -383,7 +384,7 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
     AccountCert cert;
     if (form.keyMode == kKeyOnToken) {
         Status(IDS_PERSONALIZING);
-        if (!MakeAccountKeyAndCert(m_doc, token.context, id, form.name, form.ident, terminal, pair, cert)) {
+        if (!MakeAccountKeyAndCert(m_doc, token.context, id, form.name, form.ident, terminal, pair, cert, true)) {
             AfxMessageBox(IDS_CERT_NOT_CREATED, MB_OK | (terminal ? MB_ICONERROR : MB_ICONWARNING));
             return false;
         }
@@ -397,7 +398,7 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
         return true;
     }
     Status(terminal ? IDS_GENERATING_TERMINAL_KEY : IDS_GENERATING_ACCOUNT_KEY);
-    if (!MakeAccountKeyAndCert(m_doc, nullptr, id, form.name, form.ident, terminal, pair, cert) ||
+    if (!MakeAccountKeyAndCert(m_doc, nullptr, id, form.name, form.ident, terminal, pair, cert, true) ||
         !p12.Add(pair.key, cert.cert, terminal)) {
         AfxMessageBox(IDS_P12_FAILED, MB_OK | MB_ICONERROR);
         return false;

@@ -10,6 +10,7 @@
 #include "../../session/tests/SessionFixture.h"
 #include "AdminTestKit.h"
 
+#include "core/CaRequest.h"
 #include "core/KypP7.h"
 #include "core/Registry.h"
 #include "core/Seam.h"
@@ -304,6 +305,41 @@ TEST_F(AccountKeys, CertificateOfAnotherKeyIsNotPutOnTheToken)
     ASSERT_EQ(MakeAccountRequest(subject, soft.key, third), 0);
     EXPECT_EQ(RequestAccountCert(*doc, 4, third, trusted), 0);
     EXPECT_TRUE(trusted.cert.IsSet());
+}
+
+// A reply that is no signed data is refused, told with the texts of whoever
+// asked: the account commands and the new-account run have their own.
+TEST_F(AccountKeys, ReplyOfTheWrongTypeIsToldByTheCaller)
+{
+    // A PKCS#7 data content-info holding "x": no signature at all.
+    const std::vector<uint8_t> unsigned_data{0x30, 0x10, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7,
+                                             0x0D, 0x01, 0x07, 0x01, 0xA0, 0x03, 0x04, 0x01, 0x78};
+    server->gw->On("CreateAccountCert", [&](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::Binary(unsigned_data)}};
+    });
+    std::vector<SubjectItem> subject;
+    int bits = 0;
+    ASSERT_TRUE(BuildSubjectFromCertPolicyProfile(*doc, kOlga, subject, bits));
+    AccountKeyPair pair;
+    ASSERT_EQ(GenerateAccountKeyPair(nullptr, false, 2048, pair), 0);
+    const struct {
+        AccountCertCaller caller;
+        uint32_t reading, wrongType;
+    } cases[] = {
+        {AccountCertCaller::Command, IDS_ACCOUNT_READING_REPLY, IDS_ACCOUNT_REPLY_WRONG_TYPE},
+        {AccountCertCaller::NewAccountRun, IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrongType);
+        StatusLog status;
+        Cp10req request;
+        ASSERT_EQ(MakeAccountRequest(subject, pair.key, request), 0);
+        AccountCert cert;
+        EXPECT_EQ(RequestAccountCert(*doc, 4, request, cert, c.caller), carequest::kWrongReply);
+        EXPECT_FALSE(cert.cert.IsSet());
+        EXPECT_TRUE(status.ShownInOrder({IDS_REQUEST_ACCEPTED, c.reading, IDS_CHECKING_P7_TYPE, c.wrongType}));
+        EXPECT_EQ(status.Texts().back().toStdString(), Res(c.wrongType).toStdString());
+    }
 }
 
 // A software pair and its certificate in a PKCS#12 file, DER or PEM as

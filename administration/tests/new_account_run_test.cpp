@@ -286,6 +286,29 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     EXPECT_EQ(Count(both, "BEGIN PRIVATE KEY"), 3u) << both;
 }
 
+// A reply to the certificate request that is no signed data ends the run,
+// told in the run's own words.
+TEST_F(NewAccountRun, ReplyOfTheWrongTypeEndsTheRun)
+{
+    doc = Open("run");
+    const std::vector<uint8_t> unsignedData{0x30, 0x10, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7,
+                                            0x0D, 0x01, 0x07, 0x01, 0xA0, 0x03, 0x04, 0x01, 0x78};
+    server->gw->On("CreateAccountCert", [&](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::Binary(unsignedData)}};
+    });
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
+    script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
+    script.MessageBox(IDOK, Res(IDS_P12_FAILED));
+    StatusLog status;
+    CNewAccountRun run(*doc, nullptr, {});
+    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
+    EXPECT_TRUE(status.ShownInOrder({IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE}));
+    EXPECT_FALSE(status.Texts().contains(Res(IDS_ACCOUNT_REPLY_WRONG_TYPE)));
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+}
+
 // A file to append to that opens with neither encoding ends the run before
 // anything is made on the server.
 TEST_F(NewAccountRun, UnreadableFileToAppendToEndsTheRun)

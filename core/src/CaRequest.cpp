@@ -128,6 +128,8 @@ int32_t SignedByServer(const p7signed_t* sd, const Cx509cert& server)
 
 } // namespace
 
+const ReplyTexts kGenericReplyTexts{IDS_READING_P7_REPLY, IDS_P7_REPLY_WRONG_TYPE};
+
 int32_t SignRequest(Cdask_req& request, const Cx509cert& cert, Cpkey& key, Bytes& out)
 {
     return Guarded(out, [&] {
@@ -157,19 +159,19 @@ int32_t SignCaseDecision(std::span<const uint8_t> content, bool accept, const Cx
 
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
                            const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
-                           const QString& refusal)
+                           const carequest::ReplyTexts& texts)
 {
     using namespace carequest;
     seen = false;
     try {
-        ShowStatus(IDS_READING_P7_REPLY);
+        ShowStatus(texts.reading);
         cinfo.p7cinfo_new_mem(kDerFormat, reply, size);
         ShowStatus(IDS_READING_P7_TYPE);
         ShowStatus(IDS_CHECKING_P7_TYPE);
         void* content = nullptr;
         if (cinfo.p7cinfo_get_type_id() != KYP_OID_SIGNED_DATA ||
             p7cinfo_get_content(cinfo.GetHandle(), &content) != KYP_OK) {
-            ShowStatus(IDS_P7_REPLY_WRONG_TYPE);
+            ShowStatus(texts.wrongType);
             return kWrongReply;
         }
         const auto* sd = static_cast<const p7signed_t*>(content);
@@ -181,7 +183,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         int innerType = 0;
         if (p7signed_get_content(sd, &inner) != KYP_OK || p7cinfo_get_type_id(inner, &innerType) != KYP_OK ||
             innerType != KYP_OID_DATA) {
-            ShowStatus(IDS_P7_REPLY_WRONG_TYPE);
+            ShowStatus(texts.wrongType);
             return kWrongReply;
         }
         res.Release();
@@ -204,7 +206,7 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         const int32_t result = res.dask_res_get_result();
         if (result == 0)
             return 0;
-        const QString pattern = refusal.isEmpty() ? FormatRes(IDS_REQUEST_REFUSED, name) : refusal;
+        const QString pattern = texts.refused ? GetResString(texts.refused) : FormatRes(IDS_REQUEST_REFUSED, name);
         error = FormatText(pattern, static_cast<uint32_t>(result), QString::fromUtf8(res.GetErrorDescr()));
         AfxMessageBox(error, MB_OK);
         seen = true;

@@ -10,6 +10,7 @@
 #include "kyp/md.h"
 #include "kyp/p7.h"
 #include "kyp/pkey.h"
+#include "resources/string_ids.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
     ASSERT_NE(sent, another);
     const QString name = QStringLiteral("generacji listy CRL");
     const QString refused = QStringLiteral("Zlecenie generacji listy CRL zostało odrzucone. Błąd numer: 0x1A2B. ");
+    const carequest::ReplyTexts runTexts{IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE};
 
     struct Case {
         const char* what;
@@ -170,6 +172,7 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
         bool seen;
         QString message; // shown and given back; empty: none
         const char* status; // the last status text; null: not checked
+        const carequest::ReplyTexts* texts = &carequest::kGenericReplyTexts;
     } cases[] = {
         {"accepted", MakeReply(DASK_REQ_PUBLISH_CRL, 0, nullptr, sent, &server), 0, false, {}, nullptr},
         {"rejected with a description", MakeReply(DASK_REQ_PUBLISH_CRL, 0x1A2B, "Brak uprawnień", sent, &server),
@@ -187,6 +190,8 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
          KYP_ERR_VERIFY, false, {}, nullptr},
         {"the answer to another request", MakeReply(DASK_REQ_PUBLISH_CRL, 0x1A2B, "x", another, &server),
          carequest::kWrongReply, false, {}, "Odpowiedź nie dotyczy wysłanego zlecenia."},
+        {"unsigned, told with the caller's texts", MakeReply(DASK_REQ_PUBLISH_CRL, 0, nullptr, sent, nullptr),
+         carequest::kWrongReply, false, {}, "Odpowiedź P7 nie jest oczekiwanego typu", &runTexts},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,7 +205,7 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
         bool seen = true;
         QString error;
         EXPECT_EQ(Request_CheckReply(c.reply.data(), static_cast<uint32_t>(c.reply.size()), cinfo, res,
-                                     DASK_REQ_PUBLISH_CRL, name, seen, error, {server.cert, sent}),
+                                     DASK_REQ_PUBLISH_CRL, name, seen, error, {server.cert, sent}, *c.texts),
                   c.result);
         EXPECT_EQ(seen, c.seen);
         EXPECT_EQ(error, c.message);

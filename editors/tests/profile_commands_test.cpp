@@ -4,6 +4,7 @@
 // registered here runs.
 #include "../../lists/tests/ShownList.h"
 #include "ProfileSession.h"
+#include "../../testing/gateway/demo/src/Store.h"
 
 #include "editors/Commands.h"
 #include "editors/DlgImportX509.h"
@@ -215,7 +216,7 @@ TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
     };
     const Case cases[] = {
         {"admin", 0x1000, 0, {1430, 1436}, {1431, 1432, 1433, 1434, 1437, 1438}},
-        {"admin", 0x1000, 1, {1430, 1431, 1432, 1433, 1436, 1437, 1438, 1439, 1435}, {1434}},
+        {"admin", 0x1000, 1, {1430, 1432, 1434, 1436, 1437, 1438, 1439, 1435}, {1431, 1433}},
         {"admin", 0x1000, 3, {1431, 1433, 1437}, {1434}},
         {"auditor", 0x3006, 1, {1437, 1438, 1439, 1435}, {1430, 1431, 1432, 1433, 1434, 1436}},
         {"admin", 0x1004, 1, {1130, 1132, 1137}, {}},
@@ -242,6 +243,8 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
 {
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
+    // Only a new profile is modified: the demo's first one made new again.
+    ASSERT_TRUE(server->demo->store().SetStatus("Prof", 1, 21));
     {
         ShownList s(*doc, 0x1000);
         ASSERT_TRUE(s.Select(1));
@@ -300,11 +303,11 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         const char* stored = nullptr;  // the status cell read from the server again
     };
     const Case cases[] = {
-        {0x1004, 1134, FormatRes(IDS_CRL_POLICY_DISABLED, 1), false, "Usunięta"},
-        {0x1004, 1133, FormatRes(IDS_CRL_POLICY_ACTIVATED, 1), false, "Robocza"},
+        {0x1004, 1134, FormatRes(IDS_CRL_POLICY_DISABLED, 1), false, "Zablokowana"},
+        {0x1004, 1133, FormatRes(IDS_CRL_POLICY_ACTIVATED, 1), false, "Aktywna"},
         {0x1004, 1136, u"CListInfo"_s, true},
-        {0x1005, 1144, FormatRes(IDS_CERT_POLICY_DISABLED, 1), false, "Usunięta"},
-        {0x1005, 1143, FormatRes(IDS_CERT_POLICY_ACTIVATED, 1), false, "Robocza"},
+        {0x1005, 1144, FormatRes(IDS_CERT_POLICY_DISABLED, 1), false, "Zablokowana"},
+        {0x1005, 1143, FormatRes(IDS_CERT_POLICY_ACTIVATED, 1), false, "Aktywna"},
         {0x1005, 1146, u"CListInfo"_s, true},
         {0x1011, 1386, FormatRes(IDS_NUMBER_DISABLED, 1), false, "Zablokowany"},
         {0x1011, 1385, FormatRes(IDS_NUMBER_ACTIVATED, 1), false, "Aktywny"},

@@ -243,10 +243,11 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
     Cdask_res res;
     bool seen = false;
     QString error;
+    carequest::ReplyTexts replyTexts = carequest::kGenericReplyTexts;
+    replyTexts.refused = texts.refused;
     const int32_t checked =
         Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
-                           GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent},
-                           texts.refused ? GetResString(texts.refused) : QString());
+                           GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent}, replyTexts);
     if (checked != 0 && !seen) {
         p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
         return checked;

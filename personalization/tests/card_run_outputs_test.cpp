@@ -39,7 +39,7 @@ namespace {
 std::string OutputsData(const testpki::Pki& pki)
 {
     return perstest::CardData(pki, pki.module) +
-           "row TokenPolicy 4 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z numerem | Karta z "
+           "row TokenPolicy 4 vspace=1 status=43 created=2026-01-05 | Aktywna | Legitymacja z numerem | Karta z "
            "numerem | Certyfikaty osobiste\n"
            "load GetTokenPolicyByID 4 | vspaceId=1 | clientProfileId=1 | name=Legitymacja z numerem | "
            "defaultCertHandle=1 | tokenValidity=1095 | bindToClient=1 | maxErrors=3 | singlePersonalization=1 | "

@@ -100,7 +100,7 @@ const QByteArray kBackLayout = FaceLayout("rewers", "Jan Kowalski");
 // the obverse alone.
 std::string PrintedCardData(const testpki::Pki& pki)
 {
-    return "row TokenPolicy 3 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z nadrukiem | Karta z "
+    return "row TokenPolicy 3 vspace=1 status=43 created=2026-01-05 | Aktywna | Legitymacja z nadrukiem | Karta z "
            "nadrukiem | Certyfikaty osobiste\n"
            "load GetTokenPolicyByID 3 | vspaceId=1 | clientProfileId=1 | name=Legitymacja z nadrukiem | "
            "defaultCertHandle=1 | tokenValidity=1095 | bindToClient=1 | maxErrors=3\n"
@@ -130,7 +130,7 @@ std::string PrintedCardData(const testpki::Pki& pki)
            "row TokenPolicyLayout 953 vspace=1 | Matica\n"
            "load GetTokenPolicyLayout 953 | tokenPolicyId=3 | printerType=3 | frontLayout=@front.xml | "
            "backLayout=@back.xml\n"
-           "row TokenPolicy 4 vspace=1 status=41 created=2026-01-05 | Aktywna | Legitymacja z awersem | Karta z "
+           "row TokenPolicy 4 vspace=1 status=43 created=2026-01-05 | Aktywna | Legitymacja z awersem | Karta z "
            "awersem | Certyfikaty osobiste\n"
            "load GetTokenPolicyByID 4 | vspaceId=1 | clientProfileId=1 | name=Legitymacja z awersem | "
            "defaultCertHandle=1 | tokenValidity=1095 | bindToClient=1 | maxErrors=3\n"

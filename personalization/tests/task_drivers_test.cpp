@@ -156,7 +156,7 @@ constexpr char kPrintedOnlyData[] =
     "row TokenModel 4 status=69 created=2026-01-05 | Aktywny | Karta z nadrukiem | Karta | Brak\n"
     "load GetTokenModelByID 4 | tokenType=1 | name=Karta z nadrukiem | hasChip=0 | graphicPersonalization=1 | "
     "modelData=@printed-only.xml\n"
-    "row TokenPolicy 5 vspace=1 status=41 created=2026-01-05 | Aktywna | Karta gościa | Karta z nadrukiem | -\n"
+    "row TokenPolicy 5 vspace=1 status=43 created=2026-01-05 | Aktywna | Karta gościa | Karta z nadrukiem | -\n"
     "load GetTokenPolicyByID 5 | vspaceId=1 | clientProfileId=1 | name=Karta gościa | tokenValidity=365\n"
     "kind TokenPolicyLayout\n  ID | Drukarka\n"
     "row TokenPolicyLayout 955 vspace=1 | Evolis\n"

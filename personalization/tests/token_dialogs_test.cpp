@@ -132,7 +132,7 @@ TEST_F(TokenDialogs, SubscriberObjectsShowTheServersListsAndTheCardsStatusChange
 
     Select(tokens, 0);
     EXPECT_EQ(Text(&dlg, 10126), QStringLiteral("0001-0001"));
-    EXPECT_EQ(Text(&dlg, 10122), QStringLiteral("Wydany"));
+    EXPECT_EQ(Text(&dlg, 10122), QStringLiteral("Spersonalizowany"));
     EXPECT_EQ(EnabledOf(dlg.Commands(), {1331, 1332, 1333, 1334, 1335, 1336}), (std::vector<int>{1332, 1333, 1334, 1335}));
     std::unique_ptr<QMenu> menu(dlg.BuildMenu(3));
     EXPECT_EQ(menu->actions().size(), 6);
@@ -240,7 +240,7 @@ TEST_F(TokenDialogs, TheEditionsOfAChipAndItsStatusMenu)
     CDlgTokenEdition dlg(doc.get(), false, 1, nullptr);
     dlg.show();
     EXPECT_EQ(Text(&dlg, 22950), QStringLiteral("1"));
-    EXPECT_EQ(Text(&dlg, 22956), QStringLiteral("Wydany"));
+    EXPECT_EQ(Text(&dlg, 22956), QStringLiteral("Spersonalizowany"));
     EXPECT_EQ(Text(&dlg, 22957), QStringLiteral("CHIP-0001"));
     EXPECT_EQ(Text(&dlg, 22958), QStringLiteral("Karta demonstracyjna"));
     auto* list = gui::ctrl<CSortedListCtrl>(&dlg, 22955);
@@ -394,7 +394,7 @@ TEST_F(TokenDialogs, TheContentsOfACardAndItsChipEditions)
     CDlgTokenUnique dlg(doc.get(), false, 1, 3, nullptr);
     dlg.show();
     EXPECT_EQ(Text(&dlg, 23511), QStringLiteral("0001-0001"));
-    EXPECT_EQ(Text(&dlg, 23513), QStringLiteral("Wydany"));
+    EXPECT_EQ(Text(&dlg, 23513), QStringLiteral("Spersonalizowany"));
     EXPECT_TRUE(gui::ctrl<QLabel>(&dlg, 23523)->isVisible());
     EXPECT_EQ(Text(&dlg, 23523), QStringLiteral("Wydany subskrybentowi"));
     auto* chips = gui::ctrl<CSortedListCtrl>(&dlg, 23501);

@@ -912,19 +912,24 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_EQ(Bytes(changed.Out<"pinEnvelopeTemplate">().buffer), Read(u"pin/koperta.txt"_s));
     EXPECT_EQ(EntryIds(*doc, brix_GetTokenPolicyLayoutID, id).size(), 2u);
 
-    // Blocking and activation, each enabled by the status (a new policy is active).
-    EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyActivate));
-    EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyDisable));
-    script.MessageBox(IDOK, FormatRes(IDS_TP_DISABLED, id));
-    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyDisable));
-    script.CheckDone();
-    EXPECT_EQ(PolicyStatus(*doc, id), kTokenPolicyBlocked);
-    EXPECT_TRUE(commands.Commands().IsEnabled(kTokenPolicyActivate));
-    EXPECT_FALSE(commands.Commands().IsEnabled(kTokenPolicyDisable));
-    script.MessageBox(IDOK, FormatRes(IDS_TP_ACTIVATED, id));
-    ASSERT_TRUE(commands.Commands().Run(kTokenPolicyActivate));
-    script.CheckDone();
-    EXPECT_EQ(PolicyStatus(*doc, id), kTokenPolicyActive);
+    // Activation and blocking, each enabled by the status (a new policy is new):
+    // activated, blocked, activated again.
+    const struct {
+        int command;
+        uint32_t message;
+        int status;
+    } steps[] = {{kTokenPolicyActivate, IDS_TP_ACTIVATED, kTokenPolicyActive},
+                 {kTokenPolicyDisable, IDS_TP_DISABLED, kTokenPolicyBlocked},
+                 {kTokenPolicyActivate, IDS_TP_ACTIVATED, kTokenPolicyActive}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.status);
+        EXPECT_EQ(commands.Commands().IsEnabled(kTokenPolicyActivate), step.command == kTokenPolicyActivate);
+        EXPECT_EQ(commands.Commands().IsEnabled(kTokenPolicyDisable), step.command == kTokenPolicyDisable);
+        script.MessageBox(IDOK, FormatRes(step.message, id));
+        ASSERT_TRUE(commands.Commands().Run(step.command));
+        script.CheckDone();
+        EXPECT_EQ(PolicyStatus(*doc, id), step.status);
+    }
 }
 
 TEST_F(TokenPolicies, WindowsInEnglish)

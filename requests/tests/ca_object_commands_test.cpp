@@ -123,9 +123,9 @@ TEST_F(CaObjectCommands, EnablingFollowsTheSelectedObject)
         {kKaCertList, 1, 1183, true},
         {kKaCertList, 1, 1184, true},
         {kKaCertList, 1, 1180, false},
-        // CA 1 is new (31): activated, not disabled.
-        {kCaList, 1, 1444, true},
-        {kCaList, 1, 1445, false},
+        // CA 1 is active (33): disabled, not activated.
+        {kCaList, 1, 1444, false},
+        {kCaList, 1, 1445, true},
         {kCaList, 1, 1450, true},
     };
     for (const Case& c : cases) {
@@ -251,14 +251,14 @@ TEST_F(CaObjectCommands, CaActivatedDisabledAndShown)
 {
     ShownList list(*doc, kCaList);
     ASSERT_TRUE(list.Select(1));
-    script.MessageBox(IDOK, FormatRes(IDS_CA_ACTIVATED, 1), MB_OK | MB_ICONINFORMATION);
-    ASSERT_TRUE(list.Run(1444));
-    script.CheckDone();
-    EXPECT_EQ(Status("CA", 1), 33);
     script.MessageBox(IDOK, FormatRes(IDS_CA_DISABLED, 1), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1445));
     script.CheckDone();
     EXPECT_EQ(Status("CA", 1), 34);
+    script.MessageBox(IDOK, FormatRes(IDS_CA_ACTIVATED, 1), MB_OK | MB_ICONINFORMATION);
+    ASSERT_TRUE(list.Run(1444));
+    script.CheckDone();
+    EXPECT_EQ(Status("CA", 1), 33);
 
     // The CA's information, as the server gives it.
     EXPECT_FALSE(shell::FetchInfoText(*doc, shell::InfoKind::Ca, 1).isEmpty());

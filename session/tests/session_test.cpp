@@ -126,7 +126,7 @@ TEST_F(Session, EachLoginMethodOpensTheSessionAndTheCloseEndsItInOrder)
             EXPECT_FALSE(doc->HasPrivilege(61));
             EXPECT_EQ(doc->GetOperListKind(), 0x2005);
             EXPECT_TRUE(doc->Dictionaries().AllLoaded());
-            EXPECT_EQ(doc->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
+            EXPECT_EQ(doc->Dictionaries().status.GetName(12), QStringLiteral("Aktywne"));
             EXPECT_EQ(server->gw->Sessions(), 1);
             // The method used is remembered in the profile.
             EXPECT_EQ(ProfileKey("demo").ReadDword(u"BRIX", u"LastLoginMethod", 0), uint32_t(c.method));
@@ -271,8 +271,8 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
         std::ofstream out(other);
         std::string line;
         while (std::getline(in, line)) {
-            if (line == "  11 | Aktywne | Konto aktywne")
-                line = "  11 | Czynne | Konto czynne";
+            if (line == "  12 | Aktywne | Konto aktywne")
+                line = "  12 | Czynne | Konto czynne";
             const size_t policy = line.find("name=Certyfikaty osobiste");
             if (policy != std::string::npos)
                 line.replace(policy, 25, "name=Inne certyfikaty");
@@ -288,8 +288,8 @@ TEST_F(Session, SessionsToTwoServersKeepTheirDictionariesApart)
     auto b = std::make_unique<CRovDoc>(&main);
     b->SetChildFrame(&otherFrame);
     ASSERT_TRUE(b->OnOpenDocument("second"));
-    EXPECT_EQ(a->Dictionaries().status.GetName(11), QStringLiteral("Aktywne"));
-    EXPECT_EQ(b->Dictionaries().status.GetName(11), QStringLiteral("Czynne"));
+    EXPECT_EQ(a->Dictionaries().status.GetName(12), QStringLiteral("Aktywne"));
+    EXPECT_EQ(b->Dictionaries().status.GetName(12), QStringLiteral("Czynne"));
     // The caches too: the same identifier names another object there.
     const auto pa = a->Caches().certPolicy.Get(*a, 1);
     const auto pb = b->Caches().certPolicy.Get(*b, 1);

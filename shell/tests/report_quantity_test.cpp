@@ -69,9 +69,9 @@ protected:
         server = std::make_unique<sessiontest::Server>(
             scratch("training.db"),
             shelltest::DemoDataCopy(scratch.dir(), "demo-training.txt", [](std::string&) {},
-                                    "row CA 2 vspace=1 status=31 | Aktywny | CA szkoleniowy | Pośredni urząd CA |\n"
-                                    "row CertPolicy 4 vspace=1 status=41 | Aktywna | Certyfikaty kursantów | | 30\n"
-                                    "row CrlPolicy 3 vspace=1 status=41 | Aktywna | CRL szkoleniowa | Pełna | 24\n"
+                                    "row CA 2 vspace=1 status=33 | Aktywny | CA szkoleniowy | Pośredni urząd CA |\n"
+                                    "row CertPolicy 4 vspace=1 status=43 | Aktywna | Certyfikaty kursantów | | 30\n"
+                                    "row CrlPolicy 3 vspace=1 status=43 | Aktywna | CRL szkoleniowa | Pełna | 24\n"
                                     "load GetCertPolicyByID 4 | clientProfileId=1 | caId=2\n"
                                     "load GetCrlPolicyByID 3 | vspaceId=1 | caId=2\n"));
         doc = OpenAs("operator");

@@ -84,8 +84,11 @@ struct AccountCert {
 // takes the certificate out of the checked reply; a certificate whose public
 // key is not the request's is refused (kCertKeyMismatch), and one that does
 // not chain to the session's trusted CAs too (KYP_ERR_CERT_VERIFY). 0 or the
-// result; a rejection by the server has been shown.
-int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out);
+// result; a rejection by the server has been shown. The new-account run
+// tells the reading of the reply with texts of its own.
+enum class AccountCertCaller { Command, NewAccountRun };
+int32_t RequestAccountCert(CRovDoc& doc, int32_t accountId, Cp10req& request, AccountCert& out,
+                           AccountCertCaller caller = AccountCertCaller::Command);
 // The same for a PKCS#10 request read from a file.
 int32_t RequestAccountCertFromP10(CRovDoc& doc, int32_t accountId, const QString& path, AccountCert& out);
 

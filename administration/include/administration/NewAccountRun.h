@@ -87,9 +87,11 @@ struct AccountCert;
 // The key pair (on the token, or in software when token is null) and the
 // certificate of an account whose name and identifier fill the subject with
 // its space's values; false after the messages of the failing step (none for
-// the key, request and certificate steps, which the caller reports).
+// the key, request and certificate steps, which the caller reports); run:
+// the new-account run asks, with its own texts of the reply's stages.
 bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_st* token, int32_t accountId, const QString& name,
-                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert);
+                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert,
+                           bool run = false);
 
 // A PKCS#12 file of account key pairs: chosen (an existing one appended to
 // or overwritten), given its password, filled, and written last, in the

@@ -57,15 +57,25 @@ struct SentRequest {
     std::span<const uint8_t> envelope;
 };
 
+// The status texts of reading the reply and of a reply of the wrong type;
+// a request whose stages have texts of their own names them. refused: the
+// caller's own refusal text (a pattern of the result "0x%X" and the server's
+// reason "%s"), 0 for the general one that names the request.
+struct ReplyTexts {
+    uint32_t reading;
+    uint32_t wrongType;
+    uint32_t refused = 0;
+};
+extern const ReplyTexts kGenericReplyTexts;
+
 } // namespace carequest
 
 // 0 when the reply is the server's signed answer to the request with a
 // response of the type and result 0; cinfo then holds the reply and res its
 // response. A rejection by the server shows the formatted text (completed by
-// name, a phrase in the genitive; or the caller's own refusal text, a
-// pattern of the result "0x%X" and the server's reason "%s") in a message box
-// and in error, sets seen and returns the server's result; every other
-// failure returns non-zero with seen false.
+// name, a phrase in the genitive; or the caller's own refusal text) in a
+// message box and in error, sets seen and returns the server's result; every
+// other failure returns non-zero with seen false.
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
                            const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
-                           const QString& refusal = {});
+                           const carequest::ReplyTexts& texts = carequest::kGenericReplyTexts);

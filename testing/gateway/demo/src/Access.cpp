@@ -39,7 +39,7 @@ bool AllSpacesRole(int32_t account_type)
 
 bool ActiveAccount(int32_t status)
 {
-    return status == 11 || status == 12;
+    return status == 12;
 }
 
 std::optional<Account> AdmittedAccount(Store& store, const std::string& fingerprint)

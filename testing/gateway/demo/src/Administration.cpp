@@ -16,10 +16,11 @@ namespace {
 
 constexpr uint32_t kNameTaken = 42;
 constexpr int32_t kAccountActive = 12;
-constexpr int32_t kCaNew = 34;
-constexpr int32_t kRaActive = 31;
-constexpr int32_t kVspaceActive = 1;
+constexpr int32_t kCaNew = 31, kCaActive = 33;
+constexpr int32_t kRaActive = 33;
+constexpr int32_t kVspaceActive = 2;
 constexpr int32_t kOnceOnly = 3;
+constexpr int32_t kProfileActive = 23, kPolicyActive = 43, kClientProfileActive = 182;
 
 const char kSchema[] = R"(
 CREATE TABLE IF NOT EXISTS admin_relations(
@@ -184,7 +185,7 @@ std::vector<int32_t> ActivePolicies(Context& ctx, const std::string& kind, const
                                     int32_t profile)
 {
     std::vector<int32_t> ids;
-    for (int32_t id : ObjectsOf(ctx, kind, vspace, 41)) {
+    for (int32_t id : ObjectsOf(ctx, kind, vspace, kPolicyActive)) {
         const auto fields = ctx.store.Load(load, id);
         if (fields && fields->count("clientProfileId") && fields->at("clientProfileId") == std::to_string(profile))
             ids.push_back(id);
@@ -401,7 +402,7 @@ void InstallAccounts(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             int64_t count = 0;
-            const std::string text = Records(ctx, "ClientProfile", ObjectsOf(ctx, "ClientProfile", vspace, 21), &count);
+            const std::string text = Records(ctx, "ClientProfile", ObjectsOf(ctx, "ClientProfile", vspace, kClientProfileActive), &count);
             return TextAndCount(*f, text, count);
         });
 
@@ -482,7 +483,8 @@ void InstallGroups(Context& ctx)
             if (NameTaken(ctx, "Group", who->vspace, name))
                 return gateway::Reply{kNameTaken, {}};
             const int64_t now = time(nullptr);
-            Object row{"Group", 0, who->vspace, 0, kAccountActive, 0, 0, 0, now, {"", "Aktywne", name, ""}};
+            Object row{"Group", 0, who->vspace, 0, kAccountActive, 0, 0, 0, now,
+                       {"", EntryName(ctx, "StatusList", kAccountActive), name, ""}};
             int32_t id = 0;
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);
@@ -536,7 +538,7 @@ void InstallCas(Context& ctx)
         if (kind != 1 && kind != 2)
             return gateway::Reply{kInvalidValue, {}};
         std::vector<int32_t> ids;
-        for (int32_t id : ObjectsOf(ctx, "Prof", vspace, 21)) {
+        for (int32_t id : ObjectsOf(ctx, "Prof", vspace, kProfileActive)) {
             const auto load = ctx.store.Load("GetX509ProfByID", id);
             if (load && load->count("profTypeId") && load->at("profTypeId") == "1" && load->count("profileXml") &&
                 ProfileRoot(load->at("profileXml")) == (kind == 1 ? "x509Profile" : "cvcProfile"))
@@ -634,7 +636,7 @@ void InstallCas(Context& ctx)
                 return gateway::Reply{refused, {}};
             auto load = ctx.store.Load("GetCaByID", id).value_or(std::map<std::string, std::string>{});
             const auto old = [&](const char* n) { return load.count(n) ? load.at(n) : std::string(); };
-            if (ca->status == 31 &&
+            if (ca->status == kCaActive &&
                 (old("caType") != std::to_string(c.type) || old("profileId") != std::to_string(c.profile) ||
                  old("serialKind") != std::to_string(c.serial) || (old("keyUniqueness") != "1" && c.unique)))
                 return gateway::Reply{kInvalidValue, {}};

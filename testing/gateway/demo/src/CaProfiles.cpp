@@ -9,7 +9,7 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kProfileActive = 21;
+constexpr int32_t kProfileActive = 23;
 
 std::string Field(const std::optional<std::map<std::string, std::string>>& load, const char* name)
 {

@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kCertValid = 53, kCertRevoked = 57, kCertSuspended = 56;
 constexpr int32_t kCaCertValid = 35, kCaCertRevoked = 38, kCaCertSuspended = 37;
 constexpr int32_t kCrlCurrent = 61;
-constexpr int32_t kPolicyActive = 41;
+constexpr int32_t kPolicyActive = 43;
 constexpr int32_t kHsmAvailable = 111;
 constexpr int kReasonHold = 6;
 constexpr int64_t kCaSerialBase = 0x50000000;

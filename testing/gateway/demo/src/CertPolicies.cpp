@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kKind = "CertPolicy";
 constexpr const char* kLoad = "GetCertPolicyByID";
-constexpr int32_t kNewPolicyStatus = 41;
+constexpr int32_t kNewPolicyStatus = 43;
 constexpr size_t kNameCell = 2, kProfileCell = 3, kDaysCell = 4;
 
 std::string Text(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)

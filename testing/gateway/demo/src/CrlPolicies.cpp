@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kKind = "CrlPolicy";
 constexpr const char* kLoad = "GetCrlPolicyByID";
 constexpr const char* kProfileLoad = "GetX509ProfByID";
-constexpr int32_t kNewPolicyStatus = 43;
+constexpr int32_t kNewPolicyStatus = 41;
 constexpr int32_t kFullCrlProfile = 5, kDeltaCrlProfile = 6;
 constexpr int32_t kAutomaticMode = 2, kScheduledGeneration = 2, kDeltaReaction = 3;
 constexpr size_t kNameCell = 2, kModeCell = 3, kPeriodCell = 4;

@@ -20,7 +20,7 @@ struct ClientColumn {
 constexpr ClientColumn kClientColumns[] = {{1, 3}, {2, 4}, {3, 5}, {4, 6}};
 constexpr size_t kClientName = 2, kClientNode = 7;
 constexpr int32_t kClientActive = 101;
-constexpr int32_t kAccountActive = 11;
+constexpr int32_t kAccountNew = 11;
 constexpr size_t kAccountRaColumn = 5;
 
 // Changes one stored field of the account's load.
@@ -290,7 +290,7 @@ void InstallLoads(Context& ctx)
                     }
                 const int64_t now = time(nullptr);
                 Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
-                row.cells = {"", "Aktywny", "", "", "", "", "", "", DateText(now)};
+                row.cells = {"", EntryName(ctx, "StatusList", kClientActive), "", "", "", "", "", "", DateText(now)};
                 const int32_t id =
                     PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}},
                               attrs, BinaryAttributes(*f, call));
@@ -349,8 +349,9 @@ void InstallLoads(Context& ctx)
                 ident.empty() || HasLineSeparator(name) || HasLineSeparator(ident))
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = time(nullptr);
-            Object row{"Account", 0, vspace, 0, kAccountActive, 0, 0, 0, now, {}};
-            row.cells = {"", "Aktywne", ident, name, type_name, ra_row && ra_row->cells.size() > 2 ? ra_row->cells[2] : ""};
+            Object row{"Account", 0, vspace, 0, kAccountNew, 0, 0, 0, now, {}};
+            row.cells = {"", EntryName(ctx, "StatusList", kAccountNew), ident, name, type_name,
+                         ra_row && ra_row->cells.size() > 2 ? ra_row->cells[2] : ""};
             int32_t id = 0;
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);

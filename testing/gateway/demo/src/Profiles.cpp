@@ -12,7 +12,7 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kProfileActive = 21;
+constexpr int32_t kProfileActive = 23;
 constexpr int32_t kMaxProfileType = 6;
 constexpr const char* kLoad = "GetX509ProfByID";
 

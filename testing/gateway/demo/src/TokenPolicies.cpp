@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kKind = "TokenPolicy";
 constexpr const char* kLoad = "GetTokenPolicyByID";
-constexpr int32_t kNewPolicyStatus = 43, kWithdrawnStatus = 44;
+constexpr int32_t kNewPolicyStatus = 41, kWithdrawnStatus = 44;
 constexpr size_t kNameCell = 2, kCertPolicyCell = 4;
 constexpr int32_t kKeyUsageBits = 0x1FF;
 

@@ -242,7 +242,7 @@ TEST_F(Demo, DictionariesAndPrivileges)
     EXPECT_EQ(records[6], std::string("7") + kField + "Operator");
     const raw::Response status = c->Call("StatusList", {}, c->user, c->session);
     EXPECT_EQ(Split(Split(Text(status.outputs[0]), kRecord)[0], kField),
-              (std::vector<std::string>{"1", "Aktywna", "Aktywna przestrzeń"}));
+              (std::vector<std::string>{"1", "Nowa", "Nowa przestrzeń"}));
     const raw::Response ra = c->Call("PrivList", {raw::U8(1), raw::U8(1)}, c->user, c->session);
     EXPECT_EQ(Split(Text(ra.outputs[0]), kRecord).size(), 5u);
 

@@ -51,7 +51,7 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
         {"GetCrlPolicyByID", 2, "deltaValidity", "1"},
         {"GetRAByID", 1, "regLocality", "Warszawa"},
         {"GetVspaceByID", 1, "builtIn", "1"},
-        {"GetVspaceByID", 2, "status", "1"},
+        {"GetVspaceByID", 2, "status", "2"},
         {"GetX509ProfTypeByID", 2, "name", "Profil CVC"},
         {"GetClientByID", 1, "attrValues",
          "1\x1FJan\x1E" "2\x1FKowalski\x1E" "3\x1F" "80010112345\x1E" "4\x1Fjan.kowalski@example.pl"},
@@ -61,7 +61,7 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
          "5\x1F" "1\x1F" "2\x1FNazwa\x1FNazwa jednostki\x1F$(Nazwa)\x1Forganization\x1Fo\x1F\x1F\x1F" "1\x1F" "1\x1F" "1\x1F"
          "0\x1E" "6\x1F" "1\x1F" "4\x1F" "E-mail\x1F" "Adres poczty\x1F$(Email)\x1Forganization\x1Fmail\x1F" "EMAIL\x1F\x1F"
          "0\x1F" "1\x1F" "1\x1F" "1"},
-        {"GetClientProfileByID", 1, "profileStatus", "21"},
+        {"GetClientProfileByID", 1, "profileStatus", "182"},
         {"GetCertPolicyByID", 2, "x509ProfileId", "2"},
         {"GetCertPolicyPeriods", 3, "keyUsagePeriod", "1296000"},
         {"GetCertPolicyPublishAndArch", 1, "archiveKey", "1"},
