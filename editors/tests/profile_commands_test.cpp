@@ -217,7 +217,7 @@ TEST_F(ProfileCommands, EnablingFollowsTheRowAndTheRole)
     const Case cases[] = {
         {"admin", 0x1000, 0, {1430, 1436}, {1431, 1432, 1433, 1434, 1437, 1438}},
         {"admin", 0x1000, 1, {1430, 1432, 1434, 1436, 1437, 1438, 1439, 1435}, {1431, 1433}},
-        {"admin", 0x1000, 3, {1431, 1433, 1437}, {1434}},
+        {"admin", 0x1000, 3, {1434, 1437}, {1431, 1433}},
         {"auditor", 0x3006, 1, {1437, 1438, 1439, 1435}, {1430, 1431, 1432, 1433, 1434, 1436}},
         {"admin", 0x1004, 1, {1130, 1132, 1137}, {}},
         {"admin", 0x1005, 1, {1140, 1142, 1147}, {}},
@@ -283,13 +283,14 @@ TEST_F(ProfileCommands, EveryCommandRunsOnce)
         script.Dialog(u"CTreeInfo"_s, [](QDialog&) { return int(QDialog::Accepted); });
         ASSERT_TRUE(s.commands->Commands().Run(1438));
         script.CheckDone();
-        ASSERT_TRUE(s.Select(3));
-        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został uaktywniony."_s);
-        ASSERT_TRUE(s.commands->Commands().Run(1433));
-        script.CheckDone();
+        // The CVC profile is active: blocked, then activated again.
         ASSERT_TRUE(s.Select(3));
         script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został zablokowany."_s);
         ASSERT_TRUE(s.commands->Commands().Run(1434));
+        script.CheckDone();
+        ASSERT_TRUE(s.Select(3));
+        script.MessageBox(IDOK, u"Profil X.509 o ID = 3 został uaktywniony."_s);
+        ASSERT_TRUE(s.commands->Commands().Run(1433));
         script.CheckDone();
     }
     // The status changes and information of the other lists, run by their

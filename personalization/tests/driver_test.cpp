@@ -1197,7 +1197,8 @@ TEST_F(Driver, TheTokenWizardHandsItsPagesToThePreparation)
     options.SetManualPcScDeviceName(options.GetAutoPcScDeviceName());
     script.Dialog(u"CDlgReqToken"_s, next)
         .Dialog(u"CDlgReqTokenPolicy"_s, click(12323))
-        .MessageBox(IDOK, FormatRes(IDS_TOKEN_UPDATED_ELEMENTS, 0))
+        // The demo's element map fills four of the personal profile's elements.
+        .MessageBox(IDOK, FormatRes(IDS_TOKEN_UPDATED_ELEMENTS, 4))
         .Dialog(u"CDlgReqToken"_s, next)
         .Dialog(u"CDlgReqTokenPolicy"_s, click(IDOK));
     PersonalizeToken(*client, false, *doc, nullptr, env);
