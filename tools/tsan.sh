@@ -15,7 +15,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$build" -j "$jobs" --target session_tests issuance_tests
 cd "$build/session"
-export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 suppressions=$top/tools/sanitizer/tsan.supp}
 if [ $# -eq 0 ]; then
   set -- --gtest_filter='*Dictionar*'
 fi
