@@ -60,6 +60,17 @@ protected:
         QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
         return view;
     }
+    // A new subscriber profile made on the server, and the shown list read again; its id.
+    int NewProfileShown(CFormListBase& view)
+    {
+        const BrixHandles h = doc->GetHandles();
+        int id = 0;
+        EXPECT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1,
+                                           u"Nowy", u"", u"$(A)", u"$(A)", 0, 0, &id),
+                  0);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&view, 11814), Qt::LeftButton);
+        return id;
+    }
     static int RowOf(CFormListBase& view, int id)
     {
         for (int row = 0; row < view.Model().rowCount(); ++row)
@@ -186,12 +197,7 @@ TEST_F(SubscriberCommands, TheProfileCommandsOfTheAdministrator)
 
 
     // A new profile is activated, then blocked.
-    const BrixHandles h = doc->GetHandles();
-    int id = 0;
-    ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"Nowy",
-                                       u"", u"$(A)", u"$(A)", 0, 0, &id),
-              0);
-    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    const int id = NewProfileShown(*view);
     const int added = RowOf(*view, id);
     ASSERT_GE(added, 0);
     Select(*view, added);
@@ -219,12 +225,7 @@ TEST_F(SubscriberCommands, EachCommandHasOneHandlerInTheProgramsOrder)
     OpenAs("admin");
     auto view = Shown(0x1012);
     CListViewCommands commands(*view, *doc);
-    const BrixHandles h = doc->GetHandles();
-    int id = 0;
-    ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 1, u"Nowy",
-                                       u"", u"$(A)", u"$(A)", 0, 0, &id),
-              0);
-    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    const int id = NewProfileShown(*view);
     const struct Case {
         int command;
         uint32_t message;
