@@ -2,9 +2,15 @@
 # Builds the session and issuance tests with ThreadSanitizer into build-tsan/
 # (or $TARNEL_TSAN_BUILD_DIR) and runs there the dictionary loader's tests (the
 # worker fills the dictionaries while readers on other threads wait for them)
-# and the batch run's log test (the worker writes the operations log while the
-# window pauses and resumes the run). Any further arguments replace the session
-# tests' filter (e.g. --gtest_filter='Caches*').
+# and the batch run's log tests (the run's thread writes the operations log
+# while another pauses and resumes the run, with and without the window's
+# worker between them). Any further arguments replace the session tests'
+# filter (e.g. --gtest_filter='Caches*').
+# Qt and OpenSSL are Debian's, not built with ThreadSanitizer: it cannot see
+# their own locks (Qt's event queue, QThread::wait, OpenSSL's per-thread
+# state), and what they hand between threads under them reads as races. So
+# only what our code does is watched (ignore_noninstrumented_modules); a lock
+# of ours left out is still found (the log tests fail without the run's).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_TSAN_BUILD_DIR:-$top/build-tsan}
@@ -15,10 +21,14 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
 cmake --build "$build" -j "$jobs" --target session_tests issuance_tests
 cd "$build/session"
-export QT_QPA_PLATFORM=offscreen TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 suppressions=$top/tools/sanitizer/tsan.supp}
+export QT_QPA_PLATFORM=offscreen
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$top/tools/sanitizer/tsan.supp}
 if [ $# -eq 0 ]; then
   set -- --gtest_filter='*Dictionar*'
 fi
 ./session_tests "$@"
 cd "$build/issuance"
+# One program each: the run starts print programs, and ThreadSanitizer ends a
+# process that forks after threads were made and then makes more.
 ./issuance_tests --gtest_filter='BatchRun.PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog'
+./issuance_tests --gtest_filter='BatchRun.AnotherThreadPausesAndResumesWhileTheRunWritesTheLog'

@@ -531,6 +531,39 @@ TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
     EXPECT_TRUE(log.contains(FormatRes(IDS_BATCH_POLICY, builder.m_strPolicyName)));
 }
 
+// The same without Qt between the threads: the window's thread pauses and
+// resumes the run while the run's own thread writes the log. Both write
+// lines; one at a time. tools/tsan.sh runs this under ThreadSanitizer, which
+// sees only the locks of instrumented code (Qt's queued signals of the worker
+// above hand data over under Qt's own locks, which it cannot see).
+TEST_F(BatchRun, AnotherThreadPausesAndResumesWhileTheRunWritesTheLog)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    const issuance::BatchP12Settings s = Settings();
+    BatchP12Run run(*doc, *input, builder, s, view);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        run.Run();
+        done = true;
+    });
+    int rounds = 0;
+    do {
+        run.Pause();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        run.Resume();
+        ++rounds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while (!done && rounds < 500);
+    worker.join();
+
+    EXPECT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
+    const QString log = FromUtf16(ReadAll(s.operationsLog));
+    EXPECT_EQ(log.count(u"\r\n"_s), view.lines.size());
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_PAUSED)), rounds) << log.toStdString();
+    EXPECT_EQ(log.count(GetResString(IDS_BATCH_RESUMED)), rounds);
+    EXPECT_TRUE(log.contains(FormatRes(IDS_BATCH_POLICY, builder.m_strPolicyName)));
+}
+
 TEST_F(BatchRun, RequestTagsDescribeTheRequest)
 {
     builder.m_bPublish = false;
