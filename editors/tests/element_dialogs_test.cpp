@@ -53,7 +53,7 @@ T* Ctrl(QDialog& d, int id)
     return w;
 }
 
-void Click(QDialog& d, int id)
+void ClickButton(QDialog& d, int id)
 {
     QTest::mouseClick(Ctrl<QAbstractButton>(d, id), Qt::LeftButton);
 }
@@ -87,14 +87,14 @@ void OkRefused(QDialog& d, int focus)
 {
     d.activateWindow();
     QApplication::processEvents();
-    Click(d, IDOK);
+    ClickButton(d, IDOK);
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(Ctrl(d, focus)->hasFocus()) << focus;
 }
 
 int Accepted(QDialog& d)
 {
-    Click(d, IDOK);
+    ClickButton(d, IDOK);
     EXPECT_FALSE(d.isVisible());
     return d.result();
 }
@@ -162,8 +162,8 @@ TEST_F(ElementDialogs, RdnRuleRefusesThenGivesTheRule)
         Type(d, 4703, u"POL"_s);
         OkRefused(d, 4703);
         Type(d, 4703, u"PL"_s);
-        Click(d, 4705);
-        Click(d, 4707);
+        ClickButton(d, 4705);
+        ClickButton(d, 4707);
         EXPECT_FALSE(Ctrl<QCheckBox>(d, 4706)->isChecked());
         return Accepted(d);
     });
@@ -210,15 +210,15 @@ TEST_F(ElementDialogs, RuleListAddsMovesAndRefusesAnEmptyList)
     gui_test::Script script;
     script.Dialog(u"CDlgRdnList"_s, [&](QDialog& d) {
         ClickRow(d, 18702, 0);
-        Click(d, 18704);  // remove the only rule
+        ClickButton(d, 18704);  // remove the only rule
         OkRefused(d, 18702);
-        Click(d, 18703);
-        Click(d, 18703);
+        ClickButton(d, 18703);
+        ClickButton(d, 18703);
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"commonName"_s, u"countryName"_s}));
         ClickRow(d, 18702, 1);
-        Click(d, 18705);
+        ClickButton(d, 18705);
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"countryName"_s, u"commonName"_s}));
-        Click(d, 18705);  // the first row stays first
+        ClickButton(d, 18705);  // the first row stays first
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"countryName"_s, u"commonName"_s}));
         return Accepted(d);
     });
@@ -227,7 +227,7 @@ TEST_F(ElementDialogs, RuleListAddsMovesAndRefusesAnEmptyList)
         script.Dialog(u"CDlgRDN"_s, [attribute](QDialog& d) {
             Choose(d, 4702, QString::fromUtf16(attribute));
             Choose(d, 4704, u"printable"_s);
-            Click(d, 4706);
+            ClickButton(d, 4706);
             return Accepted(d);
         });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -277,7 +277,7 @@ TEST_F(ElementDialogs, PlainRdnListHandsItsRequiredFlagOn)
     CDlgRdnBaseList dlg(true);
     gui_test::Script script;
     script.Dialog(u"CDlgRdnBaseList"_s, [](QDialog& d) {
-        Click(d, 18703);
+        ClickButton(d, 18703);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, [](QDialog& d) {
@@ -323,11 +323,11 @@ TEST_F(ElementDialogs, GeneralNameDirectoryNameThroughTheRdnList)
     script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
         Choose(d, 4401, u"directoryName"_s);
         EXPECT_EQ(Ctrl<QPushButton>(d, 4404)->text(), u"Name"_s);
-        Click(d, 4404);
+        ClickButton(d, 4404);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRdnBaseList"_s, [](QDialog& d) {
-        Click(d, 18703);
+        ClickButton(d, 18703);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, CountryRdn);
@@ -365,17 +365,17 @@ TEST_F(ElementDialogs, DistributionPointBoxesDriveTheirParts)
     script.Dialog(u"CDlgDP"_s, [](QDialog& d) {
         EXPECT_FALSE(Ctrl(d, 22282)->isEnabled());
         EXPECT_FALSE(Ctrl(d, 3605)->isEnabled());
-        Click(d, 3603);
+        ClickButton(d, 3603);
         EXPECT_TRUE(Ctrl(d, 22282)->isEnabled());
         EXPECT_TRUE(Ctrl(d, 22283)->isEnabled());
-        Click(d, 3601);
-        Click(d, 22280);
+        ClickButton(d, 3601);
+        ClickButton(d, 22280);
         EXPECT_TRUE(Ctrl(d, 18702)->isVisible());
         EXPECT_FALSE(Ctrl(d, 18808)->isVisible());
-        Click(d, 18703);
-        Click(d, 3602);
-        Click(d, 3605);
-        Click(d, 3610);
+        ClickButton(d, 18703);
+        ClickButton(d, 3602);
+        ClickButton(d, 3605);
+        ClickButton(d, 3610);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, [](QDialog& d) {
@@ -399,7 +399,7 @@ TEST_F(ElementDialogs, SecurityCategoryNeedsAnIssuer)
     gui_test::Script script;
     script.Dialog(u"CDlgSecurityCategory"_s, [](QDialog& d) {
         OkRefused(d, 28003);
-        Click(d, 28004);
+        ClickButton(d, 28004);
         Ctrl<QDateEdit>(d, 28010)->setDate(QDate(2024, 3, 31));
         Ctrl<QTimeEdit>(d, 28011)->setTime(QTime(23, 30));
         Type(d, 28014, u"kancelaria@example.pl"_s);
@@ -461,7 +461,7 @@ TEST_F(ElementDialogs, ClearanceInputTakesThePolicyAndTheEditedCategory)
         Type(d, 22721, u"12"_s);
         OkRefused(d, 22721);
         Type(d, 22721, u"1.2.616.1"_s);
-        Click(d, 22726);
+        ClickButton(d, 22726);
         ClickRow(d, 22728, 0, true);
         return Accepted(d);
     });
@@ -521,7 +521,7 @@ TEST_F(ElementDialogs, OneCallEditorsChangeTheRecordOnlyOnOk)
     EXPECT_EQ(clearance, before);
     script.Dialog(u"CDlgInputClearance"_s, [](QDialog& d) {
         Type(d, 22721, u"1.2.4"_s);
-        Click(d, 22722);
+        ClickButton(d, 22722);
         return Accepted(d);
     });
     EXPECT_TRUE(InputClearance(nullptr, clearance));
@@ -581,14 +581,14 @@ TEST_F(ElementDialogs, AttributeEditorRoleAndClearanceLists)
     gui_test::Script script;
     script.Dialog(u"CDlgSdA"_s, [](QDialog& d) {
         Choose(d, 22681, u"role"_s);
-        Click(d, 22271);
-        Click(d, 22271);  // edits the one role name
+        ClickButton(d, 22271);
+        ClickButton(d, 22271);  // edits the one role name
         EXPECT_EQ(Column(d, 22686, 1), (QStringList{u"urn:role:b"_s}));
         Choose(d, 22681, u"clearance"_s);
-        Click(d, 22694);
-        Click(d, 22694);
+        ClickButton(d, 22694);
+        ClickButton(d, 22694);
         ClickRow(d, 22693, 1);
-        Click(d, 22695);
+        ClickButton(d, 22695);
         EXPECT_EQ(Column(d, 22693, 0), (QStringList{u"b@example.pl"_s, u"a@example.pl"_s}));
         Type(d, 22701, u"1.2.3"_s);
         return Accepted(d);
@@ -601,7 +601,7 @@ TEST_F(ElementDialogs, AttributeEditorRoleAndClearanceLists)
         });
     for (const char16_t* mail : {u"a@example.pl", u"b@example.pl"})
         script.Dialog(u"CDlgSecurityCategory"_s, [mail](QDialog& d) {
-            Click(d, 28004);
+            ClickButton(d, 28004);
             Type(d, 28014, QString::fromUtf16(mail));
             return Accepted(d);
         }).Dialog(u"CDlgRDNBase"_s, CountryRdn);
@@ -632,9 +632,9 @@ void ShowEveryWindow(uint16_t language)
         {"CDlgRDNBase", [] { return std::make_unique<CDlgRDNBase>(true); }, {}},
         {"CDlgRdnBaseList", [] { return std::make_unique<CDlgRdnBaseList>(true); }, {}},
         {"CExtDlgGNBase", [] { return std::make_unique<CExtDlgGNBase>(1); },
-         [](QDialog& d) { Choose(d, 4401, u"otherName"_s); Click(d, 22779); }},
+         [](QDialog& d) { Choose(d, 4401, u"otherName"_s); ClickButton(d, 22779); }},
         {"CDlgAD", [] { return std::make_unique<CDlgAD>(0); }, [](QDialog& d) { Choose(d, 4401, u"ediPartyName"_s); }},
-        {"CDlgDP", [] { return std::make_unique<CDlgDP>(); }, [](QDialog& d) { Click(d, 3601); Click(d, 3603); }},
+        {"CDlgDP", [] { return std::make_unique<CDlgDP>(); }, [](QDialog& d) { ClickButton(d, 3601); ClickButton(d, 3603); }},
         {"CDlgSecurityCategory", [] { return std::make_unique<CDlgSecurityCategory>(); }, {}},
         {"CDlgInputClearance",
          [&] { return std::make_unique<CDlgInputClearance>(u"1.2.3"_s, std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}, &categories); },
