@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kCaListKind = 0x1001, kCaCertListKind = 0x1002, kKaCertList = 0x1003;
 
-std::string ReadAll(const std::string& path)
+std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -92,7 +92,7 @@ protected:
         const std::string out = file + ".check.der";
         EXPECT_EQ(testpki::Openssl({"x509", "-inform", inform, "-in", file, "-outform", "DER", "-out", out}), 0)
             << file;
-        return ReadAll(out);
+        return ReadText(out);
     }
 
     bool Shown(const QString& text)
@@ -168,8 +168,8 @@ TEST_F(CaObjectCommands, CaCertificateShownExportedAndActivated)
         ASSERT_TRUE(list.Run(1118));
         script.CheckDone();
     }
-    EXPECT_EQ(Hex(ReadAll(der)), server);
-    EXPECT_EQ(ReadAll(pem).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
+    EXPECT_EQ(Hex(ReadText(der)), server);
+    EXPECT_EQ(ReadText(pem).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
     EXPECT_EQ(Hex(OpensslDer(pem, "PEM")), server);
     EXPECT_TRUE(Shown(GetResString(IDS_CA_CERT_SAVE_TITLE)));
 
@@ -215,7 +215,7 @@ TEST_F(CaObjectCommands, KaCertificateImportedExportedActivatedAndDisabled)
     script.SaveFile(Q(out)).MessageBox(IDOK, FormatRes(IDS_KA_CERT_SAVED, 2, Q(out)), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1182));
     script.CheckDone();
-    EXPECT_EQ(ReadAll(out), madeDer);
+    EXPECT_EQ(ReadText(out), madeDer);
     Viewer(QStringLiteral("viewer %f"));
     script.Start(true);
     ASSERT_TRUE(list.Run(1181));

@@ -261,7 +261,7 @@ protected:
         return Y;
     }
 
-    uint32_t Run(raw::Client& c, Cell cell)
+    uint32_t Run(raw::Client& c, SecretCell cell)
     {
         const auto setCode = [&](int32_t cert, const std::string& text) {
             const remote::BrixFunction* f = remote::FindBrixFunction("ChangeCertRevokeCode");
@@ -327,7 +327,7 @@ TEST_P(Secrets, GoToTheRolesWhoseWorkTheyAreAndStayWithinLimits)
     ASSERT_EQ(profiles.size(), 4u);
     auto c = As(row.credential);
     for (int cell = 0; cell < kSecretCells; ++cell)
-        EXPECT_EQ(Run(*c, static_cast<Cell>(cell)), row.expected[cell]) << row.credential << ": " << kSecretCellNames[cell];
+        EXPECT_EQ(Run(*c, static_cast<SecretCell>(cell)), row.expected[cell]) << row.credential << ": " << kSecretCellNames[cell];
 }
 
 // A withdrawn token policy frees its name: the sheet of a commit that
