@@ -301,7 +301,7 @@ TEST(Extensions, NamesDirectoryAttributesAndQcStatementsParse)
     Exts list = BuildExtensions();
     const Bytes der = Der(extensions_write_buf, list.p);
     ExpectInOrder(Asn1Parse(der),
-                  {"OBJECT            :X509v3 Subject Alternative DistName", "OCTET STRING",
+                  {"OBJECT            :X509v3 Subject Alternative Name", "OCTET STRING",
                    "OBJECT            :X509v3 Subject Directory Attributes", "OCTET STRING",
                    "OBJECT            :qcStatements", "OCTET STRING"});
     // The contents, each parsed on its own.
@@ -412,7 +412,7 @@ TEST(Gname, OtherNamesAndEdiPartyNames)
     ASSERT_EQ(gnames_add_name(names, other.release()), KYP_OK);
     ASSERT_EQ(gnames_add_name(names, edi.release()), KYP_OK);
     ExpectInOrder(Asn1Parse(Der(gnames_write_buf, names.p)),
-                  {"cont [ 0 ]", "OBJECT            :Microsoft User Principal DistName", "UTF8STRING        :a@b",
+                  {"cont [ 0 ]", "OBJECT            :Microsoft User Principal Name", "UTF8STRING        :a@b",
                    "cont [ 5 ]", "PRINTABLESTRING   :Urzad", "UTF8STRING        :Strona"});
 
     // Refused: a type that is no identifier, bytes that are not one value, a value that is no directory string.
