@@ -40,6 +40,7 @@
 
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 option(TARNEL_PCH "Precompile the Qt headers of the window targets" ON)
+option(TARNEL_UNITY_TESTS "Compile each test program's sources as one unit" ON)
 
 function(tarnel_library name)
   cmake_parse_arguments(ARG "SHARED;EXPORT_ALL;QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
@@ -142,6 +143,16 @@ function(tarnel_tests name)
   # Test code is compiled for debugging, not speed: -Og halves the compile
   # time of the test sources, which are half of the build.
   target_compile_options(${name}_tests PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+  # A test program's sources compile as one unit: its headers (GoogleTest,
+  # Qt, the libraries') are read once, not once a file. So the names a test
+  # file keeps to itself (in its unnamed namespace) are the program's: two
+  # files of one program never use one name. -DTARNEL_UNITY_TESTS=OFF
+  # compiles file by file.
+  if(TARNEL_UNITY_TESTS)
+    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # A fixture in a file's unnamed namespace is no longer in the main file.
+    target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
+  endif()
   tarnel_paths(${name}_tests TARNEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data
                              TARNEL_BINARY_DIR=${CMAKE_BINARY_DIR})
   # The discovery script flattens list-valued test properties, so the

@@ -56,7 +56,7 @@ std::function<int(QDialog&)> TypePassword()
     return TypeP12Password(kPassword);
 }
 
-NewAccountForm Form(int type, const QString& name, int mode)
+NewAccountForm RunForm(int type, const QString& name, int mode)
 {
     NewAccountForm f;
     f.type = type;
@@ -71,7 +71,7 @@ NewAccountForm Form(int type, const QString& name, int mode)
     return f;
 }
 
-std::string ReadAll(const std::string& path)
+std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -82,7 +82,7 @@ std::string ReadAll(const std::string& path)
 // What openssl reads with the password in a PEM-wrapped PKCS#12 file.
 std::string PemPkcs12Info(const QString& path, const std::string& scratchFile)
 {
-    const std::string pem = ReadAll(path.toStdString());
+    const std::string pem = ReadText(path.toStdString());
     EXPECT_EQ(pem.rfind("-----BEGIN PKCS12-----", 0), 0u) << pem.substr(0, 40);
     std::string body = pem.substr(pem.find('\n') + 1);
     body = body.substr(0, body.find("-----END"));
@@ -216,7 +216,7 @@ TEST_F(NewAccountRun, AccountAndTerminalWithoutKeys)
 {
     doc = Open("run");
     CNewAccountRun run(*doc, nullptr, [this](const QString& s) { steps << s; });
-    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    NewAccountForm f = RunForm(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
     f.attributes = true;
     f.attrs[0] = QStringLiteral("Ewa");
     f.attrs[2] = QStringLiteral("Ewa Nowa");
@@ -244,7 +244,7 @@ TEST_F(NewAccountRun, RefusedAccountEndsTheRun)
 {
     doc = Open("run");
     CNewAccountRun run(*doc, nullptr, {});
-    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    NewAccountForm f = RunForm(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
     f.vspace = 99;
     script.MessageBox(IDOK, FormatRes(IDS_ACCOUNT_NOT_CREATED_F, QStringLiteral("Ewa Nowa")));
     EXPECT_FALSE(run.Run(f));
@@ -262,7 +262,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
     script.MessageBox(IDOK, Res(IDS_P12_DONE));
     CNewAccountRun run(*doc, nullptr, {});
-    ASSERT_TRUE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    ASSERT_TRUE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
     script.CheckDone();
     const std::string info = PemPkcs12Info(path, scratch("konta.p12"));
     EXPECT_EQ(Count(info, "friendlyName: TARNEL_ACCOUNT"), 2u) << info;
@@ -276,7 +276,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     // Appended: "Tak" keeps what the file holds.
     script.SaveFile(path).MessageBox(IDYES, QStringLiteral("Istnieje już plik PKCS#12"));
     script.Dialog("CDlgInputP12Pass", TypePassword()).MessageBox(IDOK, Res(IDS_P12_DONE));
-    NewAccountForm more = Form(3, QStringLiteral("Anna Lis"), kKeyInPkcs12);
+    NewAccountForm more = RunForm(3, QStringLiteral("Anna Lis"), kKeyInPkcs12);
     more.terminal = false;
     ASSERT_TRUE(run.Run(more));
     script.CheckDone();
@@ -301,7 +301,7 @@ TEST_F(NewAccountRun, ReplyOfTheWrongTypeEndsTheRun)
     script.MessageBox(IDOK, Res(IDS_P12_FAILED));
     StatusLog status;
     CNewAccountRun run(*doc, nullptr, {});
-    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
     EXPECT_TRUE(status.ShownInOrder({IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE}));
@@ -319,10 +319,10 @@ TEST_F(NewAccountRun, UnreadableFileToAppendToEndsTheRun)
     script.SaveFile(path).MessageBox(IDYES).Dialog("CDlgInputP12Pass", TypePassword());
     script.MessageBox(IDOK, Res(IDS_P12_FAILED));
     CNewAccountRun run(*doc, nullptr, {});
-    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
-    EXPECT_EQ(ReadAll(path.toStdString()), "not a PKCS#12 file");
+    EXPECT_EQ(ReadText(path.toStdString()), "not a PKCS#12 file");
 }
 
 // The card in the personalization reader, emptied first: the account's and
@@ -332,7 +332,7 @@ TEST_F(NewAccountRun, CardHoldsBothPairsUnderTheirLabels)
 {
     WorkTokenCopy();
     doc = Open("run");
-    NewAccountForm f = Form(3, QStringLiteral("Marek Kos"), kKeyOnToken);
+    NewAccountForm f = RunForm(3, QStringLiteral("Marek Kos"), kKeyOnToken);
     f.clearToken = true;
     script.MessageBox(IDOK, QString::fromStdString(reader));
     script.MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
@@ -367,7 +367,7 @@ TEST_F(NewAccountRun, NoReaderNoRun)
     doc = Open("run");
     script.MessageBox(IDOK, Res(IDS_NO_PERSONALIZATION_READER));
     CNewAccountRun run(*doc, nullptr, {});
-    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
 }
@@ -382,7 +382,7 @@ TEST_F(NewAccountRun, NewAccountLogsInWithItsToken)
     for (const char* type : {"privkey", "pubkey", "cert"})
         ASSERT_EQ(Tool({"--delete-object", "--type", type, "--id", Pki().account_id}, nullptr), 0) << type;
     doc = Open("run");
-    NewAccountForm f = Form(3, QStringLiteral("Zofia Nowak"), kKeyOnToken);
+    NewAccountForm f = RunForm(3, QStringLiteral("Zofia Nowak"), kKeyOnToken);
     f.terminal = false;
     script.MessageBox(IDOK).MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
     CNewAccountRun run(*doc, nullptr, {});
@@ -528,7 +528,7 @@ TEST_F(NewAccountRun, DocumentationIsPrintedWithArguments)
     options->SetDocPrintProg(QStringLiteral("lpr -P %p %f"));
     SetSessionOptions(options);
     doc = Open("run");
-    NewAccountForm f = Form(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
+    NewAccountForm f = RunForm(3, QStringLiteral("Ewa Nowa"), kAccountOnly);
     f.terminal = false;
     f.printDoc = true;
     f.docTemplate = QStringLiteral("konto.txt");
@@ -537,7 +537,7 @@ TEST_F(NewAccountRun, DocumentationIsPrintedWithArguments)
     ASSERT_TRUE(run.Run(f));
     script.CheckDone();
     const QString out = dir + QStringLiteral("/wydruki dok/konto.txt");
-    EXPECT_EQ(ReadAll(out.toStdString()), "Konto Ewa Nowa nr " + std::to_string(run.AccountId()) + "\n");
+    EXPECT_EQ(ReadText(out.toStdString()), "Konto Ewa Nowa nr " + std::to_string(run.AccountId()) + "\n");
     const auto seen = script.Seen();
     const auto printed = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.text == u"lpr"; });
     ASSERT_NE(printed, seen.end());
@@ -555,7 +555,7 @@ TEST_F(NewAccountRun, OwnCardIsNotPersonalized)
     doc = Open("karta");
     script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT));
     CNewAccountRun run(*doc, nullptr, {});
-    EXPECT_FALSE(run.Run(Form(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
 }
@@ -580,7 +580,7 @@ TEST_F(NewAccountRun, OwnCardKeepsItsKeysWhoeverPersonalizes)
     } cases[] = {
         {"new-account run",
          [&] {
-             NewAccountForm f = Form(3, QStringLiteral("Marek Kos"), kKeyOnToken);
+             NewAccountForm f = RunForm(3, QStringLiteral("Marek Kos"), kKeyOnToken);
              f.clearToken = true;
              script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
              CNewAccountRun run(*doc, nullptr, {});

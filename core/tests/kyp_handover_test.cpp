@@ -216,7 +216,7 @@ RequestCheck Number(int field, int32_t value)
     };
 }
 
-RequestCheck Text(int field, const std::string& value)
+RequestCheck TextCheck(int field, const std::string& value)
 {
     return [=](const dask_req_t* r, RequestObjects&) {
         char got[64] = {};
@@ -290,27 +290,27 @@ TEST(KypHandOver, EveryRequestOperationAndTakeOut)
         {"dask_req_set_oid_id", [](Cdask_req& r, RequestObjects&) { r.dask_req_set_oid_id(KYP_MD_SHA256); },
          Number(DASK_F_HASH_ALGORITHM, KYP_MD_SHA256)},
         {"dask_req_set_key_id", [](Cdask_req& r, RequestObjects&) { r.dask_req_set_key_id("0A0B", 4); },
-         Text(DASK_F_KEY_ID, "0A0B")},
+         TextCheck(DASK_F_KEY_ID, "0A0B")},
         {"dask_req_set_sha256", [](Cdask_req& r, RequestObjects&) { r.dask_req_set_sha256("C0FFEE", 6); },
-         Text(DASK_F_SHA256, "C0FFEE")},
+         TextCheck(DASK_F_SHA256, "C0FFEE")},
         {"dask_req_set_revocation_descr",
          [](Cdask_req& r, RequestObjects&) { r.dask_req_set_revocation_descr("Zmiana", 6); },
-         Text(DASK_F_REVOCATION_DESCR, "Zmiana")},
+         TextCheck(DASK_F_REVOCATION_DESCR, "Zmiana")},
         {"dask_req_set_auth_code", [](Cdask_req& r, RequestObjects&) { r.dask_req_set_auth_code("1234", 4); },
-         Text(DASK_F_AUTH_CODE, "1234")},
+         TextCheck(DASK_F_AUTH_CODE, "1234")},
         {"dask_req_set_revocation_date_str",
          [](Cdask_req& r, RequestObjects&) { r.dask_req_set_revocation_date_str("20250102030405Z"); },
-         Text(DASK_F_REVOCATION_DATE, "20250102030405Z")},
+         TextCheck(DASK_F_REVOCATION_DATE, "20250102030405Z")},
         {"dask_req_set_key_validity_str",
          [](Cdask_req& r, RequestObjects&) {
              r.dask_req_set_key_validity_str("20250101000000Z", "20270101000000Z");
          },
-         Text(DASK_F_KEY_VALIDITY, "20250101000000Z-20270101000000Z")},
+         TextCheck(DASK_F_KEY_VALIDITY, "20250101000000Z-20270101000000Z")},
         {"dask_req_set_cert_validity_str",
          [](Cdask_req& r, RequestObjects&) {
              r.dask_req_set_cert_validity_str("20250101000000Z", "20260101000000Z");
          },
-         Text(DASK_F_CERT_VALIDITY, "20250101000000Z-20260101000000Z")},
+         TextCheck(DASK_F_CERT_VALIDITY, "20250101000000Z-20260101000000Z")},
         {"dask_req_set_subject", [](Cdask_req& r, RequestObjects& o) { r.dask_req_set_subject(o.subject); },
          HandedOver(&RequestObjects::subject, DASK_F_SUBJECT)},
         {"dask_req_set_extensions", [](Cdask_req& r, RequestObjects& o) { r.dask_req_set_extensions(o.extensions); },

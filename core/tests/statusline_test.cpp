@@ -17,9 +17,9 @@
 namespace {
 
 // The registry object over the options key.
-class OptionsKey : public CRegistry {
+class UserOptionsKey : public CRegistry {
 public:
-    OptionsKey() { SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options")); }
+    UserOptionsKey() { SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\Settings\\Options")); }
 };
 
 class Listener : public IStatusLineListener {
@@ -80,7 +80,7 @@ TEST(StatusLineParam, ReadsTheStoredText)
     };
     for (const Case& c : cases) {
         TempRegistry temp;
-        OptionsKey reg;
+        UserOptionsKey reg;
         ASSERT_TRUE(reg.WriteString(u"Statuses", u"Status_12", c.text));
         CStatusLineParam e(12);
         e.SetColor(0x123456);
@@ -94,7 +94,7 @@ TEST(StatusLineParam, ReadsTheStoredText)
 TEST(StatusLineParam, SavesRedFirst)
 {
     TempRegistry temp;
-    OptionsKey reg;
+    UserOptionsKey reg;
     CStatusLineParam e(7);
     e.SetBold(true);
     e.SetColor(0x0000C0);
@@ -107,9 +107,9 @@ TEST(StatusLineParam, SavesRedFirst)
 TEST(StatusLineList, RebuildReadsTheUserRootAndNotifies)
 {
     TempRegistry temp;
-    OptionsKey user;
+    UserOptionsKey user;
     ASSERT_TRUE(user.WriteString(u"Statuses", u"Status_2", QStringLiteral("1,1,0x00ff00")));
-    OptionsKey machine;
+    UserOptionsKey machine;
     machine.SetRoot(win::HKEY_LOCAL_MACHINE);
     ASSERT_TRUE(machine.WriteString(u"Statuses", u"Status_3", QStringLiteral("1,1,0x00ff00")));
 

@@ -27,7 +27,7 @@ namespace {
 
 // The ids the server gives the new profile and the new CRL policy (after
 // those of the demo data).
-constexpr int32_t kProfile = kNewProfile;
+constexpr int32_t kCrlProfile = kNewProfile;
 constexpr int32_t kCrlPolicy = 3;
 
 class DemoCrlProfile : public ProfileServerTest {
@@ -142,14 +142,14 @@ TEST_F(DemoCrlProfile, TheCrlOfAPolicyCarriesItsProfilesExtensions)
     ASSERT_TRUE(admin);
     MakeProfile(*admin);
     ASSERT_FALSE(HasFailure());
-    const auto stored = Fetch(*admin, kProfile);
+    const auto stored = Fetch(*admin, kCrlProfile);
     ASSERT_TRUE(stored);
     ASSERT_EQ(stored->type, 5);
 
     const BrixHandles h = admin->GetHandles();
     const QString guid = QUuid::createUuid().toString();
     ASSERT_EQ(brix_CreateCrlPolicy(h.connection, h.userContext, h.sessionContext, admin->GetVSpaceID(),
-                                   reinterpret_cast<const char16_t*>(guid.utf16()), 1, kProfile, 0, u"CRL z profilu",
+                                   reinterpret_cast<const char16_t*>(guid.utf16()), 1, kCrlProfile, 0, u"CRL z profilu",
                                    u"", 1, 1, 0, 1, 86400, 0, 1, 1, u"", 0, 0, u"", 0),
               0);
 

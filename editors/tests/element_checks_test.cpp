@@ -119,7 +119,7 @@ TEST_F(ElementChecks, RuleListFlagToggles)
     EXPECT_EQ(CDlgRdnList::Cells(r).mid(4), (QStringList{u"Nie"_s, u"Nie"_s, u"Nie"_s}));
 }
 
-CExtDlgGNBase_DATA Name(const char16_t* kind, const char16_t* value = u"")
+CExtDlgGNBase_DATA NameOf(const char16_t* kind, const char16_t* value = u"")
 {
     CExtDlgGNBase_DATA gn;
     gn.kindName = QString::fromUtf16(kind);
@@ -137,20 +137,20 @@ TEST_F(ElementChecks, GeneralName)
         int focus;
         const char16_t* text;
     } cases[] = {
-        {Name(u""), false, 4401, u"Brak typu."},
-        {Name(u"rfc822Name"), false, 0, nullptr},
-        {Name(u"rfc822Name"), true, 4411, u"Brak wartości"},
-        {Name(u"iPAddress", u"10.0.0.1"), true, 0, nullptr},
-        {Name(u"iPAddress", u"2001:db8::1"), true, 0, nullptr},
-        {Name(u"iPAddress", u"255.255.255.255"), true, 0, nullptr},
-        {Name(u"iPAddress", u"10.1"), true, 4411, u"Błędna wartość adresu 10.1."},
-        {Name(u"iPAddress", u"010.0.0.1"), true, 4411, u"010.0.0.1"},
-        {Name(u"iPAddress", u"300.1.1.1"), false, 4411, u"300.1.1.1"},
-        {Name(u"iPAddress", u"serwer"), false, 4411, u"serwer"},
-        {Name(u"iPAddress"), false, 0, nullptr},
-        {Name(u"directoryName"), true, 0, nullptr},
-        {Name(u"otherName"), true, 4411, u"Brak principalName"},
-        {Name(u"Other"), true, 4401, u"Nierozpoznany typ."},
+        {NameOf(u""), false, 4401, u"Brak typu."},
+        {NameOf(u"rfc822Name"), false, 0, nullptr},
+        {NameOf(u"rfc822Name"), true, 4411, u"Brak wartości"},
+        {NameOf(u"iPAddress", u"10.0.0.1"), true, 0, nullptr},
+        {NameOf(u"iPAddress", u"2001:db8::1"), true, 0, nullptr},
+        {NameOf(u"iPAddress", u"255.255.255.255"), true, 0, nullptr},
+        {NameOf(u"iPAddress", u"10.1"), true, 4411, u"Błędna wartość adresu 10.1."},
+        {NameOf(u"iPAddress", u"010.0.0.1"), true, 4411, u"010.0.0.1"},
+        {NameOf(u"iPAddress", u"300.1.1.1"), false, 4411, u"300.1.1.1"},
+        {NameOf(u"iPAddress", u"serwer"), false, 4411, u"serwer"},
+        {NameOf(u"iPAddress"), false, 0, nullptr},
+        {NameOf(u"directoryName"), true, 0, nullptr},
+        {NameOf(u"otherName"), true, 4411, u"Brak principalName"},
+        {NameOf(u"Other"), true, 4401, u"Nierozpoznany typ."},
     };
     for (const auto& c : cases) {
         const std::string name = c.gn.kindName.toStdString() + ":" + c.gn.value.toStdString();
@@ -159,7 +159,7 @@ TEST_F(ElementChecks, GeneralName)
             << name;
     }
 
-    CExtDlgGNBase_DATA edi = Name(u"ediPartyName");
+    CExtDlgGNBase_DATA edi = NameOf(u"ediPartyName");
     edi.nameAssignerPresent = 0;
     edi.nameAssigner.clear();
     edi.nameAssignerCharset.clear();
@@ -174,7 +174,7 @@ TEST_F(ElementChecks, GeneralName)
               4410);
 
     for (int form : {0, 1, 2, 3}) {
-        CExtDlgGNBase_DATA other = Name(u"otherName", u"x");
+        CExtDlgGNBase_DATA other = NameOf(u"otherName", u"x");
         other.otherNameForm = form;
         other.derValue.clear();
         const int expected = form == 3 ? 22866 : 0;
@@ -184,7 +184,7 @@ TEST_F(ElementChecks, GeneralName)
         // With messages off a missing value passes.
         EXPECT_FALSE(CGeneralNamePanel::Check(other, true, false, IDS_GN_NO_KIND, IDS_GN_UNKNOWN_KIND));
     }
-    EXPECT_EQ(CGeneralNamePanel::Canonical(Name(u"iPAddress", u"2001:DB8:0::1")).value, u"2001:db8::1"_s);
+    EXPECT_EQ(CGeneralNamePanel::Canonical(NameOf(u"iPAddress", u"2001:DB8:0::1")).value, u"2001:db8::1"_s);
 }
 
 TEST_F(ElementChecks, AccessDescription)
@@ -193,7 +193,7 @@ TEST_F(ElementChecks, AccessDescription)
     EXPECT_EQ(CDlgAD::AccessMethods(1), (QStringList{u"caRepository"_s, u"timeStamp"_s}));
     EXPECT_TRUE(CDlgAD::AccessMethods(2).isEmpty());
     CDlgAD_DATA ad;
-    static_cast<CExtDlgGNBase_DATA&>(ad) = Name(u"uniformResourceIdentifier", u"http://ocsp.example");
+    static_cast<CExtDlgGNBase_DATA&>(ad) = NameOf(u"uniformResourceIdentifier", u"http://ocsp.example");
     EXPECT_EQ(Focus(CDlgAD::Check(ad, true), u"accessMethod", "no method"), 22370);
     ad.accessMethod = u"ocsp"_s;
     EXPECT_FALSE(CDlgAD::Check(ad, true));

@@ -46,21 +46,21 @@ protected:
 };
 
 template <class T = QWidget>
-T* Ctrl(QDialog& d, int id)
+T* CtrlOf(QDialog& d, int id)
 {
     T* w = gui::ctrl<T>(&d, id);
     EXPECT_TRUE(w) << id;
     return w;
 }
 
-void Click(QDialog& d, int id)
+void ClickButton(QDialog& d, int id)
 {
-    QTest::mouseClick(Ctrl<QAbstractButton>(d, id), Qt::LeftButton);
+    QTest::mouseClick(CtrlOf<QAbstractButton>(d, id), Qt::LeftButton);
 }
 
 void Type(QDialog& d, int id, const QString& text)
 {
-    auto* edit = Ctrl<QLineEdit>(d, id);
+    auto* edit = CtrlOf<QLineEdit>(d, id);
     edit->setFocus();
     edit->selectAll();
     // Key clicks know only ASCII; other text goes in as typed input.
@@ -75,7 +75,7 @@ void Type(QDialog& d, int id, const QString& text)
 
 void Choose(QDialog& d, int id, const QString& text)
 {
-    auto* combo = Ctrl<QComboBox>(d, id);
+    auto* combo = CtrlOf<QComboBox>(d, id);
     const int index = combo->findText(text);
     ASSERT_GE(index, 0) << text.toStdString();
     combo->setCurrentIndex(index);
@@ -87,21 +87,21 @@ void OkRefused(QDialog& d, int focus)
 {
     d.activateWindow();
     QApplication::processEvents();
-    Click(d, IDOK);
+    ClickButton(d, IDOK);
     EXPECT_TRUE(d.isVisible());
-    EXPECT_TRUE(Ctrl(d, focus)->hasFocus()) << focus;
+    EXPECT_TRUE(CtrlOf(d, focus)->hasFocus()) << focus;
 }
 
 int Accepted(QDialog& d)
 {
-    Click(d, IDOK);
+    ClickButton(d, IDOK);
     EXPECT_FALSE(d.isVisible());
     return d.result();
 }
 
 void ClickRow(QDialog& d, int listId, int row, bool twice = false)
 {
-    auto* list = Ctrl<QAbstractItemView>(d, listId);
+    auto* list = CtrlOf<QAbstractItemView>(d, listId);
     const QRect rect = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     if (twice)
@@ -111,7 +111,7 @@ void ClickRow(QDialog& d, int listId, int row, bool twice = false)
 QStringList Column(QDialog& d, int listId, int column)
 {
     QStringList texts;
-    auto* model = Ctrl<QAbstractItemView>(d, listId)->model();
+    auto* model = CtrlOf<QAbstractItemView>(d, listId)->model();
     for (int r = 0; r < model->rowCount(); ++r)
         texts << model->index(r, column).data().toString();
     return texts;
@@ -138,11 +138,11 @@ TEST_F(ElementDialogs, F11PicksACountryOnlyForCountryName)
     script.Dialog(u"CDlgRDN"_s, [](QDialog& d) {
         Choose(d, 4702, u"surname"_s);
         Type(d, 4703, u"pl"_s);
-        QTest::keyClick(Ctrl(d, 4703), Qt::Key_F11);
-        EXPECT_EQ(Ctrl<QLineEdit>(d, 4703)->text(), u"pl"_s);
+        QTest::keyClick(CtrlOf(d, 4703), Qt::Key_F11);
+        EXPECT_EQ(CtrlOf<QLineEdit>(d, 4703)->text(), u"pl"_s);
         Choose(d, 4702, u"countryName"_s);
-        QTest::keyClick(Ctrl(d, 4703), Qt::Key_F11);
-        EXPECT_EQ(Ctrl<QLineEdit>(d, 4703)->text(), u"DE"_s);
+        QTest::keyClick(CtrlOf(d, 4703), Qt::Key_F11);
+        EXPECT_EQ(CtrlOf<QLineEdit>(d, 4703)->text(), u"DE"_s);
         return QDialog::Rejected;
     });
     dlg.DoModal();
@@ -162,9 +162,9 @@ TEST_F(ElementDialogs, RdnRuleRefusesThenGivesTheRule)
         Type(d, 4703, u"POL"_s);
         OkRefused(d, 4703);
         Type(d, 4703, u"PL"_s);
-        Click(d, 4705);
-        Click(d, 4707);
-        EXPECT_FALSE(Ctrl<QCheckBox>(d, 4706)->isChecked());
+        ClickButton(d, 4705);
+        ClickButton(d, 4707);
+        EXPECT_FALSE(CtrlOf<QCheckBox>(d, 4706)->isChecked());
         return Accepted(d);
     });
     script.MessageBox(IDOK, u"Niewłaściwy kod kraju \"POL\""_s, MB_OK | MB_ICONERROR);
@@ -187,8 +187,8 @@ TEST_F(ElementDialogs, RdnRuleLoadedEditableAndHiddenOpensEditable)
     dlg.SetData(&rule);
     gui_test::Script script;
     script.Dialog(u"CDlgRDN"_s, [](QDialog& d) {
-        EXPECT_TRUE(Ctrl<QCheckBox>(d, 4706)->isChecked());
-        EXPECT_FALSE(Ctrl<QCheckBox>(d, 4707)->isChecked());
+        EXPECT_TRUE(CtrlOf<QCheckBox>(d, 4706)->isChecked());
+        EXPECT_FALSE(CtrlOf<QCheckBox>(d, 4707)->isChecked());
         return QDialog::Rejected;
     });
     EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);
@@ -210,15 +210,15 @@ TEST_F(ElementDialogs, RuleListAddsMovesAndRefusesAnEmptyList)
     gui_test::Script script;
     script.Dialog(u"CDlgRdnList"_s, [&](QDialog& d) {
         ClickRow(d, 18702, 0);
-        Click(d, 18704);  // remove the only rule
+        ClickButton(d, 18704);  // remove the only rule
         OkRefused(d, 18702);
-        Click(d, 18703);
-        Click(d, 18703);
+        ClickButton(d, 18703);
+        ClickButton(d, 18703);
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"commonName"_s, u"countryName"_s}));
         ClickRow(d, 18702, 1);
-        Click(d, 18705);
+        ClickButton(d, 18705);
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"countryName"_s, u"commonName"_s}));
-        Click(d, 18705);  // the first row stays first
+        ClickButton(d, 18705);  // the first row stays first
         EXPECT_EQ(Column(d, 18702, 1), (QStringList{u"countryName"_s, u"commonName"_s}));
         return Accepted(d);
     });
@@ -227,7 +227,7 @@ TEST_F(ElementDialogs, RuleListAddsMovesAndRefusesAnEmptyList)
         script.Dialog(u"CDlgRDN"_s, [attribute](QDialog& d) {
             Choose(d, 4702, QString::fromUtf16(attribute));
             Choose(d, 4704, u"printable"_s);
-            Click(d, 4706);
+            ClickButton(d, 4706);
             return Accepted(d);
         });
     ASSERT_EQ(dlg.DoModal(), IDOK);
@@ -250,7 +250,7 @@ TEST_F(ElementDialogs, RuleListFlagCellsToggleOnDoubleClick)
     dlg.SetData(&rules);
     gui_test::Script script;
     script.Dialog(u"CDlgRdnList"_s, [](QDialog& d) {
-        auto* list = Ctrl<QAbstractItemView>(d, 18702);
+        auto* list = CtrlOf<QAbstractItemView>(d, 18702);
         auto dblClick = [&](int row, int column) {
             const QModelIndex cell = list->model()->index(row, column);
             list->scrollTo(cell);
@@ -277,7 +277,7 @@ TEST_F(ElementDialogs, PlainRdnListHandsItsRequiredFlagOn)
     CDlgRdnBaseList dlg(true);
     gui_test::Script script;
     script.Dialog(u"CDlgRdnBaseList"_s, [](QDialog& d) {
-        Click(d, 18703);
+        ClickButton(d, 18703);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, [](QDialog& d) {
@@ -302,8 +302,8 @@ TEST_F(ElementDialogs, GeneralNameStoresTheCanonicalAddress)
     script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
         OkRefused(d, 4401);
         Choose(d, 4401, u"iPAddress"_s);
-        EXPECT_TRUE(Ctrl(d, 4411)->isVisible());
-        EXPECT_FALSE(Ctrl(d, 4409)->isVisible());
+        EXPECT_TRUE(CtrlOf(d, 4411)->isVisible());
+        EXPECT_FALSE(CtrlOf(d, 4409)->isVisible());
         Type(d, 4411, u"10.1"_s);
         OkRefused(d, 4411);
         Type(d, 4411, u"2001:DB8:0::1"_s);
@@ -322,12 +322,12 @@ TEST_F(ElementDialogs, GeneralNameDirectoryNameThroughTheRdnList)
     gui_test::Script script;
     script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
         Choose(d, 4401, u"directoryName"_s);
-        EXPECT_EQ(Ctrl<QPushButton>(d, 4404)->text(), u"Name"_s);
-        Click(d, 4404);
+        EXPECT_EQ(CtrlOf<QPushButton>(d, 4404)->text(), u"Name"_s);
+        ClickButton(d, 4404);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRdnBaseList"_s, [](QDialog& d) {
-        Click(d, 18703);
+        ClickButton(d, 18703);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, CountryRdn);
@@ -342,7 +342,7 @@ TEST_F(ElementDialogs, AccessDescriptionNeedsAMethod)
     CDlgAD dlg(0);
     gui_test::Script script;
     script.Dialog(u"CDlgAD"_s, [](QDialog& d) {
-        auto* methods = Ctrl<QComboBox>(d, 22370);
+        auto* methods = CtrlOf<QComboBox>(d, 22370);
         EXPECT_EQ(methods->count(), 2);
         EXPECT_EQ(methods->itemText(1), u"ocsp"_s);
         Choose(d, 4401, u"uniformResourceIdentifier"_s);
@@ -363,19 +363,19 @@ TEST_F(ElementDialogs, DistributionPointBoxesDriveTheirParts)
     CDlgDP dlg;
     gui_test::Script script;
     script.Dialog(u"CDlgDP"_s, [](QDialog& d) {
-        EXPECT_FALSE(Ctrl(d, 22282)->isEnabled());
-        EXPECT_FALSE(Ctrl(d, 3605)->isEnabled());
-        Click(d, 3603);
-        EXPECT_TRUE(Ctrl(d, 22282)->isEnabled());
-        EXPECT_TRUE(Ctrl(d, 22283)->isEnabled());
-        Click(d, 3601);
-        Click(d, 22280);
-        EXPECT_TRUE(Ctrl(d, 18702)->isVisible());
-        EXPECT_FALSE(Ctrl(d, 18808)->isVisible());
-        Click(d, 18703);
-        Click(d, 3602);
-        Click(d, 3605);
-        Click(d, 3610);
+        EXPECT_FALSE(CtrlOf(d, 22282)->isEnabled());
+        EXPECT_FALSE(CtrlOf(d, 3605)->isEnabled());
+        ClickButton(d, 3603);
+        EXPECT_TRUE(CtrlOf(d, 22282)->isEnabled());
+        EXPECT_TRUE(CtrlOf(d, 22283)->isEnabled());
+        ClickButton(d, 3601);
+        ClickButton(d, 22280);
+        EXPECT_TRUE(CtrlOf(d, 18702)->isVisible());
+        EXPECT_FALSE(CtrlOf(d, 18808)->isVisible());
+        ClickButton(d, 18703);
+        ClickButton(d, 3602);
+        ClickButton(d, 3605);
+        ClickButton(d, 3610);
         return Accepted(d);
     });
     script.Dialog(u"CDlgRDNBase"_s, [](QDialog& d) {
@@ -399,9 +399,9 @@ TEST_F(ElementDialogs, SecurityCategoryNeedsAnIssuer)
     gui_test::Script script;
     script.Dialog(u"CDlgSecurityCategory"_s, [](QDialog& d) {
         OkRefused(d, 28003);
-        Click(d, 28004);
-        Ctrl<QDateEdit>(d, 28010)->setDate(QDate(2024, 3, 31));
-        Ctrl<QTimeEdit>(d, 28011)->setTime(QTime(23, 30));
+        ClickButton(d, 28004);
+        CtrlOf<QDateEdit>(d, 28010)->setDate(QDate(2024, 3, 31));
+        CtrlOf<QTimeEdit>(d, 28011)->setTime(QTime(23, 30));
         Type(d, 28014, u"kancelaria@example.pl"_s);
         return Accepted(d);
     });
@@ -441,7 +441,7 @@ TEST_F(ElementDialogs, ClearanceInputCancelKeepsTheCategories)
     script.Dialog(u"CDlgInputSecurityCategory"_s, [](QDialog& d) {
         Type(d, 22739, u"nowy@example.pl"_s);
         OkRefused(d, 22731);  // Urząd is no IA5 text
-        EXPECT_EQ(Ctrl<QAbstractItemView>(d, 22731)->currentIndex().row(), 1);
+        EXPECT_EQ(CtrlOf<QAbstractItemView>(d, 22731)->currentIndex().row(), 1);
         return QDialog::Accepted;
     });
     script.MessageBox(IDOK, u"ia5"_s);
@@ -461,7 +461,7 @@ TEST_F(ElementDialogs, ClearanceInputTakesThePolicyAndTheEditedCategory)
         Type(d, 22721, u"12"_s);
         OkRefused(d, 22721);
         Type(d, 22721, u"1.2.616.1"_s);
-        Click(d, 22726);
+        ClickButton(d, 22726);
         ClickRow(d, 22728, 0, true);
         return Accepted(d);
     });
@@ -484,7 +484,7 @@ TEST_F(ElementDialogs, IssuerValuesAreEditedInTheirCellOnly)
     CDlgInputSecurityCategory dlg(category);
     gui_test::Script script;
     script.Dialog(u"CDlgInputSecurityCategory"_s, [](QDialog& d) -> int {
-        auto* list = Ctrl<QAbstractItemView>(d, 22731);
+        auto* list = CtrlOf<QAbstractItemView>(d, 22731);
         auto click = [&](int column) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, column)).center());
             QApplication::processEvents();
@@ -521,7 +521,7 @@ TEST_F(ElementDialogs, OneCallEditorsChangeTheRecordOnlyOnOk)
     EXPECT_EQ(clearance, before);
     script.Dialog(u"CDlgInputClearance"_s, [](QDialog& d) {
         Type(d, 22721, u"1.2.4"_s);
-        Click(d, 22722);
+        ClickButton(d, 22722);
         return Accepted(d);
     });
     EXPECT_TRUE(InputClearance(nullptr, clearance));
@@ -532,7 +532,7 @@ TEST_F(ElementDialogs, OneCallEditorsChangeTheRecordOnlyOnOk)
     name.kindName = u"dNSName"_s;
     name.value = u"stary.example.pl"_s;
     script.Dialog(u"CExtDlgGNBase"_s, [](QDialog& d) {
-        EXPECT_EQ(Ctrl<QLineEdit>(d, 4411)->text(), u"stary.example.pl"_s);
+        EXPECT_EQ(CtrlOf<QLineEdit>(d, 4411)->text(), u"stary.example.pl"_s);
         Type(d, 4411, u"nowy.example.pl"_s);
         return Accepted(d);
     });
@@ -547,18 +547,18 @@ TEST_F(ElementDialogs, AttributeEditorShowsTheKindsControls)
     CDlgSdA dlg(&used);
     gui_test::Script script;
     script.Dialog(u"CDlgSdA"_s, [](QDialog& d) {
-        auto* types = Ctrl<QComboBox>(d, 22681);
+        auto* types = CtrlOf<QComboBox>(d, 22681);
         EXPECT_LT(types->findText(u"title"_s), 0);
         EXPECT_GE(types->findText(u"email"_s), 0);
-        EXPECT_TRUE(Ctrl<QCheckBox>(d, 22703)->isChecked());
-        EXPECT_FALSE(Ctrl<QCheckBox>(d, 22702)->isChecked());
+        EXPECT_TRUE(CtrlOf<QCheckBox>(d, 22703)->isChecked());
+        EXPECT_FALSE(CtrlOf<QCheckBox>(d, 22702)->isChecked());
         Choose(d, 22681, u"gender"_s);
-        EXPECT_EQ(Ctrl<QGroupBox>(d, 22687)->title(), u"Płeć"_s);
-        EXPECT_TRUE(Ctrl(d, 22684)->isVisible());
-        EXPECT_FALSE(Ctrl(d, 22688)->isVisible());
+        EXPECT_EQ(CtrlOf<QGroupBox>(d, 22687)->title(), u"Płeć"_s);
+        EXPECT_TRUE(CtrlOf(d, 22684)->isVisible());
+        EXPECT_FALSE(CtrlOf(d, 22688)->isVisible());
         OkRefused(d, 22684);  // no message box
         Choose(d, 22681, u"placeOfBirth"_s);
-        EXPECT_FALSE(Ctrl(d, 22684)->isVisible());
+        EXPECT_FALSE(CtrlOf(d, 22684)->isVisible());
         Type(d, 22688, u"Łódź"_s);
         OkRefused(d, 22682);
         Choose(d, 22682, u"printable"_s);
@@ -581,14 +581,14 @@ TEST_F(ElementDialogs, AttributeEditorRoleAndClearanceLists)
     gui_test::Script script;
     script.Dialog(u"CDlgSdA"_s, [](QDialog& d) {
         Choose(d, 22681, u"role"_s);
-        Click(d, 22271);
-        Click(d, 22271);  // edits the one role name
+        ClickButton(d, 22271);
+        ClickButton(d, 22271);  // edits the one role name
         EXPECT_EQ(Column(d, 22686, 1), (QStringList{u"urn:role:b"_s}));
         Choose(d, 22681, u"clearance"_s);
-        Click(d, 22694);
-        Click(d, 22694);
+        ClickButton(d, 22694);
+        ClickButton(d, 22694);
         ClickRow(d, 22693, 1);
-        Click(d, 22695);
+        ClickButton(d, 22695);
         EXPECT_EQ(Column(d, 22693, 0), (QStringList{u"b@example.pl"_s, u"a@example.pl"_s}));
         Type(d, 22701, u"1.2.3"_s);
         return Accepted(d);
@@ -601,7 +601,7 @@ TEST_F(ElementDialogs, AttributeEditorRoleAndClearanceLists)
         });
     for (const char16_t* mail : {u"a@example.pl", u"b@example.pl"})
         script.Dialog(u"CDlgSecurityCategory"_s, [mail](QDialog& d) {
-            Click(d, 28004);
+            ClickButton(d, 28004);
             Type(d, 28014, QString::fromUtf16(mail));
             return Accepted(d);
         }).Dialog(u"CDlgRDNBase"_s, CountryRdn);
@@ -632,9 +632,9 @@ void ShowEveryWindow(uint16_t language)
         {"CDlgRDNBase", [] { return std::make_unique<CDlgRDNBase>(true); }, {}},
         {"CDlgRdnBaseList", [] { return std::make_unique<CDlgRdnBaseList>(true); }, {}},
         {"CExtDlgGNBase", [] { return std::make_unique<CExtDlgGNBase>(1); },
-         [](QDialog& d) { Choose(d, 4401, u"otherName"_s); Click(d, 22779); }},
+         [](QDialog& d) { Choose(d, 4401, u"otherName"_s); ClickButton(d, 22779); }},
         {"CDlgAD", [] { return std::make_unique<CDlgAD>(0); }, [](QDialog& d) { Choose(d, 4401, u"ediPartyName"_s); }},
-        {"CDlgDP", [] { return std::make_unique<CDlgDP>(); }, [](QDialog& d) { Click(d, 3601); Click(d, 3603); }},
+        {"CDlgDP", [] { return std::make_unique<CDlgDP>(); }, [](QDialog& d) { ClickButton(d, 3601); ClickButton(d, 3603); }},
         {"CDlgSecurityCategory", [] { return std::make_unique<CDlgSecurityCategory>(); }, {}},
         {"CDlgInputClearance",
          [&] { return std::make_unique<CDlgInputClearance>(u"1.2.3"_s, std::array<int32_t, 6>{0, 1, 0, 0, 0, 0}, &categories); },

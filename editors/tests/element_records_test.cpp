@@ -30,7 +30,7 @@ protected:
     static void SetUpTestSuite() { LoadTypeTables(); }
 };
 
-CExtDlgGNBase_DATA Name(const QString& kind, const QString& value)
+CExtDlgGNBase_DATA RecordName(const QString& kind, const QString& value)
 {
     CExtDlgGNBase_DATA gn;
     gn.kindName = kind;
@@ -102,7 +102,7 @@ TEST_F(ElementRecords, OneLineTextsUseTheShortName)
 TEST_F(ElementRecords, AccessDescriptionReadsBackEqual)
 {
     CDlgAD_DATA ad;
-    static_cast<CExtDlgGNBase_DATA&>(ad) = Name(u"uniformResourceIdentifier"_s, u"http://ocsp.example/?a=1&b=<2>"_s);
+    static_cast<CExtDlgGNBase_DATA&>(ad) = RecordName(u"uniformResourceIdentifier"_s, u"http://ocsp.example/?a=1&b=<2>"_s);
     ad.accessMethod = u"ocsp"_s;
     QString xml;
     ASSERT_TRUE(AppendXml(ad, xml));
@@ -123,9 +123,9 @@ TEST_F(ElementRecords, DistributionPointPartsFollowTheirFlags)
     AppendXml(dp, xml);
     EXPECT_EQ(xml, u"\t\t\t<distributionPoint>\n\t\t\t</distributionPoint>\n"_s);
 
-    dp.fullName = {Name(u"uniformResourceIdentifier"_s, u"http://crl.example/ca.crl"_s)};
+    dp.fullName = {RecordName(u"uniformResourceIdentifier"_s, u"http://crl.example/ca.crl"_s)};
     dp.relativeName = {{u"commonName"_s, u"CRL & 1"_s, u"utf8"_s}};
-    dp.crlIssuer = {Name(u"dNSName"_s, u"ca.example"_s)};
+    dp.crlIssuer = {RecordName(u"dNSName"_s, u"ca.example"_s)};
     dp.hasName = 1;
     dp.nameKind = 1;
     dp.hasReasons = 1;
@@ -252,12 +252,12 @@ TEST_F(ElementRecords, IpAddressesAreStrictAndCanonical)
 
 TEST_F(ElementRecords, GeneralNamesAsOpensslDecodesThem)
 {
-    CExtDlgGNBase_DATA dir = Name(u"directoryName"_s, {});
+    CExtDlgGNBase_DATA dir = RecordName(u"directoryName"_s, {});
     dir.directoryName = std::vector<CDlgRDNBase_DATA>{{u"countryName"_s, u"PL"_s, u"printable"_s},
                                                       {u"commonName"_s, u"Zażółć"_s, u"utf8"_s}};
-    const CExtDlgGNBase_DATA names[] = {Name(u"iPAddress"_s, *CanonicalIpAddress(u"2001:DB8::1"_s)),
-                                        Name(u"registeredID"_s, u"1.2.3.4"_s),
-                                        Name(u"rfc822Name"_s, u"a@example.pl"_s), dir};
+    const CExtDlgGNBase_DATA names[] = {RecordName(u"iPAddress"_s, *CanonicalIpAddress(u"2001:DB8::1"_s)),
+                                        RecordName(u"registeredID"_s, u"1.2.3.4"_s),
+                                        RecordName(u"rfc822Name"_s, u"a@example.pl"_s), dir};
     GnamesPtr list;
     gnames_t* raw = nullptr;
     ASSERT_EQ(gnames_new(&raw), 0);
@@ -311,12 +311,12 @@ TEST_F(ElementRecords, RoleTakesOneRoleName)
 {
     CDlgSdA_DATA role;
     role.attributeName = u"role"_s;
-    role.roleAuthority = {Name(u"dNSName"_s, u"ca.example"_s)};
-    role.roleName = {Name(u"uniformResourceIdentifier"_s, u"urn:role:a"_s)};
+    role.roleAuthority = {RecordName(u"dNSName"_s, u"ca.example"_s)};
+    role.roleName = {RecordName(u"uniformResourceIdentifier"_s, u"urn:role:a"_s)};
     QString text;
     EXPECT_TRUE(role.GetSummaryLine(text)) << text.toStdString();
     EXPECT_TRUE(role.ToAttrib());
-    role.roleName.push_back(Name(u"uniformResourceIdentifier"_s, u"urn:role:b"_s));
+    role.roleName.push_back(RecordName(u"uniformResourceIdentifier"_s, u"urn:role:b"_s));
     EXPECT_FALSE(role.GetSummaryLine(text));
     EXPECT_EQ(text, u"Rola może mieć tylko jedną nazwę roli (roleName)"_s);
     EXPECT_FALSE(role.ToAttrib());

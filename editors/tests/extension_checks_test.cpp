@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-CExtDlgGN_DATA Rule(const QString& kind, const QString& value, int required = 0, int editable = 1, int hidden = 0)
+CExtDlgGN_DATA NameRule(const QString& kind, const QString& value, int required = 0, int editable = 1, int hidden = 0)
 {
     CExtDlgGN_DATA gn;
     gn.kindName = kind;
@@ -36,12 +36,12 @@ QString Text(uint32_t id)
 
 TEST(GeneralNameChecks, RulesInTheirOrder)
 {
-    CExtDlgGN_DATA edi = Rule(u"ediPartyName"_s, {}, 1, 0);
+    CExtDlgGN_DATA edi = NameRule(u"ediPartyName"_s, {}, 1, 0);
     edi.nameAssignerPresent = 1;
     edi.nameAssigner = u"A"_s;
     edi.partyName = u"P"_s;
     edi.partyNameCharset = u"utf8"_s;
-    CExtDlgGN_DATA permanent = Rule(u"otherName"_s, u"v"_s, 1, 1, 1);
+    CExtDlgGN_DATA permanent = NameRule(u"otherName"_s, u"v"_s, 1, 1, 1);
     permanent.otherNameForm = 2;
     const struct Case {
         const char* what;
@@ -49,16 +49,16 @@ TEST(GeneralNameChecks, RulesInTheirOrder)
         uint32_t message;
         int control;
     } cases[] = {
-        {"no kind", Rule({}, {}), IDS_GN_NO_KIND_CHOSEN, 4401},
-        {"unknown kind", Rule(u"x400Address"_s, u"x"_s), IDS_GN_UNKNOWN_KIND, 4401},
-        {"directoryName without RDNs", Rule(u"directoryName"_s, {}, 1, 0, 1), 0, 0},
-        {"required, hidden, empty", Rule(u"rfc822Name"_s, {}, 1, 0, 1), IDS_GN_REQUIRED_HIDDEN_EMPTY, 4411},
-        {"required, locked, empty", Rule(u"dNSName"_s, {}, 1, 0, 0), IDS_GN_REQUIRED_LOCKED_EMPTY, 4411},
-        {"required, editable, empty", Rule(u"dNSName"_s, {}, 1, 1, 0), 0, 0},
-        {"iPAddress empty though optional", Rule(u"iPAddress"_s, {}), IDS_GN_BAD_IP, 4411},
-        {"iPAddress broadcast", Rule(u"iPAddress"_s, u"255.255.255.255"_s), 0, 0},
-        {"iPAddress short form", Rule(u"iPAddress"_s, u"10.1"_s), IDS_GN_BAD_IP, 4411},
-        {"iPAddress of six parts", Rule(u"iPAddress"_s, u"2001:db8::1"_s), 0, 0},
+        {"no kind", NameRule({}, {}), IDS_GN_NO_KIND_CHOSEN, 4401},
+        {"unknown kind", NameRule(u"x400Address"_s, u"x"_s), IDS_GN_UNKNOWN_KIND, 4401},
+        {"directoryName without RDNs", NameRule(u"directoryName"_s, {}, 1, 0, 1), 0, 0},
+        {"required, hidden, empty", NameRule(u"rfc822Name"_s, {}, 1, 0, 1), IDS_GN_REQUIRED_HIDDEN_EMPTY, 4411},
+        {"required, locked, empty", NameRule(u"dNSName"_s, {}, 1, 0, 0), IDS_GN_REQUIRED_LOCKED_EMPTY, 4411},
+        {"required, editable, empty", NameRule(u"dNSName"_s, {}, 1, 1, 0), 0, 0},
+        {"iPAddress empty though optional", NameRule(u"iPAddress"_s, {}), IDS_GN_BAD_IP, 4411},
+        {"iPAddress broadcast", NameRule(u"iPAddress"_s, u"255.255.255.255"_s), 0, 0},
+        {"iPAddress short form", NameRule(u"iPAddress"_s, u"10.1"_s), IDS_GN_BAD_IP, 4411},
+        {"iPAddress of six parts", NameRule(u"iPAddress"_s, u"2001:db8::1"_s), 0, 0},
         {"ediPartyName without assigner charset", edi, IDS_GN_NO_KIND, 4407},
         {"permanentIdentifier without assigner", permanent, IDS_GN_REQUIRED_HIDDEN_EMPTY, 4414},
     };
@@ -71,12 +71,12 @@ TEST(GeneralNameChecks, RulesInTheirOrder)
             << MessageOf(r).toStdString();
         EXPECT_EQ(r ? r->focus : 0, c.control);
     }
-    EXPECT_EQ(CheckGeneralNameRule(Rule(u"iPAddress"_s, u"1.2.3.x"_s))->message, u"Błędna wartości adresu IP: 1.2.3.x."_s);
+    EXPECT_EQ(CheckGeneralNameRule(NameRule(u"iPAddress"_s, u"1.2.3.x"_s))->message, u"Błędna wartości adresu IP: 1.2.3.x."_s);
 }
 
 TEST(GeneralNameModel, DisplayTextsAndMissingValues)
 {
-    CExtDlgGN_DATA dir = Rule(u"directoryName"_s, {});
+    CExtDlgGN_DATA dir = NameRule(u"directoryName"_s, {});
     EXPECT_TRUE(IsValueMissing(dir));
     dir.directoryName = std::vector<CDlgRDN_DATA>{{u"l"_s, u"commonName"_s, {}, u"utf8"_s, 1, 1, 0, false}};
     EXPECT_TRUE(IsValueMissing(dir));
@@ -86,7 +86,7 @@ TEST(GeneralNameModel, DisplayTextsAndMissingValues)
     EXPECT_EQ(GeneralNameTag(u"directoryName"_s), 4);
     EXPECT_EQ(GeneralNameTag(u"x400Address"_s), -1);
 
-    CExtDlgGN_DATA other = Rule(u"otherName"_s, u"v"_s);
+    CExtDlgGN_DATA other = NameRule(u"otherName"_s, u"v"_s);
     other.otherNameForm = 1;
     EXPECT_TRUE(HasSingleValue(other));
     EXPECT_EQ(GetOtherNameForm(other), u"ntdsReplicationGUID"_s);
@@ -95,16 +95,16 @@ TEST(GeneralNameModel, DisplayTextsAndMissingValues)
     EXPECT_TRUE(IsValueMissing(other));
     EXPECT_EQ(other.GetTypeText(), u"otherName:nieznany"_s);
 
-    CExtDlgGN_DATA edi = Rule(u"ediPartyName"_s, {});
+    CExtDlgGN_DATA edi = NameRule(u"ediPartyName"_s, {});
     edi.nameAssignerCharset = u"utf8"_s;
     edi.partyNameCharset = u"ia5"_s;
     EXPECT_EQ(GetCharsetText(edi), u"utf8, ia5"_s);
     EXPECT_EQ(GetOtherNameForm(edi), u"partyName"_s);
-    EXPECT_EQ(GetCharsetText(Rule(u"rfc822Name"_s, {})), u"ia5"_s);
+    EXPECT_EQ(GetCharsetText(NameRule(u"rfc822Name"_s, {})), u"ia5"_s);
 
-    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 1, 1), false), u"Edytowalne, Wymagane"_s);
-    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 0, 1), true), u"Edycja zablokowana przez regułę"_s);
-    EXPECT_EQ(GetFlagsText(Rule(u"dNSName"_s, {}, 1, 0), true), u"Wymagane"_s);
+    EXPECT_EQ(GetFlagsText(NameRule(u"dNSName"_s, {}, 1, 1), false), u"Edytowalne, Wymagane"_s);
+    EXPECT_EQ(GetFlagsText(NameRule(u"dNSName"_s, {}, 0, 1), true), u"Edycja zablokowana przez regułę"_s);
+    EXPECT_EQ(GetFlagsText(NameRule(u"dNSName"_s, {}, 1, 0), true), u"Wymagane"_s);
 }
 
 TEST(AddressAndNumbers, PurposeIdentifiers)

@@ -21,7 +21,7 @@ namespace {
 // Texts the writer must carry through unharmed.
 const QString kAwkward = u"Zakład \"A&B\" <x> 'q' Łódź"_s;
 
-CExtDlgGNBase_DATA Name(const QString& kind, const QString& value)
+CExtDlgGNBase_DATA XmlName(const QString& kind, const QString& value)
 {
     CExtDlgGNBase_DATA gn;
     gn.kindName = kind;
@@ -69,11 +69,11 @@ CExtDlgGNBase_DATA EdiName(bool assigner)
 
 std::vector<CExtDlgGNBase_DATA> AllNames()
 {
-    return {Name(u"rfc822Name"_s, u"anna@example.pl"_s),
-            Name(u"dNSName"_s, u"host.example.pl"_s),
-            Name(u"uniformResourceIdentifier"_s, u"http://x.example.pl/a?b=1&c=\"2\""_s),
-            Name(u"iPAddress"_s, u"192.0.2.7"_s),
-            Name(u"registeredID"_s, u"1.2.3.4"_s),
+    return {XmlName(u"rfc822Name"_s, u"anna@example.pl"_s),
+            XmlName(u"dNSName"_s, u"host.example.pl"_s),
+            XmlName(u"uniformResourceIdentifier"_s, u"http://x.example.pl/a?b=1&c=\"2\""_s),
+            XmlName(u"iPAddress"_s, u"192.0.2.7"_s),
+            XmlName(u"registeredID"_s, u"1.2.3.4"_s),
             DirectoryName(),
             OtherNames(0),
             OtherNames(1),
@@ -149,7 +149,7 @@ TEST_F(ExtensionXml, DistributionPointsReadBack)
     CDlgDP_DATA full;
     full.hasName = 1;
     full.nameKind = 0;
-    full.fullName = {Name(u"uniformResourceIdentifier"_s, u"http://crl.example.pl/a.crl"_s), DirectoryName()};
+    full.fullName = {XmlName(u"uniformResourceIdentifier"_s, u"http://crl.example.pl/a.crl"_s), DirectoryName()};
     full.hasReasons = 1;
     full.reasons = {0, 1, 0, 0, 1, 0, 0, 0, 1};
     CDlgDP_DATA relative;
@@ -180,7 +180,7 @@ TEST_F(ExtensionXml, IssuingDistributionPointsReadBack)
     CExtDlgIDP_DATA empty;
     CExtDlgIDP_DATA full;
     full.hasName = 1;
-    full.fullName = {Name(u"uniformResourceIdentifier"_s, u"http://crl.example.pl/a.crl"_s)};
+    full.fullName = {XmlName(u"uniformResourceIdentifier"_s, u"http://crl.example.pl/a.crl"_s)};
     full.relativeName = {{u"commonName"_s, u"kept but not written"_s, u"utf8"_s}};
     full.onlyContainsUserCerts = full.onlyContainsCACerts = full.indirectCRL = full.onlyContainsAttributeCerts = 1;
     full.hasReasons = 1;  // ticked, no reason
@@ -388,7 +388,7 @@ TEST_F(ExtensionXml, SubjectDirectoryAttributesReadBack)
     CDlgSdA_DATA resident = attribute("countryOfResidence");
     resident.country = u"DE"_s;
     CDlgSdA_DATA role = attribute("role");
-    role.roleAuthority = {DirectoryName(), Name(u"uniformResourceIdentifier"_s, u"http://r.example.pl"_s)};
+    role.roleAuthority = {DirectoryName(), XmlName(u"uniformResourceIdentifier"_s, u"http://r.example.pl"_s)};
     CDlgSdA_DATA email = attribute("email");
     email.value = u"anna@example.pl"_s;
     CDlgSdA_DATA serial = attribute("serialNumber");

@@ -28,7 +28,7 @@ protected:
     static void SetUpTestSuite() { vocabulary::LoadTypeTables(); }
 };
 
-CDlgRDN_DATA Rule(const char* label, const char* attribute, const char* value, bool editable, bool required,
+CDlgRDN_DATA RdnRule(const char* label, const char* attribute, const char* value, bool editable, bool required,
                   bool hidden = false)
 {
     CDlgRDN_DATA r;
@@ -94,10 +94,10 @@ TEST_F(NameInputs, StringInputWaitsForAChange)
 TEST_F(NameInputs, RuleListEditsOnlyEditableRules)
 {
     std::vector<CDlgRDN_DATA> rules{
-        Rule("Kraj", "countryName", "PL", true, true),
-        Rule("Ukryta", "serialNumber", "", true, false, true),
-        Rule("Organizacja", "organizationName", "Halvor", false, true),
-        Rule("Nazwisko", "commonName", "", true, true),
+        RdnRule("Kraj", "countryName", "PL", true, true),
+        RdnRule("Ukryta", "serialNumber", "", true, false, true),
+        RdnRule("Organizacja", "organizationName", "Halvor", false, true),
+        RdnRule("Nazwisko", "commonName", "", true, true),
     };
     CDlgInputRdn dlg(&rules, nullptr);
     dlg.show();
@@ -133,7 +133,7 @@ TEST_F(NameInputs, RuleListEditsOnlyEditableRules)
 
 TEST_F(NameInputs, HiddenRequiredRuleFailsWithoutARow)
 {
-    std::vector<CDlgRDN_DATA> rules{Rule("Ukryta", "serialNumber", "", true, true, true)};
+    std::vector<CDlgRDN_DATA> rules{RdnRule("Ukryta", "serialNumber", "", true, true, true)};
     gui_test::Script script;
     script.Dialog("CDlgInputRdn", [&](QDialog& d) {
         EXPECT_EQ(gui::ctrl<CSortedListCtrl>(&d, 22202)->Model()->rowCount(), 0);
@@ -149,8 +149,8 @@ TEST_F(NameInputs, HiddenRequiredRuleFailsWithoutARow)
 
 TEST_F(NameInputs, DoubleClickOpensTheCountryPickerOrTheTextInput)
 {
-    std::vector<CDlgRDN_DATA> rules{Rule("Kraj", "countryName", "PL", true, true),
-                                    Rule("Nazwisko", "commonName", "Jan", true, true)};
+    std::vector<CDlgRDN_DATA> rules{RdnRule("Kraj", "countryName", "PL", true, true),
+                                    RdnRule("Nazwisko", "commonName", "Jan", true, true)};
     gui_test::Script script;
     script.Dialog("CDlgInputRdn", [&](QDialog& d) {
         auto* list = gui::ctrl<CSortedListCtrl>(&d, 22202);
@@ -215,9 +215,9 @@ TEST_F(NameInputs, PlainRdnsAreCheckedOnOk)
 
 TEST_F(NameInputs, Pictures)
 {
-    static std::vector<CDlgRDN_DATA> rules{Rule("Kraj", "countryName", "PL", true, true),
-                                           Rule("Organizacja", "organizationName", "Halvor", false, true),
-                                           Rule("Nazwisko", "commonName", "", true, true)};
+    static std::vector<CDlgRDN_DATA> rules{RdnRule("Kraj", "countryName", "PL", true, true),
+                                           RdnRule("Organizacja", "organizationName", "Halvor", false, true),
+                                           RdnRule("Nazwisko", "commonName", "", true, true)};
     editors_test::ShootBoth("rdn_rules_input", [] { return std::make_unique<CDlgInputRdn>(&rules, nullptr); });
     editors_test::ShootBoth("text_input", [] { return std::make_unique<CDlgInputString>("Jan", 12, nullptr); });
 }

@@ -55,7 +55,7 @@ protected:
     void FillDialog() override {}
 };
 
-CDlgRDN_DATA Rule(const QString& label, const QString& name, const QString& value)
+CDlgRDN_DATA SheetRule(const QString& label, const QString& name, const QString& value)
 {
     CDlgRDN_DATA r;
     r.label = label;
@@ -110,8 +110,8 @@ TEST_F(ProfileSheet, CertificateProfileReadsBackAsEntered)
     ASSERT_TRUE(sheet.IsAttached(sheet.CertExtPage()));
 
     CPageX509Subject* subject = sheet.SubjectPage();
-    const CDlgRDN_DATA cn = Rule(u"Imię i nazwisko"_s, u"commonName"_s, u"$(Imie) $(Nazwisko)"_s);
-    const CDlgRDN_DATA country = Rule(u"Kraj"_s, u"countryName"_s, u"PL"_s);
+    const CDlgRDN_DATA cn = SheetRule(u"Imię i nazwisko"_s, u"commonName"_s, u"$(Imie) $(Nazwisko)"_s);
+    const CDlgRDN_DATA country = SheetRule(u"Kraj"_s, u"countryName"_s, u"PL"_s);
     subject->AddSubjectRule(cn);
     subject->AddSubjectRule(country);
     subject->AddNameRule(MailRule());
@@ -457,7 +457,7 @@ TEST_F(ProfileSheet, SwitchingKindsEmptiesTheCertificatePages)
     CSheetNewX509 sheet(-1, true, doc.get(), u"Nowy profil"_s);
     sheet.show();
     FillCertificateBasics(sheet, u"Profil"_s);
-    sheet.SubjectPage()->AddSubjectRule(Rule(u"CN"_s, u"commonName"_s, u"x"_s));
+    sheet.SubjectPage()->AddSubjectRule(SheetRule(u"CN"_s, u"commonName"_s, u"x"_s));
     CPageX509New* basic = sheet.BasicPage();
     Choose(gui::ctrl<QComboBox>(basic, 18401), u"X.509/Lista CRL"_s);
     basic->OnTypeChanged();
@@ -481,7 +481,7 @@ TEST_F(ProfileSheet, SubCaProfileNeedsBasicConstraints)
     Choose(gui::ctrl<QComboBox>(sheet.BasicPage(), 18408), u"ECDSA"_s);
     sheet.BasicPage()->OnAlgorithmChanged();
     Choose(gui::ctrl<QComboBox>(sheet.BasicPage(), 18414), u"secp384r1"_s);
-    sheet.SubjectPage()->AddSubjectRule(Rule(u"CN"_s, u"commonName"_s, u"x"_s));
+    sheet.SubjectPage()->AddSubjectRule(SheetRule(u"CN"_s, u"commonName"_s, u"x"_s));
     script.MessageBox(IDOK, u"basicConstraints"_s);
     EXPECT_FALSE(sheet.CheckAndCommit());
     script.CheckDone();

@@ -27,7 +27,7 @@ QLineEdit* Edit(QDialog& d, int id)
     return gui::ctrl<QLineEdit>(&d, id);
 }
 
-void Click(QDialog& d, int id)
+void ClickId(QDialog& d, int id)
 {
     gui::ctrl<QPushButton>(&d, id)->click();
 }
@@ -88,11 +88,11 @@ TEST_F(Prompts, Pkcs12PasswordDialogKeepsTheFocusOnTheFieldToCorrect)
         Edit(d, 5301)->setText("Secret-123");
         Edit(d, 5302)->setText("Secret-12");
         script.MessageBox(IDOK, "Nieprawidłowe powtórzenie", MB_OK | MB_ICONERROR);
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(d.focusWidget(), Edit(d, 5302));
         Edit(d, 5302)->setText("Secret-123");
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         // The typed secret does not stay in the window.
         EXPECT_TRUE(Edit(d, 5301)->text().isEmpty());
         EXPECT_TRUE(Edit(d, 5302)->text().isEmpty());
@@ -112,10 +112,10 @@ TEST_F(Prompts, TokenPinDialogTakesTheCallersTexts)
         EXPECT_EQ(d.windowTitle(), "Wprowadź PIN dla tokenu");
         EXPECT_EQ(gui::ctrl<QGroupBox>(&d, 23249)->title(), "Slot %d");
         script.MessageBox(IDOK, "Brak wartości PINu");
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         EXPECT_TRUE(d.isVisible());
         QTest::keyClicks(Edit(d, 23248), "1234");
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         return d.result();
     });
     CDlgInputTokenPin pin(-1, nullptr);
@@ -141,10 +141,10 @@ TEST_F(Prompts, CspTokenDialogAsksForEachField)
         Edit(d, 23305)->setText("Halvor");
         Edit(d, 22201)->setText("Karta");
         script.MessageBox(IDOK, "Brak numeru seryjnego karty");
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         EXPECT_EQ(d.focusWidget(), Edit(d, 22202));
         Edit(d, 22202)->setText("7");
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         return d.result();
     });
     CDlgInputCspToken dlg(nullptr);
@@ -167,7 +167,7 @@ TEST_F(Prompts, PrinterPromptsAnswerWithTheirButtons)
     for (const auto& a : answers) {
         script.Dialog("CDlgEvolisError", [&](QDialog& d) {
             EXPECT_EQ(gui::ctrl<QLabel>(&d, 29051)->text(), "Wysunięcie karty do pojemnika z uszkodzonymi kartami");
-            Click(d, a.button);
+            ClickId(d, a.button);
             return d.result();
         });
         CDlgEvolisError dlg(CDlgEvolisError::kEjectRejected, nullptr);

@@ -20,7 +20,7 @@ const QString kHead = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x509Profile
                       "\t<signatureAlgorithm>sha256</signatureAlgorithm>\n\t<algorithm>RSA</algorithm>\n"
                       "\t<keyLength>2048</keyLength>\n"_s;
 
-QString Section(const char* name, const QString& body)
+QString StoredSection(const char* name, const QString& body)
 {
     return u"\t<%1>\n"_s.arg(QLatin1String(name)) + body + u"\t</%1>\n"_s.arg(QLatin1String(name));
 }
@@ -42,10 +42,10 @@ QString Rewritten(const X509Elem& e)
         }
         return out;
     };
-    return Section("certificateExtensions",
+    return StoredSection("certificateExtensions",
                    group(e.m_certExtensions, e.m_certExtensionNames, e.m_certExtensionCritical))
-           + Section("cRLExtensions", group(e.m_crlExtensions, e.m_crlExtensionNames, e.m_crlExtensionCritical))
-           + Section("cRLEntryExtensions",
+           + StoredSection("cRLExtensions", group(e.m_crlExtensions, e.m_crlExtensionNames, e.m_crlExtensionCritical))
+           + StoredSection("cRLEntryExtensions",
                      group(e.m_crlEntryExtensions, e.m_crlEntryExtensionNames, e.m_crlEntryExtensionCritical));
 }
 
@@ -101,9 +101,9 @@ TEST(StoredProfile, EveryKindShownAgainReadsBackTheSame)
                          + SubjectDirectoryAttributesXml({email});
     const QString crl = DistributionPointsXml("freshestCRL", {dp}) + IdpXml(idp) + AkiXml(aki, valid);
     const QString entry = HicXml(hic);
-    const QString sections = Section("certificateExtensions", ApplyCritical(cert, true))
-                             + Section("cRLExtensions", ApplyCritical(crl, false))
-                             + Section("cRLEntryExtensions", ApplyCritical(entry, true));
+    const QString sections = StoredSection("certificateExtensions", ApplyCritical(cert, true))
+                             + StoredSection("cRLExtensions", ApplyCritical(crl, false))
+                             + StoredSection("cRLEntryExtensions", ApplyCritical(entry, true));
     CRovX509Prof reader;
     X509Elem first;
     ASSERT_TRUE(reader.ParseText(first, kHead + sections + u"</x509Profile>\n"_s))

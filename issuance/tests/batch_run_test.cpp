@@ -41,7 +41,7 @@ using namespace batch_kit;
 namespace {
 
 // What the window would show, kept for the test; a hook sees every report line.
-struct View : issuance::IBatchRunView {
+struct RecordedView : issuance::IBatchRunView {
     void AddReportLine(int state, const QString& text, bool, bool) override
     {
         lines << text;
@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(QDir().mkpath(s.baseFolder));
         return s;
     }
-    View view;
+    RecordedView view;
 };
 
 TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
@@ -255,7 +255,7 @@ TEST_F(BatchRun, ASubfolderThatCannotBeMadeIsReportedAndTheDefaultFolderTakesIts
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        View seen;
+        RecordedView seen;
         issuance::BatchP12Settings s = SettingsIn(std::string("podkatalog-") + row.name);
         QFile file(s.baseFolder + u"/plik"_s);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -311,7 +311,7 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
     ASSERT_TRUE(LoadInput({kRecords[0]}));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        View seen;
+        RecordedView seen;
         issuance::BatchP12Settings s = SettingsIn(std::string("pliki-") + row.name);
         s.printProgram = row.program;
         s.printArguments = row.args;

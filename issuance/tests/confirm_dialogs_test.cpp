@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kDemoToken = 1; // CHIP-0001
 
-void Click(QDialog& d, int id)
+void ClickId(QDialog& d, int id)
 {
     QTest::mouseClick(gui::ctrl<QPushButton>(&d, id), Qt::LeftButton);
 }
@@ -51,7 +51,7 @@ TEST_F(OpenSessionTest, TheRepairOfATokenNeedsAPrefixAndTheExactCode)
                 gui::ctrl<QLineEdit>(&d, 29010)->setText(QString::fromUtf8(c.prefix));
                 const QString code = dlg.GetCode();
                 gui::ctrl<QLineEdit>(&d, 29428)->setText(c.code == 0 ? QString() : c.code == 1 ? code : " " + code);
-                Click(d, IDOK);
+                ClickId(d, IDOK);
                 EXPECT_TRUE(d.isVisible());
                 return QDialog::Rejected;
             })
@@ -71,7 +71,7 @@ TEST_F(OpenSessionTest, TheRepairOfATokenNeedsAPrefixAndTheExactCode)
         EXPECT_EQ(gui::ctrl<QLabel>(&d, 29429)->text(), QStringLiteral("CHIP-0001"));
         EXPECT_EQ(dlg.GetCode().size(), 8);
         gui::ctrl<QLineEdit>(&d, 29428)->setText(dlg.GetCode());
-        Click(d, IDOK);
+        ClickId(d, IDOK);
         return QDialog::Rejected;
     });
     EXPECT_EQ(dlg.DoModal(), QDialog::Accepted);
@@ -126,10 +126,10 @@ TEST_F(PinTemplates, TheFilesOfTheFolderAreOfferedAndOneMustBeChosen)
             names.sort();
             EXPECT_EQ(names, (QStringList{QStringLiteral("a.rtf"), QStringLiteral("b.rtf")}));
             EXPECT_EQ(combo->currentIndex(), -1);
-            Click(d, IDOK);
+            ClickId(d, IDOK);
             EXPECT_TRUE(d.isVisible());
             combo->setCurrentIndex(combo->findText(QStringLiteral("b.rtf")));
-            Click(d, IDOK);
+            ClickId(d, IDOK);
             return QDialog::Rejected;
         })
         .MessageBox(IDOK, GetResString(IDS_PIN_TEMPLATE_NOT_CHOSEN));
@@ -145,7 +145,7 @@ TEST_F(PinTemplates, WithoutAFolderTheListIsEmptyAndCancelLeavesNoAnswer)
         CDlgPinTemplate dlg(nullptr);
         script.Dialog(QStringLiteral("CDlgPinTemplate"), [&](QDialog& d) {
             EXPECT_EQ(gui::ctrl<QComboBox>(&d, 22964)->count(), 0);
-            Click(d, IDCANCEL);
+            ClickId(d, IDCANCEL);
             return QDialog::Rejected;
         });
         EXPECT_EQ(dlg.DoModal(), QDialog::Rejected);

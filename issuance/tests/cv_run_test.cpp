@@ -39,7 +39,7 @@ using issuance_test::WaitFor;
 
 namespace {
 
-constexpr int kSaveAndPrint = 22627;
+constexpr int kCvSaveAndPrint = 22627;
 
 using issuance_test::Out;
 
@@ -120,7 +120,7 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
         const QString folder = base + QStringLiteral("/%1").arg(c.runKind * 10 + c.sourceKind);
         ASSERT_TRUE(QDir().mkpath(folder));
         gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
-        auto* save = gui::ctrl<QPushButton>(&dlg, kSaveAndPrint);
+        auto* save = gui::ctrl<QPushButton>(&dlg, kCvSaveAndPrint);
         ASSERT_TRUE(save->isEnabled());
         QTest::mouseClick(save, Qt::LeftButton);
         ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
@@ -186,10 +186,10 @@ TEST_F(CvRun, TheLabelAndDocumentationArePrintedAndReprintedAfterASave)
     ASSERT_GT(dlg.Block().certId, 0) << Report(dlg).toStdString();
     auto* reprintLabel = gui::ctrl<QPushButton>(&dlg, 22620);
     auto* reprintDoc = gui::ctrl<QPushButton>(&dlg, 22621);
-    EXPECT_NE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->text(), GetResString(IDS_RUN_SAVE_DATA));
+    EXPECT_NE(gui::ctrl<QPushButton>(&dlg, kCvSaveAndPrint)->text(), GetResString(IDS_RUN_SAVE_DATA));
     EXPECT_FALSE(reprintLabel->isEnabled());
     gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
-    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kCvSaveAndPrint), Qt::LeftButton);
     ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
     EXPECT_TRUE(QFileInfo(base + QStringLiteral("/karta-1")).isDir());
     EXPECT_TRUE(reprintLabel->isEnabled());
@@ -245,7 +245,7 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
             EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CASE_REJECTED, dlg.Block().caseId)));
         }
         script.CheckDone();
-        EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+        EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kCvSaveAndPrint)->isEnabled());
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }

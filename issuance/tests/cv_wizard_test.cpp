@@ -35,7 +35,7 @@ using namespace issuance_test;
 
 namespace {
 
-void ClearSettings()
+void ClearCvSettings()
 {
     issuance_test::ClearWizardSettings();
 }
@@ -51,7 +51,7 @@ protected:
                                                           policy_data::SubjectProfileData(scratch("data"), kCvProfile)));
         WriteProfile("cvwizard", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         ASSERT_NO_THROW(doc = Open("cvwizard"));
-        ClearSettings();
+        ClearCvSettings();
         lists::ClearListCommandHandlers();
         issuance::RegisterCommands();
         const std::string key = scratch("holder.key");
@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         lists::ClearListCommandHandlers();
-        ClearSettings();
+        ClearCvSettings();
         doc.reset();
         vocabulary::ClearProfileStores();
     }

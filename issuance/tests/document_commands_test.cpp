@@ -27,7 +27,7 @@ constexpr int kDocumentList = 0x2006;
 constexpr int kCrlList = 0x2002;
 constexpr int kSensitiveDoc = 1, kRtfDoc = 2, kListedCrl = 1;
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadDocument(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -52,7 +52,7 @@ protected:
         const BrixHandles h = doc->GetHandles();
         EXPECT_EQ(brix_CrlExport(h.connection, h.userContext, h.sessionContext, id, QFile::encodeName(path).constData()),
                   0);
-        return ReadAll(path);
+        return ReadDocument(path);
     }
 };
 
@@ -86,8 +86,8 @@ TEST_F(DocumentCommands, TheDocumentIsShownInItsWindowAndExportedAsStored)
     EXPECT_TRUE(list.Run(1281));
     script.CheckDone();
     const QString stored = QFileInfo(QString::fromUtf8(TARNEL_DEMO_DATA_FILE)).absolutePath() + u"/documents/doc-2.rtf"_s;
-    EXPECT_EQ(ReadAll(path), ReadAll(stored));
-    EXPECT_FALSE(ReadAll(path).isEmpty());
+    EXPECT_EQ(ReadDocument(path), ReadDocument(stored));
+    EXPECT_FALSE(ReadDocument(path).isEmpty());
 
     // Cancelled: nothing is written, nothing said.
     script.SaveFile(std::nullopt);
@@ -110,7 +110,7 @@ TEST_F(DocumentCommands, TheCrlIsShownAndExportedAsTheServerHasItOrAsPem)
     const auto seen = script.Seen();
     ASSERT_FALSE(seen.empty());
     ASSERT_EQ(seen.back().args.size(), 1);
-    EXPECT_EQ(ReadAll(seen.back().args[0]), der);
+    EXPECT_EQ(ReadDocument(seen.back().args[0]), der);
 
     // The binary entry keeps the server's bytes.
     const QString binary = File("crl_1.der");
@@ -118,7 +118,7 @@ TEST_F(DocumentCommands, TheCrlIsShownAndExportedAsTheServerHasItOrAsPem)
     script.MessageBox(IDOK, FormatRes(IDS_CRL_SAVED, kListedCrl, binary), MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(list.Run(1312));
     script.CheckDone();
-    EXPECT_EQ(ReadAll(binary), der);
+    EXPECT_EQ(ReadDocument(binary), der);
 
     // The PEM entry holds the same CRL in PEM.
     const QString pem = File("crl_1.pem");
@@ -126,12 +126,12 @@ TEST_F(DocumentCommands, TheCrlIsShownAndExportedAsTheServerHasItOrAsPem)
     script.MessageBox(IDOK, FormatRes(IDS_CRL_SAVED, kListedCrl, pem), MB_OK | MB_ICONINFORMATION);
     EXPECT_TRUE(list.Run(1312));
     script.CheckDone();
-    EXPECT_TRUE(ReadAll(pem).startsWith("-----BEGIN X509 CRL-----"));
+    EXPECT_TRUE(ReadDocument(pem).startsWith("-----BEGIN X509 CRL-----"));
     std::string out;
     ASSERT_EQ(testpki::Openssl({"crl", "-in", pem.toStdString(), "-outform", "DER", "-out", scratch("back.der")}, &out),
               0)
         << out;
-    EXPECT_EQ(ReadAll(File("back.der")), der);
+    EXPECT_EQ(ReadDocument(File("back.der")), der);
 }
 
 TEST_F(DocumentCommands, ACrlIsPublishedSilentlyAndASupersededOneIsRefused)

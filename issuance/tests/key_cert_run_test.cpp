@@ -38,11 +38,11 @@ using issuance_test::WaitFor;
 
 namespace {
 
-constexpr int kSaveAndPrint = 22788, kFolderEdit = 22787, kClose = 22792;
+constexpr int kKeyCertSaveAndPrint = 22788, kKeyCertFolderEdit = 22787, kClose = 22792;
 
 using issuance_test::Out;
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadRunFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -111,8 +111,8 @@ protected:
 
     void Save(CDlgPersInfoKeyCert& dlg)
     {
-        gui::ctrl<QLineEdit>(&dlg, kFolderEdit)->setText(base);
-        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+        gui::ctrl<QLineEdit>(&dlg, kKeyCertFolderEdit)->setText(base);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kKeyCertSaveAndPrint), Qt::LeftButton);
     }
 
     vocabulary::IdReqInterface builder;
@@ -150,7 +150,7 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22790)->isEnabled());
 
     // The envelope: the generated password, eight capital letters.
-    const QString printed = QString::fromUtf8(ReadAll(file("printed.txt")));
+    const QString printed = QString::fromUtf8(ReadRunFile(file("printed.txt")));
     const QRegularExpressionMatch m =
         QRegularExpression(u"PIN=([A-Z]{8});CERT=%1\n"_s.arg(certId)).match(printed);
     ASSERT_TRUE(m.hasMatch()) << printed.toStdString();
@@ -158,13 +158,13 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     for (const QString& line : dlg.ReportTexts())
         EXPECT_FALSE(line.contains(m.captured(1))) << line.toStdString();
     // Printed: the envelope, then the label twice, without the password.
-    const QStringList args = QString::fromUtf8(ReadAll(file("args.txt"))).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList args = QString::fromUtf8(ReadRunFile(file("args.txt"))).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(args.size(), 3) << printed.toStdString();
     EXPECT_TRUE(args[0].endsWith(u" drukarka"_s));
     EXPECT_FALSE(QFile::exists(args[0].section(u' ', 0, 0))) << args[0].toStdString();
     EXPECT_EQ(printed.count(u"LABEL %1 []"_s.arg(certId)), 2) << printed.toStdString();
     // The manual report's line, without the password.
-    EXPECT_EQ(QString::fromUtf8(ReadAll(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
+    EXPECT_EQ(QString::fromUtf8(ReadRunFile(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
 
     const QString p12 = base + u"/Jan Kowalski/%1.p12"_s.arg(certId);
     ASSERT_TRUE(QFile::exists(p12)) << dlg.ReportTexts().join(u'\n').toStdString();
@@ -200,7 +200,7 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
     Save(dlg);
     EXPECT_FALSE(dlg.ResultsSaved());
-    EXPECT_EQ(ReadAll(other.fileName()), "other");
+    EXPECT_EQ(ReadRunFile(other.fileName()), "other");
     EXPECT_FALSE(QFile::exists(file("printed.txt")));
     script.MessageBox(IDNO, GetResString(IDS_RUN_KEYS_NOT_SAVED));
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kClose), Qt::LeftButton);
@@ -293,7 +293,7 @@ TEST_F(KeyCertRun, AKeyThatCannotBeArchivedIsNotCertified)
     EXPECT_TRUE(report.contains(GetResString(IDS_KA_CERT_NOT_FETCHED))) << report.toStdString();
     EXPECT_FALSE(report.contains(GetResString(IDS_RUN_SENDING))) << report.toStdString();
     EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS))) << report.toStdString();
-    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kKeyCertSaveAndPrint)->isEnabled());
     script.CheckDone();
 }
 
@@ -312,7 +312,7 @@ TEST_F(KeyCertRun, TheArchivedKeyIsTheSavedKeyForTheArchivesKeyOnly)
     Save(dlg);
     ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
     const QRegularExpressionMatch m =
-        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadAll(file("printed.txt"))));
+        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadRunFile(file("printed.txt"))));
     ASSERT_TRUE(m.hasMatch());
     const std::string keyPem = scratch("saved-key.pem");
     ASSERT_EQ(testpki::Openssl({"pkcs12", "-in", (base + u"/Jan/%1.p12"_s.arg(certId)).toStdString(), "-passin",
@@ -352,7 +352,7 @@ TEST_F(KeyCertRun, TheCasKeyPairIsSavedWithItsCertificate)
     Save(dlg);
     ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
     const QRegularExpressionMatch m =
-        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadAll(file("printed.txt"))));
+        QRegularExpression(u"PIN=([A-Z]{8});"_s).match(QString::fromUtf8(ReadRunFile(file("printed.txt"))));
     ASSERT_TRUE(m.hasMatch());
     const std::string password = "pass:" + m.captured(1).toStdString();
     const QString p12 = base + u"/Jan/%1.p12"_s.arg(certId);
@@ -378,7 +378,7 @@ TEST_F(KeyCertRun, AWrappedKeyIsTakenOnlyWhenTheOperatorCanOpenIt)
     ASSERT_EQ(testpki::Openssl({"cms", "-encrypt", "-binary", "-aes256", "-in", plain, "-outform", "DER", "-out", env,
                                 server->demo->CaCertFile()}),
               0);
-    const QByteArray foreign = ReadAll(QString::fromStdString(env));
+    const QByteArray foreign = ReadRunFile(QString::fromStdString(env));
     ASSERT_FALSE(foreign.isEmpty());
     struct Case {
         const char* name;
@@ -460,8 +460,8 @@ TEST_F(KeyCertDevice, TheKeyPairIsMadeOnTheSessionsTokenAndSavedWithItsCertifica
         QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
         return d.result();
     });
-    gui::ctrl<QLineEdit>(&dlg, kFolderEdit)->setText(base);
-    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    gui::ctrl<QLineEdit>(&dlg, kKeyCertFolderEdit)->setText(base);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kKeyCertSaveAndPrint), Qt::LeftButton);
     script.CheckDone();
     ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
     const std::string p12 = (base + u"/%1.p12"_s.arg(certId)).toStdString();
@@ -476,7 +476,7 @@ TEST_F(KeyCertDevice, TheKeyPairIsMadeOnTheSessionsTokenAndSavedWithItsCertifica
     EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), certPem}), 0);
     // The success line names the id the token gave the pair: its key identifier.
     ASSERT_EQ(testpki::Openssl({"pkey", "-in", keyPem, "-pubout", "-outform", "DER", "-out", pubDer}), 0);
-    const QByteArray spki = ReadAll(QString::fromStdString(pubDer));
+    const QByteArray spki = ReadRunFile(QString::fromStdString(pubDer));
     const std::string keyId =
         testpki::KeyIdentifierHex(reinterpret_cast<const unsigned char*>(spki.constData()), size_t(spki.size()));
     ASSERT_FALSE(keyId.empty());

@@ -37,7 +37,7 @@ using issuance_test::WaitFor;
 
 namespace {
 
-constexpr int kSaveAndPrint = 22627;
+constexpr int kP10SaveAndPrint = 22627;
 constexpr int kUnknownPolicy = 987654;
 
 class P10Run : public OpenSessionTest {
@@ -83,7 +83,7 @@ TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVe
     const int certId = dlg.Block().certId;
     ASSERT_GT(certId, 0);
     EXPECT_TRUE(dlg.ReportTexts().join(QLatin1Char('\n')).contains(GetResString(IDS_RUN_SUCCEEDED)));
-    auto* save = gui::ctrl<QPushButton>(&dlg, kSaveAndPrint);
+    auto* save = gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint);
     ASSERT_TRUE(save->isEnabled());
     gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
     QTest::mouseClick(save, Qt::LeftButton);
@@ -115,7 +115,7 @@ TEST_F(P10Run, ARefusedRequestIsReportedAndNothingCanBeSaved)
     EXPECT_TRUE(report.contains(QStringLiteral("Wniosek został odrzucony"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("brix_CreateCert")));
     EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS)));
-    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint)->isEnabled());
     // Close does not ask: there is nothing to lose.
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, IDOK), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
@@ -164,7 +164,7 @@ TEST_F(P10Run, TheConsentGoesAsGivenAndACertificateForAnotherKeyIsRefused)
         EXPECT_EQ(consent, row.publish ? 1 : 0);
         if (row.foreignCert) {
             EXPECT_NE(dlg.Params().result, 0) << report;
-            EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+            EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint)->isEnabled());
         } else {
             EXPECT_EQ(dlg.Params().result, 0) << report;
         }
@@ -217,7 +217,7 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
     ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
     gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
-    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint), Qt::LeftButton);
     EXPECT_TRUE(dlg.ResultsSaved());
     const QStringList report = dlg.ReportTexts();
     const QString missing = QDir::toNativeSeparators(base + QStringLiteral("/brak/cert_%1.pem").arg(dlg.Block().certId));
@@ -253,7 +253,7 @@ TEST_F(P10Run, ARefusalOfTheCaIsShownAndReportedWithItsCodeAndReason)
     const QString report = dlg.ReportTexts().join(QLatin1Char('\n'));
     EXPECT_TRUE(report.contains(text)) << report.toStdString();
     EXPECT_TRUE(report.contains(GetResString(IDS_RUN_ERRORS)));
-    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint)->isEnabled());
+    EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint)->isEnabled());
     script.CheckDone();
 }
 
@@ -306,7 +306,7 @@ TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
         const QString folder = base + QStringLiteral("/k%1").arg(c.source);
         ASSERT_TRUE(QDir().mkpath(folder));
         gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
-        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint), Qt::LeftButton);
         ASSERT_TRUE(dlg.ResultsSaved());
         QDir out(folder + QLatin1Char('/') + QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0));
         const std::string pem = out.filePath(QStringLiteral("cert_%1.pem").arg(dlg.Block().certId)).toStdString();

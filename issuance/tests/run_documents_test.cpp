@@ -31,7 +31,7 @@ using issuance_test::WaitFor;
 
 namespace {
 
-constexpr int kSaveAndPrint = 22788, kFolderEdit = 22787, kReprintLabel = 22789;
+constexpr int kDocSaveAndPrint = 22788, kDocFolderEdit = 22787, kReprintLabel = 22789;
 using issuance_test::Printouts;
 using issuance_test::PrintStub;
 using issuance_test::Write;
@@ -191,8 +191,8 @@ protected:
         dlg.show();
         if (!WaitFor([&] { return dlg.IsFinished(); }) || dlg.Block().certId <= 0)
             return {};
-        gui::ctrl<QLineEdit>(&dlg, kFolderEdit)->setText(base);
-        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kSaveAndPrint), Qt::LeftButton);
+        gui::ctrl<QLineEdit>(&dlg, kDocFolderEdit)->setText(base);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kDocSaveAndPrint), Qt::LeftButton);
         const QStringList printed = Printouts(log);
         if (!dlg.ResultsSaved() || printed.isEmpty())
             return {};

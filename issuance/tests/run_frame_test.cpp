@@ -23,7 +23,7 @@ using issuance_test::WaitFor;
 
 namespace {
 
-QPushButton* Button(QWidget& w, int id)
+QPushButton* FrameButton(QWidget& w, int id)
 {
     return gui::ctrl<QPushButton>(&w, id);
 }
@@ -47,12 +47,12 @@ TEST(RunFrame, WorkerLinesReachTheWindowInOrderWithStatesAndTheRunEnds)
         ASSERT_EQ(texts[i], QStringLiteral("linia %1").arg(i));
     EXPECT_EQ(texts[200], QStringLiteral("a") + QString(16, QLatin1Char(' ')) + QStringLiteral("b"));
     EXPECT_EQ(dlg.ReportStates()[3], 3);
-    EXPECT_TRUE(Button(dlg, IDOK)->isEnabled());
-    EXPECT_FALSE(Button(dlg, IDCANCEL)->isEnabled());
+    EXPECT_TRUE(FrameButton(dlg, IDOK)->isEnabled());
+    EXPECT_FALSE(FrameButton(dlg, IDCANCEL)->isEnabled());
     // No certificate: nothing to save, and Close does not ask.
-    EXPECT_FALSE(Button(dlg, 22627)->isEnabled());
+    EXPECT_FALSE(FrameButton(dlg, 22627)->isEnabled());
     gui_test::Script script;
-    QTest::mouseClick(Button(dlg, IDOK), Qt::LeftButton);
+    QTest::mouseClick(FrameButton(dlg, IDOK), Qt::LeftButton);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     script.CheckDone();
 }
@@ -102,17 +102,17 @@ TEST(RunFrame, PauseHoldsTheWorkerResumeFreesItAndAbortEndsTheRun)
     const int before = steps;
     ASSERT_TRUE(WaitFor([&] { return steps > before + 10; }));
     dlg.OnPause();
-    QTest::mouseClick(Button(dlg, IDCANCEL), Qt::LeftButton);
+    QTest::mouseClick(FrameButton(dlg, IDCANCEL), Qt::LeftButton);
     // The first line is written at once, while the worker is paused.
     EXPECT_TRUE(dlg.ReportTexts().last().endsWith(GetResString(IDS_RUN_ABORTING)));
-    EXPECT_FALSE(Button(dlg, IDCANCEL)->isEnabled());
+    EXPECT_FALSE(FrameButton(dlg, IDCANCEL)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
     const QStringList texts = dlg.ReportTexts();
     ASSERT_GE(texts.size(), 3);
     EXPECT_TRUE(texts[texts.size() - 2].endsWith(GetResString(IDS_RUN_ABORTED_BY_OPERATOR)));
     EXPECT_TRUE(texts.last().endsWith(GetResString(IDS_RUN_ABORTED)));
     EXPECT_EQ(dlg.Params().result, kRunAborted);
-    EXPECT_TRUE(Button(dlg, IDOK)->isEnabled());
+    EXPECT_TRUE(FrameButton(dlg, IDOK)->isEnabled());
 }
 
 TEST(RunFrame, ClosingOrDestroyingTheWindowNeverLeavesTheWorkerOrHangs)

@@ -16,6 +16,9 @@
 
 namespace listtest {
 
+// The CA certificates list.
+constexpr lists::ListKind kCaCerts = 0x2001;
+
 struct Recorder : lists::IListSource {
     Recorder(std::unique_ptr<lists::IListSource> inner, std::vector<lists::ListQuery>& queries)
         : inner(std::move(inner)), queries(queries)

@@ -25,7 +25,7 @@ QString Client(int vspace, const QString& attributes, int id = 0)
         .arg(attributes);
 }
 
-QString Text(const QString& label, const QString& value)
+QString LabelledText(const QString& label, const QString& value)
 {
     return "<attribute><label>" + label + "</label><value>" + value + "</value></attribute>";
 }
@@ -49,7 +49,7 @@ TEST(ExternalClients, ReplyResults)
         size_t clients;
         QString message;
     };
-    const QString jan = Text("nazwisko", "Żółć ✓ 𝄞");
+    const QString jan = LabelledText("nazwisko", "Żółć ✓ 𝄞");
     const Case cases[] = {
         {"no clients", Reply(kOk, ""), 0, 0, ""},
         {"two clients, text outside the 8-bit code page kept", Reply(kOk, Client(3, jan) + Client(3, jan, 8)), 0, 2, ""},
@@ -64,7 +64,7 @@ TEST(ExternalClients, ReplyResults)
         {"no code", Reply("<result/>", ""), -3, 0, "Odpowiedź systemu zewnętrznego nie zawiera kodu wyniku."},
         {"another space keeps earlier rows", Reply(kOk, Client(3, jan) + Client(4, jan) + Client(3, jan)), -8, 1,
          "Odpowiedź systemu zewnętrznego dotyczy innej przestrzeni wirtualnej."},
-        {"unknown label", Reply(kOk, Client(3, Text("NIP", "1"))), -7, 0, "NIP"},
+        {"unknown label", Reply(kOk, Client(3, LabelledText("NIP", "1"))), -7, 0, "NIP"},
         {"client without attributes ends the list", Reply(kOk, Client(3, jan) + Client(3, "") + Client(3, jan)), 0, 1,
          ""},
     };
@@ -84,7 +84,7 @@ TEST(ExternalClients, RowTexts)
     const QString empty = "<attribute><label>Zdjęcie</label><data></data></attribute>";
     std::vector<ExtClient> clients;
     QString message;
-    ASSERT_EQ(ParseClientData(Reply(kOk, Client(3, Text("Nazwisko", "Żółć ✓") + photo, 17) + Client(3, empty)),
+    ASSERT_EQ(ParseClientData(Reply(kOk, Client(3, LabelledText("Nazwisko", "Żółć ✓") + photo, 17) + Client(3, empty)),
                               kAttributes, 3, clients, message),
               0);
     ASSERT_EQ(clients.size(), 2u);

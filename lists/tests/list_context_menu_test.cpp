@@ -30,7 +30,7 @@ using listtest::Items;
 
 namespace {
 
-constexpr ListKind kCaCerts = 0x2001;
+using listtest::kCaCerts;
 
 class ListContextMenu : public ServerTest {
 protected:

@@ -34,7 +34,7 @@ QString Records(int first, int count, int cells)
 
 // A server of `total` objects in pages; past the last page it keeps
 // answering success with no rows, as the demo gateway does.
-struct Server {
+struct PagedServer {
     int total = 45;
     int pageSize = 20;
     int cells = 3;
@@ -107,7 +107,7 @@ TEST(ListExport, AllPagesWritesEveryRowOnceAndStops)
         int pages;
     };
     for (const Case& c : {Case{45, false, 3}, Case{45, true, 3}, Case{40, false, 2}, Case{0, false, 1}}) {
-        Server server;
+        PagedServer server;
         server.total = c.total;
         server.fullPagesForever = c.fullPagesForever;
         QBuffer buffer;
@@ -129,7 +129,7 @@ TEST(ListExport, AllPagesWritesEveryRowOnceAndStops)
             EXPECT_EQ(count, 1) << cell.toStdString();
         EXPECT_EQ(out.count(QStringLiteral("View\n")), 1);
     }
-    Server server;
+    PagedServer server;
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     std::vector<std::pair<int, int>> progress;

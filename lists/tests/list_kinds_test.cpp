@@ -94,7 +94,7 @@ const Expected kExpected[] = {
     {0x4011, "PubError\\Secoff", -1, "PubJob", "", "91 92 93 94", false},
 };
 
-std::string Text(const char* name)
+std::string KindText(const char* name)
 {
     return name ? name : "";
 }
@@ -122,10 +122,10 @@ TEST(ListKinds, EveryKindAsTheOperatorMeetsIt)
         EXPECT_EQ(ProfilesRegistryKey(kind, 7), key + QStringLiteral("\\ProfilesElems"));
         EXPECT_EQ(kind.object->statusColumn.value_or(-99), e.statusColumn);
         const std::string prefix = e.object;
-        EXPECT_EQ(Text(kind.object->header), prefix.empty() ? "" : prefix + "ListHeader");
-        EXPECT_EQ(Text(kind.object->page), prefix.empty() ? "" : prefix + "List");
-        EXPECT_EQ(Text(kind.object->info), prefix.empty() ? "" : prefix + "Info");
-        EXPECT_EQ(Text(kind.object->pageCriteria), e.criteria);
+        EXPECT_EQ(KindText(kind.object->header), prefix.empty() ? "" : prefix + "ListHeader");
+        EXPECT_EQ(KindText(kind.object->page), prefix.empty() ? "" : prefix + "List");
+        EXPECT_EQ(KindText(kind.object->info), prefix.empty() ? "" : prefix + "Info");
+        EXPECT_EQ(KindText(kind.object->pageCriteria), e.criteria);
         EXPECT_EQ(Styles(*kind.object), e.styles);
         EXPECT_EQ(kind.Has(kExtendedSearch), e.extended);
         EXPECT_EQ(static_cast<int>(kind.Role()), e.kind >> 12);

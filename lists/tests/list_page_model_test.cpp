@@ -14,7 +14,7 @@ namespace {
 const QString F(1, kFieldSeparator);
 const QString R(1, kRecordSeparator);
 
-QString Record(std::initializer_list<const char*> fields)
+QString RecordText(std::initializer_list<const char*> fields)
 {
     QStringList parts;
     for (const char* f : fields)
@@ -55,12 +55,12 @@ TEST(ListPageModel, CellsComeFromTheFieldsOfTheirColumns)
     };
     const Case cases[] = {
         {{0, 2, 1},
-         Page({Record({"17", "35", "b17", "a17"}), Record({"18", "36", "b18", "a18"})}),
+         Page({RecordText({"17", "35", "b17", "a17"}), RecordText({"18", "36", "b18", "a18"})}),
          {{"17", "a17", "b17", ""}, {"18", "a18", "b18", ""}}},
         {{3, 1},
-         Page({Record({"17", "35", "d17", "a17"})}),
+         Page({RecordText({"17", "35", "d17", "a17"})}),
          {{"", "a17", "", "d17"}}},
-        {{}, Page({Record({"5", "1"})}), {{"", "", "", ""}}},
+        {{}, Page({RecordText({"5", "1"})}), {{"", "", "", ""}}},
     };
     for (const Case& c : cases) {
         CListPageModel m;
@@ -88,13 +88,13 @@ TEST(ListPageModel, BadRecordsStopThePage)
         int kept;
     };
     const Case cases[] = {
-        {Page({Record({"1", "2", "a"}), Record({"2", "2", "b", "extra"}), Record({"3", "2", "c"})}), 3,
+        {Page({RecordText({"1", "2", "a"}), RecordText({"2", "2", "b", "extra"}), RecordText({"3", "2", "c"})}), 3,
          CListPageModel::FillResult::ParseError, 1},
-        {Page({Record({"1", "2", "a"}), Record({"2", "2"})}), 2, CListPageModel::FillResult::ParseError, 1},
-        {Page({Record({"1", "2", "a"}), Record({"2", "2", "b"})}), 5, CListPageModel::FillResult::ReadError, 2},
-        {Page({Record({"1", "2", "a"}), Record({"2", "2", "b"})}), 1, CListPageModel::FillResult::Filled, 1},
+        {Page({RecordText({"1", "2", "a"}), RecordText({"2", "2"})}), 2, CListPageModel::FillResult::ParseError, 1},
+        {Page({RecordText({"1", "2", "a"}), RecordText({"2", "2", "b"})}), 5, CListPageModel::FillResult::ReadError, 2},
+        {Page({RecordText({"1", "2", "a"}), RecordText({"2", "2", "b"})}), 1, CListPageModel::FillResult::Filled, 1},
         {QString(), 4, CListPageModel::FillResult::Filled, 0},
-        {Page({Record({"1", "2", "a"})}), 0, CListPageModel::FillResult::Filled, 0},
+        {Page({RecordText({"1", "2", "a"})}), 0, CListPageModel::FillResult::Filled, 0},
     };
     for (const Case& c : cases) {
         CListPageModel m;
@@ -142,8 +142,8 @@ TEST(ListPageModel, RowStylesBelongToTheirModel)
     CListPageModel first, second;
     for (CListPageModel* m : {&first, &second})
         m->SetColumns({"ID", "X"});
-    first.FillRows(Page({Record({"1", "35", "a"}), Record({"2", "9", "b"})}), 2, std::vector<int>{0, 1});
-    second.FillRows(Page({Record({"1", "36", "a"})}), 1, std::vector<int>{0, 1});
+    first.FillRows(Page({RecordText({"1", "35", "a"}), RecordText({"2", "9", "b"})}), 2, std::vector<int>{0, 1});
+    second.FillRows(Page({RecordText({"1", "36", "a"})}), 1, std::vector<int>{0, 1});
     first.RebuildRowStyles(lines, styled);
     second.RebuildRowStyles(lines, styled);
     ASSERT_NE(first.RowStyle(0), nullptr);
@@ -172,12 +172,12 @@ TEST(ListPageModel, PassesTheModelTester)
     CListPageModel m;
     QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.SetColumns({"ID", "A", "B"});
-    m.FillRows(Page({Record({"1", "35", "a", "b"}), Record({"2", "35", "c", "d"})}), 2, std::vector<int>{0, 1, 2});
+    m.FillRows(Page({RecordText({"1", "35", "a", "b"}), RecordText({"2", "35", "c", "d"})}), 2, std::vector<int>{0, 1, 2});
     m.SetPaintOptions({.rowColor = true, .enableStatuses = true});
-    m.FillRows(Page({Record({"1", "35", "a", "b"}), Record({"2", "35", "c"})}), 2, std::vector<int>{0, 1, 2});
+    m.FillRows(Page({RecordText({"1", "35", "a", "b"}), RecordText({"2", "35", "c"})}), 2, std::vector<int>{0, 1, 2});
     m.ClearRows();
     m.SetColumns({"ID"});
-    m.FillRows(Page({Record({"4", "1"})}), 1, std::vector<int>{});
+    m.FillRows(Page({RecordText({"4", "1"})}), 1, std::vector<int>{});
     EXPECT_EQ(m.rowCount(), 1);
     EXPECT_EQ(Cell(m, 0, 0), QString());
 }

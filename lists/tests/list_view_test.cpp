@@ -42,7 +42,7 @@ using namespace lists;
 
 namespace {
 
-constexpr ListKind kCaCerts = 0x2001;
+using listtest::kCaCerts;
 
 // The demo data with 44 more CA certificates.
 std::string DataWith45CaCerts(const std::string& dir)

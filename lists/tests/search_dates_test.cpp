@@ -30,7 +30,7 @@ using namespace lists;
 
 namespace {
 
-constexpr ListKind kCaCerts = 0x2001;
+using listtest::kCaCerts;
 
 // Half past midnight on the first of March: yesterday lies in February.
 const QDateTime kNow(QDate(2026, 3, 1), QTime(0, 30, 15, 700));

@@ -30,7 +30,7 @@ using namespace lists;
 namespace {
 
 constexpr ListKind kCerts = 0x2000;
-constexpr ListKind kCaCerts = 0x2001;
+using listtest::kCaCerts;
 
 template <class T>
 T* Ctrl(QWidget* w, int id)

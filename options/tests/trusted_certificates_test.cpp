@@ -96,7 +96,7 @@ TEST_F(TrustedCertificatesTest, FailedWriteLeavesTheOptionsAsTheyWere)
 
 namespace {
 
-CRovOption LoadedOptions()
+CRovOption LoadedCertOptions()
 {
     CRovOption o;
     o.Load(true, {});
@@ -111,7 +111,7 @@ QPushButton* Button(QWidget& page, const char* name)
     return b;
 }
 
-void SelectRow(COptCerts& page, int row)
+void SelectCertRow(COptCerts& page, int row)
 {
     auto* list = page.findChild<CSortedListCtrl*>(QStringLiteral("certList"));
     list->selectionModel()->select(list->Model()->index(row, 0),
@@ -124,7 +124,7 @@ TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEn
 {
     Write(true, {{"Root CA", "/etc/ca/root.pem"}});
     Write(false, {{"Mine", "/home/op/mine.pem"}});
-    CRovOption options = LoadedOptions();
+    CRovOption options = LoadedCertOptions();
     COptCerts page(options);
     page.show();
     ASSERT_EQ(page.Rows().size(), 2u);
@@ -150,7 +150,7 @@ TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEn
     ASSERT_EQ(page.Rows().size(), 3u);
 
     // A machine row cannot be removed; of several selected rows the first goes.
-    SelectRow(page, 0);
+    SelectCertRow(page, 0);
     EXPECT_FALSE(Button(page, "removeButton")->isEnabled());
     ASSERT_TRUE(page.Commit());
     for (int round = 0; round < 2; ++round) {
@@ -160,7 +160,7 @@ TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEn
         EXPECT_EQ(stored[0], (TrustedCertificate{"Root CA", "/etc/ca/root.pem", true}));
         EXPECT_EQ(stored[2], User("Nowy", "/home/op/nowy.pem"));
         EXPECT_EQ(Certificates(false)->ReadString(u"", u"Name0"), QStringLiteral("Mine"));
-        EXPECT_EQ(LoadedOptions().GetCertificateNames(), options.GetCertificateNames());
+        EXPECT_EQ(LoadedCertOptions().GetCertificateNames(), options.GetCertificateNames());
         // The sheet opened again over the options in force shows the same rows.
         COptCerts again(options);
         again.show();
@@ -168,7 +168,7 @@ TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEn
         ASSERT_TRUE(again.Commit());
     }
 
-    SelectRow(page, 1);
+    SelectCertRow(page, 1);
     ASSERT_TRUE(Button(page, "removeButton")->isEnabled());
     Button(page, "removeButton")->click();
     ASSERT_TRUE(page.Commit());
@@ -179,7 +179,7 @@ TEST_F(TrustedCertificatesTest, ThePageAddsUserEntriesAndLeavesTheMachineRootsEn
 TEST_F(TrustedCertificatesTest, AnImportedListKeepsTheMachineEntriesMachineEntries)
 {
     Write(true, {{"Root CA", "/etc/ca/root.pem"}});
-    CRovOption options = LoadedOptions();
+    CRovOption options = LoadedCertOptions();
     COptCerts page(options);
     page.show();
     CRovOption imported;

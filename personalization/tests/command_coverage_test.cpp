@@ -64,7 +64,7 @@ std::set<int> Unhandled()
 // its handler is registered.
 const std::set<int> kStillToBuild = {};
 
-std::string Text(const std::set<int>& commands)
+std::string CommandsText(const std::set<int>& commands)
 {
     std::string text;
     for (int command : commands)
@@ -82,8 +82,8 @@ TEST(CommandCoverage, EveryListCommandHasAHandler)
     for (int command : kStillToBuild)
         if (!missing.count(command))
             built.insert(command);
-    EXPECT_TRUE(unexpected.empty()) << "without a handler: " << Text(unexpected);
-    EXPECT_TRUE(built.empty()) << "built, to be taken off the list: " << Text(built);
+    EXPECT_TRUE(unexpected.empty()) << "without a handler: " << CommandsText(unexpected);
+    EXPECT_TRUE(built.empty()) << "built, to be taken off the list: " << CommandsText(built);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ QString Record(const char* slot, const char* soPin, const char* pin)
            QChar(0x1e);
 }
 
-std::map<QString, QString> Tags(const EnvelopeCodes& codes)
+std::map<QString, QString> EnvelopeTags(const EnvelopeCodes& codes)
 {
     std::map<QString, QString> tags;
     for (const auto& [tag, value] : codes.tags)
@@ -70,7 +70,7 @@ TEST(EnvelopeTags, TheListMustHoldItsCountOfCodes)
     EnvelopeCodes codes;
     codes.tokenId = 7;
     ASSERT_EQ(EnvelopeTags(Record("1", "11", "22"), 1, QStringLiteral("unlock"), codes), 0u);
-    const auto tags = Tags(codes);
+    const auto tags = EnvelopeTags(codes);
     EXPECT_EQ(tags.at(QStringLiteral("$(SOPIN[1])")), QStringLiteral("11"));
     EXPECT_EQ(tags.at(QStringLiteral("$(PIN[1])")), QStringLiteral("22"));
     EXPECT_EQ(tags.at(QStringLiteral("$(UNLOCKPASS)")), QStringLiteral("unlock"));
@@ -151,7 +151,7 @@ TEST_F(EnvelopeReprint, TheChipListPrintsTheLastEditionsCodes)
     QString printedTemplate;
     SetPinEnvelopePrinter([&](CRovDoc&, const QString& name, const EnvelopeCodes& codes) {
         printedTemplate = name;
-        printed = Tags(codes);
+        printed = EnvelopeTags(codes);
         EXPECT_EQ(codes.clientId, 1);
         return true;
     });
@@ -211,7 +211,7 @@ TEST_F(EnvelopeReprint, TheContentsWindowPrintsTheChipsEnvelope)
     OpenAs("operator");
     QString printedToken;
     SetPinEnvelopePrinter([&](CRovDoc&, const QString&, const EnvelopeCodes& codes) {
-        printedToken = Tags(codes)[QStringLiteral("$(TokenID)")];
+        printedToken = EnvelopeTags(codes)[QStringLiteral("$(TokenID)")];
         return true;
     });
     CDlgTokenUnique dlg(doc.get(), false, 1, -1, nullptr);

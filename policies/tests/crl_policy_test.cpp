@@ -39,7 +39,7 @@ using namespace policies;
 namespace {
 
 // Saves the window's picture once its layout has settled.
-void Shot(QWidget& widget, const char* name)
+void ShotDialog(QWidget& widget, const char* name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(widget.grab(), name);
@@ -100,7 +100,7 @@ constexpr Ids kMod{29500, 29502, 29504, 29505, 29506, 29507, 29508, 29529, 29510
                    29533, 29517, 29531, 29519, 29520, 29521, 29522, 29534, 29527, 29516, 29526};
 
 // Chooses the entry as the operator does.
-void Choose(QDialog& d, int id, int data)
+void ChooseData(QDialog& d, int id, int data)
 {
     auto* combo = gui::ctrl<QComboBox>(&d, id);
     ASSERT_TRUE(combo) << id;
@@ -210,15 +210,15 @@ protected:
     // Fills the form of either dialog with the row and presses OK.
     void Fill(QDialog& d, const Ids& ids, const Row& r, const QString& name, bool isNew)
     {
-        Choose(d, ids.ca, 1);
+        ChooseData(d, ids.ca, 1);
         if (isNew)
             Type(d, ids.name, name);
-        Choose(d, ids.scope, r.scope);
-        Choose(d, ids.mode, r.mode);
-        Choose(d, ids.sort, 2);
-        Choose(d, ids.fullProfile, fullProfile);
+        ChooseData(d, ids.scope, r.scope);
+        ChooseData(d, ids.mode, r.mode);
+        ChooseData(d, ids.sort, 2);
+        ChooseData(d, ids.fullProfile, fullProfile);
         if (r.genKind > 0)
-            Choose(d, ids.genKind, r.genKind);
+            ChooseData(d, ids.genKind, r.genKind);
         Type(d, ids.fullValue, QString::fromLatin1(r.fullValidity.value));
         ChooseIndex(d, ids.fullUnit, r.fullValidity.unit);
         Type(d, ids.fullPeriodValue, QString::fromLatin1(r.fullPeriod.value));
@@ -226,9 +226,9 @@ protected:
         Type(d, ids.fullSchedule, QString::fromLatin1(r.fullSchedule));
         Type(d, ids.delay, u"30"_s);
         if (r.scope == 2) {
-            Choose(d, ids.deltaProfile, deltaProfile);
+            ChooseData(d, ids.deltaProfile, deltaProfile);
             if (r.deltaGenKind > 0)
-                Choose(d, ids.deltaGenKind, r.deltaGenKind);
+                ChooseData(d, ids.deltaGenKind, r.deltaGenKind);
             Type(d, ids.deltaValue, QString::fromLatin1(r.deltaValidity.value));
             ChooseIndex(d, ids.deltaUnit, r.deltaValidity.unit);
             Type(d, ids.deltaPeriodValue, QString::fromLatin1(r.deltaPeriod.value));
@@ -351,9 +351,9 @@ TEST_F(CrlPolicies, ChangeKeepsWhatItDoesNotTouchAndSwitchesTheDeltaListOff)
 
     // Scope 1 and manual mode: the delta list and the off periods send 0.
     script.Dialog(u"CDlgModCrlPolicy"_s, [&](QDialog& d) {
-        Choose(d, kMod.scope, 1);
-        Choose(d, kMod.reaction, 2);
-        Choose(d, kMod.mode, 1);
+        ChooseData(d, kMod.scope, 1);
+        ChooseData(d, kMod.reaction, 2);
+        ChooseData(d, kMod.mode, 1);
         EXPECT_FALSE(gui::ctrl<QGroupBox>(&d, kMod.deltaGroup)->isEnabled());
         ClickOk(d, kMod);
         return int(QDialog::Rejected);
@@ -391,16 +391,16 @@ TEST_F(CrlPolicies, FormCheckStopsAtTheFirstMissingEntry)
         std::function<void(QDialog&)> then;
     };
     const std::vector<Step> steps = {
-        {u"Brak wybranego urzedu CA"_s, kNew.ca, [](QDialog& d) { Choose(d, kNew.ca, 1); }},
+        {u"Brak wybranego urzedu CA"_s, kNew.ca, [](QDialog& d) { ChooseData(d, kNew.ca, 1); }},
         {u"Brak określonej nazwy polityki"_s, kNew.name, [](QDialog& d) { Type(d, kNew.name, u"Sprawdzana"_s); }},
-        {u"Brak wybranego zakesu"_s, kNew.scope, [](QDialog& d) { Choose(d, kNew.scope, 2); }},
-        {u"Brak wybranego trybu"_s, kNew.mode, [](QDialog& d) { Choose(d, kNew.mode, 2); }},
+        {u"Brak wybranego zakesu"_s, kNew.scope, [](QDialog& d) { ChooseData(d, kNew.scope, 2); }},
+        {u"Brak wybranego trybu"_s, kNew.mode, [](QDialog& d) { ChooseData(d, kNew.mode, 2); }},
         {u"Brak wybranego reakcji"_s, kNew.reaction, [](QDialog&) {}},  // never: the scope chose one
-        {u"Brak wybranego sortowania"_s, kNew.sort, [](QDialog& d) { Choose(d, kNew.sort, 1); }},
+        {u"Brak wybranego sortowania"_s, kNew.sort, [](QDialog& d) { ChooseData(d, kNew.sort, 1); }},
         {u"Brak wybranego profilu X.509"_s, kNew.fullProfile,
-         [this](QDialog& d) { Choose(d, kNew.fullProfile, fullProfile); }},
+         [this](QDialog& d) { ChooseData(d, kNew.fullProfile, fullProfile); }},
         {u"Brak wybranej wartości dla publikacji listy CRL"_s, kNew.genKind,
-         [](QDialog& d) { Choose(d, kNew.genKind, 1); }},
+         [](QDialog& d) { ChooseData(d, kNew.genKind, 1); }},
         {u"Brak określonej wartości"_s, kNew.fullValue, [](QDialog& d) { Type(d, kNew.fullValue, u"69"_s); }},
         {u"Brak wybranej wartości czasu"_s, kNew.fullUnit, [](QDialog& d) { ChooseIndex(d, kNew.fullUnit, kYears); }},
         {u"2147483647"_s, kNew.fullValue, [](QDialog& d) { Type(d, kNew.fullValue, u"1"_s); }},
@@ -409,9 +409,9 @@ TEST_F(CrlPolicies, FormCheckStopsAtTheFirstMissingEntry)
         {u"Brak wybranej wartości czasu"_s, kNew.fullPeriodUnit,
          [](QDialog& d) { ChooseIndex(d, kNew.fullPeriodUnit, kDays); }},
         {u"Brak wybranego profilu delta X.509"_s, kNew.deltaProfile,
-         [this](QDialog& d) { Choose(d, kNew.deltaProfile, deltaProfile); }},
+         [this](QDialog& d) { ChooseData(d, kNew.deltaProfile, deltaProfile); }},
         {u"Brak wybranej wartości dla publikacji przyrostowej listy CRL"_s, kNew.deltaGenKind,
-         [](QDialog& d) { Choose(d, kNew.deltaGenKind, 1); }},
+         [](QDialog& d) { ChooseData(d, kNew.deltaGenKind, 1); }},
         {u"Brak określonej wartości"_s, kNew.deltaValue, [](QDialog& d) { Type(d, kNew.deltaValue, u"6"_s); }},
         {u"Brak wybranej wartości czasu"_s, kNew.deltaUnit,
          [](QDialog& d) { ChooseIndex(d, kNew.deltaUnit, kHours); }},
@@ -421,7 +421,7 @@ TEST_F(CrlPolicies, FormCheckStopsAtTheFirstMissingEntry)
          [](QDialog& d) { ChooseIndex(d, kNew.deltaPeriodUnit, kHours); }},
     };
     script.Dialog(u"CDlgNewCrlPolicy"_s, [&](QDialog& d) {
-        Shot(d, "crl_policy_new_pl");
+        ShotDialog(d, "crl_policy_new_pl");
         for (const Step& step : steps) {
             if (step.focus == kNew.reaction)
                 continue;
@@ -476,7 +476,7 @@ TEST_F(CrlPolicies, CommandsOpenTheDialogsOnTheSelectedPolicy)
     ASSERT_TRUE(s.Select(2));
     script.Dialog(u"CDlgModCrlPolicy"_s, [](QDialog& d) {
         EXPECT_EQ(gui::ctrl<QLineEdit>(&d, kMod.name)->text(), u"CRL przyrostowa"_s);
-        Shot(d, "crl_policy_modify_pl");
+        ShotDialog(d, "crl_policy_modify_pl");
         return int(QDialog::Rejected);
     });
     lists::ListCommandContext ctx{*s.view, *doc, *s.commands, 1131};
@@ -492,13 +492,13 @@ TEST_F(CrlPolicies, DialogsInEnglish)
     CDlgNewCrlPolicy fresh(doc.get(), nullptr);
     fresh.show();
     EXPECT_EQ(fresh.windowTitle(), u"New CRL issuing policy"_s);
-    Shot(fresh, "crl_policy_new_en");
+    ShotDialog(fresh, "crl_policy_new_en");
     CUlvCrlPol record(*doc);
     record.Load(2);
     ASSERT_EQ(record.GetLastResult(), 0);
     CDlgModCrlPolicy change(doc.get(), nullptr, 2, false, CrlPolicyValues::FromRecord(record));
     change.show();
-    Shot(change, "crl_policy_modify_en");
+    ShotDialog(change, "crl_policy_modify_en");
 }
 
 } // namespace

@@ -49,7 +49,7 @@ namespace {
 // Three subject elements and three alternative names: a fixed country, an
 // editable organisation, a hidden common name; an editable e-mail, a
 // directory name (no single value) and a hidden editable DNS name.
-const QString kProfile = uR"(<?xml version="1.0" encoding="UTF-8"?>
+const QString kMapProfile = uR"(<?xml version="1.0" encoding="UTF-8"?>
 <x509Profile>
   <header><type>1</type><name>Certyfikat osobisty</name></header>
   <version>3</version>
@@ -94,7 +94,7 @@ bool XmllintAccepts(const QString& text)
     return lint.waitForFinished() && lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0;
 }
 
-void Shot(QWidget& w, const char* name)
+void ShotMap(QWidget& w, const char* name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(w.grab(), name);
@@ -127,7 +127,7 @@ TEST(ElementMapText, WrittenAndReadBackEqual)
     vocabulary::CRovXmlCertPolicy store;
     vocabulary::IdReqInterface builder;
     vocabulary::LoadTypeTables();
-    ASSERT_TRUE(builder.LoadPolicyProfile(store, kProfile, text)) << builder.GetLastError().toStdString();
+    ASSERT_TRUE(builder.LoadPolicyProfile(store, kMapProfile, text)) << builder.GetLastError().toStdString();
     EXPECT_EQ(builder.m_templates[2], entries[2].rule);
     EXPECT_EQ(builder.m_activity, (std::vector<uint8_t>{1, 0, 1, 0}));
     EXPECT_EQ(builder.m_modify, (std::vector<uint8_t>{1, 0, 0, 1}));
@@ -192,7 +192,7 @@ TEST(ElementMapRows, FromTheProfileInElementOrder)
     vocabulary::LoadTypeTables();
     vocabulary::CRovXmlCertPolicy store;
     CERT_POLICY builder;
-    ASSERT_TRUE(builder.LoadPolicyProfile(store, kProfile, {}));
+    ASSERT_TRUE(builder.LoadPolicyProfile(store, kMapProfile, {}));
     std::vector<ElementMapRow> rows = ElementMapRows(builder);
     const struct Expected {
         bool rdn, carries, tick, greyed, opens;
@@ -238,7 +238,7 @@ protected:
         AdminSessionTest::SetUp();
         if (HasFatalFailure())
             return;
-        policy = CreatePolicy(u"Polityka z regułami"_s, kProfile);
+        policy = CreatePolicy(u"Polityka z regułami"_s, kMapProfile);
         ASSERT_GT(policy, 3);
         // The rules of the demo's personal certificates.
         const QString map = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ElementMap version=\"2\">\n"
@@ -321,7 +321,7 @@ TEST_F(ElementMaps, RulesEditedStoredAndReadBackEqual)
         // A directory name takes no rule.
         dlg.EditRule(4);
         script.CheckDone();
-        Shot(dlg, "element_map_pl");
+        ShotMap(dlg, "element_map_pl");
 
         for (const ElementMapRow& row : dlg.Rows())
             entered.push_back(row.entry);
@@ -363,7 +363,7 @@ TEST_F(ElementMaps, InEnglish)
     dlg.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(gui::ctrl<QTreeWidget>(&dlg, 29108)->headerItem()->text(0), u"Active"_s);
-    Shot(dlg, "element_map_en");
+    ShotMap(dlg, "element_map_en");
 }
 
 TEST_F(ElementMaps, CommandRunsOnTheSelectedPolicy)

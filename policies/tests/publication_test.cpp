@@ -41,7 +41,7 @@ using namespace policies;
 
 namespace {
 
-void Shot(QWidget& widget, const char* name)
+void ShotChannel(QWidget& widget, const char* name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(widget.grab(), name);
@@ -243,7 +243,7 @@ QString TextIn(QDialog& d, int id)
     return u"<none>"_s;
 }
 
-void Choose(QDialog& d, int id, int data)
+void ChooseChannelData(QDialog& d, int id, int data)
 {
     auto* combo = gui::ctrl<QComboBox>(&d, id);
     ASSERT_TRUE(combo) << id;
@@ -261,7 +261,7 @@ void Tick(QDialog& d, int id)
         box->click();
 }
 
-void ClickOk(QDialog& d)
+void ClickOkButton(QDialog& d)
 {
     QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
 }
@@ -339,10 +339,10 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
     for (const KindRow& r : rows) {
         const QString name = u"Kanał %1"_s.arg(r.kind);
         script.Dialog(QString::fromLatin1(r.dialog), [&](QDialog& d) {
-            Choose(d, 22699, r.type);
+            ChooseChannelData(d, 22699, r.type);
             if (r.profile > 0)
-                Choose(d, 22700, r.profile);
-            Choose(d, 22793, r.mode);
+                ChooseChannelData(d, 22700, r.profile);
+            ChooseChannelData(d, 22793, r.mode);
             SetText(d, 29528, QString::fromLatin1(r.schedule));
             SetText(d, 22312, name);
             SetText(d, 22318, u"Opis kanału"_s);
@@ -356,8 +356,8 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
                 SetText(d, 22328, files.key);
             }
             if (r.kind == kPubLocal)
-                Shot(d, "pub_local_pl");
-            ClickOk(d);
+                ShotChannel(d, "pub_local_pl");
+            ClickOkButton(d);
             return int(QDialog::Rejected);
         });
         const auto created = MakePubDialog(r.kind, doc.get(), false, nullptr);
@@ -398,7 +398,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
                 EXPECT_EQ(TextIn(d, 22325), u"wartość binarna"_s);
             }
             if (r.kind == kPubFtp) {
-                Shot(d, "pub_ftp_modify_pl");
+                ShotChannel(d, "pub_ftp_modify_pl");
                 // The stored CA certificate goes to the viewer; a key has no viewer.
                 auto* view = gui::ctrl<QToolButton>(&d, 22341);
                 EXPECT_TRUE(view && view->isEnabled());
@@ -407,7 +407,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
             }
             // A change of the description only: password and key stay.
             SetText(d, 22318, u"Zmieniony opis"_s);
-            ClickOk(d);
+            ClickOkButton(d);
             return int(QDialog::Rejected);
         });
         if (r.kind == kPubFtp)
@@ -440,7 +440,7 @@ TEST_F(Publication, EachKindMadeReadBackChangedAndAssigned)
             EXPECT_FALSE(add->isEnabled());
             found[0]->setSelected(true);
             EXPECT_TRUE(add->isEnabled());
-            Shot(d, a.policyKind ? "pub_publisher_cert_pl" : "pub_publisher_crl_pl");
+            ShotChannel(d, a.policyKind ? "pub_publisher_cert_pl" : "pub_publisher_crl_pl");
             QTest::mouseClick(add, Qt::LeftButton);
             EXPECT_EQ(assigned->count(), 1);
             EXPECT_EQ(assigned->item(assigned->count() - 1)->text(), name);
@@ -496,9 +496,9 @@ TEST_F(Publication, BadNumbersRefusedWithMessageAndFocus)
         EXPECT_EQ(TextIn(d, 22309), u"389"_s);
         EXPECT_EQ(gui::ctrl<QComboBox>(&d, 22699)->currentIndex(), -1);
         EXPECT_EQ(gui::ctrl<QLineEdit>(&d, 22311)->echoMode(), QLineEdit::Password);
-        Shot(d, "pub_ldap_new_pl");
-        Choose(d, 22699, 2);
-        Choose(d, 22793, 1);
+        ShotChannel(d, "pub_ldap_new_pl");
+        ChooseChannelData(d, 22699, 2);
+        ChooseChannelData(d, 22793, 1);
         SetText(d, 22312, u"Sprawdzany"_s);
         for (const auto& [id, text] : {std::pair{22308, u"ldap"_s}, {22310, u"u"_s}, {22311, u"p"_s},
                                        {22306, u"o=X"_s}, {22307, u"a"_s}, {22346, u"t"_s}})
@@ -508,7 +508,7 @@ TEST_F(Publication, BadNumbersRefusedWithMessageAndFocus)
             SetText(d, 22313, u"1"_s);
             SetText(d, 22315, u"60"_s);
             SetText(d, c.control, QString::fromLatin1(c.text));
-            ClickOk(d);
+            ClickOkButton(d);
             EXPECT_TRUE(d.isVisible()) << c.text;
             EXPECT_EQ(QApplication::focusWidget() ? gui::CtrlId(QApplication::focusWidget()) : 0, c.control)
                 << c.control << " " << c.text;
@@ -609,17 +609,17 @@ TEST_F(Publication, DialogsInEnglish)
     for (int kind = kPubLocal; kind <= kPubApi; ++kind) {
         auto dlg = MakePubDialog(kind, doc.get(), false, nullptr);
         dlg->show();
-        Shot(*dlg, ("pub_" + std::to_string(kind) + "_en").c_str());
+        ShotChannel(*dlg, ("pub_" + std::to_string(kind) + "_en").c_str());
         EXPECT_FALSE(dlg->windowTitle().contains(u"Konfiguracja"_s)) << kind;
     }
     CDlgPolicyPublisher publisher(doc.get(), 1, CDlgPolicyPublisher::kCertPolicy);
     publisher.show();
-    Shot(publisher, "pub_publisher_en");
+    ShotChannel(publisher, "pub_publisher_en");
     ASSERT_TRUE(gui::SetUiLanguage(kLangPolish));
     for (int kind = kPubFtp; kind <= kPubApi; ++kind) {
         auto dlg = MakePubDialog(kind, doc.get(), false, nullptr);
         dlg->show();
-        Shot(*dlg, ("pub_" + std::to_string(kind) + "_pl").c_str());
+        ShotChannel(*dlg, ("pub_" + std::to_string(kind) + "_pl").c_str());
     }
 }
 
@@ -632,16 +632,16 @@ TEST_F(Publication, ServerRefusalKeepsTheDialogOpen)
     auto doc = OpenAs("admin");
     ASSERT_TRUE(doc);
     script.Dialog(u"CDlgPubAPI"_s, [&](QDialog& d) {
-        Choose(d, 22699, 2);
-        Choose(d, 22793, 1);
+        ChooseChannelData(d, 22699, 2);
+        ChooseChannelData(d, 22793, 1);
         SetText(d, 22312, u"Moduł obcy"_s);
         // Well formed, but not in the server's module folder.
         SetText(d, 22334, u"/opt/other/libpub.so"_s);
-        ClickOk(d);
+        ClickOkButton(d);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(TextIn(d, 22312), u"Moduł obcy"_s);
         SetText(d, 22334, u"/usr/lib/tarnel/publication/libpub.so"_s);
-        ClickOk(d);
+        ClickOkButton(d);
         return int(QDialog::Rejected);
     });
     script.MessageBox(IDOK, u"Kanał konfiguracji nie został utworzony."_s);
@@ -767,7 +767,7 @@ TEST_F(Publication, BothStoredTlsFormsKeptUntilChanged)
         script.Dialog(u"CDlgPubFtp"_s, [&](QDialog& d) {
             if (touch)
                 gui::ctrl<QRadioButton>(&d, 22331)->click();
-            ClickOk(d);
+            ClickOkButton(d);
             return int(QDialog::Rejected);
         });
         script.MessageBox(IDOK, GetResString(IDS_PUB_BOTH_TLS_MODES));
@@ -817,7 +817,7 @@ TEST_F(Publication, BrowseReplacesOnlyItsOwnKeptValue)
         QTest::keyClick(gui::ctrl<QLineEdit>(&d, 22325), Qt::Key_Return);
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(TextIn(d, 22328), u"wartość binarna"_s);
-        ClickOk(d);
+        ClickOkButton(d);
         return int(QDialog::Rejected);
     });
     script.OpenFile(second.cert).OpenFile(std::nullopt).OpenFile(std::nullopt);

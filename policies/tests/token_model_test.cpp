@@ -47,7 +47,7 @@ using namespace policies;
 
 namespace {
 
-void Shot(QWidget& widget, const std::string& name)
+void ShotModel(QWidget& widget, const std::string& name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(widget.grab(), name.c_str());
@@ -330,9 +330,9 @@ TEST(TokenModelData, ChecksStopAtTheFirstMissingEntry)
 }
 
 template <class F>
-class Record : public remote::CUlvRecord<F> {
+class ModelRecord : public remote::CUlvRecord<F> {
 public:
-    explicit Record(IBrixDocument& doc) : remote::CUlvRecord<F>(BrixSource(doc)) {}
+    explicit ModelRecord(IBrixDocument& doc) : remote::CUlvRecord<F>(BrixSource(doc)) {}
     using remote::CUlvRecord<F>::Out;
 };
 
@@ -439,14 +439,14 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         gui::ctrl<QCheckBox>(&d, 29212)->setChecked(true);
         gui::ctrl<QCheckBox>(&d, 29213)->setChecked(true);
         Choose(gui::ctrl<QComboBox>(&d, 29214), 1);
-        Shot(d, "token_model_select_" + lang);
+        ShotModel(d, "token_model_select_" + lang);
         Click(gui::ctrl<QPushButton>(&d, 12324));
         return int(QDialog::Rejected);
     });
     script.Dialog(u"CDlgNewTokenVendorPlastic"_s, [&](QDialog& d) {
         EXPECT_TRUE(d.findChild<QLabel*>(u"statusLabel"_s)->text().contains(name));
         gui::ctrl<QCheckBox>(&d, 29010)->setChecked(true);
-        Shot(d, "token_model_plastic_" + lang);
+        ShotModel(d, "token_model_plastic_" + lang);
         Click(gui::ctrl<QPushButton>(&d, 12324));
         return int(QDialog::Rejected);
     });
@@ -472,7 +472,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         On<QLineEdit>(sheet, 21179)->setText(u"1234"_s);
         EXPECT_EQ(On<QLabel>(sheet, 29341)->text(), u"4"_s);
         EXPECT_EQ(On<QLineEdit>(sheet, 21179)->echoMode(), QLineEdit::Password);
-        Shot(d, "token_model_chip_" + lang);
+        ShotModel(d, "token_model_chip_" + lang);
         EXPECT_TRUE(sheet.Next());
         // One token slot: every handle goes to it at once.
         auto* handles = On<QListWidget>(sheet, 22357);
@@ -483,11 +483,11 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         handles->setCurrentRow(1);
         Click(On<QPushButton>(sheet, 22271));
         EXPECT_TRUE(handles->item(1)->text().endsWith(u" : "_s));
-        Shot(d, "token_model_slots_" + lang);
+        ShotModel(d, "token_model_slots_" + lang);
         EXPECT_TRUE(sheet.Next());
         On<QRadioButton>(sheet, 21014)->setChecked(true);
         On<QRadioButton>(sheet, 21022)->setChecked(true);
-        Shot(d, "token_model_security_" + lang);
+        ShotModel(d, "token_model_security_" + lang);
         EXPECT_TRUE(sheet.Next());
         // The PIN for all slots: generated, HEX String, 8, saved.
         EXPECT_EQ(On<QComboBox>(sheet, 22473)->count(), 2);
@@ -497,7 +497,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         script.MessageBox(IDOK, GetResString(IDS_CODE_SAVE_OR_PRINT));
         EXPECT_FALSE(sheet.Next());
         On<QCheckBox>(sheet, 22481)->setChecked(true);
-        Shot(d, "token_model_pin_" + lang);
+        ShotModel(d, "token_model_pin_" + lang);
         EXPECT_TRUE(sheet.Next());
         // The SO-PIN of slot 0: three syntaxes; the owner sets it.
         EXPECT_EQ(On<QComboBox>(sheet, 22473)->count(), 3);
@@ -507,7 +507,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         EXPECT_TRUE(summary.contains(u"H1 -> (0)"_s)) << summary.toStdString();
         EXPECT_FALSE(summary.contains(u"H2 -> "_s));
         EXPECT_FALSE(summary.contains(u"1234"_s));
-        Shot(d, "token_model_summary_" + lang);
+        ShotModel(d, "token_model_summary_" + lang);
         // Next only turns the buttons into "Zapisz".
         EXPECT_FALSE(sheet.Next());
         EXPECT_TRUE(sheet.isVisible());
@@ -521,7 +521,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
     ASSERT_GT(id, 0);
     const SlotSettings entered = Slots(1, {0, -1, 0}, 2, 1, {{2, 2, {}, 8, true, false}}, {{1, 0, {}, 0, false, false}});
     {
-        Record<brixfn::GetTokenModelByID> raw(*doc);
+        ModelRecord<brixfn::GetTokenModelByID> raw(*doc);
         raw.Load(id);
         ASSERT_EQ(raw.GetResult(), 0);
         const CDynBuff& bytes = raw.Out<"modelData">().buffer;
@@ -552,7 +552,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         handles->setCurrentRow(1);
         On<QListWidget>(sheet, 22358)->setCurrentRow(0);
         Click(On<QPushButton>(sheet, 22270));
-        Shot(d, "token_model_modify_slots_" + lang);
+        ShotModel(d, "token_model_modify_slots_" + lang);
         EXPECT_TRUE(sheet.Next());
         // The stored policies are shown.
         EXPECT_TRUE(On<QRadioButton>(sheet, 21014)->isChecked());
@@ -570,7 +570,7 @@ TEST_F(TokenModels, Pkcs11ModelDescribedSlotBySlotIsStoredAndChanged)
         On<QCheckBox>(sheet, 22482)->setChecked(true);
         EXPECT_TRUE(sheet.Next());
         EXPECT_TRUE(On<QPlainTextEdit>(sheet, 22319)->toPlainText().contains(u"H2 -> (0)"_s));
-        Shot(d, "token_model_modify_summary_" + lang);
+        ShotModel(d, "token_model_modify_summary_" + lang);
         EXPECT_FALSE(sheet.Next());
         Click(gui::ctrl<QPushButton>(&d, 12325));
         return int(QDialog::Rejected);
@@ -609,7 +609,7 @@ TEST_F(TokenModels, SlotsPageWaitsForTheCard)
     auto* label = On<QLabel>(sheet, 9101);
     EXPECT_FALSE(label->isHidden());
     EXPECT_EQ(On<QListWidget>(sheet, 22358)->count(), 0);
-    Shot(sheet, "token_model_slots_no_card_pl");
+    ShotModel(sheet, "token_model_slots_no_card_pl");
     // Nothing to map the handles to.
     script.MessageBox(IDOK, GetResString(IDS_TM_NO_MAPPING));
     EXPECT_FALSE(sheet.Next());
@@ -678,7 +678,7 @@ TEST_F(TokenModels, CspModelWithCodesFromTheCardStock)
         script.OpenFile(Module());
         Click(On<QPushButton>(sheet, 22308));
         EXPECT_EQ(On<QLineEdit>(sheet, 22307)->text(), Module());
-        Shot(d, "token_model_csp_filled_pl");
+        ShotModel(d, "token_model_csp_filled_pl");
         EXPECT_TRUE(sheet.Next());
         const QString summary = On<QPlainTextEdit>(sheet, 22319)->toPlainText();
         EXPECT_TRUE(summary.contains(u"Dostawca <B>"_s));
@@ -966,7 +966,7 @@ TEST_F(TokenModels, EachCommandRunsOnce)
         EXPECT_EQ(server->gw->Calls("CreateTokenModel"), before);
     }
     // The states reached the server.
-    Record<brixfn::GetTokenModelByID> m(*doc);
+    ModelRecord<brixfn::GetTokenModelByID> m(*doc);
     m.Load(2);
     ASSERT_EQ(m.GetResult(), 0);
     EXPECT_EQ(m.Out<"shownInPortal">(), 0);
@@ -1022,7 +1022,7 @@ TEST_F(TokenModels, WindowsInBothLanguages)
         for (auto [dialog, name] : {std::pair<QDialog*, const char*>{&select, "token_model_select"},
                                     {&plastic, "token_model_plastic"}, {&mifare, "token_model_mifare"}}) {
             script.Dialog({}, [&, name = name](QDialog& d) {
-                Shot(d, name + suffix);
+                ShotModel(d, name + suffix);
                 return int(QDialog::Rejected);
             });
             static_cast<CRovDialog*>(dialog)->DoModal();
@@ -1042,7 +1042,7 @@ TEST_F(TokenModels, WindowsInBothLanguages)
         for (int i = 0; i < 4; ++i) {
             sheet.GetPage(i)->EnsureFilled();
             sheet.GetPage(i)->resize(600, 460);
-            Shot(*sheet.GetPage(i), names[i] + suffix);
+            ShotModel(*sheet.GetPage(i), names[i] + suffix);
         }
         sheet.hide();
         // The modification's slots page of the demo card.
@@ -1054,7 +1054,7 @@ TEST_F(TokenModels, WindowsInBothLanguages)
         modify.resize(640, 520);
         modify.show();
         QCoreApplication::processEvents();
-        Shot(modify, "token_model_modify_slots" + suffix);
+        ShotModel(modify, "token_model_modify_slots" + suffix);
         modify.hide();
     }
 }

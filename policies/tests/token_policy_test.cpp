@@ -49,7 +49,7 @@ using namespace policies;
 namespace {
 
 template <class T>
-T* C(QWidget* page, int id)
+T* Ctl(QWidget* page, int id)
 {
     T* w = gui::ctrl<T>(page, id);
     EXPECT_NE(w, nullptr) << id;
@@ -57,33 +57,33 @@ T* C(QWidget* page, int id)
 }
 
 // Chooses the entry as the user does (the list's activation follows).
-void Choose(QWidget* page, int id, const QString& text)
+void ChooseText(QWidget* page, int id, const QString& text)
 {
-    QComboBox* combo = C<QComboBox>(page, id);
+    QComboBox* combo = Ctl<QComboBox>(page, id);
     const int at = combo->findText(text, Qt::MatchContains);
     ASSERT_GE(at, 0) << id << " " << text.toStdString();
     combo->setCurrentIndex(at);
     emit combo->activated(at);
 }
 
-void Type(QWidget* page, int id, const QString& text)
+void TypeText(QWidget* page, int id, const QString& text)
 {
-    C<QLineEdit>(page, id)->setText(text);
+    Ctl<QLineEdit>(page, id)->setText(text);
 }
 
 void Check(QWidget* page, int id, bool on)
 {
-    QAbstractButton* b = C<QAbstractButton>(page, id);
+    QAbstractButton* b = Ctl<QAbstractButton>(page, id);
     if (b->isChecked() != on)
         b->click();
 }
 
-void Click(QWidget* page, int id)
+void ClickBox(QWidget* page, int id)
 {
-    C<QAbstractButton>(page, id)->click();
+    Ctl<QAbstractButton>(page, id)->click();
 }
 
-void Shot(QWidget& w, const std::string& name)
+void ShotToken(QWidget& w, const std::string& name)
 {
     QCoreApplication::processEvents();
     gui_test::SaveShot(w.grab(), name.c_str());
@@ -278,115 +278,115 @@ TEST_F(TokenPolicies, PolicyMadeOnEveryPageIsStoredAsEntered)
     sheet.show();
     QCoreApplication::processEvents();
     QWidget* main = sheet.MainPage();
-    EXPECT_FALSE(C<QPushButton>(main, 22247)->isEnabled());  // no configuration before a profile
-    Choose(main, 22794, u"Pracownik"_s);
-    EXPECT_TRUE(C<QPushButton>(main, 22247)->isEnabled());
-    Type(main, 22234, u"Legitymacja studencka"_s);
-    Type(main, 22236, u"Karta <studenta> & \"opis\""_s);
-    Type(main, 29229, u"3"_s);
-    C<QComboBox>(main, 29231)->setCurrentIndex(kPeriodYears);
-    EXPECT_EQ(C<QLabel>(main, 29232)->text(), u"94608000"_s);
-    Type(main, 22253, u"STU-$(nr)"_s);
+    EXPECT_FALSE(Ctl<QPushButton>(main, 22247)->isEnabled());  // no configuration before a profile
+    ChooseText(main, 22794, u"Pracownik"_s);
+    EXPECT_TRUE(Ctl<QPushButton>(main, 22247)->isEnabled());
+    TypeText(main, 22234, u"Legitymacja studencka"_s);
+    TypeText(main, 22236, u"Karta <studenta> & \"opis\""_s);
+    TypeText(main, 29229, u"3"_s);
+    Ctl<QComboBox>(main, 29231)->setCurrentIndex(kPeriodYears);
+    EXPECT_EQ(Ctl<QLabel>(main, 29232)->text(), u"94608000"_s);
+    TypeText(main, 22253, u"STU-$(nr)"_s);
 
     script.Dialog(u"CDlgNewTokenPolicyNumber"_s, [](QDialog& d) {
-        Choose(&d, 29243, u"Numer legitymacji"_s);
-        Type(&d, 11106, u"nr"_s);
-        Click(&d, IDOK);
+        ChooseText(&d, 29243, u"Numer legitymacji"_s);
+        TypeText(&d, 11106, u"nr"_s);
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
-    Click(main, 22265);
+    ClickBox(main, 22265);
     script.CheckDone();
 
     script.Dialog(u"CDlgNewTokenPolicyConf"_s, [](QDialog& d) {
-        Choose(&d, 22241, u"Demo CA"_s);
-        Choose(&d, 22242, u"Certyfikaty osobiste"_s);
+        ChooseText(&d, 22241, u"Demo CA"_s);
+        ChooseText(&d, 22242, u"Certyfikaty osobiste"_s);
         // The certificate policy's validities come with it.
-        EXPECT_EQ(C<QLineEdit>(&d, 29251)->text(), u"2"_s);
-        EXPECT_EQ(C<QComboBox>(&d, 29253)->currentIndex(), kPeriodYears);
-        Choose(&d, 22246, u"Podpis"_s);
-        Choose(&d, 29441, u"na tokenie"_s);
-        Type(&d, 22245, u"$(hash)"_s);
-        Type(&d, 22244, u"BIN: 0aFF"_s);
+        EXPECT_EQ(Ctl<QLineEdit>(&d, 29251)->text(), u"2"_s);
+        EXPECT_EQ(Ctl<QComboBox>(&d, 29253)->currentIndex(), kPeriodYears);
+        ChooseText(&d, 22246, u"Podpis"_s);
+        ChooseText(&d, 29441, u"na tokenie"_s);
+        TypeText(&d, 22245, u"$(hash)"_s);
+        TypeText(&d, 22244, u"BIN: 0aFF"_s);
         for (int id = 5093; id <= 5101; ++id)
             Check(&d, id, id == 5093 || id == 5094);
         Check(&d, 29552, true);
-        Type(&d, 29439, u"Kontener $(Nazwisko)"_s);
-        Choose(&d, 29440, u"AT_SIGNATURE"_s);
-        Shot(d, "token_policy_conf_pl");
-        Click(&d, IDOK);
+        TypeText(&d, 29439, u"Kontener $(Nazwisko)"_s);
+        ChooseText(&d, 29440, u"AT_SIGNATURE"_s);
+        ShotToken(d, "token_policy_conf_pl");
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
-    Click(main, 22247);
+    ClickBox(main, 22247);
     script.CheckDone();
 
     script.Dialog(u"CDlgNewTokenPolicyObject"_s, [this](QDialog& d) {
         // The handle of the configuration is taken.
-        EXPECT_LT(C<QComboBox>(&d, 22252)->findText(u"Podpis"_s), 0);
-        Choose(&d, 22250, u"Certyfikat"_s);
-        Choose(&d, 22252, u"Uwierzytelnienie"_s);
-        Type(&d, 21169, Path(u"cert.pem"_s));
-        Choose(&d, 22244, u"Publiczny"_s);
-        Type(&d, 22245, u"$(hash) certyfikatu"_s);
-        Shot(d, "token_policy_object_pl");
-        Click(&d, IDOK);
+        EXPECT_LT(Ctl<QComboBox>(&d, 22252)->findText(u"Podpis"_s), 0);
+        ChooseText(&d, 22250, u"Certyfikat"_s);
+        ChooseText(&d, 22252, u"Uwierzytelnienie"_s);
+        TypeText(&d, 21169, Path(u"cert.pem"_s));
+        ChooseText(&d, 22244, u"Publiczny"_s);
+        TypeText(&d, 22245, u"$(hash) certyfikatu"_s);
+        ShotToken(d, "token_policy_object_pl");
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
-    Click(main, 22242);
+    ClickBox(main, 22242);
     script.Dialog(u"CDlgNewTokenPolicyObject"_s, [this](QDialog& d) {
-        Choose(&d, 22250, u"Dane binarne"_s);
-        Choose(&d, 22252, u"Szyfrowanie"_s);
-        Type(&d, 21169, Path(u"data.bin"_s));
-        Choose(&d, 22244, u"Prywatny"_s);
-        Type(&d, 22245, u"BIN:00ff"_s);
-        Click(&d, IDOK);
+        ChooseText(&d, 22250, u"Dane binarne"_s);
+        ChooseText(&d, 22252, u"Szyfrowanie"_s);
+        TypeText(&d, 21169, Path(u"data.bin"_s));
+        ChooseText(&d, 22244, u"Prywatny"_s);
+        TypeText(&d, 22245, u"BIN:00ff"_s);
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
-    Click(main, 22242);
+    ClickBox(main, 22242);
     script.CheckDone();
     Check(main, 23252, true);
-    Choose(main, 22793, u"Podpis"_s);
+    ChooseText(main, 22793, u"Podpis"_s);
     Check(main, 29552, true);
-    Shot(sheet, "token_policy_main_pl");
+    ShotToken(sheet, "token_policy_main_pl");
 
     ASSERT_TRUE(sheet.SetActivePage(1));
     QWidget* ext = sheet.ExtPage();
     Check(ext, 29241, true);
-    Choose(ext, 29242, u"koperta.txt"_s);
+    ChooseText(ext, 29242, u"koperta.txt"_s);
     Check(ext, 29233, true);
-    C<QSpinBox>(ext, 29235)->setValue(2);
+    Ctl<QSpinBox>(ext, 29235)->setValue(2);
     Check(ext, 29237, true);
-    C<QSpinBox>(ext, 29239)->setValue(3);
+    Ctl<QSpinBox>(ext, 29239)->setValue(3);
     Check(ext, 29342, false);
     Check(ext, 29346, true);
-    C<QSpinBox>(ext, 29243)->setValue(7);
-    C<QSpinBox>(ext, 29245)->setValue(4);
+    Ctl<QSpinBox>(ext, 29243)->setValue(7);
+    Ctl<QSpinBox>(ext, 29245)->setValue(4);
     Check(ext, 29344, false);
     Check(ext, 29554, false);
     script.Dialog(u"CDlgNewTokenPolicyLayout"_s, [](QDialog& d) {
-        Choose(&d, 22793, u"Evolis"_s);
-        Click(&d, 29218);
-        Click(&d, 20606);
-        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 29217)->HasPicture());
-        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 20605)->HasPicture());
-        Shot(d, "token_policy_layout_pl");
-        Click(&d, IDOK);
+        ChooseText(&d, 22793, u"Evolis"_s);
+        ClickBox(&d, 29218);
+        ClickBox(&d, 20606);
+        EXPECT_TRUE(Ctl<NewGui_PictureCtrl>(&d, 29217)->HasPicture());
+        EXPECT_TRUE(Ctl<NewGui_PictureCtrl>(&d, 20605)->HasPicture());
+        ShotToken(d, "token_policy_layout_pl");
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
     script.OpenFile(Path(u"front.xml"_s)).OpenFile(Path(u"back.xml"_s));
-    Click(ext, 22246);
+    ClickBox(ext, 22246);
     script.CheckDone();
-    EXPECT_EQ(C<QTreeWidget>(ext, 22240)->topLevelItem(0)->text(1), GetResString(IDS_TP_LAYOUT_DEFINED));
-    Shot(sheet, "token_policy_ext_pl");
+    EXPECT_EQ(Ctl<QTreeWidget>(ext, 22240)->topLevelItem(0)->text(1), GetResString(IDS_TP_LAYOUT_DEFINED));
+    ShotToken(sheet, "token_policy_ext_pl");
 
     ASSERT_TRUE(sheet.SetActivePage(2));
     QWidget* mail = sheet.EmailPage();
     Check(mail, 29347, true);
-    Type(mail, 29639, u"ca@example.org"_s);
-    Type(mail, 29640, u"$(Email)"_s);
-    Type(mail, 29641, u"kopia@example.org"_s);
-    Type(mail, 29643, u"Kody karty"_s);
-    C<QPlainTextEdit>(mail, 29644)->setPlainText(u"PIN: $(PIN)\nPUK: $(PUK)"_s);
-    Shot(sheet, "token_policy_email_pl");
+    TypeText(mail, 29639, u"ca@example.org"_s);
+    TypeText(mail, 29640, u"$(Email)"_s);
+    TypeText(mail, 29641, u"kopia@example.org"_s);
+    TypeText(mail, 29643, u"Kody karty"_s);
+    Ctl<QPlainTextEdit>(mail, 29644)->setPlainText(u"PIN: $(PIN)\nPUK: $(PUK)"_s);
+    ShotToken(sheet, "token_policy_email_pl");
 
     ASSERT_TRUE(sheet.Finish());
     script.CheckDone();
@@ -514,14 +514,14 @@ TEST_F(TokenPolicies, ConfirmationShowsThePagesNeverVisitedAndTheFirstBadField)
     // The main page's checks in their order.
     script.MessageBox(IDOK, GetResString(IDS_TP_NO_CLIENT_PROFILE));
     EXPECT_FALSE(sheet.Finish());
-    Choose(main, 22794, u"Pracownik"_s);
+    ChooseText(main, 22794, u"Pracownik"_s);
     script.MessageBox(IDOK, GetResString(IDS_TP_NO_NAME));
     EXPECT_FALSE(sheet.Finish());
-    EXPECT_EQ(sheet.focusWidget(), C<QLineEdit>(main, 22234));
-    Type(main, 22234, u"   "_s);  // blanks pass: no trimming
+    EXPECT_EQ(sheet.focusWidget(), Ctl<QLineEdit>(main, 22234));
+    TypeText(main, 22234, u"   "_s);  // blanks pass: no trimming
     script.MessageBox(IDOK, GetResString(IDS_TP_NO_PATTERN));
     EXPECT_FALSE(sheet.Finish());
-    Type(main, 22253, u"X"_s);
+    TypeText(main, 22253, u"X"_s);
     Check(main, 23252, true);
     script.MessageBox(IDOK, GetResString(IDS_TP_NO_DEFAULT_CERT));
     EXPECT_FALSE(sheet.Finish());
@@ -533,10 +533,10 @@ TEST_F(TokenPolicies, ConfirmationShowsThePagesNeverVisitedAndTheFirstBadField)
     EXPECT_EQ(sheet.GetActiveIndex(), 2);
     QWidget* mail = sheet.EmailPage();
     Check(mail, 29347, true);
-    Type(mail, 29641, u"kopia@example.org"_s);
+    TypeText(mail, 29641, u"kopia@example.org"_s);
     script.MessageBox(IDOK, GetResString(IDS_CP_NOTIFY_NO_FROM));
     EXPECT_FALSE(sheet.Finish());
-    Type(mail, 29639, u"ca@example.org"_s);
+    TypeText(mail, 29639, u"ca@example.org"_s);
     script.MessageBox(IDOK, GetResString(IDS_CP_NOTIFY_NO_TO));
     EXPECT_FALSE(sheet.Finish());
     script.CheckDone();
@@ -544,8 +544,8 @@ TEST_F(TokenPolicies, ConfirmationShowsThePagesNeverVisitedAndTheFirstBadField)
     EXPECT_FALSE(NameTaken(*doc, u"   "_s));
 
     // A change of profile empties the e-mail texts made for the former one.
-    Choose(main, 22794, u"Jednostka"_s);
-    EXPECT_TRUE(C<QLineEdit>(mail, 29639)->text().isEmpty());
+    ChooseText(main, 22794, u"Jednostka"_s);
+    EXPECT_TRUE(Ctl<QLineEdit>(mail, 29639)->text().isEmpty());
 }
 
 TEST_F(TokenPolicies, EntryDialogsStopAtTheFirstBadField)
@@ -558,32 +558,32 @@ TEST_F(TokenPolicies, EntryDialogsStopAtTheFirstBadField)
     };
     const auto conf = [](std::function<void(QDialog&)> more) {
         return [more](QDialog& d) {
-            Choose(&d, 22241, u"Demo CA"_s);
-            Choose(&d, 22242, u"Certyfikaty osobiste"_s);
-            Choose(&d, 22246, u"Podpis"_s);
-            Choose(&d, 29441, u"na tokenie"_s);
-            Type(&d, 22245, u"$(hash)"_s);
-            Type(&d, 22244, u"Podpis"_s);
+            ChooseText(&d, 22241, u"Demo CA"_s);
+            ChooseText(&d, 22242, u"Certyfikaty osobiste"_s);
+            ChooseText(&d, 22246, u"Podpis"_s);
+            ChooseText(&d, 29441, u"na tokenie"_s);
+            TypeText(&d, 22245, u"$(hash)"_s);
+            TypeText(&d, 22244, u"Podpis"_s);
             more(d);
         };
     };
     const auto object = [this](std::function<void(QDialog&)> more) {
         return [this, more](QDialog& d) {
-            Choose(&d, 22250, u"Certyfikat"_s);
-            Choose(&d, 22252, u"Podpis"_s);
-            Type(&d, 21169, Path(u"cert.pem"_s));
-            Choose(&d, 22244, u"Prywatny"_s);
-            Type(&d, 22245, u"etykieta"_s);
+            ChooseText(&d, 22250, u"Certyfikat"_s);
+            ChooseText(&d, 22252, u"Podpis"_s);
+            TypeText(&d, 21169, Path(u"cert.pem"_s));
+            ChooseText(&d, 22244, u"Prywatny"_s);
+            TypeText(&d, 22245, u"etykieta"_s);
             more(d);
         };
     };
     const Case cases[] = {
         {"CDlgNewTokenPolicyConf", [](QDialog&) {}, IDS_TP_NO_CA, 22241},
-        {"CDlgNewTokenPolicyConf", [](QDialog& d) { Choose(&d, 22241, u"Demo CA"_s); }, IDS_TP_NO_CERT_POLICY, 22242},
-        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { Type(&d, 22245, u""_s); }), IDS_TP_NO_IDENTIFIER, 22245},
-        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { Type(&d, 22245, u"a$(hash)"_s); }), IDS_TP_HASH_ALONE, 22245},
-        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { Type(&d, 22244, u""_s); }), IDS_TP_NO_LABEL, 22244},
-        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { Type(&d, 22244, u"BIN:abc"_s); }), IDS_TP_BIN_ODD, 22244},
+        {"CDlgNewTokenPolicyConf", [](QDialog& d) { ChooseText(&d, 22241, u"Demo CA"_s); }, IDS_TP_NO_CERT_POLICY, 22242},
+        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { TypeText(&d, 22245, u""_s); }), IDS_TP_NO_IDENTIFIER, 22245},
+        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { TypeText(&d, 22245, u"a$(hash)"_s); }), IDS_TP_HASH_ALONE, 22245},
+        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { TypeText(&d, 22244, u""_s); }), IDS_TP_NO_LABEL, 22244},
+        {"CDlgNewTokenPolicyConf", conf([](QDialog& d) { TypeText(&d, 22244, u"BIN:abc"_s); }), IDS_TP_BIN_ODD, 22244},
         {"CDlgNewTokenPolicyConf",
          conf([](QDialog& d) {
              for (int id = 5093; id <= 5101; ++id)
@@ -594,26 +594,26 @@ TEST_F(TokenPolicies, EntryDialogsStopAtTheFirstBadField)
         {"CDlgNewTokenPolicyConf",
          conf([](QDialog& d) {
              Check(&d, 29552, true);
-             Type(&d, 29439, u"kontener"_s);
+             TypeText(&d, 29439, u"kontener"_s);
          }),
          IDS_TP_NO_TYPE, 29440},
         {"CDlgNewTokenPolicyConf",
          conf([](QDialog& d) {
-             Type(&d, 29247, u"69"_s);
-             C<QComboBox>(&d, 29249)->setCurrentIndex(kPeriodYears);
+             TypeText(&d, 29247, u"69"_s);
+             Ctl<QComboBox>(&d, 29249)->setCurrentIndex(kPeriodYears);
          }),
          IDS_TP_PERIOD_TOO_LONG, 29247},
         {"CDlgNewTokenPolicyObject", [](QDialog&) {}, IDS_TP_NO_OBJECT_TYPE, 22250},
-        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { Type(&d, 21169, u""_s); }), IDS_TP_NO_OBJECT_PATH, 21169},
-        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { Type(&d, 22245, u""_s); }), IDS_TP_NO_OBJECT_LABEL,
+        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { TypeText(&d, 21169, u""_s); }), IDS_TP_NO_OBJECT_PATH, 21169},
+        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { TypeText(&d, 22245, u""_s); }), IDS_TP_NO_OBJECT_LABEL,
          22245},
-        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { Type(&d, 22245, u"BIN:123"_s); }), IDS_TP_BIN_ODD, 22245},
+        {"CDlgNewTokenPolicyObject", object([](QDialog& d) { TypeText(&d, 22245, u"BIN:123"_s); }), IDS_TP_BIN_ODD, 22245},
         {"CDlgNewTokenPolicyNumber", [](QDialog&) {}, IDS_TP_NO_NUMBER, 29243},
-        {"CDlgNewTokenPolicyNumber", [](QDialog& d) { Choose(&d, 29243, u"Numer"_s); }, IDS_TP_NO_TAG, 11106},
+        {"CDlgNewTokenPolicyNumber", [](QDialog& d) { ChooseText(&d, 29243, u"Numer"_s); }, IDS_TP_NO_TAG, 11106},
         {"CDlgNewTokenPolicyNumber",
          [](QDialog& d) {
-             Choose(&d, 29243, u"Numer"_s);
-             Type(&d, 11106, u"$(nr)"_s);
+             ChooseText(&d, 29243, u"Numer"_s);
+             TypeText(&d, 11106, u"$(nr)"_s);
          },
          IDS_TP_TAG_CHARS, 11106},
         {"CDlgNewTokenPolicyLayout", [](QDialog&) {}, IDS_TP_NO_PRINTER, 22793},
@@ -623,7 +623,7 @@ TEST_F(TokenPolicies, EntryDialogsStopAtTheFirstBadField)
         const QString name = QString::fromLatin1(c.dialog);
         script.Dialog(name, [&c](QDialog& d) {
             c.fill(d);
-            Click(&d, IDOK);
+            ClickBox(&d, IDOK);
             EXPECT_TRUE(d.isVisible()) << c.dialog << " " << c.message;
             EXPECT_EQ(d.focusWidget() ? gui::CtrlId(d.focusWidget()) : 0, c.focus) << c.dialog << " " << c.message;
             return int(QDialog::Rejected);
@@ -653,10 +653,10 @@ TEST_F(TokenPolicies, ConfigurationKeepsItsCspPartWhenEdited)
     CDlgNewTokenPolicyConf dlg(1, {{1, u"Podpis"_s}}, doc.get());
     dlg.FromData(stored);
     script.Dialog(u"CDlgNewTokenPolicyConf"_s, [](QDialog& d) {
-        EXPECT_FALSE(C<QAbstractButton>(&d, 29713)->isChecked());
-        EXPECT_TRUE(C<QAbstractButton>(&d, 29552)->isChecked());
-        EXPECT_EQ(C<QLineEdit>(&d, 29439)->text(), u"Kontener"_s);
-        Click(&d, IDOK);
+        EXPECT_FALSE(Ctl<QAbstractButton>(&d, 29713)->isChecked());
+        EXPECT_TRUE(Ctl<QAbstractButton>(&d, 29552)->isChecked());
+        EXPECT_EQ(Ctl<QLineEdit>(&d, 29439)->text(), u"Kontener"_s);
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
     ASSERT_EQ(dlg.DoModal(), QDialog::Accepted);
@@ -815,9 +815,9 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     for (const auto& [printer, message] : {std::pair{u"Evolis"_s, IDS_TP_LAYOUT_CHANGED},
                                            std::pair{u"Brak drukarki"_s, IDS_TP_LAYOUT_ADDED}}) {
         script.Dialog(u"CDlgNewTokenPolicyLayout"_s, [printer](QDialog& d) {
-            Choose(&d, 22793, printer);
-            Click(&d, 20606);
-            Click(&d, IDOK);
+            ChooseText(&d, 22793, printer);
+            ClickBox(&d, 20606);
+            ClickBox(&d, IDOK);
             return int(QDialog::Rejected);
         });
         script.OpenFile(Path(u"back.xml"_s));
@@ -832,23 +832,23 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
     EXPECT_TRUE(after.at(0).second.contains("Rewers"));
     // The graphics listed printer by printer, the first previewed once selected.
     script.Dialog(u"CDlgTokenPolicyShowLayouts"_s, [](QDialog& d) {
-        CSortedListCtrl* printers = C<CSortedListCtrl>(&d, 23522);
+        CSortedListCtrl* printers = Ctl<CSortedListCtrl>(&d, 23522);
         EXPECT_EQ(printers->Model()->rowCount(), 2);
         printers->selectionModel()->setCurrentIndex(printers->Model()->index(0, 0),
                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        EXPECT_FALSE(C<NewGui_PictureCtrl>(&d, 23524)->HasPicture());
-        EXPECT_TRUE(C<NewGui_PictureCtrl>(&d, 23525)->HasPicture());
-        Shot(d, "token_policy_show_layouts_pl");
+        EXPECT_FALSE(Ctl<NewGui_PictureCtrl>(&d, 23524)->HasPicture());
+        EXPECT_TRUE(Ctl<NewGui_PictureCtrl>(&d, 23525)->HasPicture());
+        ShotToken(d, "token_policy_show_layouts_pl");
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(commands.Commands().Run(kTokenPolicyShowLayouts));
     script.CheckDone();
     // A file that no longer renders when it is sent changes nothing.
     script.Dialog(u"CDlgNewTokenPolicyLayout"_s, [this](QDialog& d) {
-        Choose(&d, 22793, u"Evolis"_s);
-        Click(&d, 29218);
+        ChooseText(&d, 22793, u"Evolis"_s);
+        ClickBox(&d, 29218);
         Write(u"front.xml"_s, "<nie-karta/>");
-        Click(&d, IDOK);
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
     script.OpenFile(Path(u"front.xml"_s));
@@ -863,14 +863,14 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
 
     // Its printouts: a label is added, the envelope keeps its template.
     script.Dialog(u"CDlgTokenPolicyModForms"_s, [](QDialog& d) {
-        EXPECT_TRUE(C<QAbstractButton>(&d, 29241)->isChecked());
-        EXPECT_EQ(C<QComboBox>(&d, 29242)->currentIndex(), 0);
-        EXPECT_FALSE(C<QAbstractButton>(&d, 29233)->isChecked());
+        EXPECT_TRUE(Ctl<QAbstractButton>(&d, 29241)->isChecked());
+        EXPECT_EQ(Ctl<QComboBox>(&d, 29242)->currentIndex(), 0);
+        EXPECT_FALSE(Ctl<QAbstractButton>(&d, 29233)->isChecked());
         Check(&d, 29233, true);
-        Choose(&d, 29234, u"etykieta.rtf"_s);
-        C<QSpinBox>(&d, 29235)->setValue(2);
-        Shot(d, "token_policy_forms_pl");
-        Click(&d, IDOK);
+        ChooseText(&d, 29234, u"etykieta.rtf"_s);
+        Ctl<QSpinBox>(&d, 29235)->setValue(2);
+        ShotToken(d, "token_policy_forms_pl");
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
     ASSERT_TRUE(commands.Commands().Run(kTokenPolicyModForms));
@@ -885,18 +885,18 @@ TEST_F(TokenPolicies, ListCommandsRunOnTheSelectedPolicy)
 
     // Its options: what the dialog did not touch stays.
     script.Dialog(u"CDlgTokenPolicyModOptions"_s, [](QDialog& d) {
-        EXPECT_TRUE(C<QAbstractButton>(&d, 29342)->isChecked());
-        EXPECT_EQ(C<QSpinBox>(&d, 29245)->value(), 5);
-        C<QSpinBox>(&d, 29245)->setValue(9);
+        EXPECT_TRUE(Ctl<QAbstractButton>(&d, 29342)->isChecked());
+        EXPECT_EQ(Ctl<QSpinBox>(&d, 29245)->value(), 5);
+        Ctl<QSpinBox>(&d, 29245)->setValue(9);
         Check(&d, 29347, true);
-        Type(&d, 29639, u"ca@example.org"_s);
-        Click(&d, IDOK);  // no TO yet
+        TypeText(&d, 29639, u"ca@example.org"_s);
+        ClickBox(&d, IDOK);  // no TO yet
         EXPECT_TRUE(d.isVisible());
-        Type(&d, 29640, u"$(Email)"_s);
-        Type(&d, 29643, u"Kody"_s);
-        C<QPlainTextEdit>(&d, 29644)->setPlainText(u"PIN: $(PIN)"_s);
-        Shot(d, "token_policy_options_pl");
-        Click(&d, IDOK);
+        TypeText(&d, 29640, u"$(Email)"_s);
+        TypeText(&d, 29643, u"Kody"_s);
+        Ctl<QPlainTextEdit>(&d, 29644)->setPlainText(u"PIN: $(PIN)"_s);
+        ShotToken(d, "token_policy_options_pl");
+        ClickBox(&d, IDOK);
         return int(QDialog::Rejected);
     });
     script.MessageBox(IDOK, GetResString(IDS_CP_NOTIFY_NO_TO));
@@ -940,7 +940,7 @@ TEST_F(TokenPolicies, WindowsInEnglish)
     sheet.show();
     for (int page = 0; page < 3; ++page) {
         ASSERT_TRUE(sheet.SetActivePage(page));
-        Shot(sheet, "token_policy_page" + std::to_string(page) + "_en");
+        ShotToken(sheet, "token_policy_page" + std::to_string(page) + "_en");
     }
     const HandleList handles = {{1, u"Podpis"_s}};
     CDlgNewTokenPolicyConf conf(1, handles, doc.get());
@@ -958,7 +958,7 @@ TEST_F(TokenPolicies, WindowsInEnglish)
                              {&number, "token_policy_number_en"},
                              {&layout, "token_policy_layout_en"}}) {
         dlg->show();
-        Shot(*dlg, name);
+        ShotToken(*dlg, name);
         EXPECT_FALSE(dlg->windowTitle().isEmpty());
     }
     EXPECT_EQ(conf.windowTitle(), u"Configuration of the objects placed on the token"_s);

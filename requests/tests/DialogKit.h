@@ -2,6 +2,8 @@
 // list choice the user makes, and the shots of a dialog in both languages.
 #pragma once
 
+#include "FormControls.h"
+
 #include "core/ResString.h"
 #include "gui/Controls.h"
 #include "gui/Language.h"
@@ -14,14 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace requests_test {
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
-}
 
 inline void Choose(QComboBox* combo, int id)
 {

@@ -31,9 +31,9 @@ using namespace sessiontest;
 
 namespace {
 
-constexpr int kCaList = 0x1001, kCaCertList = 0x1002, kKaCertList = 0x1003;
+constexpr int kCaListKind = 0x1001, kCaCertListKind = 0x1002, kKaCertList = 0x1003;
 
-std::string ReadAll(const std::string& path)
+std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -92,7 +92,7 @@ protected:
         const std::string out = file + ".check.der";
         EXPECT_EQ(testpki::Openssl({"x509", "-inform", inform, "-in", file, "-outform", "DER", "-out", out}), 0)
             << file;
-        return ReadAll(out);
+        return ReadText(out);
     }
 
     bool Shown(const QString& text)
@@ -114,9 +114,9 @@ TEST_F(CaObjectCommands, EnablingFollowsTheSelectedObject)
         bool enabled;
     } cases[] = {
         // CA certificate 1 is valid (35): shown and exported, already active.
-        {kCaCertList, 1, 1117, true},
-        {kCaCertList, 1, 1118, true},
-        {kCaCertList, 1, 1120, false},
+        {kCaCertListKind, 1, 1117, true},
+        {kCaCertListKind, 1, 1118, true},
+        {kCaCertListKind, 1, 1120, false},
         // KA certificate 1 is active (35).
         {kKaCertList, 1, 1181, true},
         {kKaCertList, 1, 1182, true},
@@ -124,9 +124,9 @@ TEST_F(CaObjectCommands, EnablingFollowsTheSelectedObject)
         {kKaCertList, 1, 1184, true},
         {kKaCertList, 1, 1180, false},
         // CA 1 is active (33): disabled, not activated.
-        {kCaList, 1, 1444, false},
-        {kCaList, 1, 1445, true},
-        {kCaList, 1, 1450, true},
+        {kCaListKind, 1, 1444, false},
+        {kCaListKind, 1, 1445, true},
+        {kCaListKind, 1, 1450, true},
     };
     for (const Case& c : cases) {
         ShownList list(*doc, c.list);
@@ -141,7 +141,7 @@ TEST_F(CaObjectCommands, CaCertificateShownExportedAndActivated)
     ASSERT_FALSE(server.empty());
     // Not the active one yet.
     Exec("UPDATE objects SET status = 0 WHERE kind = 'CACert' AND id = 1");
-    ShownList list(*doc, kCaCertList);
+    ShownList list(*doc, kCaCertListKind);
     ASSERT_TRUE(list.Select(1));
 
     // The viewer gets a file of this user only, holding the certificate.
@@ -168,8 +168,8 @@ TEST_F(CaObjectCommands, CaCertificateShownExportedAndActivated)
         ASSERT_TRUE(list.Run(1118));
         script.CheckDone();
     }
-    EXPECT_EQ(Hex(ReadAll(der)), server);
-    EXPECT_EQ(ReadAll(pem).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
+    EXPECT_EQ(Hex(ReadText(der)), server);
+    EXPECT_EQ(ReadText(pem).rfind("-----BEGIN CERTIFICATE-----", 0), 0u);
     EXPECT_EQ(Hex(OpensslDer(pem, "PEM")), server);
     EXPECT_TRUE(Shown(GetResString(IDS_CA_CERT_SAVE_TITLE)));
 
@@ -215,7 +215,7 @@ TEST_F(CaObjectCommands, KaCertificateImportedExportedActivatedAndDisabled)
     script.SaveFile(Q(out)).MessageBox(IDOK, FormatRes(IDS_KA_CERT_SAVED, 2, Q(out)), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1182));
     script.CheckDone();
-    EXPECT_EQ(ReadAll(out), madeDer);
+    EXPECT_EQ(ReadText(out), madeDer);
     Viewer(QStringLiteral("viewer %f"));
     script.Start(true);
     ASSERT_TRUE(list.Run(1181));
@@ -249,7 +249,7 @@ TEST_F(CaObjectCommands, KaCertificateImportedExportedActivatedAndDisabled)
 
 TEST_F(CaObjectCommands, CaActivatedDisabledAndShown)
 {
-    ShownList list(*doc, kCaList);
+    ShownList list(*doc, kCaListKind);
     ASSERT_TRUE(list.Select(1));
     script.MessageBox(IDOK, FormatRes(IDS_CA_DISABLED, 1), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(1445));

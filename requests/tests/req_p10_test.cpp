@@ -54,6 +54,7 @@ using namespace sessiontest;
 using namespace requests;
 using vocabulary::IdReqInterface;
 
+using requests_test::Ctrl;
 using requests_test::Shots;
 
 namespace {
@@ -355,14 +356,6 @@ void ClearSettings()
     reg.DeleteKey(u"");
     reg.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy"));
     reg.DeleteKey(u"");
-}
-
-template <class T>
-T* Ctrl(QWidget& w, int id)
-{
-    T* c = gui::ctrl<T>(&w, id);
-    EXPECT_TRUE(c) << id;
-    return c;
 }
 
 class ReqP10Dialogs : public ServerTest {

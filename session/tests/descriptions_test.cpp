@@ -188,7 +188,7 @@ std::string Ids(std::initializer_list<uint32_t> ids)
 
 // Policy entries: certificates 11 (handle 1, the default) and 12, object 21,
 // number generator 41, layout 31; no certificate policies.
-void Entries(gateway::Gateway& gw)
+void AddEntries(gateway::Gateway& gw)
 {
     using namespace remote_gateway;
     On<brixfn::GetTokenPolicyCertID>(gw, [](const gateway::Call&, int32_t) {
@@ -246,7 +246,7 @@ void Entries(gateway::Gateway& gw)
 
 TEST_F(DescriptionsTest, APolicyIsDescribedWithItsCachedEntries)
 {
-    Entries(*server->gw);
+    AddEntries(*server->gw);
     const auto p = Caches().tokenPolicy.Get(*doc, 1);
     ASSERT_TRUE(p);
     QString text = QStringLiteral("head\r\n");

@@ -237,7 +237,7 @@ protected:
     gui_test::Script script;
 };
 
-std::vector<int> Ids(const QComboBox& combo)
+std::vector<int> ComboIds(const QComboBox& combo)
 {
     std::vector<int> ids;
     for (int i = 0; i < combo.count(); ++i)
@@ -256,17 +256,17 @@ TEST_F(DictionaryServer, TheFilteredFillersShowOnlyTheirEntries)
     const CRovDictionaries& d = doc->Dictionaries();
     QComboBox combo;
     ASSERT_TRUE(d.revReasons.FillReasonCombo(false, &combo));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{0, 1, 3, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{0, 1, 3, 4, 5, 6, 7, 9}));
     ASSERT_TRUE(d.revReasons.FillReasonCombo(true, &combo));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 9}));
     ASSERT_TRUE(d.caseTypes.FillCaseCombo(&combo, false, -1, nullptr));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{3, 4, 5}));
     ASSERT_TRUE(d.caseTypes.FillCaseCombo(&combo, true, -1, nullptr));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{199}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{199}));
     ASSERT_TRUE(d.tokenDist.FillNextStatusCombo(&combo, 9, false));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{10}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{10}));
     ASSERT_TRUE(d.tokenDist.FillNextStatusCombo(&combo, 9, true));
-    EXPECT_EQ(Ids(combo), (std::vector<int>{20}));
+    EXPECT_EQ(ComboIds(combo), (std::vector<int>{20}));
     ASSERT_TRUE(d.tokenDist.FillNextStatusCombo(&combo, 21, true));
     EXPECT_EQ(combo.count(), 0);
 }

@@ -361,7 +361,7 @@ TEST_F(ObjectCachesTest, TheModuleAModelNamesLoadsOnlyWhenThisStationAllowsIt)
 
 namespace {
 
-std::string Ids(std::initializer_list<uint32_t> ids, int extra = 0)
+std::string CacheIds(std::initializer_list<uint32_t> ids, int extra = 0)
 {
     std::string out;
     for (uint32_t id : ids)
@@ -400,7 +400,7 @@ TEST_F(ObjectCachesTest, APolicyLoadsItsEntriesAndCertificatePolicies)
 {
     NoEntries(*server->gw);
     remote_gateway::On<brixfn::GetTokenPolicyCertID>(*server->gw, [](const gateway::Call&, int32_t) {
-        return remote_gateway::Reply<brixfn::GetTokenPolicyCertID>{0, {Ids({11, 12}, 2)}};
+        return remote_gateway::Reply<brixfn::GetTokenPolicyCertID>{0, {CacheIds({11, 12}, 2)}};
     });
     remote_gateway::On<brixfn::GetTokenPolicyCert>(*server->gw, [](const gateway::Call&, int32_t id) {
         remote_gateway::Reply<brixfn::GetTokenPolicyCert> r;
@@ -409,7 +409,7 @@ TEST_F(ObjectCachesTest, APolicyLoadsItsEntriesAndCertificatePolicies)
         return r;
     });
     remote_gateway::On<brixfn::GetTokenPolicyLayoutID>(*server->gw, [](const gateway::Call&, int32_t) {
-        return remote_gateway::Reply<brixfn::GetTokenPolicyLayoutID>{0, {Ids({31, 32})}};
+        return remote_gateway::Reply<brixfn::GetTokenPolicyLayoutID>{0, {CacheIds({31, 32})}};
     });
     remote_gateway::On<brixfn::GetTokenPolicyLayout>(*server->gw, [](const gateway::Call&, int32_t id) {
         remote_gateway::Reply<brixfn::GetTokenPolicyLayout> r;
@@ -456,7 +456,7 @@ TEST_F(ObjectCachesTest, APolicyWithAnEntryThatFailsIsNotKeptAsComplete)
 {
     NoEntries(*server->gw);
     remote_gateway::On<brixfn::GetTokenPolicyCertID>(*server->gw, [](const gateway::Call&, int32_t) {
-        return remote_gateway::Reply<brixfn::GetTokenPolicyCertID>{0, {Ids({11, 12, 13, 14})}};
+        return remote_gateway::Reply<brixfn::GetTokenPolicyCertID>{0, {CacheIds({11, 12, 13, 14})}};
     });
     remote_gateway::On<brixfn::GetTokenPolicyCert>(*server->gw, [](const gateway::Call&, int32_t id) {
         remote_gateway::Reply<brixfn::GetTokenPolicyCert> r;
@@ -465,7 +465,7 @@ TEST_F(ObjectCachesTest, APolicyWithAnEntryThatFailsIsNotKeptAsComplete)
         return r;
     });
     remote_gateway::On<brixfn::GetTokenPolicyNumberID>(*server->gw, [](const gateway::Call&, int32_t) {
-        return remote_gateway::Reply<brixfn::GetTokenPolicyNumberID>{0, {Ids({21})}};
+        return remote_gateway::Reply<brixfn::GetTokenPolicyNumberID>{0, {CacheIds({21})}};
     });
     const auto p = Caches().tokenPolicy.Get(*doc, 1);
     ASSERT_TRUE(p);

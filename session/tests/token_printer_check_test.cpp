@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Model {
+struct PrinterModel {
     bool graphic = false, front = false, back = false, chip = false;
     bool HasGraphicPersonalization() const { return graphic; }
     bool CanPrintObverse() const { return front; }
@@ -39,14 +39,14 @@ struct Policy {
 
 TEST(TokenPrinterCheck, TheModelThePolicyAndThePrinterMustFit)
 {
-    const Model printsBoth{true, true, true, true}, printsFront{true, true, false, true};
-    const Model plainChip{false, false, false, true}, plainNoChip{};
+    const PrinterModel printsBoth{true, true, true, true}, printsFront{true, true, false, true};
+    const PrinterModel plainChip{false, false, false, true}, plainNoChip{};
     const Policy both{{{1, {true, true}}}, true}, frontOnly{{{1, {true, false}}}, true};
     const Policy backOnly{{{1, {false, true}}}, true}, emptyLayout{{{1, {false, false}}}, true};
     const Policy noLayouts{{}, true}, nothing{};
     const struct {
         const char* what;
-        Model model;
+        PrinterModel model;
         Policy policy;
         int printer;
         uint32_t message;  // 0: they fit
@@ -55,7 +55,7 @@ TEST(TokenPrinterCheck, TheModelThePolicyAndThePrinterMustFit)
         {"graphic without a printer", printsBoth, both, 0, IDS_MODEL_NEEDS_CARD_PRINTER},
         {"no layout for the printer", printsBoth, both, 2, IDS_LAYOUT_PRINTER_MISMATCH},
         {"policy lacks the front", printsBoth, backOnly, 1, IDS_LAYOUT_NO_POLICY_FRONT},
-        {"model cannot print the front", Model{true, false, true, true}, both, 1, IDS_LAYOUT_MODEL_NO_FRONT},
+        {"model cannot print the front", PrinterModel{true, false, true, true}, both, 1, IDS_LAYOUT_MODEL_NO_FRONT},
         {"policy lacks the back", printsBoth, frontOnly, 1, IDS_LAYOUT_NO_POLICY_BACK},
         {"model cannot print the back", printsFront, both, 1, IDS_LAYOUT_MODEL_NO_BACK},
         {"front only on both sides", printsFront, frontOnly, 1, 0},
@@ -74,11 +74,11 @@ TEST(TokenPrinterCheck, TheModelThePolicyAndThePrinterMustFit)
         EXPECT_EQ(session_detail::CheckPrinterForModel(&c.model, &c.policy, c.printer, message), c.message == 0);
         EXPECT_EQ(message, c.message ? GetResString(c.message) : QStringLiteral("stare"));
     }
-    const Model model;
+    const PrinterModel model;
     const Policy policy;
     QString message;
-    EXPECT_FALSE((session_detail::CheckPrinterForModel<Model, Policy>(nullptr, &policy, 0, message)));
-    EXPECT_FALSE((session_detail::CheckPrinterForModel<Model, Policy>(&model, nullptr, 0, message)));
+    EXPECT_FALSE((session_detail::CheckPrinterForModel<PrinterModel, Policy>(nullptr, &policy, 0, message)));
+    EXPECT_FALSE((session_detail::CheckPrinterForModel<PrinterModel, Policy>(&model, nullptr, 0, message)));
     EXPECT_FALSE(CheckPrinterForModel(nullptr, nullptr, 0, message));
     EXPECT_TRUE(message.isEmpty());
 }

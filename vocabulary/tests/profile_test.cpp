@@ -16,7 +16,7 @@ QString Wrap(const QString& subject, const QString& extensions = {})
            u"</certificateExtensions></x509Profile>"_s;
 }
 
-QString Rdn(const QString& attrs, const QString& text = u"v"_s)
+QString RdnText(const QString& attrs, const QString& text = u"v"_s)
 {
     return u"<relativeDistinguishedName "_s + attrs + u">"_s + text + u"</relativeDistinguishedName>"_s;
 }
@@ -121,8 +121,8 @@ TEST_F(Profile, TheDemoProfilesParse)
 
 TEST_F(Profile, LoadKeepsTheFirstDocument)
 {
-    EXPECT_TRUE(store.Load(1, Wrap(Rdn(kRdnAttrs, u"first"_s))));
-    EXPECT_TRUE(store.Load(1, Wrap(Rdn(kRdnAttrs, u"second"_s))));
+    EXPECT_TRUE(store.Load(1, Wrap(RdnText(kRdnAttrs, u"first"_s))));
+    EXPECT_TRUE(store.Load(1, Wrap(RdnText(kRdnAttrs, u"second"_s))));
     ASSERT_TRUE(store.Parse(1));
     EXPECT_EQ(store.GetRdn(1, 1)->defaultValue, u"first"_s);
 }
@@ -154,7 +154,7 @@ TEST_F(Profile, TheCacheFlushEmptiesTheThreeStores)
 
 TEST_F(Profile, ClearForgetsEverything)
 {
-    ASSERT_TRUE(store.Load(5, Wrap(Rdn(kRdnAttrs))));
+    ASSERT_TRUE(store.Load(5, Wrap(RdnText(kRdnAttrs))));
     ASSERT_TRUE(store.Parse(5));
     store.Clear();
     EXPECT_FALSE(store.GetDocument(5));
@@ -172,16 +172,16 @@ TEST_F(Profile, MalformedElementsRefuseTheProfile)
         const char* where;
     } cases[] = {
         {"rdn without hide",
-         Wrap(Rdn(kRdnAttrs) + Rdn(uR"(name="surname" required="1" editable="0" label="L" charset="utf8")"_s) +
-              Rdn(kRdnAttrs)),
+         Wrap(RdnText(kRdnAttrs) + RdnText(uR"(name="surname" required="1" editable="0" label="L" charset="utf8")"_s) +
+              RdnText(kRdnAttrs)),
          "relativeDistinguishedName[2]/@hide"},
-        {"rdn without label", Wrap(Rdn(uR"(name="surname" required="1" editable="0" hide="0" charset="utf8")"_s)),
+        {"rdn without label", Wrap(RdnText(uR"(name="surname" required="1" editable="0" hide="0" charset="utf8")"_s)),
          "relativeDistinguishedName[1]/@label"},
-        {"flag that is a word", Wrap(Rdn(uR"(name="surname" required="yes" editable="0" hide="0" label="L" charset="utf8")"_s)),
+        {"flag that is a word", Wrap(RdnText(uR"(name="surname" required="yes" editable="0" hide="0" label="L" charset="utf8")"_s)),
          "@required"},
-        {"flag out of range", Wrap(Rdn(uR"(name="surname" required="2" editable="0" hide="0" label="L" charset="utf8")"_s)),
+        {"flag out of range", Wrap(RdnText(uR"(name="surname" required="2" editable="0" hide="0" label="L" charset="utf8")"_s)),
          "@required"},
-        {"unknown rdn attribute", Wrap(Rdn(uR"(name="favouriteColour" required="1" editable="0" hide="0" label="L" charset="utf8")"_s)),
+        {"unknown rdn attribute", Wrap(RdnText(uR"(name="favouriteColour" required="1" editable="0" hide="0" label="L" charset="utf8")"_s)),
          "@name"},
         {"san without type", Wrap({}, u"<subjectAltName><generalName "_s + gnFlags + u"/></subjectAltName>"_s),
          "generalName[1]/@type"},
@@ -193,8 +193,8 @@ TEST_F(Profile, MalformedElementsRefuseTheProfile)
          "@type"},
         {"directoryName rdn without charset",
          Wrap({}, u"<subjectAltName><generalName type=\"directoryName\" "_s + gnFlags + u"><directoryName>"_s +
-                      Rdn(kRdnAttrs) + Rdn(kRdnAttrs) +
-                      Rdn(uR"(name="surname" required="1" editable="0" hide="0" label="L")"_s) +
+                      RdnText(kRdnAttrs) + RdnText(kRdnAttrs) +
+                      RdnText(uR"(name="surname" required="1" editable="0" hide="0" label="L")"_s) +
                       u"</directoryName></generalName></subjectAltName>"_s),
          "relativeDistinguishedName[3]/@charset"},
         {"permanentIdentifier without assigner",

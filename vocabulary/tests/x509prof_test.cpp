@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString Profile(const QString& body, const QString& head = u"<version>3</version><signatureAlgorithm>sha256</signatureAlgorithm>"
+QString X509Profile(const QString& body, const QString& head = u"<version>3</version><signatureAlgorithm>sha256</signatureAlgorithm>"
                                                           "<algorithm>RSA</algorithm><keyLength>2048</keyLength>"_s)
 {
     return u"<x509Profile>"_s + head + body + u"</x509Profile>"_s;
@@ -75,7 +75,7 @@ TEST_F(X509ProfList, TheRequestProfileInDocumentOrder)
 
 TEST_F(X509ProfList, CrlGroupsAndUnknownChildren)
 {
-    const QString text = Profile(
+    const QString text = X509Profile(
         u"<certificateExtensions><somethingElse critical=\"0\"/><privateKeyUsagePeriod critical=\"0\"/></certificateExtensions>"
         "<cRLExtensions><cRLNumber critical=\"0\"/>"
         "<issuingDistributionPoint critical=\"1\"><distributionPointName type=\"fullName\"><fullName>"
@@ -106,7 +106,7 @@ TEST_F(X509ProfList, CrlGroupsAndUnknownChildren)
 TEST_F(X509ProfList, AnIdpWithoutReasonsCoversEveryReason)
 {
     X509Elem e;
-    ASSERT_TRUE(prof.ParseText(e, Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><options>indirectCRL"
+    ASSERT_TRUE(prof.ParseText(e, X509Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><options>indirectCRL"
                                           "</options></issuingDistributionPoint></cRLExtensions>"_s)))
         << prof.GetLastError().toStdString();
     ASSERT_EQ(e.m_crlExtensions.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(X509ProfList, AnIdpWithoutReasonsCoversEveryReason)
 TEST_F(X509ProfList, PurposesOfTheUserComeBack)
 {
     X509Elem e;
-    ASSERT_TRUE(prof.ParseText(e, Profile(u"<certificateExtensions><extKeyUsage critical=\"0\">serverAuth,Test=1.2.3"
+    ASSERT_TRUE(prof.ParseText(e, X509Profile(u"<certificateExtensions><extKeyUsage critical=\"0\">serverAuth,Test=1.2.3"
                                           "</extKeyUsage></certificateExtensions>"_s)));
     const auto& eku = static_cast<const CExtDlgEKU_DATA&>(*e.m_certExtensions[0]);
     ASSERT_EQ(eku.names.size(), 8u);
@@ -133,25 +133,25 @@ TEST_F(X509ProfList, APartlyReadProfileIsNeverCurrent)
         QString text;
         const char* names;  // the element the error names
     } cases[] = {
-        {"no version", Profile({}, u"<signatureAlgorithm>s</signatureAlgorithm>"_s), "version"},
-        {"a version that is no number", Profile({}, u"<version>3a</version><signatureAlgorithm>s</signatureAlgorithm>"_s),
+        {"no version", X509Profile({}, u"<signatureAlgorithm>s</signatureAlgorithm>"_s), "version"},
+        {"a version that is no number", X509Profile({}, u"<version>3a</version><signatureAlgorithm>s</signatureAlgorithm>"_s),
          "version"},
-        {"RSA without a key length", Profile({}, u"<version>3</version><signatureAlgorithm>s</signatureAlgorithm><algorithm>RSA</algorithm>"_s),
+        {"RSA without a key length", X509Profile({}, u"<version>3</version><signatureAlgorithm>s</signatureAlgorithm><algorithm>RSA</algorithm>"_s),
          "keyLength"},
-        {"ECDSA without a curve", Profile({}, u"<version>3</version><signatureAlgorithm>s</signatureAlgorithm><algorithm>ECDSA</algorithm>"_s),
+        {"ECDSA without a curve", X509Profile({}, u"<version>3</version><signatureAlgorithm>s</signatureAlgorithm><algorithm>ECDSA</algorithm>"_s),
          "namedCurve"},
-        {"an extension without critical", Profile(u"<certificateExtensions><keyUsage>cRLSign</keyUsage></certificateExtensions>"_s),
+        {"an extension without critical", X509Profile(u"<certificateExtensions><keyUsage>cRLSign</keyUsage></certificateExtensions>"_s),
          "critical"},
         {"basicConstraints without cA",
-         Profile(u"<certificateExtensions><basicConstraints critical=\"1\"><pathLenConstraint>1</pathLenConstraint>"
+         X509Profile(u"<certificateExtensions><basicConstraints critical=\"1\"><pathLenConstraint>1</pathLenConstraint>"
                  "</basicConstraints></certificateExtensions>"_s),
          "cA"},
         {"an IDP without options",
-         Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><onlySomeReasons>superseded</onlySomeReasons>"
+         X509Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><onlySomeReasons>superseded</onlySomeReasons>"
                  "</issuingDistributionPoint></cRLExtensions>"_s),
          "options"},
         {"an IDP name of another type",
-         Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><distributionPointName type=\"x\"/>"
+         X509Profile(u"<cRLExtensions><issuingDistributionPoint critical=\"1\"><distributionPointName type=\"x\"/>"
                  "<options/><onlySomeReasons/></issuingDistributionPoint></cRLExtensions>"_s),
          "@type"},
     };

@@ -4,6 +4,7 @@
 // own rows.
 #pragma once
 
+#include "core/ListText.h"
 #include "core/StatusLineParam.h"
 
 #include <QAbstractTableModel>
@@ -19,8 +20,10 @@
 
 namespace lists {
 
-inline constexpr char16_t kFieldSeparator = u'\x1F';
-inline constexpr char16_t kRecordSeparator = u'\x1E';
+// The list text's separators, as the list text reader has them.
+using ::kFieldSeparator;
+using ::kRecordSeparator;
+
 // Rows beyond this index of a page get no status code and no style.
 inline constexpr int kStatusRows = 2000;
 

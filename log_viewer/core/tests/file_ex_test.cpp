@@ -13,7 +13,7 @@ using testregister::PutItem;
 
 namespace {
 
-Bytes Item(uint32_t tag, const Bytes& value)
+Bytes TagItem(uint32_t tag, const Bytes& value)
 {
     Bytes b;
     PutItem(b, tag, value);
@@ -46,16 +46,16 @@ TEST(FileEx, ReadItemResults)
         int32_t result;
         Bytes value;
     } cases[] = {
-        {"expected tag", Item(kTag, {1, 2, 3}), 0, {1, 2, 3}},
-        {"empty value", Item(kTag, {}), 0, {}},
-        {"foreign tag is returned", Item(kTagChain, {9}), static_cast<int32_t>(kTagChain), {9}},
+        {"expected tag", TagItem(kTag, {1, 2, 3}), 0, {1, 2, 3}},
+        {"empty value", TagItem(kTag, {}), 0, {}},
+        {"foreign tag is returned", TagItem(kTagChain, {9}), static_cast<int32_t>(kTagChain), {9}},
         {"short tag", Bytes{0x0C, 0x0C}, -1, {}},
         {"short length", Bytes{0x0C, 0x0C, 0x0C, 0x0C, 0, 0}, -1, {}},
         {"short value", Head(kTag, 5), -1, {}},
         {"length of the whole file", Concat({Head(kTag, 16), Bytes(8, 0)}), -1, {}},
         {"negative length", Concat({Head(kTag, 0x80000000u), Bytes(8, 0)}), -1, {}},
-        {"value beyond the buffer", Item(kTag, Bytes(kItemBufferSize - 7, 1)), -1, {}},
-        {"value filling the buffer", Item(kTag, Bytes(kItemBufferSize - 8, 1)), 0, Bytes(kItemBufferSize - 8, 1)},
+        {"value beyond the buffer", TagItem(kTag, Bytes(kItemBufferSize - 7, 1)), -1, {}},
+        {"value filling the buffer", TagItem(kTag, Bytes(kItemBufferSize - 8, 1)), 0, Bytes(kItemBufferSize - 8, 1)},
     };
     Scratch scratch;
     for (const auto& c : cases) {
@@ -76,8 +76,8 @@ TEST(FileEx, ReadItemResults)
 TEST(FileEx, AccumulatesUntilReset)
 {
     Scratch scratch;
-    const Bytes a = Item(ItemTag(1), IntValue(-2)), b = Item(ItemTag(2), {0x41, 0, 0x42});
-    WriteBytes(scratch("f"), Concat({a, b, Item(ItemTag(3), {7})}));
+    const Bytes a = TagItem(ItemTag(1), IntValue(-2)), b = TagItem(ItemTag(2), {0x41, 0, 0x42});
+    WriteBytes(scratch("f"), Concat({a, b, TagItem(ItemTag(3), {7})}));
     CTnFileEx f;
     uint32_t cause = 0;
     ASSERT_TRUE(f.Open(Q(scratch("f")), &cause));
@@ -121,7 +121,7 @@ TEST(FileEx, ForeignTagsNeverPassForOtherResults)
     Scratch scratch;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        WriteBytes(scratch("f"), Item(c.tag, {1, 2}));
+        WriteBytes(scratch("f"), TagItem(c.tag, {1, 2}));
         CTnFileEx f;
         ASSERT_TRUE(f.Open(Q(scratch("f")), nullptr));
         EXPECT_EQ(f.ReadItem(kTag), c.result);

@@ -18,7 +18,7 @@ using namespace kyptest;
 namespace {
 
 using Str = Own<asn1_str_t, asn1_str_free>;
-using Name = Own<distname_t, distname_free>;
+using DistName = Own<distname_t, distname_free>;
 using Names = Own<gnames_t, gnames_free>;
 using Exts = Own<extensions_t, extensions_free>;
 
@@ -180,7 +180,7 @@ TEST(Oid, NamesAndNumbers)
 
 TEST(Distname, BuildsPrintsAndReadsBack)
 {
-    Name dn;
+    DistName dn;
     ASSERT_EQ(distname_new(&dn), KYP_OK);
     EXPECT_EQ(distname_get_length(dn), 0);
     ASSERT_EQ(distname_add_rdn(dn, NewRdn({{"countryName", KYP_ASN1_PRINTABLESTRING, "PL"}})), KYP_OK);
@@ -200,7 +200,7 @@ TEST(Distname, BuildsPrintsAndReadsBack)
     EXPECT_EQ(std::string(printed.begin(), printed.end()), "serialNumber=PNOPL-1+CN=Jan,O=Urząd,C=PL");
 
     Buffer in(BufferOf(der));
-    Name back;
+    DistName back;
     ASSERT_EQ(distname_new_buf(&back, in), KYP_OK);
     ASSERT_EQ(distname_get_length(back), 3);
     EXPECT_EQ(rdn_get_length(distname_get_rdn(back, 2)), 2);
@@ -238,7 +238,7 @@ Exts BuildExtensions()
     Str ip, rid;
     EXPECT_EQ(asn1_str_new_str(&ip, KYP_ASN1_OCTET_STRING, "\x0A\x00\x00\x01", 4), KYP_OK);
     EXPECT_EQ(asn1_oid_new_oid(&rid, "1.2.3.4"), KYP_OK);
-    Name dir;
+    DistName dir;
     EXPECT_EQ(distname_new(&dir), KYP_OK);
     EXPECT_EQ(distname_add_rdn(dir, NewRdn({{"commonName", KYP_ASN1_UTF8STRING, "Dir"}})), KYP_OK);
     for (gname_t* g : {NewGname(KYP_GN_RFC822_NAME, NewStr(KYP_ASN1_IA5STRING, "jan@example.pl")),

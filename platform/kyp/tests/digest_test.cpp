@@ -22,7 +22,7 @@ std::string Hex(const unsigned char* p, size_t n)
     return s;
 }
 
-std::string Unhex(const std::string& hex)
+std::string UnhexText(const std::string& hex)
 {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
@@ -155,7 +155,7 @@ TEST(KypDigest, DigestInfoEncodingAndBack)
         {KYP_MD_SHA512, "3051300d060960864801650304020305000440"},
     };
     for (const Case& c : cases) {
-        std::string digest = Unhex(Digest(c.alg, "abc"));
+        std::string digest = UnhexText(Digest(c.alg, "abc"));
         const auto* d = reinterpret_cast<const unsigned char*>(digest.data());
         unsigned char der[128];
         uint32_t len = 0;
@@ -197,7 +197,7 @@ TEST(KypDigest, DigestInfoRefusesMalformedInput)
         {"", KYP_ERR_DECODE},
     };
     for (const Case& c : cases) {
-        std::string der = Unhex(c.hex);
+        std::string der = UnhexText(c.hex);
         int alg = 0;
         unsigned char digest[KYP_MD_MAX_SIZE];
         uint32_t n = 0;

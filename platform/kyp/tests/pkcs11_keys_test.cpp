@@ -13,11 +13,6 @@ using namespace kyptest;
 
 namespace {
 
-struct Injection {
-    Injection(const char* fn, unsigned long ckr) { pkcs11_test_inject(fn, ckr); }
-    ~Injection() { pkcs11_test_inject(nullptr, 0); }
-};
-
 // The objects of one kind with the identifier (and the text, if any) in
 // the listing.
 int Count(const std::string& listing, const std::string& object, const std::string& id, const std::string& text = {})
@@ -45,7 +40,7 @@ struct Generated {
     std::string id; // hex
 };
 
-Generated Generate(pkcs11_t* ctx, int kind, int size, const std::string& id, bool archived, int usage)
+Generated GenerateOnToken(pkcs11_t* ctx, int kind, int size, const std::string& id, bool archived, int usage)
 {
     Generated g;
     pkey_new(&g.key);
@@ -97,7 +92,7 @@ TEST(TokenKeys, GeneratedPairsAreListedWithTheirIdentifiers)
     ASSERT_EQ(token.open_result(), KYP_OK);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Generated g = Generate(token.ctx(), c.kind, c.size, c.id, false, c.usage);
+        Generated g = GenerateOnToken(token.ctx(), c.kind, c.size, c.id, false, c.usage);
         ASSERT_EQ(g.rc, KYP_OK);
         const std::string expected =
             c.id.empty() ? KeyId(g.key) : Hex(reinterpret_cast<const unsigned char*>(c.id.data()), c.id.size());
@@ -113,7 +108,7 @@ TEST(TokenKeys, TokenRsaKeySignsOnTheToken)
 {
     Token token;
     ASSERT_EQ(token.open_result(), KYP_OK);
-    Generated g = Generate(token.ctx(), KYP_KEY_RSA, 2048, "k1", false, 0);
+    Generated g = GenerateOnToken(token.ctx(), KYP_KEY_RSA, 2048, "k1", false, 0);
     ASSERT_EQ(g.rc, KYP_OK);
     rsa_t* rsa = pkey_get_rsa(g.key);
     unsigned char digest[32] = {1, 2, 3};
@@ -133,7 +128,7 @@ TEST(TokenKeys, ArchivedPairComesOutAndIsStoredAfterwards)
     ASSERT_EQ(token.open_result(), KYP_OK);
     const std::string before = ListObjects();
     const int usage = KYP_KU_DIGITAL_SIGNATURE | KYP_KU_KEY_ENCIPHERMENT;
-    Generated g = Generate(token.ctx(), KYP_KEY_RSA, 1024, "", true, usage);
+    Generated g = GenerateOnToken(token.ctx(), KYP_KEY_RSA, 1024, "", true, usage);
     ASSERT_EQ(g.rc, KYP_OK);
     EXPECT_EQ(g.id, KeyId(g.key));
     EXPECT_EQ(ListObjects(), before); // nothing left on the token
@@ -187,12 +182,12 @@ TEST(TokenKeys, TokenFaultsCarryTheirCode)
     };
     for (const auto& c : cases) {
         Injection fault("C_GenerateKeyPair", c.ckr);
-        Generated g = Generate(token.ctx(), KYP_KEY_RSA, 1024, "", false, 0);
+        Generated g = GenerateOnToken(token.ctx(), KYP_KEY_RSA, 1024, "", false, 0);
         EXPECT_EQ(g.rc, c.rc);
     }
     EXPECT_EQ(KYP_ERR_BASE(KYP_TOKEN_ERROR(CKR_DEVICE_MEMORY)), KYP_ERR_TOKEN);
     EXPECT_EQ(KYP_ERR_DETAIL(KYP_TOKEN_ERROR(CKR_DEVICE_MEMORY)), 49u);
-    Generated refused = Generate(token.ctx(), KYP_KEY_EC, 12, "", false, 0);
+    Generated refused = GenerateOnToken(token.ctx(), KYP_KEY_EC, 12, "", false, 0);
     EXPECT_EQ(refused.rc, KYP_ERR_INVALID_ARG);
 }
 

@@ -8,12 +8,6 @@ using namespace pkitest;
 
 namespace {
 
-// Removes injected failures whatever the test's outcome.
-struct Injection {
-    Injection(const char* fn, unsigned long ckr) { pkcs11_test_inject(fn, ckr); }
-    ~Injection() { pkcs11_test_inject(nullptr, 0); }
-};
-
 Bytes TokenCertDer(pkcs11_t* ctx, const std::string& id, int* rc)
 {
     x509cert_t* cert = nullptr;

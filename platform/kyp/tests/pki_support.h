@@ -23,6 +23,12 @@
 
 namespace pkitest {
 
+// A failure injected into the token layer, removed whatever the test's outcome.
+struct Injection {
+    Injection(const char* fn, unsigned long ckr) { pkcs11_test_inject(fn, ckr); }
+    ~Injection() { pkcs11_test_inject(nullptr, 0); }
+};
+
 using testpki::Bytes;
 using testpki::Openssl;
 using testpki::ReadBytes;

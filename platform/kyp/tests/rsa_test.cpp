@@ -13,7 +13,7 @@ struct DigestCase {
 };
 constexpr DigestCase kDigests[] = {{KYP_MD_SHA1, "sha1"}, {KYP_MD_SHA256, "sha256"}};
 
-Bytes Digest(const DigestCase& d, const std::string& text)
+Bytes DigestOf(const DigestCase& d, const std::string& text)
 {
     Bytes out(EVP_MAX_MD_SIZE);
     unsigned int len = 0;
@@ -40,7 +40,7 @@ TEST_P(KeySources, SignaturesAgreeWithOpenssl)
         for (const auto& d : kDigests) {
             SCOPED_TRACE(std::string(terminal ? "terminal " : "operator ") + d.name);
             Scratch scratch;
-            const Bytes digest = Digest(d, "challenge and random");
+            const Bytes digest = DigestOf(d, "challenge and random");
             WriteBytes(scratch("digest"), digest);
             Bytes sig(512);
             uint32_t sig_len = static_cast<uint32_t>(sig.size());
@@ -95,7 +95,7 @@ TEST(Rsa, TamperedSignaturesDoNotVerify)
 {
     Credential cred(Source::File, false);
     ASSERT_EQ(cred.result(), KYP_OK);
-    const Bytes digest = Digest(kDigests[1], "message");
+    const Bytes digest = DigestOf(kDigests[1], "message");
     Bytes sig(256);
     uint32_t len = 256;
     ASSERT_EQ(rsa_sign(cred.rsa(), KYP_MD_SHA256, digest.data(), 32, sig.data(), &len), KYP_OK);
@@ -107,7 +107,7 @@ TEST(Rsa, TamperedSignaturesDoNotVerify)
     flipped[100] ^= 1;
     Bytes other_digest = digest;
     other_digest[0] ^= 1;
-    const Bytes sha1 = Digest(kDigests[0], "message");
+    const Bytes sha1 = DigestOf(kDigests[0], "message");
     EXPECT_EQ(rsa_verify(pub, KYP_MD_SHA256, digest.data(), 32, flipped.data(), 256), KYP_ERR_VERIFY);
     EXPECT_EQ(rsa_verify(pub, KYP_MD_SHA256, other_digest.data(), 32, sig.data(), 256), KYP_ERR_VERIFY);
     EXPECT_EQ(rsa_verify(pub, KYP_MD_SHA256, digest.data(), 32, sig.data(), 255), KYP_ERR_VERIFY);
@@ -129,7 +129,7 @@ TEST(Rsa, PublicDecryptRecoversTheSignedBlock)
     Credential cred(Source::File, true);
     ASSERT_EQ(cred.result(), KYP_OK);
     Scratch scratch;
-    const Bytes block = Digest(kDigests[1], "raw block");
+    const Bytes block = DigestOf(kDigests[1], "raw block");
     WriteBytes(scratch("block"), block);
     ASSERT_EQ(Openssl({"pkeyutl", "-sign", "-inkey", Pki().terminal_key, "-in", scratch("block"), "-out", scratch("sig")}),
               0);

@@ -12,7 +12,7 @@ struct CertHolder {
     ~CertHolder() { x509cert_free(&cert); }
 };
 
-Bytes Der(const x509cert_t* cert)
+Bytes CertDer(const x509cert_t* cert)
 {
     buffer_t* buf = buffer_new();
     EXPECT_EQ(x509cert_write_buf(cert, KYP_FORMAT_DER, buf), KYP_OK);
@@ -36,7 +36,7 @@ TEST(X509Cert, ReadsPemAndDerWhateverFormatNumber)
         SCOPED_TRACE(c.path + " format " + std::to_string(c.format));
         CertHolder file, mem;
         ASSERT_EQ(x509cert_new_file(&file.cert, c.format, c.path.c_str()), KYP_OK);
-        EXPECT_EQ(Der(file.cert), expected);
+        EXPECT_EQ(CertDer(file.cert), expected);
         const Bytes bytes = ReadBytes(c.path);
         ASSERT_EQ(x509cert_new_mem(&mem.cert, c.format, bytes.data(), static_cast<uint32_t>(bytes.size())), KYP_OK);
         EXPECT_EQ(x509cert_cmp(file.cert, mem.cert), KYP_OK);
@@ -111,10 +111,10 @@ TEST(X509Cert, PemGivesItsFirstCertificate)
         CertHolder mem, file;
         ASSERT_EQ(x509cert_new_mem(&mem.cert, KYP_FORMAT_PEM, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())),
                   KYP_OK);
-        EXPECT_EQ(Der(mem.cert), expected);
+        EXPECT_EQ(CertDer(mem.cert), expected);
         WriteBytes(scratch("case.pem"), c.bytes);
         ASSERT_EQ(x509cert_new_file(&file.cert, KYP_FORMAT_PEM, scratch("case.pem").c_str()), KYP_OK);
-        EXPECT_EQ(Der(file.cert), expected);
+        EXPECT_EQ(CertDer(file.cert), expected);
     }
     // A store takes the trusted form of a CA certificate as well.
     const std::string trustedCa = scratch("trusted-ca.pem");

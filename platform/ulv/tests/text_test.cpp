@@ -9,7 +9,7 @@
 
 namespace {
 
-struct Case {
+struct TextCase {
     std::string value;
     int rc;
 };
@@ -18,7 +18,7 @@ TEST(UlvEmail, Addresses)
 {
     const std::string local64(64, 'l'), label63(63, 'd');
     const std::string domain189 = label63 + "." + label63 + "." + std::string(61, 'd');
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"jan.kowalski@example.pl", ULV_OK},
         {"a@b.co", ULV_OK},
         {"user+tag@sub.example.com", ULV_OK},
@@ -56,7 +56,7 @@ TEST(UlvEmail, Addresses)
         {"\xB3ukasz@example.pl", ULV_ERR_EMAIL},   // ł
         {"jan@przyk\xB3" "ad.pl", ULV_ERR_EMAIL}, // ł
     };
-    for (const Case& c : cases)
+    for (const TextCase& c : cases)
         EXPECT_EQ(ulv_verify_email(c.value.c_str()), c.rc) << c.value;
     EXPECT_EQ(ulv_verify_email(nullptr), ULV_ERR_ARG);
 }

@@ -69,7 +69,7 @@ std::string SyntheticBytes(int k)
     return SyntheticValue(BrixType::Binary, k).Text();
 }
 
-std::string Bytes(const CDynBuff* b)
+std::string BinaryText(const CDynBuff* b)
 {
     return b ? std::string(reinterpret_cast<const char*>(b->GetBytes()), static_cast<size_t>(b->GetSize())) : "(none)";
 }
@@ -238,7 +238,7 @@ TEST_F(GatewayRecords, SubscribersMapOutputsToFields)
     EXPECT_EQ(client.GetId(), 0);
     client.Load(42);
     for (int column = 101; column <= 105; ++column)
-        EXPECT_EQ(Bytes(client.GetBinary(column)), SyntheticBytes(column - 93)) << column;
+        EXPECT_EQ(BinaryText(client.GetBinary(column)), SyntheticBytes(column - 93)) << column;
     EXPECT_EQ(client.GetBinary(106), nullptr);
     AnswerTyped("GetClientByID", kClientOutputs, 68);
     client.Load(43);
@@ -287,7 +287,7 @@ TEST_F(GatewayRecords, TokenRequestMapsOutputsToFields)
     CUlvRequest request(*this);
     request.Load(42);
     for (int column = 101; column <= 105; ++column)
-        EXPECT_EQ(Bytes(request.GetBinary(column)), SyntheticBytes(column - 91)) << column;
+        EXPECT_EQ(BinaryText(request.GetBinary(column)), SyntheticBytes(column - 91)) << column;
 }
 
 } // namespace

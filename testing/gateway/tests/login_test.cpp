@@ -87,7 +87,7 @@ std::vector<Block> Signed(const std::string& cert, const std::string& key, const
     return {Str(FingerprintOf(cert)), Bin(random), Bin(SignDigest(key, LoginDigest(random, challenge)))};
 }
 
-const RefusedCase kRefused[] = {
+const RefusedCase kRefusedLogins[] = {
     {"signature of another key", true,
      [](const Bytes& ch, const Bytes& rnd) { return Signed(Pki().operator_cert, Pki().terminal_key, ch, rnd); }, 51},
     {"certificate the gateway does not know", true,
@@ -123,7 +123,7 @@ TEST(LoginRefused, GivesTheResultAndNoUserContext)
     Client c;
     ASSERT_TRUE(c.Connect(gw->Port()));
     ASSERT_EQ(c.Greeting().size(), 12u);
-    for (const auto& test : kRefused) {
+    for (const auto& test : kRefusedLogins) {
         Bytes challenge(128, 0);
         if (test.begin) {
             const Response begin = c.Call("LoginUserBegin", {}, 0, 0);

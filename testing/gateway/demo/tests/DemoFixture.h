@@ -60,6 +60,13 @@ protected:
     gateway::Gateway* gw = nullptr;
 };
 
+// The access tables' results: done (Y) or refused to the role (N).
+constexpr uint32_t Y = 0, N = 54;
+
+// The separators of the list texts: fields, then records.
+constexpr char kField = '\x1F';
+constexpr char kRecord = '\x1E';
+
 // A parameterised case's name from its description.
 inline std::string CaseName(std::string what)
 {

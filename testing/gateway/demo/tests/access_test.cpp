@@ -44,7 +44,6 @@ void PrintTo(const Row& r, std::ostream* os)
     *os << r.credential;
 }
 
-constexpr uint32_t Y = 0, N = 54;
 
 // Administrators and auditors of the system and of the spaces (1 to 4)
 // work in every space; the others in their own. Operators read and change

@@ -10,9 +10,6 @@ using namespace demotest;
 
 namespace {
 
-constexpr char kField = '\x1F';
-constexpr char kRecord = '\x1E';
-
 struct Role {
     const char* credential;
     int32_t account_type;

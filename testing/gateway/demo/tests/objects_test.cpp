@@ -8,9 +8,6 @@ using namespace demotest;
 
 namespace {
 
-constexpr char kField = '\x1F';
-constexpr char kRecord = '\x1E';
-
 // The inputs of a load: the id, then zeros.
 // The named output of a load, as text.
 std::string Output(raw::Client& c, const char* function, int32_t id, const char* output, uint32_t* result = nullptr)

@@ -16,7 +16,7 @@ using namespace demotest;
 
 namespace {
 
-enum Cell {
+enum SecretCell {
     kRevokeCode1,        // GetCertRevokeCode of a certificate of space 1
     kRevokeCode2,        // GetCertRevokeCode of a certificate of space 2
     kTransportCodes,     // GetTokenModelByID: the transport codes (E: answered empty)
@@ -50,10 +50,10 @@ enum Cell {
     kEditionCerts,       // a malformed certificate list
     kChannel,            // CreatePubLocal in space 1
     kChannelName,        // a name holding U+001E
-    kCells
+    kSecretCells
 };
 
-const char* const kCellNames[kCells] = {
+const char* const kSecretCellNames[kSecretCells] = {
     "GetCertRevokeCode 1", "GetCertRevokeCode 2", "GetTokenModelByID transport codes", "ChangeCertRevokeCode 1",
     "ChangeCertRevokeCode 2", "code of 7", "code of 1 MiB", "code with NUL", "code with a line break",
     "CreateCrlPolicy 1", "CreateCrlPolicy 2", "CreateCrlPolicy 0", "negative delay", "negative delta validity",
@@ -63,19 +63,19 @@ const char* const kCellNames[kCells] = {
     "PIN list of 1 MiB", "PIN list count off", "malformed certificate list", "CreatePubLocal 1",
     "channel name with U+001E"};
 
-struct Row {
+struct SecretRow {
     const char* credential;
-    uint32_t expected[kCells];
+    uint32_t expected[kSecretCells];
 };
 
-void PrintTo(const Row& r, std::ostream* os)
+void PrintTo(const SecretRow& r, std::ostream* os)
 {
     *os << r.credential;
 }
 
 // Y: done, N: refused to the role (54), V: refused as invalid (41), E: the
 // load answered with the transport codes empty.
-constexpr uint32_t Y = 0, N = 54, V = 41, E = 1000;
+constexpr uint32_t V = 41, E = 1000;
 
 // Revocation codes are read and set by administrators and by operators with
 // the certificate list's privilege, in their space; transport codes go to
@@ -84,7 +84,7 @@ constexpr uint32_t Y = 0, N = 54, V = 41, E = 1000;
 // space only), never in space 0; editions are recorded by operators who
 // hand out chip tokens.
 // clang-format off
-const Row kRows[] = {
+const SecretRow kSecretRows[] = {
     //             RC1 RC2 TC SC SC2 S7 SH SN SL P1 P2 P0 DL DV PE GM EO RE SC NA MO ME MR MD MN ED EN EC EH EO EM CH CN
     {"admin",        {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
     {"auditor",      {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
@@ -102,7 +102,7 @@ const Row kRows[] = {
 
 using Fields = std::map<std::string, raw::Block>;
 
-class Secrets : public Demo, public ::testing::WithParamInterface<Row> {
+class Secrets : public Demo, public ::testing::WithParamInterface<SecretRow> {
 protected:
     void SetUp() override
     {
@@ -261,7 +261,7 @@ protected:
         return Y;
     }
 
-    uint32_t Run(raw::Client& c, Cell cell)
+    uint32_t Run(raw::Client& c, SecretCell cell)
     {
         const auto setCode = [&](int32_t cert, const std::string& text) {
             const remote::BrixFunction* f = remote::FindBrixFunction("ChangeCertRevokeCode");
@@ -309,7 +309,7 @@ protected:
         case kEditionCerts: return Edition(c, {{"certList", raw::Str("1\x1F" "x\x1E" "2")}});
         case kChannel: return Channel(c, "Kanał plikowy");
         case kChannelName: return Channel(c, "Kanał\x1E" "99\x1F" "Obcy");
-        case kCells: break;
+        case kSecretCells: break;
         }
         return 0;
     }
@@ -318,16 +318,16 @@ protected:
     int made = 0;
 };
 
-INSTANTIATE_TEST_SUITE_P(EachRole, Secrets, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(EachRole, Secrets, ::testing::ValuesIn(kSecretRows),
                          [](const auto& info) { return std::string(info.param.credential); });
 
 TEST_P(Secrets, GoToTheRolesWhoseWorkTheyAreAndStayWithinLimits)
 {
-    const Row& row = GetParam();
+    const SecretRow& row = GetParam();
     ASSERT_EQ(profiles.size(), 4u);
     auto c = As(row.credential);
-    for (int cell = 0; cell < kCells; ++cell)
-        EXPECT_EQ(Run(*c, static_cast<Cell>(cell)), row.expected[cell]) << row.credential << ": " << kCellNames[cell];
+    for (int cell = 0; cell < kSecretCells; ++cell)
+        EXPECT_EQ(Run(*c, static_cast<SecretCell>(cell)), row.expected[cell]) << row.credential << ": " << kSecretCellNames[cell];
 }
 
 // A withdrawn token policy frees its name: the sheet of a commit that
