@@ -7,6 +7,7 @@
 #include "core_test/Script.h"
 #include "core/RovException.h"
 #include "core/StatusText.h"
+#include "TempRegistry.h"
 
 #include <QByteArray>
 #include <QProcess>
@@ -28,43 +29,6 @@ inline void PrintTo(const QString& s, std::ostream* os)
 {
     *os << '"' << s.toStdString() << '"';
 }
-
-// Both registry roots in a fresh folder for the life of the object.
-class TempRegistry {
-public:
-    TempRegistry()
-    {
-        char tmpl[] = "/tmp/core_registry_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        for (Var& v : vars_) {
-            const char* old = std::getenv(v.name);
-            v.old = old ? std::optional<std::string>(old) : std::nullopt;
-            setenv(v.name, (dir_ / v.file).c_str(), 1);
-        }
-    }
-    ~TempRegistry()
-    {
-        for (const Var& v : vars_) {
-            if (v.old)
-                setenv(v.name, v.old->c_str(), 1);
-            else
-                unsetenv(v.name);
-        }
-        std::filesystem::remove_all(dir_);
-    }
-    TempRegistry(const TempRegistry&) = delete;
-    TempRegistry& operator=(const TempRegistry&) = delete;
-    const std::filesystem::path& Dir() const { return dir_; }
-
-private:
-    struct Var {
-        const char* name;
-        const char* file;
-        std::optional<std::string> old;
-    };
-    Var vars_[2] = {{"TARNEL_REGISTRY_USER", "user.db", {}}, {"TARNEL_REGISTRY_MACHINE", "machine.db", {}}};
-    std::filesystem::path dir_;
-};
 
 // A list text written with "|" for U+001F and "#" for U+001E, so cases stay readable.
 inline QString ListTextOf(const char* s)

@@ -1,27 +1,25 @@
-// Both registry roots in a fresh folder for each test.
+// Both registry roots in a fresh folder for each test; the roots the process
+// had come back afterwards, so no later test writes to a shared registry.
 #pragma once
+
+#include "../../core/tests/TempRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/registry_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        setenv("TARNEL_REGISTRY_USER", (dir_ / "user.db").c_str(), 1);
-        setenv("TARNEL_REGISTRY_MACHINE", (dir_ / "machine.db").c_str(), 1);
+        temp_.emplace();
+        dir_ = temp_->Dir();
     }
-    void TearDown() override
-    {
-        unsetenv("TARNEL_REGISTRY_USER");
-        unsetenv("TARNEL_REGISTRY_MACHINE");
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { temp_.reset(); }
     // From now on the user root cannot be opened: every write to it fails.
     void BreakUserRoot()
     {
@@ -33,4 +31,7 @@ protected:
     }
 
     std::filesystem::path dir_;
+
+private:
+    std::optional<TempRegistry> temp_;
 };

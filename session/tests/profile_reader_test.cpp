@@ -25,6 +25,29 @@ protected:
     };
 };
 
+// A test's registry ends with the test: the roots the process had (its own
+// temporary ones) come back, and later tests never fall through to the
+// user's real registry, which two test runs at once would share.
+TEST(RegistryFixture, TheProcesssRootsComeBackAfterEachTestAndAfterABrokenRoot)
+{
+    const std::string user = std::getenv("TARNEL_REGISTRY_USER") ? std::getenv("TARNEL_REGISTRY_USER") : "";
+    const std::string machine = std::getenv("TARNEL_REGISTRY_MACHINE") ? std::getenv("TARNEL_REGISTRY_MACHINE") : "";
+    ASSERT_FALSE(user.empty());
+    struct Probe : RegistryTest {
+        using RegistryTest::SetUp;
+        using RegistryTest::TearDown;
+        void TestBody() override { BreakUserRoot(); }
+    } probe;
+    probe.SetUp();
+    EXPECT_NE(std::getenv("TARNEL_REGISTRY_USER"), user);
+    probe.TestBody();
+    probe.TearDown();
+    ASSERT_NE(std::getenv("TARNEL_REGISTRY_USER"), nullptr);
+    ASSERT_NE(std::getenv("TARNEL_REGISTRY_MACHINE"), nullptr);
+    EXPECT_EQ(std::getenv("TARNEL_REGISTRY_USER"), user);
+    EXPECT_EQ(std::getenv("TARNEL_REGISTRY_MACHINE"), machine);
+}
+
 TEST_F(ProfileReader, AbsentOrEmptyServerValuesTakeTheDefaults)
 {
     Key reg(false);
