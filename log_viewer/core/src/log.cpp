@@ -229,6 +229,7 @@ struct TnLog::Pending {
     size_t at = 0;                  // where its items start in the batch's bytes
     uint32_t size = 0;              // the bytes of its items
     const uint8_t* items = nullptr; // its items as stored, once the batch is read
+    QChar* text = nullptr;          // room for its payload's text (loads)
     uint32_t covered = 0;           // the bytes its signature covers
     uint32_t link_at = 0, link_length = 0;
     uint32_t payload_at = 0, payload_length = 0;
@@ -412,6 +413,7 @@ struct TnLog::ReadState {
     // ones would cost their pages and their growth again.
     std::vector<uint8_t> spare_bytes;
     std::vector<Pending> spare_records;
+    size_t largest_step = 0; // the bytes of the largest step read
     // Last, so that it stops before the batches and scratch its jobs use go.
     std::unique_ptr<Workers> workers;
 };
@@ -470,6 +472,7 @@ int TnLog::BeginRead(TnReadMode mode)
         filtered_.RemoveAll();
         filtered_on_ = false;
         records_.clear();
+        texts_.Clear();
         s.done = header_length;
     }
     if (s.verify)
@@ -506,7 +509,7 @@ void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch
         const uint32_t n = Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(), plain.data(),
                                    &p.deciphered, &scratch.cipher);
         plain[n] = 0;
-        p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
+        p.parsed = p.record->Parse(QString::fromRawData(p.text, Utf8TextInto(plain.data(), n, p.text)));
         OPENSSL_cleanse(plain.data(), plain.size());
     }
     if (!verify)
@@ -532,6 +535,10 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
     const size_t first = s.read; // records read before this batch
     b.bytes = std::move(s.spare_bytes);
     b.bytes.clear();
+    // Room for a step somewhat larger than the largest so far: a buffer that
+    // grows while it is filled is copied to fresh pages.
+    if (b.bytes.capacity() < s.largest_step + s.largest_step / 16)
+        b.bytes.reserve(s.largest_step + s.largest_step / 4);
     b.records = std::move(s.spare_records);
     b.records.clear();
     b.records.reserve(kBatch);
@@ -609,6 +616,8 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
         Pending& p = b.records[i];
         p.items = b.bytes.data() + p.at;
         p.record = s.check ? &records_[first + i] : &records_.emplace_back(p.number);
+        if (!s.check)
+            p.text = texts_.Take<QChar>(size_t{p.payload_length} + 1);
         if (p.has_link) {
             const auto link = p.Link();
             p.link_same_block = first + i > 0 && std::ranges::equal(link, s.last_block);
@@ -617,6 +626,7 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
         s.last_block.assign(sig.begin(), sig.end());
     }
     s.read = first + b.records.size();
+    s.largest_step = std::max(s.largest_step, b.bytes.size());
     b.job->n = b.records.size();
     b.job->work = [this, &b, &s, check = s.check, verify = s.verify, key = s.key](size_t i, size_t slot) {
         CheckRecord(b.records[i], check, verify, key, *s.scratch[slot]);
