@@ -156,7 +156,7 @@ private:
     class Workers;
     struct Scratch;
     void ForgetKey();
-    void CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch& scratch) const;
+    void CheckRecords(std::span<Pending> records, bool check, bool verify, rsa_t* key, Scratch& scratch) const;
     std::unique_ptr<Batch> ReadBatch(ReadState& s);
     void DropUnchecked(ReadState& s);
     void ReadChain(ReadState& s, const std::vector<uint8_t>& chain, uint64_t trailing);
