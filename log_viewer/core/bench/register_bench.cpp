@@ -39,9 +39,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The heap in use, blocks the allocator maps on their own included.
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double CpuSeconds(clockid_t clock)

@@ -95,7 +95,11 @@ bool CTnFileEx::Open(const QString& path, uint32_t* cause)
         return false;
     }
     offset_ = 0;
-    std::setvbuf(file_, nullptr, _IOFBF, kItemBufferSize);
+    // The C library ignores the size asked for unless it is given the buffer
+    // too, and then reads a block at a time: a system call every few items.
+    if (stream_buffer_.empty())
+        stream_buffer_.resize(kItemBufferSize);
+    std::setvbuf(file_, stream_buffer_.data(), _IOFBF, stream_buffer_.size());
     return true;
 }
 

@@ -229,6 +229,7 @@ struct TnLog::Pending {
     size_t at = 0;                  // where its items start in the batch's bytes
     uint32_t size = 0;              // the bytes of its items
     const uint8_t* items = nullptr; // its items as stored, once the batch is read
+    QChar* text = nullptr;          // room for its payload's text (loads)
     uint32_t covered = 0;           // the bytes its signature covers
     uint32_t link_at = 0, link_length = 0;
     uint32_t payload_at = 0, payload_length = 0;
@@ -255,7 +256,8 @@ class TnLog::Workers {
 public:
     struct Job {
         size_t n = 0;
-        std::function<void(size_t item, size_t slot)> work;
+        // Does the items from begin to end on the thread of the slot.
+        std::function<void(size_t begin, size_t end, size_t slot)> work;
         std::atomic<size_t> next{0};
         std::atomic<size_t> left{0};
     };
@@ -295,27 +297,46 @@ public:
         }
         wake_.notify_all();
     }
-    // Returns once every item of the job is done.
+    // Returns once every item of the job is done. While other threads do
+    // its last items, the waiting one does items of the jobs queued after it.
     void Finish(Job& job)
     {
-        Drain(job, threads_.size());
+        const size_t slot = threads_.size();
+        Drain(job, slot);
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return job.left.load() == 0; });
+        while (job.left.load() != 0) {
+            const auto other = std::ranges::find_if(queue_, [](const auto& q) { return q->next.load() < q->n; });
+            if (other == queue_.end()) {
+                done_.wait(lock);
+                continue;
+            }
+            const std::shared_ptr<Job> next = *other;
+            lock.unlock();
+            DrainChunk(*next, slot);
+            lock.lock();
+        }
     }
 
 private:
     static constexpr size_t kChunk = 16;
 
+    // Does the job's next chunk; false when none is left.
+    bool DrainChunk(Job& job, size_t slot)
+    {
+        const size_t i = job.next.fetch_add(kChunk);
+        if (i >= job.n)
+            return false;
+        const size_t end = std::min(i + kChunk, job.n);
+        job.work(i, end, slot);
+        if (job.left.fetch_sub(end - i) == end - i) {
+            std::lock_guard lock(mutex_);
+            done_.notify_all();
+        }
+        return true;
+    }
     void Drain(Job& job, size_t slot)
     {
-        for (size_t i; (i = job.next.fetch_add(kChunk)) < job.n;) {
-            const size_t end = std::min(i + kChunk, job.n);
-            for (size_t j = i; j < end; ++j)
-                job.work(j, slot);
-            if (job.left.fetch_sub(end - i) == end - i) {
-                std::lock_guard lock(mutex_);
-                done_.notify_all();
-            }
+        while (DrainChunk(job, slot)) {
         }
     }
     void Run(size_t slot)
@@ -412,6 +433,7 @@ struct TnLog::ReadState {
     // ones would cost their pages and their growth again.
     std::vector<uint8_t> spare_bytes;
     std::vector<Pending> spare_records;
+    size_t largest_step = 0; // the bytes of the largest step read
     // Last, so that it stops before the batches and scratch its jobs use go.
     std::unique_ptr<Workers> workers;
 };
@@ -470,6 +492,7 @@ int TnLog::BeginRead(TnReadMode mode)
         filtered_.RemoveAll();
         filtered_on_ = false;
         records_.clear();
+        texts_.Clear();
         s.done = header_length;
     }
     if (s.verify)
@@ -495,29 +518,35 @@ int64_t TnLog::ReadTotal() const
     return read_ ? read_->total : 0;
 }
 
-// The checks of one record that need no other record: deciphering and
-// parsing (loads), opening its signature and its link and comparing its
-// digest (verifying reads). Each record is its own: nothing shared is touched.
-void TnLog::CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch& scratch) const
+// The checks of records that need no other record: deciphering and
+// parsing (loads), opening their signatures and links and comparing their
+// digests (verifying reads). Each record is its own: nothing shared is
+// touched. The signatures of a few records are opened one after another,
+// while the big-number code and its tables are still in the caches.
+void TnLog::CheckRecords(std::span<Pending> records, bool check, bool verify, rsa_t* key, Scratch& scratch) const
 {
-    if (!check) {
-        std::vector<uint8_t>& plain = scratch.plain;
-        plain.resize(size_t{p.payload_length} + kDecryptRoom);
-        const uint32_t n = Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(), plain.data(),
-                                   &p.deciphered, &scratch.cipher);
-        plain[n] = 0;
-        p.parsed = p.record->Parse(Utf8Text(plain.data(), n));
-        OPENSSL_cleanse(plain.data(), plain.size());
+    if (verify) {
+        for (Pending& p : records) {
+            const auto sig = p.Signature();
+            p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), key);
+            if (p.has_link && !p.link_same_block) {
+                const auto link = p.Link();
+                p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), key);
+            }
+        }
     }
-    if (!verify)
-        return;
-    const auto sig = p.Signature();
-    p.signature_error = p.signature.Open(sig.data(), static_cast<uint32_t>(sig.size()), key);
-    if (p.signature_error == 0)
-        p.own = p.signature.Matches(p.items, p.covered, &scratch.md);
-    if (p.has_link && !p.link_same_block) {
-        const auto link = p.Link();
-        p.link_error = p.link.Open(link.data(), static_cast<uint32_t>(link.size()), key);
+    for (Pending& p : records) {
+        if (!check) {
+            std::vector<uint8_t>& plain = scratch.plain;
+            plain.resize(size_t{p.payload_length} + kDecryptRoom);
+            const uint32_t n = Decrypt(p.items + p.payload_at, p.payload_length, key_.data(), iv_.data(),
+                                       plain.data(), &p.deciphered, &scratch.cipher);
+            plain[n] = 0;
+            p.parsed = p.record->Parse(QString::fromRawData(p.text, Utf8TextInto(plain.data(), n, p.text)));
+            OPENSSL_cleanse(plain.data(), plain.size());
+        }
+        if (verify && p.signature_error == 0)
+            p.own = p.signature.Matches(p.items, p.covered, &scratch.md);
     }
 }
 
@@ -532,6 +561,10 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
     const size_t first = s.read; // records read before this batch
     b.bytes = std::move(s.spare_bytes);
     b.bytes.clear();
+    // Room for a step somewhat larger than the largest so far: a buffer that
+    // grows while it is filled is copied to fresh pages.
+    if (b.bytes.capacity() < s.largest_step + s.largest_step / 16)
+        b.bytes.reserve(s.largest_step + s.largest_step / 4);
     b.records = std::move(s.spare_records);
     b.records.clear();
     b.records.reserve(kBatch);
@@ -609,6 +642,8 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
         Pending& p = b.records[i];
         p.items = b.bytes.data() + p.at;
         p.record = s.check ? &records_[first + i] : &records_.emplace_back(p.number);
+        if (!s.check)
+            p.text = texts_.Take<QChar>(size_t{p.payload_length} + 1);
         if (p.has_link) {
             const auto link = p.Link();
             p.link_same_block = first + i > 0 && std::ranges::equal(link, s.last_block);
@@ -617,9 +652,11 @@ std::unique_ptr<TnLog::Batch> TnLog::ReadBatch(ReadState& s)
         s.last_block.assign(sig.begin(), sig.end());
     }
     s.read = first + b.records.size();
+    s.largest_step = std::max(s.largest_step, b.bytes.size());
     b.job->n = b.records.size();
-    b.job->work = [this, &b, &s, check = s.check, verify = s.verify, key = s.key](size_t i, size_t slot) {
-        CheckRecord(b.records[i], check, verify, key, *s.scratch[slot]);
+    b.job->work = [this, &b, &s, check = s.check, verify = s.verify, key = s.key](size_t begin, size_t end,
+                                                                                   size_t slot) {
+        CheckRecords(std::span(b.records).subspan(begin, end - begin), check, verify, key, *s.scratch[slot]);
     };
     s.workers->Submit(b.job);
     return made;
@@ -797,7 +834,7 @@ bool TnLog::ReadStep()
     if (s.verify && taken > 0) {
         const size_t length = taken < batch.size() ? batch[taken].at : b.bytes.size();
         b.running->n = 1;
-        b.running->work = [this, &b, length](size_t, size_t) {
+        b.running->work = [this, &b, length](size_t, size_t, size_t) {
             b.running_failed = running_.Update(b.bytes.data(), length) != 0;
         };
         s.workers->Submit(b.running, true);

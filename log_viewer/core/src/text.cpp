@@ -3,6 +3,8 @@
 #include "kyp/chr.h"
 #include "kyp/errors.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -22,6 +24,14 @@ uint32_t TextLength(const uint8_t* bytes, uint32_t length)
 QString Utf8Text(const uint8_t* bytes, uint32_t length)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(bytes), TextLength(bytes, length));
+}
+
+qsizetype Utf8TextInto(const uint8_t* bytes, uint32_t length, QChar* out)
+{
+    // As QString::fromUtf8 reads: a leading byte order mark dropped, a cut
+    // sequence at the end replaced, each call on its own.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    return utf8.appendToBuffer(out, QByteArrayView(bytes, TextLength(bytes, length))) - out;
 }
 
 QString AnsiText(const uint8_t* bytes, uint32_t length)

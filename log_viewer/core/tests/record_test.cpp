@@ -4,6 +4,7 @@
 
 #include "log_viewer_core/log.h"
 #include "log_viewer_core/record.h"
+#include "log_viewer_core/text.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -301,6 +302,40 @@ TEST(Record, SortKeepsTheOrderOfEqualKeys)
     records[3].set_state(kStatePassed);
     copy.Sort(&CompareAscending, kFieldState);
     EXPECT_EQ(numbers(copy), numbers(list));
+}
+
+// A payload's text written in place reads as QString::fromUtf8 reads the
+// bytes up to the first zero, whatever they hold.
+TEST(Record, PayloadTextWrittenInPlaceReadsAsUtf8)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"Polish letters", "Zażółć gęślą jaźń"},
+        {"byte order mark first", "\xEF\xBB\xBFx|2024"},
+        {"byte order mark inside", "a\xEF\xBB\xBF" "b"},
+        {"four-byte character", "a\xF0\x9F\x94\x92z"},
+        {"byte never in UTF-8", "a\xFF" "b"},
+        {"overlong zero", "a\xC0\x80" "b"},
+        {"encoded surrogate", "a\xED\xA0\x80" "b"},
+        {"lone continuation bytes", "\x80\xBF" "ab"},
+        {"sequence cut at the end", "ab\xE2\x82"},
+        {"four-byte sequence cut at the end", "ab\xF0\x9F\x94"},
+        {"zero byte ends the text", std::string("ab\0cd", 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        const auto length = static_cast<uint32_t>(c.bytes.size());
+        std::vector<QChar> out(length + 1);
+        const qsizetype n = Utf8TextInto(bytes, length, out.data());
+        ASSERT_LE(n, static_cast<qsizetype>(out.size()));
+        const QString expected = QString::fromUtf8(c.bytes.c_str());
+        EXPECT_EQ(QStringView(out.data(), n), expected);
+        EXPECT_EQ(Utf8Text(bytes, length), expected);
+    }
 }
 
 // The zone is the one in force when a record is read, also when it changes

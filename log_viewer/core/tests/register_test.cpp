@@ -273,6 +273,42 @@ TEST(Register, RecordsCarryTheirFields)
     EXPECT_TRUE(r.text(kFieldDetails).startsWith(u"Zażółć gęślą jaźń: record 12"));
 }
 
+// Records are kept in chunks and their texts in blocks that grow as a load
+// goes on: every record keeps its own fields across steps, chunks and
+// blocks, and again when the register is read a second time.
+TEST(Register, EveryRecordKeepsItsFieldsThroughALongLoad)
+{
+    constexpr int32_t kCount = 5000;
+    std::vector<std::string> payloads;
+    for (int32_t n = 1; n <= kCount; ++n)
+        payloads.push_back(testregister::Payload(n) + std::string(static_cast<size_t>(n % 300), 'x'));
+    Scratch scratch;
+    TnLog log(Q(WriteRegister(scratch, payloads)), QString());
+    ASSERT_EQ(log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
+    for (const bool verified : {true, false, true}) {
+        SCOPED_TRACE(verified ? "verified" : "plain");
+        Messages messages;
+        ASSERT_EQ(verified ? log.LoadRecordsVerified() : log.LoadRecords(), 0);
+        ASSERT_EQ(log.RecordCount(), kCount);
+        for (int32_t i = 0; i < kCount; ++i) {
+            const TnLogRecord& r = *log.all_records().GetAt(i);
+            TnLogRecord expected(i + 1);
+            ASSERT_TRUE(expected.Parse(Q(payloads[static_cast<size_t>(i)])));
+            ASSERT_EQ(r.number(), i + 1);
+            ASSERT_EQ(r.save_time(), expected.save_time());
+            ASSERT_EQ(r.event_time(), expected.event_time());
+            for (int field = 0; field < kNamedFields; ++field)
+                ASSERT_EQ(r.text(field), expected.text(field)) << "record " << i + 1 << ", field " << field;
+            ASSERT_EQ(r.state(), verified ? kStatePassed : kStateNotChecked);
+        }
+        if (verified) {
+            EXPECT_EQ(log.file_state(), kStatePassed);
+        }
+        // The key is forgotten after each load.
+        ASSERT_EQ(log.SetKeyBlock(testregister::KeyBlock(testregister::MaterialSession())), 0);
+    }
+}
+
 TEST(Register, LoadFailuresBeforeTheRecords)
 {
     Scratch scratch;

@@ -136,10 +136,12 @@ int RecoverCached(EVP_PKEY* key, const unsigned char* in, size_t in_len, unsigne
         PkeyCtxPtr ctx;
     };
     thread_local Cache cache;
-    const bool keep = !TokenKeyOf(key);
+    // Only software keys are kept: a kept one needs no second look, which
+    // would take a lock on the key that every thread shares.
+    EVP_PKEY_CTX* ctx = cache.key == key ? cache.ctx.get() : nullptr;
     PkeyCtxPtr fresh;
-    EVP_PKEY_CTX* ctx = keep && cache.key == key ? cache.ctx.get() : nullptr;
     if (!ctx) {
+        const bool keep = !TokenKeyOf(key);
         fresh.reset(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
         if (!fresh)
             return KYP_ERR_MEMORY;

@@ -88,6 +88,7 @@ public:
 private:
     bool ReadExact(uint8_t* to, uint32_t count);
 
+    std::vector<char> stream_buffer_; // the stream's own, alive as long as it
     std::FILE* file_ = nullptr;
     std::vector<uint8_t> buffer_;
     std::vector<uint8_t> value_;

@@ -3,6 +3,7 @@
 // digests the integrity checks need and what the checks found.
 #pragma once
 
+#include "log_viewer_core/bulk.h"
 #include "log_viewer_core/digest.h"
 #include "log_viewer_core/header.h"
 #include "log_viewer_core/query.h"
@@ -155,7 +156,7 @@ private:
     class Workers;
     struct Scratch;
     void ForgetKey();
-    void CheckRecord(Pending& p, bool check, bool verify, rsa_t* key, Scratch& scratch) const;
+    void CheckRecords(std::span<Pending> records, bool check, bool verify, rsa_t* key, Scratch& scratch) const;
     std::unique_ptr<Batch> ReadBatch(ReadState& s);
     void DropUnchecked(ReadState& s);
     void ReadChain(ReadState& s, const std::vector<uint8_t>& chain, uint64_t trailing);
@@ -168,7 +169,8 @@ private:
     uint32_t file_size_ = 0;
     std::unique_ptr<TnLogHeader> header_;
     bool filtered_on_ = false;
-    std::deque<TnLogRecord> records_; // in file order; owns the records
+    TnBulk texts_;          // the records' payload texts
+    TnRecordStore records_; // in file order; owns the records
     TnLogRecordsArray all_;
     TnLogRecordsArray filtered_;
     TnQuery query_;
