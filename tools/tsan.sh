@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the session and issuance tests with ThreadSanitizer into build-tsan/
+# Builds the session, issuance and register tests with ThreadSanitizer into build-tsan/
 # (or $TARNEL_TSAN_BUILD_DIR) and runs there the dictionary loader's tests (the
 # worker fills the dictionaries while readers on other threads wait for them)
 # and the batch run's log tests (the run's thread writes the operations log
 # while another pauses and resumes the run, with and without the window's
-# worker between them). Any further arguments replace the session tests'
+# worker between them), and the register's tests (its loads check records on
+# several threads). Any further arguments replace the session tests'
 # filter (e.g. --gtest_filter='Caches*').
 # Qt and OpenSSL are Debian's, not built with ThreadSanitizer: it cannot see
 # their own locks (Qt's event queue, QThread::wait, OpenSSL's per-thread
@@ -19,7 +20,7 @@ jobs=${TARNEL_JOBS:-$(nproc)}
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_BENCHMARKS=OFF \
   -DTARNEL_DEBUG_INFO=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread -g1" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
-cmake --build "$build" -j "$jobs" --target session_tests issuance_tests
+cmake --build "$build" -j "$jobs" --target session_tests issuance_tests log_viewer_core_tests
 cd "$build/session"
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$top/tools/sanitizer/tsan.supp}
@@ -32,3 +33,5 @@ cd "$build/issuance"
 # process that forks after threads were made and then makes more.
 ./issuance_tests --gtest_filter='BatchRun.PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog'
 ./issuance_tests --gtest_filter='BatchRun.AnotherThreadPausesAndResumesWhileTheRunWritesTheLog'
+cd "$build/log_viewer/core"
+./log_viewer_core_tests
