@@ -2,6 +2,10 @@
 // settings cleared, a control found by its id, a button clicked.
 #pragma once
 
+#include "RunTestKit.h"
+
+#include "issuance/DlgPersInfoP10.h"
+
 #include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "gui/Controls.h"
@@ -49,6 +53,19 @@ inline int Click(QDialog& d, int id)
     if (auto* button = Ctrl<QPushButton>(d, id))
         QTest::mouseClick(button, Qt::LeftButton);
     return d.result();
+}
+
+// The PKCS#10 run's window once its run has ended well: the results saved in
+// the folder. The run's block, for what the test checks of it.
+inline const issuance::CDlgPersInfoP10::PARAMS& SaveP10Run(QDialog& d, const QString& folder)
+{
+    auto& run = static_cast<issuance::CDlgPersInfoP10&>(d);
+    EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
+    EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
+    Ctrl<QLineEdit>(d, kSaveFolder)->setText(folder);
+    Click(d, kSaveAndPrint);
+    EXPECT_TRUE(run.ResultsSaved());
+    return run.Block();
 }
 
 // The key pair wizard's save password.

@@ -26,7 +26,6 @@
 #include <QRadioButton>
 
 using namespace sessiontest;
-using issuance::CDlgPersInfoP10;
 using namespace issuance_test;
 
 
@@ -82,13 +81,7 @@ protected:
                     })
             .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
             .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
-                auto& run = static_cast<CDlgPersInfoP10&>(d);
-                EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
-                EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
-                certId = run.Block().certId;
-                Ctrl<QLineEdit>(d, kSaveFolder)->setText(folder);
-                Click(d, kSaveAndPrint);
-                EXPECT_TRUE(run.ResultsSaved());
+                certId = SaveP10Run(d, folder).certId;
                 return int(QDialog::Accepted);
             });
         EXPECT_TRUE(list.Run(1260));

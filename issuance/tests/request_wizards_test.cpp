@@ -43,7 +43,6 @@
 #include <filesystem>
 
 using namespace sessiontest;
-using issuance::CDlgPersInfoP10;
 using namespace issuance_test;
 
 
@@ -176,15 +175,10 @@ TEST_F(RequestWizards, TheCertificateCarriesTheRequestsKeyAndVerifies)
         script.Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
             .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
             .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
-                auto& run = static_cast<CDlgPersInfoP10&>(d);
-                EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
-                EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
-                EXPECT_EQ(run.Block().clientId, 1);
-                EXPECT_EQ(run.Block().policyId, 1);
-                certId = run.Block().certId;
-                Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
-                Click(d, kSaveAndPrint);
-                EXPECT_TRUE(run.ResultsSaved());
+                const auto& block = SaveP10Run(d, base);
+                EXPECT_EQ(block.clientId, 1);
+                EXPECT_EQ(block.policyId, 1);
+                certId = block.certId;
                 return int(QDialog::Accepted);
             });
         EXPECT_TRUE(list.Run(command));
@@ -343,14 +337,9 @@ TEST_F(TaskDrivers, ThePkcs10TaskIssuesACertificateForANewSubscriber)
         .Dialog(QStringLiteral("CDlgReqP10Main"), OptionsThenNext())
         .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
         .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
-            auto& run = static_cast<CDlgPersInfoP10&>(d);
-            EXPECT_TRUE(WaitFor([&] { return run.IsFinished(); }));
-            EXPECT_EQ(run.Params().result, 0) << run.ReportTexts().join(QLatin1Char('\n')).toStdString();
-            certId = run.Block().certId;
-            clientId = run.Block().clientId;
-            Ctrl<QLineEdit>(d, kSaveFolder)->setText(base);
-            Click(d, kSaveAndPrint);
-            EXPECT_TRUE(run.ResultsSaved());
+            const auto& block = SaveP10Run(d, base);
+            certId = block.certId;
+            clientId = block.clientId;
             return int(QDialog::Accepted);
         });
     doc->RunP10Request();
