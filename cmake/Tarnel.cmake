@@ -198,8 +198,10 @@ macro(tarnel_fuzz_target_deps target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   if(ARG_READER)
-    # The library's headers, not its objects.
+    # The library's headers, not its objects; the generated ones are made
+    # first, as for the library itself.
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${ARG_OF},INCLUDE_DIRECTORIES>)
+    add_dependencies(${target} remote_headers resources)
     target_compile_options(${target} PRIVATE -ffunction-sections -fdata-sections)
     target_link_options(${target} PRIVATE -Wl,--gc-sections)
     if(TARNEL_SANITIZE OR TARNEL_FUZZ)
