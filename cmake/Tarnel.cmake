@@ -41,9 +41,20 @@
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 option(TARNEL_PCH "Precompile the Qt headers of the window targets" ON)
 option(TARNEL_UNITY_TESTS "Compile each test program's sources as one unit" ON)
+option(TARNEL_UNITY_LIBS "Compile each library's sources as one unit" ON)
+
+# A target's sources compile as one unit: the headers they share (Qt, the
+# standard library, ours) are read and their templates made once, not once a
+# file. So the names a file keeps to itself (in its unnamed namespace) are the
+# target's: two files of one target never use one name for two things.
+function(tarnel_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # A type in a file's unnamed namespace is no longer in the main file.
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endfunction()
 
 function(tarnel_library name)
-  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL;QT" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;EXPORT_ALL;QT;NO_UNITY" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
   if(ARG_QT)
@@ -65,6 +76,9 @@ function(tarnel_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  if(TARNEL_UNITY_LIBS AND NOT ARG_NO_UNITY)
+    tarnel_unity(${name})
+  endif()
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
@@ -143,15 +157,10 @@ function(tarnel_tests name)
   # Test code is compiled for debugging, not speed: -Og halves the compile
   # time of the test sources, which are half of the build.
   target_compile_options(${name}_tests PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
-  # A test program's sources compile as one unit: its headers (GoogleTest,
-  # Qt, the libraries') are read once, not once a file. So the names a test
-  # file keeps to itself (in its unnamed namespace) are the program's: two
-  # files of one program never use one name. -DTARNEL_UNITY_TESTS=OFF
-  # compiles file by file.
+  # A test program compiles as one unit too (-DTARNEL_UNITY_TESTS=OFF: file
+  # by file).
   if(TARNEL_UNITY_TESTS)
-    set_target_properties(${name}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-    # A fixture in a file's unnamed namespace is no longer in the main file.
-    target_compile_options(${name}_tests PRIVATE -Wno-subobject-linkage)
+    tarnel_unity(${name}_tests)
   endif()
   tarnel_paths(${name}_tests TARNEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data
                              TARNEL_BINARY_DIR=${CMAKE_BINARY_DIR})
