@@ -98,7 +98,8 @@ bool ReadBags(const QByteArray& bytes, const Secret& password, STACK_OF(PKCS12_S
     return true;
 }
 
-QString TokenText(int (*read)(pkcs11_t*, char*, uint32_t, uint32_t*), pkcs11_t* token)
+// One text of the token, without the padding blanks; empty when it cannot be read.
+QString TrimmedTokenText(int (*read)(pkcs11_t*, char*, uint32_t, uint32_t*), pkcs11_t* token)
 {
     char text[256] = {};
     uint32_t length = 0;
@@ -311,9 +312,9 @@ bool CNewAccountRun::PrepareToken(Token& token)
     token.context = m_doc.GetWorkTokenContext();
     if (ConfirmCardToPersonalize(m_doc, token.context, false) != 0)
         return false;
-    token.manufacturer = TokenText(pkcs11_get_token_manufacturer, token.context);
-    token.model = TokenText(pkcs11_get_token_info, token.context);
-    token.serial = TokenText(pkcs11_get_token_serial, token.context);
+    token.manufacturer = TrimmedTokenText(pkcs11_get_token_manufacturer, token.context);
+    token.model = TrimmedTokenText(pkcs11_get_token_info, token.context);
+    token.serial = TrimmedTokenText(pkcs11_get_token_serial, token.context);
     return true;
 }
 

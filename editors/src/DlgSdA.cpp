@@ -26,7 +26,7 @@ QStringList NameCells(const CExtDlgGNBase_DATA& gn)
     return {gn.kindName, gn.GetValueText()};
 }
 
-QStringList CategoryCells(const CDlgSecurityCategory_DATA& c)
+QStringList CategoryTextCells(const CDlgSecurityCategory_DATA& c)
 {
     return {c.secretOfficeEmail, GetText(c)};
 }
@@ -62,7 +62,7 @@ CDlgSdA::CDlgSdA(const vocabulary::PresentKinds* used, QWidget* parent)
     : CRovDialog(nullptr, parent, QStringLiteral("CDlgSdA")), m_ui(std::make_unique<Ui::DlgSdA>()), m_used(used),
       m_authorities(nullptr, nullptr, nullptr, nullptr, &NameCells),
       m_roleNames(nullptr, nullptr, nullptr, nullptr, &NameCells),
-      m_categories(nullptr, nullptr, nullptr, nullptr, &CategoryCells)
+      m_categories(nullptr, nullptr, nullptr, nullptr, &CategoryTextCells)
 {
     m_ui->setupUi(this);
     SetIconId(730);
@@ -73,7 +73,7 @@ CDlgSdA::CDlgSdA(const vocabulary::PresentKinds* used, QWidget* parent)
                                                    m_ui->authorityDownButton, &NameCells);
     m_roleNames = RecordList<CExtDlgGNBase_DATA>(m_ui->roleNameList, nullptr, nullptr, nullptr, &NameCells);
     m_categories = RecordList<CDlgSecurityCategory_DATA>(m_ui->categoryList, nullptr, m_ui->categoryUpButton,
-                                                         m_ui->categoryDownButton, &CategoryCells);
+                                                         m_ui->categoryDownButton, &CategoryTextCells);
     m_authorities.Connect(this, [this](int row, int) { OnAuthorityOpen(row); });
     m_roleNames.Connect(this, [this](int, int) { OnRoleName(); });
     m_categories.Connect(this, [this](int row, int) { OnCategoryOpen(row); });

@@ -1,5 +1,7 @@
 #include "editors/ElementRecords.h"
 
+#include "XmlLines.h"
+
 #include "vocabulary/IsoTables.h"
 #include "vocabulary/ProfileXmlWriter.h"
 #include "vocabulary/Tables.h"
@@ -26,11 +28,6 @@ QString Element(int depth, const char* name, const QString& text, const QString&
 {
     return CTabString(depth) + QLatin1Char('<') + QLatin1String(name) + attributes + QLatin1Char('>') +
            EscapeXmlText(text) + QLatin1String("</") + QLatin1String(name) + QLatin1String(">\n");
-}
-
-QString Line(int depth, const QString& markup)
-{
-    return CTabString(depth) + markup + QLatin1Char('\n');
 }
 
 QString ShortName(const QString& attributeName)

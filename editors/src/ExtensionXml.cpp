@@ -1,5 +1,7 @@
 #include "editors/ExtensionXml.h"
 
+#include "XmlLines.h"
+
 #include "editors/ElementRecords.h"
 #include "editors/ExtDlgBase.h"
 
@@ -14,16 +16,6 @@ namespace editors {
 using namespace vocabulary;
 
 namespace {
-
-QString Tabs(int n)
-{
-    return QString(n, QLatin1Char('\t'));
-}
-
-QString Line(int depth, const QString& text)
-{
-    return Tabs(depth) + text + QLatin1Char('\n');
-}
 
 // <name>text</name> on one line, the text escaped.
 QString Leaf(int depth, const char* name, const QString& text, const QString& attrs = {})

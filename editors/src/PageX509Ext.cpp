@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kFirstAddCommand = 8101;
 const QString kSan = QStringLiteral("subjectAltName");
-const QString kDer = QStringLiteral("DER");
+const QString kDerExtension = QStringLiteral("DER");
 
 const std::vector<OfferedExtension> kCertOffer = {
     {1, "subjectKeyIdentifier", true, 0},   {2, "basicConstraints", true, 1},
@@ -171,7 +171,7 @@ void CPageX509Ext::AddRow(int critical, const QString& name, const QString& xml,
     CSortedListModel* model = m_ui->extensionList->Model();
     model->InsertItem(row, critical == 1 ? GetResString(IDS_YES) : critical == 0 ? GetResString(IDS_NO)
                                                                                  : QStringLiteral("---"));
-    const QString shown = name == kDer && record ? QStringLiteral("%1 (%2)").arg(kDer, GetExtensionName(*record)) : name;
+    const QString shown = name == kDerExtension && record ? QStringLiteral("%1 (%2)").arg(kDerExtension, GetExtensionName(*record)) : name;
     model->SetItemText(row, 1, shown);
     ListRow r;
     r.critical = critical == 1;
@@ -233,7 +233,7 @@ std::unique_ptr<QMenu> CPageX509Ext::BuildAddMenu()
         const bool listed = m_counts[o.id] > 0;
         a->setCheckable(true);
         a->setChecked(listed);
-        a->setEnabled(!listed || QLatin1String(o.name) == kDer);
+        a->setEnabled(!listed || QLatin1String(o.name) == kDerExtension);
     }
     return menu;
 }
@@ -245,7 +245,7 @@ void CPageX509Ext::AddById(int id)
     if (o == offered.end())
         return;
     const QString name = QString::fromLatin1(o->name);
-    if (m_counts[id] > 0 && name != kDer)
+    if (m_counts[id] > 0 && name != kDerExtension)
         return;
     EnsureFilled();
     if (name == kSan) {
@@ -316,8 +316,8 @@ void CPageX509Ext::Refresh()
         const ListRow& r = m_rows[size_t(row)];
         model->SetItemText(row, 0, r.dashed ? QStringLiteral("---") : GetResString(r.critical ? IDS_YES : IDS_NO));
         const QString& name = r.ext->m_strName;
-        model->SetItemText(row, 1, name == kDer && r.ext->m_record
-                                       ? QStringLiteral("%1 (%2)").arg(kDer, GetExtensionName(*r.ext->m_record))
+        model->SetItemText(row, 1, name == kDerExtension && r.ext->m_record
+                                       ? QStringLiteral("%1 (%2)").arg(kDerExtension, GetExtensionName(*r.ext->m_record))
                                        : name);
     }
 }

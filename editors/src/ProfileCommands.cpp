@@ -1,5 +1,7 @@
 #include "editors/ProfileCommands.h"
 
+#include "WideText.h"
+
 #include "editors/DlgImportX509.h"
 #include "editors/PageX509New.h"
 #include "editors/SheetNewX509.h"
@@ -43,11 +45,6 @@ public:
     explicit Record(IBrixDocument& doc) : remote::CUlvRecord<F>(BrixSource(doc)) {}
     using remote::CUlvRecord<F>::Out;
 };
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 // The selected row's object; nothing without a selected row.
 std::optional<int> Selected(ListCommandContext& ctx)

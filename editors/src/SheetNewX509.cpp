@@ -1,5 +1,7 @@
 #include "editors/SheetNewX509.h"
 
+#include "WideText.h"
+
 #include "editors/PageCVC.h"
 #include "editors/PageX509Ext.h"
 #include "editors/PageX509New.h"
@@ -19,15 +21,6 @@
 #include <algorithm>
 
 namespace editors {
-
-namespace {
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-} // namespace
 
 CSheetNewX509::CSheetNewX509(int profileId, bool create, CRovDoc* doc, const QString& caption, QWidget* parent,
                              int startPage)

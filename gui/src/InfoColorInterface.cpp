@@ -11,6 +11,8 @@
 #include "gui/SortedListCtrl.h"
 #include "resources/string_ids.h"
 
+#include "ColorRef.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
@@ -19,11 +21,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QColor FromColorRef(COLORREF c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 // The window colour as it was when the program started.
 const QColor& WindowColor()
@@ -36,10 +33,10 @@ const QColor& WindowColor()
 
 CDlgInfoColorInterface::CDlgInfoColorInterface(QAbstractItemView* list, const CRovOption& options)
     : CRovDlgListInterface(list),
-      m_normal(FromColorRef(options.GetInfoStatusColor())),
-      m_success(FromColorRef(options.GetInfoOkColor())),
-      m_failure(FromColorRef(options.GetInfoFailedColor())),
-      m_running(FromColorRef(options.GetInfoRunColor()))
+      m_normal(gui::FromColorRef(options.GetInfoStatusColor())),
+      m_success(gui::FromColorRef(options.GetInfoOkColor())),
+      m_failure(gui::FromColorRef(options.GetInfoFailedColor())),
+      m_running(gui::FromColorRef(options.GetInfoRunColor()))
 {
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/Tools.h"
 
+#include "ColorRef.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -12,11 +14,6 @@
 namespace {
 
 constexpr size_t kStackSize = 20;
-
-QColor FromColorRef(uint32_t c)
-{
-    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
-}
 
 }  // namespace
 
@@ -76,13 +73,13 @@ void CMMemDC::Pop()
 void CMMemDC::SelectPen(uint32_t colorRef)
 {
     Push();
-    Painter().setPen(QPen(FromColorRef(colorRef), 1));
+    Painter().setPen(QPen(gui::FromColorRef(colorRef), 1));
 }
 
 void CMMemDC::SelectBrush(uint32_t colorRef)
 {
     Push();
-    Painter().setBrush(colorRef == 0xFFFFFFFF ? QBrush(Qt::NoBrush) : QBrush(FromColorRef(colorRef)));
+    Painter().setBrush(colorRef == 0xFFFFFFFF ? QBrush(Qt::NoBrush) : QBrush(gui::FromColorRef(colorRef)));
 }
 
 void CMMemDC::SelectStockObject(int index)

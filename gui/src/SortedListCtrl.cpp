@@ -1,5 +1,6 @@
 #include "gui/SortedListCtrl.h"
 
+#include "core/ListText.h"
 #include "core/Registry.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
@@ -32,7 +33,6 @@ constexpr int kDefaultWidth = 50;
 constexpr int kMaxTitle = 98;
 constexpr int kMaxMenuTitle = 63;
 constexpr uint32_t kMaxNamesChars = 4096;
-constexpr QChar kFieldSeparator = QChar(0x1F);
 
 QString LangName(const char* word)
 {

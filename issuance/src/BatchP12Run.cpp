@@ -63,8 +63,8 @@ template <class T, void (*Free)(T*)>
 struct Deleter {
     void operator()(T* p) const { Free(p); }
 };
-using EvpKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using EvpKeyOwner = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using X509Owner = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 
 struct KypKey {
     pkey_t* key = nullptr;
@@ -115,8 +115,8 @@ struct BatchP12Run::Record {
     int32_t subscriberId = 0;
     QString subscriberName;
     std::vector<std::pair<QString, QString>> subscriberTags;
-    EvpKeyPtr key;
-    X509Ptr cert;
+    EvpKeyOwner key;
+    X509Owner cert;
     int32_t caseId = 0, certId = 0;
     Secret password;
     CStrReplacer names;  // tags of the file names

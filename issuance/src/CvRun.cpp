@@ -1,4 +1,6 @@
 #include "issuance/CvRun.h"
+#include "RequestKeys.h"
+#include "RunLineStates.h"
 
 #include "issuance/DlgPersInfoFrame.h"
 #include "issuance/KeyCertRun.h"
@@ -35,24 +37,11 @@ namespace issuance {
 
 namespace {
 
-constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
-constexpr int32_t kNoKey = -1;
-
 struct KeyFree {
     void operator()(pkey_t* k) const { pkey_free(&k); }
 };
 using KeyPtr = std::unique_ptr<pkey_t, KeyFree>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-// The public part of the key as OpenSSL's; null when it has none.
-EvpPtr AsEvp(const pkey_t* key)
-{
-    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
-    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0)
-        return {nullptr, EVP_PKEY_free};
-    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
-    return {d2i_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(buf.get()))), EVP_PKEY_free};
-}
 
 // A key object of the key's public part alone.
 KeyPtr PublicCopy(const pkey_t* key)

@@ -1,4 +1,5 @@
 #include "issuance/DlgPersInfoCVReq.h"
+#include "RunLineStates.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -11,12 +12,6 @@
 #include "vocabulary/IdReqInterface.h"
 
 namespace issuance {
-
-namespace {
-
-constexpr int kPlain = 0;
-
-} // namespace
 
 void TakeBuilderBounds(P10RunOptions& o, const vocabulary::IdReqInterface* builder)
 {

@@ -1,5 +1,6 @@
 #include "issuance/DlgPersInfoFrame.h"
 #include "RunLinesModel.h"
+#include "RunLineStates.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -30,11 +31,7 @@ namespace issuance {
 
 namespace {
 
-constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
-
-constexpr int kClockPeriodMs = 1000;
 constexpr int kSecondsPerDay = 86400;
-const QString kTabBlanks(16, QLatin1Char(' '));
 
 QString DataKey(const QString& className)
 {

@@ -1,4 +1,5 @@
 #include "issuance/DlgPersInfoKeyCV.h"
+#include "RunLineStates.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -18,7 +19,6 @@ namespace issuance {
 
 namespace {
 
-constexpr int kPlain = 0;
 constexpr int32_t kKeyNotMade = 9473;
 constexpr int kPasswordLength = 20;
 

@@ -1,5 +1,6 @@
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/P10Run.h"
+#include "RunLineStates.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -25,8 +26,6 @@ namespace issuance {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-constexpr int kPlain = 0;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "issuance/DlgPersInfoP10.h"
 #include "issuance/DlgPersInfoCVReq.h"
+#include "RunLineStates.h"
 
 #include "ui_DlgPersInfo.h"
 
@@ -16,7 +17,6 @@ namespace issuance {
 
 namespace {
 
-constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kOperator = 7, kRaOperator = 8;
 
 } // namespace

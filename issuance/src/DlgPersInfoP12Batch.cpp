@@ -25,13 +25,6 @@
 
 namespace issuance {
 
-namespace {
-
-constexpr int kClockPeriodMs = 1000;
-const QString kTabBlanks(16, QLatin1Char(' '));
-
-} // namespace
-
 // One list's lines: text and state; new lines wait in a batch until the
 // window's next turn, so that a fast run costs one layout per turn.
 class CDlgPersInfoP12Batch::Lines : public RunLinesModel {

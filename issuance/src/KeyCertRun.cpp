@@ -1,4 +1,5 @@
 #include "issuance/KeyCertRun.h"
+#include "RunLineStates.h"
 
 #include "issuance/DlgPersInfoFrame.h"
 #include "issuance/P10Run.h"
@@ -47,7 +48,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kNoKeyPair = 9473;
 constexpr uint32_t kKeyUsage = 9; // digitalSignature and dataEncipherment
 

@@ -1,4 +1,5 @@
 #include "issuance/KeyCvRun.h"
+#include "RunLineStates.h"
 
 #include "issuance/DlgPersInfoFrame.h"
 
@@ -33,14 +34,13 @@ namespace issuance {
 
 namespace {
 
-constexpr int kFailure = 1, kSuccess = 2, kRunning = 3;
 constexpr int kOwnerOnly = 0600;
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 // The private key as OpenSSL's; null when it has no private part in software.
-EvpPtr PrivateKey(const Cpkey& key)
+EvpPtr SoftwarePrivateKey(const Cpkey& key)
 {
     const pkey_t* k = key.GetHandle();
     std::vector<unsigned char> der(16384);
@@ -139,7 +139,7 @@ bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& para
 {
     bool all = WriteFile(params, folder, baseFolder, names.key, IDS_CV_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED,
                          [&](const QString& path) {
-                             const EvpPtr evp = PrivateKey(key);
+                             const EvpPtr evp = SoftwarePrivateKey(key);
                              BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
                              QByteArray secret = password.bytes;
                              const bool encoded =

@@ -1,4 +1,6 @@
 #include "issuance/P10Run.h"
+#include "RequestKeys.h"
+#include "RunLineStates.h"
 
 #include "issuance/DlgPersInfoFrame.h"
 
@@ -40,9 +42,6 @@
 namespace issuance {
 
 namespace {
-
-constexpr int kPlain = 0, kFailure = 1, kSuccess = 2, kRunning = 3;
-constexpr int32_t kNoKey = -1;
 
 QByteArray Utc(const QString& text)
 {
@@ -117,16 +116,6 @@ PkeyPtr ReadPublicKey(const P10RunOptions& o)
     default: break;
     }
     return key;
-}
-
-// The key as OpenSSL's, from its SubjectPublicKeyInfo.
-std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> AsEvp(const pkey_t* key)
-{
-    std::unique_ptr<buffer_t, void (*)(buffer_t*)> buf(buffer_new(), [](buffer_t* b) { buffer_free(&b); });
-    if (!key || !buf || pkey_write_pubkey_buf(key, buf.get()) != 0)
-        return {nullptr, EVP_PKEY_free};
-    const auto* p = static_cast<const unsigned char*>(buffer_data(buf.get()));
-    return {d2i_PUBKEY(nullptr, &p, static_cast<long>(buffer_size(buf.get()))), EVP_PKEY_free};
 }
 
 // Whether the certificate carries the key.

@@ -1,5 +1,5 @@
 // A run window's report list: its lines with their states, coloured by the
-// window's colour interface.
+// window's colour interface; the window's clock and tab width.
 #pragma once
 
 #include "core/ResString.h"
@@ -7,10 +7,16 @@
 #include "resources/string_ids.h"
 
 #include <QAbstractListModel>
+#include <QString>
 
 #include <vector>
 
 namespace issuance {
+
+// The run window's elapsed-time clock ticks once a second.
+inline constexpr int kClockPeriodMs = 1000;
+// What a tab of a report line becomes.
+inline const QString kTabBlanks(16, QLatin1Char(' '));
 
 class RunLinesModel : public QAbstractListModel {
 public:

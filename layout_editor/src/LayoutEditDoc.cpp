@@ -12,7 +12,7 @@ namespace layout_editor {
 namespace {
 
 // Texts of this class's translation context (the class name, without the namespace).
-QString Tr(const char* text)
+QString DocTr(const char* text)
 {
     return QCoreApplication::translate("CLayoutEditDoc", text);
 }
@@ -73,7 +73,7 @@ bool CLayoutEditDoc::OnSaveDocument(const QString& path)
         const bool written = !xml.empty() && file.open(QIODevice::WriteOnly) &&
                              file.write(xml.data(), qint64(xml.size())) == qint64(xml.size()) && file.commit();
         if (!written) {
-            AfxMessageBox(Tr("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
+            AfxMessageBox(DocTr("Nie można zapisać pliku %1.").arg(QDir::toNativeSeparators(path)), MB_OK | MB_ICONERROR);
             return false;
         }
     }

@@ -35,7 +35,7 @@ namespace layout_editor {
 namespace {
 
 // Texts of this class's translation context (the class name, without the namespace).
-QString Tr(const char* text)
+QString FrameTr(const char* text)
 {
     return QCoreApplication::translate("CMainFrame", text);
 }
@@ -48,7 +48,7 @@ constexpr char16_t kMakerSiteText[] = u"www.halvor.pl";
 
 QString FileFilter()
 {
-    return Tr("Szablony (*.xml)");
+    return FrameTr("Szablony (*.xml)");
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ CMainFrame::CMainFrame(uint16_t language, bool editMode, QWidget* parent)
     m_router.SetLink(gui::CommandRouter::Application, &m_appCommands);
     m_router.SetLink(gui::CommandRouter::MainFrame, &m_mainCommands);
     m_router.WatchApplication();
-    setWindowTitle(Tr("Tarnel Layout Editor"));
+    setWindowTitle(FrameTr("Tarnel Layout Editor"));
     resize(1100, 700);
     m_router.UpdateAll();
 }
@@ -225,11 +225,11 @@ void CMainFrame::CreateRibbon()
         auto* row = new QHBoxLayout(page);
         row->setContentsMargins(4, 2, 4, 2);
         for (const Panel& panel : category.panels) {
-            auto* box = new QGroupBox(Tr(panel.title), page);
+            auto* box = new QGroupBox(FrameTr(panel.title), page);
             auto* buttons = new QHBoxLayout(box);
             buttons->setContentsMargins(2, 2, 2, 2);
             for (const Button& b : panel.buttons) {
-                QAction* action = m_router.Action(b.id, b.text[0] == '1' ? QString::fromUtf8(b.text) : Tr(b.text));
+                QAction* action = m_router.Action(b.id, b.text[0] == '1' ? QString::fromUtf8(b.text) : FrameTr(b.text));
                 if (*b.icon)
                     action->setIcon(gui::ThemeIcon(b.icon));
                 if (!b.key.isEmpty()) {
@@ -244,7 +244,7 @@ void CMainFrame::CreateRibbon()
                 button->setMinimumHeight(button->iconSize().height() + button->fontMetrics().height() + 12);
                 buttons->addWidget(button);
                 if (b.id == ID_WINDOW_MANAGER) {
-                    m_router.Action(ID_WINDOW_NEW, Tr("&Nowe okno"))->setIcon(gui::ThemeIcon("window-new"));
+                    m_router.Action(ID_WINDOW_NEW, FrameTr("&Nowe okno"))->setIcon(gui::ThemeIcon("window-new"));
                     auto* menu = new QMenu(button);
                     menu->setObjectName(QStringLiteral("windowsMenu"));
                     connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowsMenu(menu); });
@@ -252,7 +252,7 @@ void CMainFrame::CreateRibbon()
                     button->setPopupMode(QToolButton::MenuButtonPopup);
                 }
                 if (b.id == ID_FILE_OPEN) {
-                    m_recentMenu = new QMenu(Tr("Ostatnio otwierane szablony"), button);
+                    m_recentMenu = new QMenu(FrameTr("Ostatnio otwierane szablony"), button);
                     for (int i = 0; i < kRecentCount; ++i)
                         m_recentMenu->addAction(m_router.Action(kRecentFirst + i));
                     button->setMenu(m_recentMenu);
@@ -261,7 +261,7 @@ void CMainFrame::CreateRibbon()
             }
             if (category.title == categories.back().title && panel.title == category.panels[1].title) {
                 auto* language = new QToolButton(box);
-                language->setText(Tr("Język interfejsu"));
+                language->setText(FrameTr("Język interfejsu"));
                 language->setAccessibleName(language->text());
                 language->setPopupMode(QToolButton::InstantPopup);
                 auto* menu = new QMenu(language);
@@ -273,10 +273,10 @@ void CMainFrame::CreateRibbon()
             row->addWidget(box);
         }
         row->addStretch(1);
-        m_ribbon->addTab(page, Tr(category.title));
+        m_ribbon->addTab(page, FrameTr(category.title));
     }
     auto* about = new QToolButton(m_ribbon);
-    about->setDefaultAction(m_router.Action(ID_APP_ABOUT, Tr("O programie")));
+    about->setDefaultAction(m_router.Action(ID_APP_ABOUT, FrameTr("O programie")));
     about->defaultAction()->setIcon(gui::ThemeIcon("help-about"));
     m_ribbon->setCornerWidget(about);
     auto* top = new QWidget(this);
@@ -295,7 +295,7 @@ QWidget* CMainFrame::CreateQuickAccess(QWidget* parent)
         {ID_FILE_NEW, true}, {ID_FILE_OPEN, true}, {ID_FILE_SAVE, true}, {ID_EDIT_UNDO, false}, {ID_EDIT_REDO, false}};
     m_quickAccess = new QWidget(parent);
     m_quickAccess->setObjectName(QStringLiteral("quickAccessToolbar"));
-    m_quickAccess->setAccessibleName(Tr("Pasek narzędzi Szybki dostęp"));
+    m_quickAccess->setAccessibleName(FrameTr("Pasek narzędzi Szybki dostęp"));
     auto* row = new QHBoxLayout(m_quickAccess);
     row->setContentsMargins(4, 1, 4, 1);
     row->setSpacing(1);
@@ -304,7 +304,7 @@ QWidget* CMainFrame::CreateQuickAccess(QWidget* parent)
     customize->setArrowType(Qt::DownArrow);
     customize->setAutoRaise(true);
     customize->setPopupMode(QToolButton::InstantPopup);
-    customize->setToolTip(Tr("Dostosuj pasek narzędzi Szybki dostęp"));
+    customize->setToolTip(FrameTr("Dostosuj pasek narzędzi Szybki dostęp"));
     customize->setAccessibleName(customize->toolTip());
     auto* menu = new QMenu(customize);
     menu->setObjectName(QStringLiteral("quickAccessMenu"));
@@ -359,7 +359,7 @@ void CMainFrame::FillWindowsMenu(QMenu* menu)
         });
     }
     menu->addSeparator();
-    QAction* dialog = menu->addAction(Tr("&Okna..."));
+    QAction* dialog = menu->addAction(FrameTr("&Okna..."));
     dialog->setObjectName(QStringLiteral("windowsDialogItem"));
     connect(dialog, &QAction::triggered, this, [this] { m_router.Route(ID_WINDOW_MANAGER); });
 }
@@ -369,9 +369,9 @@ void CMainFrame::CreateStatusBar()
     const char* labels[3] = {QT_TR_NOOP("Pozycja kursora"), QT_TR_NOOP("Rozmiar obiektu"), QT_TR_NOOP("Powiększenie")};
     const char* widest[3] = {"99999 x 99999", "99999 x 99999", "800.0%"};
     for (int i = 0; i < 3; ++i) {
-        auto* name = new QLabel(Tr(labels[i]) + QLatin1Char(':'), this);
+        auto* name = new QLabel(FrameTr(labels[i]) + QLatin1Char(':'), this);
         m_panes[i] = new QLabel(this);
-        m_panes[i]->setAccessibleName(Tr(labels[i]));
+        m_panes[i]->setAccessibleName(FrameTr(labels[i]));
         m_panes[i]->setMinimumWidth(m_panes[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[i])) + 8);
         statusBar()->addWidget(name);
         statusBar()->addWidget(m_panes[i]);
@@ -460,7 +460,7 @@ void CMainFrame::UpdateMainTitle()
 {
     // The active layout's name before the program's title.
     const CChildFrame* child = ActiveChild();
-    const QString program = Tr("Tarnel Layout Editor");
+    const QString program = FrameTr("Tarnel Layout Editor");
     setWindowTitle(child ? child->windowTitle() + QStringLiteral(" - ") + program : program);
 }
 
@@ -502,14 +502,14 @@ bool CMainFrame::OnFileNew()
         return false;
     auto doc = std::make_unique<CLayoutEditDoc>();
     doc->SetNewLayout(dialog.CreateLayout());
-    doc->SetTitle(Tr("Szablon") + QString::number(++m_newCount));
+    doc->SetTitle(FrameTr("Szablon") + QString::number(++m_newCount));
     AddDocument(std::move(doc));
     return true;
 }
 
 bool CMainFrame::OnFileOpen()
 {
-    const auto path = gui::PickOpenFile(this, Tr("Otwórz"), QString(), FileFilter());
+    const auto path = gui::PickOpenFile(this, FrameTr("Otwórz"), QString(), FileFilter());
     return path && OpenDocumentFile(*path);
 }
 
@@ -540,7 +540,7 @@ bool CMainFrame::SaveDocument(CLayoutEditDoc* doc, bool saveAs)
         QString name = doc->GetTitle();
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".xml");
-        const auto chosen = gui::PickSaveFile(this, Tr("Zapisz jako"), name, FileFilter());
+        const auto chosen = gui::PickSaveFile(this, FrameTr("Zapisz jako"), name, FileFilter());
         if (!chosen)
             return false;
         path = *chosen;
@@ -557,7 +557,7 @@ bool CMainFrame::SaveModified(CLayoutEditDoc* doc)
 {
     if (!doc || !doc->IsModified())
         return true;
-    const int answer = AfxMessageBox(Tr("Czy zapisać zmiany w %1?").arg(doc->GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AfxMessageBox(FrameTr("Czy zapisać zmiany w %1?").arg(doc->GetTitle()), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     return answer != IDYES || SaveDocument(doc, false);
@@ -647,14 +647,14 @@ void CMainFrame::ShowAbout()
 {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("aboutDialog"));
-    dialog.setWindowTitle(Tr("Informacje o programie"));
+    dialog.setWindowTitle(FrameTr("Informacje o programie"));
     NewGui_VersionInfo version;
     version.Load();
     const uint32_t ms = version.dwFileVersionMS, ls = version.dwFileVersionLS;
     const QString text = ms || ls ? QStringLiteral("%1.%2.%3").arg(ms >> 16).arg(ms & 0xFFFF).arg(ls >> 16) : QString();
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(Tr("Tarnel Layout Editor wersja %1").arg(text), &dialog));
-    layout->addWidget(new QLabel(Tr("Edytor szablonów nadruku kart."), &dialog));
+    layout->addWidget(new QLabel(FrameTr("Tarnel Layout Editor wersja %1").arg(text), &dialog));
+    layout->addWidget(new QLabel(FrameTr("Edytor szablonów nadruku kart."), &dialog));
     auto* link = new CHyperlink(QString::fromUtf16(kMakerSiteText), &dialog);
     link->SetURL(QString::fromUtf16(kMakerSite));
     layout->addWidget(link);

@@ -3,6 +3,8 @@
 #include "layout_editor/LayoutEditDoc.h"
 #include "layout_editor/Units.h"
 
+#include "PropertiesText.h"
+
 #include <QCoreApplication>
 
 namespace layout_editor {
@@ -13,11 +15,6 @@ using card_layout::CLayoutText;
 using card_layout::LayoutUnit;
 
 namespace {
-
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CPropertiesWnd", text);
-}
 
 struct RowSpec {
     int data;
@@ -68,9 +65,9 @@ QString FontText(const card_layout::LayoutFont& font)
 {
     QString text = font.faceName + QStringLiteral(", ") + QString::number(font.height);
     if (font.weight == 700)
-        text += QStringLiteral(", ") + Tr("pogrubiona");
+        text += QStringLiteral(", ") + PropertiesTr("pogrubiona");
     if (font.italic)
-        text += QStringLiteral(", ") + Tr("kursywa");
+        text += QStringLiteral(", ") + PropertiesTr("kursywa");
     return text;
 }
 
@@ -89,17 +86,17 @@ int LengthIndex(int data)
 QString AlignmentText(int alignment)
 {
     if (alignment == 1)
-        return Tr("Do środka");
+        return PropertiesTr("Do środka");
     if (alignment == 2)
-        return Tr("Do prawej");
-    return Tr("Do lewej");
+        return PropertiesTr("Do prawej");
+    return PropertiesTr("Do lewej");
 }
 
 int AlignmentFromText(const QString& text)
 {
-    if (text == Tr("Do środka"))
+    if (text == PropertiesTr("Do środka"))
         return 1;
-    if (text == Tr("Do prawej"))
+    if (text == PropertiesTr("Do prawej"))
         return 2;
     return 0;
 }
@@ -114,24 +111,24 @@ QString CPropertiesModel::GroupName(Group group)
 {
     switch (group) {
     case LayoutGroup:
-        return Tr("Szablon");
+        return PropertiesTr("Szablon");
     case TextGroup:
-        return Tr("Zaznaczony tekst");
+        return PropertiesTr("Zaznaczony tekst");
     default:
-        return Tr("Zaznaczony obraz");
+        return PropertiesTr("Zaznaczony obraz");
     }
 }
 
 QString CPropertiesModel::Name(int data)
 {
     const RowSpec* spec = Spec(data);
-    return spec ? Tr(spec->name) : QString();
+    return spec ? PropertiesTr(spec->name) : QString();
 }
 
 QString CPropertiesModel::Description(int data)
 {
     const RowSpec* spec = Spec(data);
-    return spec ? Tr(spec->description) : QString();
+    return spec ? PropertiesTr(spec->description) : QString();
 }
 
 CLayout* CPropertiesModel::GetLayout() const
@@ -233,7 +230,7 @@ bool CPropertiesModel::Edit(int data, const QString& text)
         LengthRange(data, low, high);
         pixels = ParseLength(text, layout->m_unit, layout->GetResolution());
         if (pixels < low || pixels > high) {
-            m_refusal = Tr("Wartość musi leżeć w zakresie od %1 do %2.")
+            m_refusal = PropertiesTr("Wartość musi leżeć w zakresie od %1 do %2.")
                             .arg(FormatLength(low, layout->m_unit, layout->GetResolution()),
                                  FormatLength(high, layout->m_unit, layout->GetResolution()));
             Reload();

@@ -2,6 +2,8 @@
 
 #include "layout_editor/LayoutEditDoc.h"
 
+#include "PropertiesText.h"
+
 #include "core/MessageBox.h"
 #include "gui/Guard.h"
 #include "gui/PropertyGrid.h"
@@ -18,12 +20,6 @@
 
 namespace layout_editor {
 namespace {
-
-// Texts of this class's translation context (the class name, without the namespace).
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CPropertiesWnd", text);
-}
 
 QStringList AlignmentChoices()
 {
@@ -82,7 +78,7 @@ public:
 };
 
 CPropertiesWnd::CPropertiesWnd(QWidget* parent)
-    : QDockWidget(Tr("Właściwości"), parent)
+    : QDockWidget(PropertiesTr("Właściwości"), parent)
     , m_font(std::make_unique<CFontProperty>())
 {
     setObjectName(QStringLiteral("propertiesPane"));
@@ -91,14 +87,14 @@ CPropertiesWnd::CPropertiesWnd(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_toolBar = new QToolBar(body);
-    m_toolBar->addAction(Tr("Rozwiń"), this, &CPropertiesWnd::OnExpand);
-    m_sortAction = m_toolBar->addAction(Tr("Alfabetycznie"), this, &CPropertiesWnd::OnSort);
+    m_toolBar->addAction(PropertiesTr("Rozwiń"), this, &CPropertiesWnd::OnExpand);
+    m_sortAction = m_toolBar->addAction(PropertiesTr("Alfabetycznie"), this, &CPropertiesWnd::OnSort);
     m_sortAction->setCheckable(true);
-    m_unitsAction = m_toolBar->addAction(Tr("Milimetry"), this, &CPropertiesWnd::OnUnits);
+    m_unitsAction = m_toolBar->addAction(PropertiesTr("Milimetry"), this, &CPropertiesWnd::OnUnits);
     m_unitsAction->setCheckable(true);
     m_grid = new CPropertyGrid(body);
     m_grid->setObjectName(QStringLiteral("propertyGrid"));
-    m_grid->setAccessibleName(Tr("Właściwości"));
+    m_grid->setAccessibleName(PropertiesTr("Właściwości"));
     m_description = new QLabel(body);
     m_description->setWordWrap(true);
     m_description->setMinimumHeight(48);
@@ -171,7 +167,7 @@ void CPropertiesWnd::AddRow(int32_t section, const Row& row)
         break;
     case CPropertiesModel::File:
         id = grid.AddFileItem(section, name, row.value,
-                              Tr("Pliki obrazów (*.jpg;*.png;*.bmp)|*.jpg;*.png;*.bmp|All Files(*.*)|*.*||"), false,
+                              PropertiesTr("Pliki obrazów (*.jpg;*.png;*.bmp)|*.jpg;*.png;*.bmp|All Files(*.*)|*.*||"), false,
                               row.editable);
         break;
     case CPropertiesModel::Font:

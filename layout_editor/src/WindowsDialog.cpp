@@ -14,7 +14,7 @@
 namespace layout_editor {
 namespace {
 
-QString Tr(const char* text)
+QString WindowsTr(const char* text)
 {
     return QCoreApplication::translate("CWindowsDialog", text);
 }
@@ -22,20 +22,20 @@ QString Tr(const char* text)
 }  // namespace
 
 CWindowsDialog::CWindowsDialog(CMainFrame& frame)
-    : QDialog(&frame), m_frame(frame), m_list(new QListWidget(this)), m_activate(new QPushButton(Tr("&Aktywuj"), this)),
-      m_save(new QPushButton(Tr("&Zapisz"), this)), m_close(new QPushButton(Tr("Za&mknij okna"), this))
+    : QDialog(&frame), m_frame(frame), m_list(new QListWidget(this)), m_activate(new QPushButton(WindowsTr("&Aktywuj"), this)),
+      m_save(new QPushButton(WindowsTr("&Zapisz"), this)), m_close(new QPushButton(WindowsTr("Za&mknij okna"), this))
 {
     setObjectName(QStringLiteral("windowsDialog"));
-    setWindowTitle(Tr("Okna"));
-    auto* label = new QLabel(Tr("&Wybierz okno:"), this);
+    setWindowTitle(WindowsTr("Okna"));
+    auto* label = new QLabel(WindowsTr("&Wybierz okno:"), this);
     label->setBuddy(m_list);
     m_list->setObjectName(QStringLiteral("windowsList"));
-    m_list->setAccessibleName(Tr("Wybierz okno:"));
+    m_list->setAccessibleName(WindowsTr("Wybierz okno:"));
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_activate->setObjectName(QStringLiteral("activateButton"));
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_close->setObjectName(QStringLiteral("closeWindowsButton"));
-    auto* ok = new QPushButton(Tr("OK"), this);
+    auto* ok = new QPushButton(WindowsTr("OK"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     auto* left = new QVBoxLayout;

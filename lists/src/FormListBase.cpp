@@ -19,6 +19,8 @@
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
 
+#include "UserKey.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,15 +63,6 @@ bool HasPaneGroups(ListKind kind)
 {
     return kind == 0x2005 || kind == 0x3010 || kind == 0x4010;
 }
-
-// A key under HKEY_CURRENT_USER.
-struct UserKey : CRegistry {
-    explicit UserKey(const QString& path)
-    {
-        SetRoot(win::HKEY_CURRENT_USER);
-        SetBasePath(path);
-    }
-};
 
 // A date as "%04d%02d%02d" and a time as "%02d%02d%02d", and back.
 QString DateText(const QDate& d)

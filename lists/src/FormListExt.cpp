@@ -17,6 +17,8 @@
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
 
+#include "UserKey.h"
+
 #include <QApplication>
 #include <QHeaderView>
 
@@ -30,14 +32,6 @@ QString SettingsKey()
 {
     return QString::fromUtf16(kListKeyBase) + QStringLiteral("ClientExt\\Oper");
 }
-
-struct UserKey : CRegistry {
-    explicit UserKey(const QString& path)
-    {
-        SetRoot(win::HKEY_CURRENT_USER);
-        SetBasePath(path);
-    }
-};
 
 using gui::WaitCursor;
 

@@ -5,6 +5,8 @@
 #include "session/ProfileReader.h"
 #include "core/StrConv.h"
 
+#include "RegistryText.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace options {
 
 namespace {
 
-constexpr uint32_t kTextBytes = 1020;  // 510 characters
 constexpr int kCleanedExtFiles = 20;
 
 // The sheet's messages, in the language of the windows.

@@ -3,13 +3,13 @@
 #include "core/Registry.h"
 #include "core/RovOption.h"
 
+#include "RegistryText.h"
+
 #include <algorithm>
 
 namespace options {
 
 namespace {
-
-constexpr uint32_t kTextBytes = 1020;
 
 void OptionsKey(CRegistry& reg, bool machine)
 {

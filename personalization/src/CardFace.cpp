@@ -1,5 +1,7 @@
 #include "personalization/CardFace.h"
 
+#include "CardPrinterGuard.h"
+#include "ServerData.h"
 #include "personalization/TokenPersParams.h"
 
 #include "card_devices/EvolisMem.h"
@@ -24,11 +26,6 @@
 namespace personalization {
 
 namespace {
-
-QByteArray Bytes(const CDynBuff& b)
-{
-    return b.GetSize() > 0 ? QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize()) : QByteArray();
-}
 
 // The face's failure: reported, the card rejected, the run with errors.
 bool Failed(CTokenPersParams& p, const QString& text)
@@ -112,17 +109,6 @@ int RenderCardFaces(const CTokenPolicy& policy, int printerKind, CStrReplacer* t
 }
 
 namespace {
-
-// A printer component that fails is a printer that cannot do the step.
-template <class Call>
-int Guarded(Call call)
-{
-    try {
-        return call();
-    } catch (const card_devices::ComError&) {
-        return card_devices::CardPrinterNotAvailable;
-    }
-}
 
 struct FacesToPrint {
     bool obverse = false, reverse = false;

@@ -1,5 +1,6 @@
 #include "personalization/DlgPersInfoToken.h"
 
+#include "ServerData.h"
 #include "personalization/CodePrompts.h"
 
 #include "personalization/Profiler.h"
@@ -42,14 +43,6 @@ using namespace Qt::StringLiterals;
 namespace personalization {
 
 namespace {
-
-constexpr QChar kUnit = QChar(0x1F);
-constexpr QChar kRecord = QChar(0x1E);
-
-QByteArray Bytes(const CDynBuff& b)
-{
-    return b.GetSize() > 0 ? QByteArray(reinterpret_cast<const char*>(b.GetBytes()), b.GetSize()) : QByteArray();
-}
 
 int Handle(const vocabulary::IdReqInterface& b)
 {
@@ -495,7 +488,7 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         if (stopped(IDS_PERS_RUN_STOPPED))
             return Stopped(p);
         if (rc == 0) {
-            certRecords += QString::number(out.requestId) + kUnit + QString::number(out.certId) + kUnit +
+            certRecords += QString::number(out.requestId) + kField + QString::number(out.certId) + kField +
                            QString::number(out.entryNumber) + kRecord;
             ++certCount;
             continue;

@@ -23,13 +23,6 @@
 
 namespace personalization {
 
-namespace {
-
-constexpr int kCertValid = 53, kCertRevoked = 56, kCertSuspended = 57;
-
-
-} // namespace
-
 CDlgTokenCert::CDlgTokenCert(CRovDoc* doc, bool readOnly, int32_t editionId, QWidget* parent)
     : CRovDialog(doc, parent, QStringLiteral("CDlgTokenCert")),
       m_ui(std::make_unique<Ui::DlgTokenCert>()),

@@ -31,8 +31,6 @@ namespace personalization {
 
 namespace {
 
-constexpr int kCertValid = 53, kCertRevoked = 56, kCertSuspended = 57;
-
 TokenContentsOpener& ContentsOpener()
 {
     static TokenContentsOpener opener;

@@ -1,5 +1,6 @@
 #include "personalization/DlgTokenPins.h"
 
+#include "personalization/TokenPersParams.h"
 #include "personalization/TokenRows.h"
 
 #include "core/DynBuff.h"
@@ -18,7 +19,6 @@ namespace personalization {
 
 namespace {
 
-constexpr int kNoCodes = 75;
 constexpr int kRefused = 54;
 
 void Wipe(QString& text)
@@ -94,7 +94,7 @@ void CDlgTokenPins::Load()
         done(QDialog::Rejected);
         return;
     }
-    if (rc != 0 && rc != kNoCodes)
+    if (rc != 0 && rc != kNoCodesKept)
         return;
     QString text = rc == 0 ? ListTextView(codes).toString() : QString();
     QString unlockText = rc == 0 ? ListTextView(unlock).toString() : QString();

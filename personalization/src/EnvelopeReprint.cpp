@@ -1,6 +1,7 @@
 #include "personalization/EnvelopeReprint.h"
 
 #include "personalization/PersReport.h"
+#include "personalization/TokenPersParams.h"
 
 #include "issuance/ConfirmDialogs.h"
 
@@ -18,8 +19,6 @@
 namespace personalization {
 
 namespace {
-
-constexpr int kNoCodes = 75; // the server keeps no codes for the token
 
 PinEnvelopePrinter& Printer()
 {
@@ -72,7 +71,7 @@ bool ReadEnvelopeCodes(CRovDoc& doc, int tokenId, QString& pinList, int& pinCoun
                                                 &codes.editionId, reinterpret_cast<char16_t**>(unlock.GetDataRef()));
     pinList = TakeSecretText(list);
     unlockPass = TakeSecretText(unlock);
-    if (rc == kNoCodes) {
+    if (rc == kNoCodesKept) {
         WipeText(pinList);
         pinCount = codes.editionId = 0;
         return true;

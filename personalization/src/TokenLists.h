@@ -67,6 +67,9 @@ QMenu* BuildStatusMenu(gui::CCmdTarget& target, int first, QWidget* parent);
 // The right-click menu of a certificate list, with the repair or without.
 QMenu* BuildCertMenu(gui::CCmdTarget& target, bool repair, QWidget* parent);
 
+// Server statuses of a certificate row.
+inline constexpr int kCertValid = 53, kCertRevoked = 56, kCertSuspended = 57;
+
 // The certificate actions of a certificate row. Edition rows name an
 // edition's certificate entry: their hash lookup resolves it to the
 // certificate itself. Each returns true when the list should be reloaded.

@@ -1,5 +1,6 @@
 #include "personalization/TokenPersParams.h"
 
+#include "CardPrinterGuard.h"
 #include "personalization/PersReport.h"
 #include "personalization/TokenPersPkcs11.h"
 
@@ -176,19 +177,6 @@ void CTokenPersParams::ClosePrinter()
     CloseOfKind();
     Finished();
 }
-
-namespace {
-// A printer component that fails is a printer that cannot do the move.
-template <class Move>
-int Guarded(Move move)
-{
-    try {
-        return move();
-    } catch (const card_devices::ComError&) {
-        return card_devices::CardPrinterNotAvailable;
-    }
-}
-} // namespace
 
 int CTokenPersParams::RejectOfKind()
 {

@@ -1,5 +1,6 @@
 #include "personalization/TokenPersPkcs11.h"
 
+#include "SecretLists.h"
 #include "personalization/PersReport.h"
 
 #include "core/Format.h"
@@ -21,13 +22,6 @@ void WipeText(QString& text)
 }
 
 namespace {
-
-void WipeList(QStringList& list)
-{
-    for (QString& s : list)
-        WipeText(s);
-    list.clear();
-}
 
 // The PIN as the token gets it, into the library's buffer; kNoPin when it
 // is empty, cannot be converted or does not fit.

@@ -1,5 +1,6 @@
 #include "personalization/TokenRows.h"
 
+#include "ServerData.h"
 #include "core/ListText.h"
 #include "resources/string_ids.h"
 
@@ -8,8 +9,6 @@
 namespace personalization {
 
 namespace {
-
-constexpr QChar kRecord(0x1E), kField(0x1F);
 
 std::span<const StatusCommand> Find(const std::map<int32_t, std::vector<StatusCommand>>& table, int32_t status)
 {

@@ -1,7 +1,9 @@
 #include "personalization/UnlockPin.h"
 
+#include "SecretLists.h"
 #include "personalization/EnvelopeReprint.h"
 #include "personalization/PersReport.h"
+#include "personalization/TokenPersParams.h"
 #include "personalization/TokenPersPkcs11.h"
 
 #include "core/DynBuff.h"
@@ -25,20 +27,11 @@ namespace personalization {
 
 namespace {
 
-constexpr int kNoCodes = 75; // the server keeps no codes for the token
 constexpr int kStatusRestored = 80;
-constexpr int kStatusInitialized = 88;
 
 char16_t** Out(CDynBuff& buffer)
 {
     return reinterpret_cast<char16_t**>(buffer.GetDataRef());
-}
-
-void WipeList(QStringList& list)
-{
-    for (QString& s : list)
-        WipeText(s);
-    list.clear();
 }
 
 } // namespace
@@ -89,7 +82,7 @@ bool CUnlockPin::CheckTokenOnServer(CRovDoc& doc, const QString& manufacturer, c
                                                 &m_pinCount, &m_editionId, Out(unlock));
     m_pinList = TakeSecretText(list);
     m_unlockPass = TakeSecretText(unlock);
-    if (rc == kNoCodes) {
+    if (rc == kNoCodesKept) {
         WipeText(m_pinList);
         m_pinCount = m_editionId = 0;
     } else if (rc != 0)

@@ -2,6 +2,9 @@
 
 #include "ui_DlgCertExpNotify.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/ListText.h"
@@ -18,22 +21,6 @@
 #include <QPushButton>
 
 namespace policies {
-
-namespace {
-
-constexpr int kTagBitmap = 820;
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-QString TextOf(const CDynBuff& b)
-{
-    return b.GetString() ? ListTextView(b).toString() : QString();
-}
-
-} // namespace
 
 CDlgCertExpNotify::CDlgCertExpNotify(CRovDoc* doc, int policyId, QWidget* parent)
     : CRovDialog(doc, parent, QStringLiteral("CDlgCertExpNotify")), m_ui(std::make_unique<Ui::DlgCertExpNotify>()),

@@ -5,6 +5,9 @@
 #include "ui_DlgNewCertPolicyRenew.h"
 #include "ui_DlgNewCertPolicySelfService.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/DateTime.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -33,25 +36,6 @@
 namespace policies {
 
 namespace {
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-char16_t** Out(CDynBuff& b)
-{
-    return reinterpret_cast<char16_t**>(b.GetDataRef());
-}
-
-// Shows the message with the error icon and puts the focus on the control.
-bool Fail(uint32_t message, QWidget* focus)
-{
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
-    if (focus)
-        focus->setFocus();
-    return false;
-}
 
 bool CheckPeriod(const Period& p, QWidget* value, uint32_t noValue, QWidget* unit, uint32_t noUnit)
 {
@@ -104,16 +88,9 @@ void DigitsOnly(QLineEdit* edit, int top)
 }
 
 // The identifier of the combo's chosen entry; -1 with none.
-constexpr int kTagBitmap = 820;
-
 int ChosenId(const QComboBox* combo)
 {
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
-
-void SelectId(QComboBox* combo, int id)
-{
-    combo->setCurrentIndex(id < 0 ? -1 : combo->findData(id));
 }
 
 void ShowPeriod(const Period& p, QLineEdit* edit, QComboBox* unit, QLabel* label)

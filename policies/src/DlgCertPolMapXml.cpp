@@ -2,6 +2,9 @@
 
 #include "ui_DlgCertPolMapXml.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/DynBuff.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
@@ -27,22 +30,11 @@ namespace policies {
 
 namespace {
 
-constexpr int kTagBitmap = 820;
-constexpr int kDialogIcon = 735;
+constexpr int kMapDialogIcon = 735;
 enum Column { ColActive, ColRestriction, ColLocation, ColLabel, ColType, ColRule, ColCharset, ColFlags, ColCount };
 constexpr uint32_t kTitles[ColCount] = {
     IDS_COL_RULE_ACTIVE, IDS_COL_RULE_RESTRICTION, IDS_COL_LOCATION, IDS_COL_LABEL,
     IDS_COL_TYPE,        IDS_COLUMN_VALUE,         IDS_COL_CHARSET,  IDS_COL_PROFILE_RESTRICTION};
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-QString TextOf(const CDynBuff& b)
-{
-    return b.GetString() ? ListTextView(b).toString() : QString();
-}
 
 // The columns' layout is kept per language, as their titles' widths differ.
 QString LayoutValue()
@@ -68,7 +60,7 @@ CDlgCertPolMapXml::CDlgCertPolMapXml(int policyId, CRovDoc* doc, QWidget* parent
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("CDlgCertPolMapXml"));
-    SetIconId(kDialogIcon);
+    SetIconId(kMapDialogIcon);
     m_ui->ruleList->installEventFilter(this);
     m_ui->editRuleButton->setEnabled(false);
     connect(m_ui->ruleList, &QTreeWidget::itemDoubleClicked, this,

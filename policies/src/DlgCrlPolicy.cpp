@@ -3,6 +3,9 @@
 #include "ui_DlgModCrlPolicy.h"
 #include "ui_DlgNewCrlPolicy.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/DateTime.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -36,25 +39,9 @@ constexpr int kAutomaticMode = 2;
 constexpr int kFullAndDelta = 2;
 constexpr int kPeriodicGeneration = 1, kScheduledGeneration = 2;
 constexpr int kDeltaOnlyReaction = 3;
-constexpr int kSpinMax = 32767;
-constexpr int kInfoBitmap = 816, kCheckNameBitmap = 817;
+constexpr int kInfoBitmap = 816;
 
 using gui::WaitCursor;
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-int Selected(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
-
-void Select(QComboBox* combo, int id)
-{
-    combo->setCurrentIndex(combo->findData(id));
-}
 
 int Seconds(const PeriodControls& p)
 {

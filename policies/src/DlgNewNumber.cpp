@@ -2,6 +2,9 @@
 
 #include "ui_DlgNewNumber.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
@@ -21,13 +24,7 @@ namespace policies {
 
 namespace {
 
-constexpr int kCheckNameBitmap = 817, kTagBitmap = 820;
 constexpr int kNameId = 29223, kFormatId = 29229, kMinimumId = 11410, kMaximumId = 29226, kStartId = 11412;
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 using gui::WaitCursor;
 

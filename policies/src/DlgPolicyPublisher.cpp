@@ -2,6 +2,9 @@
 
 #include "ui_DlgPolicyPublisher.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
+
 #include "core/DynBuff.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
@@ -19,13 +22,7 @@ namespace policies {
 
 namespace {
 
-constexpr int kDialogIcon = 733;
 constexpr int kCertType = 1, kCrlType = 2;
-
-char16_t** Out(CDynBuff& b)
-{
-    return reinterpret_cast<char16_t**>(b.GetDataRef());
-}
 
 } // namespace
 

@@ -7,6 +7,9 @@
 #include "ui_DlgPubLocal.h"
 #include "ui_DlgPubSmtp.h"
 
+#include "DialogHelpers.h"
+#include "PubControls.h"
+
 #include "core/DynBuff.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
@@ -44,15 +47,7 @@ namespace policies {
 
 namespace {
 
-constexpr int kDialogIcon = 733;
-constexpr int kSpinMax = 32767;
 constexpr int kTagSet = 4;
-enum : int {
-    kTypeBox = 22699, kProfileBox = 22700, kModeBox = 22793, kScheduleEdit = 29528, kNameEdit = 22312,
-    kDescriptionEdit = 22318, kRetryCountEdit = 22313, kRetryCountSpin = 22314, kRetryIntervalEdit = 22315,
-    kRetryIntervalSpin = 22316, kPortEdit = 22309, kPortSpin = 22367, kPasswordEdit = 22311, kScheduleHelp = 29614,
-    kScheduleFormats = 29615
-};
 
 struct TextField {
     int id;
@@ -131,14 +126,10 @@ const KindForm& FormOf(int kind)
     return forms.at(kind);
 }
 
-int Selected(const QComboBox* combo)
+// The selected entry's data; -1 without the box or a selection.
+int SelectedIfAny(const QComboBox* combo)
 {
     return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : -1;
-}
-
-void Select(QComboBox* combo, int id)
-{
-    combo->setCurrentIndex(id < 0 ? -1 : combo->findData(id));
 }
 
 // An edit and its spin, which writes its number into it.
@@ -292,8 +283,8 @@ void CDlgPubChannel::FillDialog()
     auto* mode = gui::ctrl<QComboBox>(this, kModeBox);
     if (!type || !mode || !dicts.pubTypes.FillCombo(type, r.type) || !dicts.pubModeTypes.FillCombo(mode, r.mode))
         ThrowGUIException();
-    Select(type, r.type);
-    Select(mode, r.mode);
+    SelectId(type, r.type);
+    SelectId(mode, r.mode);
 
     auto* profile = gui::ctrl<QComboBox>(this, kProfileBox);
     profile->clear();
@@ -303,7 +294,7 @@ void CDlgPubChannel::FillDialog()
     if (brix_ActiveClientProfileList(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(),
                                      reinterpret_cast<char16_t**>(text.GetDataRef()), &count) == 0)
         FillComboList(profile, ListTextView(text), count, false, r.profile);
-    Select(profile, r.profile);
+    SelectId(profile, r.profile);
 
     for (const int id : {kScheduleHelp, kScheduleFormats})
         if (auto* help = gui::ctrl<QLabel>(this, id)) {
@@ -349,9 +340,9 @@ void CDlgPubChannel::ReadControls()
 {
     PubChannel& r = m_record;
     const KindForm& form = FormOf(m_kind);
-    r.type = Selected(gui::ctrl<QComboBox>(this, kTypeBox));
-    r.profile = r.type == kPubCertType ? Selected(gui::ctrl<QComboBox>(this, kProfileBox)) : -1;
-    r.mode = Selected(gui::ctrl<QComboBox>(this, kModeBox));
+    r.type = SelectedIfAny(gui::ctrl<QComboBox>(this, kTypeBox));
+    r.profile = r.type == kPubCertType ? SelectedIfAny(gui::ctrl<QComboBox>(this, kProfileBox)) : -1;
+    r.mode = SelectedIfAny(gui::ctrl<QComboBox>(this, kModeBox));
     r.name = TextOf(kNameEdit);
     r.description = TextOf(kDescriptionEdit);
     r.schedule = TextOf(kScheduleEdit);
@@ -389,12 +380,12 @@ void CDlgPubChannel::UpdateEnabling()
     const bool modify = IsModifyMode();
     auto* type = gui::ctrl<QComboBox>(this, kTypeBox);
     auto* profile = gui::ctrl<QComboBox>(this, kProfileBox);
-    const bool certType = Selected(type) == kPubCertType;
+    const bool certType = SelectedIfAny(type) == kPubCertType;
     if (!certType)
         profile->setCurrentIndex(-1);
     EnableRow(kTypeBox, !modify);
     EnableRow(kProfileBox, !modify && certType);
-    EnableRow(kScheduleEdit, Selected(gui::ctrl<QComboBox>(this, kModeBox)) == kPubScheduledMode);
+    EnableRow(kScheduleEdit, SelectedIfAny(gui::ctrl<QComboBox>(this, kModeBox)) == kPubScheduledMode);
     if (!form.tlsCheck)
         return;
     const auto checked = [this](int id) {

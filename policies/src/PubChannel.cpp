@@ -1,5 +1,8 @@
 #include "policies/PubChannel.h"
 
+#include "PubControls.h"
+#include "RemoteArgs.h"
+
 #include "core/DynBuff.h"
 #include "core/ResString.h"
 #include "core/Tools.h"
@@ -19,18 +22,6 @@
 namespace policies {
 
 namespace {
-
-// Control identifiers the checks focus.
-enum : int {
-    kTypeBox = 22699, kProfileBox = 22700, kModeBox = 22793, kScheduleEdit = 29528, kNameEdit = 22312,
-    kRetryCountEdit = 22313, kRetryIntervalEdit = 22315, kFileNameEdit = 22317, kPathEdit = 22319,
-    kServerEdit = 22308, kPortEdit = 22309, kUserEdit = 22310, kPasswordEdit = 22311, kCaEdit = 22325,
-    kClientCertEdit = 22326, kClientKeyEdit = 22328, kLdapServerCertEdit = 22327, kSenderDomainEdit = 22302,
-    kSenderEdit = 22303, kRecipientEdit = 22304, kAttachmentEdit = 22305, kSubjectEdit = 22330,
-    kMessageEdit = 22333, kAppEdit = 22321, kDataFieldEdit = 22323, kDataNameEdit = 22327, kHttpFileEdit = 22317,
-    kResponseEdit = 22329, kExtraNameEdit = 22319, kExtraDataEdit = 22320, kBaseDnEdit = 22306,
-    kAttributeEdit = 22307, kNameTemplateEdit = 22346, kModuleEdit = 22334
-};
 
 constexpr int kMaxPort = 65535;
 
@@ -129,16 +120,6 @@ std::optional<PubRefusal> CheckKind(const PubChannel& c)
     }
 }
 
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
-char16_t** Out(CDynBuff& b)
-{
-    return reinterpret_cast<char16_t**>(b.GetDataRef());
-}
-
 QString Text(const CDynBuff& b)
 {
     return b.GetString() ? QString::fromUtf16(b.GetString()) : QString();
@@ -201,11 +182,6 @@ QByteArray Bin(void* data, int length)
 const void* Data(const QByteArray& b)
 {
     return b.constData();
-}
-
-int Size(const QByteArray& b)
-{
-    return static_cast<int>(b.size());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "policies/TokenModelData.h"
 
+#include "RemoteArgs.h"
+
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
@@ -15,7 +17,7 @@ namespace policies {
 namespace {
 
 // Control identifiers the checks name.
-constexpr int kNameEdit = 29209, kTypeCombo = 29211, kMifareCombo = 23301, kInterfaceCombo = 29214,
+constexpr int kModelNameEdit = 29209, kTypeCombo = 29211, kMifareCombo = 23301, kInterfaceCombo = 29214,
               kProfilingButton = 29346;
 constexpr int kSyntaxCombo = 22473, kLengthEdit = 22479, kSaveCheck = 22481;
 constexpr int kReaderCombo = 22416, kLibraryEdit = 22307, kSoPinEdit = 21176, kPinEdit = 21179;
@@ -120,11 +122,6 @@ void AppendSlotSummary(QString& text, const SlotSettings& s, const SummaryIds& i
 QString Masked(const QString& code)
 {
     return code.isEmpty() ? QString() : QString(8, u'*');
-}
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
 } // namespace
@@ -238,9 +235,9 @@ QString TokenModelConfigSummary(const SlotSettings& slotSet)
 std::optional<FieldError> CheckSelectStep(const VendorSelectData& d)
 {
     if (d.name.trimmed().isEmpty())
-        return FieldError{IDS_NO_MODEL_NAME, kNameEdit};
+        return FieldError{IDS_NO_MODEL_NAME, kModelNameEdit};
     if (!IsXmlText(d.name))
-        return FieldError{kMsgFieldNotStorable, kNameEdit};
+        return FieldError{kMsgFieldNotStorable, kModelNameEdit};
     if (d.type < 0)
         return FieldError{IDS_NO_TOKEN_TYPE, kTypeCombo};
     if (d.mifare && d.mifareType < 0)

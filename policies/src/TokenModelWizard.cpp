@@ -10,6 +10,8 @@
 #include "ui_PageNewTokenVendorSlots.h"
 #include "ui_PageNewTokenVendorSummary.h"
 
+#include "DialogHelpers.h"
+
 #include "card_devices/PcSc.h"
 #include "core/Format.h"
 #include "core/MessageBox.h"
@@ -42,17 +44,6 @@ namespace {
 
 constexpr int kCardWaitMs = 1000;
 const QString kHandleSeparator = QStringLiteral(" : ");
-
-// The selected entry's data, -1 when none.
-int Selected(const QComboBox* combo)
-{
-    return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
-
-void Select(QComboBox* combo, int data)
-{
-    combo->setCurrentIndex(combo->findData(data));
-}
 
 // The module's context, freed with the holder.
 struct Module {

@@ -1,5 +1,7 @@
 #include "policies/TokenPolicyData.h"
 
+#include "RemoteArgs.h"
+
 #include "card_layout/XmlConverter.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
@@ -23,11 +25,6 @@ constexpr int kDerFormat = 1;
 constexpr int kWithdrawnStatus = 44;
 constexpr int kMaxFileBytes = 16 * 1024 * 1024;
 
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 bool IsHex(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -45,11 +42,6 @@ bool IsCertificate(const QByteArray& der)
 {
     Cx509cert cert;
     return !der.isEmpty() && cert.NewMem(der.constData(), static_cast<uint32_t>(der.size()), kDerFormat);
-}
-
-int Size(const QByteArray& b)
-{
-    return static_cast<int>(b.size());
 }
 
 } // namespace

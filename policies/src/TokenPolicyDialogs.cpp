@@ -8,6 +8,8 @@
 #include "ui_DlgTokenPolicyModOptions.h"
 #include "ui_DlgTokenPolicyShowLayouts.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
 #include "TokenPolicyUi.h"
 #include "core/DateTime.h"
 #include "core/DynBuff.h"
@@ -42,27 +44,13 @@ namespace policies {
 
 namespace {
 
-using token_ui::Fail;
-using token_ui::Out;
-
-constexpr int kSpinMax = 32767;
-constexpr int kTagBitmap = 820, kBrowseBitmap = 809;
+constexpr int kBrowseBitmap = 809;
 constexpr int kTagSetConf = 5, kTagSetObject = 6;
 constexpr int kAllCas = 1;
-
-QString TextOf(const CDynBuff& b)
-{
-    return b.GetString() ? ListTextView(b).toString() : QString();
-}
 
 int SelectedId(const QComboBox* combo)
 {
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
-}
-
-void SelectId(QComboBox* combo, int id)
-{
-    combo->setCurrentIndex(id < 0 ? -1 : combo->findData(id));
 }
 
 void FillHandles(QComboBox* combo, const HandleList& handles)
@@ -567,16 +555,11 @@ bool token_ui::CheckCodeMail(QLineEdit* from, QLineEdit* to, QLineEdit* subject,
 
 namespace {
 
-class StoredPolicy : public remote::CUlvRecord<brixfn::GetTokenPolicyByID> {
+class StoredTokenPolicy : public remote::CUlvRecord<brixfn::GetTokenPolicyByID> {
 public:
-    explicit StoredPolicy(IBrixDocument& doc) : CUlvRecord(BrixSource(doc)) {}
+    explicit StoredTokenPolicy(IBrixDocument& doc) : CUlvRecord(BrixSource(doc)) {}
     using CUlvRecord::Out;
 };
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 } // namespace
 
@@ -605,7 +588,7 @@ void CDlgTokenPolicyModOptions::FillDialog()
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
-    StoredPolicy p(*doc);
+    StoredTokenPolicy p(*doc);
     p.Load(m_policyId);
     if (p.GetResult() != 0) {
         AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);
@@ -694,7 +677,7 @@ void CDlgTokenPolicyModForms::FillDialog()
     CRovDoc* doc = GetDoc();
     if (!doc)
         ThrowGUIException();
-    StoredPolicy record(*doc);
+    StoredTokenPolicy record(*doc);
     record.Load(m_policyId);
     if (record.GetResult() != 0) {
         AfxMessageBox(IDS_REMOTE_FUNCTION_FAILED, MB_OK | MB_ICONERROR);

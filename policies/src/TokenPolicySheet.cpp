@@ -4,6 +4,8 @@
 #include "ui_DlgNewTokenPolicyExt.h"
 #include "ui_DlgNewTokenPolicyMain.h"
 
+#include "DialogHelpers.h"
+#include "RemoteArgs.h"
 #include "TokenPolicyUi.h"
 #include "core/DateTime.h"
 #include "core/DynBuff.h"
@@ -30,16 +32,7 @@ namespace policies {
 
 namespace {
 
-using token_ui::Fail;
-using token_ui::Out;
-
-constexpr int kTagBitmap = 820, kCheckNameBitmap = 817;
 constexpr int kTagSetPattern = 15, kTagSetMail = 7;
-
-const char16_t* W(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 int Row(const QTreeWidget* list)
 {

@@ -1,12 +1,10 @@
 #include "remote/CliAttrValueBase.h"
 
 #include "core/Format.h"
+#include "core/ListText.h"
 #include "resources/string_ids.h"
 
 namespace {
-
-constexpr char16_t kFieldSep = 0x1F;
-constexpr char16_t kRecordSep = 0x1E;
 
 // A storage column in decimal; nothing for another text.
 std::optional<int> ParseColumn(QStringView text)
@@ -94,14 +92,14 @@ bool CliAttrValueBase::ReloadFrom(const char16_t* valuesText,
     bool wellFormed = true;
     const QStringView text = valuesText ? QStringView(valuesText) : QStringView();
     for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf(kRecordSep, at);
+        qsizetype end = text.indexOf(kRecordSeparator, at);
         if (end < 0)
             end = text.size();
         const QStringView record = text.mid(at, end - at);
         at = end + 1;
-        const qsizetype sep = record.indexOf(kFieldSep);
+        const qsizetype sep = record.indexOf(kFieldSeparator);
         const std::optional<int> column = sep < 0 ? std::nullopt : ParseColumn(record.left(sep));
-        if (!column || record.indexOf(kFieldSep, sep + 1) >= 0) {
+        if (!column || record.indexOf(kFieldSeparator, sep + 1) >= 0) {
             wellFormed = false;
             break;
         }

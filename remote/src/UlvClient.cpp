@@ -1,15 +1,13 @@
 #include "remote/UlvClient.h"
 
 #include "core/Format.h"
+#include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
 #include "resources/string_ids.h"
 
 namespace {
-
-constexpr char16_t kFieldSep = 0x1F;
-constexpr char16_t kRecordSep = 0x1E;
 
 const char16_t* Utf16(const QString& s)
 {
@@ -18,10 +16,10 @@ const char16_t* Utf16(const QString& s)
 
 QString Record(int column, const QString* value)
 {
-    QString r = QString::number(column) + kFieldSep;
+    QString r = QString::number(column) + kFieldSeparator;
     if (value)
         r += *value;
-    return r + kRecordSep;
+    return r + kRecordSeparator;
 }
 
 // The history rows after the space and the RA.

@@ -1,5 +1,7 @@
 #include "requests/BatchValidity.h"
 
+#include "ValidityRuleKey.h"
+
 #include "core/DateTime.h"
 #include "core/Format.h"
 #include "core/Registry.h"
@@ -10,8 +12,6 @@
 namespace requests {
 
 namespace {
-
-constexpr char16_t kRuleKey[] = u"Software\\Halvor\\Tarnel\\DATA\\CDlgReqTokenTime";
 
 enum Value { kKeyFromDate, kKeyFromTime, kKeyToDate, kKeyToTime, kCertFromDate, kCertFromTime, kCertToDate, kCertToTime };
 

@@ -8,6 +8,8 @@
 #include "ui_DlgReqRootCa.h"
 #include "ui_DlgReqSubcaRecert.h"
 
+#include "RequestDialogs.h"
+
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/KypCert.h"
@@ -55,8 +57,6 @@ namespace requests {
 
 namespace {
 
-constexpr int kIconId = 735;
-constexpr int kValueColumn = 3;
 const QString kListKey = QStringLiteral("Software\\Halvor\\Tarnel\\List\\");
 const QString kTr03110 = QStringLiteral("tr03110");
 const QString kCwa14890 = QStringLiteral("cwa14890");

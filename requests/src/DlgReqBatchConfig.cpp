@@ -2,6 +2,8 @@
 
 #include "ui_DlgReqBatchConfig.h"
 
+#include "BatchRegisters.h"
+
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "core/StatusText.h"
@@ -15,17 +17,6 @@
 #include <QLabel>
 
 namespace requests {
-
-namespace {
-
-constexpr uint32_t kRegisterTitles[kRegisterCount] = {IDS_CHOOSE_OPERATIONS_REGISTER, IDS_CHOOSE_ERROR_REGISTER,
-                                                      IDS_CHOOSE_CORRECT_REGISTER, IDS_CHOOSE_WRONG_REGISTER,
-                                                      IDS_CHOOSE_REPORT_REGISTER};
-constexpr uint32_t kRegisterMissing[kRegisterCount] = {IDS_NO_OPERATIONS_REGISTER, IDS_NO_ERROR_REGISTER,
-                                                       IDS_NO_CORRECT_REGISTER, IDS_NO_WRONG_REGISTER,
-                                                       IDS_NO_REPORT_REGISTER};
-
-} // namespace
 
 void CompletePathsFromFileSystem(QLineEdit* edit)
 {

@@ -2,6 +2,8 @@
 
 #include "ui_DlgReqIDBatchConfig.h"
 
+#include "BatchRegisters.h"
+
 #include "requests/DlgReqBatchConfig.h"
 
 #include "core/DateTime.h"
@@ -37,12 +39,7 @@ constexpr int kMaxShift = 32767;
 constexpr int kNone = 0;  // "BRAK" in a field list
 constexpr int kValueRole = Qt::UserRole + 1;
 
-constexpr uint32_t kRegisterTitles[CDlgReqIDBatchConfig::kRegisterCount] = {
-    IDS_CHOOSE_OPERATIONS_REGISTER, IDS_CHOOSE_ERROR_REGISTER, IDS_CHOOSE_CORRECT_REGISTER, IDS_CHOOSE_WRONG_REGISTER,
-    IDS_CHOOSE_REPORT_REGISTER};
-constexpr uint32_t kRegisterMissing[CDlgReqIDBatchConfig::kRegisterCount] = {
-    IDS_NO_OPERATIONS_REGISTER, IDS_NO_ERROR_REGISTER, IDS_NO_CORRECT_REGISTER, IDS_NO_WRONG_REGISTER,
-    IDS_NO_REPORT_REGISTER};
+static_assert(std::size(kRegisterTitles) == CDlgReqIDBatchConfig::kRegisterCount);
 constexpr const char* kRegisterSuffixes[CDlgReqIDBatchConfig::kRegisterCount] = {"_reg.txt", "_err.txt", "_ok.txt",
                                                                                  "_failed.txt", "_OperatorRaport.txt"};
 

@@ -1,6 +1,7 @@
 #include "requests/DlgReqP10Policy.h"
 
 #include "LoadingProgress.h"
+#include "ValidityRuleKey.h"
 #include "requests/BatchValidity.h"
 #include "requests/DlgReqTokenTime.h"
 
@@ -49,8 +50,7 @@ using namespace vocabulary;
 
 namespace {
 
-constexpr char16_t kRuleKey[] = u"Software\\Halvor\\Tarnel\\DATA\\CDlgReqTokenTime";
-constexpr char16_t kListKey[] = u"Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy\\List\\";
+constexpr char16_t kP10ListKey[] = u"Software\\Halvor\\Tarnel\\GUI\\CDlgReqP10Policy\\List\\";
 const QString kCountryName = QStringLiteral("countryName");
 constexpr int kIa5String = 22;
 constexpr int kUtf8String = 12;
@@ -178,7 +178,7 @@ bool CDlgReqP10Policy::SetUpList()
     list->EnableColumnDrag(false);
     list->EnableContextMenu(false);
     list->SetFullRowSelect(true);
-    list->SetRegistryKey(QString::fromUtf16(kListKey) + (m_fromRequest ? QStringLiteral("P10") : QStringLiteral("PKey")));
+    list->SetRegistryKey(QString::fromUtf16(kP10ListKey) + (m_fromRequest ? QStringLiteral("P10") : QStringLiteral("PKey")));
     list->SetCustomDrawCallback(&CRovDlgListInterface::ColorRow1, this);
     list->SetEditCallback(&CRovDlgListInterface::FindEditRow, this);
     QStringList titles;

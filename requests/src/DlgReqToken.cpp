@@ -2,6 +2,8 @@
 
 #include "ui_DlgReqToken.h"
 
+#include "RequestDialogs.h"
+
 #include "requests/DocKeyArchive.h"
 #include "requests/TokenPageHelpers.h"
 
@@ -27,7 +29,6 @@ namespace requests {
 
 namespace {
 
-constexpr int kIconId = 735;
 constexpr int32_t kFeedManual = 1;
 constexpr int32_t kFeedAutomatic = 0;
 

@@ -3,6 +3,8 @@
 #include "ui_DlgReqTokenPolicy.h"
 #include "ui_DlgReqTokenPolicyBatch.h"
 
+#include "RequestDialogs.h"
+
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/ListText.h"
@@ -54,9 +56,7 @@ using vocabulary::ReqItem;
 
 namespace {
 
-constexpr int kIconId = 735;
 constexpr int kValidIcon = 728, kInvalidIcon = 729;
-constexpr int kValueColumn = 3;
 constexpr int kNoElementMap = 68;
 
 // The builder's eight moments in the order of the pickers.

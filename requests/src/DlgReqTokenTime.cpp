@@ -2,6 +2,8 @@
 
 #include "ui_DlgReqTokenTime.h"
 
+#include "RequestDialogs.h"
+
 #include "requests/TokenPageHelpers.h"
 
 #include "core/MessageBox.h"
@@ -12,7 +14,6 @@ namespace requests {
 
 namespace {
 
-constexpr int kIconId = 735;
 const QString kClass = QStringLiteral("CDlgReqTokenTime");
 
 // "%d %d %d" read into three numbers; nothing with fewer.

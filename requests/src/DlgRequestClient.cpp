@@ -23,7 +23,7 @@ namespace requests {
 
 namespace {
 
-constexpr int kIconId = 736;
+constexpr int kClientIconId = 736;
 constexpr int kPicture = 9, kBinaryFile = 10;
 constexpr int kFirstBinaryKey = 101, kLastBinaryKey = 105;
 constexpr int kStatusNew = 201;
@@ -70,7 +70,7 @@ CDlgRequestClient::CDlgRequestClient(int32_t subscriberId, int32_t profileId, in
       m_subscriberId(subscriberId), m_profileId(profileId), m_requestKind(requestKind)
 {
     m_ui->setupUi(this);
-    SetIconId(kIconId);
+    SetIconId(kClientIconId);
     connect(m_ui->valueGrid, &CPropertyGrid::FocusChanged, this, [this](int32_t item) { OnFocusChanged(item); });
     connect(m_ui->registerButton, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);

@@ -4,6 +4,8 @@
 #include "ui_DlgReqRenewCert.h"
 #include "ui_DlgReqRevCert.h"
 
+#include "RequestDialogs.h"
+
 #include "core/DynBuff.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
@@ -19,7 +21,6 @@ namespace requests {
 
 namespace {
 
-constexpr int kIconId = 735;
 constexpr int32_t kReasonHold = 6;
 
 // The revocation rules a policy text states.

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_driversMutex;
 std::map<int, RequestDriver>& Drivers()
 {
     static std::map<int, RequestDriver> drivers;
@@ -46,7 +46,7 @@ bool RunWizardPages(const std::vector<std::function<int()>>& pages)
 
 void RegisterRequestDriver(int listKind, RequestDriver driver)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_driversMutex);
     if (driver)
         Drivers()[listKind] = std::move(driver);
     else
@@ -59,7 +59,7 @@ bool RunRequestDriver(CRovDoc& doc, int listKind)
         return false;
     RequestDriver driver;
     {
-        std::lock_guard lock(g_mutex);
+        std::lock_guard lock(g_driversMutex);
         auto it = Drivers().find(listKind);
         if (it != Drivers().end())
             driver = it->second;

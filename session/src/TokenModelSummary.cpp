@@ -5,14 +5,11 @@
 #include "core/StrLoader.h"
 #include "resources/string_ids.h"
 
+#include "YesNo.h"
+
 namespace {
 
-const QString& YesNo(bool value)
-{
-    return value ? CStrLoader::Instance().GetYes() : CStrLoader::Instance().GetNo();
-}
-
-QString Separator()
+QString ModelSeparator()
 {
     return QStringLiteral("\r\n") + QString(58, u'-') + QStringLiteral("\r\n");
 }
@@ -87,16 +84,16 @@ void CTokenModel::GetSummary(QString& text) const
     if (m_kind == kXml) {
         const bool graphic = Out<"graphicPersonalization">() == 1;
         text += GetResString(IDS_TM_XML_PROFILE);
-        text += FormatRes(IDS_TM_GRAPHIC, YesNo(graphic));
-        text += FormatRes(IDS_TM_CHIP, YesNo(HasChip()));
-        text += FormatRes(IDS_TM_MIFARE, YesNo(HasMifare()));
+        text += FormatRes(IDS_TM_GRAPHIC, session::YesNo(graphic));
+        text += FormatRes(IDS_TM_CHIP, session::YesNo(HasChip()));
+        text += FormatRes(IDS_TM_MIFARE, session::YesNo(HasMifare()));
         if (graphic) {
-            text += Separator() + GetResString(IDS_TM_LAYOUT_HEADING);
-            text += FormatRes(IDS_TM_FRONT, YesNo(m_front)) + FormatRes(IDS_TM_BACK, YesNo(m_back));
+            text += ModelSeparator() + GetResString(IDS_TM_LAYOUT_HEADING);
+            text += FormatRes(IDS_TM_FRONT, session::YesNo(m_front)) + FormatRes(IDS_TM_BACK, session::YesNo(m_back));
             text += QStringLiteral("\r\n");
         }
         if (HasChip()) {
-            text += Separator() + GetResString(IDS_TM_CHIP_HEADING);
+            text += ModelSeparator() + GetResString(IDS_TM_CHIP_HEADING);
             if (m_csp) {
                 text += GetResString(IDS_TM_CSP) + name + description;
                 text += FormatRes(IDS_TM_CSP_PROVIDER, m_cspProvider) + transport + stock;
@@ -117,7 +114,7 @@ void CTokenModel::GetSummary(QString& text) const
             }
         }
         if (HasMifare())
-            text += Separator() + GetResString(IDS_TM_MIFARE_HEADING);
+            text += ModelSeparator() + GetResString(IDS_TM_MIFARE_HEADING);
     } else if (m_kind == kCspBlock) {
         text += GetResString(IDS_TM_BINARY_PROFILE) + GetResString(IDS_TM_CSP) + name + description;
         text += FormatRes(IDS_TM_CSP_PROVIDER, m_cspProvider) + transport + version;

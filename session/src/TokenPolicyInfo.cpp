@@ -10,16 +10,13 @@
 #include "resources/string_ids.h"
 #include "vocabulary/Tables.h"
 
+#include "YesNo.h"
+
 #include <QDateTime>
 
 namespace {
 
-const QString& YesNo(bool value)
-{
-    return value ? CStrLoader::Instance().GetYes() : CStrLoader::Instance().GetNo();
-}
-
-QString Separator()
+QString PolicySeparator()
 {
     return QStringLiteral("\r\n") + QString(34, u'-') + QStringLiteral("\r\n");
 }
@@ -56,14 +53,14 @@ void AppendCert(QString& text, const CTokenCert& c, int position, int defaultHan
     if (c.GetKeyGenKind() >= 1 && c.GetKeyGenKind() <= 3)
         text += GetResString(keyGen[c.GetKeyGenKind() - 1]);
     text += dicts.tokenGenTypes.GetName(c.GetKeyGenKind()) + QStringLiteral("\r\n");
-    text += FormatRes(IDS_TP_POP, YesNo(c.NeedsProofOfPossession()));
+    text += FormatRes(IDS_TP_POP, session::YesNo(c.NeedsProofOfPossession()));
     text += GetResString(IDS_TP_PKCS11) + FormatRes(IDS_TP_PKCS11_ID, c.GetPkcs11Id()) +
             FormatRes(IDS_TP_PKCS11_LABEL, c.GetPkcs11Label());
     static const char16_t* const kUsage[] = {u"digitalSignature", u"nonRepudiation", u"keyEncipherment",
                                              u"dataEncipherment", u"keyAgreement",   u"keyCertSign",
                                              u"cRLSign",          u"encipherOnly",   u"decipherOnly"};
     for (int bit = 0; bit < 9; ++bit)
-        text += FormatText(u"\t%s: %s\r\n", kUsage[bit], YesNo((c.GetKeyUsage() >> bit) & 1));
+        text += FormatText(u"\t%s: %s\r\n", kUsage[bit], session::YesNo((c.GetKeyUsage() >> bit) & 1));
     text += GetResString(IDS_TP_CSP) + FormatRes(IDS_TP_CSP_CONTAINER, c.GetCspContainer());
     text += FormatRes(IDS_TP_CSP_TYPE, vocabulary::g_RovCspType.GetName(c.GetCspKeyType()));
 }
@@ -87,30 +84,30 @@ bool CTokenPolicy::GetInfoText(QString& text, const CRovDictionaries& dicts, con
     text += FormatRes(IDS_TP_NUMBER_COUNT, static_cast<int>(m_numberIds.size()));
     text += FormatRes(IDS_TP_LAYOUT_COUNT, static_cast<int>(m_layoutIds.size()));
 
-    text += Separator() + GetResString(IDS_TP_PERMISSIONS);
-    text += FormatRes(IDS_TP_MULTIPLE, YesNo(Out<"singlePersonalization">() != 1));
-    text += FormatRes(IDS_TP_STOCK_ONLY, YesNo(IsStockOnly()));
+    text += PolicySeparator() + GetResString(IDS_TP_PERMISSIONS);
+    text += FormatRes(IDS_TP_MULTIPLE, session::YesNo(Out<"singlePersonalization">() != 1));
+    text += FormatRes(IDS_TP_STOCK_ONLY, session::YesNo(IsStockOnly()));
     const bool unblock = Out<"remoteUnblock">() == 1;
-    text += FormatRes(IDS_TP_REMOTE_UNBLOCK, YesNo(unblock));
+    text += FormatRes(IDS_TP_REMOTE_UNBLOCK, session::YesNo(unblock));
     if (unblock)
         text += FormatRes(IDS_TP_MAX_UNBLOCKS, GetMaxRemoteUnblocks()) + FormatRes(IDS_TP_MAX_ERRORS, GetMaxErrors());
-    text += FormatRes(IDS_TP_REMOTE_BLOCK, YesNo(Out<"remoteBlock">() == 1));
-    text += FormatRes(IDS_TP_REMOTE_RENEW, YesNo(Out<"remoteRenew">() == 1));
+    text += FormatRes(IDS_TP_REMOTE_BLOCK, session::YesNo(Out<"remoteBlock">() == 1));
+    text += FormatRes(IDS_TP_REMOTE_RENEW, session::YesNo(Out<"remoteRenew">() == 1));
     text += FormatRes(IDS_TP_VALIDITY, Period(GetTokenValidity()));
 
-    text += Separator() + GetResString(IDS_TP_PRINTOUTS);
+    text += PolicySeparator() + GetResString(IDS_TP_PRINTOUTS);
     text += Copies(GetLabelCopies(), IDS_TP_LABEL_COPIES, IDS_TP_LABEL_ONE, IDS_TP_LABEL_NONE);
     text += Copies(GetDocCopies(), IDS_TP_DOC_COPIES, IDS_TP_DOC_ONE, IDS_TP_DOC_NONE);
     text += GetResString(PrintsPinEnvelope() ? IDS_TP_ENVELOPE : IDS_TP_NO_ENVELOPE);
 
     if (!m_certIds.empty()) {
-        text += Separator() + GetResString(IDS_TP_CERTS);
+        text += PolicySeparator() + GetResString(IDS_TP_CERTS);
         for (size_t i = 0; i < m_certIds.size(); ++i)
             if (const auto c = caches.tokenPolicyCert.Find(m_certIds[i]))
                 AppendCert(text, *c, static_cast<int>(i), handle, dicts);
     }
     if (!m_objIds.empty()) {
-        text += Separator() + GetResString(IDS_TP_OBJECTS);
+        text += PolicySeparator() + GetResString(IDS_TP_OBJECTS);
         for (size_t i = 0; i < m_objIds.size(); ++i)
             if (const auto o = caches.tokenPolicyObj.Find(m_objIds[i])) {
                 text += FormatRes(IDS_TP_OBJECT, static_cast<int>(i) + 1, dicts.objectTypes.GetName(o->GetObjectType()));
@@ -121,7 +118,7 @@ bool CTokenPolicy::GetInfoText(QString& text, const CRovDictionaries& dicts, con
             }
     }
     if (!m_numberIds.empty()) {
-        text += Separator() + GetResString(IDS_TP_NUMBERS);
+        text += PolicySeparator() + GetResString(IDS_TP_NUMBERS);
         for (size_t i = 0; i < m_numberIds.size(); ++i)
             if (const auto n = caches.tokenPolicyNumber.Find(m_numberIds[i])) {
                 text += FormatRes(IDS_TP_NUMBER, static_cast<int>(i) + 1) + FormatRes(IDS_TP_NUMBER_ID, n->GetId());
@@ -129,13 +126,13 @@ bool CTokenPolicy::GetInfoText(QString& text, const CRovDictionaries& dicts, con
             }
     }
     if (!m_layoutIds.empty()) {
-        text += Separator() + GetResString(IDS_TP_LAYOUTS);
+        text += PolicySeparator() + GetResString(IDS_TP_LAYOUTS);
         for (size_t i = 0; i < m_layoutIds.size(); ++i)
             if (const auto l = caches.tokenPolicyLayout.Find(m_layoutIds[i])) {
                 text += FormatRes(IDS_TP_LAYOUT, static_cast<int>(i) + 1, dicts.printerTypes.GetName(l->GetPrinterType()));
                 text += FormatRes(IDS_TP_LAYOUT_ID, l->GetId());
-                text += FormatRes(IDS_TP_LAYOUT_FRONT, YesNo(l->GetFront().GetSize() != 0));
-                text += FormatRes(IDS_TP_LAYOUT_BACK, YesNo(l->GetBack().GetSize() != 0));
+                text += FormatRes(IDS_TP_LAYOUT_FRONT, session::YesNo(l->GetFront().GetSize() != 0));
+                text += FormatRes(IDS_TP_LAYOUT_BACK, session::YesNo(l->GetBack().GetSize() != 0));
             }
     }
     return true;

@@ -15,12 +15,12 @@
 namespace shell {
 namespace {
 
-struct KindRow {
+struct InfoKindRow {
     uint32_t label;
     const char16_t* layoutKey;
 };
 
-constexpr std::array<KindRow, 6> kKinds{{
+constexpr std::array<InfoKindRow, 6> kInfoKinds{{
     {IDS_INFO_KIND_VSPACE, u"Software\\Halvor\\Tarnel\\List\\Info\\Vspace"},
     {IDS_INFO_KIND_ACCOUNT, u"Software\\Halvor\\Tarnel\\List\\Info\\Account"},
     {IDS_INFO_KIND_CA, u"Software\\Halvor\\Tarnel\\List\\Info\\Ca"},
@@ -29,12 +29,12 @@ constexpr std::array<KindRow, 6> kKinds{{
     {IDS_INFO_KIND_CERT_POLICY, u"Software\\Halvor\\Tarnel\\List\\Info\\CertPol"},
 }};
 
-const KindRow& RowOf(InfoKind kind)
+const InfoKindRow& RowOf(InfoKind kind)
 {
     const auto index = static_cast<size_t>(kind);
-    if (index >= kKinds.size())
+    if (index >= kInfoKinds.size())
         ThrowGUIException();
-    return kKinds[index];
+    return kInfoKinds[index];
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void CListInfo::FillDialog()
     GetToolTip().AddTool(m_ui->sizeGrip, uint32_t{IDS_SIZE_GRIP_TIP});
 
     CSortedListCtrl& list = *m_ui->infoList;
-    const KindRow& row = RowOf(m_kind);
+    const InfoKindRow& row = RowOf(m_kind);
     list.EnableColumnDrag(false);
     list.EnableContextMenu(false);
     list.EnableSort(false);

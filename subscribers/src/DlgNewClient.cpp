@@ -20,17 +20,18 @@
 #include "session/RovDoc.h"
 #include "session/SessionOptions.h"
 
+#include "ClientRights.h"
 #include "ui_DlgNewClient.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
+using subscribers::kNoRight;
 using subscribers::Utf16;
 
 namespace {
 
-constexpr int kNoRight = 54;
 constexpr int kMinPin = 8;
 
 void Wipe(QString& s)

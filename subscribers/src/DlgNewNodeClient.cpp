@@ -13,17 +13,13 @@
 #include "session/RovDoc.h"
 #include "subscribers/Texts.h"
 
+#include "ClientRights.h"
 #include "ui_DlgNewNodeClient.h"
 
 #include <algorithm>
 
+using subscribers::kNoRight;
 using subscribers::Utf16;
-
-namespace {
-
-constexpr int kNoRight = 54;
-
-} // namespace
 
 CDlgNewNodeClient::CDlgNewNodeClient(int /*operId*/, int parentId, int nodeId, int profileKind, CRovDoc* doc,
                                      QWidget* parent, bool modify)

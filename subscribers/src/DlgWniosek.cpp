@@ -17,22 +17,19 @@
 #include "session/RovDict.h"
 #include "session/RovDoc.h"
 
+#include "CaseDates.h"
 #include "ui_DlgPutCase.h"
 #include "ui_DlgWniosek.h"
 
 #include <QPalette>
+
+using subscribers::Date;
 
 namespace {
 
 constexpr int kNoCase = 61;
 constexpr int kSecurityOfficer = 21;
 constexpr int kCaCertCase = 199;
-
-QString Date(int64_t time)
-{
-    QString text;
-    return FormatDateTime(time, text, QString());
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "session/CertViewer.h"
 #include "session/RovDoc.h"
 
+#include "CaseDates.h"
 #include "ui_DlgWniosekCert.h"
 #include "ui_DlgWniosekHistSatus.h"
 #include "ui_DlgWniosekHistZawiesz.h"
@@ -27,12 +28,6 @@ using namespace subscribers;
 namespace {
 
 const QString kGuiKey = QStringLiteral("Software\\Halvor\\Tarnel\\GUI\\");
-
-QString Date(int64_t time)
-{
-    QString text;
-    return FormatDateTime(time, text, QString());
-}
 
 // Colours a cell's text on the window colour; false for the other columns.
 bool ColourColumn(ListCellColors& cell, const QWidget* list, std::initializer_list<std::pair<int, QColor>> columns)

@@ -3,6 +3,7 @@
 
 #include "log_viewer_app/MainFrame.h"
 #include "log_viewer_app/SevrinApp.h"
+#include "RegistryKeys.h"
 #include "log_viewer_core/messages.h"
 #include "log_viewer_core/text.h"
 
@@ -46,8 +47,6 @@ constexpr ReportField kReportFields[] = {
     {1115, u"#CertSerial#", false},    {1118, u"#ViewerName#", true}, {1117, u"#ViewerVersion#", true},
     {1121, u"#FirstEvt#", true},       {1122, u"#LastEvt#", true},
 };
-
-constexpr char16_t kSettings[] = u"Settings";
 
 } // namespace
 

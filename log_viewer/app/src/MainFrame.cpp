@@ -9,6 +9,7 @@
 #include "log_viewer_app/SearchDialog.h"
 #include "log_viewer_app/SevrinApp.h"
 #include "log_viewer_app/Version.h"
+#include "RegistryKeys.h"
 #include "log_viewer_core/messages.h"
 
 #include "gui/Seams.h"
@@ -120,7 +121,6 @@ bool CTnChildFrame::eventFilter(QObject* watched, QEvent* event)
 namespace {
 
 constexpr char16_t kOrder[] = u"ListView\\Order";
-constexpr char16_t kEnable[] = u"ListView\\Enable";
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "log_viewer_app/SmallDialogs.h"
 #include "log_viewer_app/Version.h"
+#include "RegistryKeys.h"
 #include "log_viewer_core/check.h"
 #include "log_viewer_core/messages.h"
 #include "log_viewer_core/record.h"
@@ -30,9 +31,6 @@ namespace sevrin {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr char16_t kSettings[] = u"Settings";
-constexpr char16_t kEnable[] = u"ListView\\Enable";
 
 // A text of the token library (8-bit code page), or text 162 after the
 // message: 161 for the export, 204 for the PIN dialog.

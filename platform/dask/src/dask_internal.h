@@ -17,6 +17,9 @@
 
 namespace dask {
 
+// The version that requests and responses carry.
+inline constexpr int kVersion = 1;
+
 // One field's value: numbers (integers, the hash algorithm's digest
 // number) in number, texts, times and DER in text, a validity's end in text2.
 struct Field {

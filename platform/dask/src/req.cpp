@@ -23,8 +23,6 @@ struct dask_certid_st {
 
 namespace {
 
-constexpr int kVersion = 1;
-
 using RequestPtr = std::unique_ptr<DASK_REQUEST, decltype(&DASK_REQUEST_free)>;
 
 const DASK_FIELD* FieldOf(int tag)

@@ -16,8 +16,6 @@ struct dask_res_st {
 
 namespace {
 
-constexpr int kVersion = 1;
-
 // Response field tags (the response's own numbering).
 enum { kError = 0, kCertId = 1, kCrlId = 2, kRequestId = 3, kCert = 4, kCvcCert = 5, kCertRequest = 6,
        kCvcRequest = 7, kWrappedKey = 8, kRequestDigest = 9 };

@@ -30,14 +30,14 @@ constexpr Cipher kCiphers[] = {
     {KYP_CIPHER_AES256_CBC, EVP_aes_256_cbc},
 };
 
-const EVP_CIPHER* Find(int code)
+const EVP_CIPHER* FindCipher(int code)
 {
     return kyp_pki::CipherOf(code);
 }
 
 // The provider's implementation, fetched once: a context set up with the
 // built-in table fetches it again each time, under a lock every thread shares.
-const EVP_CIPHER* Fetched(int code)
+const EVP_CIPHER* FetchedCipher(int code)
 {
     static const std::array<EVP_CIPHER*, std::size(kCiphers)> fetched = [] {
         std::array<EVP_CIPHER*, std::size(kCiphers)> out{};
@@ -119,13 +119,13 @@ int Run(Impl* impl, uint64_t bound, unsigned char* out, uint32_t* out_len, Step 
 
 extern "C" uint32_t cipher_key_size(int cipher)
 {
-    const EVP_CIPHER* c = Find(cipher);
+    const EVP_CIPHER* c = FindCipher(cipher);
     return c ? static_cast<uint32_t>(EVP_CIPHER_get_key_length(c)) : 0;
 }
 
 extern "C" uint32_t cipher_iv_size(int cipher)
 {
-    const EVP_CIPHER* c = Find(cipher);
+    const EVP_CIPHER* c = FindCipher(cipher);
     return c ? static_cast<uint32_t>(EVP_CIPHER_get_iv_length(c)) : 0;
 }
 
@@ -146,7 +146,7 @@ extern "C" int decrypt_init(cipher_ctx_t* ctx, int cipher, const unsigned char* 
     cipher_free(ctx);
     if (!key || !iv)
         return KYP_ERR_INVALID_ARG;
-    const EVP_CIPHER* evp = Fetched(cipher);
+    const EVP_CIPHER* evp = FetchedCipher(cipher);
     if (!evp)
         return KYP_ERR_UNSUPPORTED;
     auto* impl = new (std::nothrow) Impl;

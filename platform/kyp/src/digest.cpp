@@ -26,7 +26,7 @@ constexpr Algorithm kAlgorithms[] = {
     {KYP_MD_SHA384, NID_sha384, EVP_sha384}, {KYP_MD_SHA512, NID_sha512, EVP_sha512},
 };
 
-const Algorithm* Find(int alg)
+const Algorithm* FindAlgorithm(int alg)
 {
     for (const Algorithm& a : kAlgorithms)
         if (a.alg == alg)
@@ -42,7 +42,7 @@ using SigPtr = std::unique_ptr<X509_SIG, SigDeleter>;
 // The provider's implementation of the algorithm, fetched once: a context set
 // up with the built-in table fetches it again each time, under a lock every
 // thread shares.
-const EVP_MD* Fetched(int alg)
+const EVP_MD* FetchedDigest(int alg)
 {
     static const std::array<EVP_MD*, std::size(kAlgorithms)> fetched = [] {
         std::array<EVP_MD*, std::size(kAlgorithms)> out{};
@@ -61,7 +61,7 @@ const EVP_MD* Fetched(int alg)
 
 extern "C" const struct evp_md_st* md_evp(int alg)
 {
-    const Algorithm* a = Find(alg);
+    const Algorithm* a = FindAlgorithm(alg);
     return a ? a->evp() : nullptr;
 }
 
@@ -83,7 +83,7 @@ extern "C" int md_init(md_ctx_t* ctx, int alg)
 {
     if (!ctx)
         return KYP_ERR_INVALID_ARG;
-    const EVP_MD* md = Fetched(alg);
+    const EVP_MD* md = FetchedDigest(alg);
     if (!md) {
         md_free(ctx);
         return KYP_ERR_UNSUPPORTED;
@@ -147,7 +147,7 @@ extern "C" int md_diginfo_encode(int alg, const unsigned char* digest, uint32_t 
 {
     if (!digest || !out_len || (!out && *out_len > 0))
         return KYP_ERR_INVALID_ARG;
-    const Algorithm* a = Find(alg);
+    const Algorithm* a = FindAlgorithm(alg);
     if (!a)
         return KYP_ERR_UNSUPPORTED;
     if (digest_len != md_size(alg))

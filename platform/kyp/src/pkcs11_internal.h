@@ -18,6 +18,10 @@ namespace kyp_p11 {
 
 using kyp_pki::SecureBytes;
 
+// Values of boolean attributes, for templates that point at them.
+inline constexpr CK_BBOOL kTrue = CK_TRUE;
+inline constexpr CK_BBOOL kFalse = CK_FALSE;
+
 // A loaded module, shared by every context on the same path. It is
 // finalised when its last user goes, or at exit before the module's own
 // static objects and OpenSSL are torn down (finalising it after them

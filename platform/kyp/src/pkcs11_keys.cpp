@@ -33,14 +33,11 @@ int HandOutId(const SecureBytes& id, char** out, uint32_t* len)
 
 namespace {
 
-using BnPtr = std::unique_ptr<BIGNUM, Deleter<BN_clear_free>>;
+using ClearedBnPtr = std::unique_ptr<BIGNUM, Deleter<BN_clear_free>>;
 using ParamBldPtr = std::unique_ptr<OSSL_PARAM_BLD, Deleter<OSSL_PARAM_BLD_free>>;
 using ParamsPtr = std::unique_ptr<OSSL_PARAM, Deleter<OSSL_PARAM_free>>;
 
 enum class Algo { Rsa, Dsa, Ec };
-
-constexpr CK_BBOOL kTrue = CK_TRUE;
-constexpr CK_BBOOL kFalse = CK_FALSE;
 
 // Attribute templates whose values live with the template.
 class Template {
@@ -158,7 +155,7 @@ struct Values {
 int FromValues(const char* type, const Values& v, bool with_private, PkeyPtr& out)
 {
     ParamBldPtr bld(OSSL_PARAM_BLD_new());
-    std::vector<BnPtr> bns;
+    std::vector<ClearedBnPtr> bns;
     bool ok = bld != nullptr;
     for (const auto& [name, bytes] : v.numbers) {
         BIGNUM* bn = BN_bin2bn(bytes.data(), static_cast<int>(bytes.size()), nullptr);
@@ -168,7 +165,7 @@ int FromValues(const char* type, const Values& v, bool with_private, PkeyPtr& ou
     if (ok && !v.group.empty())
         ok = OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, v.group.c_str(), 0) &&
              OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, v.point.data(), v.point.size());
-    BnPtr secret;
+    ClearedBnPtr secret;
     if (ok && !v.ec_secret.empty()) {
         secret.reset(BN_bin2bn(v.ec_secret.data(), static_cast<int>(v.ec_secret.size()), nullptr));
         ok = secret && OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, secret.get());
@@ -192,7 +189,7 @@ int BnBytes(const EVP_PKEY* key, const char* name, SecureBytes& out)
         ERR_clear_error();
         return KYP_ERR_UNSUPPORTED;
     }
-    BnPtr bn(raw);
+    ClearedBnPtr bn(raw);
     out.assign(static_cast<size_t>(BN_num_bytes(bn.get())), 0);
     BN_bn2bin(bn.get(), out.data());
     return KYP_OK;

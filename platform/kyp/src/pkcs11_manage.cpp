@@ -14,7 +14,6 @@ using namespace kyp_p11;
 namespace {
 
 constexpr size_t kMaxPin = 256;
-constexpr CK_BBOOL kTrue = CK_TRUE;
 
 // The length of a terminated PIN of at most kMaxPin bytes; -1 otherwise.
 long PinLength(const char* pin)

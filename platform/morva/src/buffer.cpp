@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_buffer";
+constexpr char kBufferSource[] = "ua_buffer";
 constexpr long kGrowthStep = 2048;
 
 void Wipe(ua_buffer_s* b)
@@ -90,7 +90,7 @@ int NewBuffer(ua_buffer_t** out, const char* function, int line_no)
     *out = nullptr;
     auto* b = static_cast<ua_buffer_s*>(std::calloc(1, sizeof(ua_buffer_s)));
     if (!b)
-        return morva::Report(function, kSource, line_no, UA_ERR_MEMORY);
+        return morva::Report(function, kBufferSource, line_no, UA_ERR_MEMORY);
     b->step = kGrowthStep;
     *out = b;
     return UA_OK;
@@ -114,7 +114,7 @@ extern "C" int ua_buffer_new_fl(ua_buffer_t** out, const char* file, int line)
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return UA_REPORT("ua_buffer_new_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_new_fl", kBufferSource, UA_ERR_PARAM);
     return NewBuffer(out, "ua_buffer_new_fl", __LINE__);
 }
 
@@ -123,13 +123,13 @@ extern "C" int ua_buffer_new_mem_fl(ua_buffer_t** out, const void* data, long le
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line) || len < 0 || (!data && len > 0))
-        return UA_REPORT("ua_buffer_new_mem_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_new_mem_fl", kBufferSource, UA_ERR_PARAM);
     ua_buffer_t* b = nullptr;
     if (int rc = NewBuffer(&b, "ua_buffer_new_mem_fl", __LINE__))
         return rc;
     if (len > 0 && Append(b, static_cast<const char*>(data), len) < 0) {
         ua_buffer_free(&b);
-        return UA_REPORT("ua_buffer_new_mem_fl", UA_ERR_MEMORY);
+        return UA_REPORT("ua_buffer_new_mem_fl", kBufferSource, UA_ERR_MEMORY);
     }
     *out = b;
     return UA_OK;
@@ -140,7 +140,7 @@ extern "C" int ua_buffer_new_str_fl(ua_buffer_t** out, const char* text, const c
     if (out)
         *out = nullptr;
     if (!text)
-        return UA_REPORT("ua_buffer_new_str_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_new_str_fl", kBufferSource, UA_ERR_PARAM);
     return ua_buffer_new_mem_fl(out, text, static_cast<long>(std::strlen(text)), file, line);
 }
 
@@ -149,7 +149,7 @@ extern "C" int ua_buffer_new_file_fl(ua_buffer_t** out, const char* path, const 
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line) || !path)
-        return UA_REPORT("ua_buffer_new_file_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_new_file_fl", kBufferSource, UA_ERR_PARAM);
     char* bytes = nullptr;
     long len = 0;
     if (int rc = ua_file_read(path, &bytes, &len)) {
@@ -196,7 +196,7 @@ extern "C" void ua_buffer_rewind(ua_buffer_t* buffer)
 extern "C" long ua_buffer_size(const ua_buffer_t* buffer)
 {
     if (!buffer)
-        return UA_REPORT("ua_buffer_size", -1);
+        return UA_REPORT("ua_buffer_size", kBufferSource, -1);
     return buffer->size;
 }
 
@@ -208,13 +208,13 @@ extern "C" char* ua_buffer_data(const ua_buffer_t* buffer)
 extern "C" long ua_buffer_write(ua_buffer_t* buffer, const void* data, long size, long count)
 {
     if (!buffer || !data)
-        return UA_REPORT("ua_buffer_write", -1);
+        return UA_REPORT("ua_buffer_write", kBufferSource, -1);
     if (size <= 0 || count <= 0)
         return 0;
     if (size > LONG_MAX / count)
-        return UA_REPORT("ua_buffer_write", -1);
+        return UA_REPORT("ua_buffer_write", kBufferSource, -1);
     long n = Append(buffer, static_cast<const char*>(data), size * count);
-    return n < 0 ? UA_REPORT("ua_buffer_write", -1) : n;
+    return n < 0 ? UA_REPORT("ua_buffer_write", kBufferSource, -1) : n;
 }
 
 extern "C" long ua_buffer_write_char(ua_buffer_t* buffer, int byte)
@@ -226,7 +226,7 @@ extern "C" long ua_buffer_write_char(ua_buffer_t* buffer, int byte)
 extern "C" long ua_buffer_write_string(ua_buffer_t* buffer, const char* text)
 {
     if (!text)
-        return UA_REPORT("ua_buffer_write_string", -1);
+        return UA_REPORT("ua_buffer_write_string", kBufferSource, -1);
     return ua_buffer_write(buffer, text, 1, static_cast<long>(std::strlen(text)));
 }
 
@@ -246,7 +246,7 @@ extern "C" long ua_buffer_write_str(ua_buffer_t* buffer, const char* text, ...)
 extern "C" long ua_buffer_vprintf(ua_buffer_t* buffer, const char* format, va_list args)
 {
     if (!buffer || !format)
-        return UA_REPORT("ua_buffer_vprintf", -1);
+        return UA_REPORT("ua_buffer_vprintf", kBufferSource, -1);
     char area[1024];
     va_list again;
     va_copy(again, args);
@@ -267,13 +267,13 @@ extern "C" long ua_buffer_vprintf(ua_buffer_t* buffer, const char* format, va_li
         std::free(big);
     }
     va_end(again);
-    return written < 0 ? UA_REPORT("ua_buffer_vprintf", -1) : written;
+    return written < 0 ? UA_REPORT("ua_buffer_vprintf", kBufferSource, -1) : written;
 }
 
 extern "C" int ua_buffer_replace_str(ua_buffer_t* buffer, const char* old_text, const char* new_text)
 {
     if (!buffer || !old_text || !*old_text || !new_text)
-        return UA_REPORT("ua_buffer_replace_str", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_replace_str", kBufferSource, UA_ERR_PARAM);
     if (!buffer->data)
         return UA_OK;
     std::string_view all(buffer->data, static_cast<std::size_t>(buffer->size));
@@ -286,12 +286,12 @@ extern "C" int ua_buffer_replace_str(ua_buffer_t* buffer, const char* old_text, 
     std::size_t size = all.size() - hits * from.size();
     std::size_t room = static_cast<std::size_t>(LONG_MAX - buffer->step - 1) - size;
     if (to.size() > 0 && hits > room / to.size())
-        return UA_REPORT("ua_buffer_replace_str", UA_ERR_MEMORY);
+        return UA_REPORT("ua_buffer_replace_str", kBufferSource, UA_ERR_MEMORY);
     size += hits * to.size();
     long capacity = static_cast<long>(size) + buffer->step + 1;
     auto* block = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (!block)
-        return UA_REPORT("ua_buffer_replace_str", UA_ERR_MEMORY);
+        return UA_REPORT("ua_buffer_replace_str", kBufferSource, UA_ERR_MEMORY);
     char* w = block;
     std::size_t start = 0;
     for (std::size_t at = all.find(from); at != std::string_view::npos; at = all.find(from, start)) {
@@ -310,7 +310,7 @@ extern "C" int ua_buffer_replace_str(ua_buffer_t* buffer, const char* old_text, 
 extern "C" int ua_buffer_setformat(ua_buffer_t* buffer, int format)
 {
     if (!buffer || (format != UA_BUFFER_FORMAT_RAW && format != UA_BUFFER_FORMAT_BASE64))
-        return UA_REPORT("ua_buffer_setformat", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_setformat", kBufferSource, UA_ERR_PARAM);
     buffer->format = format;
     return UA_OK;
 }
@@ -318,14 +318,14 @@ extern "C" int ua_buffer_setformat(ua_buffer_t* buffer, int format)
 extern "C" int ua_buffer_transform(ua_buffer_t* buffer, int format)
 {
     if (!buffer || (format != UA_BUFFER_FORMAT_RAW && format != UA_BUFFER_FORMAT_BASE64))
-        return UA_REPORT("ua_buffer_transform", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_transform", kBufferSource, UA_ERR_PARAM);
     if (format == buffer->format)
         return UA_OK;
     long size = buffer->size;
     long capacity = format == UA_BUFFER_FORMAT_RAW ? size / 4 * 3 + 1 : (size + 2) / 3 * 4 + 1;
     auto* block = static_cast<char*>(std::malloc(static_cast<std::size_t>(capacity)));
     if (!block)
-        return UA_REPORT("ua_buffer_transform", UA_ERR_MEMORY);
+        return UA_REPORT("ua_buffer_transform", kBufferSource, UA_ERR_MEMORY);
     long len = 0;
     const char* src = buffer->data ? buffer->data : "";
     int rc = format == UA_BUFFER_FORMAT_RAW
@@ -334,7 +334,7 @@ extern "C" int ua_buffer_transform(ua_buffer_t* buffer, int format)
     if (rc != UA_OK) {
         explicit_bzero(block, static_cast<std::size_t>(capacity));
         std::free(block);
-        return UA_REPORT("ua_buffer_transform", rc);
+        return UA_REPORT("ua_buffer_transform", kBufferSource, rc);
     }
     block[len] = '\0';
     Adopt(buffer, block, capacity, len);
@@ -345,14 +345,14 @@ extern "C" int ua_buffer_transform(ua_buffer_t* buffer, int format)
 extern "C" int ua_buffer_to_file(const ua_buffer_t* buffer, const char* path)
 {
     if (!buffer || !path)
-        return UA_REPORT("ua_buffer_to_file", UA_ERR_PARAM);
+        return UA_REPORT("ua_buffer_to_file", kBufferSource, UA_ERR_PARAM);
     const char* bytes = buffer->data ? buffer->data : "";
     switch (platform_base::WriteFileAtomic(path, bytes, static_cast<std::size_t>(buffer->size))) {
     case platform_base::FileResult::Ok:
         return UA_OK;
     case platform_base::FileResult::OpenFailed:
-        return UA_REPORT("ua_buffer_to_file", UA_ERR_FILE_OPEN);
+        return UA_REPORT("ua_buffer_to_file", kBufferSource, UA_ERR_FILE_OPEN);
     default:
-        return UA_REPORT("ua_buffer_to_file", UA_ERR_FILE_WRITE);
+        return UA_REPORT("ua_buffer_to_file", kBufferSource, UA_ERR_FILE_WRITE);
     }
 }

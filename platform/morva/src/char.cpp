@@ -10,19 +10,19 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_char";
+constexpr char kCharSource[] = "ua_char";
 
 // Converts a terminated text with glibc iconv into a new terminated text;
 // null when the text is invalid or holds a character the target lacks.
 char* Convert(const char* function, const char* to, const char* from, int size_hint, const char* text)
 {
     if (!text) {
-        UA_REPORT(function, UA_ERR_PARAM);
+        UA_REPORT(function, kCharSource, UA_ERR_PARAM);
         return nullptr;
     }
     iconv_t cd = ::iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
-        UA_REPORT(function, UA_ERR_PARAM);
+        UA_REPORT(function, kCharSource, UA_ERR_PARAM);
         return nullptr;
     }
     std::size_t left = std::strlen(text);
@@ -54,7 +54,7 @@ char* Convert(const char* function, const char* to, const char* from, int size_h
         code = UA_ERR_MEMORY;
     if (code != UA_OK) {
         ua_rel_free(out);
-        UA_REPORT(function, code);
+        UA_REPORT(function, kCharSource, code);
         return nullptr;
     }
     out[used] = '\0';

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_codec";
+constexpr char kCodecSource[] = "ua_codec";
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -36,7 +36,7 @@ extern "C" int ua_base64_encode(const void* data, long len, char* out, long* out
     if (out_len)
         *out_len = 0;
     if (len < 0 || (!data && len > 0) || !out)
-        return UA_REPORT("ua_base64_encode", UA_ERR_PARAM);
+        return UA_REPORT("ua_base64_encode", kCodecSource, UA_ERR_PARAM);
     const auto* in = static_cast<const unsigned char*>(data);
     char* w = out;
     long i = 0;
@@ -67,7 +67,7 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
     if (out_len)
         *out_len = 0;
     if (!text || (!out && size > 0) || size < 0)
-        return UA_REPORT("ua_base64_decode", UA_ERR_PARAM);
+        return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_PARAM);
     if (len < 0)
         len = static_cast<long>(std::strlen(text));
     long written = 0;
@@ -81,13 +81,13 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
         if (c == '=') {
             // Padding only closes a group of two or three digits.
             if (filled + padding < 2)
-                return UA_REPORT("ua_base64_decode", UA_ERR_BASE64_FORMAT);
+                return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_BASE64_FORMAT);
             ++padding;
             if (filled + padding == 4) {
                 group <<= 6 * padding;
                 int bytes = 3 - padding;
                 if (written + bytes > size)
-                    return UA_REPORT("ua_base64_decode", UA_ERR_BUFFER_SMALL);
+                    return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_BUFFER_SMALL);
                 for (int b = 0; b < bytes; ++b)
                     out[written++] = static_cast<unsigned char>(group >> (16 - 8 * b));
                 filled = 0;
@@ -98,11 +98,11 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
         }
         int v = kBase64Value[static_cast<unsigned char>(c)];
         if (v < 0 || padding != 0)
-            return UA_REPORT("ua_base64_decode", UA_ERR_BASE64_FORMAT);
+            return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_BASE64_FORMAT);
         group = (group << 6) | static_cast<unsigned>(v);
         if (++filled == 4) {
             if (written + 3 > size)
-                return UA_REPORT("ua_base64_decode", UA_ERR_BUFFER_SMALL);
+                return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_BUFFER_SMALL);
             out[written++] = static_cast<unsigned char>(group >> 16);
             out[written++] = static_cast<unsigned char>(group >> 8);
             out[written++] = static_cast<unsigned char>(group);
@@ -111,7 +111,7 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
         }
     }
     if (filled != 0 || padding > 0)
-        return UA_REPORT("ua_base64_decode", UA_ERR_BASE64_FORMAT);
+        return UA_REPORT("ua_base64_decode", kCodecSource, UA_ERR_BASE64_FORMAT);
     if (out_len)
         *out_len = written;
     return UA_OK;
@@ -120,9 +120,9 @@ extern "C" int ua_base64_decode(const char* text, long len, unsigned char* out, 
 extern "C" int ua_binhex_encode(const void* data, long len, char* out, long size)
 {
     if (len < 0 || (!data && len > 0) || !out)
-        return UA_REPORT("ua_binhex_encode", UA_ERR_PARAM);
+        return UA_REPORT("ua_binhex_encode", kCodecSource, UA_ERR_PARAM);
     if (size < 1 || (size - 1) / 2 < len)
-        return UA_REPORT("ua_binhex_encode", UA_ERR_BUFFER_SMALL);
+        return UA_REPORT("ua_binhex_encode", kCodecSource, UA_ERR_BUFFER_SMALL);
     const auto* in = static_cast<const unsigned char*>(data);
     for (long i = 0; i < len; ++i) {
         out[2 * i] = kHex[in[i] >> 4];
@@ -137,15 +137,15 @@ extern "C" int ua_binhex_decode(const char* hex, unsigned char* out, long size, 
     if (out_len)
         *out_len = 0;
     if (!hex || (!out && size > 0) || size < 0)
-        return UA_REPORT("ua_binhex_decode", UA_ERR_PARAM);
+        return UA_REPORT("ua_binhex_decode", kCodecSource, UA_ERR_PARAM);
     std::size_t n = std::strlen(hex);
     if (n % 2 != 0)
-        return UA_REPORT("ua_binhex_decode", UA_ERR_STRING_FORMAT);
+        return UA_REPORT("ua_binhex_decode", kCodecSource, UA_ERR_STRING_FORMAT);
     for (std::size_t i = 0; i < n; ++i)
         if (kHexValue[static_cast<unsigned char>(hex[i])] < 0)
-            return UA_REPORT("ua_binhex_decode", UA_ERR_STRING_FORMAT);
+            return UA_REPORT("ua_binhex_decode", kCodecSource, UA_ERR_STRING_FORMAT);
     if (n / 2 > static_cast<std::size_t>(size))
-        return UA_REPORT("ua_binhex_decode", UA_ERR_BUFFER_SMALL);
+        return UA_REPORT("ua_binhex_decode", kCodecSource, UA_ERR_BUFFER_SMALL);
     for (std::size_t i = 0; i < n / 2; ++i)
         out[i] = static_cast<unsigned char>(kHexValue[static_cast<unsigned char>(hex[2 * i])] << 4 |
                                             kHexValue[static_cast<unsigned char>(hex[2 * i + 1])]);

@@ -126,7 +126,7 @@ std::mutex g_hook_mutex;
 ua_error_hook_t g_hook = nullptr;
 void* g_hook_user = nullptr;
 
-constexpr char kSource[] = "ua_errors";
+constexpr char kErrorsSource[] = "ua_errors";
 
 } // namespace
 
@@ -160,7 +160,7 @@ extern "C" const char* ua_error(int code)
 extern "C" int ua_set_lang(int lang)
 {
     if (lang != UA_LANG_EN && lang != UA_LANG_PL)
-        return UA_REPORT("ua_set_lang", UA_ERR_PARAM);
+        return UA_REPORT("ua_set_lang", kErrorsSource, UA_ERR_PARAM);
     g_lang.store(lang, std::memory_order_relaxed);
     return UA_OK;
 }

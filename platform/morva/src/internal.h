@@ -112,7 +112,7 @@ bool BufferAppend(ua_buffer_s* buffer, const char* bytes, std::size_t n);
 
 } // namespace morva
 
-#define UA_REPORT(function, code) ::morva::Report(function, kSource, __LINE__, code)
+#define UA_REPORT(function, source, code) ::morva::Report(function, source, __LINE__, code)
 
 struct ua_tabstr_s;
 struct ua_xpath_s {

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_keyval";
-constexpr int kStep = 64;
+constexpr char kKeyvalSource[] = "ua_keyval";
+constexpr int kKeyvalStep = 64;
 
 bool KeyMatches(const ua_keyval_s* list, const ua_keyval_entry& e, std::string_view key)
 {
@@ -86,7 +86,7 @@ int NewKeyval(ua_keyval_s** out, int capacity)
     }
     list->entries = entries;
     list->capacity = capacity;
-    list->step = kStep;
+    list->step = kKeyvalStep;
     *out = list;
     return UA_OK;
 }
@@ -98,9 +98,9 @@ extern "C" int ua_keyval_new_fl(ua_keyval_t** out, const char* file, int line)
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return UA_REPORT("ua_keyval_new_fl", UA_ERR_PARAM);
-    if (morva::NewKeyval(out, kStep) != UA_OK)
-        return UA_REPORT("ua_keyval_new_fl", UA_ERR_MEMORY);
+        return UA_REPORT("ua_keyval_new_fl", kKeyvalSource, UA_ERR_PARAM);
+    if (morva::NewKeyval(out, kKeyvalStep) != UA_OK)
+        return UA_REPORT("ua_keyval_new_fl", kKeyvalSource, UA_ERR_MEMORY);
     return UA_OK;
 }
 
@@ -131,7 +131,7 @@ extern "C" char* ua_keyval_get(const ua_keyval_t* list, const char* key)
 {
     const ua_keyval_entry* e = Find(list, key);
     if (!e) {
-        UA_REPORT("ua_keyval_get", UA_ERR_NOT_FOUND);
+        UA_REPORT("ua_keyval_get", kKeyvalSource, UA_ERR_NOT_FOUND);
         return nullptr;
     }
     return e->value;
@@ -140,7 +140,7 @@ extern "C" char* ua_keyval_get(const ua_keyval_t* list, const char* key)
 extern "C" const char* ua_keyval_key_at(const ua_keyval_t* list, int index)
 {
     if (!list || index < 0 || index >= list->count) {
-        UA_REPORT("ua_keyval_key_at", UA_ERR_NOT_FOUND);
+        UA_REPORT("ua_keyval_key_at", kKeyvalSource, UA_ERR_NOT_FOUND);
         return nullptr;
     }
     return list->entries[index].key;
@@ -149,7 +149,7 @@ extern "C" const char* ua_keyval_key_at(const ua_keyval_t* list, int index)
 extern "C" char* ua_keyval_value_at(const ua_keyval_t* list, int index)
 {
     if (!list || index < 0 || index >= list->count) {
-        UA_REPORT("ua_keyval_value_at", UA_ERR_NOT_FOUND);
+        UA_REPORT("ua_keyval_value_at", kKeyvalSource, UA_ERR_NOT_FOUND);
         return nullptr;
     }
     return list->entries[index].value;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_list";
+constexpr char kListSource[] = "ua_list";
 
 void FreeNodes(ua_list_s* list, bool release)
 {
@@ -28,10 +28,10 @@ extern "C" int ua_list_new_fl(ua_list_t** out, const char* file, int line)
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return UA_REPORT("ua_list_new_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_list_new_fl", kListSource, UA_ERR_PARAM);
     auto* list = static_cast<ua_list_s*>(std::calloc(1, sizeof(ua_list_s)));
     if (!list)
-        return UA_REPORT("ua_list_new_fl", UA_ERR_MEMORY);
+        return UA_REPORT("ua_list_new_fl", kListSource, UA_ERR_MEMORY);
     *out = list;
     return UA_OK;
 }
@@ -78,7 +78,7 @@ extern "C" void* ua_list_next(ua_list_t* list)
 extern "C" int ua_list_size(const ua_list_t* list)
 {
     if (!list)
-        return UA_REPORT("ua_list_size", -1);
+        return UA_REPORT("ua_list_size", kListSource, -1);
     return list->count;
 }
 

@@ -24,7 +24,7 @@ struct ua_log_s {
 
 namespace {
 
-constexpr char kSource[] = "ua_log";
+constexpr char kLogSource[] = "ua_log";
 
 // Locks a thread-safe log for the length of one call.
 class LogLock {
@@ -58,10 +58,10 @@ int NewLog(ua_log_t** out, const char* file, int line, bool threadsafe, const ch
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return morva::Report(function, kSource, __LINE__, UA_ERR_PARAM);
+        return morva::Report(function, kLogSource, __LINE__, UA_ERR_PARAM);
     auto* log = new (std::nothrow) ua_log_s;
     if (!log)
-        return morva::Report(function, kSource, __LINE__, UA_ERR_MEMORY);
+        return morva::Report(function, kLogSource, __LINE__, UA_ERR_MEMORY);
     log->threadsafe = threadsafe;
     *out = log;
     return UA_OK;
@@ -118,7 +118,7 @@ bool WriteAll(int fd, const std::string& line)
 int WriteLine(ua_log_s* log, const char* level, const char* format, va_list args)
 {
     if (!format)
-        return UA_REPORT("ua_log_print", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_print", kLogSource, UA_ERR_PARAM);
     try {
         va_list again;
         va_copy(again, args);
@@ -131,7 +131,7 @@ int WriteLine(ua_log_s* log, const char* level, const char* format, va_list args
         }
         va_end(again);
         if (n < 0)
-            return UA_REPORT("ua_log_print", UA_ERR_PARAM);
+            return UA_REPORT("ua_log_print", kLogSource, UA_ERR_PARAM);
 
         LogLock lock(log);
         std::string line;
@@ -140,22 +140,22 @@ int WriteLine(ua_log_s* log, const char* level, const char* format, va_list args
         if (line.empty() || line.back() != '\n')
             line += '\n';
         if (log->filename.empty())
-            return UA_REPORT("ua_log_print", UA_ERR_PARAM);
+            return UA_REPORT("ua_log_print", kLogSource, UA_ERR_PARAM);
         if (log->fd < 0) {
             int mode = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
             if (!log->opened && !(log->flags & UA_LOG_APPEND))
                 mode |= O_TRUNC;
             log->fd = ::open(log->filename.c_str(), mode, 0644);
             if (log->fd < 0)
-                return UA_REPORT("ua_log_print", UA_ERR_FILE_OPEN);
+                return UA_REPORT("ua_log_print", kLogSource, UA_ERR_FILE_OPEN);
             log->opened = true;
         }
         // One write a line: with O_APPEND, lines of other writers never split it.
         if (!WriteAll(log->fd, line))
-            return UA_REPORT("ua_log_print", UA_ERR_FILE_WRITE);
+            return UA_REPORT("ua_log_print", kLogSource, UA_ERR_FILE_WRITE);
         return UA_OK;
     } catch (const std::bad_alloc&) {
-        return UA_REPORT("ua_log_print", UA_ERR_MEMORY);
+        return UA_REPORT("ua_log_print", kLogSource, UA_ERR_MEMORY);
     }
 }
 
@@ -183,12 +183,12 @@ extern "C" void ua_log_free(ua_log_t** log)
 extern "C" int ua_log_set_filename(ua_log_t* log, const char* path)
 {
     if (!log || !path || !*path)
-        return UA_REPORT("ua_log_set_filename", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_set_filename", kLogSource, UA_ERR_PARAM);
     LogLock lock(log);
     try {
         log->filename = path;
     } catch (const std::bad_alloc&) {
-        return UA_REPORT("ua_log_set_filename", UA_ERR_MEMORY);
+        return UA_REPORT("ua_log_set_filename", kLogSource, UA_ERR_MEMORY);
     }
     CloseFile(log);
     log->opened = false;
@@ -198,12 +198,12 @@ extern "C" int ua_log_set_filename(ua_log_t* log, const char* path)
 extern "C" int ua_log_set_app(ua_log_t* log, const char* app)
 {
     if (!log || !app)
-        return UA_REPORT("ua_log_set_app", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_set_app", kLogSource, UA_ERR_PARAM);
     LogLock lock(log);
     try {
         log->app = app;
     } catch (const std::bad_alloc&) {
-        return UA_REPORT("ua_log_set_app", UA_ERR_MEMORY);
+        return UA_REPORT("ua_log_set_app", kLogSource, UA_ERR_MEMORY);
     }
     return UA_OK;
 }
@@ -211,7 +211,7 @@ extern "C" int ua_log_set_app(ua_log_t* log, const char* app)
 extern "C" int ua_log_set_level(ua_log_t* log, int level)
 {
     if (!log || level < 0 || level > 9)
-        return UA_REPORT("ua_log_set_level", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_set_level", kLogSource, UA_ERR_PARAM);
     LogLock lock(log);
     log->level = level;
     return UA_OK;
@@ -220,7 +220,7 @@ extern "C" int ua_log_set_level(ua_log_t* log, int level)
 extern "C" int ua_log_set_flags(ua_log_t* log, unsigned flags)
 {
     if (!log)
-        return UA_REPORT("ua_log_set_flags", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_set_flags", kLogSource, UA_ERR_PARAM);
     LogLock lock(log);
     log->flags = flags;
     return UA_OK;
@@ -229,7 +229,7 @@ extern "C" int ua_log_set_flags(ua_log_t* log, unsigned flags)
 extern "C" int ua_log_vprint(ua_log_t* log, int level, const char* format, va_list args)
 {
     if (!log || level < 0 || level > 9)
-        return UA_REPORT("ua_log_print", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_print", kLogSource, UA_ERR_PARAM);
     int wanted;
     {
         LogLock lock(log);
@@ -253,7 +253,7 @@ extern "C" int ua_log_print(ua_log_t* log, int level, const char* format, ...)
 extern "C" int ua_log_trace(ua_log_t* log, const char* format, ...)
 {
     if (!log)
-        return UA_REPORT("ua_log_trace", UA_ERR_PARAM);
+        return UA_REPORT("ua_log_trace", kLogSource, UA_ERR_PARAM);
     va_list args;
     va_start(args, format);
     int rc = WriteLine(log, "T", format, args);

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_tabstr";
-constexpr int kStep = 15;
+constexpr char kTabstrSource[] = "ua_tabstr";
+constexpr int kTabstrStep = 15;
 
 } // namespace
 
@@ -20,17 +20,17 @@ extern "C" int ua_tabstr_new_fl(ua_tabstr_t** out, const char* file, int line)
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return UA_REPORT("ua_tabstr_new_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_tabstr_new_fl", kTabstrSource, UA_ERR_PARAM);
     auto* t = static_cast<ua_tabstr_s*>(std::calloc(1, sizeof(ua_tabstr_s)));
-    auto* items = static_cast<char**>(std::calloc(kStep, sizeof(char*)));
+    auto* items = static_cast<char**>(std::calloc(kTabstrStep, sizeof(char*)));
     if (!t || !items) {
         std::free(t);
         std::free(items);
-        return UA_REPORT("ua_tabstr_new_fl", UA_ERR_MEMORY);
+        return UA_REPORT("ua_tabstr_new_fl", kTabstrSource, UA_ERR_MEMORY);
     }
     t->items = items;
-    t->capacity = kStep;
-    t->step = kStep;
+    t->capacity = kTabstrStep;
+    t->step = kTabstrStep;
     *out = t;
     return UA_OK;
 }
@@ -38,11 +38,11 @@ extern "C" int ua_tabstr_new_fl(ua_tabstr_t** out, const char* file, int line)
 extern "C" int ua_tabstr_resize(ua_tabstr_t* table, int more)
 {
     if (!table || more < 1 || more > INT_MAX - table->capacity)
-        return UA_REPORT("ua_tabstr_resize", UA_ERR_PARAM);
+        return UA_REPORT("ua_tabstr_resize", kTabstrSource, UA_ERR_PARAM);
     int capacity = table->capacity + more;
     auto* grown = static_cast<char**>(std::realloc(table->items, static_cast<std::size_t>(capacity) * sizeof(char*)));
     if (!grown)
-        return UA_REPORT("ua_tabstr_resize", UA_ERR_MEMORY);
+        return UA_REPORT("ua_tabstr_resize", kTabstrSource, UA_ERR_MEMORY);
     std::memset(grown + table->capacity, 0, static_cast<std::size_t>(more) * sizeof(char*));
     table->items = grown;
     table->capacity = capacity;
@@ -57,7 +57,7 @@ int AddOwned(ua_tabstr_s* table, char* copy)
     if (table->count >= table->capacity) {
         int rc = ua_tabstr_resize(table, table->step);
         if (rc == UA_OK && table->count >= table->capacity)
-            rc = UA_REPORT("ua_tabstr_add", UA_ERR_FULL);
+            rc = UA_REPORT("ua_tabstr_add", kTabstrSource, UA_ERR_FULL);
         if (rc != UA_OK) {
             ua_rel_free(copy);
             return rc;
@@ -72,17 +72,17 @@ int AddOwned(ua_tabstr_s* table, char* copy)
 extern "C" int ua_tabstr_add(ua_tabstr_t* table, const char* text)
 {
     if (!table || !text)
-        return UA_REPORT("ua_tabstr_add", UA_ERR_PARAM);
+        return UA_REPORT("ua_tabstr_add", kTabstrSource, UA_ERR_PARAM);
     char* copy = ua_rel_strdup(text);
     if (!copy)
-        return UA_REPORT("ua_tabstr_add", UA_ERR_MEMORY);
+        return UA_REPORT("ua_tabstr_add", kTabstrSource, UA_ERR_MEMORY);
     return AddOwned(table, copy);
 }
 
 extern "C" int ua_tabstr_size(const ua_tabstr_t* table)
 {
     if (!table)
-        return UA_REPORT("ua_tabstr_size", -1);
+        return UA_REPORT("ua_tabstr_size", kTabstrSource, -1);
     return table->count;
 }
 
@@ -96,7 +96,7 @@ extern "C" const char* ua_tabstr_get(const ua_tabstr_t* table, int index)
 extern "C" int ua_tabstr_split_string(ua_tabstr_t* table, const char* text, const char* separator)
 {
     if (!table || !text || !separator || !*text || !*separator)
-        return UA_REPORT("ua_tabstr_split_string", UA_ERR_PARAM);
+        return UA_REPORT("ua_tabstr_split_string", kTabstrSource, UA_ERR_PARAM);
     std::string_view all(text), sep(separator);
     std::size_t start = 0;
     for (;;) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_tree";
+constexpr char kTreeSource[] = "ua_tree";
 
 ua_tree_s* NewNode()
 {
@@ -53,10 +53,10 @@ extern "C" int ua_tree_new_fl(ua_tree_t** out, const char* file, int line)
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line))
-        return UA_REPORT("ua_tree_new_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_tree_new_fl", kTreeSource, UA_ERR_PARAM);
     ua_tree_s* node = NewNode();
     if (!node)
-        return UA_REPORT("ua_tree_new_fl", UA_ERR_MEMORY);
+        return UA_REPORT("ua_tree_new_fl", kTreeSource, UA_ERR_MEMORY);
     *out = node;
     return UA_OK;
 }
@@ -66,14 +66,14 @@ extern "C" int ua_tree_new_data_fl(ua_tree_t** out, void* data, const char* file
     if (int rc = ua_tree_new_fl(out, file, line))
         return rc;
     if (int rc = ua_tree_set_data(*out, data))
-        return UA_REPORT("ua_tree_new_data_fl", rc);
+        return UA_REPORT("ua_tree_new_data_fl", kTreeSource, rc);
     return UA_OK;
 }
 
 extern "C" int ua_tree_set_data(ua_tree_t* node, void* data)
 {
     if (!node || !data)
-        return UA_REPORT("ua_tree_set_data", UA_ERR_PARAM);
+        return UA_REPORT("ua_tree_set_data", kTreeSource, UA_ERR_PARAM);
     node->data = data;
     return UA_OK;
 }
@@ -89,13 +89,13 @@ extern "C" void ua_tree_set_free_func(ua_tree_t* node, ua_tree_free_func_t func,
 extern "C" ua_tree_t* ua_tree_add_child(ua_tree_t* parent, void* data)
 {
     if (!parent || !data) {
-        UA_REPORT("ua_tree_add_child", UA_ERR_PARAM);
+        UA_REPORT("ua_tree_add_child", kTreeSource, UA_ERR_PARAM);
         return nullptr;
     }
     ua_tree_s* child = NewNode();
     if (!child || !AppendChild(parent, child)) {
         std::free(child);
-        UA_REPORT("ua_tree_add_child", UA_ERR_MEMORY);
+        UA_REPORT("ua_tree_add_child", kTreeSource, UA_ERR_MEMORY);
         return nullptr;
     }
     child->data = data;
@@ -107,7 +107,7 @@ extern "C" ua_tree_t* ua_tree_add_child(ua_tree_t* parent, void* data)
 extern "C" ua_tree_t* ua_tree_get_child(const ua_tree_t* node, int index)
 {
     if (!node || index < 0 || index >= node->count) {
-        UA_REPORT("ua_tree_get_child", UA_ERR_PARAM);
+        UA_REPORT("ua_tree_get_child", kTreeSource, UA_ERR_PARAM);
         return nullptr;
     }
     return node->children[index];
@@ -116,7 +116,7 @@ extern "C" ua_tree_t* ua_tree_get_child(const ua_tree_t* node, int index)
 extern "C" int ua_tree_count_children(const ua_tree_t* node)
 {
     if (!node)
-        return UA_REPORT("ua_tree_count_children", -1);
+        return UA_REPORT("ua_tree_count_children", kTreeSource, -1);
     return node->count;
 }
 

@@ -1,6 +1,7 @@
 #include "morva/ua_xpath.h"
 
 #include "internal.h"
+#include "xpath_elem.h"
 #include "xpath_text.h"
 
 #include <new>
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_xpath";
 constexpr std::size_t kMaxIndent = 64;
 
 bool IsBlank(char c)
@@ -48,16 +48,11 @@ void Indent(std::size_t depth, std::string& out)
     out.append(depth < kMaxIndent ? depth : kMaxIndent, '\t');
 }
 
-const ua_xpath_elem_t* Elem(const ua_tree_s* node)
-{
-    return static_cast<const ua_xpath_elem_t*>(node->data);
-}
-
 // Writes the start tag (and, for an element without children, the whole
 // element); true when children follow.
 bool Open(const ua_tree_s* node, std::size_t depth, std::string& out)
 {
-    const ua_xpath_elem_t* e = Elem(node);
+    const ua_xpath_elem_t* e = morva::Elem(node);
     Indent(depth, out);
     out += '<';
     out += e->name;
@@ -94,7 +89,7 @@ void Close(const ua_tree_s* node, std::size_t depth, std::string& out)
 {
     Indent(depth, out);
     out += "</";
-    out += Elem(node)->name;
+    out += morva::Elem(node)->name;
     out += ">\n";
 }
 
@@ -148,7 +143,7 @@ void PrintElement(const ua_tree_s* node, std::string& out)
 extern "C" int ua_xpath_print(const ua_xpath_t* doc, ua_buffer_t* out)
 {
     if (!doc || !out)
-        return UA_REPORT("ua_xpath_print", UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_print", morva::kXpathSource, UA_ERR_PARAM);
     try {
         std::string text;
         for (int i = 0; i < doc->decls->count; ++i) {
@@ -164,5 +159,5 @@ extern "C" int ua_xpath_print(const ua_xpath_t* doc, ua_buffer_t* out)
             return UA_OK;
     } catch (const std::bad_alloc&) {
     }
-    return UA_REPORT("ua_xpath_print", UA_ERR_MEMORY);
+    return UA_REPORT("ua_xpath_print", morva::kXpathSource, UA_ERR_MEMORY);
 }

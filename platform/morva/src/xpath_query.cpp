@@ -2,6 +2,7 @@
 #include "morva/ua_xpath.h"
 
 #include "internal.h"
+#include "xpath_elem.h"
 #include "morva/ua_mem.h"
 #include "xpath_text.h"
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_xpath";
 constexpr char kParseElem[] = "_ua_xpath_parse_elem";
 constexpr char kParsePath[] = "_ua_xpath_parse_path";
 
@@ -59,17 +59,17 @@ int ParseStep(std::string_view piece, Step& step)
 {
     step = Step{};
     if (piece.empty())
-        return UA_REPORT(kParseElem, UA_ERR_PARAM);
+        return UA_REPORT(kParseElem, morva::kXpathSource, UA_ERR_PARAM);
     std::size_t open = piece.find('[');
     if (open != std::string_view::npos) {
         step.name = piece.substr(0, open);
         if (piece.back() != ']' || piece.size() < open + 2)
-            return UA_REPORT(kParseElem, UA_ERR_STRING_FORMAT);
+            return UA_REPORT(kParseElem, morva::kXpathSource, UA_ERR_STRING_FORMAT);
         std::string_view inner = piece.substr(open + 1, piece.size() - open - 2);
         if (!inner.empty() && inner[0] == '@') {
             std::size_t eq = inner.find('=');
             if (eq == std::string_view::npos)
-                return UA_REPORT(kParseElem, UA_ERR_STRING_FORMAT);
+                return UA_REPORT(kParseElem, morva::kXpathSource, UA_ERR_STRING_FORMAT);
             step.predicate = true;
             step.attr_name = inner.substr(1, eq - 1);
             // The bytes after "=" without the opening and the closing quote.
@@ -80,7 +80,7 @@ int ParseStep(std::string_view piece, Step& step)
             step.has_index = true;
             step.index = ReadNumber(inner);
         } else {
-            return UA_REPORT(kParseElem, UA_ERR_STRING_FORMAT);
+            return UA_REPORT(kParseElem, morva::kXpathSource, UA_ERR_STRING_FORMAT);
         }
         return UA_OK;
     }
@@ -88,7 +88,7 @@ int ParseStep(std::string_view piece, Step& step)
     if (open != std::string_view::npos) {
         step.name = piece.substr(0, open);
         if (piece.back() != ')' || piece.size() < open + 2)
-            return UA_REPORT(kParseElem, UA_ERR_STRING_FORMAT);
+            return UA_REPORT(kParseElem, morva::kXpathSource, UA_ERR_STRING_FORMAT);
         step.has_index = true;
         step.index = ReadNumber(piece.substr(open + 1, piece.size() - open - 2));
         step.name_form = true;
@@ -96,11 +96,6 @@ int ParseStep(std::string_view piece, Step& step)
     }
     step.name = piece;
     return UA_OK;
-}
-
-const ua_xpath_elem_t* Elem(const ua_tree_s* node)
-{
-    return static_cast<const ua_xpath_elem_t*>(node->data);
 }
 
 // The entry of the attribute (name without regard to case), or null.
@@ -133,7 +128,7 @@ const ua_tree_s* SelectChild(const ua_tree_s* node, const Step& step)
     long seen = 0;
     for (int i = 0; i < node->count; ++i) {
         const ua_tree_s* child = node->children[i];
-        const ua_xpath_elem_t* e = Elem(child);
+        const ua_xpath_elem_t* e = morva::Elem(child);
         if (!step.name.empty() && !morva::EqualNoCase(e->name, step.name))
             continue;
         if (step.predicate) {
@@ -172,57 +167,57 @@ void SplitPath(std::string_view path, std::vector<std::string_view>& pieces)
 int Evaluate(const ua_xpath_t* doc, const char* path, Evaluation& out)
 {
     if (!doc || !path || path[0] != '/')
-        return UA_REPORT(kParsePath, UA_ERR_PARAM);
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_PARAM);
     std::vector<std::string_view> pieces;
     try {
         pieces.reserve(8);
         SplitPath(path, pieces);
     } catch (const std::bad_alloc&) {
-        return UA_REPORT(kParsePath, UA_ERR_MEMORY);
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_MEMORY);
     }
     if (pieces.size() < 2)
-        return UA_REPORT(kParsePath, UA_ERR_STRING_FORMAT);
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_STRING_FORMAT);
     if (!doc->root)
-        return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_NOT_FOUND);
     Step step;
     if (int rc = ParseStep(pieces[1], step))
         return rc;
     const ua_tree_s* cur = doc->root;
-    if (step.name.empty() || !morva::EqualNoCase(Elem(cur)->name, step.name))
-        return UA_REPORT(kParsePath, UA_ERR_STRING_FORMAT);
+    if (step.name.empty() || !morva::EqualNoCase(morva::Elem(cur)->name, step.name))
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_STRING_FORMAT);
     for (std::size_t k = 2; k < pieces.size(); ++k) {
         if (int rc = ParseStep(pieces[k], step))
             return rc;
         bool last = k + 1 == pieces.size();
-        const ua_xpath_elem_t* e = Elem(cur);
+        const ua_xpath_elem_t* e = morva::Elem(cur);
         if (step.name.empty() && !step.predicate) {
             if (step.index < 1 || step.index > cur->count)
-                return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
+                return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_NOT_FOUND);
             cur = cur->children[step.index - 1];
             if (last && step.name_form) {
-                out.value = Elem(cur)->name;
+                out.value = morva::Elem(cur)->name;
                 return UA_OK;
             }
         } else if (step.name.size() > 1 && step.name[0] == '@') {
             const ua_keyval_entry* a = FindAttr(e, step.name.substr(1));
             if (!a)
-                return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
+                return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_NOT_FOUND);
             out.value = a->value;
             return UA_OK;
         } else if (step.name == "@") {
             int count = e->attrs ? e->attrs->count : 0;
             if (!step.has_index || step.index < 1 || step.index > count)
-                return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
+                return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_NOT_FOUND);
             const ua_keyval_entry& a = e->attrs->entries[step.index - 1];
             out.value = step.name_form ? a.key : a.value;
             return UA_OK;
         } else {
             cur = SelectChild(cur, step);
             if (!cur)
-                return UA_REPORT(kParsePath, UA_ERR_NOT_FOUND);
+                return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_NOT_FOUND);
         }
     }
-    out.value = Elem(cur)->text;
+    out.value = morva::Elem(cur)->text;
     out.node = cur;
     return UA_OK;
 }
@@ -238,7 +233,7 @@ extern "C" int ua_xpath_get_string(const ua_xpath_t* doc, const char* path, cons
     const char* value = ev.value ? ev.value : (def ? def : "");
     std::size_t n = std::strlen(value);
     if (!buffer || size <= 0 || n >= static_cast<std::size_t>(size))
-        return UA_REPORT("ua_xpath_get_string", buffer ? UA_ERR_BUFFER_SMALL : UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_get_string", morva::kXpathSource, buffer ? UA_ERR_BUFFER_SMALL : UA_ERR_PARAM);
     std::memcpy(buffer, value, n + 1);
     if (len)
         *len = static_cast<long>(n);
@@ -250,12 +245,12 @@ extern "C" int ua_xpath_get_string_ext(const ua_xpath_t* doc, const char* path, 
     if (value)
         *value = nullptr;
     if (!value || flags != 0)
-        return UA_REPORT("ua_xpath_get_string_ext", UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_get_string_ext", morva::kXpathSource, UA_ERR_PARAM);
     Evaluation ev;
     if (int rc = Evaluate(doc, path, ev))
         return rc;
     if (ev.value && !(*value = ua_rel_strdup(ev.value)))
-        return UA_REPORT("ua_xpath_get_string_ext", UA_ERR_MEMORY);
+        return UA_REPORT("ua_xpath_get_string_ext", morva::kXpathSource, UA_ERR_MEMORY);
     return UA_OK;
 }
 
@@ -265,7 +260,7 @@ extern "C" int ua_xpath_get_int(const ua_xpath_t* doc, const char* path, int def
     if (int rc = Evaluate(doc, path, ev))
         return rc;
     if (!value)
-        return UA_REPORT(kParsePath, UA_ERR_PARAM);
+        return UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_PARAM);
     if (!ev.value) {
         *value = def;
     } else {
@@ -280,7 +275,7 @@ extern "C" int ua_xpath_get_long(const ua_xpath_t* doc, const char* path, long d
     Evaluation ev;
     int rc = Evaluate(doc, path, ev);
     if (!value)
-        return rc ? rc : UA_REPORT(kParsePath, UA_ERR_PARAM);
+        return rc ? rc : UA_REPORT(kParsePath, morva::kXpathSource, UA_ERR_PARAM);
     *value = (rc == UA_OK && ev.value) ? ReadNumber(ev.value) : def;
     return rc;
 }
@@ -296,12 +291,12 @@ extern "C" int ua_xpath_get_xml(const ua_xpath_t* doc, const char* path, char** 
     if (xml)
         *xml = nullptr;
     if (!xml)
-        return UA_REPORT("ua_xpath_get_xml", UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_get_xml", morva::kXpathSource, UA_ERR_PARAM);
     Evaluation ev;
     if (int rc = Evaluate(doc, path, ev))
         return rc;
     if (!ev.node)
-        return UA_REPORT("ua_xpath_get_xml", UA_ERR_NOT_FOUND);
+        return UA_REPORT("ua_xpath_get_xml", morva::kXpathSource, UA_ERR_NOT_FOUND);
     try {
         std::string text;
         morva::PrintElement(ev.node, text);
@@ -309,5 +304,5 @@ extern "C" int ua_xpath_get_xml(const ua_xpath_t* doc, const char* path, char** 
             return UA_OK;
     } catch (const std::bad_alloc&) {
     }
-    return UA_REPORT("ua_xpath_get_xml", UA_ERR_MEMORY);
+    return UA_REPORT("ua_xpath_get_xml", morva::kXpathSource, UA_ERR_MEMORY);
 }

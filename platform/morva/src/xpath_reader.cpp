@@ -2,6 +2,7 @@
 #include "morva/ua_xpath.h"
 
 #include "internal.h"
+#include "xpath_elem.h"
 #include "morva/ua_files.h"
 #include "morva/ua_mem.h"
 #include "platform_base/utf8.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr char kSource[] = "ua_xpath";
 constexpr char kParseXml[] = "_ua_xpath_parse_xml";
 // Deeper documents are refused: ours are a few levels deep, and every level
 // costs memory that a hostile document could multiply.
@@ -146,7 +146,7 @@ public:
         }
         if (rc != UA_OK) {
             ua_tree_free(&root_);
-            return morva::Report(kParseXml, kSource, __LINE__, rc);
+            return morva::Report(kParseXml, morva::kXpathSource, __LINE__, rc);
         }
         return UA_OK;
     }
@@ -326,7 +326,7 @@ private:
             return UA_ERR_MEMORY;
         }
         if (!root_) {
-            if (ua_tree_new_data_fl(&root_, e, kSource, __LINE__) != UA_OK) {
+            if (ua_tree_new_data_fl(&root_, e, morva::kXpathSource, __LINE__) != UA_OK) {
                 FreeElem(&data, nullptr);
                 return UA_ERR_MEMORY;
             }
@@ -368,11 +368,11 @@ extern "C" int ua_xpath_new_mem_fl(ua_xpath_t** out, const char* xml, long len, 
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line) || !xml)
-        return UA_REPORT("ua_xpath_new_mem_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_new_mem_fl", morva::kXpathSource, UA_ERR_PARAM);
     auto* doc = static_cast<ua_xpath_s*>(std::calloc(1, sizeof(ua_xpath_s)));
     if (!doc)
-        return UA_REPORT("ua_xpath_new_mem_fl", UA_ERR_MEMORY);
-    if (int rc = ua_tabstr_new_fl(&doc->decls, kSource, __LINE__)) {
+        return UA_REPORT("ua_xpath_new_mem_fl", morva::kXpathSource, UA_ERR_MEMORY);
+    if (int rc = ua_tabstr_new_fl(&doc->decls, morva::kXpathSource, __LINE__)) {
         std::free(doc);
         return rc;
     }
@@ -392,7 +392,7 @@ extern "C" int ua_xpath_new_file_fl(ua_xpath_t** out, const char* path, const ch
     if (out)
         *out = nullptr;
     if (morva::BadNewArgs(out, file, line) || !path)
-        return UA_REPORT("ua_xpath_new_file_fl", UA_ERR_PARAM);
+        return UA_REPORT("ua_xpath_new_file_fl", morva::kXpathSource, UA_ERR_PARAM);
     char* bytes = nullptr;
     long len = 0;
     int rc = ua_file_read(path, &bytes, &len);

@@ -10,7 +10,7 @@ namespace gateway_demo {
 namespace {
 
 // "id:name" lines of the kind's objects of the space (0: every space).
-std::pair<std::string, int64_t> Lines(Context& ctx, const std::string& kind, int32_t vspace)
+std::pair<std::string, int64_t> KindLines(Context& ctx, const std::string& kind, int32_t vspace)
 {
     std::vector<int32_t> ids;
     {
@@ -38,14 +38,14 @@ void InstallAccountChoices(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AllSpacesRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto [text, count] = Lines(ctx, "Vspace", 0);
+            const auto [text, count] = KindLines(ctx, "Vspace", 0);
             return TextAndCount(*f, text, count);
         });
     // The spaces of the caller's account.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAllVSpacesByOperID"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const auto [text, count] = Lines(ctx, "Vspace", AllSpacesRole(who->type) ? 0 : who->vspace);
+            const auto [text, count] = KindLines(ctx, "Vspace", AllSpacesRole(who->type) ? 0 : who->vspace);
             return TextAndCount(*f, text, count);
         });
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAllRAByVsID"))
@@ -55,7 +55,7 @@ void InstallAccountChoices(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*who, asked);
             if (vspace <= 0 || !ctx.MayRead(*who, "RA"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto [text, count] = Lines(ctx, "RA", vspace);
+            const auto [text, count] = KindLines(ctx, "RA", vspace);
             return TextAndCount(*f, text, count);
         });
 }

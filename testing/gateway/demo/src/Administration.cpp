@@ -4,6 +4,7 @@
 // with the modules and data items of a space. Administrators change, the
 // auditors and the inspector read, an operator reads only his own account.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -20,9 +21,9 @@ constexpr int32_t kCaNew = 31, kCaActive = 33;
 constexpr int32_t kRaActive = 33;
 constexpr int32_t kVspaceActive = 2;
 constexpr int32_t kOnceOnly = 3;
-constexpr int32_t kProfileActive = 23, kPolicyActive = 43, kClientProfileActive = 182;
+constexpr int32_t kClientProfileActive = 182;
 
-const char kSchema[] = R"(
+const char kAdminSchema[] = R"(
 CREATE TABLE IF NOT EXISTS admin_relations(
   relation TEXT NOT NULL, owner INTEGER NOT NULL, item INTEGER NOT NULL,
   PRIMARY KEY(relation, owner, item)) WITHOUT ROWID;
@@ -198,7 +199,7 @@ void Seed(Context& ctx)
     bool seeded = false;
     {
         std::lock_guard lock(ctx.store.mutex());
-        ctx.store.db().Exec(kSchema);
+        ctx.store.db().Exec(kAdminSchema);
         sql::Statement s(ctx.store.db().handle(), "SELECT 1 FROM admin_relations WHERE relation = 'seeded'");
         seeded = s.Bind({}).Step();
     }

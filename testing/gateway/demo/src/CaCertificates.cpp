@@ -3,8 +3,10 @@
 // a space from its DER, its file, and which KA certificate of a space is
 // the active one (given to those who work in the space).
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "OpensslDer.h"
+#include "OpenSslUtil.h"
 #include "Sql.h"
 #include "crypto.h"
 
@@ -16,24 +18,23 @@
 
 namespace gateway_demo {
 
-namespace {
-
-constexpr int32_t kProfileX509 = 1;
-constexpr int32_t kCertActive = 35;
-constexpr int32_t kCaCertSuspended = 37, kCaCertRevoked = 38, kCaCertExpired = 39;
-constexpr int32_t kKaCertInactive = 36;
-constexpr uint32_t kNoKaCertificate = 68;
-
-constexpr const char* kSchema = "CREATE TABLE IF NOT EXISTS ka_certs(cert_id INTEGER PRIMARY KEY, der BLOB NOT NULL)";
-
-std::optional<std::string> StoredDer(Context& ctx, const char* query, int32_t id)
+std::optional<std::string> StoredDer(Context& ctx, const char* query, int64_t id)
 {
     std::lock_guard lock(ctx.store.mutex());
     sql::Statement s(ctx.store.db().handle(), query);
-    if (!s.Bind({int64_t{id}}).Step())
+    if (!s.Bind({id}).Step())
         return std::nullopt;
     return s.Text(0);
 }
+
+namespace {
+
+constexpr int32_t kCertActive = 35;
+constexpr int32_t kCaCertExpired = 39;
+constexpr int32_t kKaCertInactive = 36;
+constexpr uint32_t kNoKaCertificate = 68;
+
+constexpr const char* kKaCertSchema = "CREATE TABLE IF NOT EXISTS ka_certs(cert_id INTEGER PRIMARY KEY, der BLOB NOT NULL)";
 
 void KeepKaDer(Context& ctx, int32_t id, const std::string& der)
 {
@@ -42,9 +43,7 @@ void KeepKaDer(Context& ctx, int32_t id, const std::string& der)
         .Run({int64_t{id}, sql::Blob{der}});
 }
 
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
-
-X509Ptr Parse(const std::string& der)
+CertPtr Parse(const std::string& der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.data());
     X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
@@ -53,7 +52,7 @@ X509Ptr Parse(const std::string& der)
         X509_free(cert);
         cert = nullptr;
     }
-    return X509Ptr(cert, X509_free);
+    return CertPtr(cert);
 }
 
 std::string CommonName(X509* cert)
@@ -126,7 +125,7 @@ std::optional<std::string> ActiveKaCertDer(Context& ctx, int32_t vspace)
 
 void InstallCaCertificates(Context& ctx)
 {
-    ctx.store.db().Exec(kSchema);
+    ctx.store.db().Exec(kKaCertSchema);
 
     // A CA certificate's format and file (the stored certificate, else the demo CA's own).
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCaCertProfileFormat"))
@@ -169,7 +168,7 @@ void InstallCaCertificates(Context& ctx)
             if (ctx.SpaceFor(*who, vspace) != vspace)
                 return Refused(gateway::kNoPermission);
             const std::string der = call.inputs.at(1).Text();
-            const X509Ptr cert = Parse(der);
+            const CertPtr cert = Parse(der);
             if (!cert)
                 return Refused(kInvalidValue);
             Object row{

@@ -2,7 +2,9 @@
 // carried out by the demo CA and answered; issued certificates and CRLs are
 // kept in the store and exported from it.
 #include "Handlers.h"
+#include "Codes.h"
 #include "OpensslDer.h"
+#include "OpenSslUtil.h"
 #include "ProfileExtensions.h"
 
 #include "crypto.h"
@@ -33,9 +35,6 @@ namespace {
 
 constexpr int kDefaultDays = 365;
 constexpr int64_t kFirstSerial = 0x1000;
-constexpr int kReasonHold = 6;
-// A certificate's statuses once it has left the valid one (53).
-constexpr int32_t kCertSuspended = 56, kCertRevoked = 57;
 constexpr int32_t kCaseDone = 84, kIssueCase = 5; // a case's status carried out; the issue's case type
 constexpr int kMaxReason = 10; // aACompromise
 // Reasons no certificate is revoked for: 7 is not used, 8 (removeFromCRL)
@@ -48,9 +47,6 @@ constexpr bool RevocationReason(int reason)
 constexpr int64_t kAccountSerialBase = 0x40000000;
 constexpr uint32_t kNoCertificate = 68;
 
-struct ReqFree {
-    void operator()(dask_req_t* r) const { dask_req_free(&r); }
-};
 struct ResFree {
     void operator()(dask_res_t* r) const { dask_res_free(&r); }
 };
@@ -60,11 +56,6 @@ struct X509Free {
 struct X509ReqFree {
     void operator()(X509_REQ* r) const { X509_REQ_free(r); }
 };
-struct BufFree {
-    void operator()(buffer_t* b) const { buffer_free(&b); }
-};
-using ReqPtr = std::unique_ptr<dask_req_t, ReqFree>;
-using BufPtr = std::unique_ptr<buffer_t, BufFree>;
 
 // The request inside the operator's signed envelope; null otherwise.
 ReqPtr Unwrap(const gateway::Call& call, const gateway::Value& request, uint32_t* refusal)

@@ -2,24 +2,11 @@
 // profile the CA was made with) and the profiles a cross-certificate may be
 // requested under (the active X.509 profiles of the space).
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
 namespace gateway_demo {
-
-namespace {
-
-constexpr int32_t kProfileActive = 23;
-
-std::string Field(const std::optional<std::map<std::string, std::string>>& load, const char* name)
-{
-    if (!load)
-        return {};
-    const auto found = load->find(name);
-    return found == load->end() ? std::string() : found->second;
-}
-
-} // namespace
 
 void InstallCaProfiles(Context& ctx)
 {

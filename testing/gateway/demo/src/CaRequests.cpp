@@ -8,7 +8,9 @@
 // keys of CA certificates made here live in the server's memory only (the
 // demo's HSM); the demo CA's own certificate is its first CA certificate.
 #include "Handlers.h"
+#include "Codes.h"
 #include "OpensslDer.h"
+#include "OpenSslUtil.h"
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
@@ -30,12 +32,10 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kCertValid = 53, kCertRevoked = 57, kCertSuspended = 56;
-constexpr int32_t kCaCertValid = 35, kCaCertRevoked = 38, kCaCertSuspended = 37;
+constexpr int32_t kCertValid = 53;
+constexpr int32_t kCaCertValid = 35;
 constexpr int32_t kCrlCurrent = 61;
-constexpr int32_t kPolicyActive = 43;
 constexpr int32_t kHsmAvailable = 111;
-constexpr int kReasonHold = 6;
 constexpr int64_t kCaSerialBase = 0x50000000;
 // Where the revocation codes of certificates are kept.
 constexpr const char* kRevokeCodes = "CertRevokeCode";
@@ -47,7 +47,7 @@ constexpr bool Revocable(int reason)
     return reason >= 0 && reason <= 10 && reason != 7 && reason != 8;
 }
 
-const char kSchema[] = R"(
+const char kCaRecordSchema[] = R"(
 CREATE TABLE IF NOT EXISTS revocation_details(
   cert_id INTEGER PRIMARY KEY, hold_code INTEGER NOT NULL, invalidity INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS ca_certs(
@@ -57,17 +57,7 @@ CREATE TABLE IF NOT EXISTS ca_records(
   account INTEGER NOT NULL, detail TEXT NOT NULL, at INTEGER NOT NULL);
 )";
 
-template <class T, void (*F)(T*)>
-struct Deleter {
-    void operator()(T* p) const { F(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using ReqPtr = std::unique_ptr<X509_REQ, Deleter<X509_REQ, X509_REQ_free>>;
-using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME, X509_NAME_free>>;
-struct BufFree {
-    void operator()(buffer_t* b) const { buffer_free(&b); }
-};
+using X509ReqPtr = std::unique_ptr<X509_REQ, Deleter<X509_REQ_free>>;
 
 // The keys of the CA certificates made here, by CA certificate, and the
 // key of each CA's pending sub-CA request.
@@ -86,7 +76,7 @@ std::shared_ptr<EVP_PKEY> Shared(EVP_PKEY* key)
     return std::shared_ptr<EVP_PKEY>(key, EVP_PKEY_free);
 }
 
-std::optional<int32_t> Int(const dask_req_t* req, int field)
+std::optional<int32_t> ReqInt(const dask_req_t* req, int field)
 {
     int32_t v = 0;
     if (dask_req_get_int(req, field, &v) != KYP_OK)
@@ -94,7 +84,7 @@ std::optional<int32_t> Int(const dask_req_t* req, int field)
     return v;
 }
 
-std::optional<std::string> Text(const dask_req_t* req, int field)
+std::optional<std::string> ReqText(const dask_req_t* req, int field)
 {
     char text[256] = {};
     if (dask_req_get_text(req, field, text, sizeof text, nullptr) != KYP_OK)
@@ -119,7 +109,7 @@ std::optional<int64_t> RequestTime(const std::string& text)
 
 std::optional<std::pair<int64_t, int64_t>> RequestValidity(const dask_req_st* req, int field)
 {
-    const auto text = Text(req, field);
+    const auto text = ReqText(req, field);
     const size_t dash = text ? text->find('-') : std::string::npos;
     if (dash == std::string::npos)
         return std::nullopt;
@@ -146,19 +136,10 @@ std::string HexSha256(const std::string& der)
     return text;
 }
 
-bool SameText(const std::string& a, const std::string& b)
+bool SameHex(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return toupper(x) == toupper(y); });
-}
-
-std::optional<std::string> StoredDer(Context& ctx, const char* query, int64_t id)
-{
-    std::lock_guard lock(ctx.store.mutex());
-    sql::Statement s(ctx.store.db().handle(), query);
-    if (!s.Bind({id}).Step())
-        return std::nullopt;
-    return s.Text(0);
 }
 
 // Where the DER of an object of each kind is kept.
@@ -201,17 +182,6 @@ const EVP_MD* Digest(int32_t md)
     }
 }
 
-bool AddExt(X509* cert, X509* issuer, int nid, const char* value)
-{
-    X509V3_CTX v3;
-    X509V3_set_ctx_nodb(&v3);
-    X509V3_set_ctx(&v3, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &v3, nid, value);
-    const bool ok = ext && X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-    return ok;
-}
-
 // A self-signed CA certificate of the subject and key for the validity.
 std::string SelfSigned(const X509_NAME* subject, EVP_PKEY* key, int64_t serial, int64_t from, int64_t to)
 {
@@ -231,7 +201,7 @@ std::string SelfSigned(const X509_NAME* subject, EVP_PKEY* key, int64_t serial, 
 // A PKCS#10 request of the key for the subject with the extensions.
 std::string CertRequest(const X509_NAME* subject, EVP_PKEY* key, const EVP_MD* md, const std::string& extensions_der)
 {
-    ReqPtr req(X509_REQ_new());
+    X509ReqPtr req(X509_REQ_new());
     if (!req || !md || !X509_REQ_set_version(req.get(), 0) || !X509_REQ_set_subject_name(req.get(), subject) ||
         !X509_REQ_set_pubkey(req.get(), key))
         return {};
@@ -248,7 +218,7 @@ std::string CertRequest(const X509_NAME* subject, EVP_PKEY* key, const EVP_MD* m
     return ToDer<X509_REQ, i2d_X509_REQ>(req.get());
 }
 
-NamePtr NameOf(const std::string& der)
+NamePtr ParseName(const std::string& der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.data());
     return NamePtr(d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size())));
@@ -306,11 +276,11 @@ EVP_PKEY* KeyOf(Context& ctx, int32_t cert_id, const X509* cert)
 // The CA and its available HSM that a ceremony names: refusal or 0.
 uint32_t CaAndHsm(Context& ctx, const Account& who, const dask_req_t* req, bool hsm_needed)
 {
-    if (const uint32_t refused = ctx.Reach(who, "CA", Int(req, DASK_F_CA_ID).value_or(0)))
+    if (const uint32_t refused = ctx.Reach(who, "CA", ReqInt(req, DASK_F_CA_ID).value_or(0)))
         return refused;
     if (!hsm_needed)
         return 0;
-    const auto hsm = ctx.store.Get("Hsm", Int(req, DASK_F_HSM_ID).value_or(0));
+    const auto hsm = ctx.store.Get("Hsm", ReqInt(req, DASK_F_HSM_ID).value_or(0));
     return hsm && hsm->status == kHsmAvailable ? 0 : kInvalidValue;
 }
 
@@ -320,7 +290,7 @@ uint32_t ReachCaCert(Context& ctx, const Account& who, const dask_req_t* req, st
 {
     if (!AdministratorRole(who.type))
         return gateway::kNoPermission;
-    const int32_t id = Int(req, DASK_F_CERT_ID).value_or(0);
+    const int32_t id = ReqInt(req, DASK_F_CERT_ID).value_or(0);
     if (const uint32_t refused = ctx.Reach(who, "CACert", id, row))
         return refused;
     const auto der = StoredDer(ctx, DerQuery("CACert"), id);
@@ -340,11 +310,11 @@ bool SelfIssued(const X509* cert)
 CaAnswer Publish(Context& ctx, const Account& who, const dask_req_t* req, const char* kind, int field,
                  int32_t status, const char* function, int32_t type)
 {
-    const int32_t id = Int(req, field).value_or(0);
+    const int32_t id = ReqInt(req, field).value_or(0);
     std::optional<Object> row;
     if (const uint32_t refused = ctx.Reach(who, kind, id, &row))
         return {refused};
-    if (row->status != status || !Text(req, DASK_F_SHA256))
+    if (row->status != status || !ReqText(req, DASK_F_SHA256))
         return {kInvalidValue};
     Record(ctx, function, type, id, who, "");
     return {};
@@ -364,7 +334,7 @@ CaAnswer PublishCert(Context& ctx, const Account& who, const dask_req_t* req)
 // Every valid certificate of an active policy, by the policy's name in the list.
 CaAnswer PublishAllCerts(Context& ctx, const Account& who, const dask_req_t* req)
 {
-    const int32_t id = Int(req, DASK_F_POLICY_ID).value_or(0);
+    const int32_t id = ReqInt(req, DASK_F_POLICY_ID).value_or(0);
     std::optional<Object> policy;
     if (const uint32_t refused = ctx.Reach(who, "CertPolicy", id, &policy))
         return {refused};
@@ -387,7 +357,7 @@ CaAnswer PublishAllCerts(Context& ctx, const Account& who, const dask_req_t* req
 // once; a list with one that may not be is refused whole.
 CaAnswer RevokeAllCerts(Context& ctx, const Account& who, const dask_req_t* req)
 {
-    const int32_t reason = Int(req, DASK_F_REASON_CODE).value_or(-1);
+    const int32_t reason = ReqInt(req, DASK_F_REASON_CODE).value_or(-1);
     const auto details = RevocationDetailsOf(req);
     if (!details || !Revocable(reason))
         return {kInvalidValue};
@@ -401,7 +371,7 @@ CaAnswer RevokeAllCerts(Context& ctx, const Account& who, const dask_req_t* req)
         if (const uint32_t refused = ctx.Reach(who, "Cert", id, &row))
             return {refused};
         const auto der = StoredDer(ctx, DerQuery("Cert"), id);
-        if (!der || !SameText(hash, HexSha256(*der)) || row->status == kCertRevoked ||
+        if (!der || !SameHex(hash, HexSha256(*der)) || row->status == kCertRevoked ||
             (row->status == kCertSuspended && reason == kReasonHold))
             return {kInvalidValue};
         rows.push_back(*row);
@@ -445,18 +415,18 @@ CaAnswer CreateRootCert(Context& ctx, const Account& who, const dask_req_t* req)
     if (const uint32_t refused = CeremonyAt(ctx, who, req, true))
         return {refused};
     const auto validity = RequestValidity(req, DASK_F_CERT_VALIDITY);
-    const NamePtr subject = NameOf(RequestDer(req, DASK_F_SUBJECT));
+    const NamePtr subject = ParseName(RequestDer(req, DASK_F_SUBJECT));
     if (!validity || !RequestValidity(req, DASK_F_KEY_VALIDITY) || !subject)
         return {kInvalidValue};
     const auto key = Shared(EVP_EC_gen("P-256"));
-    const int32_t ca = *Int(req, DASK_F_CA_ID);
+    const int32_t ca = *ReqInt(req, DASK_F_CA_ID);
     const std::string der = key ? SelfSigned(subject.get(), key.get(), kCaSerialBase + time(nullptr) % 0x10000000,
                                              validity->first, validity->second)
                                 : std::string();
     if (der.empty())
         throw std::runtime_error("the root certificate cannot be made");
     const int32_t id = PutCaCert(ctx, ca, der, who.vspace, key);
-    Record(ctx, "CreateRootCACert", DASK_REQ_CREATE_ROOT_CA_CERT, id, who, Text(req, DASK_F_CERT_VALIDITY).value());
+    Record(ctx, "CreateRootCACert", DASK_REQ_CREATE_ROOT_CA_CERT, id, who, ReqText(req, DASK_F_CERT_VALIDITY).value());
     return {0, id};
 }
 
@@ -487,8 +457,8 @@ CaAnswer CreateSubCaReq(Context& ctx, const Account& who, const dask_req_t* req)
 {
     if (const uint32_t refused = CeremonyAt(ctx, who, req, true))
         return {refused};
-    const NamePtr subject = NameOf(RequestDer(req, DASK_F_SUBJECT));
-    const EVP_MD* md = Digest(Int(req, DASK_F_HASH_ALGORITHM).value_or(0));
+    const NamePtr subject = ParseName(RequestDer(req, DASK_F_SUBJECT));
+    const EVP_MD* md = Digest(ReqInt(req, DASK_F_HASH_ALGORITHM).value_or(0));
     if (!subject || !md)
         return {kInvalidValue};
     const auto key = Shared(EVP_EC_gen("P-256"));
@@ -496,7 +466,7 @@ CaAnswer CreateSubCaReq(Context& ctx, const Account& who, const dask_req_t* req)
     a.request_der = key ? CertRequest(subject.get(), key.get(), md, RequestDer(req, DASK_F_EXTENSIONS)) : std::string();
     if (a.request_der.empty())
         return {kInvalidValue};
-    const int32_t ca = *Int(req, DASK_F_CA_ID);
+    const int32_t ca = *ReqInt(req, DASK_F_CA_ID);
     {
         std::lock_guard lock(CaKeys().mutex);
         CaKeys().pending_by_ca[ca] = key;
@@ -510,7 +480,7 @@ CaAnswer CaCertImport(Context& ctx, const Account& who, const dask_req_t* req)
 {
     if (const uint32_t refused = CeremonyAt(ctx, who, req, false))
         return {refused};
-    const int32_t ca = *Int(req, DASK_F_CA_ID);
+    const int32_t ca = *ReqInt(req, DASK_F_CA_ID);
     const std::string der = RequestDer(req, DASK_F_CERT);
     const CertPtr cert = CertOf(der);
     std::shared_ptr<EVP_PKEY> key;
@@ -540,8 +510,8 @@ CaAnswer CertImport(Context& ctx, const Account& who, const dask_req_t* req)
     const CertPtr cert = CertOf(der);
     if (!cert || X509_check_ca(cert.get()) < 1 || !RequestValidity(req, DASK_F_KEY_VALIDITY))
         return {kInvalidValue};
-    const int32_t id = PutCaCert(ctx, *Int(req, DASK_F_CA_ID), der, who.vspace, nullptr);
-    Record(ctx, "CertImport", DASK_REQ_CERT_IMPORT, id, who, Text(req, DASK_F_KEY_ID).value_or(""));
+    const int32_t id = PutCaCert(ctx, *ReqInt(req, DASK_F_CA_ID), der, who.vspace, nullptr);
+    Record(ctx, "CertImport", DASK_REQ_CERT_IMPORT, id, who, ReqText(req, DASK_F_KEY_ID).value_or(""));
     return {0, id};
 }
 
@@ -555,13 +525,13 @@ CaAnswer RequestForCaKey(Context& ctx, const Account& who, const dask_req_t* req
     if (const uint32_t refused = ReachCaCert(ctx, who, req, &row, &cert))
         return {refused};
     EVP_PKEY* key = KeyOf(ctx, row->id, cert.get());
-    const EVP_MD* md = Digest(Int(req, DASK_F_HASH_ALGORITHM).value_or(0));
-    NamePtr subject = cross ? NameOf(RequestDer(req, DASK_F_SUBJECT)) : NamePtr(X509_NAME_dup(X509_get_subject_name(cert.get())));
+    const EVP_MD* md = Digest(ReqInt(req, DASK_F_HASH_ALGORITHM).value_or(0));
+    NamePtr subject = cross ? ParseName(RequestDer(req, DASK_F_SUBJECT)) : NamePtr(X509_NAME_dup(X509_get_subject_name(cert.get())));
     if (row->status != kCaCertValid || !key || !md || !subject || (!cross && SelfIssued(cert.get())))
         return {kInvalidValue};
     if (cross) {
         std::optional<Object> profile;
-        if (const uint32_t refused = ctx.Reach(who, "Prof", Int(req, DASK_F_PROFILE_ID).value_or(0), &profile))
+        if (const uint32_t refused = ctx.Reach(who, "Prof", ReqInt(req, DASK_F_PROFILE_ID).value_or(0), &profile))
             return {refused};
     }
     CaAnswer a;
@@ -590,7 +560,7 @@ CaAnswer ChangeCaCert(Context& ctx, const Account& who, const dask_req_t* req, b
     CertPtr cert;
     if (const uint32_t refused = ReachCaCert(ctx, who, req, &row, &cert))
         return {refused};
-    const int32_t reason = Int(req, DASK_F_REASON_CODE).value_or(-1);
+    const int32_t reason = ReqInt(req, DASK_F_REASON_CODE).value_or(-1);
     const bool allowed = cancel ? row->status == kCaCertSuspended
                                 : RevocationDetailsOf(req) && Revocable(reason) &&
                                       (row->status == kCaCertValid || (row->status == kCaCertSuspended && reason != kReasonHold));
@@ -647,13 +617,13 @@ uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st*
     const char* query = DerQuery(kind);
     if (!query)
         return 0;
-    const auto id = Int(req, kind == "Crl" ? DASK_F_CRL_ID : DASK_F_CERT_ID);
-    if (const auto hash = Text(req, DASK_F_SHA256)) {
+    const auto id = ReqInt(req, kind == "Crl" ? DASK_F_CRL_ID : DASK_F_CERT_ID);
+    if (const auto hash = ReqText(req, DASK_F_SHA256)) {
         const auto der = id ? StoredDer(ctx, query, *id) : std::nullopt;
-        if (!der || !SameText(*hash, HexSha256(*der)))
+        if (!der || !SameHex(*hash, HexSha256(*der)))
             return kInvalidValue;
     }
-    if (const auto code = Text(req, DASK_F_AUTH_CODE); code && kind == "Cert") {
+    if (const auto code = ReqText(req, DASK_F_AUTH_CODE); code && kind == "Cert") {
         const auto stored = id ? ctx.store.Load(kRevokeCodes, *id) : std::nullopt;
         if (!stored || !stored->count("code") || stored->at("code") != *code)
             return kInvalidValue;
@@ -664,11 +634,11 @@ uint32_t ObjectRefusal(Context& ctx, const std::string& kind, const dask_req_st*
 std::optional<RevocationDetails> RevocationDetailsOf(const dask_req_st* req)
 {
     RevocationDetails d;
-    const auto hold = Int(req, DASK_F_HOLD_CODE);
-    if (hold && Int(req, DASK_F_REASON_CODE) != kReasonHold)
+    const auto hold = ReqInt(req, DASK_F_HOLD_CODE);
+    if (hold && ReqInt(req, DASK_F_REASON_CODE) != kReasonHold)
         return std::nullopt;
     d.hold = hold.value_or(0);
-    if (const auto date = Text(req, DASK_F_REVOCATION_DATE)) {
+    if (const auto date = ReqText(req, DASK_F_REVOCATION_DATE)) {
         const auto when = RequestTime(*date);
         if (!when || *when > time(nullptr))
             return std::nullopt;
@@ -688,7 +658,7 @@ void KeepRevocationDetails(Context& ctx, int32_t cert_id, const RevocationDetail
 
 void InstallCaRequests(Context& ctx)
 {
-    ctx.store.db().Exec(kSchema);
+    ctx.store.db().Exec(kCaRecordSchema);
     {
         // The demo CA's own certificate is the first CA certificate.
         const std::string der = ctx.ca.CertDer();

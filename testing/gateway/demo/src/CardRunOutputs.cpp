@@ -2,6 +2,7 @@
 // the values of the token policy's number generators for the card, and the
 // codes e-mail recorded for sending.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -10,32 +11,18 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr char kCardLinks[] = "TokenCard";         // unique token: client, chip, policy
 constexpr char kCardNumbers[] = "TokenCardNumber"; // the numbers a card took, by policy entry
 constexpr char kPolicyNumber[] = "GetTokenPolicyNumber";
 constexpr char kEmailContent[] = "EmailContent";   // an e-mail's texts, by its id
-constexpr int32_t kEmailNew = 191;
 constexpr size_t kNextValueCell = 3, kFormatCell = 5, kMinimumCell = 6, kMaximumCell = 7, kWrapCell = 8;
 
-int64_t In(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Number() : 0;
-}
-
-std::string Text(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Text() : std::string();
-}
-
-std::string Field(const std::map<std::string, std::string>& fields, const std::string& name)
+std::string FieldOf(const std::map<std::string, std::string>& fields, const std::string& name)
 {
     const auto it = fields.find(name);
     return it == fields.end() ? std::string() : it->second;
 }
 
-int64_t Cell(const Object& o, size_t cell)
+int64_t NumberCell(const Object& o, size_t cell)
 {
     return o.cells.size() > cell ? std::strtoll(o.cells[cell].c_str(), nullptr, 10) : 0;
 }
@@ -45,8 +32,8 @@ int64_t Cell(const Object& o, size_t cell)
 // not wrap around.
 std::optional<std::string> TakeNumber(Context& ctx, Object& generator)
 {
-    const int64_t value = Cell(generator, kNextValueCell), minimum = Cell(generator, kMinimumCell),
-                  maximum = Cell(generator, kMaximumCell);
+    const int64_t value = NumberCell(generator, kNextValueCell), minimum = NumberCell(generator, kMinimumCell),
+                  maximum = NumberCell(generator, kMaximumCell);
     if (generator.cells.size() <= kWrapCell || value < minimum || value > maximum)
         return std::nullopt;
     // A spent generator that does not wrap around keeps a value past its range.
@@ -69,16 +56,16 @@ void InstallCardRunOutputs(Context& ctx)
     // generator's next value the first time, the same value after.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetTokenUniqueNumber"))
         ctx.OnChange(*f, "TokenUnique", [&ctx, f](const gateway::Call& call) {
-            const auto card = static_cast<int32_t>(In(*f, call, "tokenId"));
-            const auto entry = static_cast<int32_t>(In(*f, call, "numberEntryId"));
+            const auto card = static_cast<int32_t>(InputNumber(*f, call, "tokenId"));
+            const auto entry = static_cast<int32_t>(InputNumber(*f, call, "numberEntryId"));
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "TokenUnique", card))
                 return gateway::Reply{refused, {}};
             const auto links = ctx.store.Load(kCardLinks, card);
             const auto number = ctx.store.Load(kPolicyNumber, entry);
-            if (!links || !number || Field(*number, "tokenPolicyId").empty() ||
-                Field(*number, "tokenPolicyId") != Field(*links, "policy"))
+            if (!links || !number || FieldOf(*number, "tokenPolicyId").empty() ||
+                FieldOf(*number, "tokenPolicyId") != FieldOf(*links, "policy"))
                 return gateway::Reply{kInvalidValue, {}};
-            const std::string tag = Field(*number, "tag");
+            const std::string tag = FieldOf(*number, "tag");
             std::optional<std::string> value;
             ctx.store.Batch([&] {
                 auto taken = ctx.store.Load(kCardNumbers, card).value_or(std::map<std::string, std::string>{});
@@ -86,7 +73,7 @@ void InstallCardRunOutputs(Context& ctx)
                     value = it->second;
                     return;
                 }
-                auto generator = ctx.store.Get("Number", std::atoi(Field(*number, "numberId").c_str()));
+                auto generator = ctx.store.Get("Number", std::atoi(FieldOf(*number, "numberId").c_str()));
                 if (!generator)
                     return;
                 value = TakeNumber(ctx, *generator);
@@ -105,14 +92,14 @@ void InstallCardRunOutputs(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateEmail"))
         ctx.OnChange(*f, "Email", [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const auto vspace = static_cast<int32_t>(In(*f, call, "vspaceId"));
-            const auto client = static_cast<int32_t>(In(*f, call, "clientId"));
+            const auto vspace = static_cast<int32_t>(InputNumber(*f, call, "vspaceId"));
+            const auto client = static_cast<int32_t>(InputNumber(*f, call, "clientId"));
             if (ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (const uint32_t refused = client > 0 ? ctx.Reach(*who, "Client", client) : kInvalidValue)
                 return gateway::Reply{refused, {}};
-            const std::string to = Text(*f, call, "mailTo"), subject = Text(*f, call, "subject");
-            if (In(*f, call, "messageKind") <= 0 || to.empty() || HasSeparator(to) || HasSeparator(subject))
+            const std::string to = InputText(*f, call, "mailTo"), subject = InputText(*f, call, "subject");
+            if (InputNumber(*f, call, "messageKind") <= 0 || to.empty() || HasSeparator(to) || HasSeparator(subject))
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = std::time(nullptr);
             Object row{"Email", 0, vspace, 0, kEmailNew, 0, client, 0, now, {}};
@@ -121,14 +108,14 @@ void InstallCardRunOutputs(Context& ctx)
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);
                 ctx.store.SetLoad(kEmailContent, id,
-                                  {{"messageKind", std::to_string(In(*f, call, "messageKind"))},
-                                   {"chipEditionId", std::to_string(In(*f, call, "chipEditionId"))},
-                                   {"mailFrom", Text(*f, call, "mailFrom")},
+                                  {{"messageKind", std::to_string(InputNumber(*f, call, "messageKind"))},
+                                   {"chipEditionId", std::to_string(InputNumber(*f, call, "chipEditionId"))},
+                                   {"mailFrom", InputText(*f, call, "mailFrom")},
                                    {"mailTo", to},
-                                   {"mailCc", Text(*f, call, "mailCc")},
-                                   {"mailBcc", Text(*f, call, "mailBcc")},
+                                   {"mailCc", InputText(*f, call, "mailCc")},
+                                   {"mailBcc", InputText(*f, call, "mailBcc")},
                                    {"subject", subject},
-                                   {"body", Text(*f, call, "body")}});
+                                   {"body", InputText(*f, call, "body")}});
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });

@@ -3,6 +3,7 @@
 // does the same with the cases of CA certificates. A case is held by one
 // account at a time and only its holder may put it back or decide it.
 #include "Handlers.h"
+#include "OpenSslUtil.h"
 
 #include "Sql.h"
 
@@ -32,14 +33,14 @@ struct CaseKind {
     int32_t type;
     int request; // DaskRequestType of the content
 };
-constexpr CaseKind kKinds[] = {{3, DASK_REQ_REVOKE_CERT},
+constexpr CaseKind kCaseKinds[] = {{3, DASK_REQ_REVOKE_CERT},
                                {4, DASK_REQ_CANCEL_REVOCATION_CERT},
                                {5, DASK_REQ_CREATE_CERT},
                                {kCaCertCase, DASK_REQ_REVOKE_CA_CERT}};
 
 const CaseKind* KindOfCase(int32_t type)
 {
-    for (const CaseKind& k : kKinds)
+    for (const CaseKind& k : kCaseKinds)
         if (k.type == type)
             return &k;
     return nullptr;
@@ -66,13 +67,6 @@ std::string Hex(std::string_view bytes)
     }
     return out;
 }
-
-struct BufFree {
-    void operator()(buffer_t* b) const { buffer_free(&b); }
-};
-struct ReqFree {
-    void operator()(dask_req_t* r) const { dask_req_free(&r); }
-};
 
 // The request a case asks for: its encoding, which the decision signs.
 std::string CaseRequest(const Object& c)
@@ -125,7 +119,7 @@ uint32_t Held(Context& ctx, const Account& who, int32_t id, std::optional<Object
     return 0;
 }
 
-std::string Records(std::initializer_list<std::vector<std::string>> rows)
+std::string JoinRecords(std::initializer_list<std::vector<std::string>> rows)
 {
     std::string text;
     for (const auto& row : rows) {
@@ -137,7 +131,7 @@ std::string Records(std::initializer_list<std::vector<std::string>> rows)
     return text;
 }
 
-int64_t NumberOr(const std::map<std::string, std::string>& load, const std::string& name, int64_t fallback)
+int64_t LoadNumberOr(const std::map<std::string, std::string>& load, const std::string& name, int64_t fallback)
 {
     const auto it = load.find(name);
     try {
@@ -160,7 +154,7 @@ void InstallCases(Context& ctx)
     On(ctx, "GetCase", [&ctx](const Account& who, const gateway::Call& call) {
         const auto filter = static_cast<int32_t>(call.inputs.at(0).Number());
         // Only who decides some type of case takes one.
-        if (std::none_of(std::begin(kKinds), std::end(kKinds), [&](const CaseKind& k) { return Decides(ctx, who, k.type); }))
+        if (std::none_of(std::begin(kCaseKinds), std::end(kCaseKinds), [&](const CaseKind& k) { return Decides(ctx, who, k.type); }))
             return gateway::Reply{gateway::kNoPermission, {}};
         std::lock_guard lock(ctx.store.mutex());
         std::vector<int32_t> ids;
@@ -181,7 +175,7 @@ void InstallCases(Context& ctx)
             queue["holder"] = std::to_string(who.id);
             ctx.store.SetLoad(kQueue, c->id, queue);
             const std::string handling =
-                Records({{"Data", "Operator", "Operacja", "Komentarz"},
+                JoinRecords({{"Data", "Operator", "Operacja", "Komentarz"},
                          {DateText(c->created), "", "Wpłynięcie", queue.count("reason") ? queue["reason"] : ""}});
             return gateway::Reply{0,
                                   {gateway::Value::I32(c->id), gateway::Value::I32(c->second),
@@ -239,9 +233,9 @@ void InstallCases(Context& ctx)
         if (c->second != 5)
             return gateway::Reply{kInvalidValue, {}};
         const auto policy = ctx.store.Load("GetCertPolicyByID", c->third).value_or(std::map<std::string, std::string>{});
-        const int64_t validity = NumberOr(policy, "certValidity", 0), keyUse = NumberOr(policy, "keyUsagePeriod", 0);
+        const int64_t validity = LoadNumberOr(policy, "certValidity", 0), keyUse = LoadNumberOr(policy, "keyUsagePeriod", 0);
         const std::string subscriber = c->cells.size() > 3 ? c->cells[3] : "";
-        const std::string subject = Records({{"Atrybut", "Wartość"}, {"CN", subscriber}, {"C", "PL"}});
+        const std::string subject = JoinRecords({{"Atrybut", "Wartość"}, {"CN", subscriber}, {"C", "PL"}});
         return gateway::Reply{0,
                               {gateway::Value::I32(0), gateway::Value::WString(""), gateway::Value::I32(c->third),
                                gateway::Value::WString(policy.count("name") ? policy.at("name") : ""),
@@ -264,9 +258,9 @@ void InstallCases(Context& ctx)
         std::string description;
         for (size_t i = 0; i < names.size() && i < cert->cells.size(); ++i)
             description += (i ? kRecordSep : "") + names[i] + kFieldSep + cert->cells[i];
-        const std::string revocations = Records({{"Data", "Operacja", "Powód", "Operator", "Status", "Uwagi"}});
+        const std::string revocations = JoinRecords({{"Data", "Operacja", "Powód", "Operator", "Status", "Uwagi"}});
         const std::string statuses =
-            Records({{"Data", "Status", "Operator"}, {DateText(cert->created), cert->cells.size() > 1 ? cert->cells[1] : "", ""}});
+            JoinRecords({{"Data", "Status", "Operator"}, {DateText(cert->created), cert->cells.size() > 1 ? cert->cells[1] : "", ""}});
         return gateway::Reply{0,
                               {gateway::Value::I32(c->third), gateway::Value::WString(description),
                                gateway::Value::WString(revocations), gateway::Value::I32(0),
@@ -284,11 +278,11 @@ void InstallCases(Context& ctx)
         std::string content = "Wniosek " + std::to_string(c->id) + "\n    Typ: " +
                               (c->cells.size() > 2 ? c->cells[2] : "") + "\n    Subskrybent: " +
                               (c->cells.size() > 3 ? c->cells[3] : "") + "\n    Obiekt: " + std::to_string(c->third);
-        std::string signatures = Records({{"Operator", "Decyzja", "Komentarz"}});
+        std::string signatures = JoinRecords({{"Operator", "Decyzja", "Komentarz"}});
         int32_t rows = 0;
         if (const auto d = ctx.store.Load(kDecisions, id)) {
             signatures += kRecordSep + (d->count("account") ? d->at("account") : "") + kFieldSep +
-                          (NumberOr(*d, "decision", -1) == 1 ? "Akceptacja" : "Odrzucenie") + kFieldSep +
+                          (LoadNumberOr(*d, "decision", -1) == 1 ? "Akceptacja" : "Odrzucenie") + kFieldSep +
                           (d->count("comment") ? d->at("comment") : "");
             rows = 1;
         }

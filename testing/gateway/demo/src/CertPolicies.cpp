@@ -11,28 +11,16 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr const char* kKind = "CertPolicy";
-constexpr const char* kLoad = "GetCertPolicyByID";
-constexpr int32_t kNewPolicyStatus = 43;
-constexpr size_t kNameCell = 2, kProfileCell = 3, kDaysCell = 4;
-
-std::string Text(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Text() : std::string();
-}
-
-int64_t Int(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Number() : 0;
-}
+constexpr const char* kCertPolicyKind = "CertPolicy";
+constexpr const char* kCertPolicyLoad = "GetCertPolicyByID";
+constexpr int32_t kNewCertPolicyStatus = 43;
+constexpr size_t kProfileCell = 3, kDaysCell = 4;
 
 // Whether a certificate policy of the space (or of every space) has the name.
-bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
+bool CertPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
     PageQuery q;
-    q.kind = kKind;
+    q.kind = kCertPolicyKind;
     q.vspace = vspace;
     q.columns = {static_cast<int>(kNameCell)};
     q.count = 100000;
@@ -48,16 +36,16 @@ bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
 bool Valid(Context& ctx, const Account& who, const remote::BrixFunction& f, const gateway::Call& call)
 {
     const auto in = [&](std::string_view name, int64_t low, int64_t high) {
-        const int64_t v = Int(f, call, name);
+        const int64_t v = InputNumber(f, call, name);
         return v >= low && v <= high;
     };
-    if (ctx.Reach(who, "CA", static_cast<int32_t>(Int(f, call, "caId"))) != 0 ||
-        ctx.Reach(who, "Prof", static_cast<int32_t>(Int(f, call, "x509ProfileId"))) != 0)
+    if (ctx.Reach(who, "CA", static_cast<int32_t>(InputNumber(f, call, "caId"))) != 0 ||
+        ctx.Reach(who, "Prof", static_cast<int32_t>(InputNumber(f, call, "x509ProfileId"))) != 0)
         return false;
-    const auto crl = static_cast<int32_t>(Int(f, call, "crlPolicyId"));
+    const auto crl = static_cast<int32_t>(InputNumber(f, call, "crlPolicyId"));
     if (crl != 0 && ctx.Reach(who, "CrlPolicy", crl) != 0)
         return false;
-    return !Text(f, call, "uniqueness").empty() && in("keyUsagePeriod", 1, INT32_MAX) &&
+    return !InputText(f, call, "uniqueness").empty() && in("keyUsagePeriod", 1, INT32_MAX) &&
            in("certValidity", 1, INT32_MAX) && in("approvals", 1, 10) && in("revokingOperators", 1, 10) &&
            in("uniquenessRule", 1, 3) && in("renewalOption", 1, 3) && in("overlapPeriod", 0, INT32_MAX) &&
            in("autoRevokeSuspended", 0, INT32_MAX);
@@ -90,7 +78,7 @@ void FillRow(Context& ctx, Object& o, const std::map<std::string, std::string>& 
 // publication and archiving.
 void StoreLoads(Context& ctx, int32_t id, std::map<std::string, std::string>& load)
 {
-    ctx.store.SetLoad(kLoad, id, load);
+    ctx.store.SetLoad(kCertPolicyLoad, id, load);
     ctx.store.SetLoad("GetCertPolicyPeriods", id,
                       {{"certValidity", load["certValidity"]}, {"keyUsagePeriod", load["keyUsagePeriod"]}});
     ctx.store.SetLoad("GetCertPolicyPublishAndArch", id,
@@ -106,23 +94,23 @@ void InstallCertPolicies(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(Int(*f, call, "vspaceId")));
+            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(InputNumber(*f, call, "vspaceId")));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const std::string name = Text(*f, call, "name");
-            if (name.empty() || HasLineSeparator(name) || Text(*f, call, "guid").empty() ||
-                NameTaken(ctx, vspace, name) ||
-                ctx.Reach(*who, "ClientProfile", static_cast<int32_t>(Int(*f, call, "clientProfileId"))) != 0 ||
+            const std::string name = InputText(*f, call, "name");
+            if (name.empty() || HasLineSeparator(name) || InputText(*f, call, "guid").empty() ||
+                CertPolicyNameTaken(ctx, vspace, name) ||
+                ctx.Reach(*who, "ClientProfile", static_cast<int32_t>(InputNumber(*f, call, "clientProfileId"))) != 0 ||
                 !Valid(ctx, *who, *f, call))
                 return gateway::Reply{kInvalidValue, {}};
             std::map<std::string, std::string> load;
             Keep(*f, call, load);
             Object o;
-            o.kind = kKind;
+            o.kind = kCertPolicyKind;
             o.vspace = vspace;
             o.created = std::time(nullptr);
-            o.status = kNewPolicyStatus;
-            o.cells = {"", EntryName(ctx, "StatusList", kNewPolicyStatus), name};
+            o.status = kNewCertPolicyStatus;
+            o.cells = {"", EntryName(ctx, "StatusList", kNewCertPolicyStatus), name};
             FillRow(ctx, o, load);
             StoreLoads(ctx, ctx.store.Put(o), load);
             return gateway::Reply{0, {}};
@@ -133,15 +121,15 @@ void InstallCertPolicies(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
             std::optional<Object> object;
-            if (const uint32_t refused = ctx.Reach(*who, kKind, id, &object))
+            if (const uint32_t refused = ctx.Reach(*who, kCertPolicyKind, id, &object))
                 return gateway::Reply{refused, {}};
             if (object->locked)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (!Valid(ctx, *who, *f, call))
                 return gateway::Reply{kInvalidValue, {}};
-            auto load = ctx.store.Load(kLoad, id).value_or(std::map<std::string, std::string>{});
+            auto load = ctx.store.Load(kCertPolicyLoad, id).value_or(std::map<std::string, std::string>{});
             Keep(*f, call, load);
             StoreLoads(ctx, id, load);
             FillRow(ctx, *object, load);
@@ -152,12 +140,12 @@ void InstallCertPolicies(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CheckCertPolicyName"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            if (!ctx.MayRead(*who, kKind))
+            if (!ctx.MayRead(*who, kCertPolicyKind))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(Int(*f, call, "vspaceId")));
+            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(InputNumber(*f, call, "vspaceId")));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            return gateway::Reply{0, {gateway::Value::I64(NameTaken(ctx, vspace, Text(*f, call, "name")) ? 1 : 0)}};
+            return gateway::Reply{0, {gateway::Value::I64(CertPolicyNameTaken(ctx, vspace, InputText(*f, call, "name")) ? 1 : 0)}};
         });
 
     // The expiry notices of a policy: read by those who load the policy,
@@ -166,10 +154,10 @@ void InstallCertPolicies(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction(kAck))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
-            if (!ctx.MayLoad(*who, kKind, id))
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
+            if (!ctx.MayLoad(*who, kCertPolicyKind, id))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+            if (const uint32_t refused = ctx.Reach(*who, kCertPolicyKind, id))
                 return gateway::Reply{refused, {}};
             const auto load = ctx.store.Load(kAck, id).value_or(std::map<std::string, std::string>{});
             const auto field = [&load](const char* name) {
@@ -194,11 +182,11 @@ void InstallCertPolicies(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
-            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
+            if (const uint32_t refused = ctx.Reach(*who, kCertPolicyKind, id))
                 return gateway::Reply{refused, {}};
-            const int64_t time = Int(*f, call, "sendTime");
-            if (time < 0 || time >= 86400 || Int(*f, call, "daysBefore") < 0 || Int(*f, call, "periodDays") < 0)
+            const int64_t time = InputNumber(*f, call, "sendTime");
+            if (time < 0 || time >= 86400 || InputNumber(*f, call, "daysBefore") < 0 || InputNumber(*f, call, "periodDays") < 0)
                 return gateway::Reply{kInvalidValue, {}};
             std::map<std::string, std::string> load;
             Keep(*f, call, load);

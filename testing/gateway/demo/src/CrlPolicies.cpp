@@ -6,6 +6,7 @@
 // reactions and entry orders are entries of their dictionaries, and a
 // schedule is made of rules of five fields.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -16,13 +17,12 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr const char* kKind = "CrlPolicy";
-constexpr const char* kLoad = "GetCrlPolicyByID";
-constexpr const char* kProfileLoad = "GetX509ProfByID";
-constexpr int32_t kNewPolicyStatus = 41;
+constexpr const char* kCrlPolicyKind = "CrlPolicy";
+constexpr const char* kCrlPolicyLoad = "GetCrlPolicyByID";
+constexpr int32_t kNewCrlPolicyStatus = 41;
 constexpr int32_t kFullCrlProfile = 5, kDeltaCrlProfile = 6;
 constexpr int32_t kAutomaticMode = 2, kScheduledGeneration = 2, kDeltaReaction = 3;
-constexpr size_t kNameCell = 2, kModeCell = 3, kPeriodCell = 4;
+constexpr size_t kModeCell = 3, kPeriodCell = 4;
 
 std::vector<int32_t> Ids(Context& ctx, const char* kind, int32_t vspace)
 {
@@ -35,10 +35,10 @@ std::vector<int32_t> Ids(Context& ctx, const char* kind, int32_t vspace)
     return ids;
 }
 
-bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
+bool CrlPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
-    for (const int32_t id : Ids(ctx, kKind, vspace)) {
-        const auto o = ctx.store.Get(kKind, id);
+    for (const int32_t id : Ids(ctx, kCrlPolicyKind, vspace)) {
+        const auto o = ctx.store.Get(kCrlPolicyKind, id);
         if (o && o->cells.size() > kNameCell && o->cells[kNameCell] == name)
             return true;
     }
@@ -140,7 +140,7 @@ void SetCells(Context& ctx, Object& o, const Fields& fields)
 void InstallCrlPolicies(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateCrlPolicy"))
-        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
+        ctx.OnChange(*f, kCrlPolicyKind, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
@@ -156,36 +156,36 @@ void InstallCrlPolicies(Context& ctx)
             const gateway::Value* guid = Input(*f, call, "guid");
             Fields fields = Read(*f, call);
             if (!name || name->Text().empty() || HasLineSeparator(name->Text()) || !guid || guid->Text().empty() ||
-                NameTaken(ctx, vspace, name->Text()))
+                CrlPolicyNameTaken(ctx, vspace, name->Text()))
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = Check(ctx, *who, fields))
                 return gateway::Reply{refused, {}};
             Object o;
-            o.kind = kKind;
+            o.kind = kCrlPolicyKind;
             o.vspace = vspace;
             o.created = std::time(nullptr);
-            o.status = kNewPolicyStatus;
-            o.cells = {"", EntryName(ctx, "StatusList", kNewPolicyStatus), name->Text()};
+            o.status = kNewCrlPolicyStatus;
+            o.cells = {"", EntryName(ctx, "StatusList", kNewCrlPolicyStatus), name->Text()};
             SetCells(ctx, o, fields);
             const int32_t id = ctx.store.Put(o);
             fields.load["vspaceId"] = std::to_string(vspace);
             fields.load["name"] = name->Text();
             fields.load["accountId"] = std::to_string(who->id);
-            ctx.store.SetLoad(kLoad, id, fields.load);
+            ctx.store.SetLoad(kCrlPolicyLoad, id, fields.load);
             return gateway::Reply{0, {}};
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyCrlPolicy"))
-        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
+        ctx.OnChange(*f, kCrlPolicyKind, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const gateway::Value* policy = Input(*f, call, "policyId");
             std::optional<Object> object;
             if (const uint32_t refused =
-                    ctx.Reach(*who, kKind, policy ? static_cast<int32_t>(policy->Number()) : 0, &object))
+                    ctx.Reach(*who, kCrlPolicyKind, policy ? static_cast<int32_t>(policy->Number()) : 0, &object))
                 return gateway::Reply{refused, {}};
-            auto load = ctx.store.Load(kLoad, object->id);
+            auto load = ctx.store.Load(kCrlPolicyLoad, object->id);
             const Fields fields = Read(*f, call);
             if (!load)
                 return gateway::Reply{kInvalidValue, {}};
@@ -193,7 +193,7 @@ void InstallCrlPolicies(Context& ctx)
                 return gateway::Reply{refused, {}};
             for (const auto& [key, value] : fields.load)
                 (*load)[key] = value;
-            ctx.store.SetLoad(kLoad, object->id, *load);
+            ctx.store.SetLoad(kCrlPolicyLoad, object->id, *load);
             SetCells(ctx, *object, fields);
             ctx.store.Put(*object);
             return gateway::Reply{0, {}};

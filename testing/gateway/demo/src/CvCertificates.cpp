@@ -3,6 +3,7 @@
 // the holder reference, under a policy whose profile is a CV profile. A CV
 // request whose signature does not hold is refused with its reason.
 #include "Handlers.h"
+#include "OpenSslUtil.h"
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
@@ -30,13 +31,10 @@ struct KeyFree {
 struct CertFree {
     void operator()(cvcert_t* c) const { cvcert_free(&c); }
 };
-struct ReqFree {
+struct CvReqFree {
     void operator()(cvreq_t* r) const { cvreq_free(&r); }
 };
-struct BufFree {
-    void operator()(buffer_t* b) const { buffer_free(&b); }
-};
-using KeyPtr = std::unique_ptr<pkey_t, KeyFree>;
+using CvKeyPtr = std::unique_ptr<pkey_t, KeyFree>;
 
 // "YYMMDD" of the moment.
 std::string CvDate(time_t when)
@@ -49,7 +47,7 @@ std::string CvDate(time_t when)
 }
 
 // The common name of a DER name; empty when it has none.
-std::string CommonName(const std::string& der)
+std::string DerCommonName(const std::string& der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(der.data());
     std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)> name(d2i_X509_NAME(nullptr, &p, static_cast<long>(der.size())),
@@ -61,14 +59,14 @@ std::string CommonName(const std::string& der)
 }
 
 // The CA's key as the CV library's.
-KeyPtr AuthorityKey(const DemoCa& ca)
+CvKeyPtr AuthorityKey(const DemoCa& ca)
 {
     unsigned char* der = nullptr;
     const int len = i2d_PrivateKey(ca.SigningKey(), &der);
     pkey_t* key = nullptr;
     const bool ok = len > 0 && pkey_new_mem(&key, KYP_FORMAT_DER, der, static_cast<uint32_t>(len)) == KYP_OK;
     OPENSSL_free(der);
-    return KeyPtr(ok ? key : nullptr);
+    return CvKeyPtr(ok ? key : nullptr);
 }
 
 } // namespace
@@ -81,14 +79,14 @@ bool IsCvIssue(Context& ctx, const dask_req_st* req, int32_t policy)
 
 CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req, const std::string& made_spki)
 {
-    KeyPtr key;
+    CvKeyPtr key;
     std::string holder;
     const std::string tlv = RequestDer(req, DASK_F_CVC_REQUEST);
     if (!tlv.empty()) {
         cvreq_t* raw = nullptr;
         if (cvreq_new_mem(&raw, tlv.data(), static_cast<uint32_t>(tlv.size())) != KYP_OK)
             return {kInvalidValue, 0, 0, {}};
-        std::unique_ptr<cvreq_t, ReqFree> cvreq(raw);
+        std::unique_ptr<cvreq_t, CvReqFree> cvreq(raw);
         char chr[32] = {};
         pkey_t* k = nullptr;
         if (cvreq_verify(cvreq.get()) != KYP_OK) {
@@ -107,9 +105,9 @@ CaAnswer IssueCv(Context& ctx, const Account& who, const dask_req_st* req, const
         if (spki.empty() || pkey_new_mem(&k, KYP_FORMAT_DER, spki.data(), static_cast<uint32_t>(spki.size())) != KYP_OK)
             return {kInvalidValue, 0, 0, {}};
         key.reset(k);
-        holder = CommonName(RequestDer(req, DASK_F_SUBJECT));
+        holder = DerCommonName(RequestDer(req, DASK_F_SUBJECT));
     }
-    const KeyPtr authority = AuthorityKey(ctx.ca);
+    const CvKeyPtr authority = AuthorityKey(ctx.ca);
     cvcert_t* raw = nullptr;
     if (holder.empty() || holder.size() > 16 || !authority || cvcert_new(&raw) != KYP_OK)
         return {kInvalidValue, 0, 0, {}};

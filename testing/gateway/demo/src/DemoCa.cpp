@@ -1,5 +1,7 @@
 #include "DemoCa.h"
 
+#include "OpenSslUtil.h"
+
 #include <openssl/conf.h>
 #include <openssl/ec.h>
 #include <openssl/evp.h>
@@ -18,38 +20,19 @@ namespace gateway_demo {
 
 namespace {
 
-template <class T, void (*F)(T*)>
-struct Deleter {
-    void operator()(T* p) const { F(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using CrlPtr = std::unique_ptr<X509_CRL, Deleter<X509_CRL, X509_CRL_free>>;
-using NamePtr = std::unique_ptr<X509_NAME, Deleter<X509_NAME, X509_NAME_free>>;
-using IntPtr = std::unique_ptr<ASN1_INTEGER, Deleter<ASN1_INTEGER, ASN1_INTEGER_free>>;
-using TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME, ASN1_TIME_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using CrlPtr = std::unique_ptr<X509_CRL, Deleter<X509_CRL_free>>;
+using IntPtr = std::unique_ptr<ASN1_INTEGER, Deleter<ASN1_INTEGER_free>>;
+using TimePtr = std::unique_ptr<ASN1_TIME, Deleter<ASN1_TIME_free>>;
 
 void FileClose(FILE* f)
 {
     fclose(f);
 }
-using FilePtr = std::unique_ptr<FILE, Deleter<FILE, FileClose>>;
+using FilePtr = std::unique_ptr<FILE, Deleter<FileClose>>;
 
 [[noreturn]] void Fail(const std::string& what)
 {
     throw std::runtime_error("demo CA: " + what);
-}
-
-bool AddExt(X509* cert, X509* issuer, int nid, const char* value)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    const bool ok = ext && X509_add_ext(cert, ext, -1);
-    X509_EXTENSION_free(ext);
-    return ok;
 }
 
 // Adds the extensions to a certificate or CRL: those of the configuration
@@ -59,7 +42,7 @@ bool AddProfileExts(X509V3_CTX& ctx, const CertExtensions& extensions,
                     const std::function<int(X509_EXTENSION*)>& add)
 {
     if (!extensions.config.empty()) {
-        std::unique_ptr<CONF, Deleter<CONF, NCONF_free>> conf(NCONF_new(nullptr));
+        std::unique_ptr<CONF, Deleter<NCONF_free>> conf(NCONF_new(nullptr));
         BioPtr text(BIO_new_mem_buf(extensions.config.data(), static_cast<int>(extensions.config.size())));
         long line = 0;
         if (!conf || !text || NCONF_load_bio(conf.get(), text.get(), &line) <= 0)
@@ -266,9 +249,9 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
         // Only the date the request gave: the entry's revocation date says
         // the rest, and an invalidity date is never made up.
         const int64_t invalid_at = r.invalidity;
-        std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME, ASN1_GENERALIZEDTIME_free>> invalid(
+        std::unique_ptr<ASN1_GENERALIZEDTIME, Deleter<ASN1_GENERALIZEDTIME_free>> invalid(
             invalid_at ? ASN1_GENERALIZEDTIME_set(nullptr, static_cast<time_t>(invalid_at)) : nullptr);
-        std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED, ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());
+        std::unique_ptr<ASN1_ENUMERATED, Deleter<ASN1_ENUMERATED_free>> reason(ASN1_ENUMERATED_new());
         constexpr int kHold = 6;
         bool ok = entry && serial && when && reason && ASN1_INTEGER_set_int64(serial.get(), r.serial) &&
                   X509_REVOKED_set_serialNumber(entry, serial.get()) &&

@@ -18,7 +18,7 @@ constexpr const char* kDocContent = "DocContent";
 // Document type 1, the password envelope, holds sensitive data.
 constexpr int32_t kEnvelopeDocument = 1;
 
-int32_t Number(const std::map<std::string, std::string>& fields, const char* name)
+int32_t FieldNumber(const std::map<std::string, std::string>& fields, const char* name)
 {
     const auto it = fields.find(name);
     return it == fields.end() ? 0 : static_cast<int32_t>(std::atoi(it->second.c_str()));
@@ -92,8 +92,8 @@ void InstallDocuments(Context& ctx)
                 return gateway::Reply{kInvalidValue, {}};
             const auto content = fields->find("content");
             return gateway::Reply{0,
-                                  {gateway::Value::I32(Number(*fields, "docType")),
-                                   gateway::Value::I32(Number(*fields, "docFormat")),
+                                  {gateway::Value::I32(FieldNumber(*fields, "docType")),
+                                   gateway::Value::I32(FieldNumber(*fields, "docFormat")),
                                    gateway::Value::File(content == fields->end() ? std::string() : content->second)}};
         });
 
@@ -120,7 +120,7 @@ void InstallDocuments(Context& ctx)
             }
             for (const int64_t id : ids) {
                 const auto fields = ctx.store.Load("GetClientByID", static_cast<int32_t>(id));
-                const auto profile = fields ? ctx.store.Load("GetClientProfileByID", Number(*fields, "profileId"))
+                const auto profile = fields ? ctx.store.Load("GetClientProfileByID", FieldNumber(*fields, "profileId"))
                                             : std::nullopt;
                 if (!profile || !profile->count("name") || lower(profile->at("name")) != profileName ||
                     ctx.Reach(*who, "Client", static_cast<int32_t>(id)) != 0)

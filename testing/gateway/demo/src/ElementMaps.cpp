@@ -14,29 +14,9 @@ namespace {
 
 constexpr const char* kPolicy = "CertPolicy";
 constexpr const char* kMapLoad = "GetCertPolicyMapXml";
-constexpr const char* kNumber = "Number";
+constexpr const char* kNumberKind = "Number";
 constexpr int32_t kNumberActive = 131;
 constexpr size_t kMaxMapSize = 1 << 20;
-
-std::string Text(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Text() : std::string();
-}
-
-int64_t Int(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Number() : 0;
-}
-
-std::string Field(const std::optional<std::map<std::string, std::string>>& load, const std::string& name)
-{
-    if (!load)
-        return {};
-    const auto it = load->find(name);
-    return it == load->end() ? std::string() : it->second;
-}
 
 // An element map as the server accepts it: empty, or one ElementMap
 // document of a bounded size that parses.
@@ -75,7 +55,7 @@ void InstallElementMaps(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction(kMapLoad))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
             if (const uint32_t refused = ReadablePolicy(ctx, call, id))
                 return gateway::Reply{refused, {}};
             // A policy without a map has no rules.
@@ -87,10 +67,10 @@ void InstallElementMaps(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
             if (const uint32_t refused = ctx.Reach(*who, kPolicy, id))
                 return gateway::Reply{refused, {}};
-            const std::string map = Text(*f, call, "mapXml");
+            const std::string map = InputText(*f, call, "mapXml");
             if (!MapAccepted(map))
                 return gateway::Reply{kInvalidValue, {}};
             ctx.store.SetLoad(kMapLoad, id, {{"mapXml", map}});
@@ -101,7 +81,7 @@ void InstallElementMaps(Context& ctx)
     // server started gives its X.509 profile's document.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertPolicyProfileXml"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-            const auto id = static_cast<int32_t>(Int(*f, call, "policyId"));
+            const auto id = static_cast<int32_t>(InputNumber(*f, call, "policyId"));
             if (const uint32_t refused = ReadablePolicy(ctx, call, id))
                 return gateway::Reply{refused, {}};
             const std::string xml = PolicyProfileXml(ctx, id);
@@ -113,33 +93,33 @@ void InstallElementMaps(Context& ctx)
     // A generator's name is unique in its space, its start lies in its
     // range, and it resets at most once a period.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateNumber"))
-        ctx.OnChange(*f, kNumber, [&ctx, f](const gateway::Call& call) {
+        ctx.OnChange(*f, kNumberKind, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(Int(*f, call, "vspaceId")));
+            const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(InputNumber(*f, call, "vspaceId")));
             if (vspace <= 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const std::string name = Text(*f, call, "name"), format = Text(*f, call, "format");
-            const int64_t minimum = Int(*f, call, "minimum"), maximum = Int(*f, call, "maximum"),
-                          start = Int(*f, call, "startValue");
-            const int64_t yearly = Int(*f, call, "resetYearly"), monthly = Int(*f, call, "resetMonthly"),
-                          daily = Int(*f, call, "resetDaily"), wrap = Int(*f, call, "wrapAround");
+            const std::string name = InputText(*f, call, "name"), format = InputText(*f, call, "format");
+            const int64_t minimum = InputNumber(*f, call, "minimum"), maximum = InputNumber(*f, call, "maximum"),
+                          start = InputNumber(*f, call, "startValue");
+            const int64_t yearly = InputNumber(*f, call, "resetYearly"), monthly = InputNumber(*f, call, "resetMonthly"),
+                          daily = InputNumber(*f, call, "resetDaily"), wrap = InputNumber(*f, call, "wrapAround");
             const auto bit = [](int64_t v) { return v == 0 || v == 1; };
             if (name.empty() || HasLineSeparator(name) || HasSeparator(format) ||
-                HasSeparator(Text(*f, call, "description")) || format.empty() || minimum > maximum || start < minimum ||
+                HasSeparator(InputText(*f, call, "description")) || format.empty() || minimum > maximum || start < minimum ||
                 start > maximum
                 || !bit(yearly) || !bit(monthly) || !bit(daily) || !bit(wrap) || yearly + monthly + daily > 1
-                || NameInSpace(ctx, kNumber, vspace, name))
+                || NameInSpace(ctx, kNumberKind, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};
             const char* reset = yearly ? "Co rok" : monthly ? "Co miesiąc" : daily ? "Co dzień" : "Bez zerowania";
             Object o;
-            o.kind = kNumber;
+            o.kind = kNumberKind;
             o.vspace = vspace;
             o.created = std::time(nullptr);
             o.cells = {"",
                        "",
                        name,
                        std::to_string(start),
-                       Text(*f, call, "description"),
+                       InputText(*f, call, "description"),
                        format,
                        std::to_string(minimum),
                        std::to_string(maximum),

@@ -1,6 +1,7 @@
 // Signed envelopes: what the operator signed (a request or a case
 // decision) is checked here, and replies go out signed by the server.
 #include "Handlers.h"
+#include "OpenSslUtil.h"
 
 #include "crypto.h"
 
@@ -20,19 +21,7 @@ namespace gateway_demo {
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using ObjPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT, ASN1_OBJECT_free>>;
-
-struct BufFree {
-    void operator()(buffer_t* b) const { buffer_free(&b); }
-};
+using ObjPtr = std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>>;
 
 std::string BioText(BIO* bio)
 {
@@ -87,7 +76,7 @@ std::string Context::SignReply(dask_res_st* res, std::span<const uint8_t> reques
     if (!der || dask_res_write_buf(res, der.get()) != KYP_OK)
         return {};
     BioPtr cert_bio(BIO_new_file(reply_cert.c_str(), "r")), key_bio(BIO_new_file(reply_key.c_str(), "r"));
-    X509Ptr cert(cert_bio ? PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr) : nullptr);
+    CertPtr cert(cert_bio ? PEM_read_bio_X509(cert_bio.get(), nullptr, nullptr, nullptr) : nullptr);
     KeyPtr key(key_bio ? PEM_read_bio_PrivateKey(key_bio.get(), nullptr, nullptr, nullptr) : nullptr);
     BioPtr data(BIO_new_mem_buf(buffer_data(der.get()), static_cast<int>(buffer_size(der.get()))));
     if (!cert || !key || !data)

@@ -65,6 +65,31 @@ std::string DateText(int64_t time);
 
 // The named input of a catalogue function in a call; null when it has none.
 const gateway::Value* Input(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name);
+// The named input as text or number; empty or 0 when the call has none.
+inline std::string InputText(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
+{
+    const gateway::Value* v = Input(f, call, name);
+    return v ? v->Text() : std::string();
+}
+inline int64_t InputNumber(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
+{
+    const gateway::Value* v = Input(f, call, name);
+    return v ? v->Number() : 0;
+}
+inline int32_t InputInt32(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
+{
+    const gateway::Value* v = Input(f, call, name);
+    return v ? static_cast<int32_t>(v->Number()) : 0;
+}
+
+// A field of an object load; empty when there is no load or no such field.
+inline std::string Field(const std::optional<std::map<std::string, std::string>>& load, const std::string& name)
+{
+    if (!load)
+        return {};
+    const auto it = load->find(name);
+    return it == load->end() ? std::string() : it->second;
+}
 
 struct Context {
     Store& store;
@@ -125,6 +150,10 @@ bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege);
 
 // Account types that manage accounts: the administrators.
 bool AdministratorRole(int32_t account_type);
+
+// The first column of the query's row for the identifier (a DER, as text);
+// none when there is no such row.
+std::optional<std::string> StoredDer(Context& ctx, const char* query, int64_t id);
 
 // The name of an entry of a stored dictionary; empty when it has none.
 std::string EntryName(Context& ctx, const std::string& dictionary, int32_t id);

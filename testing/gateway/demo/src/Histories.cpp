@@ -22,7 +22,6 @@ constexpr std::pair<const char*, const char*> kHistories[] = {
     {"CertPubHistory", "Cert"},
 };
 
-constexpr size_t kNameCell = 2;
 
 } // namespace
 

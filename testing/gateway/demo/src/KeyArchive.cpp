@@ -3,6 +3,7 @@
 // server checks it opens to the key of the request and keeps it with the
 // certificate issued for that key. No call hands an archived key out.
 #include "Handlers.h"
+#include "OpenSslUtil.h"
 
 #include "Sql.h"
 #include "crypto.h"
@@ -19,18 +20,7 @@ namespace gateway_demo {
 
 namespace {
 
-using gateway::crypto::CertPtr;
-using gateway::crypto::Deleter;
-using gateway::crypto::KeyPtr;
-using CmsPtr = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO_free_all>>;
-void FreeBuffer(buffer_t* b)
-{
-    buffer_free(&b);
-}
-using BufPtr = std::unique_ptr<buffer_t, Deleter<FreeBuffer>>;
-
-constexpr const char* kSchema =
+constexpr const char* kKeyArchiveSchema =
     "CREATE TABLE IF NOT EXISTS archived_keys(cert_id INTEGER PRIMARY KEY, envelope BLOB NOT NULL)";
 
 std::string ContentInfoDer(const dask_req_st* req)
@@ -102,7 +92,7 @@ void KeepArchivedKey(Context& ctx, int32_t cert_id, const std::string& envelope)
 
 void InstallKeyArchive(Context& ctx)
 {
-    ctx.store.db().Exec(kSchema);
+    ctx.store.db().Exec(kKeyArchiveSchema);
 }
 
 } // namespace gateway_demo

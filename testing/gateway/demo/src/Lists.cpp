@@ -2,6 +2,7 @@
 // functions KListHeader, KList, KListV2, KListXml and KInfo, read by the
 // names of their parameters.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,7 +14,6 @@ namespace {
 constexpr int32_t kMaxPageRows = 10000;
 constexpr size_t kMaxCriteria = 30;
 constexpr size_t kMaxSearchValue = 1024; // bytes of a search value
-constexpr int32_t kProfileX509 = 1;      // the demo CA's certificates are X.509 ones
 
 bool EndsWith(std::string_view s, std::string_view tail)
 {

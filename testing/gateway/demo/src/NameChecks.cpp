@@ -4,18 +4,12 @@
 
 namespace gateway_demo {
 
-namespace {
-
-constexpr int kNameColumn = 2; // ID | Status | Nazwa | ...
-
-} // namespace
-
 bool NameInSpace(Context& ctx, const std::string& kind, int32_t vspace, const std::string& name)
 {
     PageQuery q;
     q.kind = kind;
     q.vspace = vspace;
-    q.columns = {kNameColumn};  // a record: identifier, its flags, the name
+    q.columns = {kNameCell};  // a record: identifier, its flags, the name
     q.count = 100000;  // every name, compared exactly below (a name may hold wildcards)
     const Page page = ctx.store.List(q);
     for (const std::string& record : Split(page.text, kRecordSep[0])) {

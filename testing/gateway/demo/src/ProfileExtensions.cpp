@@ -238,7 +238,7 @@ private:
     int count_ = 0;
 };
 
-std::optional<std::string> Der(X509_EXTENSION* ext)
+std::optional<std::string> ExtensionDer(X509_EXTENSION* ext)
 {
     unsigned char* p = nullptr;
     const int n = ext ? i2d_X509_EXTENSION(ext, &p) : 0;
@@ -353,7 +353,7 @@ std::optional<std::string> Extension(const ASN1_OBJECT* oid, bool critical, cons
         return std::nullopt;
     std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> ext(
         X509_EXTENSION_create_by_OBJ(nullptr, oid, critical ? 1 : 0, octets.get()), X509_EXTENSION_free);
-    return Der(ext.get());
+    return ExtensionDer(ext.get());
 }
 
 // A DER extension of the profile as it stands there.
@@ -428,7 +428,7 @@ std::optional<std::string> IssuingDistributionPoint(const CExtDlgIDP_DATA& r)
     }
     std::unique_ptr<X509_EXTENSION, decltype(&X509_EXTENSION_free)> ext(
         X509V3_EXT_i2d(NID_issuing_distribution_point, r.IsCritical() ? 1 : 0, idp.get()), X509_EXTENSION_free);
-    return Der(ext.get());
+    return ExtensionDer(ext.get());
 }
 
 } // namespace
@@ -529,7 +529,7 @@ std::optional<CertExtensions> ProfileCertExtensions(const std::string& profile_x
             return std::nullopt;
         X509_EXTENSION* ext = X509v3_get_ext(requested.get(), at);
         X509_EXTENSION_set_critical(ext, critical ? 1 : 0);
-        return Der(ext);
+        return ExtensionDer(ext);
     };
     CertExtensions out;
     out.config = "[ext]\n";

@@ -3,6 +3,7 @@
 // administrators change profiles; a profile document must be a whole XML
 // document whose root is x509Profile or cvcProfile.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -12,9 +13,7 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kProfileActive = 23;
 constexpr int32_t kMaxProfileType = 6;
-constexpr const char* kLoad = "GetX509ProfByID";
 
 } // namespace
 
@@ -41,7 +40,7 @@ std::string FormatName(Context& ctx, const std::string& root)
 }
 
 // Whether a profile of the space (or of every space) has the name.
-bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
+bool ProfileNameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
     std::vector<int32_t> ids;
     {
@@ -60,18 +59,6 @@ bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
     return false;
 }
 
-std::string Text(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Text() : std::string();
-}
-
-int32_t Int(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? static_cast<int32_t>(v->Number()) : 0;
-}
-
 } // namespace
 
 void InstallProfiles(Context& ctx)
@@ -79,15 +66,15 @@ void InstallProfiles(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateX509Prof"))
         ctx.OnChange(*f, "Prof", [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t vspace = ctx.SpaceFor(*who, Int(*f, call, "vspaceId"));
-            const int32_t type = Int(*f, call, "profTypeId");
-            const std::string name = Text(*f, call, "name");
-            const std::string xml = Text(*f, call, "profileXml");
+            const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*f, call, "vspaceId"));
+            const int32_t type = InputInt32(*f, call, "profTypeId");
+            const std::string name = InputText(*f, call, "name");
+            const std::string xml = InputText(*f, call, "profileXml");
             const std::string root = ProfileRoot(xml);
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (type < 0 || type > kMaxProfileType || name.empty() || HasLineSeparator(name) || root.empty() ||
-                Text(*f, call, "guid").empty() || NameTaken(ctx, vspace, name))
+                InputText(*f, call, "guid").empty() || ProfileNameTaken(ctx, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};
             Object o;
             o.kind = "Prof";
@@ -97,10 +84,10 @@ void InstallProfiles(Context& ctx)
             o.cells = {"", EntryName(ctx, "StatusList", kProfileActive), name, EntryName(ctx, "ProfTypesList", type),
                        FormatName(ctx, root)};
             const int32_t id = ctx.store.Put(o);
-            ctx.store.SetLoad(kLoad, id,
+            ctx.store.SetLoad(kProfileLoad, id,
                               {{"profTypeId", std::to_string(type)},
                                {"name", name},
-                               {"description", Text(*f, call, "description")},
+                               {"description", InputText(*f, call, "description")},
                                {"profileXml", xml}});
             return gateway::Reply{0, {}};
         });
@@ -108,21 +95,21 @@ void InstallProfiles(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyX509Prof"))
         ctx.OnChange(*f, "Prof", [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t id = Int(*f, call, "profileId");
-            const int32_t type = Int(*f, call, "profTypeId");
-            const std::string xml = Text(*f, call, "profileXml");
+            const int32_t id = InputInt32(*f, call, "profileId");
+            const int32_t type = InputInt32(*f, call, "profTypeId");
+            const std::string xml = InputText(*f, call, "profileXml");
             std::optional<Object> object;
             if (const uint32_t refused = ctx.Reach(*who, "Prof", id, &object))
                 return gateway::Reply{refused, {}};
             if (object->locked)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            auto load = ctx.store.Load(kLoad, id);
+            auto load = ctx.store.Load(kProfileLoad, id);
             if (!load || type < 0 || type > kMaxProfileType || ProfileRoot(xml).empty())
                 return gateway::Reply{kInvalidValue, {}};
             (*load)["profTypeId"] = std::to_string(type);
-            (*load)["description"] = Text(*f, call, "description");
+            (*load)["description"] = InputText(*f, call, "description");
             (*load)["profileXml"] = xml;
-            ctx.store.SetLoad(kLoad, id, *load);
+            ctx.store.SetLoad(kProfileLoad, id, *load);
             if (object->cells.size() > 3) {
                 object->cells[3] = EntryName(ctx, "ProfTypesList", type);
                 ctx.store.Put(*object);
@@ -133,12 +120,12 @@ void InstallProfiles(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetX509ProfXml"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t id = Int(*f, call, "profileId");
+            const int32_t id = InputInt32(*f, call, "profileId");
             if (!ctx.MayLoad(*who, "Prof", id))
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (const uint32_t refused = ctx.Reach(*who, "Prof", id))
                 return gateway::Reply{refused, {}};
-            const auto load = ctx.store.Load(kLoad, id);
+            const auto load = ctx.store.Load(kProfileLoad, id);
             if (!load)
                 return gateway::Reply{kInvalidValue, {}};
             const auto xml = load->find("profileXml");
@@ -148,10 +135,10 @@ void InstallProfiles(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CheckX509Name"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t vspace = ctx.SpaceFor(*who, Int(*f, call, "vspaceId"));
+            const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*f, call, "vspaceId"));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const bool taken = NameTaken(ctx, vspace, Text(*f, call, "name"));
+            const bool taken = ProfileNameTaken(ctx, vspace, InputText(*f, call, "name"));
             return gateway::Reply{0, {gateway::Value::I64(taken ? 1 : 0)}};
         });
 }

@@ -19,7 +19,7 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr const char* kKind = "PubConf";
+constexpr const char* kPubConfKind = "PubConf";
 constexpr const char* kRecord = "PubChannel"; // the stored fields (no remote function of that name)
 constexpr const char* kCertAssign = "PubConfCertPolicies";
 constexpr const char* kCrlAssign = "PubConfCrlPolicies";
@@ -32,7 +32,7 @@ struct KindInfo {
     const char* word; // in the function names
     const char* shown; // the list's type column
 };
-constexpr KindInfo kKinds[] = {{1, "Local", "Plik"}, {2, "Ftp", "FTP"},   {3, "Smtp", "SMTP"},
+constexpr KindInfo kPublicationKinds[] = {{1, "Local", "Plik"}, {2, "Ftp", "FTP"},   {3, "Smtp", "SMTP"},
                                {4, "Http", "HTTP"},  {5, "Ldap", "LDAP"}, {6, "Api", "API"}};
 
 // Secrets and what uses them: a key field and the switches without which it is dropped.
@@ -46,7 +46,7 @@ constexpr Secret kKeys[] = {{"clientKey", {"explicitFtps", "implicitFtps"}, "ver
                             {"clientKey", {"useTls", nullptr}, "verifyPeer"},
                             {"userKey", {"useTls", nullptr}, "certAuth"}};
 
-std::string Hex(const std::vector<uint8_t>& bytes)
+std::string LowerHex(const std::vector<uint8_t>& bytes)
 {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -78,7 +78,7 @@ int64_t Num(const std::map<std::string, std::string>& m, const std::string& name
 }
 
 // The call's inputs by name (binaries as hex), without the space and the channel.
-std::map<std::string, std::string> Fields(const remote::BrixFunction& f, const gateway::Call& call)
+std::map<std::string, std::string> InputFields(const remote::BrixFunction& f, const gateway::Call& call)
 {
     std::map<std::string, std::string> out;
     for (size_t i = 0; i < f.inputs.size() && i < call.inputs.size(); ++i) {
@@ -88,7 +88,7 @@ std::map<std::string, std::string> Fields(const remote::BrixFunction& f, const g
         switch (f.inputs[i].type) {
         case remote::BrixType::WString:
         case remote::BrixType::String: out[name] = call.inputs[i].Text(); break;
-        case remote::BrixType::Binary: out[name] = Hex(call.inputs[i].bytes); break;
+        case remote::BrixType::Binary: out[name] = LowerHex(call.inputs[i].bytes); break;
         default: out[name] = std::to_string(call.inputs[i].Number()); break;
         }
     }
@@ -117,9 +117,9 @@ bool FieldsValid(Context& ctx, int32_t kind, const std::map<std::string, std::st
 }
 
 // The row's cells: identifier, status, name, kind.
-void SetCells(Context& ctx, Object& o, const std::string& name, int32_t kind)
+void SetPubConfCells(Context& ctx, Object& o, const std::string& name, int32_t kind)
 {
-    o.cells = {"", EntryName(ctx, "StatusList", o.status), name, kKinds[kind - 1].shown};
+    o.cells = {"", EntryName(ctx, "StatusList", o.status), name, kPublicationKinds[kind - 1].shown};
 }
 
 std::vector<int32_t> Assigned(Context& ctx, const char* table, int32_t policy)
@@ -157,7 +157,7 @@ gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const st
     std::string text;
     int64_t count = 0;
     for (const int32_t id : ids) {
-        const auto o = ctx.store.Get(kKind, id);
+        const auto o = ctx.store.Get(kPubConfKind, id);
         if (!o || o->cells.size() < 3)
             continue;
         text += (count ? std::string(kRecordSep) : std::string()) + std::to_string(id) + kFieldSep + o->cells[2];
@@ -177,11 +177,11 @@ int32_t PolicyProfile(Context& ctx, int32_t policy)
 
 void InstallPublication(Context& ctx)
 {
-    for (const KindInfo& k : kKinds) {
+    for (const KindInfo& k : kPublicationKinds) {
         const std::string word = k.word;
         const int32_t code = k.code;
         if (const remote::BrixFunction* f = remote::FindBrixFunction("CreatePub" + word))
-            ctx.OnChange(*f, kKind, [&ctx, f, code](const gateway::Call& call) {
+            ctx.OnChange(*f, kPubConfKind, [&ctx, f, code](const gateway::Call& call) {
                 const auto who = ctx.Who(call);
                 if (!AdministratorRole(who->type))
                     return gateway::Reply{gateway::kNoPermission, {}};
@@ -189,7 +189,7 @@ void InstallPublication(Context& ctx)
                 const int32_t vspace = ctx.SpaceFor(*who, space ? static_cast<int32_t>(space->Number()) : 0);
                 if (vspace <= 0)
                     return gateway::Reply{gateway::kNoPermission, {}};
-                auto fields = Fields(*f, call);
+                auto fields = InputFields(*f, call);
                 const auto type = static_cast<int32_t>(Num(fields, "pubType"));
                 const auto profile = static_cast<int32_t>(Num(fields, "clientProfileId"));
                 if (EntryName(ctx, "PubTypeList", type).empty() || !FieldsValid(ctx, code, fields))
@@ -204,12 +204,12 @@ void InstallPublication(Context& ctx)
                     return gateway::Reply{kInvalidValue, {}};
                 }
                 Object o;
-                o.kind = kKind;
+                o.kind = kPubConfKind;
                 o.vspace = vspace;
                 o.status = kActive;
                 o.second = code;
                 o.created = std::time(nullptr);
-                SetCells(ctx, o, fields["name"], code);
+                SetPubConfCells(ctx, o, fields["name"], code);
                 const int32_t id = ctx.store.Put(o);
                 fields["kind"] = std::to_string(code);
                 ctx.store.SetLoad(kRecord, id, fields);
@@ -217,18 +217,18 @@ void InstallPublication(Context& ctx)
             });
 
         if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyPub" + word))
-            ctx.OnChange(*f, kKind, [&ctx, f, code](const gateway::Call& call) {
+            ctx.OnChange(*f, kPubConfKind, [&ctx, f, code](const gateway::Call& call) {
                 const auto who = ctx.Who(call);
                 if (!AdministratorRole(who->type))
                     return gateway::Reply{gateway::kNoPermission, {}};
                 const auto id = static_cast<int32_t>(Input(*f, call, "channelId")->Number());
                 std::optional<Object> o;
-                if (const uint32_t refused = ctx.Reach(*who, kKind, id, &o))
+                if (const uint32_t refused = ctx.Reach(*who, kPubConfKind, id, &o))
                     return gateway::Reply{refused, {}};
                 auto stored = ctx.store.Load(kRecord, id);
                 if (!stored || Num(*stored, "kind") != code)
                     return gateway::Reply{kInvalidValue, {}};
-                auto fields = Fields(*f, call);
+                auto fields = InputFields(*f, call);
                 for (const char* secret : {"password", "clientKey", "userKey"})
                     if (fields.count(secret) && fields[secret].empty())
                         fields[secret] = (*stored)[secret];
@@ -244,7 +244,7 @@ void InstallPublication(Context& ctx)
                 }
                 if (!FieldsValid(ctx, code, *stored))
                     return gateway::Reply{kInvalidValue, {}};
-                SetCells(ctx, *o, (*stored)["name"], code);
+                SetPubConfCells(ctx, *o, (*stored)["name"], code);
                 ctx.store.Put(*o);
                 ctx.store.SetLoad(kRecord, id, *stored);
                 return gateway::Reply{0, {}};
@@ -256,7 +256,7 @@ void InstallPublication(Context& ctx)
                 if (!AdministratorRole(who->type) && !ReadOnlyRole(who->type))
                     return gateway::Reply{gateway::kNoPermission, {}};
                 const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
-                if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+                if (const uint32_t refused = ctx.Reach(*who, kPubConfKind, id))
                     return gateway::Reply{refused, {}};
                 const auto stored = ctx.store.Load(kRecord, id);
                 if (!stored || Num(*stored, "kind") != code)
@@ -286,7 +286,7 @@ void InstallPublication(Context& ctx)
             if (!AdministratorRole(who->type) && !ReadOnlyRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
-            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+            if (const uint32_t refused = ctx.Reach(*who, kPubConfKind, id))
                 return gateway::Reply{refused, {}};
             const auto stored = ctx.store.Load(kRecord, id);
             if (!stored)
@@ -296,18 +296,18 @@ void InstallPublication(Context& ctx)
 
     // A channel that a policy still publishes through is not deleted.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("DeletePubConf"))
-        ctx.OnChange(*f, kKind, [&ctx](const gateway::Call& call) {
+        ctx.OnChange(*f, kPubConfKind, [&ctx](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
-            if (const uint32_t refused = ctx.Reach(*who, kKind, id))
+            if (const uint32_t refused = ctx.Reach(*who, kPubConfKind, id))
                 return gateway::Reply{refused, {}};
             for (const auto& [kind, table] : {std::pair{"CertPolicy", kCertAssign}, std::pair{"CrlPolicy", kCrlAssign}})
                 for (const int32_t policy : ObjectIds(ctx, kind))
                     if (std::ranges::count(Assigned(ctx, table, policy), id))
                         return gateway::Reply{kInvalidValue, {}};
-            ctx.store.Remove(kKind, id, kRecord);
+            ctx.store.Remove(kPubConfKind, id, kRecord);
             return gateway::Reply{0, {}};
         });
 
@@ -322,8 +322,8 @@ void InstallPublication(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             std::vector<int32_t> ids;
-            for (const int32_t id : ObjectIds(ctx, kKind)) {
-                const auto o = ctx.store.Get(kKind, id);
+            for (const int32_t id : ObjectIds(ctx, kPubConfKind)) {
+                const auto o = ctx.store.Get(kPubConfKind, id);
                 const auto stored = ctx.store.Load(kRecord, id);
                 if (!o || !stored || o->status != kActive || (vspace > 0 && o->vspace != vspace) ||
                     Num(*stored, "pubType") != type || (type == kCertType && Num(*stored, "clientProfileId") != profile))
@@ -359,14 +359,14 @@ void InstallPublication(Context& ctx)
         // publication type (a certificate policy's: of its subscriber profile).
         for (const bool add : {true, false})
             if (const remote::BrixFunction* f = remote::FindBrixFunction(add ? a.add : a.remove))
-                ctx.OnChange(*f, kKind, [&ctx, &a, add](const gateway::Call& call) {
+                ctx.OnChange(*f, kPubConfKind, [&ctx, &a, add](const gateway::Call& call) {
                     const auto who = ctx.Who(call);
                     if (!AdministratorRole(who->type))
                         return gateway::Reply{gateway::kNoPermission, {}};
                     const auto channel = static_cast<int32_t>(call.inputs.at(0).Number());
                     const auto policy = static_cast<int32_t>(call.inputs.at(1).Number());
                     std::optional<Object> c, p;
-                    if (const uint32_t refused = ctx.Reach(*who, kKind, channel, &c))
+                    if (const uint32_t refused = ctx.Reach(*who, kPubConfKind, channel, &c))
                         return gateway::Reply{refused, {}};
                     if (const uint32_t refused = ctx.Reach(*who, a.policyKind, policy, &p))
                         return gateway::Reply{refused, {}};

@@ -10,8 +10,6 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int kNameCell = 2;
-
 // A list's identifiers and names, in identifier order.
 using Entries = std::vector<std::pair<int64_t, std::string>>;
 
@@ -50,7 +48,7 @@ Entries OfCa(Context& ctx, const char* kind, const char* load, int64_t ca, int64
 }
 
 // "id:name" lines; a line break in a name would split its line.
-std::string Lines(const Entries& entries)
+std::string EntryLines(const Entries& entries)
 {
     std::string text;
     for (const auto& [id, name] : entries) {
@@ -63,7 +61,7 @@ std::string Lines(const Entries& entries)
     return text;
 }
 
-std::string Records(const Entries& entries)
+std::string EntryRecords(const Entries& entries)
 {
     std::string text;
     for (const auto& [id, name] : entries)
@@ -109,7 +107,7 @@ void InstallReportChoices(Context& ctx)
                 choice.load ? OfCa(ctx, choice.kind, choice.load, owner,
                                    call.inputs.size() > 1 ? call.inputs[1].Number() : 0)
                             : InSpace(ctx, choice.kind, owner);
-            return TextAndCount(*f, choice.lines ? Lines(entries) : Records(entries),
+            return TextAndCount(*f, choice.lines ? EntryLines(entries) : EntryRecords(entries),
                                 static_cast<int64_t>(entries.size()));
         });
     }

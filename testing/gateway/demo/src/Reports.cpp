@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t kBadRange = 82;
 constexpr int32_t kXml = 2;
-constexpr size_t kNameCell = 2;
 
 std::string End(int64_t time)
 {

@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kFormatX509 = 1;
 constexpr int32_t kFormatCv = 2;
 
-int32_t Input(const gateway::Call& call)
+int32_t FirstInput(const gateway::Call& call)
 {
     return call.inputs.empty() ? 0 : static_cast<int32_t>(call.inputs[0].Number());
 }
@@ -23,7 +23,7 @@ void InstallRequestWizards(Context& ctx)
     // 1 for an X.509 profile, 2 for a CV profile.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetCertPolicyFormat"))
         ctx.On(*f, [&ctx](const gateway::Call& call) {
-            const int32_t id = Input(call);
+            const int32_t id = FirstInput(call);
             const auto who = ctx.Who(call);
             if (!who || !ctx.MayLoad(*who, "CertPolicy", id))
                 return gateway::Reply{gateway::kNoPermission, {}};
@@ -44,7 +44,7 @@ void InstallRequestWizards(Context& ctx)
             std::optional<Object> client;
             if (!who)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Client", Input(call), &client))
+            if (const uint32_t refused = ctx.Reach(*who, "Client", FirstInput(call), &client))
                 return gateway::Reply{refused, {}};
             return gateway::Reply{0, {gateway::Value::I32(client->profile)}};
         });
@@ -58,7 +58,7 @@ void InstallCertCommands(Context& ctx)
             const auto who = ctx.Who(call);
             if (!who || !ctx.MayRead(*who, "Cert"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Cert", Input(call)))
+            if (const uint32_t refused = ctx.Reach(*who, "Cert", FirstInput(call)))
                 return gateway::Reply{refused, {}};
             return gateway::Reply{0, {gateway::Value::I32(kFormatX509)}};
         });
@@ -69,7 +69,7 @@ void InstallCertCommands(Context& ctx)
             const auto who = ctx.Who(call);
             if (!who || !OperatorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Cert", Input(call)))
+            if (const uint32_t refused = ctx.Reach(*who, "Cert", FirstInput(call)))
                 return gateway::Reply{refused, {}};
             return gateway::Reply{0, {}};
         });

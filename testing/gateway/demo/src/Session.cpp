@@ -86,7 +86,7 @@ gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& te
 
 namespace {
 
-int64_t Records(const std::string& text)
+int64_t RecordCount(const std::string& text)
 {
     return text.empty() ? 0 : 1 + static_cast<int64_t>(std::count(text.begin(), text.end(), kRecordSep[0]));
 }
@@ -154,7 +154,7 @@ void InstallSession(Context& ctx)
             for (const gateway::Value& v : call.inputs)
                 key += " " + std::to_string(v.Number());
             const std::string text = ctx.store.Dictionary(key).value_or("");
-            return TextAndCount(*f, text, Records(text));
+            return TextAndCount(*f, text, RecordCount(text));
         });
     }
 }

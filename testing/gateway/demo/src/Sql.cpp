@@ -27,9 +27,9 @@ Statement& Statement::Bind(const std::vector<Param>& params)
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     int i = 0;
-    const int slots = sqlite3_bind_parameter_count(stmt_);
+    const int slot_count = sqlite3_bind_parameter_count(stmt_);
     for (const Param& p : params) {
-        if (++i > slots)
+        if (++i > slot_count)
             break; // values a shorter form of a statement does not take
         int rc = SQLITE_OK;
         if (const auto* n = std::get_if<int64_t>(&p))

@@ -34,6 +34,9 @@ struct Object {
     std::vector<std::string> cells; // in column order; cell 0 is the identifier
 };
 
+// The cell of an object's name: identifier, status, name, ...
+inline constexpr size_t kNameCell = 2;
+
 // The inputs of a list page.
 struct PageQuery {
     std::string kind;

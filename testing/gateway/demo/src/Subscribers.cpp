@@ -2,6 +2,7 @@
 // subscriber's data that every change keeps, the operator's base node and
 // profiles, and the subscriber profiles with their attribute definitions.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -14,18 +15,6 @@ namespace {
 constexpr int32_t kProfileNew = 181;
 constexpr size_t kProfileFields = 14;
 constexpr int kMaxPin = 20;
-
-int32_t In(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? static_cast<int32_t>(v->Number()) : 0;
-}
-
-std::string Str(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? v->Text() : std::string();
-}
 
 // The attribute records of a profile, each of its fourteen fields.
 std::vector<std::vector<std::string>> ProfileAttributes(const std::map<std::string, std::string>& load)
@@ -82,8 +71,8 @@ void InstallSubscribers(Context& ctx)
     // The PIN is kept with the subscriber; an empty one removes it.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeClientPinCode"))
         ctx.OnChange(*f, "Client", [&ctx, f](const gateway::Call& call) {
-            const int32_t id = In(*f, call, "clientId");
-            const std::string pin = Str(*f, call, "pin");
+            const int32_t id = InputInt32(*f, call, "clientId");
+            const std::string pin = InputText(*f, call, "pin");
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "Client", id))
                 return gateway::Reply{refused, {}};
             auto load = ctx.store.Load("GetClientByID", id);
@@ -113,7 +102,6 @@ void InstallSubscribers(Context& ctx)
     // A uniqueness binding is repaired once, and only for a revoked certificate.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("FixCertUnique"))
         ctx.OnChange(*f, "Cert", [&ctx](const gateway::Call& call) {
-            constexpr int32_t kCertRevoked = 57;
             const int32_t id = static_cast<int32_t>(call.inputs.at(0).Number());
             std::optional<Object> cert;
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "Cert", id, &cert))
@@ -197,11 +185,11 @@ void InstallSubscribers(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t vspace = In(*f, call, "vspaceId");
+            const int32_t vspace = InputInt32(*f, call, "vspaceId");
             if (ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t type = In(*f, call, "profileType");
-            const std::string name = Str(*f, call, "name");
+            const int32_t type = InputInt32(*f, call, "profileType");
+            const std::string name = InputText(*f, call, "name");
             const std::string type_name = EntryName(ctx, "ClientProfileTypeList", type);
             if (!ctx.store.Get("Vspace", vspace) || name.empty() || type_name.empty() || HasSeparator(name))
                 return gateway::Reply{kInvalidValue, {}};
@@ -215,11 +203,11 @@ void InstallSubscribers(Context& ctx)
                                   {{"vspaceId", std::to_string(vspace)},
                                    {"profileType", std::to_string(type)},
                                    {"name", name},
-                                   {"description", Str(*f, call, "description")},
-                                   {"displayNamePattern", Str(*f, call, "displayNamePattern")},
-                                   {"uniquenessPattern", Str(*f, call, "uniquenessPattern")},
-                                   {"inPortal", std::to_string(In(*f, call, "inPortal"))},
-                                   {"fetchedByApi", std::to_string(In(*f, call, "fetchedByApi"))},
+                                   {"description", InputText(*f, call, "description")},
+                                   {"displayNamePattern", InputText(*f, call, "displayNamePattern")},
+                                   {"uniquenessPattern", InputText(*f, call, "uniquenessPattern")},
+                                   {"inPortal", std::to_string(InputInt32(*f, call, "inPortal"))},
+                                   {"fetchedByApi", std::to_string(InputInt32(*f, call, "fetchedByApi"))},
                                    {"attributes", ""},
                                    {"attrCount", "0"}});
             });
@@ -231,12 +219,12 @@ void InstallSubscribers(Context& ctx)
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("AddClientProfileAttr"))
         ctx.OnChange(*f, "ClientProfile", [&ctx, f, strings](const gateway::Call& call) {
-            const int32_t profile = In(*f, call, "profileId");
+            const int32_t profile = InputInt32(*f, call, "profileId");
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "ClientProfile", profile))
                 return gateway::Reply{refused, {}};
             auto load = ctx.store.Load("GetClientProfileByID", profile);
-            const int32_t type = In(*f, call, "dataType");
-            const int32_t column = In(*f, call, "columnIndex");
+            const int32_t type = InputInt32(*f, call, "dataType");
+            const int32_t column = InputInt32(*f, call, "columnIndex");
             const bool binary = type == 9 || type == 10;
             if (!load || (binary ? column < 101 || column > 105 : column < 1 || column > 50))
                 return gateway::Reply{kInvalidValue, {}};
@@ -251,13 +239,13 @@ void InstallSubscribers(Context& ctx)
             std::vector<std::string> record{std::to_string(profile * 1000 + next), std::to_string(type),
                                             std::to_string(column)};
             for (const std::string& name : strings) {
-                record.push_back(Str(*f, call, name));
+                record.push_back(InputText(*f, call, name));
                 if (HasSeparator(record.back()))
                     return gateway::Reply{kInvalidValue, {}};
             }
             for (const char* flag : {"required", "exportable", "shownInPortal"})
-                record.push_back(std::to_string(In(*f, call, flag) ? 1 : 0));
-            record.push_back(std::to_string(In(*f, call, "position")));
+                record.push_back(std::to_string(InputInt32(*f, call, flag) ? 1 : 0));
+            record.push_back(std::to_string(InputInt32(*f, call, "position")));
             records.push_back(record);
             PutProfileAttributes(*load, records);
             ctx.store.SetLoad("GetClientProfileByID", profile, *load);
@@ -266,18 +254,18 @@ void InstallSubscribers(Context& ctx)
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyClientProfile"))
         ctx.OnChange(*f, "ClientProfile", [&ctx, f](const gateway::Call& call) {
-            const int32_t profile = In(*f, call, "profileId");
+            const int32_t profile = InputInt32(*f, call, "profileId");
             std::optional<Object> row;
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "ClientProfile", profile, &row))
                 return gateway::Reply{refused, {}};
             auto load = ctx.store.Load("GetClientProfileByID", profile);
-            const std::string name = Str(*f, call, "name");
+            const std::string name = InputText(*f, call, "name");
             if (!load || name.empty() || HasSeparator(name))
                 return gateway::Reply{kInvalidValue, {}};
             for (const char* field : {"name", "description", "displayNamePattern"})
-                (*load)[field] = Str(*f, call, field);
-            (*load)["inPortal"] = std::to_string(In(*f, call, "inPortal"));
-            (*load)["fetchedByApi"] = std::to_string(In(*f, call, "fetchedByApi"));
+                (*load)[field] = InputText(*f, call, field);
+            (*load)["inPortal"] = std::to_string(InputInt32(*f, call, "inPortal"));
+            (*load)["fetchedByApi"] = std::to_string(InputInt32(*f, call, "fetchedByApi"));
             ctx.store.Batch([&] {
                 row->cells.resize(std::max<size_t>(row->cells.size(), 4));
                 row->cells[2] = name;
@@ -290,7 +278,7 @@ void InstallSubscribers(Context& ctx)
     // Type and column of a stored attribute never change.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyClientProfileAttr"))
         ctx.OnChange(*f, "ClientProfile", [&ctx, f, strings](const gateway::Call& call) {
-            const int32_t attr = In(*f, call, "attrId");
+            const int32_t attr = InputInt32(*f, call, "attrId");
             const int32_t profile = attr / 1000;
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "ClientProfile", profile))
                 return gateway::Reply{refused, {}};
@@ -302,14 +290,14 @@ void InstallSubscribers(Context& ctx)
                 if (r.size() != kProfileFields || r[0] != std::to_string(attr))
                     continue;
                 for (size_t i = 0; i < strings.size(); ++i) {
-                    r[3 + i] = Str(*f, call, strings[i]);
+                    r[3 + i] = InputText(*f, call, strings[i]);
                     if (HasSeparator(r[3 + i]))
                         return gateway::Reply{kInvalidValue, {}};
                 }
-                r[10] = std::to_string(In(*f, call, "required") ? 1 : 0);
-                r[11] = std::to_string(In(*f, call, "exportable") ? 1 : 0);
-                r[12] = std::to_string(In(*f, call, "shownInPortal") ? 1 : 0);
-                r[13] = std::to_string(In(*f, call, "position"));
+                r[10] = std::to_string(InputInt32(*f, call, "required") ? 1 : 0);
+                r[11] = std::to_string(InputInt32(*f, call, "exportable") ? 1 : 0);
+                r[12] = std::to_string(InputInt32(*f, call, "shownInPortal") ? 1 : 0);
+                r[13] = std::to_string(InputInt32(*f, call, "position"));
                 PutProfileAttributes(*load, records);
                 ctx.store.SetLoad("GetClientProfileByID", profile, *load);
                 return gateway::Reply{0, {}};

@@ -32,7 +32,7 @@ std::vector<Object> ObjectsOfKind(Context& ctx, const std::string& kind, int32_t
     return objects;
 }
 
-std::string Cell(const Object& o, size_t column)
+std::string TextCell(const Object& o, size_t column)
 {
     return column < o.cells.size() ? o.cells[column] : std::string();
 }
@@ -97,7 +97,7 @@ void InstallTokenBatches(Context& ctx)
             std::string text;
             int64_t count = 0;
             for (const Object& model : ObjectsOfKind(ctx, "TokenModel", 0)) {
-                text += std::to_string(model.id) + kFieldSep + Cell(model, 2) + kRecordSep;
+                text += std::to_string(model.id) + kFieldSep + TextCell(model, 2) + kRecordSep;
                 ++count;
             }
             return TextAndCount(*f, text, count);
@@ -122,9 +122,9 @@ void InstallTokenBatches(Context& ctx)
             std::string text;
             int64_t count = 0;
             for (const Object& policy : ObjectsOfKind(ctx, "TokenPolicy", vspace)) {
-                if (Cell(policy, 3) != Cell(*model, 2))
+                if (TextCell(policy, 3) != TextCell(*model, 2))
                     continue;
-                text += std::to_string(policy.id) + kFieldSep + Cell(policy, 2) + kFieldSep +
+                text += std::to_string(policy.id) + kFieldSep + TextCell(policy, 2) + kFieldSep +
                         std::to_string(counts[policy.id]) + kRecordSep;
                 ++count;
             }
@@ -156,10 +156,10 @@ void InstallTokenBatches(Context& ctx)
                 if (!ids->count(policy))
                     continue;
                 const bool matches = std::all_of(criteria->begin(), criteria->end(), [&](const auto& c) {
-                    return Cell(request, c.first) == c.second;
+                    return TextCell(request, c.first) == c.second;
                 });
                 if (matches)
-                    ++values[Cell(request, size_t(field))];
+                    ++values[TextCell(request, size_t(field))];
             }
             std::string text;
             for (const auto& [value, number] : values)

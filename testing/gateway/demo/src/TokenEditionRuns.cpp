@@ -4,6 +4,7 @@
 // printed faces. An edition's lists hold as many records as their counts
 // say, each of its fields; its codes are printable text of bounded size.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -19,12 +20,8 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr char kEditionLinks[] = "TokenEdition";
-constexpr char kEditionCerts[] = "TokenEditionCert";
-constexpr char kSealedCodes[] = "TokenEditionCodes";
 constexpr char kLayoutEditions[] = "TokenLayoutEdition"; // card, created, obverse, reverse
 constexpr char kMifareEditions[] = "TokenMifareEdition"; // card, mifare, created, content
-constexpr int32_t kTokenPrivilege = 58;
 
 int32_t NextLoadId(Context& ctx, const char* what)
 {
@@ -52,7 +49,7 @@ constexpr int64_t kMaxRecords = 256;
 // The records of a list text: records ended or separated by U+001E, each of
 // `fields` fields separated by U+001F; none when the text is not that or
 // does not hold `count` records.
-std::optional<std::vector<std::vector<std::string>>> Records(std::string_view text, int64_t count, size_t fields)
+std::optional<std::vector<std::vector<std::string>>> ParseRecords(std::string_view text, int64_t count, size_t fields)
 {
     if (count < 0 || count > kMaxRecords || text.size() > kMaxCodesText)
         return std::nullopt;
@@ -86,7 +83,7 @@ bool CodeText(std::string_view code)
 // entry" records of decimal numbers); none when it is malformed.
 std::optional<std::vector<std::string>> CertIds(const std::string& list, int64_t count)
 {
-    const auto records = Records(list, count, 3);
+    const auto records = ParseRecords(list, count, 3);
     if (!records)
         return std::nullopt;
     std::vector<std::string> ids;
@@ -103,7 +100,7 @@ std::optional<std::vector<std::string>> CertIds(const std::string& list, int64_t
 // printable characters.
 bool PinListValid(const std::string& list, int64_t count)
 {
-    const auto records = Records(list, count, 3);
+    const auto records = ParseRecords(list, count, 3);
     return records && !records->empty() && std::ranges::all_of(*records, [](const auto& r) {
                return Decimal(r[0]) && CodeText(r[1]) && CodeText(r[2]) && !(r[1].empty() && r[2].empty());
            });

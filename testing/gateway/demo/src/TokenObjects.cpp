@@ -3,6 +3,7 @@
 // codes of an edition (kept sealed), the token status changes a token's
 // status allows and the distribution status of a card.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -16,17 +17,11 @@ namespace gateway_demo {
 
 namespace {
 
-// Where the demo data keeps the links of the token objects (loads under
-// names no remote function has, so nothing answers them as they stand).
-constexpr char kCardLinks[] = "TokenCard";       // unique token: value, client, chip
+// Where the demo data keeps the other links of the token objects.
 constexpr char kChipLinks[] = "TokenChip";       // chip token: model, serial, client
-constexpr char kEditionLinks[] = "TokenEdition"; // edition: chip, created, validTo
-constexpr char kEditionCerts[] = "TokenEditionCert"; // certificate entry: edition, cert
 constexpr char kCertOwners[] = "CertOwner";      // certificate: client
-constexpr char kSealedCodes[] = "TokenEditionCodes"; // edition: the sealed codes
 
 constexpr uint32_t kNoCodes = 75;
-constexpr int32_t kTokenPrivilege = 58; // the chip token list, whose operators hand out codes
 
 int32_t Number(const std::string& text)
 {

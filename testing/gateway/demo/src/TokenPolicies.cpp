@@ -14,10 +14,10 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr const char* kKind = "TokenPolicy";
-constexpr const char* kLoad = "GetTokenPolicyByID";
-constexpr int32_t kNewPolicyStatus = 41, kWithdrawnStatus = 44;
-constexpr size_t kNameCell = 2, kCertPolicyCell = 4;
+constexpr const char* kTokenPolicyKind = "TokenPolicy";
+constexpr const char* kTokenPolicyLoad = "GetTokenPolicyByID";
+constexpr int32_t kNewTokenPolicyStatus = 41, kWithdrawnStatus = 44;
+constexpr size_t kCertPolicyCell = 4;
 constexpr int32_t kKeyUsageBits = 0x1FF;
 
 // The entry kinds of a policy: stored object kind, load, id-list function.
@@ -28,15 +28,9 @@ struct EntryKind {
 };
 constexpr EntryKind kCert{"TokenPolicyCert", "GetTokenPolicyCert", "GetTokenPolicyCertID"};
 constexpr EntryKind kObj{"TokenPolicyObj", "GetTokenPolicyObject", "GetTokenPolicyObjID"};
-constexpr EntryKind kNumber{"TokenPolicyNumber", "GetTokenPolicyNumber", "GetTokenPolicyNumberID"};
+constexpr EntryKind kNumberEntry{"TokenPolicyNumber", "GetTokenPolicyNumber", "GetTokenPolicyNumberID"};
 constexpr EntryKind kLayout{"TokenPolicyLayout", "GetTokenPolicyLayout", "GetTokenPolicyLayoutID"};
-constexpr EntryKind kEntries[] = {kCert, kObj, kNumber, kLayout};
-
-int32_t I32(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? static_cast<int32_t>(v->Number()) : 0;
-}
+constexpr EntryKind kEntries[] = {kCert, kObj, kNumberEntry, kLayout};
 
 int32_t ToInt(const std::map<std::string, std::string>& load, const std::string& name)
 {
@@ -60,13 +54,13 @@ std::vector<int32_t> EntriesOf(Context& ctx, const EntryKind& e, int32_t policy)
 
 // A withdrawn policy frees its name: a sheet whose commit failed half-way
 // (and withdrew what it had made) is made again under the same name.
-bool NameTaken(Context& ctx, int32_t vspace, const std::string& name)
+bool TokenPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
     std::lock_guard lock(ctx.store.mutex());
     sql::Statement s(ctx.store.db().handle(),
                      "SELECT o.id FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND c.col = ?3"
                      " WHERE o.kind = ?1 AND (?2 = 0 OR o.vspace IN (0, ?2)) AND c.value = ?4 AND o.status <> ?5");
-    s.Bind({std::string_view(kKind), int64_t{vspace}, int64_t{kNameCell}, std::string_view(name),
+    s.Bind({std::string_view(kTokenPolicyKind), int64_t{vspace}, int64_t{kNameCell}, std::string_view(name),
             int64_t{kWithdrawnStatus}});
     return s.Step();
 }
@@ -115,9 +109,9 @@ gateway::Reply Outputs(const remote::BrixFunction& f, const std::map<std::string
 // 0 when the account reads the policy and its entries, else the refusal.
 uint32_t MayReadPolicy(Context& ctx, const Account& who, int32_t policy)
 {
-    if (!ctx.MayLoad(who, kKind, policy))
+    if (!ctx.MayLoad(who, kTokenPolicyKind, policy))
         return gateway::kNoPermission;
-    return ctx.Reach(who, kKind, policy);
+    return ctx.Reach(who, kTokenPolicyKind, policy);
 }
 
 // The policy an administrator adds an entry to: result 0 and the policy,
@@ -126,7 +120,7 @@ uint32_t PolicyForEntry(Context& ctx, const Account& who, int32_t id, std::optio
 {
     if (!AdministratorRole(who.type))
         return gateway::kNoPermission;
-    if (const uint32_t refused = ctx.Reach(who, kKind, id, policy))
+    if (const uint32_t refused = ctx.Reach(who, kTokenPolicyKind, id, policy))
         return refused;
     return (*policy)->status == kWithdrawnStatus ? kInvalidValue : 0;
 }
@@ -158,17 +152,17 @@ gateway::Reply PutEntry(Context& ctx, const EntryKind& e, const Object& policy,
     return gateway::Reply{0, {gateway::Value::I32(id)}};
 }
 
-using Check = std::function<uint32_t(const Account&, const Object&, const std::map<std::string, std::string>&)>;
+using EntryCheck = std::function<uint32_t(const Account&, const Object&, const std::map<std::string, std::string>&)>;
 
-void OnAddEntry(Context& ctx, const char* function, const EntryKind& e, Check check)
+void OnAddEntry(Context& ctx, const char* function, const EntryKind& e, EntryCheck check)
 {
     const remote::BrixFunction* f = remote::FindBrixFunction(function);
     if (!f)
         return;
-    ctx.OnChange(*f, kKind, [&ctx, f, e, check](const gateway::Call& call) {
+    ctx.OnChange(*f, kTokenPolicyKind, [&ctx, f, e, check](const gateway::Call& call) {
         const auto who = ctx.Who(call);
         std::optional<Object> policy;
-        if (const uint32_t refused = PolicyForEntry(ctx, *who, I32(*f, call, "tokenPolicyId"), &policy))
+        if (const uint32_t refused = PolicyForEntry(ctx, *who, InputInt32(*f, call, "tokenPolicyId"), &policy))
             return gateway::Reply{refused, {}};
         auto load = LoadOfCall(*f, call);
         if (const uint32_t refused = check(*who, *policy, load))
@@ -186,17 +180,17 @@ void OnChangePolicy(Context& ctx, const char* function, std::function<uint32_t(L
     const remote::BrixFunction* f = remote::FindBrixFunction(function);
     if (!f)
         return;
-    ctx.OnChange(*f, kKind, [&ctx, f, change](const gateway::Call& call) {
+    ctx.OnChange(*f, kTokenPolicyKind, [&ctx, f, change](const gateway::Call& call) {
         const auto who = ctx.Who(call);
         std::optional<Object> policy;
-        if (const uint32_t refused = PolicyForEntry(ctx, *who, I32(*f, call, "tokenPolicyId"), &policy))
+        if (const uint32_t refused = PolicyForEntry(ctx, *who, InputInt32(*f, call, "tokenPolicyId"), &policy))
             return gateway::Reply{refused, {}};
-        auto load = ctx.store.Load(kLoad, policy->id);
+        auto load = ctx.store.Load(kTokenPolicyLoad, policy->id);
         if (!load)
             return gateway::Reply{kInvalidValue, {}};
         if (const uint32_t refused = change(*load, LoadOfCall(*f, call)))
             return gateway::Reply{refused, {}};
-        ctx.store.SetLoad(kLoad, policy->id, *load);
+        ctx.store.SetLoad(kTokenPolicyLoad, policy->id, *load);
         return gateway::Reply{0, {}};
     });
 }
@@ -211,17 +205,17 @@ std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const ch
 void InstallTokenPolicies(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateTokenPolicy"))
-        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
+        ctx.OnChange(*f, kTokenPolicyKind, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t vspace = ctx.SpaceFor(*who, I32(*f, call, "vspaceId"));
+            const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*f, call, "vspaceId"));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             auto load = LoadOfCall(*f, call);
             const std::string name = load["name"];
             std::optional<Object> profile;
-            if (name.empty() || HasLineSeparator(name) || load["guid"].empty() || NameTaken(ctx, vspace, name))
+            if (name.empty() || HasLineSeparator(name) || load["guid"].empty() || TokenPolicyNameTaken(ctx, vspace, name))
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = ctx.Reach(*who, "ClientProfile", ToInt(load, "clientProfileId"), &profile))
                 return gateway::Reply{refused, {}};
@@ -231,16 +225,16 @@ void InstallTokenPolicies(Context& ctx)
             int32_t id = 0;
             ctx.store.Batch([&] {
                 Object o;
-                o.kind = kKind;
+                o.kind = kTokenPolicyKind;
                 o.vspace = vspace;
                 o.profile = profile->id;
                 o.created = std::time(nullptr);
-                o.status = kNewPolicyStatus;
-                o.cells = {"", EntryName(ctx, "StatusList", kNewPolicyStatus), name, "", ""};
+                o.status = kNewTokenPolicyStatus;
+                o.cells = {"", EntryName(ctx, "StatusList", kNewTokenPolicyStatus), name, "", ""};
                 id = ctx.store.Put(o);
                 load["vspaceId"] = std::to_string(vspace);
                 load["created"] = std::to_string(o.created);
-                ctx.store.SetLoad(kLoad, id, load);
+                ctx.store.SetLoad(kTokenPolicyLoad, id, load);
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });
@@ -281,7 +275,7 @@ void InstallTokenPolicies(Context& ctx)
                    return uint32_t{0};
                });
 
-    OnAddEntry(ctx, "AddTokenPolicyNumber", kNumber,
+    OnAddEntry(ctx, "AddTokenPolicyNumber", kNumberEntry,
                [&ctx](const Account& who, const Object&, const std::map<std::string, std::string>& in) {
                    if (const uint32_t refused = ctx.Reach(who, "Number", ToInt(in, "numberId")))
                        return refused;
@@ -327,9 +321,9 @@ void InstallTokenPolicies(Context& ctx)
     });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ChangeTokenPolicyLayout"))
-        ctx.OnChange(*f, kKind, [&ctx, f](const gateway::Call& call) {
+        ctx.OnChange(*f, kTokenPolicyKind, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t entry = I32(*f, call, "layoutEntryId");
+            const int32_t entry = InputInt32(*f, call, "layoutEntryId");
             auto load = ctx.store.Load(kLayout.load, entry);
             if (!load || !ctx.store.Get(kLayout.kind, entry))
                 return gateway::Reply{kInvalidValue, {}};
@@ -350,7 +344,7 @@ void InstallTokenPolicies(Context& ctx)
         if (const remote::BrixFunction* f = remote::FindBrixFunction(e.ids))
             ctx.On(*f, [&ctx, f, e](const gateway::Call& call) {
                 const auto who = ctx.Who(call);
-                const int32_t policy = I32(*f, call, "tokenPolicyId");
+                const int32_t policy = InputInt32(*f, call, "tokenPolicyId");
                 if (const uint32_t refused = MayReadPolicy(ctx, *who, policy))
                     return gateway::Reply{refused, {}};
                 std::string bytes;
@@ -377,7 +371,7 @@ void InstallTokenPolicies(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenPolicyCertPolicyList"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t policy = I32(*f, call, "tokenPolicyId");
+            const int32_t policy = InputInt32(*f, call, "tokenPolicyId");
             if (const uint32_t refused = MayReadPolicy(ctx, *who, policy))
                 return gateway::Reply{refused, {}};
             std::string text;
@@ -397,12 +391,12 @@ void InstallTokenPolicies(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             const gateway::Value* name = Input(*f, call, "name");
-            if (!ctx.MayRead(*who, kKind))
+            if (!ctx.MayRead(*who, kTokenPolicyKind))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t vspace = ctx.SpaceFor(*who, I32(*f, call, "vspaceId"));
+            const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*f, call, "vspaceId"));
             if (vspace < 0 || !name)
                 return gateway::Reply{vspace < 0 ? gateway::kNoPermission : kInvalidValue, {}};
-            return gateway::Reply{0, {gateway::Value::I64(NameTaken(ctx, vspace, name->Text()) ? 1 : 0)}};
+            return gateway::Reply{0, {gateway::Value::I64(TokenPolicyNameTaken(ctx, vspace, name->Text()) ? 1 : 0)}};
         });
 
     // The number generators of a space as "id:name" lines (unless another
@@ -411,7 +405,7 @@ void InstallTokenPolicies(Context& ctx)
     if (numbers && !ctx.handled.count(numbers->remoteName))
         ctx.On(*numbers, [&ctx, numbers](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const int32_t vspace = ctx.SpaceFor(*who, I32(*numbers, call, "vspaceId"));
+            const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*numbers, call, "vspaceId"));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             std::string text;

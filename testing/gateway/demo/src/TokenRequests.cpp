@@ -3,6 +3,7 @@
 // operator holding the step's privilege, and production or an e-mail
 // acceptance moves the items of a structure node at once.
 #include "Handlers.h"
+#include "Codes.h"
 
 #include "Sql.h"
 
@@ -14,10 +15,10 @@ namespace gateway_demo {
 
 namespace {
 
-constexpr int32_t kRejected = 226;
+constexpr int32_t kTokenRequestRejected = 226;
 constexpr int32_t kProductionPrivilege = 72;
 constexpr int32_t kEmailPrivilege = 72; // as the other group steps
-constexpr int32_t kEmailNew = 191, kEmailAccepted = 193;
+constexpr int32_t kEmailAccepted = 193;
 
 // Group production: the statuses moved, by direction (1 into production,
 // 0 released after it).
@@ -25,7 +26,7 @@ struct GroupStep {
     int32_t from, to;
 };
 constexpr GroupStep kIntoProduction[] = {{222, 203}};
-constexpr GroupStep kAfterProduction[] = {{144, 223}, {145, kRejected}};
+constexpr GroupStep kAfterProduction[] = {{144, 223}, {145, kTokenRequestRejected}};
 
 // An operator holding the privilege, or an administrator; nobody who only reads.
 bool Permitted(Context& ctx, const Account& who, int32_t privilege)
@@ -155,7 +156,7 @@ void InstallTokenRequests(Context& ctx)
             // The request's type is its information's third value.
             const int type = request->third;
             const int privilege = TokenRequestStepPrivilege(type, request->status, status);
-            if (privilege == 0 || (status == kRejected && call.inputs.at(2).Text().empty()))
+            if (privilege == 0 || (status == kTokenRequestRejected && call.inputs.at(2).Text().empty()))
                 return gateway::Reply{kInvalidValue, {}};
             if (!Permitted(ctx, *who, privilege))
                 return gateway::Reply{gateway::kNoPermission, {}};

@@ -16,21 +16,14 @@ namespace {
 constexpr int32_t kTokenNew = 71;
 constexpr int32_t kTokenWithErrors = 74;
 constexpr uint32_t kTokenBound = 120; // the chip belongs to another subscriber's card
-constexpr size_t kNameColumn = 2; // the name column of subscribers, models and cards
 
 // The name cell of a stored object; empty when it is not stored.
-std::optional<std::string> NameOf(Context& ctx, const std::string& kind, int32_t id)
+std::optional<std::string> StoredName(Context& ctx, const std::string& kind, int32_t id)
 {
     const auto o = ctx.store.Get(kind, id);
     if (!o)
         return std::nullopt;
-    return o->cells.size() > kNameColumn ? o->cells[kNameColumn] : std::string();
-}
-
-int32_t In(const remote::BrixFunction& f, const gateway::Call& call, std::string_view name)
-{
-    const gateway::Value* v = Input(f, call, name);
-    return v ? static_cast<int32_t>(v->Number()) : 0;
+    return o->cells.size() > kNameCell ? o->cells[kNameCell] : std::string();
 }
 
 // A card part met in a personalization run, found by its number (the name
@@ -50,7 +43,7 @@ gateway::Reply Register(Context& ctx, const gateway::Call& call, const std::stri
         sql::Statement s(ctx.store.db().handle(),
                          "SELECT o.id, o.status FROM cells c JOIN objects o ON o.kind = c.kind AND o.id = c.id "
                          "WHERE c.kind = ? AND c.col = ? AND c.value = ? AND o.vspace IN (0, ?) ORDER BY o.id LIMIT 1");
-        if (s.Bind({kind, static_cast<int64_t>(kNameColumn), number, int64_t{vspace}}).Step()) {
+        if (s.Bind({kind, static_cast<int64_t>(kNameCell), number, int64_t{vspace}}).Step()) {
             id = static_cast<int32_t>(s.Int(0));
             status = static_cast<int32_t>(s.Int(1));
             return;
@@ -87,38 +80,38 @@ void InstallTokens(Context& ctx)
 {
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateToken"))
         ctx.OnChange(*f, "Token", [&ctx, f](const gateway::Call& call) {
-            if (EntryName(ctx, "TokenTypeList", In(*f, call, "tokenType")).empty())
+            if (EntryName(ctx, "TokenTypeList", InputInt32(*f, call, "tokenType")).empty())
                 return gateway::Reply{kInvalidValue, {}};
-            return Register(ctx, call, "Token", In(*f, call, "vspaceId"), Input(*f, call, "serialNumber")->Text(),
+            return Register(ctx, call, "Token", InputInt32(*f, call, "vspaceId"), Input(*f, call, "serialNumber")->Text(),
                             {Input(*f, call, "model")->Text(), ""});
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CreateTokenMifare"))
         ctx.OnChange(*f, "TokenMifare", [&ctx, f](const gateway::Call& call) {
-            const std::string kind_name = EntryName(ctx, "TokenMifareTypeList", In(*f, call, "cardKind"));
+            const std::string kind_name = EntryName(ctx, "TokenMifareTypeList", InputInt32(*f, call, "cardKind"));
             if (kind_name.empty())
                 return gateway::Reply{kInvalidValue, {}};
-            return Register(ctx, call, "TokenMifare", In(*f, call, "vspaceId"), Input(*f, call, "cardNumber")->Text(),
+            return Register(ctx, call, "TokenMifare", InputInt32(*f, call, "vspaceId"), Input(*f, call, "cardNumber")->Text(),
                             {kind_name});
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenUnique"))
         ctx.OnChange(*f, "TokenUnique", [&ctx, f](const gateway::Call& call) {
-            const int32_t vspace = In(*f, call, "vspaceId"), chip = In(*f, call, "chipTokenId");
+            const int32_t vspace = InputInt32(*f, call, "vspaceId"), chip = InputInt32(*f, call, "chipTokenId");
             const auto who = ctx.Who(call);
             if (ctx.SpaceFor(*who, vspace) != vspace ||
-                ctx.Reach(*who, "Client", In(*f, call, "clientId")) == gateway::kNoPermission)
+                ctx.Reach(*who, "Client", InputInt32(*f, call, "clientId")) == gateway::kNoPermission)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto model = NameOf(ctx, "TokenModel", In(*f, call, "tokenModelId"));
-            const auto client = NameOf(ctx, "Client", In(*f, call, "clientId"));
-            const auto card = chip ? NameOf(ctx, "Token", chip) : std::optional<std::string>("");
-            const auto mifare = In(*f, call, "mifareTokenId");
-            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
+            const auto model = StoredName(ctx, "TokenModel", InputInt32(*f, call, "tokenModelId"));
+            const auto client = StoredName(ctx, "Client", InputInt32(*f, call, "clientId"));
+            const auto card = chip ? StoredName(ctx, "Token", chip) : std::optional<std::string>("");
+            const auto mifare = InputInt32(*f, call, "mifareTokenId");
+            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", InputInt32(*f, call, "tokenPolicyId")) ||
                 !model || !client || !card || (mifare && !ctx.store.Get("TokenMifare", mifare)))
                 return gateway::Reply{kInvalidValue, {}};
             // A chip is bound to one subscriber: its card's, unless that card
             // was withdrawn before anything was recorded on the chip.
-            const int32_t client_id = In(*f, call, "clientId");
+            const int32_t client_id = InputInt32(*f, call, "clientId");
             auto chip_links = chip ? ctx.store.Load("TokenChip", chip).value_or(std::map<std::string, std::string>{})
                                    : std::map<std::string, std::string>{};
             if (const auto owner = chip_links.find("client"); owner != chip_links.end() && !owner->second.empty() &&
@@ -131,7 +124,7 @@ void InstallTokens(Context& ctx)
             ctx.store.Batch([&] {
                 id = ctx.store.Put(row);
                 std::map<std::string, std::string> links{{"client", std::to_string(client_id)},
-                                                         {"policy", std::to_string(In(*f, call, "tokenPolicyId"))}};
+                                                         {"policy", std::to_string(InputInt32(*f, call, "tokenPolicyId"))}};
                 if (chip) {
                     links["chip"] = std::to_string(chip);
                     chip_links["client"] = std::to_string(client_id);
@@ -147,22 +140,22 @@ void InstallTokens(Context& ctx)
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("AddTokenRequest"))
         ctx.OnChange(*f, "TokenRequest", [&ctx, f](const gateway::Call& call) {
-            const int32_t vspace = In(*f, call, "vspaceId"), type = In(*f, call, "requestType");
+            const int32_t vspace = InputInt32(*f, call, "vspaceId"), type = InputInt32(*f, call, "requestType");
             const auto who = ctx.Who(call);
             if (ctx.SpaceFor(*who, vspace) != vspace ||
-                ctx.Reach(*who, "Client", In(*f, call, "clientId")) == gateway::kNoPermission)
+                ctx.Reach(*who, "Client", InputInt32(*f, call, "clientId")) == gateway::kNoPermission)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const int32_t status = In(*f, call, "status");
-            const auto client = ctx.store.Get("Client", In(*f, call, "clientId"));
+            const int32_t status = InputInt32(*f, call, "status");
+            const auto client = ctx.store.Get("Client", InputInt32(*f, call, "clientId"));
             const std::string type_name = EntryName(ctx, "TokenRequestTypesList", type);
             const std::string status_name = EntryName(ctx, "StatusList", status);
-            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", In(*f, call, "tokenPolicyId")) ||
+            if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("TokenPolicy", InputInt32(*f, call, "tokenPolicyId")) ||
                 !client || type_name.empty() || status_name.empty())
                 return gateway::Reply{kInvalidValue, {}};
             const int64_t now = time(nullptr);
             Object row{"TokenRequest", 0, vspace, client->profile, status, 0, 0, type, now, {}};
             row.cells = {"", status_name, type_name,
-                         client->cells.size() > kNameColumn ? client->cells[kNameColumn] : "", DateText(now)};
+                         client->cells.size() > kNameCell ? client->cells[kNameCell] : "", DateText(now)};
             return gateway::Reply{0, {gateway::Value::I32(ctx.store.Put(row))}};
         });
 
