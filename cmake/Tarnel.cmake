@@ -40,7 +40,7 @@
 
 set(TARNEL_TEST_TIMEOUT 300 CACHE STRING "Seconds a single test may run")
 option(TARNEL_PCH "Precompile the Qt headers of the window targets" ON)
-option(TARNEL_UNITY_TESTS "Compile each test program's sources as one unit" ON)
+option(TARNEL_UNITY_TESTS "Compile each test, fuzz and replay program's sources as one unit" ON)
 option(TARNEL_UNITY_LIBS "Compile each library's sources as one unit" ON)
 
 # A target's sources compile as one unit: the headers they share (Qt, the
@@ -112,7 +112,12 @@ function(tarnel_qt_target target)
     endif()
     target_precompile_headers(${target} REUSE_FROM tarnel_qt_pch)
   else()
-    target_precompile_headers(${target} PRIVATE ${TARNEL_QT_PCH_HEADERS})
+    # A target compiled as one unit reads its headers once anyway; a header
+    # of its own would only add a step.
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      target_precompile_headers(${target} PRIVATE ${TARNEL_QT_PCH_HEADERS})
+    endif()
   endif()
 endfunction()
 
@@ -149,19 +154,21 @@ function(tarnel_tests name)
          ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.ui)
     add_executable(${name}_tests ${sources} ${test_headers} ${PROJECT_SOURCE_DIR}/cmake/qt_test_main.cpp)
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Widgets Qt6::Test)
-    tarnel_qt_target(${name}_tests)
   else()
     add_executable(${name}_tests ${sources})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   endif()
-  # Test code is compiled for debugging, not speed: -Og halves the compile
-  # time of the test sources, which are half of the build.
-  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   # A test program compiles as one unit too (-DTARNEL_UNITY_TESTS=OFF: file
   # by file).
   if(TARNEL_UNITY_TESTS)
     tarnel_unity(${name}_tests)
   endif()
+  if(ARG_QT_APP)
+    tarnel_qt_target(${name}_tests)
+  endif()
+  # Test code is compiled for debugging, not speed: -Og halves the compile
+  # time of the test sources, which are half of the build.
+  target_compile_options(${name}_tests PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
   tarnel_paths(${name}_tests TARNEL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data
                              TARNEL_BINARY_DIR=${CMAKE_BINARY_DIR})
   # The discovery script flattens list-valued test properties, so the
@@ -255,6 +262,9 @@ function(tarnel_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     tarnel_fuzz_target_deps(${name})
+    if(TARNEL_UNITY_TESTS)
+      tarnel_unity(${name})
+    endif()
     # tools/fuzz.sh runs the binaries from the top of the build tree.
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
     if(ARG_SEED_SOURCE)
@@ -266,6 +276,9 @@ function(tarnel_fuzzer name)
   else()
     add_executable(${name}_replay ${ARG_SOURCE} ${ARG_READER} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
     tarnel_fuzz_target_deps(${name}_replay)
+    if(TARNEL_UNITY_TESTS)
+      tarnel_unity(${name}_replay)
+    endif()
     if(ARG_SEED_SOURCE)
       add_dependencies(${name}_replay ${name}_seeds)
     endif()

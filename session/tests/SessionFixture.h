@@ -20,6 +20,7 @@
 #include "testpki/testpki.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "log_viewer_core/messages.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
