@@ -1,6 +1,7 @@
 #include "personalization/DlgPersInfoToken.h"
 
 #include "ServerData.h"
+#include "core/ListText.h"
 #include "personalization/CodePrompts.h"
 
 #include "personalization/Profiler.h"
@@ -488,8 +489,8 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         if (stopped(IDS_PERS_RUN_STOPPED))
             return Stopped(p);
         if (rc == 0) {
-            certRecords += QString::number(out.requestId) + kField + QString::number(out.certId) + kField +
-                           QString::number(out.entryNumber) + kRecord;
+            certRecords += QString::number(out.requestId) + QChar(kFieldSeparator) + QString::number(out.certId) + QChar(kFieldSeparator) +
+                           QString::number(out.entryNumber) + QChar(kRecordSeparator);
             ++certCount;
             continue;
         }
@@ -533,7 +534,7 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         if (p.pkcs11) {
             pinList = EditionPinList(soPins, pins, *p.pkcs11);
             // Records are separated, not ended, by the record mark.
-            pinCount = pinList.isEmpty() ? 0 : int(pinList.count(kRecord)) + 1;
+            pinCount = pinList.isEmpty() ? 0 : int(pinList.count(QChar(kRecordSeparator))) + 1;
         }
         WipeCodes(pins);
         WipeCodes(soPins);

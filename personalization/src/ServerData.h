@@ -1,16 +1,11 @@
-// How the token code reads the server's answers: the marks of its list
-// texts and the bytes of its buffers.
+// How the token code reads the bytes of the server's buffers.
 #pragma once
 
 #include "core/DynBuff.h"
 
 #include <QByteArray>
-#include <QChar>
 
 namespace personalization {
-
-// A list text's record and field separators.
-inline constexpr QChar kRecord(0x1E), kField(0x1F);
 
 inline QByteArray Bytes(const CDynBuff& b)
 {

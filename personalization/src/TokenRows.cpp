@@ -94,12 +94,12 @@ std::span<const StatusCommand> EditionStatusCommands(int32_t status)
 bool ParseStatusRows(QStringView text, bool withStatus, StatusRows& out)
 {
     out = {};
-    const QList<QStringView> records = text.split(kRecord, Qt::SkipEmptyParts);
+    const QList<QStringView> records = text.split(QChar(kRecordSeparator), Qt::SkipEmptyParts);
     if (records.isEmpty())
         return false;
-    out.titles = records.front().toString().split(kField);
+    out.titles = records.front().toString().split(QChar(kFieldSeparator));
     for (qsizetype i = 1; i < records.size(); ++i) {
-        QStringList fields = records[i].toString().split(kField);
+        QStringList fields = records[i].toString().split(QChar(kFieldSeparator));
         StatusRow row;
         if (withStatus && !fields.isEmpty())
             row.status = ListTextId(fields.takeFirst());
@@ -116,13 +116,13 @@ CodeListCheck ParseCodeList(const QString& text, int count, std::vector<EditionC
     fields = 0;
     QString padded = text;
     padded.replace(QStringLiteral("\x1F\x1E"), QStringLiteral("\x1F \x1E"));
-    if (padded.endsWith(kField))
+    if (padded.endsWith(QChar(kFieldSeparator)))
         padded += QLatin1Char(' ');
     if (padded.isEmpty())
         return CodeListCheck::Empty;
     QStringList flat;
-    for (const QString& record : padded.split(kRecord, Qt::SkipEmptyParts))
-        flat += record.split(kField, Qt::SkipEmptyParts);
+    for (const QString& record : padded.split(QChar(kRecordSeparator), Qt::SkipEmptyParts))
+        flat += record.split(QChar(kFieldSeparator), Qt::SkipEmptyParts);
     fields = static_cast<int>(flat.size());
     if (count * 3 != fields)
         return CodeListCheck::BadCount;
