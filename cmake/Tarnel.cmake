@@ -175,7 +175,27 @@ function(tarnel_tests name)
   # environment is set by the test program itself (an outer value wins), and a
   # suite takes one fixture (a fixture's setup may require further fixtures).
   set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_env.cpp)
-  set(env_lines "#include <cstdlib>\nnamespace {\nstruct TestEnvironment {\n    TestEnvironment()\n    {\n")
+  # Each test process gets registry roots of its own (removed at its end), so
+  # that no test writes the user's registry and two runs at once share none.
+  set(env_lines [=[
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+namespace {
+struct TestEnvironment {
+    TestEnvironment()
+    {
+        char folder[] = "/tmp/tarnel_test_registry_XXXXXX";
+        if (!::mkdtemp(folder)) {
+            std::perror("test environment: no registry folder");
+            std::_Exit(1);
+        }
+        registry = folder;
+        ::setenv("TARNEL_REGISTRY_USER", (registry + "/user.db").c_str(), 0);
+        ::setenv("TARNEL_REGISTRY_MACHINE", (registry + "/machine.db").c_str(), 0);
+]=])
   foreach(entry QT_QPA_PLATFORM=offscreen ${ARG_ENV})
     string(FIND "${entry}" "=" eq)
     string(SUBSTRING "${entry}" 0 ${eq} key)
@@ -183,7 +203,20 @@ function(tarnel_tests name)
     string(SUBSTRING "${entry}" ${eq} -1 value)
     string(APPEND env_lines "        ::setenv(R\"(${key})\", R\"(${value})\", 0);\n")
   endforeach()
-  string(APPEND env_lines "    }\n} environment;\n}\n")
+  string(APPEND env_lines [=[
+    }
+    ~TestEnvironment()
+    {
+        // Not in a forked child that ends through exit().
+        std::error_code ignored;
+        if (::getpid() == owner)
+            std::filesystem::remove_all(registry, ignored);
+    }
+    std::string registry;
+    pid_t owner = ::getpid();
+} environment;
+}
+]=])
   file(CONFIGURE OUTPUT ${env_source} CONTENT "${env_lines}")
   target_sources(${name}_tests PRIVATE ${env_source})
   list(LENGTH ARG_FIXTURES fixture_count)

@@ -1,12 +1,10 @@
 // Test main of the window tests: one QApplication for the whole run (the
-// environment set up beside each test program selects the offscreen platform),
-// and registry roots of its own, since tests run as parallel processes.
+// environment set up beside each test program selects the offscreen platform
+// and gives the process registry roots of its own).
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -26,11 +24,6 @@ void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
 int main(int argc, char** argv)
 {
     g_previous = qInstallMessageHandler(DropPlatformNotes);
-    QTemporaryDir registry;
-    if (!registry.isValid())
-        return 1;
-    ::setenv("TARNEL_REGISTRY_USER", registry.filePath(QStringLiteral("user.db")).toLocal8Bit().constData(), 0);
-    ::setenv("TARNEL_REGISTRY_MACHINE", registry.filePath(QStringLiteral("machine.db")).toLocal8Bit().constData(), 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

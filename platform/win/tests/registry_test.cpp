@@ -6,7 +6,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,18 +21,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Points both roots at databases in a fresh folder.
+constexpr const char* kRoots[] = {"TARNEL_REGISTRY_USER", "TARNEL_REGISTRY_MACHINE"};
+
+// Points both roots at databases in a fresh folder, and back at the process's
+// own afterwards.
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        for (size_t i = 0; i < 2; ++i)
+            kept_[i] = std::getenv(kRoots[i]) ? std::getenv(kRoots[i]) : "";
         char tmpl[] = "/tmp/win_registry_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        setenv("TARNEL_REGISTRY_USER", (dir_ / "user.db").c_str(), 1);
-        setenv("TARNEL_REGISTRY_MACHINE", (dir_ / "machine.db").c_str(), 1);
+        setenv(kRoots[0], (dir_ / "user.db").c_str(), 1);
+        setenv(kRoots[1], (dir_ / "machine.db").c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < 2; ++i)
+            setenv(kRoots[i], kept_[i].c_str(), 1);
+        if (!dir_.empty())
+            fs::remove_all(dir_);
+    }
 
     static std::span<const uint8_t> Bytes(const std::u16string& s)
     {
@@ -64,6 +77,7 @@ protected:
     }
 
     fs::path dir_;
+    std::string kept_[2];
 };
 
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheirSpelling)
@@ -249,6 +263,46 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
         ++values;
     EXPECT_EQ(values, 3u * kCount);
     EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"Shared\\Key").size(), 2u * kCount);
+}
+
+// Prints the registry roots the test process was given.
+TEST(TestRegistryRoots, PrintsThisProcesssRoots)
+{
+    for (const char* root : kRoots)
+        std::printf("%s\n", std::getenv(root) ? std::getenv(root) : "");
+}
+
+// Every test process (ctest runs each test in one) has registry roots of its
+// own, in an owner-only folder removed when it ends: no test writes the user's
+// registry or another run's.
+TEST(TestRegistryRoots, EachTestProcessHasItsOwnAndRemovesThemAtItsEnd)
+{
+    const fs::path mine = fs::path(std::getenv(kRoots[0]) ? std::getenv(kRoots[0]) : "").parent_path();
+    ASSERT_TRUE(fs::is_directory(mine)) << mine;
+    EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(fs::path(std::getenv(kRoots[1]) ? std::getenv(kRoots[1]) : "").parent_path(), mine);
+    // Two more processes of this program, started without the roots.
+    std::vector<std::string> folders;
+    for (int run = 0; run < 2; ++run) {
+        const std::string command = "env -u TARNEL_REGISTRY_USER -u TARNEL_REGISTRY_MACHINE /proc/" +
+                                    std::to_string(getpid()) +
+                                    "/exe --gtest_filter=TestRegistryRoots.PrintsThisProcesssRoots";
+        FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::vector<fs::path> roots;
+        char line[4096];
+        while (std::fgets(line, sizeof line, child))
+            if (line[0] == '/')
+                roots.emplace_back(std::string(line, std::strcspn(line, "\n")));
+        ASSERT_EQ(pclose(child), 0);
+        ASSERT_EQ(roots.size(), 2u);
+        EXPECT_EQ(roots[0].parent_path(), roots[1].parent_path());
+        EXPECT_EQ(roots[0].filename(), "user.db");
+        EXPECT_FALSE(fs::exists(roots[0].parent_path())) << roots[0];
+        folders.push_back(roots[0].parent_path());
+    }
+    EXPECT_NE(folders[0], folders[1]);
+    EXPECT_NE(folders[0], mine);
 }
 
 } // namespace
