@@ -49,8 +49,10 @@ option(TARNEL_UNITY_LIBS "Compile each library's sources as one unit" ON)
 # target's: two files of one target never use one name for two things.
 function(tarnel_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  # A type in a file's unnamed namespace is no longer in the main file.
-  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  # A type in a file's unnamed namespace is no longer in the main file (GCC's
+  # warning; clang has none).
+  target_compile_options(${target} PRIVATE
+                         $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
 endfunction()
 
 function(tarnel_library name)
