@@ -60,7 +60,7 @@ TEST_F(BatchWindow, ARunOfThreeRecordsIsShownAndWritesItsFiles)
     dlg.show();
     EXPECT_EQ(dlg.windowTitle(), Caption(IDS_BATCH_CAPTION_RUNNING));
     EXPECT_FALSE(Button(dlg, IDOK)->isEnabled());
-    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
 
     EXPECT_EQ(CounterTexts(dlg), (QStringList{u"3"_s, u"3"_s, u"0"_s, u"3"_s, u"3"_s, u"0"_s}))
         << dlg.ReportTexts().join(u'\n').toStdString();
@@ -153,7 +153,7 @@ TEST_F(BatchWindow, EscDuringTheRunIsRefusedAndTheRunGoesOn)
         script.CheckDone();
     }
     EXPECT_TRUE(dlg.isVisible());
-    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
     EXPECT_EQ(dlg.Counters().goodIssues, 1);
     gui_test::Script none;
     dlg.reject();
@@ -174,7 +174,7 @@ TEST_F(BatchWindow, ARecordWhoseTargetIsReadOnlyIsAFailedIssueAndABadRecord)
     ASSERT_EQ(chmod(QFile::encodeName(blocked).constData(), 0400), 0);
     CDlgPersInfoP12Batch dlg(doc.get(), *input, builder, s);
     dlg.show();
-    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
 
     EXPECT_EQ(CounterTexts(dlg), (QStringList{u"3"_s, u"3"_s, u"0"_s, u"3"_s, u"2"_s, u"1"_s}));
     ASSERT_EQ(dlg.ErrorTexts().size(), 1);
@@ -204,7 +204,7 @@ TEST_F(BatchWindow, APasswordTypedOnceProtectsEveryPkcs12OfTheRun)
         script.Prompt(c.typed);
         CDlgPersInfoP12Batch dlg(doc.get(), *input, builder, s);
         dlg.show();
-        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
         script.CheckDone();
         EXPECT_EQ(dlg.Counters().goodIssues, 2);
         for (int i = 0; i < 2; ++i) {
@@ -232,7 +232,7 @@ TEST_F(BatchWindow, ALongReportKeepsTheOptionsShareOfItsMaximum)
         CDlgPersInfoP12Batch dlg(doc.get(), *input, builder, s);
         SetSessionOptions(nullptr);
         dlg.show();
-        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
         const QStringList report = dlg.ReportTexts();
         EXPECT_LE(report.size(), c.most);
         EXPECT_GE(report.size(), 1);
@@ -253,7 +253,7 @@ TEST_F(BatchWindow, Shots)
         gui::SetUiLanguage(language);
         CDlgPersInfoP12Batch dlg(doc.get(), *input, builder, s);
         dlg.show();
-        EXPECT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        EXPECT_TRUE(WaitFor([&] { return dlg.HasEnded(); }));
         gui_test::SaveShot(dlg.grab(), language == kLangPolish ? "DlgPersInfoP12Batch_pl" : "DlgPersInfoP12Batch_en");
         dlg.reject();
     }

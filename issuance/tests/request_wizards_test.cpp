@@ -449,7 +449,7 @@ TEST_F(TaskDrivers, TheP12BatchEndsInTheBatchWindowWithAFileForEachRecord)
         .MessageBox(IDOK, GetResString(IDS_BATCH_CHECK_OK))
         .Dialog(QStringLiteral("CDlgPersInfoP12Batch"), [&](QDialog& d) {
             auto& run = static_cast<issuance::CDlgPersInfoP12Batch&>(d);
-            finished = WaitFor([&] { return run.IsFinished(); });
+            finished = WaitFor([&] { return run.HasEnded(); });
             EXPECT_TRUE(run.ErrorTexts().isEmpty()) << run.ErrorTexts().join(QLatin1Char('\n')).toStdString();
             return int(QDialog::Accepted);
         })

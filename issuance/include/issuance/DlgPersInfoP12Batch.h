@@ -41,6 +41,9 @@ public:
 
     bool IsRunning() const;
     bool IsFinished() const { return m_finished; }
+    // The run's thread has ended and the lists show every line it reported
+    // (the run is finished a moment before its last lines arrive).
+    bool HasEnded() const { return m_ended; }
     QStringList ReportTexts() const;
     std::vector<int> ReportStates() const;
     QStringList ErrorTexts() const;
