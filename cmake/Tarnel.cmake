@@ -189,14 +189,6 @@ namespace {
 struct TestEnvironment {
     TestEnvironment()
     {
-        char folder[] = "/tmp/tarnel_test_registry_XXXXXX";
-        if (!::mkdtemp(folder)) {
-            std::perror("test environment: no registry folder");
-            std::_Exit(1);
-        }
-        registry = folder;
-        ::setenv("TARNEL_REGISTRY_USER", (registry + "/user.db").c_str(), 0);
-        ::setenv("TARNEL_REGISTRY_MACHINE", (registry + "/machine.db").c_str(), 0);
 ]=])
   foreach(entry QT_QPA_PLATFORM=offscreen ${ARG_ENV})
     string(FIND "${entry}" "=" eq)
@@ -205,13 +197,26 @@ struct TestEnvironment {
     string(SUBSTRING "${entry}" ${eq} -1 value)
     string(APPEND env_lines "        ::setenv(R\"(${key})\", R\"(${value})\", 0);\n")
   endforeach()
+  # The roots come last, so that a folder's own ENV value would win. A
+  # process given both (a test's child that runs the program again) makes no
+  # folder: it would have nothing to remove it if it ends through _exit().
   string(APPEND env_lines [=[
+        if (std::getenv("TARNEL_REGISTRY_USER") && std::getenv("TARNEL_REGISTRY_MACHINE"))
+            return;
+        char folder[] = "/tmp/tarnel_test_registry_XXXXXX";
+        if (!::mkdtemp(folder)) {
+            std::perror("test environment: no registry folder");
+            std::_Exit(1);
+        }
+        registry = folder;
+        ::setenv("TARNEL_REGISTRY_USER", (registry + "/user.db").c_str(), 0);
+        ::setenv("TARNEL_REGISTRY_MACHINE", (registry + "/machine.db").c_str(), 0);
     }
     ~TestEnvironment()
     {
         // Not in a forked child that ends through exit().
         std::error_code ignored;
-        if (::getpid() == owner)
+        if (!registry.empty() && ::getpid() == owner)
             std::filesystem::remove_all(registry, ignored);
     }
     std::string registry;

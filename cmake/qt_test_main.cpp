@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // The offscreen platform's notes about window features it lacks are noise.

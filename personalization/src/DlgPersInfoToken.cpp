@@ -489,8 +489,8 @@ int CDlgPersInfoToken::Personalize(CPersInfoTokenParams& p)
         if (stopped(IDS_PERS_RUN_STOPPED))
             return Stopped(p);
         if (rc == 0) {
-            certRecords += QString::number(out.requestId) + QChar(kFieldSeparator) + QString::number(out.certId) + QChar(kFieldSeparator) +
-                           QString::number(out.entryNumber) + QChar(kRecordSeparator);
+            certRecords += QString::number(out.requestId) + QChar(kFieldSeparator) + QString::number(out.certId)
+                           + QChar(kFieldSeparator) + QString::number(out.entryNumber) + QChar(kRecordSeparator);
             ++certCount;
             continue;
         }

@@ -23,6 +23,13 @@ namespace {
 
 constexpr const char* kRoots[] = {"TARNEL_REGISTRY_USER", "TARNEL_REGISTRY_MACHINE"};
 
+// A variable's value, empty when unset.
+std::string Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
 // Points both roots at databases in a fresh folder, and back at the process's
 // own afterwards.
 class Registry : public ::testing::Test {
@@ -30,7 +37,7 @@ protected:
     void SetUp() override
     {
         for (size_t i = 0; i < 2; ++i)
-            kept_[i] = std::getenv(kRoots[i]) ? std::getenv(kRoots[i]) : "";
+            kept_[i] = Env(kRoots[i]);
         char tmpl[] = "/tmp/win_registry_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
@@ -265,11 +272,12 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"Shared\\Key").size(), 2u * kCount);
 }
 
-// Prints the registry roots the test process was given.
+// Prints the registry roots the test process was given: what the next test
+// reads from its children.
 TEST(TestRegistryRoots, PrintsThisProcesssRoots)
 {
     for (const char* root : kRoots)
-        std::printf("%s\n", std::getenv(root) ? std::getenv(root) : "");
+        std::printf("%s\n", Env(root).c_str());
 }
 
 // Every test process (ctest runs each test in one) has registry roots of its
@@ -277,16 +285,16 @@ TEST(TestRegistryRoots, PrintsThisProcesssRoots)
 // registry or another run's.
 TEST(TestRegistryRoots, EachTestProcessHasItsOwnAndRemovesThemAtItsEnd)
 {
-    const fs::path mine = fs::path(std::getenv(kRoots[0]) ? std::getenv(kRoots[0]) : "").parent_path();
+    const fs::path mine = fs::path(Env(kRoots[0])).parent_path();
     ASSERT_TRUE(fs::is_directory(mine)) << mine;
     EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(fs::path(std::getenv(kRoots[1]) ? std::getenv(kRoots[1]) : "").parent_path(), mine);
+    EXPECT_EQ(fs::path(Env(kRoots[1])).parent_path(), mine);
     // Two more processes of this program, started without the roots.
     std::vector<std::string> folders;
     for (int run = 0; run < 2; ++run) {
-        const std::string command = "env -u TARNEL_REGISTRY_USER -u TARNEL_REGISTRY_MACHINE /proc/" +
-                                    std::to_string(getpid()) +
-                                    "/exe --gtest_filter=TestRegistryRoots.PrintsThisProcesssRoots";
+        const std::string command = "env -u TARNEL_REGISTRY_USER -u TARNEL_REGISTRY_MACHINE /proc/"
+                                    + std::to_string(getpid())
+                                    + "/exe --gtest_filter=TestRegistryRoots.PrintsThisProcesssRoots";
         FILE* child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
         std::vector<fs::path> roots;
