@@ -230,7 +230,7 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
     };
     // The server refuses with its reason, shown and reported.
     const QString reason = QStringLiteral("Podpis wniosku CV jest niepoprawny");
-    const QString refusal = GetResString(IDS_CV_REJECTED).left(60);
+    const QString refusal = GetResString(IDS_CV_REJECTED).section(QStringLiteral("%X"), 0, 0);
     for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30), {}},
                           Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu), {}},
                           Case{"refused", 1, 0, forged, refusal, reason}}) {
