@@ -8,6 +8,7 @@
 #include "core/RovOption.h"
 #include "core/StatusText.h"
 #include "gui/Controls.h"
+#include "gui_test/StatusLog.h"
 #include "lists/FormListBase.h"
 #include "lists/ListPageModel.h"
 #include "kyp/pkcs11.h"
@@ -110,42 +111,7 @@ inline int RowOf(lists::CFormListBase& view, int id)
     return -1;
 }
 
-// The status-bar texts shown while it lives.
-class StatusLog : public IStatusTextSink {
-public:
-    StatusLog() : m_previous(Seam<IStatusTextSink>::Install(this)) {}
-    ~StatusLog() override { Seam<IStatusTextSink>::Install(m_previous); }
-    void SetStatusText(const QString& text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_texts.append(text);
-    }
-    // Whether the texts of the ids were shown in this order (others between them).
-    bool ShownInOrder(std::initializer_list<uint32_t> ids)
-    {
-        std::lock_guard lock(m_mutex);
-        qsizetype at = 0;
-        for (const uint32_t id : ids) {
-            at = m_texts.indexOf(Res(id), at);
-            if (at < 0) {
-                ADD_FAILURE() << "not shown in order: " << id << "\n" << m_texts.join(u'\n').toStdString();
-                return false;
-            }
-            ++at;
-        }
-        return true;
-    }
-    QStringList Texts()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    IStatusTextSink* m_previous;
-    std::mutex m_mutex;
-    QStringList m_texts;
-};
+using gui_test::StatusLog;
 
 // The password typed twice into the PKCS#12 password dialog.
 inline std::function<int(QDialog&)> TypeP12Password(const char* password)

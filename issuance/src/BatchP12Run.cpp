@@ -581,10 +581,9 @@ int BatchP12Run::Save(Record& rec, int record)
         if (name.isEmpty())
             name = defaultName;
         name.replace(u"$(GUID)"_s, QUuid::createUuid().toString(QUuid::WithoutBraces));
-        folder = MakeRunFolder(QDir::cleanPath(s.baseFolder), name, name, defaultName,
-                               [this](int state, const QString& text, bool withTime) {
-                                   Line(state, text, false, withTime);
-                               });
+        folder = MakeRunFolder(
+            QDir::cleanPath(s.baseFolder), name, name, defaultName, kRequestRunTexts,
+            [this](int state, const QString& text, bool withTime) { Line(state, text, false, withTime); });
         if (folder.isEmpty())
             return 0;
     }

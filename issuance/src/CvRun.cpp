@@ -148,7 +148,7 @@ int Issue(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunO
         const KeyPtr key(raw);
         requestKey = AsEvp(key.get());
     } else {
-        p.Report(kRunning, GetResString(IDS_RUN_READING_PUBKEY));
+        p.Report(kRunning, GetResString(IDS_CV_READING_PUBKEY));
         if (p.CheckAbort())
             return kRunAborted;
         int code = kNoKey;
@@ -213,7 +213,18 @@ int Issue(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunO
 
     if (p.CheckAbort())
         return kRunAborted;
-    const CreateCertTexts texts{IDS_CV_REQUEST_NAME, IDS_CV_CASE_REJECTED, IDS_CV_CASE_PENDING, IDS_CV_CERT_ISSUED};
+    const CreateCertTexts texts{.requestName = IDS_CV_REQUEST_NAME,
+                                .caseRejected = IDS_CV_CASE_REJECTED,
+                                .casePending = IDS_CV_CASE_PENDING,
+                                .certIssued = IDS_CV_CERT_ISSUED,
+                                .refused = IDS_CV_REJECTED,
+                                .sending = IDS_CV_SENDING,
+                                .requestFailed = IDS_CV_REQUEST_FAILED,
+                                .requestDone = IDS_CV_REQUEST_DONE,
+                                .noCertPending = IDS_CV_NO_CERT_PENDING,
+                                .reading = IDS_CV_READING_REPLY,
+                                .wrongType = IDS_CV_WRONG_P7_TYPE,
+                                .taking = IDS_CV_TAKING_CERT};
     int keyResult = 0;
     const int result = SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cvc_cert(res);
@@ -273,13 +284,13 @@ int IssueCVCertificateWithCaKey(Cpkey& key, const P10RunOptions& options, vocabu
 }
 
 bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& params, const CVCert& cert,
-                       const QString& stem, const QString& baseFolder)
+                       const QString& folder, const QString& name, const QString& baseFolder)
 {
     bool all = true;
     for (const auto& [asked, ext] : {std::pair{options.savePem, options.pemExt}, std::pair{options.saveDer, options.derExt}}) {
         if (!asked)
             continue;
-        all = WriteRunCertificate(params, stem, ext, baseFolder, [&](const QString& path) {
+        all = WriteRunCertificate(params, folder, name, ext, baseFolder, [&](const QString& path) {
                   return cert.GetHandle() ? cvcert_write_file(cert.GetHandle(), QFile::encodeName(path).constData())
                                           : int(KYP_ERR_INVALID_ARG);
               }) && all;

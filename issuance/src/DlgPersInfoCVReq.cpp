@@ -47,6 +47,7 @@ CDlgPersInfoCVReq::CDlgPersInfoCVReq(int runKind, CRovDoc* doc, const P10RunOpti
     m_block.builder = builder;
     m_block.runKind = runKind;
     m_block.SetRunKind(runKind == 1 ? kRunCvRequest : kRunCvPublicKey);
+    m_block.texts = &kCvRunTexts;
     m_block.policyName = options.policyName;
     m_block.policyId = options.policyId;
     TakeBuilderBounds(m_block.options, builder);
@@ -104,9 +105,9 @@ RunOutputNames CDlgPersInfoCVReq::OutputNames() const
     return {m_block.options.createDir, m_block.dirName, m_block.certName};
 }
 
-bool CDlgPersInfoCVReq::SaveOutputs(const QString& stem, const QString& baseFolder)
+bool CDlgPersInfoCVReq::SaveOutputs(const QString& folder, const QString& name, const QString& baseFolder)
 {
-    const bool written = SaveCVCertificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    const bool written = SaveCVCertificate(m_block.options, m_block, m_block.cert, folder, name, baseFolder);
     SaveWritten(written);
     return written;
 }

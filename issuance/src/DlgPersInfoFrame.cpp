@@ -6,6 +6,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/OwnerOnly.h"
 #include "core/Registry.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
@@ -376,7 +377,7 @@ void CDlgPersInfoFrame::FillDialog()
 {
     FillRun();
     if (!WantsLabel() && !WantsDocumentation())
-        m_ui->saveAndPrintButton->setText(GetResString(IDS_RUN_SAVE_DATA));
+        m_ui->saveAndPrintButton->setText(GetResString(m_params.texts->saveData));
     for (QWidget* w : {static_cast<QWidget*>(m_ui->reprintLabelButton), static_cast<QWidget*>(m_ui->reprintDocButton),
                        static_cast<QWidget*>(m_ui->reprintEnvelopeButton),
                        static_cast<QWidget*>(m_ui->copyReportButton), static_cast<QWidget*>(m_ui->saveReportButton),
@@ -514,12 +515,12 @@ void CDlgPersInfoFrame::OnOK()
 
 uint32_t CDlgPersInfoFrame::AbortingText() const
 {
-    return IDS_RUN_ABORTING;
+    return m_params.texts->aborting;
 }
 
 uint32_t CDlgPersInfoFrame::AbortedText() const
 {
-    return IDS_RUN_ABORTED;
+    return m_params.texts->aborted;
 }
 
 uint32_t CDlgPersInfoFrame::NotSavedQuestion() const
@@ -547,7 +548,7 @@ void CDlgPersInfoFrame::StoreBaseFolder()
 
 void CDlgPersInfoFrame::OnBrowseFolder()
 {
-    const QString chosen = BrowseForFolder(GetResString(IDS_RUN_FOLDER_TITLE), this, BaseFolder());
+    const QString chosen = BrowseForFolder(GetResString(m_params.texts->folderTitle), this, BaseFolder());
     if (!chosen.isEmpty())
         SetBaseFolder(chosen);
 }
@@ -577,16 +578,22 @@ bool CDlgPersInfoFrame::IsInside(const QString& folder, const QString& path)
     return !base.isEmpty() && clean.startsWith(base + QLatin1Char('/')) && clean.size() > base.size() + 1;
 }
 
+bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path)
+{
+    path = folder + QLatin1Char('/') + name;
+    params.nameTags.ReplaceGuid(path);
+    return CDlgPersInfoFrame::IsInside(folder, path);
+}
+
 QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,
-                      const std::function<void(int, const QString&, bool)>& line)
+                      const RunTexts& texts, const std::function<void(int, const QString&, bool)>& line)
 {
     const QString path = QDir::cleanPath(base + QLatin1Char('/') + name);
     bool fallBack = !CDlgPersInfoFrame::IsInside(base, path);
     if (!fallBack) {
         if (QFileInfo(path).isDir())
             return path;
-        std::error_code ec;
-        std::filesystem::create_directories(path.toStdString(), ec);
+        const std::error_code ec = MakeOwnerOnlyFolders(path);
         if (!ec) {
             line(kSuccess, FormatRes(IDS_FOLDER_CREATED, shownName, base), true);
             return path;
@@ -599,18 +606,17 @@ QString MakeRunFolder(const QString& base, const QString& name, const QString& s
             return {};
     }
     const QString target = base + QLatin1Char('/') + defaultName;
-    line(kRunning, GetResString(IDS_RUN_DEFAULT_FOLDER), true);
+    line(kRunning, GetResString(texts.defaultFolder), true);
     if (QFileInfo(target).isDir()) {
-        line(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_EXISTS, defaultName, base), true);
+        line(kSuccess, FormatRes(texts.defaultFolderExists, defaultName, base), true);
         return target;
     }
-    std::error_code ec;
-    std::filesystem::create_directory(target.toStdString(), ec);
+    const std::error_code ec = MakeOwnerOnlyFolders(target);
     if (!ec) {
-        line(kSuccess, FormatRes(IDS_RUN_DEFAULT_FOLDER_MADE, defaultName, base), true);
+        line(kSuccess, FormatRes(texts.defaultFolderMade, defaultName, base), true);
         return target;
     }
-    line(kFailure, FormatRes(IDS_RUN_DEFAULT_FOLDER_FAILED, defaultName, base, ec.value()), true);
+    line(kFailure, FormatRes(texts.defaultFolderFailed, defaultName, base, ec.value()), true);
     line(kFailure, QString::fromStdString(ec.message()), false);
     return {};
 }
@@ -621,11 +627,10 @@ QString CDlgPersInfoFrame::TargetFolder(const QString& base, const RunOutputName
         return base;
     QString name = names.folderPattern;
     m_params.nameTags.ReplaceGuid(name);
-    return MakeRunFolder(base, name, names.folderPattern,
-                         QStringLiteral("%1_%2_%3").arg(m_params.clientId).arg(m_params.policyId).arg(m_params.certId),
-                         [this](int state, const QString& text, bool withTime) {
-                             AddReportLine(state, text, false, withTime);
-                         });
+    return MakeRunFolder(
+        base, name, names.folderPattern,
+        QStringLiteral("%1_%2_%3").arg(m_params.clientId).arg(m_params.policyId).arg(m_params.certId), *m_params.texts,
+        [this](int state, const QString& text, bool withTime) { AddReportLine(state, text, false, withTime); });
 }
 
 void CDlgPersInfoFrame::OnSaveAndPrint()
@@ -635,7 +640,7 @@ void CDlgPersInfoFrame::OnSaveAndPrint()
     const QString base = BaseFolder();
     AddReportLine(kRunning, QString(), false, false);
     if (!QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
-        const QString text = FormatRes(IDS_RUN_NO_BASE_FOLDER, base);
+        const QString text = FormatRes(m_params.texts->noBaseFolder, base);
         AfxMessageBox(text, MB_OK | MB_ICONERROR);
         AddReportLine(kFailure, text, false, true);
         return;
@@ -644,7 +649,7 @@ void CDlgPersInfoFrame::OnSaveAndPrint()
     const QString target = TargetFolder(QDir::cleanPath(base), names);
     if (target.isEmpty())
         return;
-    const bool written = SaveOutputs(target + QLatin1Char('/') + names.filePattern, QDir::cleanPath(base));
+    const bool written = SaveOutputs(target, names.filePattern, QDir::cleanPath(base));
     PrintDocuments();
     if (SessionOptions().GetSaveDefLastDir() == 0)
         StoreBaseFolder();

@@ -120,11 +120,8 @@ RunOutputNames CDlgPersInfoKeyCV::OutputNames() const
     return {m_block.options.createDir, m_block.dirName, QString()};
 }
 
-bool CDlgPersInfoKeyCV::SaveOutputs(const QString& stem, const QString& baseFolder)
+bool CDlgPersInfoKeyCV::SaveOutputs(const QString& folder, const QString& /*name*/, const QString& baseFolder)
 {
-    QString folder = stem;
-    while (folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
     const bool written = SaveKeyCvFiles(m_block.options, m_block, m_block.key, m_block.cert, m_block.password,
                                         m_block.names, folder, baseFolder);
     SaveWritten(written);

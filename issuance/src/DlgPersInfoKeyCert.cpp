@@ -86,9 +86,8 @@ RunOutputNames CDlgPersInfoKeyCert::OutputNames() const
     return {m_block.options.createDir, m_block.result.dirName, QString()};
 }
 
-bool CDlgPersInfoKeyCert::SaveOutputs(const QString& stem, const QString& baseFolder)
+bool CDlgPersInfoKeyCert::SaveOutputs(const QString& folder, const QString& /*name*/, const QString& baseFolder)
 {
-    const QString folder = QFileInfo(stem).path();
     const auto typed = [this](QString& password) {
         editors::CDlgInputP12Pass dlg(true, this);
         dlg.m_strFriendlyName = m_block.result.friendlyName;

@@ -100,9 +100,9 @@ RunOutputNames CDlgPersInfoP10::OutputNames() const
     return {m_block.options.createDir, m_block.dirName, m_block.certName};
 }
 
-bool CDlgPersInfoP10::SaveOutputs(const QString& stem, const QString& baseFolder)
+bool CDlgPersInfoP10::SaveOutputs(const QString& folder, const QString& name, const QString& baseFolder)
 {
-    const bool written = SaveP10Certificate(m_block.options, m_block, m_block.cert, stem, baseFolder);
+    const bool written = SaveP10Certificate(m_block.options, m_block, m_block.cert, folder, name, baseFolder);
     SaveWritten(written);
     return written;
 }

@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/KeyArchive.h"
 #include "core/KypDask.h"
+#include "core/OwnerOnly.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
@@ -210,9 +211,8 @@ struct FileWriter {
     bool operator()(const QString& pattern, uint32_t done, uint32_t failed, const std::function<int(const QString&)>& write,
                     unsigned long code = 0) const
     {
-        QString path = QDir(folder).filePath(pattern);
-        p.nameTags.ReplaceGuid(path);
-        int error = CDlgPersInfoFrame::IsInside(folder, path) ? write(path) : EACCES;
+        QString path;
+        int error = RunFilePath(p, folder, pattern, path) ? write(path) : EACCES;
         if (error == 0) {
             p.Report(kSuccess, FormatRes(done, QDir::toNativeSeparators(path)));
             return true;
@@ -221,7 +221,7 @@ struct FileWriter {
         p.Report(kFailure, QString::fromLocal8Bit(strerror(error)), false, false);
         if (error != EACCES && error != ENOENT && error != ENAMETOOLONG && error != EINVAL)
             return false;
-        p.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+        p.Report(kRunning, GetResString(p.texts->defaultFile));
         path = u"%1/%2_%3_$(GUID)"_s.arg(base).arg(p.certId).arg(p.caseId);
         p.nameTags.ReplaceGuid(path);
         error = write(path);
@@ -470,7 +470,7 @@ void WriteManualReportLine(const KeyRunPrints& o, const CTokenPersParams& p, con
     tags.Replace(line);
     p.nameTags.Replace(line);
     QFile report(QDir(o.reportsFolder).filePath(u"RaportManualny.txt"_s));
-    if (report.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (OpenOwnerOnly(report, QIODevice::Append))
         report.write((line + u'\n').toUtf8());
 }
 
@@ -479,13 +479,14 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
     if (!d.asked)
         return true;
     const QString name = QFileInfo(d.templatePath).fileName();
+    const RunTexts& texts = *p.texts;
     p.Report(kRunning, QString(), false, false);
-    p.Report(kRunning, GetResString(IDS_KEYCERT_LABEL_TEMPLATE));
-    p.Report(kRunning, FormatRes(IDS_KEYCERT_LABEL_PRINT, name));
-    p.Report(kRunning, FormatRes(IDS_KEYCERT_DOC_TEMPLATE, name));
+    p.Report(kRunning, GetResString(texts.labelTemplate));
+    p.Report(kRunning, FormatRes(texts.labelPrint, name));
+    p.Report(kRunning, FormatRes(texts.docTemplate, name));
     QFile templ(d.templatePath);
     if (!templ.open(QIODevice::ReadOnly)) {
-        p.Report(kFailure, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, d.templatePath));
+        p.Report(kFailure, FormatRes(texts.templateUnreadable, d.templatePath));
         return false;
     }
     QString filled = QString::fromUtf8(templ.readAll());
@@ -498,7 +499,7 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
     bool all = true;
     for (int copy = 1; copy <= d.copies; ++copy) {
         if (d.copies > 1)
-            p.Report(kRunning, FormatRes(IDS_KEYCERT_COPY, copy));
+            p.Report(kRunning, FormatRes(texts.copy, copy));
         text.ExpandCopies(copy, d.copies);
         QString fileName = Stamped(d.filePattern, copy);
         p.nameTags.ReplaceInPath(fileName);
@@ -507,31 +508,31 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
         // The first copy is stored once, before its id is in the text.
         if (copy == 1 && d.keep && record && !record->stored) {
             record->stored = true;
-            p.Report(kRunning, GetResString(IDS_KEYCERT_DOC_STORING));
+            p.Report(kRunning, GetResString(texts.docStoring));
             CRovDoc* doc = p.GetDoc();
             const int rc = doc ? CreateDocRecord(*doc, doc->GetVSpaceID(), doc->GetRaID(), p.clientId, d.kind, 4, 0,
                                                  text.GetText().toUtf8(), record->id)
                                : -1;
             if (rc == 0)
-                p.Report(kSuccess, FormatRes(label ? IDS_KEYCERT_LABEL_STORED : IDS_KEYCERT_DOC_STORED, record->id));
+                p.Report(kSuccess, FormatRes(label ? texts.labelStored : texts.docStored, record->id));
             else
-                p.Report(kFailure, FormatRes(label ? IDS_KEYCERT_LABEL_NOT_STORED : IDS_KEYCERT_DOC_NOT_STORED,
-                                             static_cast<unsigned>(rc)));
+                p.Report(kFailure,
+                         FormatRes(label ? texts.labelNotStored : texts.docNotStored, static_cast<unsigned>(rc)));
         }
         const int id = record ? record->id : 0;
         if (id != 0)
             text.ReplaceInLines(idTag, QString::number(id));
-        p.Report(kRunning, FormatRes(IDS_KEYCERT_DOC_WRITING, QDir::toNativeSeparators(path)));
+        p.Report(kRunning, FormatRes(texts.docWriting, QDir::toNativeSeparators(path)));
         QFile out(path);
         if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(text.GetText().toUtf8()) < 0) {
-            p.Report(kFailure, FormatRes(IDS_KEYCERT_DOC_NOT_WRITTEN, QDir::toNativeSeparators(path)));
+            p.Report(kFailure, FormatRes(texts.docNotWritten, QDir::toNativeSeparators(path)));
             all = false;
             continue;
         }
         out.close();
         const QStringList args = gui::FillPrintArguments(d.print.arguments, d.print.printerName, path);
-        p.Report(kRunning, FormatRes(IDS_KEYCERT_PRINTING, (QStringList{d.print.program} + args).join(u' ')));
+        p.Report(kRunning, FormatRes(texts.printing, (QStringList{d.print.program} + args).join(u' ')));
         if (const QString failure = RunPrint(d.print, path); !failure.isEmpty()) {
             p.Report(kFailure, failure);
             all = false;

@@ -88,14 +88,13 @@ QByteArray BioBytes(BIO* bio)
 bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& baseFolder, const QString& name,
                uint32_t savedText, uint32_t failedText, const std::function<bool(const QString&)>& write)
 {
-    QString path = folder + QLatin1Char('/') + name;
-    p.nameTags.ReplaceGuid(path);
-    if (CDlgPersInfoFrame::IsInside(folder, path) && write(path)) {
+    QString path;
+    if (RunFilePath(p, folder, name, path) && write(path)) {
         p.Report(kSuccess, FormatRes(savedText, QDir::toNativeSeparators(path)));
         return true;
     }
     p.Report(kFailure, FormatRes(failedText, QDir::toNativeSeparators(path), 0, 0));
-    p.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+    p.Report(kRunning, GetResString(p.texts->defaultFile));
     const QString suffix = QFileInfo(name).suffix();
     path = QStringLiteral("%1/%2_%3_$(GUID)").arg(baseFolder).arg(p.certId).arg(p.caseId);
     if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('/')))

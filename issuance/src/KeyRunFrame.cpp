@@ -72,7 +72,7 @@ void CDlgKeyRunFrame::SetRequestRecord(std::vector<const CSmartTag*> entries, co
     m_ownTags = own;
 }
 
-void CDlgKeyRunFrame::DocumentTags(CStrReplacer& tags) const
+void CDlgKeyRunFrame::DocumentTags(CStrReplacer& tags, bool label) const
 {
     if (!m_hasRecord) {
         RunTags(tags);
@@ -80,7 +80,8 @@ void CDlgKeyRunFrame::DocumentTags(CStrReplacer& tags) const
     }
     AddRunTags(tags, m_run, nullptr);
     AddCertificateTags(m_entries, tags);
-    if (m_ownTags)
+    // The record's own tags are the label's alone.
+    if (label && m_ownTags)
         m_ownTags->ExportTo(tags);
 }
 
@@ -96,14 +97,14 @@ void CDlgKeyRunFrame::PrintEnvelope()
 void CDlgKeyRunFrame::PrintLabel()
 {
     CStrReplacer tags;
-    DocumentTags(tags);
+    DocumentTags(tags, true);
     PrintDocument(Prints().label, m_run, tags, &m_labelRecord);
 }
 
 void CDlgKeyRunFrame::PrintDocumentation()
 {
     CStrReplacer tags;
-    DocumentTags(tags);
+    DocumentTags(tags, false);
     PrintDocument(Prints().documentation, m_run, tags, &m_docRecord);
 }
 

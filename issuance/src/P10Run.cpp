@@ -13,6 +13,7 @@
 #include "core/KypP7.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
+#include "core/StatusText.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
 #include "remote/BrixFunctions.h"
@@ -212,7 +213,8 @@ int SignCreateCert(Cdask_req& r, const P10RunOptions& o, CTokenPersParams& p, CR
 int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent,
                           const CreateCertTexts& texts, const std::function<bool(Cdask_res&)>& take)
 {
-    p.Report(kRunning, GetResString(IDS_RUN_SENDING), false, false);
+    const auto own = [](uint32_t id, uint32_t common) { return id != 0 ? id : common; };
+    p.Report(kRunning, GetResString(own(texts.sending, IDS_RUN_SENDING)), false, false);
     const BrixHandles h = doc.GetHandles();
     CDynBuff reply;
     int length = 0, unused = 0;
@@ -220,6 +222,8 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
                                    static_cast<int>(sent.size()), reply.GetDataRef(), &length, &unused);
     p.Report(rc == 0 ? kSuccess : kFailure,
              GetResString(rc == 0 ? IDS_RUN_REQUEST_ACCEPTED_LINE : IDS_RUN_REQUEST_REJECTED_LINE));
+    SetStatusText(GetResString(rc == 0 ? IDS_REQUEST_ACCEPTED : IDS_REQUEST_REJECTED));
+    SetStatusText(QStringLiteral(" "));
     // A failed call, or one without a reply, is a failure.
     if (rc != 0 || length <= 0 || !*reply.GetDataRef()) {
         const int code = rc != 0 ? rc : carequest::kWrongReply;
@@ -234,6 +238,8 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
     QString error;
     carequest::ReplyTexts replyTexts = carequest::kGenericReplyTexts;
     replyTexts.refused = texts.refused;
+    replyTexts.reading = own(texts.reading, replyTexts.reading);
+    replyTexts.wrongType = own(texts.wrongType, replyTexts.wrongType);
     const int32_t checked =
         Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
                            GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent}, replyTexts);
@@ -249,11 +255,13 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
         p.Report(kFailure, QString(error).remove(QLatin1Char('\n')));
         p.Report(kRunning, QString(), false, false);
         p.Report(kFailure, FormatRes(texts.caseRejected, p.caseId));
-        p.Report(kFailure, GetResString(IDS_RUN_REQUEST_FAILED), true);
+        p.Report(kFailure, GetResString(own(texts.requestFailed, IDS_RUN_REQUEST_FAILED)), true);
         p.Report(kRunning, QString(), false, false);
         return checked;
     }
     p.certId = res.dask_res_get_cert_id();
+    if (p.certId > 0 && texts.taking != 0)
+        SetStatusText(GetResString(texts.taking));
     if (p.certId > 0 && !take(res)) {
         p.certId = 0;
         return carequest::kWrongReply;
@@ -261,11 +269,11 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
     p.Report(kRunning, QString(), false, false);
     if (p.certId <= 0) {
         p.Report(kRunning, FormatRes(texts.casePending, p.caseId));
-        p.Report(kSuccess, GetResString(IDS_RUN_NO_CERT_PENDING), true);
+        p.Report(kSuccess, GetResString(own(texts.noCertPending, IDS_RUN_NO_CERT_PENDING)), true);
         return 0;
     }
     p.Report(kSuccess, FormatRes(texts.certIssued, p.certId, p.caseId));
-    p.Report(kSuccess, GetResString(IDS_RUN_REQUEST_DONE), true);
+    p.Report(kSuccess, GetResString(own(texts.requestDone, IDS_RUN_REQUEST_DONE)), true);
     p.Report(kRunning, QString(), false, false);
     return 0;
 }
@@ -273,8 +281,11 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
 int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned char>& sent, const EVP_PKEY* key,
                    const QString& keySource, Cx509cert& cert, uint32_t refused)
 {
-    const CreateCertTexts texts{IDS_RUN_P10_REQUEST_NAME, IDS_RUN_CASE_REJECTED, IDS_RUN_CASE_PENDING,
-                                IDS_RUN_CERT_ISSUED, refused};
+    CreateCertTexts texts{IDS_RUN_P10_REQUEST_NAME, IDS_RUN_CASE_REJECTED, IDS_RUN_CASE_PENDING, IDS_RUN_CERT_ISSUED,
+                          refused};
+    texts.reading = IDS_RUN_READING_REPLY;
+    texts.wrongType = IDS_RUN_WRONG_P7_TYPE;
+    texts.taking = IDS_RUN_TAKING_CERT;
     return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cert(res);
         if (CarriesKey(cert, key))
@@ -302,11 +313,11 @@ void ReportRunOutcome(CTokenPersParams& p, int result)
 {
     p.Report(kRunning, QString(), false, false);
     if (result != 0) {
-        p.Report(kFailure, GetResString(IDS_RUN_ERRORS), true);
+        p.Report(kFailure, GetResString(p.texts->errors), true);
     } else if (p.certId > 0) {
-        p.Report(kSuccess, GetResString(IDS_RUN_SUCCEEDED), true);
+        p.Report(kSuccess, GetResString(p.texts->succeeded), true);
         p.Report(kSuccess, QString(), false, false);
-        p.Report(kSuccess, GetResString(IDS_RUN_WAITING_FOR_SAVE));
+        p.Report(kSuccess, GetResString(p.texts->waitingForSave));
     }
     p.Report(kRunning, QString(), false, false);
 }
@@ -327,7 +338,7 @@ void AddNameTags(CTokenPersParams& p, const vocabulary::IdReqInterface* builder)
 }
 
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
-                        const QString& stem, const QString& baseFolder)
+                        const QString& folder, const QString& name, const QString& baseFolder)
 {
     struct File {
         bool asked;
@@ -338,16 +349,17 @@ bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& pa
     for (const File& f : {File{options.savePem, options.pemExt, KYP_FORMAT_PEM},
                           File{options.saveDer, options.derExt, KYP_FORMAT_DER}}) {
         if (f.asked)
-            all = WriteRunCertificate(params, stem, f.ext, baseFolder, [&](const QString& path) {
+            all = WriteRunCertificate(params, folder, name, f.ext, baseFolder, [&](const QString& path) {
                       return x509cert_write_file(cert.GetHandle(), f.format, QFile::encodeName(path).constData());
                   }) && all;
     }
     return all;
 }
 
-bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, const QString& ext,
+bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, const QString& name, const QString& ext,
                          const QString& baseFolder, const std::function<int(const QString& path)>& write)
 {
+    const RunTexts& texts = *params.texts;
     // The library's code and the system's error of one write (both 0 when written).
     const auto attempt = [&](const QString& path, bool inside) {
         if (!inside)
@@ -357,18 +369,18 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, co
         return std::pair{code, code != 0 ? errno : 0};
     };
     const auto failed = [&](const QString& path, std::pair<int, int> error) {
-        params.Report(kFailure, FormatRes(IDS_RUN_CERT_WRITE_FAILED, QDir::toNativeSeparators(path),
+        params.Report(kFailure, FormatRes(texts.certWriteFailed, QDir::toNativeSeparators(path),
                                           static_cast<unsigned>(error.first), error.second));
         QString text;
         if (!SystemErrorText(text, error.second).isEmpty())
             params.Report(kFailure, text, false, false);
     };
-    QString path = stem + QLatin1Char('.') + ext;
-    params.nameTags.ReplaceGuid(path);
-    std::pair<int, int> error = attempt(path, CDlgPersInfoFrame::IsInside(QFileInfo(stem).absolutePath(), path));
+    QString path;
+    const bool inside = RunFilePath(params, folder, name + QLatin1Char('.') + ext, path);
+    std::pair<int, int> error = attempt(path, inside);
     if (error.first != 0) {
         failed(path, error);
-        params.Report(kRunning, GetResString(IDS_RUN_DEFAULT_FILE));
+        params.Report(kRunning, GetResString(texts.defaultFile));
         path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
         params.nameTags.ReplaceGuid(path);
         error = attempt(path, true);
@@ -377,7 +389,7 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, co
             return false;
         }
     }
-    params.Report(kSuccess, FormatRes(IDS_RUN_CERT_WRITTEN, QDir::toNativeSeparators(path)));
+    params.Report(kSuccess, FormatRes(texts.certWritten, QDir::toNativeSeparators(path)));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/OwnerOnly.h"
 #include "core/RegularFile.h"
 #include "core/SmartTag.h"
 #include "core/StrConv.h"
@@ -49,7 +50,7 @@ QByteArray ToAnsi(const QString& text)
 bool AppendBytes(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::Append)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | mode))
+    if (!OpenOwnerOnly(f, mode))
         return false;
     return f.write(bytes) == bytes.size();
 }
@@ -524,7 +525,7 @@ void CTxtDbase::ReplaceRecordTags(QString& text, int record, bool path) const
 bool CTxtDbase::CreateReportFile(const QString& path, bool header) const
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!OpenOwnerOnly(f, QIODevice::Truncate))
         return false;
     if (header && !m_rawHeader.isEmpty()) {
         QByteArray line = m_rawHeader;
@@ -561,7 +562,7 @@ bool CTxtDbase::AppendReport(const QString& path, CSmartTag* a, CSmartTag* b, QS
 bool CTxtDbase::AppendUtf16Text(const QString& path, const QString& text) const
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!OpenOwnerOnly(f, QIODevice::Append))
         return false;
     QByteArray bytes;
     if (f.size() == 0)

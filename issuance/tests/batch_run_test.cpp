@@ -58,6 +58,20 @@ struct RecordedView : issuance::IBatchRunView {
     std::function<void(const QString&)> onLine;
 };
 
+// The mode a file or folder was made with.
+unsigned Mode(const QString& path)
+{
+    struct stat st {};
+    return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The common umask while it lives: outputs owner-only by their own doing.
+struct CommonUmask {
+    CommonUmask() : before(umask(022)) {}
+    ~CommonUmask() { umask(before); }
+    mode_t before;
+};
+
 class BatchRun : public batch_kit::BatchRunBase {
 protected:
     // The settings with a base folder of their own.
@@ -73,6 +87,7 @@ protected:
 
 TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
 {
+    const CommonUmask common;
     ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1], kRecords[2]}));
     const issuance::BatchP12Settings s = Settings();
     BatchP12Run run(*doc, *input, builder, s, view);
@@ -136,6 +151,9 @@ TEST_F(BatchRun, EachRecordGetsItsOwnPkcs12WithItsOwnPasswordAndTheRunItsFiles)
     EXPECT_TRUE(operations.contains(FormatRes(IDS_BATCH_RECORD_BEGIN, 3)));
     EXPECT_TRUE(operations.contains(GetResString(IDS_BATCH_FINISHED)));
     EXPECT_TRUE(view.errors.isEmpty()) << view.errors.join(u'\n').toStdString();
+    // The logs and records hold subscriber data: their owner's alone.
+    for (const QString& file : {s.operationsLog, s.errorLog, s.goodRecords, s.badRecords, s.reportFile})
+        EXPECT_EQ(Mode(file), 0600u) << file.toStdString();
     // The report's lines name subscriber and certificate, never a password.
     const QList<QByteArray> report = ReadAll(s.reportFile).split('\n');
     ASSERT_EQ(report.size(), 4);
@@ -220,6 +238,7 @@ TEST_F(BatchRun, TheTrustedCertificatesThatCanBeReadGoIntoThePkcs12)
 
 TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
 {
+    const CommonUmask common;
     const QByteArray escaping =
         "Centrala\tJednostka\tPracownik\tUla\tUciekinier\t../../ucieczka\tula@example.pl\tPL\tUla Uciekinier\t"
         "ula@example.pl\r\n";
@@ -236,6 +255,8 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
             written << QString::fromStdString(entry.path().string());
     ASSERT_EQ(written.size(), 1) << written.join(u' ').toStdString();
     EXPECT_TRUE(written[0].startsWith(folder + u"/Ula Uciekinier/"_s)) << written[0].toStdString();
+    // The record's folder is its owner's alone.
+    EXPECT_EQ(Mode(folder + u"/Ula Uciekinier"_s), 0700u);
 }
 
 // A record's subfolder that cannot be made is reported with its reason; a

@@ -16,6 +16,7 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
+#include "gui_test/StatusLog.h"
 #include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
 
@@ -107,6 +108,7 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
     for (const Case& c : {Case{"request", 1, 0, cvreq}, Case{"key of a request", 0, 1, cvreq},
                           Case{"key file", 0, 2, pub}}) {
         SCOPED_TRACE(c.name);
+        gui_test::StatusLog status;
         vocabulary::IdReqInterface builder;
         HolderBuilder(builder);
         CDlgPersInfoCVReq dlg(c.runKind, doc.get(), Options(c.input, c.sourceKind), &builder, nullptr);
@@ -117,6 +119,8 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
         const int certId = dlg.Block().certId;
         ASSERT_GT(certId, 0);
         EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CERT_ISSUED, certId, dlg.Block().caseId)));
+        // The run's own status texts: accepted, the reply read, its CV certificate taken.
+        EXPECT_TRUE(status.ShownInOrder({IDS_REQUEST_ACCEPTED, IDS_CV_READING_REPLY, IDS_CV_TAKING_CERT}));
         const QString folder = base + QStringLiteral("/%1").arg(c.runKind * 10 + c.sourceKind);
         ASSERT_TRUE(QDir().mkpath(folder));
         gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
@@ -127,6 +131,8 @@ TEST_F(CvRun, EachInputGivesACvCertificateOfTheKeyWrittenAsTheCvEncoding)
 
         const QDir out(folder + QStringLiteral("/Jan Kowalski"));
         const std::string first = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
+        EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CERT_WRITTEN, QString::fromStdString(first))))
+            << Report(dlg).toStdString();
         const std::string second = out.filePath(QStringLiteral("cv_%1.cvc").arg(certId)).toStdString();
         ASSERT_TRUE(QFile::exists(QString::fromStdString(first))) << out.path().toStdString();
         EXPECT_EQ(policy_data::ReadAll(first), policy_data::ReadAll(second));
@@ -200,6 +206,7 @@ TEST_F(CvRun, TheLabelAndDocumentationArePrintedAndReprintedAfterASave)
     };
     const QString label = QStringLiteral("L=$(LabelID) %1\n").arg(GetResString(IDS_RUN_OPER_P10));
     EXPECT_EQ(printed(), label + QStringLiteral("D=$(DocID)\n")) << Report(dlg).toStdString();
+    EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_LABEL_PRINT, QStringLiteral("etykieta.txt"))));
     QTest::mouseClick(reprintLabel, Qt::LeftButton);
     EXPECT_EQ(printed(), label + QStringLiteral("D=$(DocID)\n") + label);
     script.CheckDone();
@@ -223,7 +230,7 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
     };
     // The server refuses with its reason, shown and reported.
     const QString reason = QStringLiteral("Podpis wniosku CV jest niepoprawny");
-    const QString refusal = FormatRes(IDS_REQUEST_REFUSED, GetResString(IDS_CV_REQUEST_NAME)).left(50);
+    const QString refusal = GetResString(IDS_CV_REJECTED).section(QStringLiteral("%X"), 0, 0);
     for (const Case& c : {Case{"no CV request", 1, 0, p10, GetResString(IDS_CV_REQUEST_NOT_READ).left(30), {}},
                           Case{"unknown input kind", 0, 9, pub, FormatRes(IDS_CV_KEY_NOT_READ, 0xFFFFFFFFu), {}},
                           Case{"refused", 1, 0, forged, refusal, reason}}) {
@@ -239,7 +246,7 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
         EXPECT_NE(dlg.Params().result, 0);
         EXPECT_EQ(dlg.Block().certId, 0);
         EXPECT_TRUE(Report(dlg).contains(c.line)) << Report(dlg).toStdString();
-        EXPECT_TRUE(Report(dlg).contains(GetResString(IDS_RUN_ERRORS)));
+        EXPECT_TRUE(Report(dlg).contains(GetResString(IDS_CV_ERRORS)));
         if (!c.box.isEmpty()) {
             EXPECT_TRUE(Report(dlg).contains(reason));
             EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_CASE_REJECTED, dlg.Block().caseId)));

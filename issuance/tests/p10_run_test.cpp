@@ -15,6 +15,7 @@
 #include "gateway_demo/DemoServer.h"
 #include "gui/Language.h"
 #include "gui/VersionInfo.h"
+#include "gui_test/StatusLog.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/x509.h"
@@ -76,12 +77,15 @@ using issuance_test::Out;
 TEST_F(P10Run, TheIssuedCertificateIsSavedAsEqualPemAndDerForTheRequestsKeyAndVerifies)
 {
     // A display name that climbs out of the base folder stays one folder below it.
+    gui_test::StatusLog status;
     CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("../escaped"), Options(0), nullptr, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
     ASSERT_EQ(dlg.Params().result, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
     const int certId = dlg.Block().certId;
     ASSERT_GT(certId, 0);
+    // The status bar follows the reply: accepted, read, its certificate taken.
+    EXPECT_TRUE(status.ShownInOrder({IDS_REQUEST_ACCEPTED, IDS_RUN_READING_REPLY, IDS_RUN_TAKING_CERT}));
     EXPECT_TRUE(dlg.ReportTexts().join(QLatin1Char('\n')).contains(GetResString(IDS_RUN_SUCCEEDED)));
     auto* save = gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint);
     ASSERT_TRUE(save->isEnabled());
@@ -230,6 +234,45 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
     const QStringList written =
         QDir(base).entryList({QStringLiteral("%1_*.pem").arg(dlg.Block().certId)}, QDir::Files);
     EXPECT_EQ(written.size(), 1) << report.join(QLatin1Char('\n')).toStdString();
+}
+
+// A certificate name whose tags or dots climb out of the target folder is
+// not written there, nor anywhere outside it: the file goes to the base
+// folder under the default name.
+TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
+{
+    testpki::Scratch scratch;
+    // Two folders above the base, so that no escape leaves the scratch folder.
+    const QString top = QString::fromStdString(scratch("top")), base = top + QStringLiteral("/base"),
+                  folder = base + QStringLiteral("/target");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    issuance::CTokenPersParams params;
+    params.certId = 7;
+    params.caseId = 3;
+    struct Row {
+        const char* name;
+        const char* written; // below the base folder; empty: the default name
+    };
+    for (const Row& row : {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""},
+                           Row{"../../cert", ""}, Row{"a/../../../cert", ""}}) {
+        SCOPED_TRACE(row.name);
+        const QStringList before = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
+        ASSERT_TRUE(issuance::WriteRunCertificate(
+            params, folder, QString::fromUtf8(row.name), QStringLiteral("pem"), base, [](const QString& path) {
+                QFile file(path);
+                return file.open(QIODevice::WriteOnly) ? 0 : int(KYP_ERR_FILE_OPEN);
+            }));
+        const QStringList defaults = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
+        if (*row.written) {
+            EXPECT_TRUE(QFile::exists(base + QLatin1Char('/') + QString::fromUtf8(row.written)));
+            EXPECT_EQ(defaults, before);
+        } else {
+            EXPECT_EQ(defaults.size(), before.size() + 1);
+        }
+    }
+    // Nothing came out of the target folder but the default files.
+    for (const QString& outside : {base, top, QString::fromStdString(scratch.dir())})
+        EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/cert.pem"))) << outside.toStdString();
 }
 
 // The CA's refusal is shown in a message box with the run's own text, the

@@ -223,6 +223,7 @@ TEST_F(KeyRunDocuments, AKeptDocumentIsStoredOnceWithoutThePassword)
     ASSERT_GT(label, 0) << dlg.ReportTexts().join(u'\n').toStdString();
     ASSERT_GT(documentation, 0);
     EXPECT_EQ(server->gw->Calls("CreateDoc"), 2);
+    // The record's own tags are the label's alone.
     const std::string stored = "Pierwsza/Druga wniosek L=$(LabelID) D=$(DocID) PIN=[] 1/";
     auto labelRecord = Stored(label);
     EXPECT_EQ(labelRecord["docType"], "3");
@@ -230,7 +231,7 @@ TEST_F(KeyRunDocuments, AKeptDocumentIsStoredOnceWithoutThePassword)
     EXPECT_EQ(labelRecord["printCount"], "2");
     auto docRecord = Stored(documentation);
     EXPECT_EQ(docRecord["docType"], "2");
-    EXPECT_EQ(docRecord["content"], stored + "1\n");
+    EXPECT_EQ(docRecord["content"], "Pierwsza/Druga $(CERT_REQ) L=$(LabelID) D=$(DocID) PIN=[] 1/1\n");
     EXPECT_EQ(docRecord["printCount"], "1");
 
     const QStringList printed = Printouts(log);
@@ -238,7 +239,7 @@ TEST_F(KeyRunDocuments, AKeptDocumentIsStoredOnceWithoutThePassword)
     const QString ids = u"Pierwsza/Druga wniosek L=%1 D=$(DocID) PIN=[] "_s.arg(label);
     EXPECT_EQ(printed[1], ids + u"1/2\n"_s);
     EXPECT_EQ(printed[2], ids + u"2/2\n"_s);
-    EXPECT_EQ(printed[3], u"Pierwsza/Druga wniosek L=$(LabelID) D=%1 PIN=[] 1/1\n"_s.arg(documentation));
+    EXPECT_EQ(printed[3], u"Pierwsza/Druga $(CERT_REQ) L=$(LabelID) D=%1 PIN=[] 1/1\n"_s.arg(documentation));
     for (const QString& line : dlg.ReportTexts())
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
 

@@ -45,11 +45,11 @@ int IssueCVCertificateForKey(const pkey_t* publicKey, const P10RunOptions& optio
 int IssueCVCertificateWithCaKey(Cpkey& key, const P10RunOptions& options, vocabulary::IdReqInterface* builder,
                                 CTokenPersParams& params, CRovDoc& doc, CVCert& cert);
 
-// Writes the CV certificate from the file stem with each asked extension
+// Writes the CV certificate as folder/name with each asked extension
 // (PEM, DER: both hold the same bytes), each "$(GUID)" of a name made new.
-// A name that leaves the target folder goes to the base folder under
+// A name that leaves the folder goes to the base folder under
 // "<certId>_<caseId>_<GUID>". True only when every asked file was written.
 bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& params, const CVCert& cert,
-                       const QString& stem, const QString& baseFolder);
+                       const QString& folder, const QString& name, const QString& baseFolder);
 
 } // namespace issuance

@@ -9,9 +9,10 @@
 //     kRunAborted when that says so; it writes through params.GetReport()
 //     (an IRunReport: report lines, progress, prompts on the window thread);
 //   - FillRun(), on the window thread before the worker starts: labels and caption;
-//   - SaveOutputs(stem, base), on the window thread from save and print: the
-//     run's files, each named stem + "." + its extension; true only when
-//     every file was written;
+//   - SaveOutputs(folder, name, base), on the window thread from save and
+//     print: the run's files in the target folder, each named name + "." +
+//     its extension (RunFilePath keeps them there); true only when every
+//     file was written;
 //   - optionally PrintDocuments() (after the files), IssuedResult() (whether
 //     save and print is offered) and OperationText().
 //
@@ -72,9 +73,15 @@ struct RunOutputNames {
 // made when missing with its line 15059, or 15060 and the system's text; for
 // a name that cannot be a folder there, the default folder defaultName in
 // base. Empty when neither can be had. Each line goes to
-// line(state, text, withTime); shownName is the name the lines give.
+// line(state, text, withTime); shownName is the name the lines give; the
+// default folder's lines are the run's texts.
+// The path of a run's file: folder, "/" and name, each "$(GUID)" made new.
+// False when it leaves the folder (a name whose tags climbed out of it):
+// every writer of a run's files asks this before it writes.
+bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path);
+
 QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,
-                      const std::function<void(int, const QString&, bool)>& line);
+                      const RunTexts& texts, const std::function<void(int, const QString&, bool)>& line);
 
 class CDlgPersInfoFrame : public CRovDialog, public IRunReport {
     Q_OBJECT
@@ -136,7 +143,10 @@ protected:
     virtual int Work(CTokenPersParams& params) = 0;
     virtual void FillRun() {}
     virtual RunOutputNames OutputNames() const { return {}; }
-    virtual bool SaveOutputs(const QString& /*stem*/, const QString& /*baseFolder*/) { return true; }
+    virtual bool SaveOutputs(const QString& /*folder*/, const QString& /*name*/, const QString& /*baseFolder*/)
+    {
+        return true;
+    }
     virtual void PrintDocuments() {}
     // Whether save and print is offered after the run.
     virtual bool IssuedResult() const { return m_params.result == 0 && m_params.certId > 0; }

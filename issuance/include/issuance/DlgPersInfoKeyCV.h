@@ -57,7 +57,7 @@ protected:
     int Work(CTokenPersParams& params) override;
     void FillRun() override;
     RunOutputNames OutputNames() const override;
-    bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    bool SaveOutputs(const QString& folder, const QString& name, const QString& baseFolder) override;
     uint32_t NotSavedQuestion() const override;
     // The key cannot be opened without its password: the envelope always follows a save.
     bool WantsEnvelope() const override { return true; }

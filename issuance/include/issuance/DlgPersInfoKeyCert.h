@@ -38,7 +38,7 @@ protected:
     int Work(CTokenPersParams& params) override;
     void FillRun() override;
     RunOutputNames OutputNames() const override;
-    bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    bool SaveOutputs(const QString& folder, const QString& name, const QString& baseFolder) override;
     bool WantsEnvelope() const override;
     uint32_t NotSavedQuestion() const override;
     const KeyRunPrints& Prints() const override { return m_block.options; }

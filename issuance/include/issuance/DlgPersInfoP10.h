@@ -40,7 +40,7 @@ protected:
     int Work(CTokenPersParams& params) override;
     void FillRun() override;
     RunOutputNames OutputNames() const override;
-    bool SaveOutputs(const QString& stem, const QString& baseFolder) override;
+    bool SaveOutputs(const QString& folder, const QString& name, const QString& baseFolder) override;
     const KeyRunPrints& Prints() const override { return m_block.options; }
     const vocabulary::IdReqInterface* RunBuilder() const override { return m_block.builder; }
 

@@ -52,8 +52,9 @@ protected:
 private:
     // The tags of the printed documents (never the password).
     void RunTags(CStrReplacer& tags) const;
-    // The same with the request's certificate entries and own tags.
-    void DocumentTags(CStrReplacer& tags) const;
+    // The same with the request's certificate entries, and for the label
+    // its own tags.
+    void DocumentTags(CStrReplacer& tags, bool label) const;
 
     CTokenPersParams& m_run;
     bool m_lastSaveWritten = false;

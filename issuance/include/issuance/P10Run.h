@@ -67,6 +67,11 @@ int SignCreateCert(Cdask_req& request, const P10RunOptions& options, CTokenPersP
 struct CreateCertTexts {
     uint32_t requestName, caseRejected, casePending, certIssued;
     uint32_t refused = 0; // the refusal's own text ("0x%X", "%s"); 0: the common one with requestName
+    // The run's own copies of the sending and closing lines (0: the common ones).
+    uint32_t sending = 0, requestFailed = 0, requestDone = 0, noCertPending = 0;
+    // Status-bar texts: reading the reply and a reply of the wrong type (0:
+    // the common ones), taking the certificate (0: none).
+    uint32_t reading = 0, wrongType = 0, taking = 0;
 };
 
 // Sends the signed certificate-issue request and checks the reply: 0 when
@@ -93,19 +98,19 @@ void ReportRunOutcome(CTokenPersParams& params, int result);
 // the builder's template tags (builder may be null) and the subscriber's tags.
 void AddNameTags(CTokenPersParams& params, const vocabulary::IdReqInterface* builder);
 
-// Writes one certificate file of a run, stem + "." + ext (each "$(GUID)"
+// Writes one certificate file of a run, folder/name.ext (each "$(GUID)"
 // made new); write gives the library's code (0 written). A name that leaves
-// the target folder or cannot be written goes to the base folder under
+// the folder or cannot be written goes to the base folder under
 // "<certId>_<caseId>_<GUID>.<ext>". Each failure is a line with the
 // library's code and the system error, then the system's text. True when written.
-bool WriteRunCertificate(const CTokenPersParams& params, const QString& stem, const QString& ext,
+bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, const QString& name, const QString& ext,
                          const QString& baseFolder, const std::function<int(const QString& path)>& write);
 
-// Writes the certificate from the file stem: PEM then DER, as the options
+// Writes the certificate as folder/name: PEM then DER, as the options
 // ask, each "$(GUID)" of a name made new. A name that leaves the target
 // folder goes to the base folder under "<certId>_<caseId>_<GUID>". True only
 // when every asked file was written.
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
-                        const QString& stem, const QString& baseFolder);
+                        const QString& folder, const QString& name, const QString& baseFolder);
 
 } // namespace issuance

@@ -72,6 +72,25 @@ public:
     }
 };
 
+// A run's own copies of the texts the frame and the shared steps write
+// (string-table ids).
+struct RunTexts {
+    // The closing lines of the run.
+    uint32_t succeeded, waitingForSave, errors;
+    // The window: save command without printouts, abort, base folder, folder picker.
+    uint32_t saveData, aborting, aborted, noBaseFolder, folderTitle;
+    // The default folder: announced, cannot be made, made, exists; the default file name.
+    uint32_t defaultFolder, defaultFolderFailed, defaultFolderMade, defaultFolderExists, defaultFile;
+    // A certificate file written, not written.
+    uint32_t certWritten, certWriteFailed;
+    // Printing a document.
+    uint32_t labelTemplate, labelPrint, docTemplate, templateUnreadable, copy, docStoring, labelStored, labelNotStored,
+        docStored, docNotStored, docWriting, docNotWritten, printing;
+};
+// The request and key pair runs' texts, and the CV request run's.
+extern const RunTexts kRequestRunTexts;
+extern const RunTexts kCvRunTexts;
+
 // The subscriber's tags without its PIN ("$(ClientPin)").
 std::vector<std::pair<QString, QString>> SubscriberTags(const CUlvClient& client);
 
@@ -129,6 +148,7 @@ public:
     // The subscriber's tags (its identifiers and attributes, never its PIN),
     // for the name patterns and the printed documents.
     std::vector<std::pair<QString, QString>> subscriberTags;
+    const RunTexts* texts = &kRequestRunTexts;
 
 private:
     CRovDoc* m_doc = nullptr;
