@@ -6,6 +6,7 @@
 #include "OpenSslObjects.h"
 
 #include "core/KypP7.h"
+#include "core/RegularFile.h"
 #include "core/RovException.h"
 #include "editors/DlgInputP12Pass.h"
 #include "gui/FileHelpers.h"
@@ -226,9 +227,10 @@ bool CAccountPkcs12File::Choose(QWidget* parent, const QString& defaultName)
     dlg.m_strRepeat.fill(u'\0');
     if (!append)
         return true;
-    QFile file(m->path);
     BagsPtr old(sk_PKCS12_SAFEBAG_new_null());
-    if (!file.open(QIODevice::ReadOnly) || !ReadBags(file.readAll(), *m->password, old.get())) {
+    QByteArray bytes;
+    if (ReadRegularFile(m->path, kMaxInputFileBytes, bytes) != RegularFileResult::Ok ||
+        !ReadBags(bytes, *m->password, old.get())) {
         AfxMessageBox(IDS_P12_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
@@ -411,10 +413,12 @@ void CNewAccountRun::Print(const NewAccountForm& form, bool label)
 {
     const CRovOption& o = SessionOptions();
     const QString folder = label ? o.GetLabelTemplateDir() : o.GetDocTemplateDir();
-    QFile in(QDir(folder).filePath(label ? form.labelTemplate : form.docTemplate));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QByteArray> templ =
+        ReadUserFile(QDir(folder).filePath(label ? form.labelTemplate : form.docTemplate), kMaxInputFileBytes);
+    if (!templ)
         return;
-    QString text = QString::fromUtf8(in.readAll());
+    QString text = QString::fromUtf8(*templ);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // read as text
     if (text.isEmpty())
         return;
     m_tags.ForEach([&](const QString& name, const QString& value) { text.replace(name, value); });

@@ -1,9 +1,11 @@
 // Owners of the utility library's documents and buffers.
 #pragma once
 
+#include <core/XmlChars.h>
 #include <morva/morva.h>
 
 #include <memory>
+#include <string_view>
 
 namespace card_layout {
 
@@ -17,11 +19,14 @@ struct BufferDeleter {
 };
 using BufferPtr = std::unique_ptr<ua_buffer_t, BufferDeleter>;
 
-// Parses length bytes; null when they are no document.
+// Parses length bytes; null when they are no document, or hold a character
+// that XML does not carry, written or by reference: the writer refuses what
+// the reader would take.
 inline XpathPtr ParseXml(const char* data, long length)
 {
     ua_xpath_t* doc = nullptr;
-    if (!data || length <= 0 || ua_xpath_new_mem_fl(&doc, data, length, __FILE__, __LINE__) != 0)
+    if (!data || length <= 0 || !IsXmlDocument(std::string_view(data, size_t(length))) ||
+        ua_xpath_new_mem_fl(&doc, data, length, __FILE__, __LINE__) != 0)
         return nullptr;
     return XpathPtr(doc);
 }

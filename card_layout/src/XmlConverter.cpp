@@ -1,5 +1,6 @@
 #include "card_layout/XmlConverter.h"
 #include "core/XmlChars.h"
+#include "core/RegularFile.h"
 
 #include "card_layout/LayoutXmlText.h"
 #include "card_layout/Render.h"
@@ -32,11 +33,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
 
 bool ReadFile(const QString& path, QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return ReadRegularFile(path, kMaxLayoutFileBytes, bytes) == RegularFileResult::Ok;
 }
 
 void Remove(QString& path)

@@ -153,8 +153,8 @@ TEST(LayoutXml, ControlCharactersAreRefusedAndEveryWrittenFileIsXml)
         }
 }
 
-// A file whose value holds a character the writer refuses is no layout;
-// a reference to one stays text. Whatever loads is written again as it was.
+// A file that holds a character the writer refuses, written or by
+// reference, is no layout. Whatever loads is written again as it was.
 TEST(LayoutXml, AValueTheWriterWouldRefuseFailsTheRead)
 {
     const auto file = [](const std::string& id, const std::string& value) {
@@ -168,8 +168,9 @@ TEST(LayoutXml, AValueTheWriterWouldRefuseFailsTheRead)
         bool loads;
     } cases[] = {
         {"t", "plain", true},        {"t", "tab\there", true},    {"t", "raw\x1c", false},
-        {"a\x01", "v", false},        {"t", "by &#1; reference", true}, {"a&#0;", "v", true},
-        {"t", "&#xFFFE;", true},
+        {"a\x01", "v", false},        {"t", "by &#1; reference", false}, {"a&#0;", "v", false},
+        {"t", "&#xFFFE;", false},    {"t", "&#x110000;", false},  {"t", "&#65;&#x9;&#10;", true},
+        {"t", "&amp;#1; as text", true}, {"t", "&#X1; &#1 &#; not references", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id + " / " + c.value);

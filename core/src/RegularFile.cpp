@@ -21,6 +21,13 @@ RegularFileResult OpenRegularFile(QFile& file, const QString& path)
     return RegularFileResult::Ok;
 }
 
+RegularFileResult CheckRegularFile(const QString& path, qint64 maxBytes)
+{
+    QFile file;
+    const RegularFileResult opened = OpenRegularFile(file, path);
+    return opened == RegularFileResult::Ok && file.size() > maxBytes ? RegularFileResult::TooLarge : opened;
+}
+
 RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes)
 {
     bytes.clear();
@@ -57,4 +64,22 @@ QString RegularFileMessage(RegularFileResult result, const QString& path)
 {
     const uint32_t id = RegularFileMessageId(result);
     return id ? GetResString(id).arg(path) : QString();
+}
+
+QString RegularFileMessage(RegularFileResult result, const QString& path, const QString& unreadable)
+{
+    return result == RegularFileResult::NotRegular || result == RegularFileResult::TooLarge
+               ? RegularFileMessage(result, path)
+               : unreadable;
+}
+
+std::optional<QByteArray> ReadUserFile(const QString& path, qint64 maxBytes, QString* why)
+{
+    QByteArray bytes;
+    const RegularFileResult read = ReadRegularFile(path, maxBytes, bytes);
+    if (read == RegularFileResult::Ok)
+        return bytes;
+    if (why)
+        *why = RegularFileMessage(read, path);
+    return std::nullopt;
 }

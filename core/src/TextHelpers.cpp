@@ -7,6 +7,8 @@
 #include "Cp1250.h"
 #include "resources/string_ids.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <string.h>
 #include <vector>
@@ -221,4 +223,13 @@ void Cp1250BytesToPolish(QString& text)
         {0xF1, u'ń'}, {0x9C, u'ś'}, {0x9F, u'ź'}, {0xBF, u'ż'},
     };
     MapChars(text, kCp1250);
+}
+
+std::optional<QString> TextFromUtf8(const QByteArray& utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(utf8);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }

@@ -1,11 +1,12 @@
 #include "core/XmlChars.h"
 
+#include "platform_base/xml_chars.h"
+
 #include <QString>
 
 bool IsXmlChar(char32_t c)
 {
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
+    return platform_base::IsXmlChar(uint32_t(c));
 }
 
 bool IsXmlText(QStringView text)
@@ -25,4 +26,16 @@ bool IsXmlText(QStringView text)
 bool IsXmlText(std::string_view utf8)
 {
     return IsXmlText(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+}
+
+bool IsXmlDocument(std::string_view utf8)
+{
+    if (!IsXmlText(utf8))
+        return false;
+    for (size_t amp = utf8.find("&#"); amp != std::string_view::npos; amp = utf8.find("&#", amp + 2)) {
+        uint32_t code = 0;
+        if (platform_base::CharReference(utf8.substr(amp), code) != 0 && !platform_base::IsXmlChar(code))
+            return false;
+    }
+    return true;
 }

@@ -17,15 +17,16 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileOrOverTheBoundWithoutWaiting)
     ASSERT_TRUE(dir.isValid());
     core_test::RefusedInputs refused(dir.path().toStdString(), 1000);
     ASSERT_TRUE(refused.Ok());
-    const RegularFileResult expected[] = {RegularFileResult::NotRegular, RegularFileResult::NotRegular,
-                                          RegularFileResult::TooLarge};
-    for (size_t i = 0; i < refused.Inputs().size(); ++i) {
-        const core_test::RefusedInput& input = refused.Inputs()[i];
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
         SCOPED_TRACE(input.kind);
         QByteArray bytes("old");
-        EXPECT_EQ(ReadRegularFile(input.path, 1000, bytes), expected[i]);
+        EXPECT_EQ(ReadRegularFile(input.path, 1000, bytes), input.result);
         EXPECT_TRUE(bytes.isEmpty());
-        EXPECT_TRUE(RegularFileMessage(expected[i], input.path).contains(input.path));
+        EXPECT_TRUE(RegularFileMessage(input.result, input.path).contains(input.path));
+        EXPECT_EQ(CheckRegularFile(input.path, 1000), input.result);
+        QString why;
+        EXPECT_FALSE(ReadUserFile(input.path, 1000, &why));
+        EXPECT_EQ(why, RegularFileMessage(input.result, input.path));
     }
     EXPECT_EQ(RegularFileMessageId(RegularFileResult::NotRegular), kMsgFileNotRegular);
     EXPECT_EQ(RegularFileMessageId(RegularFileResult::TooLarge), kMsgFileTooLarge);
@@ -40,6 +41,8 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileOrOverTheBoundWithoutWaiting)
     EXPECT_EQ(ReadRegularFile(exact.fileName(), 1000, bytes), RegularFileResult::Ok);
     EXPECT_EQ(bytes, QByteArray(1000, 'x'));
     EXPECT_EQ(ReadRegularFile(exact.fileName(), 999, bytes), RegularFileResult::TooLarge);
+    EXPECT_EQ(CheckRegularFile(exact.fileName(), 1000), RegularFileResult::Ok);
+    EXPECT_EQ(ReadUserFile(exact.fileName(), 1000), QByteArray(1000, 'x'));
 }
 
 TEST(XmlChars, WhatXml10CanCarry)

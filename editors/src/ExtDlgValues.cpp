@@ -13,6 +13,7 @@
 #include "ui_ExtDlgSKI.h"
 
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "gui/RovPropertyPage.h"
 #include "gui/Seams.h"
@@ -22,7 +23,6 @@
 #include "vocabulary/Tables.h"
 #include "vocabulary_ui/Fillers.h"
 
-#include <QFile>
 #include <QRegularExpressionValidator>
 
 namespace editors {
@@ -310,10 +310,13 @@ void CExtDlgDER::OnLoad()
                                         GetResString(IDS_DER_FILE_FILTER) + QStringLiteral(";;*"));
     if (!path)
         return;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<QByteArray> bytes = ReadUserFile(*path, kMaxFileBytes, &why);
+    if (!bytes) {
+        AfxMessageBox(why, MB_OK | MB_ICONERROR);
         return;
-    m_ui->valueEdit->setPlainText(QString::fromLatin1(file.readAll().toHex().toUpper()));
+    }
+    m_ui->valueEdit->setPlainText(QString::fromLatin1(bytes->toHex().toUpper()));
 }
 
 void CExtDlgDER::OnOK()

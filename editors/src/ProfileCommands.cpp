@@ -10,7 +10,9 @@
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
+#include "core/TextHelpers.h"
 #include "core/Tools.h"
 #include "gui/FileHelpers.h"
 #include "gui/TreeInfo.h"
@@ -27,7 +29,6 @@
 #include "vocabulary/X509Prof.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace editors {
 
@@ -152,9 +153,13 @@ void ImportProfile(ListCommandContext& ctx)
     ProfileFile file;
     uint32_t message = 0;
     if (!ReadProfileFile(path, file, message)) {
-        // A malformed document: the reader's explanation names the element.
-        const QString text =
-            file.problem.isEmpty() ? GetResString(message) : GetResString(message) + u'\n' + file.problem;
+        // A refused file is named; a malformed document's explanation names
+        // the element.
+        QString text = GetResString(message);
+        if (message == kMsgFileNotRegular || message == kMsgFileTooLarge)
+            text = text.arg(path);
+        if (!file.problem.isEmpty())
+            text += u'\n' + file.problem;
         AfxMessageBox(text, message == IDS_PROFILE_XML_PARSE_FAILED ? MB_OK : MB_OK | MB_ICONERROR);
         return;
     }
@@ -210,24 +215,22 @@ int ProfileDocumentKind(const QString& text)
 
 bool ReadProfileFile(const QString& path, ProfileFile& file, uint32_t& message)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
-        message = IDS_PROFILE_FILE_READ_FAILED;
-        return false;
-    }
-    file.bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        message = IDS_PROFILE_FILE_READ_FAILED;
+    // A regular file no longer than a profile may be: a named pipe or a
+    // huge file would hold the window.
+    if (const RegularFileResult read = ReadRegularFile(path, vocabulary::kMaxProfileDocument, file.bytes);
+        read != RegularFileResult::Ok) {
+        const uint32_t refused = RegularFileMessageId(read);
+        message = refused == kMsgFileNotRead ? IDS_PROFILE_FILE_READ_FAILED : refused;
         return false;
     }
     if (file.bytes.startsWith("\xEF\xBB\xBF"))
         file.bytes.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    file.text = utf8.decode(file.bytes);
+    const std::optional<QString> text = TextFromUtf8(file.bytes);
+    file.text = text.value_or(QString());
     message = IDS_PROFILE_XML_PARSE_FAILED;
     // A cut file (half a character, an element left open) or a profile the
     // reader refuses is refused here: nothing of it reaches the server.
-    if (utf8.hasError())
+    if (!text)
         return false;
     file.problem = vocabulary::ProfileTextProblem(file.text);
     if (!file.problem.isEmpty())

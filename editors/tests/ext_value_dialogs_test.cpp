@@ -4,7 +4,9 @@
 #include "editors/ExtEditors.h"
 
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
+#include "core_test/InputFiles.h"
 #include "gui/Language.h"
 #include "gui_test/Script.h"
 #include "gui_test/Shots.h"
@@ -202,6 +204,31 @@ TEST_F(ValueDialogs, RawExtensionFromAFile)
     EXPECT_EQ(der.oid, u"5.6"_s);
     EXPECT_EQ(der.der, u"3003020105"_s);
     EXPECT_EQ(GetLabel(der), u"DER : 5.6"_s);
+}
+
+// A named pipe, a folder or a file longer than a value may be is refused
+// with its message at once; the value stays as it was.
+TEST_F(ValueDialogs, RawExtensionReadsOnlyARegularFileWithinTheBound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    core_test::RefusedInputs refused(dir.path().toStdString(), CExtDlgDER::kMaxFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        SCOPED_TRACE(input.kind);
+        gui_test::Script script;
+        script.Dialog(u"CExtDlgDER"_s, [](QDialog& d) {
+            Ctrl<QPlainTextEdit>(d, 21172)->setPlainText(u"0500"_s);
+            Click(d, 22359);
+            EXPECT_EQ(Ctrl<QPlainTextEdit>(d, 21172)->toPlainText(), u"0500"_s);
+            return QDialog::Rejected;
+        });
+        script.OpenFile(input.path);
+        script.MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+        CExtDlgDER editor(nullptr);
+        EXPECT_FALSE(RunExtAdd(editor));
+        script.CheckDone();
+    }
 }
 
 TEST_F(ValueDialogs, ExtendedKeyUsageWithAPurposeOfTheUser)

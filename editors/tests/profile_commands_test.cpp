@@ -20,7 +20,10 @@
 #include "core/DynBuff.h"
 #include "core/Format.h"
 #include "core/ListText.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
+#include "core_test/InputFiles.h"
+#include "vocabulary/ProfileXml.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -152,6 +155,19 @@ TEST_F(ProfileCommands, CutOrForeignFileSendsNothing)
         ASSERT_TRUE(s.commands->Commands().Run(1436)) << c.file;
         script.CheckDone();
         EXPECT_FALSE(Fetch(*doc, kNewProfile)) << c.file;
+    }
+
+    // A named pipe, a folder or a file longer than a profile is refused at
+    // once, by its name.
+    core_test::RefusedInputs refused(scratch("refused"), vocabulary::kMaxProfileDocument);
+    ASSERT_TRUE(refused.Ok());
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        SCOPED_TRACE(input.kind);
+        script.OpenFile(input.path)
+            .MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+        ASSERT_TRUE(s.commands->Commands().Run(1436));
+        script.CheckDone();
+        EXPECT_FALSE(Fetch(*doc, kNewProfile));
     }
 }
 

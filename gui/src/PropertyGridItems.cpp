@@ -2,13 +2,13 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/StrLoader.h"
 #include "gui/PropertyGridEditors.h"
 #include "gui/Seams.h"
 #include "resources/string_ids.h"
 
-#include <QFile>
 #include <QPainter>
 
 #include <cstring>
@@ -56,6 +56,15 @@ bool CBinaryItem::OnEdit(QWidget* parent)
 {
     const auto path = gui::PickOpenFile(parent, GetResString(IDS_CHOOSE_BINARY_FILE), {},
                                         PairedFilter(IDS_BINARY_FILTER_NAME, IDS_BINARY_FILTER_PATTERN));
+    // A named pipe or a file over the bound is refused when chosen: its
+    // bytes are read when the value is stored.
+    if (path && !path->isEmpty()) {
+        if (const RegularFileResult check = CheckRegularFile(*path, kMaxInputFileBytes);
+            check == RegularFileResult::NotRegular || check == RegularFileResult::TooLarge) {
+            AfxMessageBox(RegularFileMessage(check, *path), MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
     m_path = path.value_or(QString());
     m_fileChosen = !m_path.isEmpty();
     return m_fileChosen;
@@ -126,8 +135,12 @@ bool CPictItem::LoadPicture(const uint8_t* bytes, int count)
 
 bool CPictItem::LoadPictureFile()
 {
-    QFile file(m_path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QString why;
+    const QByteArray bytes = ReadUserFile(m_path, kMaxInputFileBytes, &why).value_or(QByteArray());
+    if (!why.isEmpty()) {
+        AfxMessageBox(why, MB_OK | MB_ICONERROR);
+        return false;
+    }
     QImage image;
     if (bytes.isEmpty() || !image.loadFromData(bytes)) {
         ReportLoadError("OleLoadPicturePath Error");

@@ -1,5 +1,6 @@
 #include "gui/RichEditCtrl.h"
 
+#include "core/RegularFile.h"
 #include "core/SmartTag.h"
 #include "gui/Rtf.h"
 
@@ -43,15 +44,16 @@ qint64 NewGui_OleRichEditCtrl::LoadRtfResource(const QString& resourcePath)
 
 qint64 NewGui_OleRichEditCtrl::LoadRtfFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, bytes);
+        read != RegularFileResult::Ok) {
         clear();
-        m_lastError = file.errorString();
+        m_lastError = RegularFileMessage(read, path);
         return 0;
     }
     m_source = Source::File;
     m_path = path;
-    return Load(file.readAll());
+    return Load(bytes);
 }
 
 qint64 NewGui_OleRichEditCtrl::LoadRtfBuffer(const QByteArray& data)

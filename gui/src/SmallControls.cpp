@@ -1,6 +1,7 @@
 #include "gui/SmallControls.h"
 
 #include "gui/Controls.h"
+#include "core/RegularFile.h"
 #include "morva/ua_codec.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,6 @@
 #include <QCompleter>
 #include <QFileSystemModel>
 #include <QKeyEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -175,11 +175,8 @@ NewGui_BinHexCtl::NewGui_BinHexCtl(QWidget* parent) : QPlainTextEdit(parent)
 
 bool NewGui_BinHexCtl::LoadFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (ReadRegularFile(path, kMaxInputFileBytes, bytes) != RegularFileResult::Ok)
         return false;
     std::vector<char> hex(2 * static_cast<size_t>(bytes.size()) + 10);
     if (ua_binhex_encode(bytes.constData(), bytes.size(), hex.data(), static_cast<long>(hex.size())) != 0)

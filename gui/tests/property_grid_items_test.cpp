@@ -1,5 +1,7 @@
 #include "gui/PropertiesText.h"
 #include "gui/PropertyGridItems.h"
+#include "core/RegularFile.h"
+#include "core_test/InputFiles.h"
 #include "gui_test/Script.h"
 
 #include <QBuffer>
@@ -52,6 +54,20 @@ TEST(CustomItems, BinaryItemTextsAndValidity)
     EXPECT_FALSE(item.OnEdit(nullptr));  // cancelled: no file any more
     EXPECT_FALSE(item.m_fileChosen);
     EXPECT_EQ(script.Seen().at(0).text, "Wybierz plik z binarna zawartościć");
+    script.CheckDone();
+
+    // What is no regular file, or is over the bound, is refused when chosen.
+    QTemporaryDir dir;
+    core_test::RefusedInputs refused(dir.path().toStdString(), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        SCOPED_TRACE(input.kind);
+        script.OpenFile(input.path)
+            .MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+        EXPECT_FALSE(item.OnEdit(nullptr));
+        EXPECT_FALSE(item.m_fileChosen);
+        script.CheckDone();
+    }
 }
 
 TEST(CustomItems, PictureFromMemoryAndFromFiles)

@@ -6,6 +6,7 @@
 
 #include "core/CaRequest.h"
 #include "core/Format.h"
+#include "core/RegularFile.h"
 #include "core/KeyArchive.h"
 #include "core/KypDask.h"
 #include "core/OwnerOnly.h"
@@ -408,14 +409,16 @@ bool PrintPasswordEnvelope(const KeyRunPrints& o, const CTokenPersParams& p, con
     p.Report(kRunning, QString(), false, false);
     p.Report(kRunning, GetResString(IDS_KEYCERT_ENVELOPE_TEMPLATE));
     p.Report(kRunning, FormatRes(IDS_KEYCERT_ENVELOPE_PRINT, QFileInfo(o.envelopeTemplate).fileName()));
-    QFile templ(o.envelopeTemplate);
-    if (!templ.open(QIODevice::ReadOnly)) {
-        p.Report(kFailure, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, o.envelopeTemplate));
+    QByteArray templ;
+    if (const RegularFileResult read = ReadRegularFile(o.envelopeTemplate, kMaxInputFileBytes, templ);
+        read != RegularFileResult::Ok) {
+        p.Report(kFailure, RegularFileMessage(read, o.envelopeTemplate,
+                                              FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, o.envelopeTemplate)));
         return false;
     }
     Secret text;
     {
-        QString filled = QString::fromUtf8(templ.readAll());
+        QString filled = QString::fromUtf8(templ);
         CStrReplacer pin;
         pin.Add(u"$(PIN)"_s, QString::fromUtf8(password.bytes));
         pin.Replace(filled);
@@ -484,12 +487,14 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
     p.Report(kRunning, GetResString(texts.labelTemplate));
     p.Report(kRunning, FormatRes(texts.labelPrint, name));
     p.Report(kRunning, FormatRes(texts.docTemplate, name));
-    QFile templ(d.templatePath);
-    if (!templ.open(QIODevice::ReadOnly)) {
-        p.Report(kFailure, FormatRes(texts.templateUnreadable, d.templatePath));
+    QByteArray templ;
+    if (const RegularFileResult read = ReadRegularFile(d.templatePath, kMaxInputFileBytes, templ);
+        read != RegularFileResult::Ok) {
+        p.Report(kFailure, RegularFileMessage(read, d.templatePath,
+                                              FormatRes(texts.templateUnreadable, d.templatePath)));
         return false;
     }
-    QString filled = QString::fromUtf8(templ.readAll());
+    QString filled = QString::fromUtf8(templ);
     tags.Replace(filled);
     p.nameTags.Replace(filled);
     CTextFile text;

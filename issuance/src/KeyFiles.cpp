@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/RandomString.h"
+#include "core/RegularFile.h"
 #include "gui/Printing.h"
 #include "resources/string_ids.h"
 
@@ -78,8 +79,7 @@ ChainPtr ReadTrustedChain(const QStringList& names, const QStringList& paths,
     ChainPtr chain(sk_X509_new_null());
     for (qsizetype i = 0; chain && i < paths.size(); ++i) {
         line(3, names.value(i), paths[i]);
-        QFile f(paths[i]);
-        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QByteArray bytes = ReadUserFile(paths[i], kMaxInputFileBytes).value_or(QByteArray());
         const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.constData());
         X509* cert = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()));
         if (!cert) {

@@ -11,6 +11,7 @@
 #include "core/KypDask.h"
 #include "core/KypKey.h"
 #include "core/KypP7.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "core/StatusText.h"
@@ -53,10 +54,9 @@ QByteArray Utc(const QString& text)
 std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> RequestKey(const QString& path)
 {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> none(nullptr, EVP_PKEY_free);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadRegularFile(path, kMaxInputFileBytes, bytes) != RegularFileResult::Ok)
         return none;
-    const QByteArray bytes = file.readAll();
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(bytes.constData(), static_cast<int>(bytes.size())),
                                                   BIO_free);
     X509_REQ* req = PEM_read_bio_X509_REQ(bio.get(), nullptr, nullptr, nullptr);

@@ -163,8 +163,10 @@ bool CTxtDbase::Fail(const QString& text)
 std::optional<QString> CTxtDbase::Decode(const QByteArray& line) const
 {
     using Conversion = NewGui_TxtConversion;
+    // Bytes that are no UTF-8 are refused as the other encodings refuse
+    // theirs, not read as replacement characters.
     if (m_conversion == kUtf8)
-        return QString::fromUtf8(line);
+        return TextFromUtf8(line);
     if (m_conversion == Conversion::kNoConversion) {
         QString text;
         WideFromAnsi(text, line.constData());
@@ -308,12 +310,14 @@ std::optional<QByteArray> CTxtDbase::ReadRecordFile(const QString& value, QStrin
         error = FormatRes(IDS_IMPORT_FILE_OUTSIDE, value);
         return std::nullopt;
     }
-    QFile f(full);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = FormatRes(IDS_IMPORT_FILE_READ, value);
+    // Only a regular file within the bound: a named pipe would hold the run.
+    QByteArray bytes;
+    const RegularFileResult read = ReadRegularFile(full, kMaxInputFileBytes, bytes);
+    if (read != RegularFileResult::Ok) {
+        error = RegularFileMessage(read, value, FormatRes(IDS_IMPORT_FILE_READ, value));
         return std::nullopt;
     }
-    return f.readAll();
+    return bytes;
 }
 
 bool CTxtDbase::ImportSubscriber(bool checkOnly, int record, CUlvClient& client, CUlvClient& node, int mode,

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -142,11 +143,9 @@ TEST_F(ImportFile, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
 {
     core_test::RefusedInputs refused(scratch("refused"), CTxtDbase::kMaxImportFileBytes);
     ASSERT_TRUE(refused.Ok());
-    const uint32_t messages[] = {kMsgFileNotRegular, kMsgFileNotRegular, kMsgFileTooLarge};
-    for (size_t i = 0; i < refused.Inputs().size(); ++i) {
-        const core_test::RefusedInput& input = refused.Inputs()[i];
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
         SCOPED_TRACE(input.kind);
-        const QString message = GetResString(messages[i]).arg(input.path);
+        const QString message = RegularFileMessage(input.result, input.path);
         boxes.MessageBox(IDOK, message);
         CTxtDbase file(nullptr, input.path, false);
         file.SetConversion(CTxtDbase::kUtf8);
@@ -159,7 +158,8 @@ TEST_F(ImportFile, OnlyARegularFileWithinTheBoundIsReadAndNeverWaitedFor)
 }
 
 // A file in the encoding the option names reads as iconv reads it; an
-// encoding that cannot be used is refused with its message.
+// encoding that cannot be used, or bytes that are none of UTF-8, are refused
+// with its message.
 TEST_F(ImportFile, RecordsAreReadInTheEncodingTheOptionNames)
 {
     const QString text = u"Centrala\tJednostka\tPracownik\tŁódź\tŻółć"_s;
@@ -167,12 +167,16 @@ TEST_F(ImportFile, RecordsAreReadInTheEncodingTheOptionNames)
         const char* iconvName;  // null: the bytes are the text's UTF-8
         int conversion;
         bool loads;
+        QByteArray bytes = {};  // these instead of the text
     } rows[] = {
         {"ISO-8859-2", 1, true}, {"CP1250", 2, true}, {"CP852", 3, true}, {nullptr, 7, false}, {nullptr, 99, false},
+        {nullptr, CTxtDbase::kUtf8, true},
+        {"CP1250", CTxtDbase::kUtf8, false},
+        {nullptr, CTxtDbase::kUtf8, false, "Centrala\tJednostka\tPracownik\t\xC5\tx"},  // half a character
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.conversion);
-        QByteArray bytes = text.toUtf8();
+        QByteArray bytes = row.bytes.isEmpty() ? text.toUtf8() : row.bytes;
         if (row.iconvName) {
             QProcess iconv;
             iconv.start(u"iconv"_s, {u"-f"_s, u"UTF-8"_s, u"-t"_s, QString::fromLatin1(row.iconvName)});
@@ -225,6 +229,16 @@ TEST_F(ImportFile, ARecordNamesOnlyFilesInsideTheImportFolder)
     }
     EXPECT_FALSE(file.ReadRecordFile(u"zdjecia/brak.jpg"_s, error));
     EXPECT_EQ(error, FormatRes(IDS_IMPORT_FILE_READ, u"zdjecia/brak.jpg"_s));
+    // Inside the folder, too, only a regular file within the bound is read,
+    // and a named pipe is never waited for.
+    core_test::RefusedInputs refused(scratch("wsad/zdjecia"), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        const QString name = u"zdjecia/"_s + QFileInfo(input.path).fileName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(file.ReadRecordFile(name, error));
+        EXPECT_EQ(error, RegularFileMessage(input.result, name));
+    }
 }
 
 TEST_F(ImportFile, ReportFilesKeepTheLinesAsReadAndTagsFillTheFormat)

@@ -13,6 +13,7 @@
 #include "core/DynBuff.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "gui/Controls.h"
@@ -30,7 +31,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -451,10 +451,13 @@ void CDlgPubChannel::ReadLdifFile(int editId)
                                            QStringLiteral("*.ldif"), QString(), 1, this);
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString why;
+    const std::optional<QByteArray> bytes = ReadUserFile(path, kMaxInputFileBytes, &why);
+    if (!bytes) {
+        AfxMessageBox(why, MB_OK | MB_ICONERROR);
         return;
-    SetTextOf(editId, QString::fromUtf8(file.readAll()));
+    }
+    SetTextOf(editId, QString::fromUtf8(*bytes));
     SetModified();
 }
 

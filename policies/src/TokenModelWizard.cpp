@@ -15,6 +15,7 @@
 #include "card_devices/PcSc.h"
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/XmlChars.h"
 #include "editors/TypedText.h"
@@ -343,10 +344,12 @@ void CDlgNewTokenVendorSelect::LoadProfileDefinition()
     }
     m_ui->profilingPathLabel->setText(*path);
     m_data.profilingPath = *path;
-    QFile file(*path);
     // The file's bytes go to the server as they are.
-    if (file.open(QIODevice::ReadOnly))
-        m_data.profilingDefinition = file.readAll();
+    QString why;
+    const std::optional<QByteArray> bytes = ReadUserFile(*path, kMaxInputFileBytes, &why);
+    if (!bytes)
+        AfxMessageBox(why, MB_OK | MB_ICONERROR);
+    m_data.profilingDefinition = bytes.value_or(QByteArray());
 }
 
 void CDlgNewTokenVendorSelect::OnNext()

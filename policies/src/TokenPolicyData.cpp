@@ -7,6 +7,7 @@
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/StrReplacer.h"
 #include "core/Tools.h"
 #include "remote/BrixFunctions.h"
@@ -14,7 +15,6 @@
 #include "session/RovDoc.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace policies {
@@ -23,19 +23,10 @@ namespace {
 
 constexpr int kDerFormat = 1;
 constexpr int kWithdrawnStatus = 44;
-constexpr int kMaxFileBytes = 16 * 1024 * 1024;
 
 bool IsHex(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
-std::optional<QByteArray> ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
-        return std::nullopt;
-    return file.readAll();
 }
 
 bool IsCertificate(const QByteArray& der)
@@ -99,7 +90,7 @@ bool TokenCertConf::HasCsp() const
 
 std::optional<QByteArray> LoadObjectData(int type, const QString& path)
 {
-    const auto bytes = ReadFile(path);
+    const auto bytes = ReadUserFile(path, kMaxInputFileBytes);
     if (!bytes)
         return std::nullopt;
     if (type == kObjectBinary)
@@ -131,7 +122,7 @@ std::optional<QByteArray> ReadTemplateFile(const QString& folder, const QString&
         return std::nullopt;
     }
     const QString path = QDir(folder).filePath(name);
-    auto bytes = ReadFile(path);
+    auto bytes = ReadUserFile(path, kMaxInputFileBytes);
     if (!bytes)
         AfxMessageBox(FormatRes(IDS_TP_TEMPLATE_LOAD_FAILED, path), MB_OK | MB_ICONERROR);
     return bytes;

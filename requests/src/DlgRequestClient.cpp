@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "gui/ListFillers.h"
@@ -17,7 +18,6 @@
 #include "session/ObjectCaches.h"
 #include "session/RovDoc.h"
 
-#include <QFile>
 
 namespace requests {
 
@@ -50,8 +50,7 @@ TokenRequestValues CollectRequestValues(const CPropertyGridModel& grid, const st
             if (const auto* file = dynamic_cast<const CBinaryItem*>(grid.GetCustomItem(item))) {
                 QByteArray data = Bytes(file->m_content);
                 if (file->m_fileChosen && !file->m_path.isEmpty()) {
-                    QFile f(file->m_path);
-                    data = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                    data = ReadUserFile(file->m_path, kMaxInputFileBytes).value_or(QByteArray());
                 }
                 values.binaries[size_t(attr->column - kFirstBinaryKey)] = data;
             }

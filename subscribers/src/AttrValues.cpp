@@ -4,6 +4,7 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
 #include "core/Registry.h"
 #include "core/StrConv.h"
 #include "core/XmlChars.h"
@@ -13,7 +14,6 @@
 #include "session/AttrValueGrid.h"
 #include "ulv/ulv.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 namespace subscribers {
@@ -170,9 +170,7 @@ std::array<QByteArray, remote::kBinaryColumns> CollectBinaryValues(const CProper
             bytes = BytesOf(picture->m_content);
         } else if (auto* file = dynamic_cast<CBinaryItem*>(custom)) {
             if (file->m_fileChosen && !file->m_path.isEmpty()) {
-                QFile f(file->m_path);
-                if (f.open(QIODevice::ReadOnly))
-                    bytes = f.readAll();
+                bytes = ReadUserFile(file->m_path, kMaxInputFileBytes).value_or(QByteArray());
             } else {
                 bytes = BytesOf(file->m_content);
             }

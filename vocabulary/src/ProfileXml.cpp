@@ -153,6 +153,49 @@ void ReadNameValue(const XmlDocument& doc, const std::string& g, Fields& gn, Rdn
     }
 }
 
+// The first start tag with more attributes than a profile's element may
+// have, as "<name>"; empty when there is none. One pass over the text: the
+// strict reader's own check for a repeated attribute takes the square of
+// their number.
+QString CrowdedStartTag(QStringView xml)
+{
+    const auto skipPast = [&xml](qsizetype from, QStringView end) {
+        const qsizetype at = xml.indexOf(end, from);
+        return at < 0 ? xml.size() : at + end.size();
+    };
+    qsizetype i = 0;
+    while ((i = xml.indexOf(u'<', i)) >= 0) {
+        const QStringView rest = xml.mid(i);
+        if (rest.startsWith(u"<!--")) {
+            i = skipPast(i + 4, u"-->");
+        } else if (rest.startsWith(u"<![CDATA[")) {
+            i = skipPast(i + 9, u"]]>");
+        } else if (rest.startsWith(u"<?")) {
+            i = skipPast(i + 2, u"?>");
+        } else if (rest.startsWith(u"<!") || rest.startsWith(u"</")) {
+            i = skipPast(i + 2, u">");
+        } else {
+            // Every attribute has one quoted value; a value may hold ">".
+            qsizetype j = i + 1;
+            while (j < xml.size() && !xml[j].isSpace() && xml[j] != u'>' && xml[j] != u'/')
+                ++j;
+            const QStringView name = xml.mid(i + 1, j - i - 1);
+            int values = 0;
+            for (; j < xml.size() && xml[j] != u'>'; ++j) {
+                if (xml[j] != u'"' && xml[j] != u'\'')
+                    continue;
+                if (++values > kMaxProfileAttributes)
+                    return QStringLiteral("<%1>").arg(name);
+                j = xml.indexOf(xml[j], j + 1);
+                if (j < 0)
+                    return {};
+            }
+            i = j;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsDerHex(const QString& text)
@@ -175,6 +218,10 @@ QString ProfileTextProblem(const QString& xml)
 {
     // The tolerant reader keeps the text before a NUL only: the strict one
     // reads as far, and a NUL it stops at is named with its element.
+    if (xml.size() > kMaxProfileDocument)
+        return QStringLiteral("/: a document longer than %1 characters").arg(kMaxProfileDocument);
+    if (const QString crowded = CrowdedStartTag(xml); !crowded.isEmpty())
+        return crowded + QStringLiteral(": more than %1 attributes").arg(kMaxProfileAttributes);
     const qsizetype nul = xml.indexOf(QChar(0));
     QXmlStreamReader reader(nul < 0 ? xml : xml.left(nul));
     struct Level {

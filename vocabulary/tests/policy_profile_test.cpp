@@ -189,6 +189,14 @@ TEST_F(PolicyProfile, ProfilesTheTolerantReaderWouldTakeAreRefusedByElement)
         EXPECT_TRUE(sound.contains(from)) << from.toStdString();
         return QString(sound).replace(from, to);
     };
+    // The label and n further attributes (a ">" in each value); the element
+    // has five others.
+    auto attributes = [](int n) {
+        QString text = u"label=\"Nazwa\""_s;
+        for (int i = 0; i < n; ++i)
+            text += u" a%1=\">\""_s.arg(i);
+        return text;
+    };
     const QString cn = u"Jan Kowalski"_s;
     const QString cnPath = u"/x509Profile/subject/relativeDistinguishedName[2]"_s;
     const QString value = u"/x509Profile/certificateExtensions/extension[1]/value"_s;
@@ -218,9 +226,17 @@ TEST_F(PolicyProfile, ProfilesTheTolerantReaderWouldTakeAreRefusedByElement)
         {"an unclosed root", with(u"</x509Profile>"_s, {}), u"/x509Profile: "_s},
         {"a second root", sound + u"<x509Profile/>"_s, u"/: "_s},
         {"a CDATA section", with(cn, u"<![CDATA[Jan]]>"_s), cnPath + u": a CDATA section"_s},
-        {"a 20 MB value", with(cn, QString(20 << 20, u'a')), cnPath + u": a value longer than"_s},
-        {"a 20 MB attribute", with(u"label=\"Nazwa\""_s, u"label=\""_s + QString(20 << 20, u'a') + u'"'),
+        {"a 2 MB value", with(cn, QString(2 << 20, u'a')), cnPath + u": a value longer than"_s},
+        {"a 2 MB attribute", with(u"label=\"Nazwa\""_s, u"label=\""_s + QString(2 << 20, u'a') + u'"'),
          cnPath + u"/@label: a value longer than"_s},
+        {"a document over its bound", sound + QString(kMaxProfileDocument - sound.size() + 1, u' '),
+         u"/: a document longer than"_s},
+        {"as many attributes as an element may have", with(u"label=\"Nazwa\""_s, attributes(kMaxProfileAttributes - 6)),
+         {}},
+        {"one attribute more", with(u"label=\"Nazwa\""_s, attributes(kMaxProfileAttributes - 5)),
+         u"<relativeDistinguishedName>: more than 64 attributes"_s},
+        {"an element of 20,000 attributes", with(u"label=\"Nazwa\""_s, attributes(20'000)),
+         u"<relativeDistinguishedName>: more than 64 attributes"_s},
     };
     core_test::Script boxes;
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QFile;
 
@@ -15,11 +16,22 @@ inline constexpr uint32_t kMsgFileNotRegular = 61921, kMsgFileTooLarge = 61922, 
 
 enum class RegularFileResult { Ok, OpenFailed, NotRegular, TooLarge, ReadFailed };
 
+// The bound of a file a user names for one value (a picture, a request, a
+// certificate, a DER value) where no format sets a tighter one.
+inline constexpr qint64 kMaxInputFileBytes = qint64(16) << 20;
+
 // Opens the path for reading into file when it names a regular file.
 RegularFileResult OpenRegularFile(QFile& file, const QString& path);
 // Reads the whole regular file when it holds at most maxBytes bytes.
 RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// What ReadRegularFile would find of the file, without reading it.
+RegularFileResult CheckRegularFile(const QString& path, qint64 maxBytes);
 // The string-table number of the message that says why the file was not
 // read (its %1 is the path), 0 for Ok; the message itself.
 uint32_t RegularFileMessageId(RegularFileResult result);
 QString RegularFileMessage(RegularFileResult result, const QString& path);
+// The same, but a file that cannot be opened or read gets the caller's own
+// message (unreadable), as its reader always said.
+QString RegularFileMessage(RegularFileResult result, const QString& path, const QString& unreadable);
+// Reads a file a user names: its bytes, or nothing and the message why.
+std::optional<QByteArray> ReadUserFile(const QString& path, qint64 maxBytes, QString* why = nullptr);

@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 class CDynBuff;
@@ -23,6 +24,9 @@ int CharsetToAsn1TagA(const char* charset);
 
 // The 8-bit (Windows-1250) text as wide text; empty for null.
 void WideFromAnsi(QString& out, const char* ansi);
+// The UTF-8 bytes as text; nothing when they are no UTF-8 (a byte of
+// another encoding, half a character).
+std::optional<QString> TextFromUtf8(const QByteArray& utf8);
 
 // The names of the set key-usage bits (1 "digitalSignature" up to 256
 // "decipherOnly"), joined by ","; returns the text.

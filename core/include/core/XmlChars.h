@@ -17,3 +17,6 @@ bool IsXmlChar(char32_t c);
 bool IsXmlText(QStringView text);
 // The same for UTF-8 text.
 bool IsXmlText(std::string_view utf8);
+// True when the UTF-8 bytes of a document carry only XML characters, as
+// written and as character references name them ("&#1;" is none).
+bool IsXmlDocument(std::string_view utf8);

@@ -30,9 +30,9 @@ RefusedInputs::RefusedInputs(const std::filesystem::path& dir, qint64 maxBytes)
                 ::close(fd);
         }
     });
-    inputs_ = {{"named pipe", QString::fromStdString(fifo_)},
-               {"folder", QString::fromStdString(folder.string())},
-               {"file over the bound", QString::fromStdString(large.string())}};
+    inputs_ = {{"named pipe", QString::fromStdString(fifo_), RegularFileResult::NotRegular},
+               {"folder", QString::fromStdString(folder.string()), RegularFileResult::NotRegular},
+               {"file over the bound", QString::fromStdString(large.string()), RegularFileResult::TooLarge}};
     ok_ = true;
 }
 

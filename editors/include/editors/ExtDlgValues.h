@@ -4,6 +4,7 @@
 #pragma once
 
 #include "editors/ExtDlgForm.h"
+#include "vocabulary/ProfileXml.h"
 
 #include <memory>
 
@@ -97,6 +98,9 @@ private:
 class CExtDlgDER : public CExtDlgForm<vocabulary::CExtDlgDER_DATA, Ui::ExtDlgDER> {
 public:
     TARNEL_VERSION(CExtDlgDER, 1, 0)
+    // The largest file whose bytes the value takes: their hexadecimal text
+    // is a profile's longest value.
+    static constexpr qint64 kMaxFileBytes = vocabulary::kMaxProfileValue / 2;
     explicit CExtDlgDER(QWidget* parent);
     ~CExtDlgDER() override;
     bool GetXml(QString& xml) override;

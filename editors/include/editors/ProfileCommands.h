@@ -24,9 +24,11 @@ struct ProfileFile {
 };
 
 // Reads the file (UTF-8, a leading byte-order mark skipped) and its header.
-// False with the message to show: the file cannot be read, or it is no
-// UTF-8, no whole XML document (a cut file) or a profile the profile reader
-// refuses (its explanation, naming the element, in problem).
+// False with the message to show: the file cannot be read, is no regular
+// file or is longer than a profile may be (the last two name the path as
+// their %1), or it is no UTF-8, no whole XML document (a cut file) or a
+// profile the profile reader refuses (its explanation, naming the element,
+// in problem).
 bool ReadProfileFile(const QString& path, ProfileFile& file, uint32_t& message);
 // 2 when the text holds both "<cvcProfile>" and "</cvcProfile>", else 1 for
 // both "<x509Profile>" and "</x509Profile>", else 0.

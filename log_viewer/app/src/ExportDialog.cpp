@@ -7,6 +7,7 @@
 #include "log_viewer_core/messages.h"
 #include "log_viewer_core/text.h"
 
+#include "core/RegularFile.h"
 #include "core/Registry.h"
 #include "gui/Seams.h"
 #include "gui/VersionInfo.h"
@@ -161,11 +162,9 @@ bool CTnExportDialog::Export()
     doc.SetLastPaths(template_path, output_path);
     if (!QFileInfo::exists(template_path))
         return Fail(IDS_LV_TEMPLATE_MISSING), false;
-    QFile in(template_path);
-    if (!in.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadRegularFile(template_path, kMaxInputFileBytes, bytes) != RegularFileResult::Ok)
         return Fail(IDS_LV_TEMPLATE_UNREADABLE), false;
-    const QByteArray bytes = in.readAll();
-    in.close();
     const QString rtf_template = bytes.isEmpty() ? QString()
                                                  : AnsiText(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                                             static_cast<uint32_t>(bytes.size()));

@@ -6,6 +6,7 @@
 #include "morva/ua_files.h"
 #include "morva/ua_mem.h"
 #include "platform_base/utf8.h"
+#include "platform_base/xml_chars.h"
 
 #include <array>
 #include <cstdlib>
@@ -44,12 +45,6 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsXmlChar(unsigned long c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 void AppendUtf8(unsigned long c, std::string& out)
 {
     platform_base::AppendUtf8(static_cast<uint32_t>(c), out);
@@ -70,27 +65,13 @@ std::size_t AppendReference(std::string_view s, std::string& out)
             return e.name.size();
         }
     }
-    if (s.size() < 4 || s[1] != '#')
-        return 0;
-    const bool hex = s[2] == 'x';
-    std::size_t i = hex ? 3 : 2;
-    const std::size_t first = i;
-    unsigned long code = 0;
-    for (; i < s.size() && code <= 0x10FFFF; ++i) {
-        char c = s[i];
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'))
-            d = (c | 0x20) - 'a' + 10;
-        else
-            break;
-        code = code * (hex ? 16 : 10) + static_cast<unsigned long>(d);
-    }
-    if (i == first || i >= s.size() || s[i] != ';' || !IsXmlChar(code))
+    // A reference to a character XML does not carry stays text.
+    uint32_t code = 0;
+    const std::size_t used = platform_base::CharReference(s, code);
+    if (used == 0 || !platform_base::IsXmlChar(code))
         return 0;
     AppendUtf8(code, out);
-    return i + 1;
+    return used;
 }
 
 // The text with its references resolved; a "&" that starts none stays as it

@@ -147,9 +147,14 @@ bool IsOidText(const QString& text);
 // Why a profile text is refused although the tolerant reader takes it: a
 // document type declaration, an entity reference, a CDATA section, a NUL, an
 // element left open, a value over the length limit or anything else that is
-// not well-formed XML. Names the element; empty for a sound text.
+// not well-formed XML, or a document or element over its bound below. Names
+// the element; empty for a sound text.
 QString ProfileTextProblem(const QString& xml);
 // The longest text or attribute value of a profile, in characters.
 inline constexpr qsizetype kMaxProfileValue = qsizetype(1) << 20;
+// The longest profile, in characters (a profile file, in bytes), and the most
+// attributes one element has.
+inline constexpr qsizetype kMaxProfileDocument = qsizetype(4) << 20;
+inline constexpr int kMaxProfileAttributes = 64;
 
 } // namespace vocabulary

@@ -3,6 +3,8 @@
 // over the reader's bound (sparse, so it costs no disk).
 #pragma once
 
+#include "core/RegularFile.h"
+
 #include <QString>
 
 #include <atomic>
@@ -15,6 +17,7 @@ namespace core_test {
 struct RefusedInput {
     const char* kind;
     QString path;
+    RegularFileResult result;  // what ReadRegularFile says of it
 };
 
 class RefusedInputs {
