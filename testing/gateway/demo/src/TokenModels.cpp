@@ -106,6 +106,7 @@ void InstallTokenModels(Context& ctx)
                 (mifare && EntryName(ctx, "TokenMifareTypeList", int32_t(number("mifareType"))).empty()) ||
                 (chip && number("chipApiType") == kPkcs11Api &&
                  !ModuleAllowed(load["pkcs11Library"], {kPkcs11Folder, kPkcs11SystemFolder})) ||
+                ((!chip || number("chipApiType") != kPkcs11Api) && !load["pkcs11Library"].empty()) ||
                 !load["modelData"].starts_with("<?xml "))
                 return gateway::Reply{kInvalidValue, {}};
             Object o;
