@@ -3,7 +3,7 @@
 // policy belongs to one virtual space, its name is unique there, the CA and
 // the profiles must be reachable, and a policy keeps its name. Its values
 // are checked as a publication channel's are: times are not negative nor
-// beyond ten years, a periodic generation has a period, modes,
+// beyond ten years, an automatic periodic generation has a period, modes,
 // reactions and entry orders are entries of their dictionaries, and a
 // schedule is made of rules of five fields.
 #include "Handlers.h"
@@ -132,7 +132,7 @@ uint32_t Check(Context& ctx, const Account& who, const Fields& fields)
         if (used && fields.mode == kAutomaticMode && kind == kScheduledGeneration && text.empty())
             return kInvalidValue;
         // A list made periodically is made at some interval.
-        if (used && kind == kPeriodicGeneration && fields.Number(period) <= 0)
+        if (used && fields.mode == kAutomaticMode && kind == kPeriodicGeneration && fields.Number(period) <= 0)
             return kInvalidValue;
     }
     return 0;

@@ -53,7 +53,7 @@ enum SecretCell {
     kChannelNameRecord,  // a name holding U+001E alone
     kChannelFtp,         // CreatePubFtp in space 1 with a password
     kChannelPassword,    // with a password of 1 MiB
-    kModelOtherApi,      // a model of the PC/SC chip API with a module path
+    kModelOtherApi,      // a model of the PC/SC chip API with a library in /tmp
     kModelNoChip,        // a model without a chip with a module path
     kCrlValidityHuge,    // a full validity of 2^31-1 s
     kCrlPeriodZero,      // a periodic delta list with a period of 0
@@ -74,7 +74,7 @@ const char* const kSecretCellNames[kSecretCells] = {
     "module with ..", "model name with U+001F", "AddTokenEdition", "edition without codes", "negative count",
     "PIN list of 1 MiB", "PIN list count off", "malformed certificate list", "CreatePubLocal 1",
     "channel name with U+001E", "channel name with U+001E alone", "CreatePubFtp 1", "channel password of 1 MiB",
-    "PC/SC model with a module", "model without a chip with a module", "CRL validity 2^31-1", "CRL period 0",
+    "PC/SC model with /tmp/evil.so", "model without a chip with a module", "CRL validity 2^31-1", "CRL period 0",
     "PIN with a line break", "edition with a certificate of space 2", "GetClientByID PIN",
     "GetClientNodeByUnique PIN", "DocExport of an envelope"};
 
@@ -373,7 +373,8 @@ protected:
         case kChannelNameRecord: return Channel(c, "Kanał\x1E" "Obcy");
         case kChannelFtp: return FtpChannel(c, "hasło-kanału");
         case kChannelPassword: return FtpChannel(c, std::string(1 << 20, 'h'));
-        case kModelOtherApi: return TokenModel(c, {{"chipApiType", raw::I32(2)}});
+        case kModelOtherApi:
+            return TokenModel(c, {{"chipApiType", raw::I32(2)}, {"pkcs11Library", raw::Str("/tmp/evil.so")}});
         case kModelNoChip: return TokenModel(c, {{"hasChip", raw::U8(0)}, {"chipApiType", raw::I32(0)}});
         case kCrlValidityHuge: return CrlPolicy(c, 1, {{"fullValidity", raw::I32(0x7FFFFFFF)}});
         case kCrlPeriodZero: return CrlPolicy(c, 1, {{"deltaGenPeriod", raw::I32(0)}});
