@@ -108,7 +108,7 @@ protected:
         ResetDictionaries();
         std::filesystem::create_directory(scratch("data"));
         server = std::make_unique<Server>(scratch("server.db"), AccountProfileData(scratch("data")));
-        WriteProfile("keys", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("keys", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         TrustDemoCa("keys", *server);
         ProfileKey("keys").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         // The copy comes first: an administrator's login opens the work token
@@ -291,7 +291,7 @@ TEST_F(AccountKeys, CertificateOfAnotherKeyIsNotPutOnTheToken)
 
     // Nor the right key's certificate from a CA the workstation does not trust.
     server->demo->SetResponseChange(nullptr);
-    WriteProfile("untrusting", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+    WriteProfile("untrusting", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
     ProfileKey("untrusting").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
     auto untrusting = Open("untrusting");
     AccountCert untrusted;

@@ -87,7 +87,7 @@ protected:
         ServerTest::SetUp();
         lists::ClearListCommandHandlers();
         administration::RegisterCommands();
-        WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         admintest::TrustDemoCa("adm", *server);
         // The personalization token's library is there; no reader holds it.
         ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
@@ -98,8 +98,20 @@ protected:
     {
         return admintest::ShownList(*doc, kind, options);
     }
+    // The system administrator's session: the spaces are his to change (the
+    // CA's administrator above works on operators' accounts).
+    CRovDoc& Top()
+    {
+        if (!top) {
+            WriteProfile("top", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+            admintest::TrustDemoCa("top", *server);
+            ProfileKey("top").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+            top = Open("top");
+        }
+        return *top;
+    }
     gui_test::Script script;
-    std::unique_ptr<CRovDoc> doc;
+    std::unique_ptr<CRovDoc> doc, top;
 };
 
 } // namespace
@@ -140,8 +152,9 @@ TEST_F(Commands, EachHandlerRunsOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        auto view = Shown(c.kind);
-        lists::CListViewCommands commands(*view, *doc);
+        CRovDoc& session = c.kind == 0x1007 ? Top() : *doc;
+        auto view = admintest::ShownList(session, c.kind);
+        lists::CListViewCommands commands(*view, session);
         if (c.id)
             Select(*view, c.id);
         const int before = c.call ? server->gw->Calls(c.call) : 0;
@@ -156,7 +169,7 @@ TEST_F(Commands, EachHandlerRunsOnce)
         }
         // The handler itself: the lists' rules read the demo data's statuses their own way.
         ASSERT_TRUE(commands.GetSelectedId() || !c.id);
-        lists::ListCommandContext context{*view, *doc, commands, c.command};
+        lists::ListCommandContext context{*view, session, commands, c.command};
         lists::ListCommandHandlers().at(c.command)(context);
         script.CheckDone();
         if (c.call) {

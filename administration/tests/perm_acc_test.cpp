@@ -41,7 +41,7 @@ protected:
         ServerTest::SetUp();
         lists::ClearListCommandHandlers();
         RegisterCommands();
-        WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("adm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         ProfileKey("adm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
         doc = Open("adm");
     }
@@ -182,7 +182,7 @@ TEST_F(PermAcc, CheckedAccountsBlockedTogether)
     CRovOption options = SessionOptions();
     options.SetShowListCheckBox(true);
     auto view = Shown(&options);
-    for (int id : {4, 6})
+    for (int id : {4, 12})
         view->Model().SetChecked(RowOf(*view, id), true);
     QString ids, name;
     script.Dialog("CDlgPermAcc", [&](QDialog& d) {
@@ -193,10 +193,11 @@ TEST_F(PermAcc, CheckedAccountsBlockedTogether)
     Run(*view, 2);
     QStringList shown = ids.split(QStringLiteral(", "));
     shown.sort();
-    EXPECT_EQ(shown, QStringList({QStringLiteral("4"), QStringLiteral("6")}));
-    EXPECT_TRUE(name == QStringLiteral("Olga Operator") || name == QStringLiteral("Roman Rejestrator")) << name.toStdString();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("12"), QStringLiteral("4")}));
+    EXPECT_TRUE(name == QStringLiteral("Olga Operator") || name == QStringLiteral("Kamil Wnioskowy"))
+        << name.toStdString();
     EXPECT_EQ(StoredStatus(4), kBlockedForGood);
-    EXPECT_EQ(StoredStatus(6), kBlockedForGood);
+    EXPECT_EQ(StoredStatus(12), kBlockedForGood);
     EXPECT_EQ(StoredStatus(2), 12);
 
     script.Dialog("CDlgPermAcc", [](QDialog& d) { return Confirm(d); });

@@ -842,15 +842,16 @@ TEST_F(CaRequests, ACaCertificateIsSuspendedThroughItsDialog)
               (std::vector<std::vector<std::string>>{{"37"}}));
 }
 
-// An account's certificate renewed from the account list: not without a
-// certificate; with one, a new certificate from the demo CA.
+// A space administrator's certificate renewed from the account list by the
+// system administrator: not without a certificate; with one, a new
+// certificate from the demo CA.
 TEST_F(CaRequests, AnAccountCertificateIsRenewedFromTheAccountList)
 {
     constexpr int kRenewAccountCert = 1475;
     lists::ClearListCommandHandlers();
     requests::RegisterCommands();
     ShownList list(*doc, 0x1009);
-    ASSERT_TRUE(list.Select(4));
+    ASSERT_TRUE(list.Select(8));
     script.MessageBox(IDOK, GetResString(IDS_ACCOUNT_HAS_NO_CERT), MB_OK | MB_ICONERROR);
     ASSERT_TRUE(list.Run(kRenewAccountCert));
     script.CheckDone();
@@ -858,17 +859,17 @@ TEST_F(CaRequests, AnAccountCertificateIsRenewedFromTheAccountList)
 
     const std::string request = scratch("konto.p10");
     ASSERT_EQ(testpki::Run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch("konto.key"),
-                            "-subj", "/CN=Olga Operator", "-out", request}),
+                            "-subj", "/CN=Stefan Administrator przestrzeni", "-out", request}),
               0);
     administration::AccountCert first;
-    ASSERT_EQ(administration::RequestAccountCertFromP10(*doc, 4, QString::fromStdString(request), first), 0);
+    ASSERT_EQ(administration::RequestAccountCertFromP10(*doc, 8, QString::fromStdString(request), first), 0);
 
     script.MessageBox(IDOK, GetResString(IDS_ACCOUNT_CERT_RENEWED), MB_OK | MB_ICONINFORMATION);
     ASSERT_TRUE(list.Run(kRenewAccountCert));
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("RenewAccountCert"), 1);
     const std::string renewed = scratch("renewed.cer");
-    ASSERT_EQ(administration::ExportAccountCert(*doc, 4, QString::fromStdString(renewed)), 0);
+    ASSERT_EQ(administration::ExportAccountCert(*doc, 8, QString::fromStdString(renewed)), 0);
     EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", DemoCaFile(), renewed}), 0);
     std::string firstSerial, renewedSerial;
     const std::string firstFile = scratch("first.cer");

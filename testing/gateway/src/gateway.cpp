@@ -18,6 +18,7 @@
 #include <cstring>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <list>
 #include <map>
@@ -131,6 +132,10 @@ struct Connection {
     crypto::SslPtr ssl;
     std::thread thread;
     std::atomic<bool> done{false};
+    std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
+    // Until a user logs in, the connection is closed at this time (steady
+    // clock ticks; 0: never).
+    std::atomic<Clock::rep> login_deadline{0};
     bool dropped = false;
     bool split_writes = false; // Fault::SplitWrites
 
@@ -208,7 +213,10 @@ struct Gateway::Impl {
     int listen_fd = -1;
     int port = 0;
     std::thread acceptor;
+    std::thread reaper; // closes connections whose login is overdue
     std::atomic<bool> stopping{false};
+    std::mutex reaper_mutex;
+    std::condition_variable reaper_wake;
 
     std::mutex conn_mutex;
     std::list<std::unique_ptr<Connection>> connections;
@@ -305,7 +313,7 @@ struct Gateway::Impl {
                                                         : 1));
         int open = 0, from = 0;
         for (const auto& c : connections) {
-            if (c->done)
+            if (c->done || c->closing)
                 continue;
             ++open;
             from += c->address == address;
@@ -315,6 +323,16 @@ struct Gateway::Impl {
 
     bool ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body);
 
+    // The time a connection must have logged in by, from now and a wait in ms.
+    Clock::rep LoginDeadline(int wait_ms) const
+    {
+        return config.login_timeout_ms > 0
+                   ? (Clock::now() + std::chrono::milliseconds(wait_ms + config.login_timeout_ms))
+                         .time_since_epoch()
+                         .count()
+                   : 0;
+    }
+    void ReapLoop();
     void AcceptLoop();
     void Serve(Connection& c);
     bool Greet(Connection& c);
@@ -368,12 +386,37 @@ void Gateway::Impl::AcceptLoop()
         }
         SetTimeout(fd, config.handshake_timeout_ms);
         auto c = std::make_unique<Connection>();
+        // A handshake that drags on counts against the login's time too.
+        c->login_deadline = LoginDeadline(config.handshake_timeout_ms);
         c->id = static_cast<uint64_t>(++accepted);
         c->fd = fd;
         c->address = host;
         Connection* raw = c.get();
         connections.push_back(std::move(c));
         raw->thread = std::thread([this, raw] { Serve(*raw); });
+    }
+}
+
+// A connection that has not logged in by its deadline is shut down: its
+// thread's read fails and the connection ends, however slowly its bytes
+// come.
+void Gateway::Impl::ReapLoop()
+{
+    const auto period = std::chrono::milliseconds(std::clamp(config.login_timeout_ms / 4, 10, 1000));
+    std::unique_lock wait(reaper_mutex);
+    while (!stopping) {
+        reaper_wake.wait_for(wait, period);
+        const Clock::rep now = Clock::now().time_since_epoch().count();
+        std::lock_guard lock(conn_mutex);
+        for (const auto& c : connections) {
+            const Clock::rep deadline = c->login_deadline;
+            if (deadline != 0 && now >= deadline && !c->done && !c->closing && c->fd >= 0) {
+                c->login_deadline = 0;
+                c->closing = true;
+                shutdown(c->fd, SHUT_RDWR);
+                Log("connection " + std::to_string(c->id) + ": no login in time");
+            }
+        }
     }
 }
 
@@ -420,6 +463,8 @@ bool Gateway::Impl::Greet(Connection& c)
         return false;
     }
     SetTimeout(c.fd, config.idle_timeout_ms);
+    if (c.login_deadline != 0)
+        c.login_deadline = LoginDeadline(0);
     if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
         c.terminal_fingerprint = crypto::Fingerprint(peer);
     Log(who + ": accepted");
@@ -579,7 +624,9 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
             return false;
         name->assign(body->begin() + wire::kBlockHeaderSize, body->end());
     }
-    const uint32_t bound = named ? RequestBound(*name) : std::min(kSmallRequest, config.max_packet);
+    // Before its user has logged in, a request is read no further than a login's.
+    const bool logged_in = c.users.count(h.user) != 0;
+    const uint32_t bound = named && logged_in ? RequestBound(*name) : std::min(kSmallRequest, config.max_packet);
     if (h.length > bound)
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
@@ -719,6 +766,7 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
         server_fingerprint.back() = server_fingerprint.back() == '0' ? '1' : '0';
     a.user = c.NewContext();
     c.users[a.user] = {fingerprint, {}};
+    c.login_deadline = 0;
     ++users;
     a.outputs = {Value::String(server_fingerprint), Value::Binary(signature)};
     return a;
@@ -759,6 +807,7 @@ Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
 
 void Gateway::Impl::EndConnection(Connection& c)
 {
+    c.closing = true;
     c.polled.clear(); // waits for polled handlers still running
     users -= static_cast<int>(c.users.size());
     for (const auto& [u, user] : c.users)
@@ -836,6 +885,8 @@ bool Gateway::Start(std::string* error)
     d.port = ntohs(addr.sin_port);
     d.stopping = false;
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
+    if (d.config.login_timeout_ms > 0)
+        d.reaper = std::thread([&d] { d.ReapLoop(); });
     d.Log("listening on 127.0.0.1:" + std::to_string(d.port));
     return true;
 }
@@ -848,7 +899,13 @@ int Gateway::Port() const
 void Gateway::Stop()
 {
     Impl& d = *impl_;
-    d.stopping = true;
+    {
+        std::lock_guard wake(d.reaper_mutex);
+        d.stopping = true;
+    }
+    d.reaper_wake.notify_all();
+    if (d.reaper.joinable())
+        d.reaper.join();
     if (d.listen_fd >= 0) {
         shutdown(d.listen_fd, SHUT_RDWR);
         if (d.acceptor.joinable())

@@ -86,6 +86,16 @@ TEST(Limits, LengthBeyondTheFunctionsBoundIsRefusedBeforeItsBody)
         EXPECT_EQ(c.Read(9), kRefused) << test.name;
         EXPECT_TRUE(c.Read(1).empty()) << test.name;
     }
+    // Before its login, a call of any function gets the login's bound.
+    {
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Connect(gw->Port()));
+        ASSERT_EQ(c.Greeting().size(), 12u);
+        ASSERT_TRUE(c.Write(Announcing("Echo", 1u << 20, c)));
+        EXPECT_EQ(c.Read(9), kRefused) << "Echo before the login";
+        EXPECT_TRUE(c.Read(1).empty());
+    }
     Client c;
     ASSERT_TRUE(c.Ready(gw->Port()));
     EXPECT_EQ(c.Call("Fixed", {U8(1), I32(2)}, c.user, c.session).outputs, (std::vector<Block>{U8(1), I32(2)}));
@@ -131,7 +141,7 @@ TEST(Limits, RefusedCallsLeaveNothingAndKeptInputsAreBounded)
     Client c;
     ASSERT_TRUE(c.Ready(gw->Port()));
     const std::string big(2u << 20, 'x');
-    EXPECT_EQ(c.Call("Echo", {Bin(big)}, 0, 0).result, 15u);
+    EXPECT_EQ(c.Call("Echo", {Bin("x")}, 0, 0).result, 15u);
     EXPECT_EQ(c.Call("Echo", {Bin(big)}, c.user, 0).result, 17u);
     EXPECT_EQ(gw->Calls("Echo"), 0);
     EXPECT_TRUE(gw->LastInputs("Echo").empty());

@@ -21,6 +21,8 @@ const char kUsage[] =
     "  --handshake-timeout S  seconds a new connection has for its TLS handshake (default 30)\n"
     "  --idle-timeout S       seconds without a byte from the client before its connection is\n"
     "                         closed (default 3600)\n"
+    "  --login-timeout S      seconds a connection has after its handshake to log in before it\n"
+    "                         is closed (default 30)\n"
     "  --max-connections N    connections open at once (default 256)\n"
     "  --max-per-address N    connections open at once from one address (default 64)\n"
     "  --quiet        no event lines\n";
@@ -85,6 +87,8 @@ int main(int argc, char** argv)
             limits.handshake_timeout_ms = Count(value, 86400) * 1000;
         else if (opt == "--idle-timeout")
             limits.idle_timeout_ms = Count(value, 86400 * 7) * 1000;
+        else if (opt == "--login-timeout")
+            limits.login_timeout_ms = Count(value, 86400) * 1000;
         else if (opt == "--max-connections")
             limits.max_connections = Count(value, 65536);
         else if (opt == "--max-per-address")
@@ -118,6 +122,7 @@ int main(int argc, char** argv)
         config.port = port;
         config.handshake_timeout_ms = limits.handshake_timeout_ms;
         config.idle_timeout_ms = limits.idle_timeout_ms;
+        config.login_timeout_ms = limits.login_timeout_ms;
         config.max_connections = limits.max_connections;
         config.max_connections_per_address = limits.max_connections_per_address;
         if (!quiet)

@@ -3,6 +3,9 @@
 #include "Handlers.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 
 namespace gateway_demo {
 
@@ -25,6 +28,17 @@ int32_t SpaceOf(const Object& o)
 bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege)
 {
     return Holds(ctx.store, who, privilege);
+}
+
+bool ManagesAccountType(int32_t administrator_type, int32_t account_type)
+{
+    static const std::map<int32_t, std::set<int32_t>> kManaged = {
+        {1, {3, 9, 10}},
+        {3, {3, 4, 5, 21, 9, 10, 14, 15, 16, 17, 18, 19, 20}},
+        {5, {5, 6, 7, 9, 10, 11}},
+    };
+    const auto it = kManaged.find(administrator_type);
+    return it != kManaged.end() && it->second.count(account_type) != 0;
 }
 
 bool LoginRole(int32_t account_type)
@@ -132,6 +146,27 @@ uint32_t Context::Reach(const Account& who, const std::string& kind, int32_t id,
     if (object)
         *object = std::move(o);
     return 0;
+}
+
+uint32_t Context::Readable(const Account& who, const std::string& kind, int32_t id, std::optional<Object>* object)
+{
+    if (!MayRead(who, kind))
+        return gateway::kNoPermission;
+    return Reach(who, kind, id, object);
+}
+
+bool WithheldFromReader(const Account& who, std::string_view output)
+{
+    return output == "authPin" && ReadOnlyRole(who.type);
+}
+
+uint32_t Context::ReachAccount(const Account& who, int32_t id, std::optional<Object>* object)
+{
+    if (const uint32_t refused = Reach(who, "Account", id, object))
+        return refused;
+    const auto load = store.Load("GetAccountByID", id);
+    const int32_t type = std::atoi(Field(load, "accountType").c_str());
+    return ManagesAccountType(who.type, type) ? 0 : uint32_t{gateway::kNoPermission};
 }
 
 } // namespace gateway_demo

@@ -354,7 +354,7 @@ Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject
 Answer CreateAccountCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
     const int32_t account = IntField(req, DASK_F_ACCOUNT_ID, 0);
-    if (const uint32_t refused = ctx.Reach(who, "Account", account))
+    if (const uint32_t refused = ctx.ReachAccount(who, account))
         return {refused, 0, 0, {}};
     std::string subject, spki;
     if (!FromCsr(RequestDer(req, DASK_F_CERT_REQUEST), &subject, &spki))
@@ -365,7 +365,7 @@ Answer CreateAccountCert(Context& ctx, const Account& who, const dask_req_t* req
 Answer RenewAccountCert(Context& ctx, const Account& who, const dask_req_t* req)
 {
     const int32_t account = IntField(req, DASK_F_ACCOUNT_ID, 0);
-    if (ctx.Reach(who, "Account", account) == gateway::kNoPermission)
+    if (ctx.ReachAccount(who, account) == gateway::kNoPermission)
         return {gateway::kNoPermission, 0, 0, {}};
     const auto der = Stored(ctx, "SELECT der FROM account_certs WHERE account = ?", account);
     std::string subject, spki;

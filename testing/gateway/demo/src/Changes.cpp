@@ -67,7 +67,8 @@ void InstallChanges(Context& ctx)
             const auto status = static_cast<int32_t>(call.inputs[1].Number());
             const std::string status_name = EntryName(ctx, "StatusList", status);
             std::optional<Object> object;
-            if (const uint32_t refused = ctx.Reach(*who, kind, id, &object))
+            if (const uint32_t refused =
+                    kind == "Account" ? ctx.ReachAccount(*who, id, &object) : ctx.Reach(*who, kind, id, &object))
                 return gateway::Reply{refused, {}};
             if (object->locked || (kind == "Account" && id == who->id))
                 return gateway::Reply{gateway::kNoPermission, {}};
@@ -77,6 +78,9 @@ void InstallChanges(Context& ctx)
                 return gateway::Reply{kAlreadyInStatus, {}};
             if (kind == "Account" && object->status == kAccountBlockedForGood)
                 return gateway::Reply{kInvalidValue, {}};
+            if (kind == "TokenPolicy")
+                if (const uint32_t refused = TokenPolicyStatusRefusal(ctx, *object, status))
+                    return gateway::Reply{refused, {}};
             PutWithStatus(ctx, *object, status);
             return gateway::Reply{0, {}};
         });

@@ -2,7 +2,8 @@
 // full or a delta CRL may use. Only administrators change policies; a
 // policy belongs to one virtual space, its name is unique there, the CA and
 // the profiles must be reachable, and a policy keeps its name. Its values
-// are checked as a publication channel's are: times are not negative, modes,
+// are checked as a publication channel's are: times are not negative nor
+// beyond ten years, an automatic periodic generation has a period, modes,
 // reactions and entry orders are entries of their dictionaries, and a
 // schedule is made of rules of five fields.
 #include "Handlers.h"
@@ -22,7 +23,11 @@ constexpr const char* kCrlPolicyLoad = "GetCrlPolicyByID";
 constexpr int32_t kNewCrlPolicyStatus = 41;
 constexpr int32_t kFullCrlProfile = 5, kDeltaCrlProfile = 6;
 constexpr int32_t kAutomaticMode = 2, kScheduledGeneration = 2, kDeltaReaction = 3;
+constexpr int32_t kPeriodicGeneration = 1;
 constexpr size_t kModeCell = 3, kPeriodCell = 4;
+// The longest validity, delay or generation period a policy gives (seconds):
+// ten years.
+constexpr int32_t kMaxCrlSeconds = 10 * 366 * 86400;
 
 std::vector<int32_t> Ids(Context& ctx, const char* kind, int32_t vspace)
 {
@@ -112,6 +117,9 @@ uint32_t Check(Context& ctx, const Account& who, const Fields& fields)
         return kInvalidValue;
     if (fields.Number("deltaValidity") < 0 || (fields.delta != 0 && fields.Number("deltaValidity") <= 0))
         return kInvalidValue;
+    for (const char* time : {"fullValidity", "deltaValidity", "delay", "fullGenPeriod", "deltaGenPeriod"})
+        if (fields.Number(time) > kMaxCrlSeconds)
+            return kInvalidValue;
     // The full list's generation, and the delta list's when there is one.
     for (const auto& [gen, period, schedule, used] :
          {std::tuple{"fullGenMode", "fullGenPeriod", "fullGenSchedule", true},
@@ -122,6 +130,9 @@ uint32_t Check(Context& ctx, const Account& who, const Fields& fields)
             (!text.empty() && !ScheduleValid(text)))
             return kInvalidValue;
         if (used && fields.mode == kAutomaticMode && kind == kScheduledGeneration && text.empty())
+            return kInvalidValue;
+        // A list made periodically is made at some interval.
+        if (used && fields.mode == kAutomaticMode && kind == kPeriodicGeneration && fields.Number(period) <= 0)
             return kInvalidValue;
     }
     return 0;

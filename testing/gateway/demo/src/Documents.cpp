@@ -90,6 +90,9 @@ void InstallDocuments(Context& ctx)
             const auto fields = ctx.store.Load(kDocContent, id);
             if (!fields)
                 return gateway::Reply{kInvalidValue, {}};
+            // A sensitive document goes to no role that only reads.
+            if (FieldNumber(*fields, "docType") == kEnvelopeDocument && ReadOnlyRole(who->type))
+                return gateway::Reply{gateway::kNoPermission, {}};
             const auto content = fields->find("content");
             return gateway::Reply{0,
                                   {gateway::Value::I32(FieldNumber(*fields, "docType")),
@@ -130,7 +133,8 @@ void InstallDocuments(Context& ctx)
                 for (size_t i = 1; i < f->outputs.size(); ++i) {
                     const auto& p = f->outputs[i];
                     const auto it = fields->find(p.name);
-                    const std::string value = it == fields->end() ? std::string() : it->second;
+                    const std::string value =
+                        it == fields->end() || WithheldFromReader(*who, p.name) ? std::string() : it->second;
                     switch (p.type) {
                     case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
                     case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;

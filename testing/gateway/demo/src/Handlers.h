@@ -137,7 +137,20 @@ struct Context {
     // The stored object when the account reaches it: result 0, else 41 for
     // an unknown object and 54 for one of another space.
     uint32_t Reach(const Account& who, const std::string& kind, int32_t id, std::optional<Object>* object = nullptr);
+    // An account the administrator manages: Reach, and 54 for an account
+    // of a type it does not manage (ManagesAccountType).
+    uint32_t ReachAccount(const Account& who, int32_t id, std::optional<Object>* object = nullptr);
+    // An object the account reads, as its kind's information gives it: 54
+    // when the account may not read the kind, else Reach.
+    uint32_t Readable(const Account& who, const std::string& kind, int32_t id, std::optional<Object>* object = nullptr);
 };
+
+// Whether an output of a load is withheld from the account: the
+// subscriber's authentication PIN goes to no role that only reads.
+bool WithheldFromReader(const Account& who, std::string_view output);
+// 0 when the token policy may be put into the status, else 41: no two
+// active policies of one space share a name.
+uint32_t TokenPolicyStatusRefusal(Context& ctx, const Object& policy, int32_t status);
 
 // The privileges an account may hold, by identifier, with their names.
 std::map<int32_t, std::string> PrivilegeNames(Context& ctx);
@@ -150,6 +163,10 @@ bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege);
 
 // Account types that manage accounts: the administrators.
 bool AdministratorRole(int32_t account_type);
+// Whether an administrator of the type creates, certifies, renews and
+// changes the status of accounts of the other type: the types its
+// new-account dialog offers it.
+bool ManagesAccountType(int32_t administrator_type, int32_t account_type);
 
 // The first column of the query's row for the identifier (a DER, as text);
 // none when there is no such row.

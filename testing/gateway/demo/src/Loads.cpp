@@ -79,7 +79,8 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;
         auto it = fields->find(p.name);
-        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, kind, object)
+        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, kind, object) ||
+                                    WithheldFromReader(*who, name)
                                 ? std::string()
                                 : it->second;
         if (object && (name == "status" || name.ends_with("Status")))
@@ -339,7 +340,8 @@ void InstallLoads(Context& ctx)
             const auto vspace = static_cast<int32_t>(Input(*f, call, "vspaceId")->Number());
             const auto type = static_cast<int32_t>(Input(*f, call, "accountType")->Number());
             const auto ra = static_cast<int32_t>(Input(*f, call, "raId")->Number());
-            if (ctx.SpaceFor(*who, vspace) != vspace || (ra && ctx.Reach(*who, "RA", ra) == gateway::kNoPermission))
+            if (!ManagesAccountType(who->type, type) || ctx.SpaceFor(*who, vspace) != vspace ||
+                (ra && ctx.Reach(*who, "RA", ra) == gateway::kNoPermission))
                 return gateway::Reply{gateway::kNoPermission, {}};
             const std::string name = Input(*f, call, "accountName")->Text();
             const std::string ident = Input(*f, call, "accountIdText")->Text();

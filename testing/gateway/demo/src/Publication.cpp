@@ -26,6 +26,8 @@ constexpr const char* kCrlAssign = "PubConfCrlPolicies";
 constexpr int32_t kActive = 121;
 constexpr int32_t kCertType = 1, kCrlType = 2, kScheduledMode = 2;
 constexpr const char* kModuleFolder = "/usr/lib/tarnel/publication/";
+// The longest password a channel keeps (bytes of UTF-8).
+constexpr size_t kMaxPassword = 256;
 
 struct KindInfo {
     int32_t code;
@@ -102,7 +104,7 @@ bool FieldsValid(Context& ctx, int32_t kind, const std::map<std::string, std::st
         const auto it = m.find(name);
         return it == m.end() ? std::string() : it->second;
     };
-    if (text("name").empty() || HasLineSeparator(text("name")) ||
+    if (text("name").empty() || HasLineSeparator(text("name")) || text("password").size() > kMaxPassword ||
         EntryName(ctx, "PubModeTypeList", static_cast<int32_t>(Num(m, "pubMode"))).empty())
         return false;
     if (Num(m, "pubMode") == kScheduledMode && (text("schedule").empty() || !ScheduleValid(text("schedule"))))

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
 
 namespace gateway_demo {
@@ -163,16 +164,26 @@ std::vector<std::string> StoreFiles(const std::string& path)
 
 // The store's path, emptied when fresh, its file made owner-only before
 // SQLite opens it (the journal files SQLite makes take the file's mode).
+// A store file that is a symbolic link is refused, never followed: the
+// server changes the mode of its files.
 std::string OwnerOnlyFile(const std::string& path, bool fresh)
 {
     if (fresh)
         for (const std::string& file : StoreFiles(path))
             std::remove(file.c_str());
-    const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        close(fd);
+    for (const std::string& file : StoreFiles(path)) {
+        struct stat st {};
+        if (lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            throw std::runtime_error("the store file " + file + " is a symbolic link");
+    }
+    const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot open the store file " + path);
+    fchmod(fd, 0600);
+    close(fd);
     for (const std::string& file : StoreFiles(path))
-        chmod(file.c_str(), 0600);
+        if (file != path)
+            chmod(file.c_str(), 0600);
     return path;
 }
 

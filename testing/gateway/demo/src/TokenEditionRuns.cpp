@@ -179,11 +179,18 @@ void InstallTokenEditionRuns(Context& ctx)
             const std::string certs = call.inputs.at(3).Text();
             const int64_t pinCount = call.inputs.at(6).Number();
             const auto certIds = CertIds(certs, call.inputs.at(4).Number());
-            const bool valid = certIds && PinListValid(pins, pinCount) && CodeText(unlock);
+            // The certificates it names are ones the operator reads.
+            uint32_t certRefused = 0;
+            for (const std::string& cert : certIds.value_or(std::vector<std::string>{}))
+                if (const int32_t id = std::atoi(cert.c_str()); id > 0 && !certRefused)
+                    certRefused = ctx.Readable(*who, "Cert", id);
+            const bool valid = certIds && !certRefused && PinListValid(pins, pinCount) && CodeText(unlock);
             const std::string sealedPins = valid ? SealTokenCodes(ctx, pins) : std::string();
             const std::string sealedUnlock = valid ? SealTokenCodes(ctx, unlock) : std::string();
             OPENSSL_cleanse(pins.data(), pins.size());
             OPENSSL_cleanse(unlock.data(), unlock.size());
+            if (certRefused)
+                return gateway::Reply{certRefused, {}};
             if (sealedPins.empty() || sealedUnlock.empty())
                 return gateway::Reply{kInvalidValue, {}};
             const int32_t edition = NextEditionId(ctx);

@@ -106,6 +106,9 @@ void InstallTokenModels(Context& ctx)
                 (mifare && EntryName(ctx, "TokenMifareTypeList", int32_t(number("mifareType"))).empty()) ||
                 (chip && number("chipApiType") == kPkcs11Api &&
                  !ModuleAllowed(load["pkcs11Library"], {kPkcs11Folder, kPkcs11SystemFolder})) ||
+                (!chip && !load["pkcs11Library"].empty()) ||
+                (!load["pkcs11Library"].empty() &&
+                 !ModuleAllowed(load["pkcs11Library"], {kPkcs11Folder, kPkcs11SystemFolder})) ||
                 !load["modelData"].starts_with("<?xml "))
                 return gateway::Reply{kInvalidValue, {}};
             Object o;

@@ -83,10 +83,7 @@ int32_t Id(const gateway::Call& call)
 uint32_t Readable(Context& ctx, const gateway::Call& call, const std::string& kind, int32_t id,
                   std::optional<Object>* object = nullptr)
 {
-    const auto who = ctx.Who(call);
-    if (!ctx.MayRead(*who, kind))
-        return gateway::kNoPermission;
-    return ctx.Reach(*who, kind, id, object);
+    return ctx.Readable(*ctx.Who(call), kind, id, object);
 }
 
 // The statuses a token may be put into from its status, whichever of its
@@ -349,10 +346,13 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{kInvalidValue, {}};
             if (const uint32_t refused = Readable(ctx, call, "Token", chip))
                 return gateway::Reply{refused, {}};
+            // Only the certificates whose information the caller reads.
+            const auto who = ctx.Who(call);
             std::vector<std::string> rows;
+            std::optional<Object> c;
             for (int32_t entry : LinkedTo(ctx, kEditionCerts, "edition", Id(call)))
-                if (const auto c = ctx.store.Get("Cert", Link(ctx, kEditionCerts, entry, "cert"));
-                    c && c->cells.size() > 6)
+                if (ctx.Readable(*who, "Cert", Link(ctx, kEditionCerts, entry, "cert"), &c) == 0 && c &&
+                    c->cells.size() > 6)
                     rows.push_back(Row({std::to_string(c->status), std::to_string(entry), c->cells[1], c->cells[2],
                                         c->cells[3], c->cells[6]}));
             return StatusRows(*f, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Ważny do"}), rows);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kTokenPolicyKind = "TokenPolicy";
 constexpr const char* kTokenPolicyLoad = "GetTokenPolicyByID";
-constexpr int32_t kNewTokenPolicyStatus = 41, kWithdrawnStatus = 44;
+constexpr int32_t kNewTokenPolicyStatus = 41, kActiveTokenPolicyStatus = 43, kWithdrawnStatus = 44;
 constexpr size_t kCertPolicyCell = 4;
 constexpr int32_t kKeyUsageBits = 0x1FF;
 
@@ -52,8 +52,10 @@ std::vector<int32_t> EntriesOf(Context& ctx, const EntryKind& e, int32_t policy)
     return ids;
 }
 
-// A withdrawn policy frees its name: a sheet whose commit failed half-way
-// (and withdrew what it had made) is made again under the same name.
+// A withdrawn or blocked policy (both status 44) lets a new one take its
+// name: a sheet whose commit failed half-way (and withdrew what it had made)
+// is made again under the same name. It keeps the name all the same: it is
+// not activated again while another policy of the name is active.
 bool TokenPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
 {
     std::lock_guard lock(ctx.store.mutex());
@@ -62,6 +64,22 @@ bool TokenPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
                      " WHERE o.kind = ?1 AND (?2 = 0 OR o.vspace IN (0, ?2)) AND c.value = ?4 AND o.status <> ?5");
     s.Bind({std::string_view(kTokenPolicyKind), int64_t{vspace}, int64_t{kNameCell}, std::string_view(name),
             int64_t{kWithdrawnStatus}});
+    return s.Step();
+}
+
+// Whether a policy other than the one, of the name, in the space or for
+// every space, is active.
+bool TokenPolicyNameActive(Context& ctx, const Object& policy)
+{
+    if (policy.cells.size() <= kNameCell)
+        return false;
+    std::lock_guard lock(ctx.store.mutex());
+    sql::Statement s(ctx.store.db().handle(),
+                     "SELECT o.id FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND c.col = ?3"
+                     " WHERE o.kind = ?1 AND (?2 = 0 OR o.vspace IN (0, ?2)) AND c.value = ?4 AND o.status = ?5"
+                     " AND o.id <> ?6");
+    s.Bind({std::string_view(kTokenPolicyKind), int64_t{policy.vspace}, int64_t{kNameCell},
+            std::string_view(policy.cells[kNameCell]), int64_t{kActiveTokenPolicyStatus}, int64_t{policy.id}});
     return s.Step();
 }
 
@@ -196,6 +214,11 @@ void OnChangePolicy(Context& ctx, const char* function, std::function<uint32_t(L
 }
 
 } // namespace
+
+uint32_t TokenPolicyStatusRefusal(Context& ctx, const Object& policy, int32_t status)
+{
+    return status == kActiveTokenPolicyStatus && TokenPolicyNameActive(ctx, policy) ? kInvalidValue : 0;
+}
 
 std::vector<int32_t> TokenPolicyEntries(Context& ctx, const char* kind, const char* load, int32_t policy)
 {

@@ -4,6 +4,8 @@
 
 #include "dask/dask.h"
 #include "kyp/buffer.h"
+#include "kyp/formats.h"
+#include "kyp/p10.h"
 #include "testpki/testkit.h"
 
 #include <openssl/bio.h>
@@ -54,6 +56,22 @@ inline std::string CrlRequestOf(const std::string& cert_file, const std::string&
     Req req;
     EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CRL), KYP_OK);
     EXPECT_EQ(dask_req_set_ca_id(req, 1), KYP_OK);
+    return Signed(req, cert_file, key_file);
+}
+
+// An account certificate request (with the PKCS#10 file, or a renewal
+// without one) signed by the credential.
+inline std::string AccountRequest(int type, int32_t account, const std::string& csr_file, const std::string& cert_file,
+                                  const std::string& key_file)
+{
+    Req req;
+    EXPECT_EQ(dask_req_new(&req, type), KYP_OK);
+    EXPECT_EQ(dask_req_set_account_id(req, account), KYP_OK);
+    if (!csr_file.empty()) {
+        p10req_t* p10 = nullptr; // the request takes it over
+        EXPECT_EQ(p10req_new_file(&p10, KYP_FORMAT_DER, csr_file.c_str()), KYP_OK);
+        EXPECT_EQ(dask_req_set_cert_request(req, p10), KYP_OK);
+    }
     return Signed(req, cert_file, key_file);
 }
 

@@ -49,14 +49,15 @@ void PrintTo(const Row& r, std::ostream* os)
 // work in every space; the others in their own. Operators read and change
 // the objects of their lists with the lists' privileges, administrators
 // change any object, auditors and the inspector only read. Nobody blocks
-// the protected administrator.
+// the protected administrator; an administrator blocks only the accounts
+// of the types it may create (the space auditor: the space's administrator).
 const Row kRows[] = {
     //                 AL AI LA LO C1 C2 I2 L1 N1 N2 S1 CR BA BS
-    {"admin",        {Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, N, Y}},
+    {"admin",        {Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, N, N}},
     {"auditor",      {Y, Y, Y, Y, Y, Y, Y, Y, N, N, N, N, N, N}},
     {"spaceadmin",   {Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, Y, N, Y}},
     {"spaceauditor", {Y, Y, Y, Y, Y, Y, Y, Y, N, N, N, N, N, N}},
-    {"caadmin",      {Y, Y, Y, Y, Y, N, N, Y, Y, N, Y, Y, N, Y}},
+    {"caadmin",      {Y, Y, Y, Y, Y, N, N, Y, Y, N, Y, Y, N, N}},
     {"caauditor",    {Y, Y, Y, Y, Y, N, N, Y, N, N, N, N, N, N}},
     {"secoff",       {Y, Y, Y, Y, Y, N, N, Y, N, N, N, N, N, N}},
     {"operator",     {N, N, N, Y, Y, N, N, Y, Y, N, Y, Y, N, N}},
@@ -144,7 +145,7 @@ TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
     EXPECT_TRUE(LoggedIn("operator"));
 
     auto op = As("operator");
-    auto admin = As("admin");
+    auto admin = As("caadmin");
     const auto status = [&](int32_t account, int32_t value) {
         return admin->Call("ChangeAccountStatus", {raw::I32(account), raw::I32(value)}, admin->user, admin->session)
             .result;
@@ -163,7 +164,152 @@ TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
     EXPECT_EQ(status(4, 15), 93u);
     EXPECT_FALSE(LoggedIn("operator"));
     // The administrator's own account is protected.
-    EXPECT_EQ(status(1, 13), 54u);
+    auto top = As("admin");
+    EXPECT_EQ(top->Call("ChangeAccountStatus", {raw::I32(1), raw::I32(13)}, top->user, top->session).result, 54u);
+}
+
+// What each role does to an account of each type: create one, certify it,
+// renew its certificate and block it. An administrator acts only on the
+// account types its new-account dialog offers it: the system's on space
+// administrators, the space's on space administrators and auditors, CA
+// administrators and the inspector, the CA's on CA administrators and
+// auditors and operators; each of them on terminals. The others on none.
+enum RankCell { kCreate, kCertify, kRenew, kBlock, kRankCells };
+
+struct RankRow {
+    const char* credential;
+    int32_t type;
+    uint32_t expected[kRankCells];
+};
+
+// clang-format off
+const RankRow kRankRows[] = {
+    //                     create certify renew block
+    {"admin",        1,  {N, N, N, N}},
+    {"admin",        2,  {N, N, N, N}},
+    {"admin",        3,  {Y, Y, Y, Y}},
+    {"admin",        4,  {N, N, N, N}},
+    {"admin",        5,  {N, N, N, N}},
+    {"admin",        6,  {N, N, N, N}},
+    {"admin",        7,  {N, N, N, N}},
+    {"admin",        8,  {N, N, N, N}},
+    {"admin",        9,  {Y, Y, Y, Y}},
+    {"admin",        10, {Y, Y, Y, Y}},
+    {"admin",        11, {N, N, N, N}},
+    {"admin",        21, {N, N, N, N}},
+    {"spaceadmin",   1,  {N, N, N, N}},
+    {"spaceadmin",   2,  {N, N, N, N}},
+    {"spaceadmin",   3,  {Y, Y, Y, Y}},
+    {"spaceadmin",   4,  {Y, Y, Y, Y}},
+    {"spaceadmin",   5,  {Y, Y, Y, Y}},
+    {"spaceadmin",   6,  {N, N, N, N}},
+    {"spaceadmin",   7,  {N, N, N, N}},
+    {"spaceadmin",   8,  {N, N, N, N}},
+    {"spaceadmin",   9,  {Y, Y, Y, Y}},
+    {"spaceadmin",   10, {Y, Y, Y, Y}},
+    {"spaceadmin",   11, {N, N, N, N}},
+    {"spaceadmin",   21, {Y, Y, Y, Y}},
+    {"caadmin",      1,  {N, N, N, N}},
+    {"caadmin",      2,  {N, N, N, N}},
+    {"caadmin",      3,  {N, N, N, N}},
+    {"caadmin",      4,  {N, N, N, N}},
+    {"caadmin",      5,  {Y, Y, Y, Y}},
+    {"caadmin",      6,  {Y, Y, Y, Y}},
+    {"caadmin",      7,  {Y, Y, Y, Y}},
+    {"caadmin",      8,  {N, N, N, N}},
+    {"caadmin",      9,  {Y, Y, Y, Y}},
+    {"caadmin",      10, {Y, Y, Y, Y}},
+    {"caadmin",      11, {Y, Y, Y, Y}},
+    {"caadmin",      21, {N, N, N, N}},
+};
+// clang-format on
+
+// The roles besides the administrators, and the types they meet, act on no account.
+const char* const kNonAdministrators[] = {"auditor", "spaceauditor", "caauditor", "secoff",
+                                          "operator", "raoperator", "trainer"};
+const int32_t kAccountTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21};
+
+const char* const kRankCellNames[kRankCells] = {"create", "certify", "renew", "block"};
+
+class AccountRanks : public Access, public ::testing::WithParamInterface<std::string> {
+protected:
+    // An account of the type in space 1, made by an administrator who may
+    // make it; accounts of the types nobody makes are the demo data's.
+    int32_t Target(int32_t type)
+    {
+        static const std::map<int32_t, int32_t> kDemoAccounts = {{1, 1}, {2, 2}, {8, 6}};
+        if (const auto it = kDemoAccounts.find(type); it != kDemoAccounts.end())
+            return it->second;
+        const char* maker = type == 3 ? "admin" : type == 6 || type == 7 || type == 11 ? "caadmin" : "spaceadmin";
+        auto c = As(maker);
+        const raw::Response r = Create(*c, type);
+        EXPECT_EQ(r.result, 0u) << maker << " makes type " << type;
+        return r.result == 0 ? static_cast<int32_t>(Number(r.outputs.at(0))) : 0;
+    }
+
+    raw::Response Create(raw::Client& c, int32_t type)
+    {
+        const std::string ident = "ACC-" + std::to_string(type) + "-" + std::to_string(++made_);
+        return c.Call("CreateAccount", {raw::I32(1), raw::I32(type), raw::I32(0), raw::Str("Konto " + ident),
+                                        raw::Str(ident)},
+                      c.user, c.session);
+    }
+
+    // The results of the four functions on an account of the type.
+    std::vector<uint32_t> Act(raw::Client& c, const gateway_demo::Credential& cred, int32_t type,
+                              const std::string& csr)
+    {
+        const int32_t account = Target(type);
+        const auto exchange = [&](const char* name, int kind, const std::string& request_csr) {
+            return c.Call(name, {raw::Bin(AccountRequest(kind, account, request_csr, cred.cert, cred.key))}, c.user,
+                          c.session)
+                .result;
+        };
+        return {Create(c, type).result, exchange("CreateAccountCert", DASK_REQ_CREATE_ACCOUNT_CERT, csr),
+                exchange("RenewAccountCert", DASK_REQ_RENEW_ACCOUNT_CERT, ""),
+                c.Call("ChangeAccountStatus", {raw::I32(account), raw::I32(13)}, c.user, c.session).result};
+    }
+
+    std::string Csr()
+    {
+        const std::string csr = scratch("account.csr");
+        EXPECT_EQ(testpki::Openssl({"req", "-new", "-key", testpki::Shared().terminal_key, "-subj", "/CN=Konto",
+                                    "-outform", "DER", "-out", csr}),
+                  0);
+        return csr;
+    }
+
+    int made_ = 0;
+};
+
+std::vector<std::string> RankRoles()
+{
+    std::vector<std::string> roles{"admin", "spaceadmin", "caadmin"};
+    roles.insert(roles.end(), std::begin(kNonAdministrators), std::end(kNonAdministrators));
+    return roles;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRole, AccountRanks, ::testing::ValuesIn(RankRoles()),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(AccountRanks, AnAdministratorActsOnTheAccountTypesItMayCreate)
+{
+    const std::string role = GetParam();
+    std::vector<RankRow> rows;
+    for (const RankRow& r : kRankRows)
+        if (r.credential == role)
+            rows.push_back(r);
+    if (rows.empty())
+        for (const int32_t type : kAccountTypes)
+            rows.push_back({role.c_str(), type, {N, N, N, N}});
+    const std::string csr = Csr();
+    auto c = As(role);
+    for (const RankRow& r : rows) {
+        const std::vector<uint32_t> got = Act(*c, Cred(role), r.type, csr);
+        for (int cell = 0; cell < kRankCells; ++cell)
+            EXPECT_EQ(got[static_cast<size_t>(cell)], r.expected[cell])
+                << role << ", type " << r.type << ": " << kRankCellNames[cell];
+    }
 }
 
 } // namespace

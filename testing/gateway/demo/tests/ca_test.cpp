@@ -144,22 +144,6 @@ std::string CertRequest(int type, int32_t cert_id)
     return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
 }
 
-// An account certificate request (with the PKCS#10 file, or a renewal
-// without one) signed by the credential's owner.
-std::string AccountRequest(int type, int32_t account, const std::string& csr_file,
-                           const gateway_demo::Credential& signer)
-{
-    Req req;
-    EXPECT_EQ(dask_req_new(&req, type), KYP_OK);
-    EXPECT_EQ(dask_req_set_account_id(req, account), KYP_OK);
-    if (!csr_file.empty()) {
-        p10req_t* p10 = nullptr; // the request takes it over
-        EXPECT_EQ(p10req_new_file(&p10, KYP_FORMAT_DER, csr_file.c_str()), KYP_OK);
-        EXPECT_EQ(dask_req_set_cert_request(req, p10), KYP_OK);
-    }
-    return Signed(req, signer.cert, signer.key);
-}
-
 // A request for a full or a delta CRL of the CRL policy.
 std::string PolicyCrlRequest(int32_t policy, bool delta)
 {
@@ -504,38 +488,40 @@ TEST_F(DemoCa, CancelledSuspensionLeavesTheCrl)
     EXPECT_EQ(Exchange(*op, "CancelRevocationCert", CertRequest(DASK_REQ_CANCEL_REVOCATION_CERT, id)).result, 41u);
 }
 
-// An administrator has an account certified from its PKCS#10 request and
-// renews it; the export gives the current one, 68 before there is one.
+// The administrator of the CA has an operator's account certified from its
+// PKCS#10 request and renews it; the export gives the current one, 68
+// before there is one.
 TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
 {
     const std::string csr = scratch("account.csr");
     ASSERT_EQ(Openssl({"req", "-new", "-key", testpki::Shared().terminal_key, "-subj", "/C=PL/CN=Olga Operator",
                        "-outform", "DER", "-out", csr}),
               0);
-    const auto& admin_cred = CredentialOf("admin");
-    auto admin = As("admin");
+    const auto& admin_cred = CredentialOf("caadmin");
+    auto admin = As("caadmin");
     const auto exported = [&](int32_t account) {
         return admin->Call("AccountCertExport", {raw::I32(account)}, admin->user, admin->session);
     };
     EXPECT_EQ(exported(4).result, 68u);
     EXPECT_EQ(exported(4040).result, 41u);
-    EXPECT_EQ(Exchange(*admin, "RenewAccountCert", AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred))
+    EXPECT_EQ(Exchange(*admin, "RenewAccountCert",
+                       AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred.cert, admin_cred.key))
                   .result,
               41u);
     EXPECT_EQ(Exchange(*admin, "CreateAccountCert",
-                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4040, csr, admin_cred))
+                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4040, csr, admin_cred.cert, admin_cred.key))
                   .result,
               41u);
 
     const std::string ca = demo->CaCertFile(), first = scratch("first.pem"), renewed = scratch("renewed.pem");
     ASSERT_NE(ReplyCert(Exchange(*admin, "CreateAccountCert",
-                                 AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, admin_cred)),
+                                 AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, admin_cred.cert, admin_cred.key)),
                         first),
               0);
     EXPECT_EQ(Openssl({"verify", "-CAfile", ca, first}), 0);
     EXPECT_NE(SubjectAndKey(first).find("CN = Olga Operator"), std::string::npos) << SubjectAndKey(first);
     ASSERT_NE(ReplyCert(Exchange(*admin, "RenewAccountCert",
-                                 AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred)),
+                                 AccountRequest(DASK_REQ_RENEW_ACCOUNT_CERT, 4, "", admin_cred.cert, admin_cred.key)),
                         renewed),
               0);
     EXPECT_EQ(Openssl({"verify", "-CAfile", ca, renewed}), 0);
@@ -551,7 +537,8 @@ TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
     // Operators do not certify accounts, not even with their own signature.
     auto op = As("operator");
     EXPECT_EQ(Exchange(*op, "CreateAccountCert",
-                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialOf("operator")))
+                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialOf("operator").cert,
+                                      CredentialOf("operator").key))
                   .result,
               54u);
 }

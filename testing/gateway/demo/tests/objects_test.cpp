@@ -186,6 +186,7 @@ TEST_F(Demo, BinaryAttributesAreKeptAsSent)
     EXPECT_EQ(Output(*op, "GetClientByID", 7, "displayName"), "Nowicka");
 }
 
+// Accounts are made by administrators, of the types each may make.
 TEST_F(Demo, AccountsAreMadeByAdministrators)
 {
     const auto create = [](raw::Client& c, int32_t type, int32_t ra) {
@@ -195,8 +196,8 @@ TEST_F(Demo, AccountsAreMadeByAdministrators)
     };
     auto op = As("operator");
     EXPECT_EQ(create(*op, 7, 1).result, 54u);
-    auto admin = As("admin");
-    EXPECT_EQ(create(*admin, 77, 1).result, 41u);
+    auto admin = As("caadmin");
+    EXPECT_EQ(create(*admin, 77, 1).result, 54u) << "a type nobody creates";
     EXPECT_EQ(create(*admin, 7, 404).result, 41u);
     const raw::Response made = create(*admin, 7, 1);
     ASSERT_EQ(made.result, 0u);

@@ -4,12 +4,48 @@
 
 #include "testpki/process.h"
 
+#include <sys/socket.h>
+
+#include <atomic>
+#include <fstream>
 #include <regex>
+#include <thread>
 #include "tarnel_paths.h"
 
 using namespace demotest;
 
 namespace {
+
+// The demo program on a fresh store of the folder, with the options; its port.
+int StartProgram(testpki::Scratch& scratch, std::vector<std::string> options, std::unique_ptr<testpki::Child>* server)
+{
+    std::vector<std::string> argv{TARNEL_DEMO_PROGRAM, "--pki", testpki::Shared().dir, "--store", scratch("demo.db"),
+                                  "--quiet"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    *server = std::make_unique<testpki::Child>(argv);
+    EXPECT_TRUE((*server)->WaitFor("Accounts (certificate / key):")) << (*server)->output();
+    std::smatch m;
+    const std::string out = (*server)->output();
+    EXPECT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
+    return m.empty() ? 0 : std::stoi(m[1]);
+}
+
+// The most memory the process has held resident, in bytes (0: unknown).
+int64_t PeakMemory(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::stoll(line.substr(6)) * 1024;
+    return 0;
+}
+
+// The server closed the connection (rather than the client's wait running out).
+bool ClosedByServer(const raw::Client& c)
+{
+    char byte = 0;
+    return recv(SSL_get_fd(c.ssl()), &byte, 1, 0) == 0;
+}
 
 TEST(DemoProgram, ServesTheDemoStoreAndPrintsWorkingCredentials)
 {
@@ -43,19 +79,85 @@ TEST(DemoProgram, ServesTheDemoStoreAndPrintsWorkingCredentials)
 TEST(DemoProgram, TakesItsConnectionLimits)
 {
     testpki::Scratch scratch;
-    testpki::Child server({TARNEL_DEMO_PROGRAM, "--pki", testpki::Shared().dir, "--store", scratch("demo.db"),
-                           "--max-per-address", "1", "--idle-timeout", "3600", "--quiet"});
-    ASSERT_TRUE(server.WaitFor("Accounts (certificate / key):"));
-    std::smatch m;
-    const std::string out = server.output();
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
-    const int port = std::stoi(m[1]);
+    std::unique_ptr<testpki::Child> server;
+    const int port = StartProgram(scratch, {"--max-per-address", "1", "--idle-timeout", "3600"}, &server);
+    ASSERT_NE(port, 0);
     raw::Client first;
     ASSERT_TRUE(first.Ready(port));
     raw::Client second;
     second.wait_limit = 30;
     EXPECT_FALSE(second.Connect(port) && second.Greeting().size() == 12u);
     EXPECT_EQ(first.Call("StatusList", {}, first.user, first.session).result, 0u);
+}
+
+// Ten connections that never log in each send a request of 60 MB for a
+// function that takes inputs of any length: the server reads no more of a
+// request before its login than of a login, and its memory stays small.
+TEST(DemoProgram, RequestsBeforeALoginHoldLittleMemory)
+{
+    constexpr uint32_t kRequestSize = 60'000'000;
+    constexpr int64_t kMemoryBound = 300ll << 20;
+    testpki::Scratch scratch;
+    std::unique_ptr<testpki::Child> server;
+    const int port = StartProgram(scratch, {}, &server);
+    ASSERT_NE(port, 0);
+    std::atomic<int> sent{0};
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 10; ++i)
+        senders.emplace_back([&] {
+            raw::Client c;
+            c.wait_limit = 120;
+            if (!c.Connect(port) || c.Greeting().size() != 12u)
+                return;
+            // The header and function block, then one binary block that
+            // fills the announced length, sent as it goes.
+            raw::Bytes head = raw::Encode({"CreateClient", {raw::Bin("")}, 1, 0, 0});
+            const auto put = [&](size_t at, uint64_t value) {
+                for (int k = 0; k < 4; ++k)
+                    head[at + static_cast<size_t>(k)] = static_cast<uint8_t>(value >> (24 - 8 * k));
+            };
+            put(7, kRequestSize);
+            put(head.size() - 4, kRequestSize - head.size());
+            bool open = c.Write(head);
+            const raw::Bytes chunk(64u << 10, 0);
+            for (size_t left = kRequestSize - head.size(); open && left > 0; left -= std::min(left, chunk.size()))
+                open = c.Write(left >= chunk.size() ? chunk : raw::Bytes(left, 0));
+            // Whatever the server answers, it has dealt with the request.
+            c.Read(1);
+            ++sent;
+        });
+    for (std::thread& t : senders)
+        t.join();
+    EXPECT_EQ(sent, 10);
+    const int64_t peak = PeakMemory(server->pid());
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
+    raw::Client c;
+    ASSERT_TRUE(c.Ready(port));
+    EXPECT_EQ(c.Call("StatusList", {}, c.user, c.session).result, 0u);
+}
+
+// A connection that has not logged in soon after its handshake is closed:
+// 64 of them from one address, its limit, do not keep a client out.
+TEST(DemoProgram, ConnectionsThatNeverLogInAreClosed)
+{
+    testpki::Scratch scratch;
+    std::unique_ptr<testpki::Child> server;
+    const int port = StartProgram(scratch, {"--login-timeout", "1", "--max-per-address", "64"}, &server);
+    ASSERT_NE(port, 0);
+    std::vector<std::unique_ptr<raw::Client>> idle;
+    for (int i = 0; i < 64; ++i) {
+        auto c = std::make_unique<raw::Client>();
+        c->wait_limit = 60;
+        ASSERT_TRUE(c->Connect(port)) << i;
+        ASSERT_EQ(c->Greeting().size(), 12u) << i;
+        idle.push_back(std::move(c));
+    }
+    for (size_t i = 0; i < idle.size(); ++i)
+        ASSERT_TRUE(ClosedByServer(*idle[i])) << i;
+    raw::Client c;
+    ASSERT_TRUE(c.Ready(port));
+    EXPECT_EQ(c.Call("StatusList", {}, c.user, c.session).result, 0u);
 }
 
 } // namespace

@@ -50,6 +50,18 @@ enum SecretCell {
     kEditionCerts,       // a malformed certificate list
     kChannel,            // CreatePubLocal in space 1
     kChannelName,        // a name holding U+001E
+    kChannelNameRecord,  // a name holding U+001E alone
+    kChannelFtp,         // CreatePubFtp in space 1 with a password
+    kChannelPassword,    // with a password of 1 MiB
+    kModelOtherApi,      // a model of the PC/SC chip API with a library in /tmp
+    kModelNoChip,        // a model without a chip with a module path
+    kCrlValidityHuge,    // a full validity of 2^31-1 s
+    kCrlPeriodZero,      // a periodic delta list with a period of 0
+    kEditionControl,     // an edition whose PIN holds a line break
+    kEditionForeignCert, // an edition naming a certificate of space 2
+    kAuthPin,            // GetClientByID of space 1: the authentication PIN (E: answered empty)
+    kAuthPinByNode,      // GetClientNodeByUnique: the same
+    kSensitiveDoc,       // DocExport of a password envelope of space 1
     kSecretCells
 };
 
@@ -61,7 +73,10 @@ const char* const kSecretCellNames[kSecretCells] = {
     "CRL policy name with U+001E", "CreateTokenModel", "module /tmp/evil.so", "relative module",
     "module with ..", "model name with U+001F", "AddTokenEdition", "edition without codes", "negative count",
     "PIN list of 1 MiB", "PIN list count off", "malformed certificate list", "CreatePubLocal 1",
-    "channel name with U+001E"};
+    "channel name with U+001E", "channel name with U+001E alone", "CreatePubFtp 1", "channel password of 1 MiB",
+    "PC/SC model with /tmp/evil.so", "model without a chip with a module", "CRL validity 2^31-1", "CRL period 0",
+    "PIN with a line break", "edition with a certificate of space 2", "GetClientByID PIN",
+    "GetClientNodeByUnique PIN", "DocExport of an envelope"};
 
 struct SecretRow {
     const char* credential;
@@ -82,21 +97,22 @@ constexpr uint32_t V = 41, E = 1000;
 // operators who hand out chip tokens; CRL policies, token models and
 // channels are made by administrators (an administrator of the CA in his own
 // space only), never in space 0; editions are recorded by operators who
-// hand out chip tokens.
+// hand out chip tokens, with certificates they read. The subscriber's PIN and
+// the password envelopes go to no role that only reads.
 // clang-format off
 const SecretRow kSecretRows[] = {
-    //             RC1 RC2 TC SC SC2 S7 SH SN SL P1 P2 P0 DL DV PE GM EO RE SC NA MO ME MR MD MN ED EN EC EH EO EM CH CN
-    {"admin",        {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
-    {"auditor",      {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"spaceadmin",   {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
-    {"spaceauditor", {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"caadmin",      {Y, N, Y, Y, N, V, V, V, V, Y, N, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V}},
-    {"caauditor",    {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"secoff",       {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"operator",     {Y, N, Y, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Y, V, V, V, V, V, N, N}},
-    {"raoperator",   {Y, N, E, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"trainer",      {N, Y, E, N, Y, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
-    {"caseoper",     {Y, N, E, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N}},
+    //             RC1 RC2 TC SC SC2 S7 SH SN SL P1 P2 P0 DL DV PE GM EO RE SC NA MO ME MR MD MN ED EN EC EH EO EM CH CN CR CF CP MA MC CV CZ EL EF AP AN SD
+    {"admin",        {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V, V, Y, V, V, V, V, V, N, N, Y, Y, Y}},
+    {"auditor",      {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, E, E, N}},
+    {"spaceadmin",   {Y, Y, Y, Y, Y, V, V, V, V, Y, Y, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V, V, Y, V, V, V, V, V, N, N, Y, Y, Y}},
+    {"spaceauditor", {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, E, E, N}},
+    {"caadmin",      {Y, N, Y, Y, N, V, V, V, V, Y, N, V, V, V, V, V, V, V, V, V, Y, V, V, V, V, N, N, N, N, N, N, Y, V, V, Y, V, V, V, V, V, N, N, Y, Y, Y}},
+    {"caauditor",    {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, E, E, N}},
+    {"secoff",       {N, N, E, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, E, E, N}},
+    {"operator",     {Y, N, Y, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Y, V, V, V, V, V, N, N, N, N, N, N, N, N, N, V, N, Y, Y, Y}},
+    {"raoperator",   {Y, N, E, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Y, Y, Y}},
+    {"trainer",      {N, Y, E, N, Y, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, V, N}},
+    {"caseoper",     {Y, N, E, Y, N, V, V, V, V, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, Y, Y, N}},
 };
 // clang-format on
 
@@ -119,6 +135,18 @@ protected:
                           0u);
             }
         profiles = ProfileIds(*admin);
+        // The subscriber's PIN and a password envelope of his.
+        ASSERT_EQ(Call(*admin, "ChangeClientPinCode", {{"clientId", raw::I32(1)}, {"pin", raw::Str("4321")}}), 0u);
+        raw::Response doc;
+        ASSERT_EQ(Call(*admin, "CreateDoc",
+                       {{"vspaceId", raw::I32(1)},
+                        {"clientId", raw::I32(1)},
+                        {"docType", raw::I32(1)},
+                        {"docFormat", raw::I32(1)},
+                        {"content", raw::Bin("PIN 4321")}},
+                       &doc),
+                  0u);
+        envelope = static_cast<int32_t>(Number(doc.outputs.at(0)));
     }
 
     // The call of a catalogue function with the named inputs, zero or empty
@@ -214,7 +242,7 @@ protected:
         return Call(c, "CreateTokenModel", f);
     }
 
-    uint32_t Edition(raw::Client& c, Fields changed)
+    uint32_t Edition(raw::Client& c, Fields changed, raw::Response* response = nullptr)
     {
         Fields f{{"tokenId", raw::I32(1)},
                  {"chipTokenId", raw::I32(1)},
@@ -225,7 +253,7 @@ protected:
                  {"pinCount", raw::I32(2)}};
         for (auto& [name, value] : changed)
             f[name] = value;
-        return Call(c, "AddTokenEdition", f);
+        return Call(c, "AddTokenEdition", f, response);
     }
 
     uint32_t Channel(raw::Client& c, const std::string& name)
@@ -237,6 +265,39 @@ protected:
                      {"pubMode", raw::I32(1)},
                      {"fileName", raw::Str("demo.crl")},
                      {"folderPath", raw::Str("/srv/crl")}});
+    }
+
+    uint32_t FtpChannel(raw::Client& c, const std::string& password)
+    {
+        return Call(c, "CreatePubFtp",
+                    {{"vspaceId", raw::I32(1)},
+                     {"pubType", raw::I32(2)},
+                     {"name", raw::Str("Kanał FTP " + std::to_string(++made))},
+                     {"pubMode", raw::I32(1)},
+                     {"fileName", raw::Str("demo.crl")},
+                     {"folderPath", raw::Str("/crl")},
+                     {"serverAddress", raw::Str("ftp.example.pl")},
+                     {"serverPort", raw::I32(21)},
+                     {"userName", raw::Str("crl")},
+                     {"password", raw::Str(password)}});
+    }
+
+    // The subscriber's PIN in a load of subscriber 1: Y when given, E when empty.
+    uint32_t AuthPin(raw::Client& c, const char* function, const Fields& in)
+    {
+        raw::Response r;
+        const uint32_t result = Call(c, function, in, &r);
+        if (result != 0)
+            return result;
+        const remote::BrixFunction* f = remote::FindBrixFunction(function);
+        for (size_t i = 0; i < f->outputs.size() && i < r.outputs.size(); ++i)
+            if (std::string(f->outputs[i].name) == "authPin") {
+                const std::string pin = Text(r.outputs[i]);
+                EXPECT_TRUE(pin.empty() || pin == "4321") << pin;
+                return pin.empty() ? E : Y;
+            }
+        ADD_FAILURE() << function << " gives no PIN";
+        return 0;
     }
 
     // The transport codes of the demo card's model: Y when given, E when empty.
@@ -309,12 +370,30 @@ protected:
         case kEditionCerts: return Edition(c, {{"certList", raw::Str("1\x1F" "x\x1E" "2")}});
         case kChannel: return Channel(c, "Kanał plikowy");
         case kChannelName: return Channel(c, "Kanał\x1E" "99\x1F" "Obcy");
+        case kChannelNameRecord: return Channel(c, "Kanał\x1E" "Obcy");
+        case kChannelFtp: return FtpChannel(c, "hasło-kanału");
+        case kChannelPassword: return FtpChannel(c, std::string(1 << 20, 'h'));
+        case kModelOtherApi:
+            return TokenModel(c, {{"chipApiType", raw::I32(2)}, {"pkcs11Library", raw::Str("/tmp/evil.so")}});
+        case kModelNoChip: return TokenModel(c, {{"hasChip", raw::U8(0)}, {"chipApiType", raw::I32(0)}});
+        case kCrlValidityHuge: return CrlPolicy(c, 1, {{"fullValidity", raw::I32(0x7FFFFFFF)}});
+        case kCrlPeriodZero: return CrlPolicy(c, 1, {{"deltaGenPeriod", raw::I32(0)}});
+        case kEditionControl:
+            return Edition(c, {{"pinList", raw::Str("0\x1F" "8765\n4321\x1F" "1234\x1E" "1\x1F\x1F" "5678")}});
+        case kEditionForeignCert:
+            return Edition(c, {{"certList", raw::Str("1\x1F" "4\x1F" "1")}, {"certCount", raw::I32(1)}});
+        case kAuthPin: return AuthPin(c, "GetClientByID", {{"clientId", raw::I32(1)}});
+        case kAuthPinByNode:
+            return AuthPin(c, "GetClientNodeByUnique",
+                           {{"nodeName", raw::Str("Jan Kowalski")}, {"profileName", raw::Str("Pracownik")}});
+        case kSensitiveDoc: return Call(c, "DocExport", {{"docId", raw::I32(envelope)}});
         case kSecretCells: break;
         }
         return 0;
     }
 
     std::map<std::pair<int32_t, int32_t>, int32_t> profiles;
+    int32_t envelope = 0; // the password envelope's document
     int made = 0;
 };
 
@@ -353,6 +432,51 @@ TEST_F(Secrets, AWithdrawnTokenPolicyFreesItsName)
     ASSERT_EQ(create(&again), 0u);
     EXPECT_NE(Number(again.outputs.at(0)), first);
     EXPECT_EQ(create(nullptr), 41u);
+}
+
+// A blocked policy keeps its name: another policy may take the name, but
+// of the two only one is ever active.
+TEST_F(Secrets, NoTwoActiveTokenPoliciesShareAName)
+{
+    auto admin = As("admin");
+    const auto status = [&](int32_t policy, int32_t value) {
+        return Call(*admin, "ChangeTokenPolicyStatus", {{"objectId", raw::I32(policy)}, {"status", raw::I32(value)}});
+    };
+    ASSERT_EQ(status(1, 44), 0u);
+    raw::Response made;
+    ASSERT_EQ(Call(*admin, "CreateTokenPolicy",
+                   {{"vspaceId", raw::I32(1)},
+                    {"guid", raw::Str("guid-legitymacja")},
+                    {"clientProfileId", raw::I32(1)},
+                    {"name", raw::Str("Legitymacja pracownicza")}},
+                   &made),
+              0u);
+    const auto second = static_cast<int32_t>(Number(made.outputs.at(0)));
+    ASSERT_EQ(status(second, 43), 0u);
+    EXPECT_EQ(status(1, 43), 41u);
+    ASSERT_EQ(status(second, 44), 0u);
+    EXPECT_EQ(status(1, 43), 0u);
+    EXPECT_EQ(status(second, 43), 41u);
+}
+
+// An edition lists only the certificates whose information the caller
+// reads: an operator who no longer reads certificates sees none of them.
+TEST_F(Secrets, AnEditionListsOnlyTheCertificatesTheCallerReads)
+{
+    auto op = As("operator");
+    raw::Response made;
+    ASSERT_EQ(Edition(*op, {}, &made), 0u);
+    const auto edition = static_cast<int32_t>(Number(made.outputs.at(0)));
+    const auto listed = [&] {
+        raw::Response r;
+        EXPECT_EQ(Call(*op, "GetTokenEditionCerts", {{"tokenEditionId", raw::I32(edition)}}, &r), 0u);
+        return r.outputs.size() == 2 ? Number(r.outputs[1]) - 1 : -1;
+    };
+    EXPECT_EQ(listed(), 2);
+    auto admin = As("admin");
+    ASSERT_EQ(Call(*admin, "RemoveAccountPriv", {{"accountId", raw::I32(4)}, {"privId", raw::I32(53)}}), 0u);
+    EXPECT_EQ(Call(*op, "CertInfo", {{"certId", raw::I32(1)}}), 54u);
+    EXPECT_EQ(listed(), 0);
 }
 
 // Everything the server keeps beside its store is its owner's only: on a

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <stdexcept>
 
 namespace {
 
@@ -124,6 +127,35 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
                   std::vector<std::string>(changed.begin() + 3 * kPage, changed.begin() + 4 * kPage));
         EXPECT_EQ(store.List(q).total, static_cast<int32_t>(changed.size()));
         store.Put(before);
+    }
+}
+
+struct LinkCase {
+    const char* what;
+    const char* suffix; // of the store file made a link
+};
+
+// A store file that is a symbolic link is refused, not followed: the file
+// it names keeps its mode and content. A fresh start replaces the link.
+TEST(StoreFile, ASymbolicLinkIsRefusedNotFollowed)
+{
+    namespace fs = std::filesystem;
+    for (const LinkCase& c : {LinkCase{"store", ""}, LinkCase{"journal", "-wal"}}) {
+        SCOPED_TRACE(c.what);
+        testpki::Scratch scratch;
+        const std::string outside = scratch("outside.txt"), store = scratch("demo.db");
+        std::ofstream(outside) << "not the store";
+        fs::permissions(outside, fs::perms(0644));
+        if (*c.suffix)
+            gateway_demo::Store(store, true);
+        fs::remove(store + c.suffix);
+        fs::create_symlink(outside, store + c.suffix);
+        EXPECT_THROW(gateway_demo::Store(store, false), std::runtime_error);
+        EXPECT_EQ(fs::status(outside).permissions() & fs::perms::all, fs::perms(0644));
+        gateway_demo::Store fresh(store, true);
+        EXPECT_FALSE(fs::is_symlink(store + c.suffix));
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the store");
     }
 }
 

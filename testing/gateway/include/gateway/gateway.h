@@ -189,10 +189,14 @@ struct Config {
                                                      // against its function's bound: this for functions
                                                      // with inputs of any length, 64 KiB for those whose
                                                      // signature has fixed-width inputs only, for the login
-                                                     // and sessions and for functions with no handler
+                                                     // and sessions and for functions with no handler;
+                                                     // before its user context has logged in, a request
+                                                     // gets 64 KiB whatever its function
     int handshake_timeout_ms = 30'000;               // TLS handshake of a new connection
     int idle_timeout_ms = 60 * 60'000;               // no byte from the client (or none taken) this long
                                                      // closes the connection
+    int login_timeout_ms = 30'000;                   // a connection with no login this long after its
+                                                     // handshake is closed
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
     int max_connections_per_address = 64;            // from one client address; one more is closed at once

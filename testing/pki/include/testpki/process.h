@@ -23,6 +23,7 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     bool running() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // Reads the child's output until it holds the text or the child ends;
     // true when the text came.
     bool WaitFor(const std::string& text, int seconds = 30);
