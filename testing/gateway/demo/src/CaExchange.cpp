@@ -34,7 +34,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int kDefaultDays = 365;
-constexpr int64_t kCrlValidity = 86400; // a CRL made under no policy, or one that gives no validity
+constexpr int64_t kCrlValidity = 86400;  // a CRL made under no policy, or one that gives no validity
 constexpr int64_t kFirstSerial = 0x1000;
 constexpr int32_t kCaseDone = 84, kIssueCase = 5; // a case's status carried out; the issue's case type
 constexpr int kMaxReason = 10; // aACompromise
@@ -163,14 +163,20 @@ uint32_t OwnerFor(Context& ctx, const Account& who, int32_t policy, int32_t clie
 // A listed certificate of the caller's space for the subject and key,
 // signed by the demo CA, with its owner recorded.
 Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, const std::string& spki,
-               const Validity& validity, const CertExtensions* extensions = nullptr, const CertOwner& owner = {})
+                const Validity& validity, const CertExtensions* extensions = nullptr, const CertOwner& owner = {})
 {
     int64_t now = time(nullptr);
     Answer a;
     ctx.store.Batch([&] {
         Object row{"Cert", 0, who.vspace, 0, 53, 0, 0, 0, now, {}};
-        row.cells = {"",           "Ważny", SubjectText(subject), "", owner.policy, DateText(validity.from),
-                     DateText(validity.to), owner.subscriber};
+        row.cells = {"",
+                     "Ważny",
+                     SubjectText(subject),
+                     "",
+                     owner.policy,
+                     DateText(validity.from),
+                     DateText(validity.to),
+                     owner.subscriber};
         a.cert_id = ctx.store.Put(row);
         if (owner.client > 0)
             ctx.store.SetLoad(kCertOwners, a.cert_id, {{"client", std::to_string(owner.client)}});

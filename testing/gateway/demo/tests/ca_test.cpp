@@ -466,13 +466,13 @@ TEST_F(DemoCa, AnIssuedCertificateNamesItsPolicyAndSubscriber)
         const raw::Response r = op->Call("GetClientCerts", {raw::I32(client)}, op->user, op->session);
         EXPECT_EQ(r.result, 0u);
         for (const std::string& row : Split(r.result ? std::string() : Text(r.outputs.at(0)), kRecord))
-            if (const auto fields = Split(row, kField); fields.size() > 1 && !fields[1].empty() &&
-                                                         std::isdigit(static_cast<unsigned char>(fields[1][0])))
+            if (const auto fields = Split(row, kField);
+                fields.size() > 1 && !fields[1].empty() && std::isdigit(static_cast<unsigned char>(fields[1][0])))
                 ids.insert(std::stoi(fields[1]));
         return ids;
     };
-    const int32_t id =
-        ReplyCert(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("owned.csr"), 1, 0, 0, 2)), scratch("owned.pem"));
+    const int32_t id = ReplyCert(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("owned.csr"), 1, 0, 0, 2)),
+                                 scratch("owned.pem"));
     ASSERT_NE(id, 0);
     const int32_t renewed =
         ReplyCert(Exchange(*op, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, id)), scratch("renewed.pem"));
@@ -508,7 +508,8 @@ TEST_F(DemoCa, APoliciesCrlIsValidForThePoliciesValidity)
         BIO_free(bio);
         ASSERT_TRUE(crl);
         int days = 0, secs = 0;
-        ASSERT_EQ(ASN1_TIME_diff(&days, &secs, X509_CRL_get0_lastUpdate(crl.get()), X509_CRL_get0_nextUpdate(crl.get())), 1);
+        ASSERT_EQ(
+            ASN1_TIME_diff(&days, &secs, X509_CRL_get0_lastUpdate(crl.get()), X509_CRL_get0_nextUpdate(crl.get())), 1);
         EXPECT_EQ(days * 86400 + secs, seconds);
         const auto row = demo->store().Get("Crl", id);
         ASSERT_TRUE(row);
