@@ -142,21 +142,25 @@ struct CertOwner {
 constexpr size_t kOwnerPolicyCell = 4, kOwnerSubscriberCell = 7;
 
 // The owner of a certificate issued under the policy for the subscriber
-// (either 0: none); the refusal when the caller does not reach one of them.
+// (either 0: none); the refusal when one of them is another space's. An id
+// the store does not hold names nobody (the policy's terms decide on it).
 uint32_t OwnerFor(Context& ctx, const Account& who, int32_t policy, int32_t client, CertOwner* owner)
 {
-    std::optional<Object> row;
-    if (policy != 0) {
-        if (const uint32_t refused = ctx.Reach(who, "CertPolicy", policy, &row))
+    const auto name = [&](const char* kind, int32_t id, std::string* out) -> uint32_t {
+        std::optional<Object> row;
+        if (id == 0 || !ctx.store.Get(kind, id))
+            return 0;
+        if (const uint32_t refused = ctx.Reach(who, kind, id, &row))
             return refused;
-        owner->policy = row->cells.size() > kNameCell ? row->cells[kNameCell] : std::string();
-    }
-    if (client != 0) {
-        if (const uint32_t refused = ctx.Reach(who, "Client", client, &row))
-            return refused;
+        *out = row->cells.size() > kNameCell ? row->cells[kNameCell] : std::string();
+        return 0;
+    };
+    if (const uint32_t refused = name("CertPolicy", policy, &owner->policy))
+        return refused;
+    if (const uint32_t refused = name("Client", client, &owner->subscriber))
+        return refused;
+    if (client != 0 && ctx.store.Get("Client", client))
         owner->client = client;
-        owner->subscriber = row->cells.size() > kNameCell ? row->cells[kNameCell] : std::string();
-    }
     return 0;
 }
 
