@@ -36,5 +36,5 @@ for _ in $(seq 100); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
   sleep 0.2
 done
-"$build/shell/tarnel-demo-profile" --pki "$pki" --port "$port"
+"$build/shell/tarnel-demo-profile" --pki "$pki" --port "$port" --credentials "$build/run-demo/demo.db.credentials"
 "$build/shell/tarnel"

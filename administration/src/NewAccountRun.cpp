@@ -12,6 +12,7 @@
 #include "gui/FileHelpers.h"
 #include "gui/Printing.h"
 #include "gui/Seams.h"
+#include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/p10.h"
 #include "remote/UlvObjects.h"
@@ -99,6 +100,15 @@ bool ReadBags(const QByteArray& bytes, const Secret& password, STACK_OF(PKCS12_S
     return true;
 }
 
+// Why the certificate an account was given cannot be used, when the result
+// says; else the text of the failing step.
+QString CertFailure(int32_t result, uint32_t step)
+{
+    return Res(result == KYP_ERR_CERT_VERIFY ? IDS_ACCOUNT_CERT_NOT_TRUSTED
+               : result == kCertKeyMismatch  ? IDS_ACCOUNT_CERT_OTHER_KEY
+                                             : step);
+}
+
 // One text of the token, without the padding blanks; empty when it cannot be read.
 QString TrimmedTokenText(int (*read)(pkcs11_t*, char*, uint32_t, uint32_t*), pkcs11_t* token)
 {
@@ -165,9 +175,11 @@ struct CNewAccountRun::Token {
     QString manufacturer, model, serial, cardNumber;
 };
 
-bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_t* token, int32_t accountId, const QString& name,
-                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert, bool run)
+bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_t* token, int32_t accountId, const QString& name, const QString& ident,
+                           bool terminal, AccountKeyPair& pair, AccountCert& cert, bool run, int32_t* result)
 {
+    if (result)
+        *result = 0;
     CUlvAccount account(doc);
     account.Load(accountId);
     if (account.GetResult() != 0) {
@@ -190,10 +202,15 @@ bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_t* token, int32_t accountId, con
         return false;
     }
     Cp10req request;
-    return GenerateAccountKeyPair(token, terminal, keyLength, pair) == 0 &&
-           MakeAccountRequest(subject, pair.key, request) == 0 &&
-           RequestAccountCert(doc, accountId, request, cert,
-                              run ? AccountCertCaller::NewAccountRun : AccountCertCaller::Command) == 0;
+    int32_t rc = GenerateAccountKeyPair(token, terminal, keyLength, pair);
+    if (rc == 0)
+        rc = MakeAccountRequest(subject, pair.key, request);
+    if (rc == 0)
+        rc = RequestAccountCert(doc, accountId, request, cert,
+                                run ? AccountCertCaller::NewAccountRun : AccountCertCaller::Command);
+    if (result)
+        *result = rc;
+    return rc == 0;
 }
 
 struct CAccountPkcs12File::Impl {
@@ -329,12 +346,29 @@ bool CNewAccountRun::AddAttributes(const NewAccountForm& form, int32_t accountId
             if (!form.attrs[i].isEmpty())
                 attrs.Create(kAccountAttrTypes[i], form.attrs[i]);
     } catch (const RovAPIException& e) {
-        AfxMessageBox(FormatRes(IDS_FUNCTION_ERROR, e.GetFunctionName(), e.GetResultCode(),
-                                static_cast<uint32_t>(e.GetResultCode())),
-                      MB_OK);
+        m_failure = FormatRes(IDS_FUNCTION_ERROR, e.GetFunctionName(), e.GetResultCode(),
+                              static_cast<uint32_t>(e.GetResultCode()));
+        AfxMessageBox(m_failure, MB_OK);
         return false;
     }
     return true;
+}
+
+bool CNewAccountRun::Activate(int32_t id, bool terminal)
+{
+    Status(IDS_ACTIVATING_ACCOUNT);
+    if (Brix(m_doc, [&](auto... h) { return brix_ChangeAccountStatus(h..., id, kAccountActive); }) == 0)
+        return true;
+    AfxMessageBox(IDS_STATUS_NOT_CHANGED, MB_OK | (terminal ? MB_ICONWARNING : MB_ICONERROR));
+    return false;
+}
+
+void CNewAccountRun::ReportUnfinished()
+{
+    QString numbers = QString::number(m_accountId);
+    if (m_terminalId > 0)
+        numbers += QStringLiteral(", ") + QString::number(m_terminalId);
+    AfxMessageBox(FormatRes(IDS_NEW_ACCOUNT_UNFINISHED_F, m_failure, m_accountName, numbers), MB_OK | MB_ICONWARNING);
 }
 
 bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, const Token& token, CAccountPkcs12File& p12)
@@ -353,6 +387,8 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
         return false;
     }
     (terminal ? m_terminalId : m_accountId) = id;
+    if (!terminal)
+        m_accountName = form.name;
     m_tags.SetTag(terminal ? QStringLiteral("$(TerminalID)") : QStringLiteral("$(AccountID)"), QString::number(id));
     m_tags.SetTag(terminal ? QStringLiteral("$(TerminalType)") : QStringLiteral("$(AccountType)"),
                   terminal ? QString::number(type) : form.typeText);
@@ -367,15 +403,16 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
     if (!terminal && form.group > 0) {
         Status(IDS_ADDING_GROUP_RIGHTS);
         if (Brix(m_doc, [&](auto... h) { return brix_CreateAccountGroup(h..., id, form.group); }) != 0) {
+            m_failure = Res(IDS_ACCOUNT_GROUP_FAILED);
             AfxMessageBox(IDS_ACCOUNT_GROUP_FAILED, MB_OK | MB_ICONWARNING);
             return false;
         }
     }
-    if (form.activate) {
-        Status(IDS_ACTIVATING_ACCOUNT);
-        if (Brix(m_doc, [&](auto... h) { return brix_ChangeAccountStatus(h..., id, kAccountActive); }) != 0)
-            AfxMessageBox(IDS_STATUS_NOT_CHANGED, MB_OK | (terminal ? MB_ICONWARNING : MB_ICONERROR));
-    }
+    // An account that is to get a key is activated once it has one.
+    if (form.activate && form.keyMode == kAccountOnly)
+        Activate(id, terminal);
+    else if (form.activate)
+        m_toActivate.emplace_back(id, terminal);
     if (form.attributes) {
         Status(IDS_ADDING_ACCOUNT_ATTRS);
         if (!AddAttributes(form, id))
@@ -385,9 +422,12 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
         return true;
     AccountKeyPair pair;
     AccountCert cert;
+    int32_t result = 0;
     if (form.keyMode == kKeyOnToken) {
         Status(IDS_PERSONALIZING);
-        if (!MakeAccountKeyAndCert(m_doc, token.context, id, form.name, form.ident, terminal, pair, cert, true)) {
+        if (!MakeAccountKeyAndCert(m_doc, token.context, id, form.name, form.ident, terminal, pair, cert, true,
+                                   &result)) {
+            m_failure = CertFailure(result, IDS_CERT_NOT_CREATED);
             AfxMessageBox(IDS_CERT_NOT_CREATED, MB_OK | (terminal ? MB_ICONERROR : MB_ICONWARNING));
             return false;
         }
@@ -395,14 +435,16 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
                       QString::number(cert.certId));
         Status(IDS_WRITING_CERT_TO_CARD);
         if (PutAccountCertOnToken(token.context, terminal, pair.tokenId, cert.cert) != 0) {
+            m_failure = Res(IDS_CERT_NOT_ON_CARD);
             AfxMessageBox(IDS_CERT_NOT_ON_CARD, MB_OK | MB_ICONERROR);
             return false;
         }
         return true;
     }
     Status(terminal ? IDS_GENERATING_TERMINAL_KEY : IDS_GENERATING_ACCOUNT_KEY);
-    if (!MakeAccountKeyAndCert(m_doc, nullptr, id, form.name, form.ident, terminal, pair, cert, true) ||
-        !p12.Add(pair.key, cert.cert, terminal)) {
+    if (!MakeAccountKeyAndCert(m_doc, nullptr, id, form.name, form.ident, terminal, pair, cert, true, &result)
+        || !p12.Add(pair.key, cert.cert, terminal)) {
+        m_failure = CertFailure(result, IDS_P12_FAILED);
         AfxMessageBox(IDS_P12_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
@@ -444,6 +486,20 @@ bool CNewAccountRun::Run(const NewAccountForm& form)
 {
     m_tags.RemoveAll();
     m_accountId = m_terminalId = 0;
+    m_accountName.clear();
+    m_toActivate.clear();
+    m_failure.clear();
+    if (Steps(form))
+        return true;
+    // The status bar keeps no step of a run that stopped.
+    Status(0);
+    if (form.keyMode != kAccountOnly && m_accountId > 0)
+        ReportUnfinished();
+    return false;
+}
+
+bool CNewAccountRun::Steps(const NewAccountForm& form)
+{
     Token token;
     CAccountPkcs12File p12;
     if (form.keyMode == kKeyOnToken && !PrepareToken(token))
@@ -472,9 +528,13 @@ bool CNewAccountRun::Run(const NewAccountForm& form)
     if (form.terminal && !MakeAccount(form, true, token, p12))
         return false;
     if (form.keyMode == kKeyInPkcs12 && !p12.Write()) {
+        m_failure = Res(IDS_P12_FAILED);
         AfxMessageBox(IDS_P12_FAILED, MB_OK | MB_ICONERROR);
         return false;
     }
+    for (const auto& [id, terminal] : m_toActivate)
+        Activate(id, terminal);
+    m_toActivate.clear();
     if (form.printDoc) {
         Status(IDS_PRINTING_DOC);
         Print(form, false);

@@ -298,7 +298,7 @@ TEST_F(NewAccountRun, ReplyOfTheWrongTypeEndsTheRun)
     });
     const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
     script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
-    script.MessageBox(IDOK, Res(IDS_P12_FAILED));
+    script.MessageBox(IDOK, Res(IDS_P12_FAILED)).MessageBox(IDOK, u"Piotr Pek"_s);  // the account left inactive
     StatusLog status;
     CNewAccountRun run(*doc, nullptr, {});
     EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
@@ -306,6 +306,42 @@ TEST_F(NewAccountRun, ReplyOfTheWrongTypeEndsTheRun)
     EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
     EXPECT_TRUE(status.ShownInOrder({IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE}));
     EXPECT_FALSE(status.Texts().contains(Res(IDS_ACCOUNT_REPLY_WRONG_TYPE)));
+    EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
+}
+
+// A certificate the program refuses (of the demo CA, which the profile does
+// not trust here) stops the run after the account is made: the account is
+// left inactive, the run says which and why, the terminal is not made, and
+// the status bar keeps no step of the run.
+TEST_F(NewAccountRun, RefusedCertificateLeavesTheAccountInactiveAndSaysSo)
+{
+    ProfileKey("run").DeleteValue(u"SSL", u"ExtFile0");
+    doc = Open("run");
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
+    script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
+    script.MessageBox(IDOK, Res(IDS_P12_FAILED));
+    script.MessageBox(IDOK, Res(IDS_ACCOUNT_CERT_NOT_TRUSTED));
+    CNewAccountRun run(*doc, nullptr, [this](const QString& s) { steps << s; });
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    script.CheckDone();
+    const QString told = script.Seen().empty() ? QString() : script.Seen().back().text;
+    EXPECT_NE(told.indexOf(u"„Piotr Pek”"_s), -1) << told.toStdString();
+    ASSERT_GT(run.AccountId(), 0);
+    EXPECT_EQ(run.TerminalId(), 0);
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 1);
+    EXPECT_NE(told.indexOf(u": "_s + QString::number(run.AccountId()) + u")"_s), -1) << told.toStdString();
+    const BrixHandles h = doc->GetHandles();
+    uint8_t locked = 0;
+    int status = 0;
+    CDynBuff properties;
+    ASSERT_EQ(brix_AccountInfo(h.connection, h.userContext, h.sessionContext, run.AccountId(), &locked, &status,
+                               reinterpret_cast<char16_t**>(properties.GetDataRef())),
+              0);
+    EXPECT_NE(status, kAccountActive);
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 0);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_TRUE(steps.contains(Res(IDS_GENERATING_ACCOUNT_KEY)));
+    EXPECT_EQ(steps.last(), QString());
     EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
 }
 

@@ -26,9 +26,9 @@
 
 namespace editorstest {
 
-// The id the server gives the first profile a test makes (after the five of
+// The id the server gives the first profile a test makes (after the six of
 // the demo data).
-inline constexpr int32_t kNewProfile = 6;
+inline constexpr int32_t kNewProfile = 7;
 
 // Saves the window's picture once its layout has settled.
 template <class Widget>

@@ -38,10 +38,12 @@ namespace {
 // The policy of the server's copy of the demo data that names the profile the test makes.
 constexpr int32_t kPolicy = 4;
 constexpr int32_t kProfile = kNewProfile;
-const std::string kPolicyLoad = "load GetCertPolicyByID 4 | clientProfileId=1 | x509ProfileId=" +
-                                std::to_string(kProfile) +
-                                " | caId=1 | crlPolicyId=1 | name=Profil z edytora | certValidity=31536000 "
-                                "| keyUsagePeriod=31536000\n";
+const std::string kPolicyLoad = "row CertPolicy 4 vspace=1 status=43 created=2026-01-05 | Aktywna | Profil z edytora | "
+                                "Profil z edytora | 365\n"
+                                "load GetCertPolicyByID 4 | clientProfileId=1 | x509ProfileId="
+                                + std::to_string(kProfile)
+                                + " | caId=1 | crlPolicyId=1 | name=Profil z edytora | certValidity=31536000 "
+                                  "| keyUsagePeriod=31536000\n";
 
 // NameConstraints: DNS .example.pl permitted, 192.168.0.0/16 excluded.
 const char kNameConstraints[] = R"(asn1 = SEQUENCE:nc

@@ -194,7 +194,7 @@ TEST_F(DemoStatuses, RowsShowTheirStatusesNames)
 }
 
 // What the server makes starts as its list reads it: a space, a registration
-// point, a group and a profile active.
+// point and a group active, a profile new (modified until it is activated).
 TEST_F(DemoStatuses, MadeObjectsStartAsTheListsRead)
 {
     auto doc = OpenAs("admin");
@@ -221,7 +221,7 @@ TEST_F(DemoStatuses, MadeObjectsStartAsTheListsRead)
         {0x1007, "Przestrzeń nowa", Meaning::Active},
         {0x1008, "Punkt nowy", Meaning::Active},
         {0x100A, "Grupa nowa", Meaning::Active},
-        {0x1000, "Profil nowy", Meaning::Active},
+        {0x1000, "Profil nowy", Meaning::New},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

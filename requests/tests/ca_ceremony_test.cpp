@@ -108,6 +108,8 @@ protected:
             if (rc != 0)
                 return 0;
             made = std::stoi(Last("SELECT id FROM objects WHERE kind = 'Prof' ORDER BY id"));
+            // A new profile is offered once it is active.
+            EXPECT_EQ(brix_ChangeX509ProfStatus(h.connection, h.userContext, h.sessionContext, made, 23), 0);
         }
         if (brix_CreateCa(h.connection, h.userContext, h.sessionContext, 1, u"{ca}", type, 1, made, name, u"Opis", 0, 0,
                           u"01", u"", u"", 20) != 0) {

@@ -1,6 +1,7 @@
 // The demo server on loopback for the program started as a process, and the
 // connection profile "Demo" to it in the current user's registry, logging in
-// with the operator's key and certificate files.
+// with the operator's key and certificate files (and "Demo-<name>" with each
+// other demo credential's).
 #pragma once
 
 #include "core/Registry.h"
@@ -39,11 +40,12 @@ struct DemoProgramServer {
         demo.Install(*gw);
         if (!gw->Start(&error))
             return false;
-        // The profile the README's run writes, by the same tool.
+        // The profiles the README's run writes, by the same tool.
         QProcess tool;
         tool.start(QStringLiteral(TARNEL_DEMO_PROFILE),
                    {QStringLiteral("--pki"), QString::fromStdString(pki.dir), QStringLiteral("--port"),
-                    QString::number(gw->Port())});
+                    QString::number(gw->Port()), QStringLiteral("--credentials"),
+                    QString::fromStdString(pki.dir + "/demo-credentials")});
         if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
             error = "tarnel-demo-profile failed: " + tool.readAllStandardError().toStdString();
             return false;

@@ -1,7 +1,13 @@
 // What tarnel-demo-profile gives the user beside the connection profile: the
 // demo's envelope template in the user's template folder and a print
 // program for envelopes, each only where the user has none of his own.
+#include "DemoProgram.h"
+
 #include "core/Registry.h"
+#include "log_viewer_core/check.h"
+#include "log_viewer_core/log.h"
+#include "session/Connect.h"
+#include "testpki/testkit.h"
 #include "testpki/testpki.h"
 
 #include <QDir>
@@ -134,6 +140,89 @@ TEST_F(DemoProfileTool, KeepsWhatTheUserHas)
     EXPECT_EQ(Read(QDir(folder).filePath(kTemplate)), QByteArray("moja koperta $(PIN)"));
     EXPECT_EQ(options.ReadString(u"PinPrinter", u"PrintProg", QString()), QStringLiteral("lp -d %p %f"));
     EXPECT_FALSE(QFileInfo::exists(Data() + QStringLiteral("/Templates/Pass")));
+}
+
+// The README's set-up: a profile for each demo account (the operator's
+// "Demo", every other "Demo-<name>"), each trusting the test CA and the demo
+// CA that issues account certificates, each logging in to the demo server
+// (the blocked account's is refused there); and the log viewer's settings for
+// the demo's registers.
+TEST(DemoProfiles, EachDemoAccountHasAProfileThatLogsIn)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    shelltest::DemoProgramServer server;
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    qputenv("XDG_DATA_HOME", dataHome);
+    int profiles = 0;
+    for (const gateway_demo::Credential& c : server.demo.Credentials()) {
+        if (c.account_type == 9)
+            continue;  // the terminal's: every profile's terminal
+        const QString name =
+            c.name == "operator" ? QStringLiteral("Demo") : QStringLiteral("Demo-") + QString::fromStdString(c.name);
+        SCOPED_TRACE(name.toStdString());
+        ++profiles;
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(ProfileKeyPath(name));
+        EXPECT_EQ(reg.ReadString(u"ID", u"AccountCertId", QString()), QString::fromStdString(c.cert));
+        EXPECT_EQ(reg.ReadString(u"ID", u"AccountKeyId", QString()), QString::fromStdString(c.key));
+        EXPECT_EQ(reg.ReadString(u"SSL", u"ExtFile0", QString()), QString::fromStdString(server.demo.CaCertFile()));
+        brixapi_conf_t* conf = nullptr;
+        brixapi_t* api = nullptr;
+        ASSERT_TRUE(InitBrixClient(name, &conf, &api));
+        uint32_t user = 0, sess = 0;
+        QString text;
+        int code = 0;
+        EXPECT_EQ(ConnectAndLogin(false, nullptr, api, &user, &sess, &text, &code), c.name != "blocked")
+            << text.toStdString() << " " << code;
+        CloseServerConnection(api, user, sess);
+        FreeBrixClient(&conf, &api);
+    }
+    EXPECT_GE(profiles, 11);
+    CRegistry viewer;
+    viewer.SetRoot(win::HKEY_CURRENT_USER);
+    viewer.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel Log Viewer"));
+    const testpki::Pki& pki = testpki::Shared();
+    EXPECT_EQ(viewer.ReadString(u"Settings", u"PKCS11LibPath", QString()), QString::fromStdString(pki.module));
+    EXPECT_NE(viewer.ReadDword(u"Settings", u"SlotIndex", 0xFFFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_EQ(viewer.ReadString(u"Settings", u"CaCert", QString()), QString::fromStdString(pki.ca_cert));
+    const QString logServer = viewer.ReadString(u"Settings", u"LogServerCert", QString());
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", pki.ca_cert, logServer.toStdString()}), 0);
+    // With them the viewer opens the demo server's register: its key file
+    // with the token's key, its records verified, its log server trusted.
+    {
+        const testpki::TokenCopy token(pki);
+        pkcs11_t* ctx = sevrin::OpenToken(
+            viewer.ReadString(u"Settings", u"PKCS11LibPath", QString()),
+            static_cast<int>(viewer.ReadDword(u"Settings", u"SlotIndex", 0)),
+            [](pkcs11_t*, int, const char*, int, char* pin, uint32_t size, uint32_t* len, void*) {
+                const std::string& p = testpki::Shared().user_pin;
+                if (p.size() > size)
+                    return 1;
+                std::copy(p.begin(), p.end(), pin);
+                *len = static_cast<uint32_t>(p.size());
+                return 0;
+            },
+            nullptr);
+        ASSERT_NE(ctx, nullptr);
+        const QString served = server.store.filePath(QStringLiteral("demo.db.logs/1/1/0000000001.log"));
+        sevrin::TnLog log(served, sevrin::KeyFilePath(served));
+        EXPECT_EQ(log.LoadSessionKey(ctx, sevrin::KeyLabel(QString())), 0);
+        EXPECT_EQ(log.LoadRecordsVerified(), 0);
+        ASSERT_NE(log.header(), nullptr);
+        EXPECT_EQ(sevrin::CheckHeaderCertificate(*log.header(), QString::fromStdString(pki.ca_cert), logServer),
+                  sevrin::CertCheck::Passed);
+        pkcs11_free(&ctx);
+    }
+    viewer.DeleteKey(u"");
+    CRegistry tarnel;
+    tarnel.SetRoot(win::HKEY_CURRENT_USER);
+    tarnel.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel"));
+    tarnel.DeleteKey(u"");
 }
 
 } // namespace

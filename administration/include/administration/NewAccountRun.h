@@ -88,10 +88,11 @@ struct AccountCert;
 // certificate of an account whose name and identifier fill the subject with
 // its space's values; false after the messages of the failing step (none for
 // the key, request and certificate steps, which the caller reports); run:
-// the new-account run asks, with its own texts of the reply's stages.
-bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_st* token, int32_t accountId, const QString& name,
-                           const QString& ident, bool terminal, AccountKeyPair& pair, AccountCert& cert,
-                           bool run = false);
+// the new-account run asks, with its own texts of the reply's stages;
+// result (optional): the failing step's result code.
+bool MakeAccountKeyAndCert(CRovDoc& doc, pkcs11_st* token, int32_t accountId, const QString& name, const QString& ident,
+                           bool terminal, AccountKeyPair& pair, AccountCert& cert, bool run = false,
+                           int32_t* result = nullptr);
 
 // A PKCS#12 file of account key pairs: chosen (an existing one appended to
 // or overwritten), given its password, filled, and written last, in the
@@ -121,7 +122,9 @@ public:
     CNewAccountRun(CRovDoc& doc, QWidget* parent, std::function<void(const QString&)> status);
 
     // One run over a checked form; true when everything was made. Nothing
-    // made before a failure is undone.
+    // made before a failure is undone; an account that was to get a key is
+    // activated only once its key and certificate are made, so one left
+    // without them stays inactive, and the run says which and why.
     bool Run(const NewAccountForm& form);
 
     int32_t AccountId() const { return m_accountId; }
@@ -130,7 +133,11 @@ public:
 
 private:
     struct Token;
+    bool Steps(const NewAccountForm& form);
     bool PrepareToken(Token& token);
+    bool Activate(int32_t id, bool terminal);
+    // The accounts made so far, left without their key: which, and why.
+    void ReportUnfinished();
     bool MakeAccount(const NewAccountForm& form, bool terminal, const Token& token, CAccountPkcs12File& p12);
     bool AddAttributes(const NewAccountForm& form, int32_t accountId);
     void Print(const NewAccountForm& form, bool label);
@@ -141,6 +148,9 @@ private:
     std::function<void(const QString&)> m_status;
     CSmartTag m_tags;
     int32_t m_accountId = 0, m_terminalId = 0;
+    QString m_accountName;
+    std::vector<std::pair<int32_t, bool>> m_toActivate;  // made, activated once the keys are made
+    QString m_failure;                                   // why the run stopped after making an account
 };
 
 } // namespace administration

@@ -34,6 +34,7 @@ namespace gateway_demo {
 namespace {
 
 constexpr int kDefaultDays = 365;
+constexpr int64_t kCrlValidity = 86400;  // a CRL made under no policy, or one that gives no validity
 constexpr int64_t kFirstSerial = 0x1000;
 constexpr int32_t kCaseDone = 84, kIssueCase = 5; // a case's status carried out; the issue's case type
 constexpr int kMaxReason = 10; // aACompromise
@@ -131,17 +132,58 @@ std::optional<std::string> Stored(Context& ctx, const char* query, int64_t id)
 
 using Answer = CaAnswer;
 
+// Whom a certificate is issued for: the subscriber (0: none) and the names
+// its list cells show, the policy's and the subscriber's.
+struct CertOwner {
+    int32_t client = 0;
+    std::string policy, subscriber;
+};
+
+constexpr size_t kOwnerPolicyCell = 4, kOwnerSubscriberCell = 7;
+
+// The owner of a certificate issued under the policy for the subscriber
+// (either 0: none); the refusal when one of them is another space's. An id
+// the store does not hold names nobody (the policy's terms decide on it).
+uint32_t OwnerFor(Context& ctx, const Account& who, int32_t policy, int32_t client, CertOwner* owner)
+{
+    const auto name = [&](const char* kind, int32_t id, std::string* out) -> uint32_t {
+        std::optional<Object> row;
+        if (id == 0 || !ctx.store.Get(kind, id))
+            return 0;
+        if (const uint32_t refused = ctx.Reach(who, kind, id, &row))
+            return refused;
+        *out = row->cells.size() > kNameCell ? row->cells[kNameCell] : std::string();
+        return 0;
+    };
+    if (const uint32_t refused = name("CertPolicy", policy, &owner->policy))
+        return refused;
+    if (const uint32_t refused = name("Client", client, &owner->subscriber))
+        return refused;
+    if (client != 0 && ctx.store.Get("Client", client))
+        owner->client = client;
+    return 0;
+}
+
 // A listed certificate of the caller's space for the subject and key,
-// signed by the demo CA.
+// signed by the demo CA, with its owner recorded.
 Answer IssueFor(Context& ctx, const Account& who, const std::string& subject, const std::string& spki,
-               const Validity& validity, const CertExtensions* extensions = nullptr)
+                const Validity& validity, const CertExtensions* extensions = nullptr, const CertOwner& owner = {})
 {
     int64_t now = time(nullptr);
     Answer a;
     ctx.store.Batch([&] {
         Object row{"Cert", 0, who.vspace, 0, 53, 0, 0, 0, now, {}};
-        row.cells = {"", "Ważny", SubjectText(subject), "", "", DateText(validity.from), DateText(validity.to), ""};
+        row.cells = {"",
+                     "Ważny",
+                     SubjectText(subject),
+                     "",
+                     owner.policy,
+                     DateText(validity.from),
+                     DateText(validity.to),
+                     owner.subscriber};
         a.cert_id = ctx.store.Put(row);
+        if (owner.client > 0)
+            ctx.store.SetLoad(kCertOwners, a.cert_id, {{"client", std::to_string(owner.client)}});
         const int64_t serial = kFirstSerial + a.cert_id;
         a.cert_der = ctx.ca.Issue(subject, spki, serial, validity, extensions);
         if (a.cert_der.empty())
@@ -257,6 +299,10 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
         return {kInvalidValue, 0, 0, {}};
     // A request under a policy gets the extensions of the policy's profile.
     const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
+    const int32_t client = IntField(req, DASK_F_CLIENT_ID, 0);
+    CertOwner owner;
+    if (const uint32_t refused = OwnerFor(ctx, who, policy, client, &owner))
+        return {refused, 0, 0, {}};
     std::optional<std::string> profile_xml;
     int64_t allowed = 0;
     if (policy != 0) {
@@ -289,11 +335,11 @@ Answer CreateCert(Context& ctx, const Account& who, const dask_req_t* req)
     std::string archived;
     if (const uint32_t refused = ArchivedKeyOf(ctx, who, req, spki, &archived))
         return {refused, 0, 0, {}};
-    Answer a = IssueFor(ctx, who, subject, spki, *validity, extensions ? &*extensions : nullptr);
+    Answer a = IssueFor(ctx, who, subject, spki, *validity, extensions ? &*extensions : nullptr, owner);
     if (!archived.empty())
         KeepArchivedKey(ctx, a.cert_id, archived);
     a.wrapped_key_der = std::move(wrapped);
-    a.request_id = RecordIssueCase(ctx, who, IntField(req, DASK_F_CLIENT_ID, 0), policy, subject);
+    a.request_id = RecordIssueCase(ctx, who, client, policy, subject);
     return a;
 }
 
@@ -308,7 +354,15 @@ Answer RenewCert(Context& ctx, const Account& who, const dask_req_t* req)
     std::string subject, spki;
     if (!row || !der || !FromCert(*der, &subject, &spki))
         return {kInvalidValue, 0, 0, {}};
-    return IssueFor(ctx, who, subject, spki, Validity::Days(kDefaultDays));
+    // The new certificate keeps the owner of the old one.
+    CertOwner owner;
+    if (const auto links = ctx.store.Load(kCertOwners, cert_id); links && links->count("client"))
+        owner.client = std::atoi(links->at("client").c_str());
+    if (row->cells.size() > kOwnerSubscriberCell) {
+        owner.policy = row->cells[kOwnerPolicyCell];
+        owner.subscriber = row->cells[kOwnerSubscriberCell];
+    }
+    return IssueFor(ctx, who, subject, spki, Validity::Days(kDefaultDays), nullptr, owner);
 }
 
 // The end of a suspension: the certificate is valid again and leaves the CRL.
@@ -429,6 +483,7 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
     const int32_t policy = IntField(req, DASK_F_POLICY_ID, 0);
     const bool delta = IntField(req, DASK_F_DELTA_CRL, 0) != 0;
     std::optional<CrlExtensions> extensions;
+    int64_t validity = kCrlValidity;
     if (policy != 0) {
         if (const uint32_t refused = ctx.Reach(who, "CrlPolicy", policy))
             return {refused, 0, 0, {}};
@@ -442,6 +497,11 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
         extensions = ProfileCrlExtensions(profile->at("profileXml"));
         if (!extensions)
             return {kInvalidValue, 0, 0, {}};
+        // The next update comes when the policy's validity of the list ends.
+        const char* validity_key = delta ? "deltaValidity" : "fullValidity";
+        const int64_t seconds = terms->count(validity_key) ? std::atoll(terms->at(validity_key).c_str()) : 0;
+        if (seconds > 0)
+            validity = seconds;
         if (delta) {
             const auto base = LastFullCrl(ctx);
             if (!base)
@@ -470,9 +530,9 @@ Answer CreateCrl(Context& ctx, const Account& who, const dask_req_t* req)
                 PutWithStatus(ctx, *old, 62);
         const int64_t now = time(nullptr);
         Object row{"Crl", 0, who.vspace, 0, 61, 0, 0, 0, now, {}};
-        row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + 86400)};
+        row.cells = {"", "Aktualna", "Demo CA", "", DateText(now), DateText(now + validity)};
         a.crl_id = ctx.store.Put(row);
-        const std::string der = ctx.ca.Crl(revoked, a.crl_id, extensions ? &*extensions : nullptr);
+        const std::string der = ctx.ca.Crl(revoked, a.crl_id, extensions ? &*extensions : nullptr, validity);
         if (der.empty())
             throw std::runtime_error("the demo CA cannot sign the CRL");
         row.id = a.crl_id;

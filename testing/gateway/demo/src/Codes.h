@@ -9,7 +9,7 @@ namespace gateway_demo {
 inline constexpr int32_t kCertSuspended = 56, kCertRevoked = 57;
 inline constexpr int32_t kCaCertSuspended = 37, kCaCertRevoked = 38;
 inline constexpr int kReasonHold = 6; // certificateHold
-inline constexpr int32_t kProfileActive = 23, kPolicyActive = 43;
+inline constexpr int32_t kX509ProfileNew = 21, kProfileActive = 23, kPolicyActive = 43;
 inline constexpr int32_t kProfileX509 = 1; // the demo CA's certificates are X.509 ones
 inline constexpr int32_t kEmailNew = 191;
 inline constexpr const char* kProfileLoad = "GetX509ProfByID"; // an X.509 profile's load
@@ -20,6 +20,7 @@ inline constexpr char kCardLinks[] = "TokenCard";            // unique token: va
 inline constexpr char kEditionLinks[] = "TokenEdition";      // edition: chip, created, validTo
 inline constexpr char kEditionCerts[] = "TokenEditionCert";  // certificate entry: edition, cert
 inline constexpr char kSealedCodes[] = "TokenEditionCodes";  // edition: the sealed codes
+inline constexpr char kCertOwners[] = "CertOwner";           // certificate: client
 inline constexpr int32_t kTokenPrivilege = 58; // the chip token list, whose operators hand out codes
 
 } // namespace gateway_demo

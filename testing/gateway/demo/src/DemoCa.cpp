@@ -223,7 +223,8 @@ std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int day
                  Validity::Days(days));
 }
 
-std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, const CrlExtensions* extensions) const
+std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, const CrlExtensions* extensions,
+                        int64_t validity) const
 {
     CrlExtensions defaults;
     defaults.number = defaults.reason = true;
@@ -232,7 +233,7 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
     CrlPtr crl(X509_CRL_new());
     X509_CRL* l = crl.get();
     X509* ca = keys_->cert.get();
-    TimePtr now(X509_gmtime_adj(nullptr, 0)), next(X509_gmtime_adj(nullptr, 24 * 3600));
+    TimePtr now(X509_gmtime_adj(nullptr, 0)), next(X509_gmtime_adj(nullptr, static_cast<long>(validity)));
     const auto add_number = [l](int nid, int64_t value, bool critical) {
         IntPtr n(ASN1_INTEGER_new());
         return n && ASN1_INTEGER_set_int64(n.get(), value) && X509_CRL_add1_ext_i2d(l, nid, n.get(), critical, 0);

@@ -69,10 +69,11 @@ public:
     std::string IssueNew(const std::string& subject, int64_t serial, int days) const;
     // The CA's key, for the ceremonies of its own certificate.
     evp_pkey_st* SigningKey() const;
-    // A CRL listing the revoked serials. Without extensions it carries its
-    // number, the CA's key identifier and the reasons of its entries.
-    std::string Crl(const std::vector<Revoked>& revoked, int64_t number,
-                    const CrlExtensions* extensions = nullptr) const;
+    // A CRL listing the revoked serials, whose next update is the seconds
+    // after now. Without extensions it carries its number, the CA's key
+    // identifier and the reasons of its entries.
+    std::string Crl(const std::vector<Revoked>& revoked, int64_t number, const CrlExtensions* extensions = nullptr,
+                    int64_t validity = 24 * 3600) const;
 
 private:
     struct Keys;

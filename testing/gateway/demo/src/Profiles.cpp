@@ -79,9 +79,10 @@ void InstallProfiles(Context& ctx)
             Object o;
             o.kind = "Prof";
             o.vspace = vspace;
-            o.status = kProfileActive;
+            // A new profile is modified until it is activated.
+            o.status = kX509ProfileNew;
             o.created = std::time(nullptr);
-            o.cells = {"", EntryName(ctx, "StatusList", kProfileActive), name, EntryName(ctx, "ProfTypesList", type),
+            o.cells = {"", EntryName(ctx, "StatusList", kX509ProfileNew), name, EntryName(ctx, "ProfTypesList", type),
                        FormatName(ctx, root)};
             const int32_t id = ctx.store.Put(o);
             ctx.store.SetLoad(kProfileLoad, id,

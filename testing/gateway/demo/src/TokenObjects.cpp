@@ -19,7 +19,6 @@ namespace {
 
 // Where the demo data keeps the other links of the token objects.
 constexpr char kChipLinks[] = "TokenChip";       // chip token: model, serial, client
-constexpr char kCertOwners[] = "CertOwner";      // certificate: client
 
 constexpr uint32_t kNoCodes = 75;
 

@@ -21,6 +21,9 @@
 #include <openssl/pkcs7.h>
 #include <openssl/x509.h>
 
+#include <memory>
+#include <set>
+
 using namespace demotest;
 using testpki::Openssl;
 
@@ -105,12 +108,15 @@ std::string GeneralTime(int64_t when)
 
 // A request under the certificate policy for the terminal's key (its
 // PKCS#10 written to the csr file), with the validity asked for (none when
-// from is 0).
-std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t from, int64_t to)
+// from is 0), for the subscriber (none when 0).
+std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t from, int64_t to, int32_t client = 0)
 {
     Req req;
     EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
     EXPECT_EQ(dask_req_set_policy_id(req, policy), KYP_OK);
+    if (client != 0) {
+        EXPECT_EQ(dask_req_set_client_id(req, client), KYP_OK);
+    }
     EXPECT_EQ(Openssl({"req", "-new", "-key", testpki::Shared().terminal_key, "-subj",
                        "/C=PL/O=Tarnel Demo/OU=Kadry/CN=Jan Kowalski", "-outform", "DER", "-out", csr}),
               0);
@@ -430,6 +436,74 @@ TEST_F(DemoCa, ACertificateIsIssuedForTheRequestedValidityWithinThePolicy)
             EXPECT_EQ(Openssl({"x509", "-in", pem, "-noout", "-checkend", std::to_string(kTwoYears - (time(nullptr) - before) - 120)}, &check), 0) << text;
             EXPECT_NE(Openssl({"x509", "-in", pem, "-noout", "-checkend", std::to_string(kTwoYears + 120)}, &check), 0) << text;
         }
+    }
+}
+
+// A certificate issued for a subscriber under a policy names both in its
+// list cells and is among the subscriber's objects; its renewal keeps them.
+// A subscriber or a policy of another space is refused.
+TEST_F(DemoCa, AnIssuedCertificateNamesItsPolicyAndSubscriber)
+{
+    auto op = As("operator");
+    const auto owned = [&](int32_t client) {
+        std::set<int32_t> ids;
+        const raw::Response r = op->Call("GetClientCerts", {raw::I32(client)}, op->user, op->session);
+        EXPECT_EQ(r.result, 0u);
+        for (const std::string& row : Split(r.result ? std::string() : Text(r.outputs.at(0)), kRecord))
+            if (const auto fields = Split(row, kField);
+                fields.size() > 1 && !fields[1].empty() && std::isdigit(static_cast<unsigned char>(fields[1][0])))
+                ids.insert(std::stoi(fields[1]));
+        return ids;
+    };
+    const int32_t id = ReplyCert(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("owned.csr"), 1, 0, 0, 2)),
+                                 scratch("owned.pem"));
+    ASSERT_NE(id, 0);
+    const int32_t renewed =
+        ReplyCert(Exchange(*op, "RenewCert", CertRequest(DASK_REQ_RENEW_CERT, id)), scratch("renewed.pem"));
+    ASSERT_NE(renewed, 0);
+    for (const int32_t cert : {id, renewed}) {
+        SCOPED_TRACE(cert);
+        const auto row = demo->store().Get("Cert", cert);
+        ASSERT_TRUE(row);
+        ASSERT_EQ(row->cells.size(), 8u);
+        EXPECT_EQ(row->cells[4], "Certyfikaty osobiste");
+        EXPECT_EQ(row->cells[7], "Anna Nowak");
+        EXPECT_TRUE(owned(2).count(cert));
+    }
+    EXPECT_FALSE(owned(1).count(id));
+    EXPECT_NE(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("other.csr"), 1, 0, 0, 6)).result, 0u);
+    EXPECT_NE(Exchange(*op, "CreateCert", PolicyCertRequest(scratch("other.csr"), 99, 0, 0, 2)).result, 0u);
+}
+
+// A CRL of a policy is valid for the policy's validity of its kind (policy
+// 2: a day for the full list, an hour for the delta list): its next update
+// and its list cell say so.
+TEST_F(DemoCa, APoliciesCrlIsValidForThePoliciesValidity)
+{
+    auto op = As("operator");
+    for (const auto& [delta, seconds] : {std::pair{false, 86400}, std::pair{true, 3600}}) {
+        SCOPED_TRACE(delta ? "delta" : "full");
+        const std::string pem = scratch("valid-crl.pem");
+        const int32_t id = CreateCrl(*op, pem, PolicyCrlRequest(2, delta));
+        BIO* bio = BIO_new_file(pem.c_str(), "r");
+        ASSERT_NE(bio, nullptr);
+        std::unique_ptr<X509_CRL, decltype(&X509_CRL_free)> crl(PEM_read_bio_X509_CRL(bio, nullptr, nullptr, nullptr),
+                                                                X509_CRL_free);
+        BIO_free(bio);
+        ASSERT_TRUE(crl);
+        int days = 0, secs = 0;
+        ASSERT_EQ(
+            ASN1_TIME_diff(&days, &secs, X509_CRL_get0_lastUpdate(crl.get()), X509_CRL_get0_nextUpdate(crl.get())), 1);
+        EXPECT_EQ(days * 86400 + secs, seconds);
+        const auto row = demo->store().Get("Crl", id);
+        ASSERT_TRUE(row);
+        const int64_t made = row->created;
+        const time_t next = static_cast<time_t>(made + seconds);
+        struct tm local = {};
+        gmtime_r(&next, &local);
+        char date[16];
+        strftime(date, sizeof date, "%Y-%m-%d", &local);
+        EXPECT_EQ(row->cells.at(5).substr(0, 10), date);
     }
 }
 

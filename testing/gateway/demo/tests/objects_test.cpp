@@ -1,6 +1,8 @@
 // Object loads from the demo store, and subscribers and accounts made and
 // changed through the server.
 #include "DemoFixture.h"
+#include "Sql.h"
+#include "Store.h"
 
 #include <tuple>
 
@@ -45,7 +47,7 @@ TEST_F(Demo, ObjectLoadsGiveTheStoredRecords)
         {"GetAccountTypeByID", 21, "name", "Inspektor bezpieczeństwa"},
         {"GetAccountAttrTypeByID", 2, "occurrence", "4"},
         {"GetCaByID", 1, "name", "Demo CA"},
-        {"GetCrlPolicyByID", 2, "deltaValidity", "1"},
+        {"GetCrlPolicyByID", 2, "deltaValidity", "3600"},
         {"GetRAByID", 1, "regLocality", "Warszawa"},
         {"GetVspaceByID", 1, "builtIn", "1"},
         {"GetVspaceByID", 2, "status", "2"},
@@ -96,6 +98,70 @@ TEST_F(Demo, ProfilesCarryTheirXml)
                   0);
         EXPECT_EQ(out, std::string(name) + "\n");
     }
+}
+
+// The demo CRL policies, saved as the policy dialog loaded them, are taken
+// as they are: their validities and periods are seconds, the list shows
+// the full list's validity in hours, and they give the revocation reaction
+// and the entry order.
+TEST_F(Demo, TheCrlPoliciesSavedUnchangedKeepTheirValues)
+{
+    auto admin = As("admin");
+    const remote::BrixFunction* modify = remote::FindBrixFunction("ModifyCrlPolicy");
+    ASSERT_NE(modify, nullptr);
+    for (const int32_t id : {1, 2}) {
+        SCOPED_TRACE("policy " + std::to_string(id));
+        EXPECT_EQ(Output(*admin, "GetCrlPolicyByID", id, "fullValidity"), "86400");
+        const auto cell = [&] { return demo->store().Get("CrlPolicy", id)->cells.at(4); };
+        EXPECT_EQ(cell(), "24");
+        std::vector<raw::Block> in;
+        for (const auto& p : modify->inputs) {
+            if (std::string(p.name) == "policyId") {
+                in.push_back(raw::I32(id));
+                continue;
+            }
+            const std::string value = Output(*admin, "GetCrlPolicyByID", id, p.name);
+            if (p.type == remote::BrixType::WString)
+                in.push_back(raw::Str(value));
+            else if (p.type == remote::BrixType::U8)
+                in.push_back(raw::U8(static_cast<uint8_t>(std::stoi(value))));
+            else
+                in.push_back(raw::I32(std::stoi(value)));
+        }
+        EXPECT_EQ(admin->Call(modify->remoteName, in, admin->user, admin->session).result, 0u);
+        EXPECT_EQ(cell(), "24");
+        EXPECT_EQ(Output(*admin, "GetCrlPolicyByID", id, "fullValidity"), "86400");
+    }
+}
+
+// A new X.509 profile starts new (21), as only a new one is modified, and
+// the demo data hold one.
+TEST_F(Demo, ANewProfileStartsNew)
+{
+    auto admin = As("admin");
+    const remote::BrixFunction* f = remote::FindBrixFunction("CreateX509Prof");
+    ASSERT_NE(f, nullptr);
+    std::vector<raw::Block> in;
+    for (const auto& p : f->inputs) {
+        const std::string name = p.name;
+        in.push_back(name == "vspaceId"     ? raw::I32(1)
+                     : name == "profTypeId" ? raw::I32(1)
+                     : name == "profileXml" ? raw::Str("<x509Profile><header/></x509Profile>")
+                     : p.type == remote::BrixType::I32 ? raw::I32(0)
+                                                       : raw::Str("Profil próbny"));
+    }
+    ASSERT_EQ(admin->Call(f->remoteName, in, admin->user, admin->session).result, 0u);
+    std::vector<int32_t> fresh;
+    {
+        std::lock_guard lock(demo->store().mutex());
+        gateway_demo::sql::Statement s(demo->store().db().handle(),
+                                       "SELECT id FROM objects WHERE kind = 'Prof' AND status = 21 ORDER BY id");
+        for (s.Bind({}); s.Step();)
+            fresh.push_back(static_cast<int32_t>(s.Int(0)));
+    }
+    ASSERT_EQ(fresh.size(), 2u);
+    EXPECT_EQ(demo->store().Get("Prof", fresh[1])->cells.at(1), "Nowy");
+    EXPECT_EQ(Output(*admin, "GetX509ProfByID", fresh[0], "profTypeId"), "1");
 }
 
 // A subscriber made by the operator is listed and loads as made, under the
