@@ -208,6 +208,6 @@ private:
 
 // "YYYYMMDDhhmmssZ" of the local bound (date of date, time of time) in UTC;
 // nothing when the local time does not exist.
-std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time);
+[[nodiscard]] std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time);
 
 } // namespace vocabulary
