@@ -8,7 +8,9 @@
 #include "session/CertViewer.h"
 #include "session/RovDict.h"
 
+#include "administration/NewAccountRun.h"
 #include "brixlink/brixapi.h"
+#include "editors/TypedText.h"
 #include "core/KypP7.h"
 #include "gui/FileHelpers.h"
 #include "gui/Icons.h"
@@ -434,6 +436,12 @@ void CDlgNewAccount::OnCreate()
                                                       : u.nameEdit;
         // A missing request file is always told.
         Refuse(field == Field::Path || GetShowValidationMessages(), Res(message), focus);
+        return;
+    }
+    const editors::TypedField typed[] = {{u.nameEdit, f.name, kMaxAccountName},
+                                         {u.identifierEdit, f.identifier, kMaxAccountName}};
+    if (const auto bad = editors::FirstRefusedField(typed)) {
+        Refuse(true, bad->message, bad->field);
         return;
     }
     {

@@ -5,6 +5,7 @@
 #include "AdminCalls.h"
 
 #include "core/Registry.h"
+#include "editors/TypedText.h"
 #include "gui/FileHelpers.h"
 #include "gui/Icons.h"
 #include "gui/ListFillers.h"
@@ -266,17 +267,26 @@ bool CDlgNewAccountExt::ReadForm(NewAccountForm& form)
     form.keyMode = m_ui->p12Radio->isChecked() ? kKeyInPkcs12 : m_ui->accountOnlyRadio->isChecked() ? kAccountOnly : kKeyOnToken;
     form.clearToken = form.keyMode == kKeyOnToken && m_ui->clearTokenCheck->isChecked();
     form.attributes = m_ui->attributesCheck->isChecked();
-    const QLineEdit* attrs[kAccountAttrCount] = {
-        m_ui->attrNameEdit,     m_ui->attrIdentEdit,    m_ui->attrFullNameEdit,  m_ui->attrPeselEdit,
-        m_ui->attrRoleEdit,     m_ui->attrOrganizationEdit, m_ui->attrIdDocumentEdit, m_ui->attrOrgUnitEdit,
-        m_ui->attrAddressEdit,  m_ui->attrCityEdit,     m_ui->attrPostCodeEdit,  m_ui->attrPostOfficeEdit,
-        m_ui->attrCountryEdit,  m_ui->attrPhoneEdit,    m_ui->attrFaxEdit,       m_ui->attrEmailEdit,
+    QLineEdit* const attrs[kAccountAttrCount] = {
+        m_ui->attrNameEdit,       m_ui->attrIdentEdit,        m_ui->attrFullNameEdit,   m_ui->attrPeselEdit,
+        m_ui->attrRoleEdit,       m_ui->attrOrganizationEdit, m_ui->attrIdDocumentEdit, m_ui->attrOrgUnitEdit,
+        m_ui->attrAddressEdit,    m_ui->attrCityEdit,         m_ui->attrPostCodeEdit,   m_ui->attrPostOfficeEdit,
+        m_ui->attrCountryEdit,    m_ui->attrPhoneEdit,        m_ui->attrFaxEdit,        m_ui->attrEmailEdit,
         m_ui->attrDescriptionEdit};
     for (int i = 0; i < kAccountAttrCount; ++i)
         form.attrs[static_cast<size_t>(i)] = attrs[i]->text().trimmed();
     const std::optional<NewAccountRefusal> refused = CheckNewAccount(form, GetDoc()->GetAccountType());
-    if (!refused)
+    if (!refused) {
+        std::vector<editors::TypedField> typed{{m_ui->nameEdit, form.name, kMaxAccountName},
+                                               {m_ui->identEdit, form.ident, kMaxAccountName},
+                                               {m_ui->cardNumberEdit, form.cardNumber}};
+        if (form.attributes)
+            for (int i = 0; i < kAccountAttrCount; ++i)
+                typed.push_back({attrs[i], form.attrs[static_cast<size_t>(i)]});
+        if (const auto bad = editors::FirstRefusedField(typed))
+            return Refuse(true, bad->message, bad->field);
         return true;
+    }
     QWidget* field = nullptr;
     switch (refused->field) {
     case NewAccountField::Name: field = m_ui->nameEdit; break;

@@ -7,6 +7,7 @@
 #include "AdminTestKit.h"
 
 #include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
 #include "remote/UlvObjects.h"
@@ -204,6 +205,27 @@ TEST_F(NewAccountDialog, OpensWithTheAdministratorsRulesAndSwitchesModes)
         dlg.SetChanged(false);
         dlg.reject();
     }
+}
+
+// A name with a NUL, which would cut it on the wire, is refused before the
+// account exists.
+TEST_F(NewAccountDialog, ANameWithANulIsRefusedBeforeTheAccountExists)
+{
+    CDlgNewAccount dlg(doc.get(), nullptr);
+    dlg.show();
+    QApplication::processEvents();
+    Choose(Find<QComboBox>(dlg, "typeCombo"), 3);
+    auto* name = Find<QLineEdit>(dlg, "nameEdit");
+    name->setText(QStringLiteral("Jan") + QChar(0) + QStringLiteral("Kowal"));
+    Find<QLineEdit>(dlg, "identifierEdit")->setText(QStringLiteral("JK-9"));
+    script.MessageBox(IDOK, GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Nazwa")), MB_OK | MB_ICONERROR);
+    Find<QPushButton>(dlg, "createButton")->click();
+    script.CheckDone();
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+    EXPECT_EQ(dlg.Flow().AccountId(), 0);
+    dlg.SetChanged(false);
+    dlg.reject();
 }
 
 // A request of another organisation is refused with the values compared,

@@ -23,6 +23,8 @@
 #include "remote/BrixFunctions.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
+#include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "testpki/process.h"
 
 #include <QCheckBox>
@@ -505,6 +507,49 @@ TEST_F(NewAccountRun, DialogOfTheSystemAdministrator)
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("CreateAccount"), 1);
     EXPECT_GT(dlg.LastRun().AccountId(), 0);
+}
+
+// A name the form refuses is told where it was typed, before the account
+// exists on the server; the longest name the certificate takes is made.
+TEST_F(NewAccountRun, ARefusedNameIsToldBeforeTheAccountExists)
+{
+    doc = Open("run");
+    const QString control = GetResString(kMsgFieldNotStorable).arg(u"Nazwa"_s);
+    const QString tooLong = GetResString(IDS_FIELD_TOO_LONG).arg(u"Nazwa"_s).arg(kMaxAccountName);
+    const struct {
+        const char* what;
+        QString name, message;
+    } cases[] = {
+        {"control character", u"Jan\x01Kowal"_s, control},
+        {"NUL", u"Jan"_s + QChar(0) + u"Kowal"_s, control},
+        {"tab", u"Jan\tKowal"_s, control},
+        {"escape", u"Jan\x1B[2JKowal"_s, control},
+        {"over the certificate's bound", QString(kMaxAccountName + 1, u'a'), tooLong},
+    };
+    CDlgNewAccountExt dlg(doc.get(), nullptr);
+    dlg.show();
+    QApplication::processEvents();
+    Choose(Find<QComboBox>(dlg, "typeCombo"), 3);
+    auto* name = Find<QLineEdit>(dlg, "nameEdit");
+    Type(Find<QLineEdit>(dlg, "identEdit"), QStringLiteral("JK-8"));
+    Find<QRadioButton>(dlg, "accountOnlyRadio")->click();
+    Find<QCheckBox>(dlg, "terminalCheck")->click();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        name->setText(c.name);
+        script.MessageBox(IDOK, c.message, MB_OK | MB_ICONERROR);
+        Find<QPushButton>(dlg, "runButton")->click();
+        script.CheckDone();
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        EXPECT_EQ(server->gw->Calls("CreateAccount"), 0);
+    }
+    name->setText(QString(kMaxAccountName, u'ż'));
+    script.MessageBox(IDOK, Res(IDS_ACCOUNT_CREATED));
+    Find<QPushButton>(dlg, "runButton")->click();
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 1);
+    dlg.SetChanged(false);
+    dlg.reject();
 }
 
 // The CA's administrator: operators get group rights, the groups of their

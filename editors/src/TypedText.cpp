@@ -29,4 +29,12 @@ std::optional<QString> UnstorableTextMessage(const QWidget* field, const QString
     return GetResString(kMsgFieldNotStorable).arg(FieldLabel(field));
 }
 
+std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields)
+{
+    for (const TypedField& f : fields)
+        if (std::optional<QString> message = TypedValueRefusal(FieldLabel(f.field), f.value, f.kind, f.maxLength))
+            return FieldRefusal{f.field, std::move(*message)};
+    return std::nullopt;
+}
+
 } // namespace editors

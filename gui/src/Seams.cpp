@@ -138,6 +138,9 @@ public:
     QString Text() override { return QGuiApplication::clipboard()->text(); }
 };
 
+// The most of a program's error output a message quotes.
+constexpr qsizetype kMaxReasonBytes = 1000;
+
 // Why a program did not start: the system's words only for what the
 // program cannot say itself.
 QString Reason(const QProcess& process)
@@ -195,6 +198,45 @@ public:
             return std::nullopt;
         }
         return process.exitCode();
+    }
+    std::optional<int> Launch(const QString& program, const QStringList& args, int timeoutMs, QString* error) override
+    {
+        // Owned by the application, so a viewer that stays open is not ended here.
+        auto* process = new QProcess(QCoreApplication::instance());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(program, args, QIODevice::ReadOnly);
+        if (!process->waitForStarted(timeoutMs)) {
+            if (error)
+                *error = Reason(*process);
+            delete process;
+            return std::nullopt;
+        }
+        if (process->state() != QProcess::NotRunning) {
+            QEventLoop loop;
+            QTimer timer;
+            timer.setSingleShot(true);
+            QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+            QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            timer.start(timeoutMs);
+            if (process->state() != QProcess::NotRunning)
+                loop.exec();
+        }
+        if (process->state() != QProcess::NotRunning) {
+            QObject::connect(process, &QProcess::readyReadStandardError, process,
+                             [process] { process->readAllStandardError(); });
+            QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+            if (error)
+                error->clear();
+            return std::nullopt;
+        }
+        process->deleteLater();
+        if (error)
+            *error = process->exitStatus() == QProcess::NormalExit
+                         ? QString::fromLocal8Bit(process->readAllStandardError().left(kMaxReasonBytes)).trimmed()
+                         : process->errorString();
+        if (process->exitStatus() != QProcess::NormalExit)
+            return std::nullopt;
+        return process->exitCode();
     }
 };
 
@@ -273,6 +315,22 @@ bool StartProgram(const QString& program, const QStringList& args)
     if (Seam<IProcessStarter>::Get().Start(program, args, &error))
         return true;
     AfxMessageBox(StartFailure(program, error), MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs)
+{
+    QString error;
+    const std::optional<int> code = Seam<IProcessStarter>::Get().Launch(program, args, timeoutMs, &error);
+    if (code ? *code == 0 : error.isEmpty())
+        return true;
+    AfxMessageBox(code ? QCoreApplication::translate("StartProgram", "Program %1 zakończył pracę z kodem %2.\n%3")
+                             .arg(program)
+                             .arg(*code)
+                             .arg(error)
+                             .trimmed()
+                       : StartFailure(program, error),
+                  MB_OK | MB_ICONERROR);
     return false;
 }
 

@@ -1484,7 +1484,7 @@
         </message>
         <message>
             <source>Aplikacja sevrin żąda dostępu do klucza prywatnego RSA osadzonego na karcie kryptograficznej i zabezpieczonego numerem PIN.</source>
-            <translation>The application requests access to the private key stored on a smarcard and secured by a PIN.</translation>
+            <translation>The application requests access to the private key stored on a smartcard and secured by a PIN.</translation>
         </message>
         <message>
             <source>Proces:</source>
@@ -2614,8 +2614,8 @@ certificate requests</translation>
     <context>
         <name>StatHist</name>
         <message>
-            <source>Historia zmian statusu </source>
-            <translation>Status change history </translation>
+            <source>Historia zmian statusu</source>
+            <translation>Status change history</translation>
         </message>
         <message>
             <source>OK</source>
@@ -6366,6 +6366,12 @@ certificate requests</translation>
 %2</source>
             <translation>The program %1 could not be started.
 %2</translation>
+        </message>
+        <message>
+            <source>Program %1 zakończył pracę z kodem %2.
+%3</source>
+            <translation>The program %1 ended with code %2.
+%3</translation>
         </message>
     </context>
     <context>

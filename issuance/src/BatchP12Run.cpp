@@ -320,8 +320,10 @@ void BatchP12Run::Run()
         QString text, message;
         int row = -1;
         bool filled = m_input.FillCertificateRequest(m_builder, 0, n);
-        if (filled) {
-            m_builder.ComputeValidity();
+        if (filled && !m_builder.ComputeValidity()) {
+            filled = false;
+            text = GetResString(IDS_TOKEN_VALIDITY_NOT_CONVERTED);
+        } else if (filled) {
             filled = m_builder.CheckItems(text, row, message, true);
         }
         if (!filled) {

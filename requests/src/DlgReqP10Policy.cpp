@@ -648,8 +648,12 @@ void CDlgReqP10Policy::OnAccept()
             req.m_tags.SetTag(QStringLiteral("$(subject/commonName)"), reference);
         }
     }
-    SetUtcValidity(req);
     SetPane(0, m_description);
+    if (!SetUtcValidity(req)) {
+        AfxMessageBox(IDS_TOKEN_VALIDITY_NOT_CONVERTED, MB_OK | MB_ICONERROR);
+        m_ui->certFromDate->setFocus();
+        return;
+    }
     m_data.country = m_ui->countryEdit->text();
     m_data.mnemonic = m_ui->mnemonicEdit->text();
     m_data.sequenceNumber = m_ui->sequenceEdit->text();

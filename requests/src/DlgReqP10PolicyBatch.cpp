@@ -165,7 +165,11 @@ void CDlgReqP10PolicyBatch::OnNext()
     m_data.m_bBtnPublish = m_ui->consentCheck->isChecked() ? 1 : 0;
     SetBuilderValues(*b, m_data.m_values);
     b->m_bPublish = m_data.m_bBtnPublish == 1;
-    SetValidityTexts(b);
+    if (!SetValidityTexts(b)) {
+        AfxMessageBox(IDS_TOKEN_VALIDITY_NOT_CONVERTED, MB_OK | MB_ICONERROR);
+        m_ui->certFromDateEdit->setFocus();
+        return;
+    }
     if (m_pane)
         m_pane->setText(m_title);
     const QString summary = BatchValiditySummary(*b);

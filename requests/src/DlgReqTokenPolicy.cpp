@@ -379,7 +379,8 @@ bool CDlgReqTokenPolicy::LoadTab(int tab, const std::vector<int>& entries)
     });
     if (!periods)
         fail(IDS_TOKEN_PERIODS_FAILED);
-    b.ComputeValidity(m_offset.count());
+    // Dates proposed without a UTC form stay shown: Accept refuses them (17461).
+    static_cast<void>(b.ComputeValidity(m_offset.count()));
     if (m_batch) {
         // A policy without an element map is refused here.
         if (!b.LoadPolicyXml())

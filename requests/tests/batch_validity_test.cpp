@@ -1,6 +1,7 @@
 // The validity step of a batch issue: the dates proposed by a policy's
 // rule, the UTC bounds, the summary and tags, and the step itself against
 // the demo server.
+#include "../../core/tests/TestSupport.h"
 #include "SessionFixture.h"
 
 #include "requests/BatchValidity.h"
@@ -237,6 +238,29 @@ TEST_F(BatchValidityStep, NextHandsOnTheBuilderAndBackShowsTheRecordAgain)
     EXPECT_TRUE(gui::ctrl<QCheckBox>(&dlg, 23011)->isChecked());
     dlg.SetChanged(false);
     dlg.done(IDCANCEL);
+}
+
+// A start in the hour the clock skips in spring has no UTC form: Next refuses
+// it and hands on no dates.
+TEST_F(BatchValidityStep, AStartInTheSkippedHourIsRefused)
+{
+    ScopedTimeZone zone("Europe/Warsaw");
+    CDlgReqP10PolicyBatch dlg(1, QStringLiteral("Certyfikaty osobiste"), title, doc.get(), nullptr);
+    dlg.show();
+    QCoreApplication::processEvents();
+    POLICY_P10_BATCH* b = dlg.Builder();
+    ASSERT_TRUE(b);
+    gui::ctrl<QDateEdit>(&dlg, 23006)->setDate(QDate(2027, 3, 28));
+    gui::ctrl<QTimeEdit>(&dlg, 23007)->setTime(QTime(2, 30));
+    script.MessageBox(IDOK, GetResString(IDS_TOKEN_VALIDITY_NOT_CONVERTED), MB_OK | MB_ICONERROR);
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    EXPECT_NE(dlg.result(), IDOK);
+    EXPECT_TRUE(b->m_strCertValidFrom.isEmpty());
+    gui::ctrl<QTimeEdit>(&dlg, 23007)->setTime(QTime(3, 30));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    EXPECT_EQ(dlg.result(), IDOK);
+    EXPECT_EQ(b->m_strCertValidFrom, QStringLiteral("20270328013000Z"));
 }
 
 // The loading stages show the wait cursor and a bar that advances after each

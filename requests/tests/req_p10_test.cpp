@@ -33,15 +33,17 @@
 #include "pexo/pexo.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QLineEdit>
-#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -437,6 +439,32 @@ TEST_F(ReqP10Dialogs, AFittingRequestIsShownReadOnlyAndAccepted)
     tags.Replace(summary);
     EXPECT_FALSE(summary.contains(QStringLiteral("Lokalizacja"))) << "no item rows for a request file";
     Shots("req_p10_policy_request", [&] { return Content(path); });
+}
+
+// A start in the hour the clock skips in spring has no UTC form: Accept
+// refuses it and sends no dates, as the token wizard does.
+TEST_F(ReqP10Dialogs, AStartInTheSkippedHourIsRefused)
+{
+    ScopedTimeZone zone("Europe/Warsaw");
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    const std::string path =
+        MakeRequest(scratch, "gap", "/C=PL/CN=Jan Kowalski", {"-addext", "subjectAltName=email:jan@example.pl"});
+    ASSERT_FALSE(path.empty());
+    auto dlg = ShownContent(path);
+    ASSERT_TRUE(dlg->IsContentLoaded());
+    Ctrl<QDateEdit>(*dlg, 22604)->setDate(QDate(2027, 3, 28));
+    Ctrl<QTimeEdit>(*dlg, 22605)->setTime(QTime(2, 30));
+    Ctrl<QDateEdit>(*dlg, 22607)->setDate(QDate(2028, 3, 28));
+    script.MessageBox(IDOK, GetResString(IDS_TOKEN_VALIDITY_NOT_CONVERTED), MB_OK | MB_ICONERROR);
+    Ctrl<QPushButton>(*dlg, IDOK)->click();
+    script.CheckDone();
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_TRUE(dlg->GetRequest()->m_strCertValidFrom.isEmpty());
+    // An hour later the moment exists.
+    Ctrl<QTimeEdit>(*dlg, 22605)->setTime(QTime(3, 30));
+    Ctrl<QPushButton>(*dlg, IDOK)->click();
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+    EXPECT_EQ(dlg->GetRequest()->m_strCertValidFrom, QStringLiteral("20270328013000Z"));
 }
 
 TEST_F(ReqP10Dialogs, ARequestThatDoesNotFitLeavesOnlyBackAndCancel)

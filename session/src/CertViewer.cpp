@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kX509 = 1;
 constexpr int kCvc = 2;
+// How long a viewer has to fail (it hands the file on, or says why not).
+constexpr int kViewerWait = 2000;
 
 // Whose certificate: a subscriber's, a token edition's, an operator account's,
 // a CA's or a KA service's.
@@ -104,7 +106,7 @@ bool Show(int id, IBrixDocument& doc, Source source)
     const bool known = kind == kX509 || kind == kCvc;
     if (!o.GetDefCertPreview() || known) {
         if (auto c = CertViewerCommand(file->fileName(), o.GetDefCertPreview(), o.GetPathCertPreview()))
-            gui::StartProgram(c->program, c->args);
+            gui::LaunchProgram(c->program, c->args, kViewerWait);
         else if (texts.noViewer)
             AfxMessageBox(GetResString(texts.noViewer), MB_OK | MB_ICONERROR);
     }
@@ -195,7 +197,7 @@ bool StartCertViewer(const QString& file)
 {
     const CRovOption& o = SessionOptions();
     const std::optional<ViewerCommand> c = CertViewerCommand(file, o.GetDefCertPreview(), o.GetPathCertPreview());
-    return c && gui::StartProgram(c->program, c->args);
+    return c && gui::LaunchProgram(c->program, c->args, kViewerWait);
 }
 
 bool ShowCertificate(int certId, IBrixDocument& doc)

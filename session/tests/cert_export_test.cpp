@@ -151,3 +151,21 @@ TEST_F(CertExport, TheViewerGetsTheFetchedFileAsOneArgument)
     script.MessageBox(1, QStringLiteral("brak certyfikatu")).MessageBox(1, QStringLiteral("Nie udało się pobrać certyfikatu"));
     EXPECT_FALSE(ShowCertificate(404, *doc));
 }
+
+// A viewer that fails within its time is told with its reason; one that
+// ends well or stays open goes on unasked.
+TEST_F(CertExport, AViewerThatFailsIsTold)
+{
+    ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
+    Options(false, QStringLiteral("sh -c \"echo no method available for opening >&2; exit 4\" %f"));
+    script.MessageBox(IDOK, QStringLiteral("Program sh zakończył pracę z kodem 4.\nno method available for opening"),
+                      MB_OK | MB_ICONERROR);
+    EXPECT_TRUE(ShowCaCertificate(1, *doc));
+    script.CheckDone();
+    for (const char* viewer : {"sh -c \"exit 0\" %f", "sh -c \"sleep 5\" %f"}) {
+        SCOPED_TRACE(viewer);
+        Options(false, QString::fromUtf8(viewer));
+        EXPECT_TRUE(ShowCaCertificate(1, *doc));
+        script.CheckDone();
+    }
+}

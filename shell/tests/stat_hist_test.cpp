@@ -5,6 +5,7 @@
 
 #include "core/ResString.h"
 #include "gui/Controls.h"
+#include "gui/Language.h"
 #include "gui/SortedListCtrl.h"
 #include "resources/string_ids.h"
 
@@ -118,9 +119,15 @@ TEST_F(StatHistTest, ShowsTheServersHistoryWithTheGivenStatus)
         // With no remembered layout the columns fit their titles and texts.
         for (const auto& [column, text] : {std::pair{0, QString("Data zmiany")}, std::pair{1, active}})
             EXPECT_GE(list->GetColumnWidth(column), list->fontMetrics().horizontalAdvance(text)) << column;
-        EXPECT_EQ(dlg.windowTitle(), "Historia zmian statusu ");
+        EXPECT_EQ(dlg.windowTitle(), "Historia zmian statusu");
         dlg.accept();
     }
+    gui::SetUiLanguage(kLangEnglish);
+    CStatHist english(kHistClient, 1, 0, doc.get());
+    english.show();
+    EXPECT_EQ(english.windowTitle(), "Status change history");
+    english.accept();
+    gui::SetUiLanguage(kLangPolish);
 }
 
 TEST_F(StatHistTest, ServerErrorShowsTheMessageAndEnds)

@@ -6,6 +6,7 @@
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
 #include "core/Registry.h"
+#include "core/TypedValue.h"
 #include "core/StrConv.h"
 #include "core/XmlChars.h"
 #include "gui/PropertyGridItems.h"
@@ -180,15 +181,18 @@ std::array<QByteArray, remote::kBinaryColumns> CollectBinaryValues(const CProper
     return values;
 }
 
-std::optional<AttrFailure> FindSeparator(const CPropertyGridModel& grid, std::span<const int32_t> items)
+std::optional<AttrFailure> FindRefusedValue(const CPropertyGridModel& grid, std::span<const int32_t> items)
 {
     for (int32_t item : items) {
         const remote::SubscriberAttr* a = CAttrItems::AttrOf(grid, item);
         if (!a || a->dataType < 1 || a->dataType > 8)
             continue;
         const std::optional<QString> value = ValueText(grid, item, a->dataType);
-        if (value && (value->contains(kFieldSep) || value->contains(kRecordSep)))
-            return AttrFailure{item, FormatRes(IDS_CLIENT_VALUE_SEPARATOR, a->label)};
+        if (!value)
+            continue;
+        const auto kind = a->dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
+        if (std::optional<QString> refusal = TypedValueRefusal(a->label, *value, kind))
+            return AttrFailure{item, std::move(*refusal)};
     }
     return std::nullopt;
 }
@@ -257,7 +261,7 @@ bool CheckAttributes(CPropertyGridModel& grid, std::span<const int32_t> items, R
         AfxMessageBox(FormatRes(IDS_REQUIRED_ATTR_MISSING, label), MB_OK | MB_ICONERROR);
         return false;
     }
-    std::optional<AttrFailure> failure = FindSeparator(grid, items);
+    std::optional<AttrFailure> failure = FindRefusedValue(grid, items);
     if (!failure)
         failure = ValidateAttributeRules(grid, items, mode);
     if (!failure)

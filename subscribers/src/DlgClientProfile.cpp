@@ -3,6 +3,8 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
+#include "core/TypedValue.h"
+#include "editors/TypedText.h"
 #include "options/TagDlg.h"
 #include "subscribers/Texts.h"
 #include "remote/BrixFunctions.h"
@@ -23,11 +25,6 @@
 using subscribers::Utf16;
 
 namespace {
-
-bool HasSeparator(const QString& s)
-{
-    return s.contains(u'\x1E') || s.contains(u'\x1F');
-}
 
 // The column kind of a data type: text for 1 to 8, binary for 9 and 10.
 vocabulary::CRovAClientColumnIdx::COLUMN_TYPE KindOf(int dataType)
@@ -179,10 +176,12 @@ void CDlgClientProfileAttr::OnOK()
     d.required = m_ui->requiredCheck->isChecked();
     d.exportable = m_ui->exportCheck->isChecked();
     d.portal = m_ui->portalCheck->isChecked();
-    // A separator would make the whole profile unreadable.
-    for (const QString* s : {&d.label, &d.description, &d.tag, &d.ldapClass, &d.ldapAttribute, &d.rule, &d.dictionary})
-        if (HasSeparator(*s)) {
-            AfxMessageBox(FormatRes(IDS_PROFILE_FIELD_SEPARATOR, d.label), MB_OK | MB_ICONERROR);
+    // A separator would make the whole profile unreadable, a NUL would cut it.
+    for (QLineEdit* edit : {m_ui->labelEdit, m_ui->descriptionEdit, m_ui->tagEdit, m_ui->ldapClassEdit,
+                            m_ui->ldapAttrEdit, m_ui->ruleEdit, m_ui->dictionaryEdit})
+        if (const std::optional<QString> refusal = TypedValueRefusal(editors::FieldLabel(edit), edit->text())) {
+            AfxMessageBox(*refusal, MB_OK | MB_ICONERROR);
+            edit->setFocus();
             return;
         }
     m_data = d;

@@ -95,7 +95,7 @@ TEST(AttrValues, TextRecordsAndSeparators)
     const auto binaries = CollectBinaryValues(grid, ids);
     for (const QByteArray& b : binaries)
         EXPECT_TRUE(b.isEmpty());
-    EXPECT_FALSE(FindSeparator(grid, ids));
+    EXPECT_FALSE(FindRefusedValue(grid, ids));
     EXPECT_FALSE(ValidateAttributeRules(grid, ids, RuleMode::NewSubscriber));
 
     grid.SetItemText(ids[5], QStringLiteral("zły adres"));
@@ -105,13 +105,32 @@ TEST(AttrValues, TextRecordsAndSeparators)
     EXPECT_TRUE(failure->message.contains(QStringLiteral("zły adres")));
 
     // A value that would add a record or a field of another column is
-    // refused, whichever separator it holds.
-    for (const QString& value : {QStringLiteral("x\x1E" "3"), QStringLiteral("x\x1Fy")}) {
-        SCOPED_TRACE(value.toStdString());
-        grid.SetItemText(ids[2], value);
-        const auto separator = FindSeparator(grid, ids);
-        ASSERT_TRUE(separator);
-        EXPECT_EQ(separator->item, ids[2]);
-        EXPECT_TRUE(separator->message.contains(QStringLiteral("Uwagi")));
+    // refused, whichever separator it holds; a line takes no line break, a
+    // text does.
+    profile.Add(3, 6, QStringLiteral("Opis"));
+    CPropertyGridModel withText;
+    CAttrItems textItems;
+    textItems.BuildNew(withText, profile);
+    const auto& all = textItems.Items();
+    const struct {
+        size_t item;
+        QString value;
+        bool refused;
+    } cases[] = {
+        {2, QStringLiteral("x\u001E3"), true}, {2, QStringLiteral("x\x1Fy"), true},
+        {2, QStringLiteral("x\ny"), true},     {6, QStringLiteral("x\r\ny\tz"), false},
+        {6, QStringLiteral("x\x1Fy"), true},   {6, QStringLiteral("x") + QChar(0), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        withText.SetItemText(all[2], QString());
+        withText.SetItemText(all[6], QString());
+        withText.SetItemText(all[c.item], c.value);
+        const auto refused = FindRefusedValue(withText, all);
+        ASSERT_EQ(refused.has_value(), c.refused);
+        if (!refused)
+            continue;
+        EXPECT_EQ(refused->item, all[c.item]);
+        EXPECT_TRUE(refused->message.contains(c.item == 2 ? QStringLiteral("Uwagi") : QStringLiteral("Opis")));
     }
 }

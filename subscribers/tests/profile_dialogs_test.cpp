@@ -1,6 +1,6 @@
 // The subscriber profile dialogs against the demo server, as an
 // administrator: a profile made with three attributes, reordered, changed
-// and used for a subscriber; an attribute label with a separator refused.
+// and used for a subscriber; an attribute label with a control character refused.
 #include "SessionFixture.h"
 
 #include "AdminSession.h"
@@ -181,7 +181,7 @@ TEST_F(ProfileDialogs, AProfileOfThreeAttributesReorderedMakesASubscriber)
     EXPECT_GT(form.GetData().m_iNewClientId, 0);
 }
 
-TEST_F(ProfileDialogs, AnAttributeLabelHoldingASeparatorIsRefused)
+TEST_F(ProfileDialogs, AnAttributeLabelHoldingAControlCharacterIsRefused)
 {
     vocabulary::CRovAClientColumnIdx free = vocabulary::g_RovAClientColumnIdx;
     CDlgClientProfileAttr dlg(doc.get(), false, false, free, nullptr);
@@ -190,10 +190,11 @@ TEST_F(ProfileDialogs, AnAttributeLabelHoldingASeparatorIsRefused)
     types->setCurrentIndex(types->findData(1));
     emit types->activated(types->currentIndex());
     gui::ctrl<QComboBox>(&dlg, 29529)->setCurrentIndex(0);
-    for (const QString& label : {QStringLiteral("Imię\x1F" "1"), QStringLiteral("Imię\x1E" "1")}) {
+    for (const QString& label : {QStringLiteral("Imię\u001F1"), QStringLiteral("Imię\u001E1"),
+                                 QStringLiteral("Imię") + QChar(0) + QStringLiteral("1")}) {
         SCOPED_TRACE(label.toStdString());
         gui::ctrl<QLineEdit>(&dlg, 29530)->setText(label);
-        script.MessageBox(IDOK, QStringLiteral("separatora"));
+        script.MessageBox(IDOK, QStringLiteral("„Etykieta” zawiera znak sterujący"), MB_OK | MB_ICONERROR);
         gui::ctrl<QPushButton>(&dlg, 1)->click();
         script.CheckDone();
         EXPECT_TRUE(dlg.isVisible());

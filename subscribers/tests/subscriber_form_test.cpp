@@ -1,6 +1,7 @@
 // The subscriber form against the demo server, as an administrator: a new
 // subscriber with a picture and a file under a profile, its change, the
-// history of the change, and no second subscriber after a failed PIN call.
+// history of the change, no second subscriber after a failed PIN call, and
+// the values refused before anything is sent.
 #include "SessionFixture.h"
 
 #include "AdminSession.h"
@@ -10,6 +11,8 @@
 
 #include "core/DynBuff.h"
 #include "core/ResString.h"
+#include "core/TypedValue.h"
+#include "core/XmlChars.h"
 #include "resources/string_ids.h"
 #include "core/ListText.h"
 #include "gui/PropertyGridItems.h"
@@ -184,17 +187,45 @@ TEST_F(SubscriberForm, ASecondOkAfterAFailedPinCallMakesNoSecondSubscriber)
     EXPECT_GT(dlg.GetData().m_iNewClientId, 0);
 }
 
-TEST_F(SubscriberForm, AValueHoldingASeparatorIsRefusedAndNothingSent)
+// A value the form refuses is told and never reaches the server: the
+// separators that would change other values, any other control character, a
+// NUL that would cut it, a value over the bound. The bound itself passes whole.
+TEST_F(SubscriberForm, ARefusedValueIsToldAndNothingSent)
 {
-    for (const QString& name : {QStringLiteral("Nowak\x1E" "101"), QStringLiteral("Nowak\x1Fx")}) {
-        SCOPED_TRACE(name.toStdString());
+    const QString control = GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Nazwisko"));
+    const QString tooLong = GetResString(IDS_FIELD_TOO_LONG).arg(QStringLiteral("Nazwisko")).arg(kMaxTypedLine);
+    const struct {
+        const char* what;
+        QString name, message;
+    } cases[] = {
+        {"record separator", QStringLiteral("Nowak\u001E101"), control},
+        {"field separator", QStringLiteral("Nowak\x1Fx"), control},
+        {"control character", QStringLiteral("No\x01wak"), control},
+        {"NUL", QStringLiteral("Nowak") + QChar(0) + QStringLiteral("Kowalski"), control},
+        {"line feed in one line", QStringLiteral("Nowak\nKowalski"), control},
+        {"100,000 characters", QString(100000, u'a'), tooLong},
+        {"one over the bound", QString(kMaxTypedLine + 1, u'a'), tooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
-        FillNew(dlg, name);
-        script.MessageBox(IDOK, QStringLiteral("separatora"));
+        FillNew(dlg, c.name);
+        script.MessageBox(IDOK, c.message, MB_OK | MB_ICONERROR);
         gui::ctrl<QPushButton>(&dlg, 1)->click();
         script.CheckDone();
+        EXPECT_TRUE(dlg.isVisible());
         EXPECT_EQ(Count("CreateClient"), 0);
     }
+    const QString longest(kMaxTypedLine, u'ż');
+    CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+    FillNew(dlg, longest);
+    script.MessageBox(IDOK, QStringLiteral("został utworzony"));
+    gui::ctrl<QPushButton>(&dlg, 1)->click();
+    script.CheckDone();
+    CUlvClient stored(*doc, 0, 0, 1);
+    stored.Load(dlg.GetData().m_iNewClientId);
+    ASSERT_EQ(stored.GetResult(), 0);
+    EXPECT_EQ(QString::fromUtf16(stored.GetValueText()), QStringLiteral("2\x1F") + longest);
 }
 
 #include "subscribers/DlgClientPass.h"

@@ -81,8 +81,9 @@ bool IdReqInterface::ComputeValidity(std::optional<int64_t> offsetSeconds)
     const QDateTime keyTo = AddWallSeconds(now, int64_t(m_iKeyPeriod) + offset);
     const QDateTime certTo = AddWallSeconds(now, int64_t(m_iCertPeriod) + offset);
 
-    const QTime startOfDay(0, 0, 0), endOfDay(23, 59, 59);
-    m_keyFromDate = m_keyFromTime = m_certFromDate = m_certFromTime = AtTime(from, startOfDay);
+    const QTime endOfDay(23, 59, 59);
+    // The day's first moment: where the clock skips midnight, the day starts later.
+    m_keyFromDate = m_keyFromTime = m_certFromDate = m_certFromTime = from.date().startOfDay();
     m_keyToDate = keyTo;
     m_certToDate = certTo;
     m_keyToTime = AtTime(keyTo, endOfDay);
@@ -92,12 +93,12 @@ bool IdReqInterface::ComputeValidity(std::optional<int64_t> offsetSeconds)
     const auto keyEnd = LocalBoundToUtcText(m_keyToDate, m_keyToTime);
     const auto certFrom = LocalBoundToUtcText(m_certFromDate, m_certFromTime);
     const auto certEnd = LocalBoundToUtcText(m_certToDate, m_certToTime);
-    if (keyFrom && keyEnd && certFrom && certEnd) {
-        m_strKeyValidFrom = *keyFrom;
-        m_strKeyValidTo = *keyEnd;
-        m_strCertValidFrom = *certFrom;
-        m_strCertValidTo = *certEnd;
-    }
+    if (!keyFrom || !keyEnd || !certFrom || !certEnd)
+        return false;
+    m_strKeyValidFrom = *keyFrom;
+    m_strKeyValidTo = *keyEnd;
+    m_strCertValidFrom = *certFrom;
+    m_strCertValidTo = *certEnd;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "vocabulary/IdReqInterface.h"
 
+#include "../../core/tests/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -68,11 +70,33 @@ TEST(Validity, TheMembersHoldDaysAndTimes)
     FixedClock clock(Local(2026, 3, 28, 23, 30));
     IdReqInterface req(clock);
     req.m_iKeyPeriod = req.m_iCertPeriod = kDay;
-    req.ComputeValidity();
+    ASSERT_TRUE(req.ComputeValidity());
     EXPECT_EQ(req.m_keyFromDate.time(), QTime(0, 0));
     EXPECT_EQ(req.m_keyToDate, Local(2026, 3, 29, 23, 30));  // keeps its time of day
     EXPECT_EQ(req.m_keyToTime.time(), QTime(23, 59, 59));
     EXPECT_EQ(req.m_certToTime.date(), QDate(2026, 3, 29));
+}
+
+// Where the clock skips midnight the day starts at its first moment; a day
+// the clock skips whole leaves the texts as they were, and says so.
+TEST(Validity, DaysWithoutMidnightOrWithoutAnyMoment)
+{
+    {
+        ScopedTimeZone zone("America/Santiago");  // 6 September 2026 starts at 01:00
+        FixedClock clock(Local(2026, 9, 6, 10, 0));
+        IdReqInterface req(clock);
+        req.m_iKeyPeriod = req.m_iCertPeriod = kDay;
+        ASSERT_TRUE(req.ComputeValidity());
+        EXPECT_EQ(req.m_strKeyValidFrom, QStringLiteral("20260906040000Z"));
+        EXPECT_EQ(req.m_strCertValidTo, QStringLiteral("20260908025959Z"));
+    }
+    ScopedTimeZone zone("Pacific/Apia");  // 30 December 2011 never was
+    FixedClock clock(Local(2011, 12, 29, 12, 0));
+    IdReqInterface req(clock);
+    req.m_iKeyPeriod = req.m_iCertPeriod = kDay;
+    req.m_strKeyValidTo = QStringLiteral("kept");
+    EXPECT_FALSE(req.ComputeValidity());
+    EXPECT_EQ(req.m_strKeyValidTo, QStringLiteral("kept"));
 }
 
 TEST(Validity, ATimeInTheSpringGapIsNotConverted)

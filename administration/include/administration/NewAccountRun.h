@@ -31,6 +31,9 @@ inline constexpr int kKeyInPkcs12 = 1;
 inline constexpr int kAccountOnly = 2;
 inline constexpr int kAccountActive = 12;
 inline constexpr int kAccountAttrCount = 17;
+// The longest account name and identifier: they go into the subject of the
+// account's certificate (commonName, serialNumber).
+inline constexpr qsizetype kMaxAccountName = 64;
 // The attribute types of the seventeen descriptive texts, in their order.
 inline constexpr std::array<int, kAccountAttrCount> kAccountAttrTypes{2, 3, 7, 4, 16, 14, 17, 15, 18,
                                                                       9, 19, 10, 8, 11, 12, 5, 6};

@@ -2,9 +2,12 @@
 // is refused where it is typed, the message naming the field.
 #pragma once
 
+#include "core/TypedValue.h"
+
 #include <QString>
 
 #include <optional>
+#include <span>
 
 class QWidget;
 
@@ -17,5 +20,20 @@ QString FieldLabel(const QWidget* field);
 // character other than tab, CR and LF): the message that names the field by
 // its label, else nothing.
 std::optional<QString> UnstorableTextMessage(const QWidget* field, const QString& text);
+
+// A value as read from its field, and the field's own bound (0: the kind's).
+struct TypedField {
+    QWidget* field;
+    QString value;
+    qsizetype maxLength = 0;
+    TypedValueKind kind = TypedValueKind::Line;
+};
+struct FieldRefusal {
+    QWidget* field;
+    QString message;
+};
+// The first value a form refuses before anything is sent (TypedValueRefusal,
+// the field named by its label), else nothing.
+std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields);
 
 } // namespace editors

@@ -66,6 +66,16 @@ public:
     // Runs the program to its end or the time-out, keeping the window thread's
     // events running; its exit code, or nothing with a reason.
     virtual std::optional<int> Run(const QString& program, const QStringList& args, int timeoutMs, QString* error) = 0;
+    // Starts the program and gives it timeoutMs to fail, keeping the window
+    // thread's events running: its exit code when it ended within that time
+    // (what it wrote to its error output in error); nothing when it still
+    // runs and goes on (error empty) or did not start (the reason in error).
+    virtual std::optional<int> Launch(const QString& program, const QStringList& args, int /*timeoutMs*/,
+                                      QString* error)
+    {
+        Start(program, args, error);
+        return std::nullopt;
+    }
 };
 
 // Runs a modal dialog: the window implementation calls exec(); a test answers
@@ -100,6 +110,10 @@ int ExecDialog(QDialog& dialog);
 // start (or does not end in time), never fail silently.
 bool StartProgram(const QString& program, const QStringList& args);
 std::optional<int> RunProgram(const QString& program, const QStringList& args, int timeoutMs);
+// A viewer started on its own: false, after a message with the reason, when
+// it does not start or ends with a failure within timeoutMs; one still
+// running then goes on.
+bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs);
 
 }  // namespace gui
 

@@ -56,7 +56,7 @@ void ProposeValidity(vocabulary::IdReqInterface& builder, const std::optional<To
 
 // Sets the four UTC validity texts and joins each date with its time; false,
 // nothing changed, when a bound is no valid local time.
-bool SetUtcValidity(vocabulary::IdReqInterface& builder);
+[[nodiscard]] bool SetUtcValidity(vocabulary::IdReqInterface& builder);
 
 // The RTF summary of the batch's validity and consent (values escaped).
 QString BatchValiditySummary(const vocabulary::IdReqInterface& builder);

@@ -71,7 +71,7 @@ struct ValidityPickers {
 
 // A local moment as the requests carry it, "YYYYMMDDhhmmssZ" in UTC;
 // nothing for a moment that does not exist.
-std::optional<QString> UtcMomentText(const QDateTime& local);
+[[nodiscard]] std::optional<QString> UtcMomentText(const QDateTime& local);
 
 // The subject elements of a profile in a list of six columns: the subject
 // RDN rules, then the subjectAltName rules. Rows of locked elements cannot

@@ -47,7 +47,7 @@ public:
     POLICY_P10_BATCH* Builder() const { return m_ready ? m_builder.get() : nullptr; }
 
     bool FillDatesByRule(vocabulary::IdReqInterface* builder);
-    bool SetValidityTexts(vocabulary::IdReqInterface* builder);
+    [[nodiscard]] bool SetValidityTexts(vocabulary::IdReqInterface* builder);
 
 public slots:
     void done(int result) override;

@@ -58,9 +58,11 @@ struct AttrFailure {
     QString message;
 };
 
-// The first value holding a record or field separator, which would change
-// other values on the server: refused, never sent.
-std::optional<AttrFailure> FindSeparator(const CPropertyGridModel& grid, std::span<const int32_t> items);
+// The first value the forms refuse (TypedValueRefusal): a control character,
+// among them the record and field separators that would change other values
+// on the server and a NUL that would cut the value, or an over-long value.
+// Never sent.
+std::optional<AttrFailure> FindRefusedValue(const CPropertyGridModel& grid, std::span<const int32_t> items);
 
 // Checks a value against a validation rule: true when it passes or the rule
 // names no check. The keyword found goes to keyword. The check runs on the
@@ -72,7 +74,7 @@ bool CheckRule(const QString& rule, const QString& value, QString* keyword = nul
 std::optional<AttrFailure> ValidateAttributeRules(const CPropertyGridModel& grid, std::span<const int32_t> items,
                                                   RuleMode mode);
 
-// The required check, the separators and the rules in that order; the first
+// The required check, the refused values and the rules in that order; the first
 // failure is shown (the required one as 32758), its item takes the focus.
 // False then.
 bool CheckAttributes(CPropertyGridModel& grid, std::span<const int32_t> items, RuleMode mode);

@@ -88,11 +88,12 @@ public:
     bool LoadPolicyXml();
 
     // Sets the eight validity values from now and the periods (the offset
-    // moves them all), the starts to 00:00:00 and the ends to 23:59:59 of
-    // their local days, and writes the four bounds as UTC GeneralizedTime.
-    // Periods and offset count in calendar time: a day is a date step
-    // whatever the clock change.
-    bool ComputeValidity(std::optional<int64_t> offsetSeconds = std::nullopt);
+    // moves them all), the starts to the first moment (00:00:00 unless the
+    // clock skips it) and the ends to 23:59:59 of their local days, and
+    // writes the four bounds as UTC GeneralizedTime. Periods and offset count
+    // in calendar time: a day is a date step whatever the clock change.
+    // False, the texts unchanged, when a bound has no UTC form.
+    [[nodiscard]] bool ComputeValidity(std::optional<int64_t> offsetSeconds = std::nullopt);
 
     // Fills the builder from the policy's profile (loaded into the store under
     // the policy identifier) and its element map (may be empty). False, with
@@ -208,6 +209,6 @@ private:
 
 // "YYYYMMDDhhmmssZ" of the local bound (date of date, time of time) in UTC;
 // nothing when the local time does not exist.
-std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time);
+[[nodiscard]] std::optional<QString> LocalBoundToUtcText(const QDateTime& date, const QDateTime& time);
 
 } // namespace vocabulary
