@@ -149,6 +149,15 @@ struct Setup {
         s.baseFolder = out;
         s.p12FileName = u"$(CertID).p12"_s;
         s.passwordMode = 2;
+        // Each generated password goes into its printed envelope, or the
+        // record is not issued: the print program keeps the envelopes in a
+        // file, as a printer would take them.
+        s.envelopeTemplate = out + u"/koperta.txt"_s;
+        QFile envelope(s.envelopeTemplate);
+        if (!envelope.open(QIODevice::WriteOnly) || envelope.write("$(PIN)\n") < 0)
+            return nullptr;
+        s.printProgram = u"/bin/sh"_s;
+        s.printArguments = {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, out + u"/koperty.txt"_s};
         return file;
     }
 };
@@ -177,7 +186,7 @@ void Rounds(benchmark::State& state, RunOne runOne)
         issuance::BatchP12Settings s;
         const std::unique_ptr<issuance::CTxtDbase> file = setup.Input(records, s);
         if (!file) {
-            state.SkipWithError("the import file did not load");
+            state.SkipWithError("the import file did not load or the envelope template was not written");
             return;
         }
         const auto start = std::chrono::steady_clock::now();
