@@ -16,6 +16,10 @@
 #   the test sources' headers run through moc.
 #   The test code finds its data through TARNEL_TEST_DATA and the build tree
 #   through TARNEL_BINARY_DIR, both from "tarnel_paths.h".
+# tarnel_add_test(NAME <name> COMMAND <program or target> [arguments...])
+#   A test that is no test program of ours (a script, a build, a fuzz replay),
+#   run by tarnel-test-env in the environment every test program gives itself
+#   (cmake/test_environment.h): HOME, XDG folders and registry roots of its own.
 # tarnel_paths(<target> <NAME=value...>)
 #   Absolute paths the target's code needs (test data, helper programs, which
 #   may be generator expressions) as macros of a generated header
@@ -123,6 +127,19 @@ function(tarnel_qt_target target)
   endif()
 endfunction()
 
+if(TARNEL_TESTS)
+  add_executable(tarnel-test-env ${CMAKE_CURRENT_LIST_DIR}/test_environment_main.cpp)
+endif()
+
+function(tarnel_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  list(POP_FRONT ARG_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND tarnel-test-env ${program} ${ARG_COMMAND})
+endfunction()
+
 function(tarnel_paths target)
   foreach(entry IN LISTS ARGN)
     string(FIND "${entry}" "=" eq)
@@ -176,56 +193,23 @@ function(tarnel_tests name)
   # The discovery script flattens list-valued test properties, so the
   # environment is set by the test program itself (an outer value wins), and a
   # suite takes one fixture (a fixture's setup may require further fixtures).
+  # Each test process gets a folder of its own for its HOME, XDG folders and
+  # registry roots (cmake/test_environment.h).
   set(env_source ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_env.cpp)
-  # Each test process gets registry roots of its own (removed at its end), so
-  # that no test writes the user's registry and two runs at once share none.
-  set(env_lines [=[
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
-namespace {
-struct TestEnvironment {
-    TestEnvironment()
-    {
-]=])
+  set(env_values "")
   foreach(entry QT_QPA_PLATFORM=offscreen ${ARG_ENV})
     string(FIND "${entry}" "=" eq)
     string(SUBSTRING "${entry}" 0 ${eq} key)
     math(EXPR eq "${eq} + 1")
     string(SUBSTRING "${entry}" ${eq} -1 value)
-    string(APPEND env_lines "        ::setenv(R\"(${key})\", R\"(${value})\", 0);\n")
+    string(APPEND env_values "    {R\"(${key})\", R\"(${value})\"},\n")
   endforeach()
-  # The roots come last, so that a folder's own ENV value would win. A
-  # process given both (a test's child that runs the program again) makes no
-  # folder: it would have nothing to remove it if it ends through _exit().
-  string(APPEND env_lines [=[
-        if (std::getenv("TARNEL_REGISTRY_USER") && std::getenv("TARNEL_REGISTRY_MACHINE"))
-            return;
-        char folder[] = "/tmp/tarnel_test_registry_XXXXXX";
-        if (!::mkdtemp(folder)) {
-            std::perror("test environment: no registry folder");
-            std::_Exit(1);
-        }
-        registry = folder;
-        ::setenv("TARNEL_REGISTRY_USER", (registry + "/user.db").c_str(), 0);
-        ::setenv("TARNEL_REGISTRY_MACHINE", (registry + "/machine.db").c_str(), 0);
-    }
-    ~TestEnvironment()
-    {
-        // Not in a forked child that ends through exit().
-        std::error_code ignored;
-        if (!registry.empty() && ::getpid() == owner)
-            std::filesystem::remove_all(registry, ignored);
-    }
-    std::string registry;
-    pid_t owner = ::getpid();
-} environment;
-}
-]=])
+  set(env_lines "#include \"test_environment.h\"\nnamespace {\ntarnel_test::Environment environment{\n${env_values}};\n}\n")
   file(CONFIGURE OUTPUT ${env_source} CONTENT "${env_lines}")
   target_sources(${name}_tests PRIVATE ${env_source})
+  # On its own: the program's one unit does not depend on it.
+  set_source_files_properties(${env_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
   list(LENGTH ARG_FIXTURES fixture_count)
   if(fixture_count GREATER 1)
     message(FATAL_ERROR "tarnel_tests(${name}): one fixture per suite")
@@ -322,7 +306,7 @@ function(tarnel_fuzzer name)
     if(ARG_SEED_SOURCE)
       add_dependencies(${name}_replay ${name}_seeds)
     endif()
-    add_test(NAME ${name}.replay COMMAND ${name}_replay ${corpora})
+    tarnel_add_test(NAME ${name}.replay COMMAND ${name}_replay ${corpora})
     set_tests_properties(${name}.replay PROPERTIES LABELS "fuzz" TIMEOUT ${TARNEL_TEST_TIMEOUT})
   endif()
 endfunction()

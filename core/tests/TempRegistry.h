@@ -11,8 +11,8 @@ class TempRegistry {
 public:
     TempRegistry()
     {
-        char tmpl[] = "/tmp/core_registry_XXXXXX";
-        dir_ = mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "core_registry_XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
         for (Var& v : vars_) {
             const char* old = std::getenv(v.name);
             v.old = old ? std::optional<std::string>(old) : std::nullopt;

@@ -18,6 +18,8 @@
 
 #include <QUuid>
 
+#include <sstream>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace editors;
 using namespace editorstest;
@@ -29,6 +31,29 @@ namespace {
 // those of the demo data).
 constexpr int32_t kCrlProfile = kNewProfile;
 constexpr int32_t kCrlPolicy = 3;
+
+// The value lines of an extension in openssl's text (those below its
+// heading, indented further), trimmed.
+std::string OpensslExtensionValue(const std::string& text, const std::string& heading)
+{
+    std::istringstream in(text);
+    std::string line, value;
+    size_t indent = std::string::npos;
+    while (std::getline(in, line)) {
+        const size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos)
+            break;
+        if (indent == std::string::npos) {
+            if (line.compare(at, heading.size(), heading) == 0)
+                indent = at;
+            continue;
+        }
+        if (at <= indent)
+            break;
+        value += line.substr(at, line.find_last_not_of(' ') + 1 - at) + "\n";
+    }
+    return value;
+}
 
 class DemoCrlProfile : public ProfileServerTest {
 protected:
@@ -164,6 +189,13 @@ TEST_F(DemoCrlProfile, TheCrlOfAPolicyCarriesItsProfilesExtensions)
           "X509v3 Authority Key Identifier:", "X509v3 CRL Number:", "Hold Instruction Code:",
           "Hold Instruction Call Issuer", "X509v3 CRL Reason Code:"})
         EXPECT_NE(text.find(part), std::string::npos) << "missing: " << part << "\nin:\n" << text;
+    // The key identifier the profile asks for is the CA certificate's own
+    // (an issuer and serial would print its name and number instead).
+    std::string ca;
+    ASSERT_EQ(Openssl({"x509", "-in", server->demo->CaCertFile(), "-noout", "-ext", "subjectKeyIdentifier"}, &ca), 0);
+    const std::string keyId = OpensslExtensionValue(ca, "X509v3 Subject Key Identifier:");
+    EXPECT_EQ(keyId.size(), 60u) << ca;
+    EXPECT_EQ(OpensslExtensionValue(text, "X509v3 Authority Key Identifier:"), keyId) << text;
     EXPECT_EQ(text.find("Delta CRL Indicator"), std::string::npos) << text;
     EXPECT_EQ(text.find("<unsupported>"), std::string::npos) << text;
 

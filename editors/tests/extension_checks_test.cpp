@@ -190,6 +190,8 @@ TEST(ValueChecks, PathLengthKeyIdentifierAndRawExtension)
         {"n", "1.2", "ABCD", kMsgDerNotOneElement},  {"n", "1.2", "0500FF", kMsgDerNotOneElement},
         {"n", "1.2", "30", kMsgDerNotOneElement},    {"n", "1.2", "30 04 02 01 05", kMsgDerNotOneElement},
         {"n", "1.2", "0500 0500", kMsgDerNotOneElement}, {"n", "1.2", "0500", 0},
+        // A constructed element holds whole elements: this INTEGER claims 5 bytes, 1 follows.
+        {"n", "1.2", "30 03 02 05 00", kMsgDerNotOneElement},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -5,8 +5,7 @@
 // within 16 ms), beside the longest stall the machine alone causes.
 #include <QDialog>
 
-#include "SessionFixture.h"
-#include "tarnel_paths.h"
+#include "../tests/BatchRunKit.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/DlgPersInfoP12Batch.h"
@@ -46,18 +45,6 @@ using namespace Qt::Literals::StringLiterals;
 QApplication& App()
 {
     return gui_test::BenchApp();
-}
-
-// Policy 1's profile with a subject filled from the import file.
-QString Profile()
-{
-    QFile f(QFileInfo(QString::fromUtf8(TARNEL_DEMO_DATA_FILE)).absolutePath() + u"/profiles/personal.xml"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll())
-        .replace(u"<certificateExtensions>"_s,
-                 u"<subject><relativeDistinguishedName name=\"commonName\" required=\"1\" editable=\"1\" hide=\"0\" "
-                 "label=\"Nazwa\" charset=\"utf8\"></relativeDistinguishedName></subject><certificateExtensions>"_s);
 }
 
 // The session, the request content and the subscriber profile of a run.
@@ -108,7 +95,8 @@ struct Setup {
             return "the session did not open";
         builder.m_pDoc = doc.get();
         builder.m_iPolicyId = 1;
-        if (!builder.LoadPolicyProfile(store, Profile(), u"<ElementMap version=\"2\"></ElementMap>"_s) ||
+        if (!builder.LoadPolicyProfile(store, batch_kit::ProfileWithSubject(),
+                                       u"<ElementMap version=\"2\"></ElementMap>"_s) ||
             !builder.LoadPolicyPeriods() || !builder.ComputeValidity())
             return "the request content did not load";
         profile = std::make_shared<CClientProfile>(*doc);
@@ -124,10 +112,10 @@ struct Setup {
         {
             QFile f(input);
             f.open(QIODevice::WriteOnly);
-            f.write("parentNodeName\tparentNodeProfileName\tclientProfileName\tImię\tNazwisko\tPESEL\tE-mail\t"
-                    "Cert_1_CN\n");
+            f.write(batch_kit::kHeader);
             for (int i = 0; i < records; ++i)
-                f.write(u"Centrala\tJednostka\tPracownik\tImię%1\tNazwisko%2\t\t\tOsoba %1 %2\n"_s.arg(round).arg(i)
+                f.write(u"Centrala\tJednostka\tPracownik\tImię%1\tNazwisko%2\t\t\tPL\tOsoba %1 %2\t\r\n"_s.arg(round)
+                            .arg(i)
                             .toUtf8());
         }
         auto file = std::make_unique<issuance::CTxtDbase>(doc.get(), input, false);
@@ -149,6 +137,15 @@ struct Setup {
         s.baseFolder = out;
         s.p12FileName = u"$(CertID).p12"_s;
         s.passwordMode = 2;
+        // Each generated password goes into its printed envelope, or the
+        // record is not issued: the print program keeps the envelopes in a
+        // file, as a printer would take them.
+        s.envelopeTemplate = out + u"/koperta.txt"_s;
+        QFile envelope(s.envelopeTemplate);
+        if (!envelope.open(QIODevice::WriteOnly) || envelope.write("$(PIN)\n") < 0)
+            return nullptr;
+        s.printProgram = u"/bin/sh"_s;
+        s.printArguments = {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, out + u"/koperty.txt"_s};
         return file;
     }
 };
@@ -177,7 +174,7 @@ void Rounds(benchmark::State& state, RunOne runOne)
         issuance::BatchP12Settings s;
         const std::unique_ptr<issuance::CTxtDbase> file = setup.Input(records, s);
         if (!file) {
-            state.SkipWithError("the import file did not load");
+            state.SkipWithError("the import file did not load or the envelope template was not written");
             return;
         }
         const auto start = std::chrono::steady_clock::now();

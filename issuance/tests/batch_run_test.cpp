@@ -554,9 +554,11 @@ TEST_F(BatchRun, PauseAndResumeFromTheWindowWhileTheWorkerWritesTheLog)
 
 // The same without Qt between the threads: the window's thread pauses and
 // resumes the run while the run's own thread writes the log. Both write
-// lines; one at a time. tools/tsan.sh runs this under ThreadSanitizer, which
-// sees only the locks of instrumented code (Qt's queued signals of the worker
-// above hand data over under Qt's own locks, which it cannot see).
+// lines; one at a time. Only ThreadSanitizer catches the run's log lock left
+// out: in the ordinary build this test still passes without it (the two
+// threads' lines seldom meet). tools/tsan.sh runs it under ThreadSanitizer,
+// which sees only the locks of instrumented code (Qt's queued signals of the
+// worker above hand data over under Qt's own locks, which it cannot see).
 TEST_F(BatchRun, AnotherThreadPausesAndResumesWhileTheRunWritesTheLog)
 {
     ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));

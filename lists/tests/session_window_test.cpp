@@ -45,6 +45,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
+        keptData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QString::fromStdString(scratch("data")).toLocal8Bit());
     }
     void TearDown() override
@@ -52,7 +53,7 @@ protected:
         if (started)
             app->ExitInstance(0);
         app.reset();
-        qunsetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", keptData);
         ServerTest::TearDown();
     }
     // The program started with a default profile of the demo credential.
@@ -87,6 +88,7 @@ protected:
     gui_test::Script script;
     std::unique_ptr<shell::CRovApp> app;
     bool started = false;
+    QByteArray keptData;
 };
 
 struct RoleCase {

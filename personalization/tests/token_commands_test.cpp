@@ -85,6 +85,70 @@ TEST(TokenDialogRule, OnlyTheAuditorsOpenThemReadOnly)
         EXPECT_EQ(personalization::TokenDialogsReadOnly(c.accountType), c.readOnly) << c.accountType;
 }
 
+// The commands ask the rule: logged in as each account type, the card
+// list's contents command, the chip's editions and a request's subscriber
+// objects each open the contents window read-only as the rule says for it.
+TEST_F(TokenCommands, EachAccountTypeOpensTheContentsAsTheRuleSays)
+{
+    const struct Case {
+        const char* credential;
+        int accountType;
+    } cases[] = {{"admin", 1},   {"auditor", 2},   {"spaceadmin", 3}, {"spaceauditor", 4},
+                 {"caadmin", 5}, {"caauditor", 6}, {"operator", 7}};
+    // The ways in: a list's row and command, and where the command opens a
+    // dialog, the dialog's list whose first row's contents its button shows.
+    const struct Way {
+        ListKind kind;
+        int row, command;
+        const char* dialog;
+        int list, button;
+    } ways[] = {
+        {0x2003, 2, 1337, nullptr, 0, 0},                    // a card's contents
+        {0x2020, 1, 1357, "CDlgTokenEdition", 22955, 29312}, // a chip's editions
+        {0x2022, 2, 1780, "CDlgTokenObject", 10116, 10132},  // a request's subscriber's tokens
+    };
+    // What reaches the contents window: read-only or not, from each way in.
+    std::vector<bool> reached;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.credential);
+        const QString profile = QString::fromLatin1(c.credential);
+        WriteProfile(profile, server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred(c.credential));
+        // The administrators' session thread warns that the profile names no
+        // personalization token.
+        const bool warned = c.accountType == 1 || c.accountType == 3 || c.accountType == 5;
+        const size_t seen = script.Seen().size();
+        if (warned)
+            script.MessageBox(IDOK, GetResString(IDS_NO_WORK_TOKEN));
+        doc = Open(profile);
+        for (int i = 0; warned && i < 24000 && script.Seen().size() == seen; ++i)
+            QTest::qWait(5);
+        script.CheckDone();
+        ASSERT_EQ(doc->GetAccountType(), c.accountType);
+        personalization::SetTokenContentsOpener(
+            [&](CRovDoc&, bool readOnly, int32_t, int32_t, QWidget*) { reached.push_back(readOnly); });
+        reached.clear();
+
+        for (const Way& w : ways) {
+            auto view = Shown(w.kind);
+            CListViewCommands commands(*view, *doc);
+            Select(*view, w.row);
+            if (w.dialog) {
+                script.Dialog(QString::fromLatin1(w.dialog), [&](QDialog& d) {
+                    auto* list = gui::ctrl<CSortedListCtrl>(&d, w.list);
+                    EXPECT_GT(list->model()->rowCount(), 0) << w.dialog;
+                    list->selectionModel()->setCurrentIndex(
+                        list->model()->index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                    gui::ctrl<QPushButton>(&d, w.button)->click();
+                    return QDialog::Rejected;
+                });
+            }
+            EXPECT_TRUE(commands.Commands().Run(w.command)) << w.command;
+            script.CheckDone();
+        }
+        EXPECT_EQ(reached, std::vector<bool>(std::size(ways), personalization::TokenDialogsReadOnly(c.accountType)));
+    }
+}
+
 TEST_F(TokenCommands, EveryCommandHasItsRuleAndAHandler)
 {
     std::vector<int> ids = {1337, 1338, 1357, 1780};

@@ -86,10 +86,11 @@ protected:
         o->SetPathCertPreview(command);
         SetSessionOptions(o);
     }
-    // The DER of a certificate file (PEM or DER) as openssl reads it.
+    // The DER of a certificate file (PEM or DER) as openssl reads it, written
+    // in the test's folder (the file may be the viewer's, elsewhere).
     std::string OpensslDer(const std::string& file, const char* inform)
     {
-        const std::string out = file + ".check.der";
+        const std::string out = scratch("openssl.der");
         EXPECT_EQ(testpki::Openssl({"x509", "-inform", inform, "-in", file, "-outform", "DER", "-out", out}), 0)
             << file;
         return ReadText(out);

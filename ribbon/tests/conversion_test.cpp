@@ -144,6 +144,8 @@ TEST_F(TempDirTest, PlaneBufferThatCannotBeAllocatedGivesFive)
     const std::string bitmap = WriteBitmap(card_images::WhiteCard());
     const std::string out = PathOf("out.prn");
     // A fresh process, so that no freed memory of earlier tests is at hand.
+    // It runs the test again from the start, its SetUp making a folder of its
+    // own, which it removes itself: _Exit() skips its TearDown.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto child = [&] {
         // Address space for what is mapped now and 1 MiB more: the 3 MiB
@@ -156,7 +158,10 @@ TEST_F(TempDirTest, PlaneBufferThatCannotBeAllocatedGivesFive)
         const rlim_t bytes = pages * ::sysconf(_SC_PAGESIZE) + (1 << 20);
         const rlimit limit{bytes, bytes};
         setrlimit(RLIMIT_AS, &limit);
-        std::_Exit(K(bitmap.c_str(), out.c_str(), 0));
+        const int result = K(bitmap.c_str(), out.c_str(), 0);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        std::_Exit(result);
     };
     EXPECT_EXIT(child(), ::testing::ExitedWithCode(TINTRA_NO_MEMORY), "");
     EXPECT_EQ(Files(), std::vector<std::string>{"card.bmp"});

@@ -428,6 +428,7 @@ TEST(QueryDialogs, AQueryMadeInTheEditorIsSavedReloadedAndFilters)
     const auto& m = testregister::Shared();
     const std::string data = testpki::Shared().dir + "/sevrin-data-" + std::to_string(::getpid());
     std::filesystem::remove_all(data);
+    const QByteArray kept = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
     Program p;
     gui_test::Script script;
@@ -534,7 +535,7 @@ TEST(QueryDialogs, AQueryMadeInTheEditorIsSavedReloadedAndFilters)
     script.Verify();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(child->model().rowCount(), 8);
-    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", kept);
     std::filesystem::remove_all(data);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 #include "tarnel_paths.h"
@@ -38,8 +39,8 @@ protected:
     {
         for (size_t i = 0; i < 2; ++i)
             kept_[i] = Env(kRoots[i]);
-        char tmpl[] = "/tmp/win_registry_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        std::string tmpl = (fs::temp_directory_path() / "win_registry_XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
         setenv(kRoots[0], (dir_ / "user.db").c_str(), 1);
         setenv(kRoots[1], (dir_ / "machine.db").c_str(), 1);
@@ -272,45 +273,96 @@ TEST_F(Registry, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(SubKeys(HKEY_CURRENT_USER, u"Shared\\Key").size(), 2u * kCount);
 }
 
-// Prints the registry roots the test process was given: what the next test
-// reads from its children.
+// What names a test process's own places: its registry roots, HOME and XDG
+// folders.
+constexpr const char* kPlaces[] = {"TARNEL_REGISTRY_USER", "TARNEL_REGISTRY_MACHINE", "HOME",
+                                   "XDG_CONFIG_HOME",      "XDG_DATA_HOME",           "XDG_STATE_HOME",
+                                   "XDG_CACHE_HOME",       "XDG_RUNTIME_DIR"};
+
+// Prints the places the test process was given, "NAME=value" a line: what
+// the next test reads from its children.
 TEST(TestRegistryRoots, PrintsThisProcesssRoots)
 {
-    for (const char* root : kRoots)
-        std::printf("%s\n", Env(root).c_str());
+    for (const char* place : kPlaces)
+        std::printf("%s=%s\n", place, Env(place).c_str());
 }
 
-// Every test process (ctest runs each test in one) has registry roots of its
-// own, in an owner-only folder removed when it ends: no test writes the user's
-// registry or another run's.
+// The places a run of this program with the environment changed by
+// envArguments (given to env) prints.
+std::map<std::string, std::string> PlacesOfAChild(const std::string& envArguments)
+{
+    const std::string command = "env " + envArguments + " /proc/" + std::to_string(getpid())
+                                + "/exe --gtest_filter=TestRegistryRoots.PrintsThisProcesssRoots";
+    std::map<std::string, std::string> places;
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) {
+        ADD_FAILURE() << command;
+        return places;
+    }
+    char line[4096];
+    while (std::fgets(line, sizeof line, child)) {
+        const std::string text(line, std::strcspn(line, "\n"));
+        const size_t eq = text.find('=');
+        for (const char* place : kPlaces)
+            if (eq != std::string::npos && text.substr(0, eq) == place)
+                places[place] = text.substr(eq + 1);
+    }
+    EXPECT_EQ(pclose(child), 0) << command;
+    return places;
+}
+
+// Every place but HOME lies inside HOME.
+void ExpectInsideHome(const std::map<std::string, std::string>& places)
+{
+    const fs::path home = places.count("HOME") ? places.at("HOME") : "";
+    ASSERT_FALSE(home.empty());
+    for (const char* place : kPlaces) {
+        ASSERT_TRUE(places.count(place)) << place;
+        const fs::path inside = fs::path(places.at(place)).lexically_relative(home);
+        if (std::string(place) != "HOME") {
+            EXPECT_TRUE(!inside.empty() && inside != "." && *inside.begin() != "..")
+                << place << " " << places.at(place) << " outside " << home;
+        }
+    }
+    EXPECT_EQ(fs::path(places.at("TARNEL_REGISTRY_USER")), home / "user.db");
+    EXPECT_EQ(fs::path(places.at("TARNEL_REGISTRY_MACHINE")), home / "machine.db");
+}
+
+// Every test process (ctest runs each test in one) has a HOME of its own, an
+// owner-only folder that holds its XDG folders and its registry roots and is
+// removed when it ends: no test writes the user's home, settings, caches or
+// registry, or another run's.
 TEST(TestRegistryRoots, EachTestProcessHasItsOwnAndRemovesThemAtItsEnd)
 {
-    const fs::path mine = fs::path(Env(kRoots[0])).parent_path();
-    ASSERT_TRUE(fs::is_directory(mine)) << mine;
-    EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_all);
-    EXPECT_EQ(fs::path(Env(kRoots[1])).parent_path(), mine);
-    // Two more processes of this program, started without the roots.
-    std::vector<std::string> folders;
-    for (int run = 0; run < 2; ++run) {
-        const std::string command = "env -u TARNEL_REGISTRY_USER -u TARNEL_REGISTRY_MACHINE /proc/"
-                                    + std::to_string(getpid())
-                                    + "/exe --gtest_filter=TestRegistryRoots.PrintsThisProcesssRoots";
-        FILE* child = popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::vector<fs::path> roots;
-        char line[4096];
-        while (std::fgets(line, sizeof line, child))
-            if (line[0] == '/')
-                roots.emplace_back(std::string(line, std::strcspn(line, "\n")));
-        ASSERT_EQ(pclose(child), 0);
-        ASSERT_EQ(roots.size(), 2u);
-        EXPECT_EQ(roots[0].parent_path(), roots[1].parent_path());
-        EXPECT_EQ(roots[0].filename(), "user.db");
-        EXPECT_FALSE(fs::exists(roots[0].parent_path())) << roots[0];
-        folders.push_back(roots[0].parent_path());
+    std::map<std::string, std::string> mine;
+    for (const char* place : kPlaces)
+        mine[place] = Env(place);
+    const fs::path home = mine["HOME"];
+    ASSERT_TRUE(fs::is_directory(home)) << home;
+    EXPECT_EQ(fs::status(home).permissions() & fs::perms::all, fs::perms::owner_all);
+    ExpectInsideHome(mine);
+    const fs::path runtime = mine["XDG_RUNTIME_DIR"];
+    ASSERT_TRUE(fs::is_directory(runtime)) << runtime;
+    EXPECT_EQ(fs::status(runtime).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // Two more processes of this program, started as ctest starts one, the
+    // second through the program that runs the tests that are no test
+    // programs: each gets places of its own, gone when it has ended.
+    std::vector<std::string> homes;
+    for (const std::string through : {"", " " TEST_ENV_PROGRAM}) {
+        const auto places =
+            PlacesOfAChild("-u TARNEL_TEST_HOME -u TARNEL_REGISTRY_USER -u TARNEL_REGISTRY_MACHINE" + through);
+        ExpectInsideHome(places);
+        ASSERT_TRUE(places.count("HOME"));
+        EXPECT_FALSE(fs::exists(places.at("HOME"))) << places.at("HOME");
+        homes.push_back(places.at("HOME"));
     }
-    EXPECT_NE(folders[0], folders[1]);
-    EXPECT_NE(folders[0], mine);
+    EXPECT_NE(homes[0], homes[1]);
+    EXPECT_NE(homes[0], home);
+    // A process this one starts with its environment (a death test's child
+    // running the program again) keeps this one's places, and leaves them.
+    EXPECT_EQ(PlacesOfAChild(""), mine);
+    EXPECT_TRUE(fs::is_directory(home));
 }
 
 } // namespace
