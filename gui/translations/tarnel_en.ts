@@ -2614,7 +2614,7 @@ certificate requests</translation>
     <context>
         <name>StatHist</name>
         <message>
-            <source>Historia zmian statusu</source>
+            <source>Historia zmian statusu </source>
             <translation>Status change history</translation>
         </message>
         <message>

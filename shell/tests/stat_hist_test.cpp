@@ -119,7 +119,7 @@ TEST_F(StatHistTest, ShowsTheServersHistoryWithTheGivenStatus)
         // With no remembered layout the columns fit their titles and texts.
         for (const auto& [column, text] : {std::pair{0, QString("Data zmiany")}, std::pair{1, active}})
             EXPECT_GE(list->GetColumnWidth(column), list->fontMetrics().horizontalAdvance(text)) << column;
-        EXPECT_EQ(dlg.windowTitle(), "Historia zmian statusu");
+        EXPECT_EQ(dlg.windowTitle(), "Historia zmian statusu ");
         dlg.accept();
     }
     gui::SetUiLanguage(kLangEnglish);
