@@ -879,7 +879,7 @@ TEST_F(Driver, TheWholeCardRunLeavesKeysCertificatesAndANewPinOnTheCard)
 }
 
 // Further objects on the subscriber's personalized card: the operator gives
-// the card's own PIN in the PIN prompt (the card keeps its codes), and the
+// the card's own PIN in the PIN prompt once (the card keeps its codes), and the
 // new key and certificate go on the card beside the first ones.
 TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
 {
@@ -920,15 +920,10 @@ TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
         QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
         return d.result();
     });
+    // The run logs in to the slot again before it makes the key, with the
+    // PIN the card took: the operator is asked once.
     Window more;
-    ExpectWindow(more, [&](CDlgPersInfoToken&) {
-        // The run logs in to the slot once more before it makes the key.
-        script.Dialog(u"CDlgPin"_s, [&](QDialog& d) {
-            gui::ctrl<QLineEdit>(&d, 6505)->setText(pin);
-            QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
-            return d.result();
-        });
-    });
+    ExpectWindow(more);
     EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersRunDone);
     script.CheckDone();
     EXPECT_EQ(asked.toStdString(), TokenSerial()) << "the prompt names the card";
