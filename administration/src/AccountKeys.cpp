@@ -393,28 +393,70 @@ int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& toke
     return rc;
 }
 
-int32_t ConfirmCardToPersonalize(CRovDoc& doc, pkcs11_t* token, bool terminal)
+namespace {
+
+// The personalization slot: the token's, else the session's.
+int PersonalizationSlot(CRovDoc& doc, pkcs11_t* token)
 {
     int slot = doc.GetWorkSlot();
     if (token)
         pkcs11_get_slot(token, &slot);
+    return slot;
+}
+
+// Whether the session logged in with the card of that slot.
+bool IsOwnLoginCard(CRovDoc& doc, int slot)
+{
     const brixapi_conf_t* conf = doc.GetConf();
-    if (conf && conf->login_method_used == BRIXAPI_LOGIN_PKCS11 && conf->account.slot_num == slot) {
-        AfxMessageBox(IDS_SHARED_WORK_SLOT, MB_OK | MB_ICONWARNING);
-        return kSharedWorkSlot;
-    }
-    if (AfxMessageBox(FormatRes(IDS_INSERT_CARD_TO_PERSONALIZE, doc.GetWorkReader(),
+    return conf && conf->login_method_used == BRIXAPI_LOGIN_PKCS11 && conf->account.slot_num == slot;
+}
+
+// The question for the card to personalize, with the reader and "konta" or
+// "terminala"; 0, or kCardPromptCancelled for anything but OK.
+int32_t AskForCard(CRovDoc& doc, uint32_t question, bool terminal)
+{
+    if (AfxMessageBox(FormatRes(question, doc.GetWorkReader(),
                                 LoadResString(terminal ? IDS_WORD_TERMINAL : IDS_WORD_ACCOUNT).value_or(QString())),
                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return kCardPromptCancelled;
     return 0;
 }
 
+// The account personalization's check of the card: the operator's own login
+// card fails as the library's error (32362 with its code), the terminal's
+// login card is to be swapped for the new one (32365), any other slot takes
+// the card (32366).
+int32_t ConfirmAccountCard(CRovDoc& doc, pkcs11_t* token, bool terminal)
+{
+    const int slot = PersonalizationSlot(doc, token);
+    if (IsOwnLoginCard(doc, slot)) {
+        const QString text =
+            FormatRes(IDS_FUNCTION_ERROR, GetResString(IDS_SHARED_WORK_SLOT_ERROR), kSharedWorkSlot, kSharedWorkSlot);
+        SetStatusText(text);
+        AfxMessageBox(text, MB_OK | MB_ICONERROR);
+        return kSharedWorkSlot;
+    }
+    const brixapi_conf_t* conf = doc.GetConf();
+    const bool terminalCard = conf && conf->terminal.slot_num >= 0 && conf->terminal.slot_num == slot;
+    return AskForCard(doc, terminalCard ? IDS_SWAP_CARD_TO_PERSONALIZE : IDS_INSERT_CARD_TO_PERSONALIZE, terminal);
+}
+
+} // namespace
+
+int32_t ConfirmCardToPersonalize(CRovDoc& doc, pkcs11_t* token, bool terminal)
+{
+    if (IsOwnLoginCard(doc, PersonalizationSlot(doc, token))) {
+        AfxMessageBox(IDS_SHARED_WORK_SLOT, MB_OK | MB_ICONWARNING);
+        return kSharedWorkSlot;
+    }
+    return AskForCard(doc, IDS_INSERT_CARD_TO_PERSONALIZE, terminal);
+}
+
 int32_t PersonalizeAccountToken(CRovDoc& doc, pkcs11_t* token, int32_t accountId, int32_t accountType,
                                 const AccountSubjectValues& values, bool clearToken, AccountCert& out)
 {
     const bool terminal = IsTerminalAccountType(accountType);
-    if (const int32_t rc = ConfirmCardToPersonalize(doc, token, terminal))
+    if (const int32_t rc = ConfirmAccountCard(doc, token, terminal))
         return rc;
     std::vector<SubjectItem> subject;
     int keyLength = 0;

@@ -11,6 +11,7 @@
 #include "AdminTestKit.h"
 
 #include "core/CaRequest.h"
+#include "core/Format.h"
 #include "core/KypP7.h"
 #include "core/Registry.h"
 #include "core/Seam.h"
@@ -431,6 +432,22 @@ TEST_F(AccountKeys, VisualNumberDialog)
         EXPECT_EQ(dlg.Data().m_bBtnClearToken, 1);
     }
     gui::SetUiLanguage(kLangPolish);
+}
+
+// The card in the personalization reader is the terminal's login card: the
+// question asks to take it out first; Cancel leaves the card as it is.
+TEST_F(AccountKeys, TheTerminalsLoginCardIsToBeTakenOutFirst)
+{
+    int slot = -1;
+    ASSERT_EQ(pkcs11_get_slot(token, &slot), 0);
+    doc->GetConf()->terminal.slot_num = slot;
+    script.MessageBox(IDCANCEL,
+                      FormatRes(IDS_SWAP_CARD_TO_PERSONALIZE, doc->GetWorkReader(), GetResString(IDS_WORD_ACCOUNT)),
+                      MB_OKCANCEL | MB_ICONQUESTION);
+    AccountCert cert;
+    EXPECT_EQ(PersonalizeAccountToken(*doc, token, 4, 7, kOlga, true, cert), kCardPromptCancelled);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccountCert"), 0);
 }
 
 // A token that cannot be emptied is not personalized: no second pair under

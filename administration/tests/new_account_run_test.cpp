@@ -655,6 +655,10 @@ TEST_F(NewAccountRun, OwnCardKeepsItsKeysWhoeverPersonalizes)
     doc->GetConf()->account.slot_num = doc->GetWorkSlot();
     lists::ClearListCommandHandlers();
     RegisterCommands();
+    // The run refuses with its warning; the account's personalization fails
+    // as the library's error of the shared slot.
+    const QString sharedSlotError =
+        FormatRes(IDS_FUNCTION_ERROR, Res(IDS_SHARED_WORK_SLOT_ERROR), kSharedWorkSlot, kSharedWorkSlot);
     const struct {
         const char* caller;
         std::function<void()> run;
@@ -678,7 +682,7 @@ TEST_F(NewAccountRun, OwnCardKeepsItsKeysWhoeverPersonalizes)
              script.MessageBox(IDOK, Res(IDS_ACCOUNT_NEXT_CARD));
              Find<QPushButton>(dlg, "createButton")->click();
              Find<QCheckBox>(dlg, "clearTokenCheck")->setChecked(true);
-             script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
+             script.MessageBox(IDOK, sharedSlotError, MB_OK | MB_ICONERROR);
              script.MessageBox(IDOK, Res(IDS_PERSONALIZATION_FAILED));
              Find<QPushButton>(dlg, "personalizeButton")->click();
              dlg.SetChanged(false);
@@ -694,7 +698,7 @@ TEST_F(NewAccountRun, OwnCardKeepsItsKeysWhoeverPersonalizes)
                  gui::ctrl<QPushButton>(&d, IDOK)->click();
                  return d.result();
              });
-             script.MessageBox(IDOK, Res(IDS_SHARED_WORK_SLOT), MB_OK | MB_ICONWARNING);
+             script.MessageBox(IDOK, sharedSlotError, MB_OK | MB_ICONERROR);
              script.MessageBox(IDOK, Res(IDS_PERSONALIZATION_FAILED));
              lists::ListCommandContext context{*view, *doc, commands, 1207};
              lists::ListCommandHandlers().at(1207)(context);

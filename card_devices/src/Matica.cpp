@@ -135,7 +135,13 @@ bool CMatica::Open(const QString* group)
     if (!group || !Server())
         return false;
     m_group = *group;
-    QueryPrinters(m_group);
+    try {
+        QueryPrinters(m_group);
+    } catch (const ComError&) {
+        // A server whose query fails opens no printer (the query has
+        // already dropped the records of the last one).
+        return false;
+    }
     m_selected = true;
     return true;
 }

@@ -52,9 +52,18 @@ TEST_F(Matica, OpeningSelectsThePrintersOfTheGroupIgnoringCase)
     EXPECT_FALSE(matica.GetSelectedPrinter());
     EXPECT_EQ(matica.ToContactStation(), CardPrinterNoPrinter);
 
+    // A server whose query fails: no printer, no exception.
+    sim->status = -1;
+    const QString name = QStringLiteral("Grupa");
+    bool opened = true;
+    EXPECT_NO_THROW(opened = matica.Open(&name));
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(matica.GetSelectedPrinter());
+    EXPECT_EQ(matica.CheckState(), CardPrinterNotLoaded);
+    sim->status = 0;
+
     CMatica::ReleaseComInterface();
     EXPECT_EQ(matica.CheckState(), CardPrinterNotOpen);
-    const QString name = QStringLiteral("Grupa");
     EXPECT_FALSE(matica.Open(&name));
 }
 

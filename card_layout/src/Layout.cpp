@@ -331,6 +331,12 @@ bool IsLayoutBox(long x, long y, long width, long height)
     return in(x) && in(y) && in(width) && in(height) && in(x + width) && in(y + height);
 }
 
+bool IsFieldOnCard(long x, long y, long width, long height, long cardWidth, long cardHeight)
+{
+    return IsLayoutBox(x, y, width, height) && x >= 0 && y >= 0 && width >= 0 && height >= 0 &&
+           x + width <= cardWidth && y + height <= cardHeight;
+}
+
 CLayout::CLayout(const QString& name, int resolution, int width, int height)
     : m_name(name), m_resolution(resolution), m_cardRect(0, 0, width, height)
 {

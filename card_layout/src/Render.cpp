@@ -97,7 +97,12 @@ QByteArray DecodeBase64(const std::string& text)
     return bytes;
 }
 
-int DrawTexts(QPainter& painter, const ua_xpath_t* doc)
+// The card the fields must lie on.
+struct CardSize {
+    long width = 0, height = 0;
+};
+
+int DrawTexts(QPainter& painter, const ua_xpath_t* doc, CardSize card)
 {
     for (int n = 1;; ++n) {
         const std::string p = "/ulv:tokenLayout/text[" + std::to_string(n) + "]";
@@ -113,15 +118,14 @@ int DrawTexts(QPainter& painter, const ua_xpath_t* doc)
             !GetInt(doc, p + "/@fontSize", fontSize) || !GetText(doc, p + "/@fontStyle", style) ||
             !GetText(doc, p, text))
             return 0;
-        // A field the layout reader would refuse makes no card.
-        if (!IsLayoutBox(x, y, width, height))
+        if (!IsFieldOnCard(x, y, width, height, card.width, card.height))
             return 0;
         if (!text.empty())
             DrawText(painter, x, y, fontName, fontSize, style, text);
     }
 }
 
-int DrawImages(QPainter& painter, const ua_xpath_t* doc, bool preview, bool frame)
+int DrawImages(QPainter& painter, const ua_xpath_t* doc, CardSize card, bool preview, bool frame)
 {
     for (int n = 1;; ++n) {
         const std::string p = "/ulv:tokenLayout/image[" + std::to_string(n) + "]";
@@ -132,8 +136,7 @@ int DrawImages(QPainter& painter, const ua_xpath_t* doc, bool preview, bool fram
             return 0;
         std::string transparent, base64;
         const bool isTransparent = GetText(doc, p + "/@transparent", transparent) && transparent == "yes";
-        if (!IsLayoutBox(x, y, width, height) || x < 0 || y < 0 || width < 1 || height < 1 || x > kMaxCardSide ||
-            y > kMaxCardSide || width > kMaxCardSide || height > kMaxCardSide)
+        if (width < 1 || height < 1 || !IsFieldOnCard(x, y, width, height, card.width, card.height))
             return 0;
         if (!GetText(doc, p, base64))
             return 0;
@@ -170,11 +173,13 @@ int GetTokenLayoutSize(QRect& rect, const char* layout, long length)
 int DrawTokenLayout(QPainter& painter, const char* layout, long length, bool preview, bool frame)
 {
     const XpathPtr doc = ParseXml(layout, length);
-    if (!doc || !ua_xpath_get_root(doc.get()))
+    CardSize card;
+    if (!doc || !ua_xpath_get_root(doc.get()) || !GetInt(doc.get(), "/ulv:tokenLayout/header/width", card.width) ||
+        !GetInt(doc.get(), "/ulv:tokenLayout/header/height", card.height))
         return 0;
-    if (DrawTexts(painter, doc.get()) == 0)
+    if (DrawTexts(painter, doc.get(), card) == 0)
         return 0;
-    return DrawImages(painter, doc.get(), preview, frame);
+    return DrawImages(painter, doc.get(), card, preview, frame);
 }
 
 QImage RenderTokenLayoutImage(const char* layout, long length, bool preview, bool frame)

@@ -206,7 +206,7 @@ TEST_F(Converter, RibbonDataIsThePanelsWithoutTheFraming)
     EXPECT_FALSE(colour.endsWith("\033Se\r"));
 
     // A card the ribbon converter cannot take is a failure.
-    ASSERT_EQ(Convert(converter, LayoutXml(Text(4, 5, "Mała"), 300, 200)), 0);
+    ASSERT_EQ(Convert(converter, LayoutXml(Text(0, 5, "Mała"), 300, 200)), 0);
     EXPECT_EQ(converter.MakeRibbonData(true), CXmlConverter::FileFailed);
     EXPECT_TRUE(converter.GetRibbonBuffer().isEmpty());
 }

@@ -103,6 +103,12 @@ TEST_F(Render, DrawingStopsAsTheAttributesSay)
         {"image without height", "\t<image id=\"i\" x=\"1\" y=\"1\" width=\"5\">AAAA</image>\r\n", 0, false, false,
          false},
         {"text and image", Text(10, 10, "Pierwszy") + image, 1, true, false, true},
+        {"text off the card", Text(10, 10, "Pierwszy") + Text(5000, -500, "Poza") + Text(10, 100, "Drugi") + image, 0,
+         true, false, false},
+        {"text partly off the card", Text(10, 10, "Pierwszy") + Text(150, 100, "Drugi") + image, 0, true, false, false},
+        {"image off the card", Text(10, 10, "Pierwszy") + Image(5000, 200, 40, 40, green) + image, 0, true, false,
+         false},
+        {"image partly off the card", Text(10, 10, "Pierwszy") + Image(380, 280, 40, 40, green), 0, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

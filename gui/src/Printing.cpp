@@ -1,6 +1,7 @@
 #include "gui/Printing.h"
 
 #include "core/Format.h"
+#include "core/ResString.h"
 #include "gui/Seams.h"
 #include "resources/string_ids.h"
 
@@ -44,6 +45,8 @@ namespace {
 // The message of a print's end: empty when it printed.
 QString PrintOutcome(const QString& program, std::optional<int> code, const QString& error, int timeoutMs)
 {
+    if (program.isEmpty())
+        return GetResString(IDS_PRINT_NO_PROGRAM);
     if (!code && error == QLatin1String(kRunTimedOut))
         return FormatRes(IDS_PRINT_TIMED_OUT, program, timeoutMs / 1000);
     if (!code)

@@ -48,6 +48,7 @@ TEST(Printing, APrintThatFailsSaysWhy)
         {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, gui::kPrintTimeoutMs,
          FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
         {"does not start", missing, {}, gui::kPrintTimeoutMs, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
+        {"no program set", QString(), {}, gui::kPrintTimeoutMs, GetResString(IDS_PRINT_NO_PROGRAM)},
         {"runs past its limit", u"/bin/sleep"_s, {u"600"_s}, 1000, FormatRes(IDS_PRINT_TIMED_OUT, u"/bin/sleep"_s, 1)},
     };
     for (const Row& row : rows) {

@@ -771,22 +771,7 @@ void BatchP12Run::PrintDocuments(const Record& rec)
     if (!m_settings.label.asked && !m_settings.documentation.asked)
         return;
     // The printing reports through a run context: its lines become the run's.
-    class Lines : public IRunReport {
-    public:
-        explicit Lines(BatchP12Run& run) : m_run(run) {}
-        void AddReportLine(int state, const QString& text, bool, bool withTime) override
-        {
-            m_run.Line(state, text, false, withTime);
-        }
-        void StepProgress(bool, int) override {}
-        void SetProgressRange(int, int, int, int) override {}
-        void StartClock() override {}
-        void OnRunFinished() override {}
-        bool OnWindowThread(const std::function<void()>&) override { return false; }
-
-    private:
-        BatchP12Run& m_run;
-    } lines(*this);
+    LineReport lines([this](int state, const QString& text, bool withTime) { Line(state, text, false, withTime); });
     m_stamps.SetDoc(&m_doc);
     m_stamps.SetReport(&lines);
     NameTags(rec, m_stamps.nameTags);

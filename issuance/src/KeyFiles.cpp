@@ -3,12 +3,15 @@
 #include "core/Format.h"
 #include "core/RandomString.h"
 #include "core/RegularFile.h"
+#include "core/ResString.h"
 #include "gui/Printing.h"
 #include "resources/string_ids.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <openssl/bio.h>
@@ -131,6 +134,19 @@ PrintCommand PrintCommandOf(const QString& command, const QString& printer, cons
     return p;
 }
 
+QString PrintCommandProblem(const PrintCommand& command)
+{
+    if (command.program.isEmpty())
+        return GetResString(IDS_PRINT_NO_PROGRAM);
+    // A name with a folder is that file; a bare name is looked for on the path.
+    const QFileInfo file(command.program);
+    const bool found = command.program.contains(u'/') ? file.isFile() && file.isExecutable()
+                                                      : !QStandardPaths::findExecutable(command.program).isEmpty();
+    if (!found)
+        return FormatRes(IDS_PRINT_NOT_STARTED, command.program, QString::fromLocal8Bit(strerror(ENOENT)));
+    return {};
+}
+
 bool PrintPrivately(const PrintCommand& command, const QByteArray& text, QString* failure)
 {
     const auto fail = [&](const QString& why) {
@@ -138,8 +154,11 @@ bool PrintPrivately(const PrintCommand& command, const QByteArray& text, QString
             *failure = FormatRes(IDS_PRINT_NOT_STARTED, command.program, why);
         return false;
     };
-    if (command.program.isEmpty())
-        return fail(QString());
+    if (command.program.isEmpty()) {
+        if (failure)
+            *failure = PrintCommandProblem(command);
+        return false;
+    }
     QTemporaryDir dir(command.folder.isEmpty() ? QDir::tempPath() + u"/envelope-XXXXXX"_s
                                                : QDir(command.folder).filePath(u"envelope-XXXXXX"_s));
     if (!dir.isValid())

@@ -328,6 +328,7 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
     const Row rows[] = {
         {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
         {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
+        {"no program set", QString(), {u"%f"_s}, GetResString(IDS_PRINT_NO_PROGRAM)},
     };
     ASSERT_TRUE(LoadInput({kRecords[0]}));
     for (const Row& row : rows) {

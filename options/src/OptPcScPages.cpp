@@ -8,6 +8,7 @@
 
 #include "card_devices/Matica.h"
 #include "card_devices/PcSc.h"
+#include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "core/TextHelpers.h"
@@ -400,7 +401,8 @@ void COptPcscAuto::UpdateMaticaDriver()
         return;
     if (!m_matica)
         m_matica = std::make_unique<card_devices::CMatica>();
-    m_matica->Open(&printer);
+    if (!m_matica->Open(&printer))
+        AfxMessageBox(FormatRes(IDS_CARD_PRINTER_NOT_LOADED, printer), MB_OK | MB_ICONERROR);
 }
 
 void COptPcscAuto::OnPrinterProperties()

@@ -13,6 +13,8 @@
 #include "options/OptTemplate.h"
 #include "options/OptionPages.h"
 
+#include "card_devices/Matica.h"
+#include "core/Format.h"
 #include "core/Registry.h"
 #include "core/ResString.h"
 #include "gui/ColourPicker.h"
@@ -24,6 +26,8 @@
 #include "SheetDriver.h"
 #include "session/Connect.h"
 #include "resources/string_ids.h"
+
+#include <matica_sim/MaticaSimulator.h>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -596,6 +600,33 @@ TEST_F(OptionPages, BeforeTheFirstLoginThePrinterPageSaysSoAndKeepsTheStoredType
     const CRovOption reloaded = Reload();
     EXPECT_EQ(reloaded.GetCardPrinterType(), QStringLiteral("Fargo"));
     EXPECT_EQ(reloaded.GetCardPrinterIndex(), 2);
+}
+
+// A Matica printer chosen while its driver's server fails: the page says so
+// and stays usable.
+TEST_F(OptionPages, AMaticaPrinterThatCannotBeOpenedIsReported)
+{
+    auto sim = std::make_shared<matica_sim::MaticaSimulator>();
+    sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
+    sim->status = -1;
+    ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+    CRovOption options;
+    gui_test::Script script;
+    script.Dialog(QStringLiteral("COptionsSheet"), [&](QDialog& d) {
+        auto& sheet = static_cast<COptionsSheet&>(d);
+        QWidget& page = *sheet.GetPage(ShowPage(sheet, QStringLiteral("COptPcscAuto")));
+        auto* printers = Find<QComboBox>(page, "printerCombo");
+        printers->addItem(QStringLiteral("Grupa"));
+        printers->setCurrentIndex(printers->count() - 1);
+        Choose(page, "printerTypeCombo", 3);
+        return ClickOk(d);
+    });
+    script.MessageBox(IDOK, FormatRes(IDS_CARD_PRINTER_NOT_LOADED, QStringLiteral("Grupa")), MB_OK | MB_ICONERROR);
+    EXPECT_NO_THROW(EXPECT_TRUE(RunOptionsSheet(options, nullptr, kTypes)));
+    card_devices::CMatica::ReleaseComInterface();
+    script.CheckDone();
+    EXPECT_FALSE(sim->requests.empty());
+    EXPECT_EQ(options.GetCardPrinterIndex(), 3);
 }
 
 TEST_F(OptionPages, AStoredReaderThatIsGoneIsReportedAndNotKept)

@@ -135,6 +135,7 @@ void ReprintPinEnvelope(CRovDoc& doc, int tokenId, QWidget* parent)
         AfxMessageBox(IDS_FUNCTION_NOT_AVAILABLE, MB_OK | MB_ICONINFORMATION);
         return;
     }
+    // A printer that prints nothing tells the operator why itself.
     Printer()(doc, choice.GetTemplateName(), codes);
 }
 

@@ -347,9 +347,24 @@ bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const Envelop
     session.SetRtfEscape(false);
     doc.SetSmartTags(session);
     session.ExportTo(tags);
-    const bool printed = PrintRunDocument(p, job, tags, secrets);
+    // The failure lines of the printing tell the operator why nothing was
+    // printed; a command that cannot print registers no document.
+    QStringList failures;
+    issuance::LineReport report([&failures](int state, const QString& text, bool) {
+        if (state == IReportSink::kFailure)
+            failures << text;
+    });
+    p.SetReport(&report);
+    bool printed = false;
+    if (const QString problem = issuance::PrintCommandProblem(job.print); !problem.isEmpty())
+        failures << problem << GetResString(IDS_PERS_DOC_NOT_PRINTED);
+    else
+        printed = PrintRunDocument(p, job, tags, secrets);
+    p.SetReport(nullptr);
     for (auto& [name, value] : secrets)
         WipeText(value);
+    if (!printed)
+        AfxMessageBox(failures.join(u'\n'), MB_OK | MB_ICONERROR);
     return printed;
 }
 

@@ -77,13 +77,48 @@ void CTokenPersPkcs11::SetTransportCodes(const QStringList& pins, const QStringL
 
 int CTokenPersPkcs11::InstallTransportPinCallback()
 {
+    m_accepted.clear();
+    pkcs11_set_cache_pin_cb(GetHandle(), nullptr, nullptr);
     return pkcs11_set_pin_cb(GetHandle(), TransportPinCallback, this);
 }
+
+namespace {
+
+int KeepAccepted(const char* pin, uint32_t length, void* arg)
+{
+    if (auto* self = static_cast<CTokenPersPkcs11*>(arg); self && pin)
+        self->KeepAcceptedPin(std::string_view(pin, length));
+    return 0;
+}
+
+} // namespace
 
 int CTokenPersPkcs11::InstallTokenPinCallback(IPersPrompts* prompts)
 {
     m_prompts = prompts;
+    m_accepted.clear();
+    pkcs11_set_cache_pin_cb(GetHandle(), KeepAccepted, this);
     return pkcs11_set_pin_cb(GetHandle(), TokenPinCallback, this);
+}
+
+bool CTokenPersPkcs11::TakeAcceptedPin(CSecret& pin)
+{
+    int slot = -1;
+    if (GetCurrentSlot(slot) != 0)
+        return false;
+    const auto kept = m_accepted.find(slot);
+    if (kept == m_accepted.end())
+        return false;
+    pin = kept->second;
+    m_accepted.erase(kept);
+    return true;
+}
+
+void CTokenPersPkcs11::KeepAcceptedPin(std::string_view pin)
+{
+    int slot = -1;
+    if (GetCurrentSlot(slot) == 0)
+        m_accepted[slot].Assign(pin);
 }
 
 int TransportPinCallback(pkcs11_t*, int, const char*, int, char* pin, uint32_t size, uint32_t* length, void* arg)
@@ -104,6 +139,9 @@ int TokenPinCallback(pkcs11_t*, int, const char*, int, char* pin, uint32_t size,
     int slot = -1;
     if (!self || self->GetCurrentSlot(slot) != 0 || !self->GetPrompts())
         return kNoPin;
+    // The slot's PIN the card took before: the operator is not asked again.
+    if (CSecret kept; self->TakeAcceptedPin(kept))
+        return kept.CopyTo(pin, size, length) ? 0 : kNoPin;
     QString typed;
     const int answer = self->GetPrompts()->AskTokenPin(self->GetHandle(), typed);
     int result = kNoPin;

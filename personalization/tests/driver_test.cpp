@@ -778,32 +778,49 @@ TEST_F(Driver, TheMaticaPrinterBringsTheCardToTheChipStation)
     EXPECT_TRUE(fed);
 }
 
-// The Matica printer's component failing while it feeds the card: the
-// printer question, and Cancel ends before any reader is looked at.
-TEST_F(Driver, AMaticaFailureDuringTheFeedAsksThePrinterQuestion)
+// The Matica printer's component failing: while the printer is opened, the
+// printer message; while it feeds the card, the printer question (Cancel).
+// Either way the run ends before any reader is looked at or anything is asked
+// of the server.
+TEST_F(Driver, AMaticaFailureEndsTheRunWithThePrinterMessage)
 {
-    struct FeedFails : matica_sim::MaticaSimulator {
+    struct Failing : matica_sim::MaticaSimulator {
+        QString failing;  // requests holding this fail; empty: every request
         long Call(const QString& request, QString& reply, int& result) override
         {
-            if (!request.contains(u"ContactEncoderPosition"_s))
+            if (!failing.isEmpty() && !request.contains(failing))
                 return MaticaSimulator::Call(request, reply, result);
             requests.push_back(request);
             return -1;
         }
     };
-    auto sim = std::make_shared<FeedFails>();
-    sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
-    ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+    const struct {
+        const char* when;
+        QString failing, message;
+        uint32_t type;
+        int answer;
+    } cases[] = {
+        {"opening", QString(), FormatRes(IDS_CARD_PRINTER_NOT_LOADED, u"Grupa"_s), MB_OK | MB_ICONERROR, IDOK},
+        {"feeding", u"ContactEncoderPosition"_s, GetResString(IDS_PERS_PRINTER_UNKNOWN), MB_OKCANCEL | MB_ICONWARNING,
+         IDCANCEL},
+    };
     options.SetCardPrinterIndex(kPrinterMatica);
     options.SetCardPrinterName(u"Grupa"_s);
-    script.MessageBox(IDCANCEL, GetResString(IDS_PERS_PRINTER_UNKNOWN), MB_OKCANCEL | MB_ICONWARNING);
-    int result = -1;
-    EXPECT_NO_THROW(result = Personalize());
-    card_devices::CMatica::ReleaseComInterface();
-    EXPECT_EQ(result, kPersEnded);
-    script.CheckDone();
-    EXPECT_EQ(runs, 0);
-    EXPECT_EQ(server->gw->LastInputs("CreateToken").size(), 0u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        auto sim = std::make_shared<Failing>();
+        sim->failing = c.failing;
+        sim->printers = {{"Grupa", "1", "USB", "XID8600"}};
+        ASSERT_TRUE(card_devices::CMatica::InitComInterface([sim] { return sim; }));
+        script.MessageBox(c.answer, c.message, c.type);
+        int result = -1;
+        EXPECT_NO_THROW(result = Personalize());
+        card_devices::CMatica::ReleaseComInterface();
+        EXPECT_EQ(result, kPersEnded);
+        script.CheckDone();
+        EXPECT_EQ(runs, 0);
+        EXPECT_EQ(server->gw->LastInputs("CreateToken").size(), 0u);
+    }
 }
 
 // The whole card: the printer feeds it to the chip station, the run window
@@ -862,7 +879,7 @@ TEST_F(Driver, TheWholeCardRunLeavesKeysCertificatesAndANewPinOnTheCard)
 }
 
 // Further objects on the subscriber's personalized card: the operator gives
-// the card's own PIN in the PIN prompt (the card keeps its codes), and the
+// the card's own PIN in the PIN prompt once (the card keeps its codes), and the
 // new key and certificate go on the card beside the first ones.
 TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
 {
@@ -903,15 +920,10 @@ TEST_F(Driver, AdditionalObjectsGoOnTheCardBesideTheFirstOnes)
         QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
         return d.result();
     });
+    // The run logs in to the slot again before it makes the key, with the
+    // PIN the card took: the operator is asked once.
     Window more;
-    ExpectWindow(more, [&](CDlgPersInfoToken&) {
-        // The run logs in to the slot once more before it makes the key.
-        script.Dialog(u"CDlgPin"_s, [&](QDialog& d) {
-            gui::ctrl<QLineEdit>(&d, 6505)->setText(pin);
-            QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
-            return d.result();
-        });
-    });
+    ExpectWindow(more);
     EXPECT_EQ(PersonalizeTokens(true, *doc, *client, token, content, env), kPersRunDone);
     script.CheckDone();
     EXPECT_EQ(asked.toStdString(), TokenSerial()) << "the prompt names the card";

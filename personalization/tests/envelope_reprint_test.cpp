@@ -10,6 +10,7 @@
 #include "personalization/EnvelopeReprint.h"
 #include "personalization/RunDocuments.h"
 
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "gui/ControlHelpers.h"
@@ -203,6 +204,46 @@ TEST_F(EnvelopeReprint, TheReprintGoesToThePrintProgram)
     EXPECT_EQ(lines[1], QStringLiteral("1;Jan Kowalski;80010112345;Pracownik"));
     EXPECT_EQ(server->gw->Calls("CreateDoc"), 1);
     EXPECT_EQ(server->gw->Calls("IncDocCounter"), 1);
+}
+
+// A reprint that prints nothing says why, as the runs do; a command that
+// cannot print registers no envelope.
+TEST_F(EnvelopeReprint, AReprintThatPrintsNothingSaysWhy)
+{
+    const QString missing = QString::fromStdString(scratch("brak")) + QStringLiteral("/lpr");
+    const QString notPrinted = u'\n' + GetResString(IDS_PERS_DOC_NOT_PRINTED);
+    struct Row {
+        const char* name;
+        QString command;
+        QString shown;  // what the box says (the start of it)
+        int registered;
+    };
+    const Row rows[] = {
+        {"no print program", QString(), GetResString(IDS_PRINT_NO_PROGRAM) + notPrinted, 0},
+        {"a program that is not there", missing + QStringLiteral(" %f"),
+         FormatRes(IDS_PRINT_NOT_STARTED, missing, QString()), 0},
+        {"a program that fails", QStringLiteral("/bin/false %f"),
+         FormatRes(IDS_PRINT_EXIT_CODE, QStringLiteral("/bin/false"), 1) + notPrinted, 1},
+    };
+    WriteTemplate("Token $(TokenID) PIN $(PIN[0])");
+    OpenAs("operator");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto options = std::make_shared<CRovOption>(SessionOptions());
+        options->SetPinPrintProg(row.command);
+        SetSessionOptions(options);
+        // The list over the options in force.
+        const auto view = perstest::ShowChipList(*doc);
+        lists::CListViewCommands commands(*view, *doc);
+        perstest::SelectChip(*view, 1);
+        const int before = server->gw->Calls("CreateDoc");
+        ChooseTemplate();
+        script.MessageBox(IDOK, row.shown, MB_OK | MB_ICONERROR);
+        EXPECT_TRUE(commands.Commands().Run(1359));
+        script.CheckDone();
+        EXPECT_EQ(server->gw->Calls("CreateDoc") - before, row.registered);
+        EXPECT_EQ(server->gw->Calls("IncDocCounter"), 0);
+    }
 }
 
 // The token contents window prints the envelope of the selected edition's chip.

@@ -338,6 +338,20 @@ TEST_F(TokenCodesTest, TokenPinCallbackAsksTheOperator)
     EXPECT_EQ(TokenPinCallback(nullptr, 0, nullptr, 0, buffer, sizeof buffer, &length, &card), kNoPin);
 }
 
+// The slot logged in again (a new session after the slot is chosen again)
+// takes the PIN the card accepted: the operator is asked once.
+TEST_F(TokenCodesTest, ThePinTheCardTookLogsInAgainWithoutAsking)
+{
+    ASSERT_EQ(card.InstallTokenPinCallback(&prompts), 0);
+    prompts.pins = {{IPersPrompts::kPinOk, QString::fromStdString(Pki().user_pin)}};
+    int slot = -1;
+    ASSERT_EQ(card.GetCurrentSlot(slot), 0);
+    EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
+    ASSERT_EQ(card.SetSlot(slot), 0);
+    EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
+    EXPECT_TRUE(prompts.pins.empty());
+}
+
 TEST_F(TokenCodesTest, UsedCardWithLoginOnlyIsOnlyMarked)
 {
     p.reinitUsedTokens = 1;

@@ -188,7 +188,7 @@ void RevokeTokenCerts(ListCommandContext& ctx)
     }
     CDlgReqRevCert dlg(&ctx.doc, token, false, &ctx.view);
     if (dlg.DoModal() != QDialog::Accepted) {
-        AfxMessageBox(IDS_OPERATION_CANCELLED, MB_OK);
+        AfxMessageBox(IDS_OPERATION_CANCELLED, MB_OK | MB_ICONERROR);
         return;
     }
     const QByteArray date = dlg.InvalidityText(), why = dlg.m_strJustification.toUtf8();

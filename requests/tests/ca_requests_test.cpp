@@ -842,6 +842,26 @@ TEST_F(CaRequests, ACaCertificateIsSuspendedThroughItsDialog)
               (std::vector<std::vector<std::string>>{{"37"}}));
 }
 
+// Command 1339 on the token list: the revocation dialog cancelled is an
+// error, and nothing is sent.
+TEST_F(CaRequests, CancellingTheRevocationOfATokensCertificatesIsAnError)
+{
+    constexpr int kRevokeTokenCerts = 1339;
+    lists::ClearListCommandHandlers();
+    requests::RegisterCommands();
+    server->gw->On("GetTokenUniqueCertHash", [](const gateway::Call&) {
+        return gateway::Reply{
+            0, {gateway::Value::WString("ABCDEF"), gateway::Value::WString("1"), gateway::Value::I32(1)}};
+    });
+    ShownList list(*doc, 0x2003);
+    ASSERT_TRUE(list.Select(1));
+    script.Dialog(QStringLiteral("CDlgReqRevCert"), [](QDialog&) { return int(QDialog::Rejected); });
+    script.MessageBox(IDOK, GetResString(IDS_OPERATION_CANCELLED), MB_OK | MB_ICONERROR);
+    ASSERT_TRUE(list.Run(kRevokeTokenCerts));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("RevokeAllCerts"), 0);
+}
+
 // A space administrator's certificate renewed from the account list by the
 // system administrator: not without a certificate; with one, a new
 // certificate from the demo CA.

@@ -101,7 +101,9 @@ int PutAccountCertOnToken(pkcs11_t* token, bool terminal, const QByteArray& toke
 // 0, kSharedWorkSlot or kCardPromptCancelled; the messages have been shown.
 int32_t ConfirmCardToPersonalize(CRovDoc& doc, pkcs11_t* token, bool terminal);
 
-// The whole personalization of an account's token: the card confirmed,
+// The whole personalization of an account's token: the card confirmed (the
+// operator's own login card refused as an error, 32362; the terminal's login
+// card to be taken out first, 32365),
 // subject, key pair on the token (emptied first when asked; a failure to
 // empty it stops), request, certificate on the token. 0 or the failing step's result; the messages
 // have been shown.

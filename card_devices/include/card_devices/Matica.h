@@ -52,6 +52,7 @@ public:
     static void SetLog(ua_log_s* log);
 
     static QString Execute(const QString& request);
+    // False for no group, no server or a failing server (never throws).
     bool Open(const QString* group);
     void QueryPrinters(const QString& group);
     const CMaticaPrinter* GetSelectedPrinter() const { return m_xid.get(); }

@@ -147,6 +147,9 @@ inline constexpr long kMaxLayoutCoordinate = 1L << 24;
 // True when position, size, right and bottom edge of a field are all in that
 // range: what the reader and the renderer of layouts take.
 bool IsLayoutBox(long x, long y, long width, long height);
+// True when the field is a layout box that lies wholly on the card of that
+// size: what a card face draws; a field partly or wholly off the card fails it.
+bool IsFieldOnCard(long x, long y, long width, long height, long cardWidth, long cardHeight);
 // A layout file larger than this is not read.
 inline constexpr qint64 kMaxLayoutFileBytes = 16 << 20;
 

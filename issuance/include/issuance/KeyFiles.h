@@ -62,6 +62,10 @@ struct PrintCommand {
 // A print command option as program and arguments, never a shell line.
 PrintCommand PrintCommandOf(const QString& command, const QString& printer, const QString& folder);
 
+// Why the command cannot print (no program set, a program that is not
+// there); empty when it may.
+QString PrintCommandProblem(const PrintCommand& command);
+
 // Writes the text to a file of a private folder, runs the print command on
 // it within the printouts' time limit and removes file and folder. False,
 // with the message in failure, when the file could not be written or the

@@ -91,6 +91,23 @@ struct RunTexts {
 extern const RunTexts kRequestRunTexts;
 extern const RunTexts kCvRunTexts;
 
+// A report with no window: each line goes to the function (state, text,
+// with time); progress, the clock and window calls do nothing.
+class LineReport : public IRunReport {
+public:
+    using Line = std::function<void(int state, const QString& text, bool withTime)>;
+    explicit LineReport(Line line) : m_line(std::move(line)) {}
+    void AddReportLine(int state, const QString& text, bool, bool withTime) override { m_line(state, text, withTime); }
+    void StepProgress(bool, int) override {}
+    void SetProgressRange(int, int, int, int) override {}
+    void StartClock() override {}
+    void OnRunFinished() override {}
+    bool OnWindowThread(const std::function<void()>&) override { return false; }
+
+private:
+    Line m_line;
+};
+
 // The subscriber's tags without its PIN ("$(ClientPin)").
 std::vector<std::pair<QString, QString>> SubscriberTags(const CUlvClient& client);
 

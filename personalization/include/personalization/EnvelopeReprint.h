@@ -43,7 +43,7 @@ bool ReadEnvelopeCodes(CRovDoc& doc, int tokenId, QString& pinList, int& pinCoun
 uint32_t EnvelopeTags(QString pinList, int pinCount, const QString& unlockPass, EnvelopeCodes& codes);
 
 // Prints the envelope from the template file (of the PIN template folder)
-// with the codes; false when nothing was printed.
+// with the codes; false when nothing was printed, the operator told why.
 using PinEnvelopePrinter = std::function<bool(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes)>;
 // Installed by whatever prints envelopes; none: the reprint says it is not available.
 void SetPinEnvelopePrinter(PinEnvelopePrinter printer);

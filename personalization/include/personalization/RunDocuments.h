@@ -82,7 +82,8 @@ bool PrintRunDocument(CTokenPersParams& params, const RunDocumentJob& job, const
                       const std::vector<std::pair<QString, QString>>& codes);
 
 // The PIN envelope of the codes printed again as the run prints it, from the
-// template of the PIN template folder; false when nothing was printed.
+// template of the PIN template folder; false when nothing was printed, after
+// an error box with the reason. A command that cannot print registers nothing.
 bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const EnvelopeCodes& codes);
 
 } // namespace personalization

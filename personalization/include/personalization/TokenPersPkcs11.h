@@ -6,9 +6,12 @@
 #include "personalization/PersReport.h"
 
 #include "issuance/DocRecords.h"
+#include "session/PinCache.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <map>
 
 typedef struct pkcs11_st pkcs11_t;
 class Cpkcs11;
@@ -50,15 +53,22 @@ public:
 
     // The library logs in with the transport PIN of the current slot.
     int InstallTransportPinCallback();
-    // The library logs in with the PIN the operator types in the prompt.
+    // The library logs in with the PIN the operator types in the prompt. A
+    // PIN the card accepted logs in to its slot again without a prompt, once
+    // for each time it is accepted (a refused one is asked for again).
     int InstallTokenPinCallback(IPersPrompts* prompts);
     IPersPrompts* GetPrompts() const { return m_prompts; }
+    // The accepted PIN of the current slot, taken out of the memory; false
+    // when there is none.
+    bool TakeAcceptedPin(CSecret& pin);
+    void KeepAcceptedPin(std::string_view pin);
 
 private:
     Cpkcs11* m_module = nullptr;
     int m_baseSlot = 0;
     QStringList m_pins, m_soPins;
     IPersPrompts* m_prompts = nullptr;
+    std::map<int, CSecret> m_accepted;  // by absolute slot
 };
 
 // The callbacks, in the crypto library's form; arg is the CTokenPersPkcs11.
