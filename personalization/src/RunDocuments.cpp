@@ -13,6 +13,7 @@
 #include "core/ListText.h"
 #include "core/MessageBox.h"
 #include "core/ReportSink.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "core/SmartTag.h"
@@ -305,10 +306,16 @@ bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const Envelop
 {
     const CRovOption& options = SessionOptions();
     const QString folder = options.GetTemplatesPin();
-    QFile file(QDir(folder).filePath(templateName));
-    if (folder.isEmpty() || templateName.isEmpty() || QFileInfo(templateName).fileName() != templateName ||
-        !file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, templateName), MB_OK | MB_ICONERROR);
+    const QString unreadable = FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, templateName);
+    if (folder.isEmpty() || templateName.isEmpty() || QFileInfo(templateName).fileName() != templateName) {
+        AfxMessageBox(unreadable, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const QString path = QDir(folder).filePath(templateName);
+    QByteArray templateText;
+    if (const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, templateText);
+        read != RegularFileResult::Ok) {
+        AfxMessageBox(RegularFileMessage(read, path, unreadable), MB_OK | MB_ICONERROR);
         return false;
     }
     CTokenPersParams p;
@@ -319,7 +326,7 @@ bool PrintEnvelopeCodes(CRovDoc& doc, const QString& templateName, const Envelop
     p.cardSerial = codes.cardSerial;
     RunDocumentJob job;
     job.kind = RunDocument::Envelope;
-    job.templateText = file.readAll();
+    job.templateText = templateText;
     job.print = issuance::PrintCommandOf(options.GetPinPrintProg(), options.GetPinPrinterName(),
                                          options.GetPinPrinterTmpDir());
     CStrReplacer tags;

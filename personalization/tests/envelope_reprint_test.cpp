@@ -5,12 +5,15 @@
 #include "PrintStub.h"
 #include "SessionFixture.h"
 
+#include "core_test/InputFiles.h"
+
 #include "personalization/Commands.h"
 #include "personalization/DlgTokenUnique.h"
 #include "personalization/EnvelopeReprint.h"
 #include "personalization/RunDocuments.h"
 
 #include "core/Format.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "gui/ControlHelpers.h"
@@ -243,6 +246,36 @@ TEST_F(EnvelopeReprint, AReprintThatPrintsNothingSaysWhy)
         script.CheckDone();
         EXPECT_EQ(server->gw->Calls("CreateDoc") - before, row.registered);
         EXPECT_EQ(server->gw->Calls("IncDocCounter"), 0);
+    }
+}
+
+// A template that is a named pipe or over the bound is refused at once with
+// its reason; nothing is registered or printed.
+TEST_F(EnvelopeReprint, ATemplateThatIsNoRegularFileIsRefused)
+{
+    const QString folder = QString::fromStdString(scratch("refused"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    core_test::RefusedInputs refused(folder.toStdString(), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    auto options = std::make_shared<CRovOption>(SessionOptions());
+    options->SetPinPrintProg(QStringLiteral("/bin/true %f"));
+    SetSessionOptions(options);
+    OpenAs("operator");
+    const QString templ = SessionOptions().GetTemplatesPin() + QStringLiteral("/koperta.txt");
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        if (input.path.endsWith(QStringLiteral("a-folder")))
+            continue;  // the template list offers files only
+        SCOPED_TRACE(input.kind);
+        QFile::remove(templ);
+        ASSERT_TRUE(QFile::link(input.path, templ));
+        const auto view = perstest::ShowChipList(*doc);
+        lists::CListViewCommands commands(*view, *doc);
+        perstest::SelectChip(*view, 1);
+        ChooseTemplate();
+        script.MessageBox(IDOK, RegularFileMessage(input.result, templ), MB_OK | MB_ICONERROR);
+        EXPECT_TRUE(commands.Commands().Run(1359));
+        script.CheckDone();
+        EXPECT_EQ(server->gw->Calls("CreateDoc"), 0);
     }
 }
 
