@@ -37,4 +37,6 @@ for _ in $(seq 100); do
   sleep 0.2
 done
 "$build/shell/tarnel-demo-profile" --pki "$pki" --port "$port" --credentials "$build/run-demo/demo.db.credentials"
-"$build/shell/tarnel"
+# The test token for what tarnel starts: sevrin of an exported register
+# logs in with it.
+SOFTHSM2_CONF=${SOFTHSM2_CONF:-$pki/softhsm2.conf} "$build/shell/tarnel"

@@ -122,7 +122,7 @@ Bytes Random(size_t n)
     return out;
 }
 
-bool LoadIdentity(const std::string& cert_file, const std::string& key_file, const std::string& ca_file,
+bool LoadIdentity(const std::string& cert_file, const std::string& key_file, const std::vector<std::string>& ca_files,
                   Identity* identity, std::string* error)
 {
     auto fail = [&](const std::string& what) {
@@ -142,8 +142,9 @@ bool LoadIdentity(const std::string& cert_file, const std::string& key_file, con
     if (!SSL_CTX_use_certificate(ctx, cert.get()) || !SSL_CTX_use_PrivateKey(ctx, identity->key.get()) ||
         !SSL_CTX_check_private_key(ctx))
         return fail("the key does not fit the certificate " + cert_file);
-    if (!SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr))
-        return fail("cannot read the CA file " + ca_file);
+    for (const std::string& ca_file : ca_files)
+        if (!SSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr))
+            return fail("cannot read the CA file " + ca_file);
     // OpenSSL caches a certificate's extensions on first use; doing it here,
     // before connections verify against the CA certificates side by side,
     // keeps that lazy write out of concurrent handshakes.
@@ -151,8 +152,11 @@ bool LoadIdentity(const std::string& cert_file, const std::string& key_file, con
     for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
         if (X509* ca = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i)))
             X509_check_purpose(ca, -1, 0);
-    if (STACK_OF(X509_NAME)* names = SSL_load_client_CA_file(ca_file.c_str()))
+    if (STACK_OF(X509_NAME)* names = sk_X509_NAME_new_null()) {
+        for (const std::string& ca_file : ca_files)
+            SSL_add_file_cert_subjects_to_stack(names, ca_file.c_str());
         SSL_CTX_set_client_CA_list(ctx, names);
+    }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
     identity->fingerprint = Fingerprint(cert.get());
     return true;

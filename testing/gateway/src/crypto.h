@@ -42,13 +42,13 @@ bool Verify(EVP_PKEY* key, const Bytes& digest, const Bytes& signature);
 Bytes Random(size_t n);
 
 // A server's TLS identity: TLS 1.2 or later, the certificate and key, and a
-// demanded client certificate that chains to the CA file.
+// demanded client certificate that chains to one of the CA files.
 struct Identity {
     SslCtxPtr ctx;
     KeyPtr key;
     std::string fingerprint;
 };
-bool LoadIdentity(const std::string& cert_file, const std::string& key_file, const std::string& ca_file,
+bool LoadIdentity(const std::string& cert_file, const std::string& key_file, const std::vector<std::string>& ca_files,
                   Identity* identity, std::string* error);
 
 } // namespace gateway::crypto

@@ -858,10 +858,12 @@ bool Gateway::Start(std::string* error)
     Impl& d = *impl_;
     if (d.listen_fd >= 0)
         return fail("already started");
-    if (!crypto::LoadIdentity(d.config.cert_file, d.config.key_file, d.config.ca_file, &d.main, &reason))
+    std::vector<std::string> ca_files{d.config.ca_file};
+    ca_files.insert(ca_files.end(), d.config.more_ca_files.begin(), d.config.more_ca_files.end());
+    if (!crypto::LoadIdentity(d.config.cert_file, d.config.key_file, ca_files, &d.main, &reason))
         return fail(reason);
     if (!d.config.other_cert_file.empty() &&
-        !crypto::LoadIdentity(d.config.other_cert_file, d.config.other_key_file, d.config.ca_file, &d.other, &reason))
+        !crypto::LoadIdentity(d.config.other_cert_file, d.config.other_key_file, ca_files, &d.other, &reason))
         return fail(reason);
     for (const std::string& path : d.config.operator_certs) {
         crypto::CertPtr cert = crypto::ReadCert(path);

@@ -165,6 +165,10 @@ void DemoServer::Configure(gateway::Config& config) const
     Store* store = impl_->store.get();
     config.admit = [store](const std::string& fingerprint) { return AdmittedAccount(*store, fingerprint).has_value(); };
     config.operator_cert = [store](const std::string& fingerprint) { return IssuedAccountCert(*store, fingerprint); };
+    // Accounts certified here log in with certificates of the demo CA.
+    if (std::find(config.more_ca_files.begin(), config.more_ca_files.end(), impl_->ca->CertFile()) ==
+        config.more_ca_files.end())
+        config.more_ca_files.push_back(impl_->ca->CertFile());
     for (const Credential& c : impl_->credentials)
         if (std::find(config.operator_certs.begin(), config.operator_certs.end(), c.cert) ==
             config.operator_certs.end())

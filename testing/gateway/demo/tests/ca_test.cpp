@@ -607,6 +607,11 @@ TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
     ASSERT_EQ(Openssl({"x509", "-inform", "DER", "-in", scratch("current.der"), "-noout", "-serial"}, &a), 0);
     ASSERT_EQ(Openssl({"x509", "-in", renewed, "-noout", "-serial"}, &b), 0);
     EXPECT_EQ(a, b);
+    // The account logs in with the certificate the demo CA gave it.
+    raw::Client renewed_login;
+    ASSERT_TRUE(renewed_login.Connect(gw->Port(), true, renewed, testpki::Shared().terminal_key));
+    ASSERT_EQ(renewed_login.Greeting().size(), 12u);
+    EXPECT_NE(renewed_login.Login(renewed, testpki::Shared().terminal_key), 0u);
 
     // Operators do not certify accounts, not even with their own signature.
     auto op = As("operator");

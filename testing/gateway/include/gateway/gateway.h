@@ -173,6 +173,8 @@ std::optional<Fault> FaultByName(std::string_view name);
 struct Config {
     std::string cert_file, key_file;                 // the server's identity (PEM)
     std::string ca_file;                             // trusted issuers of terminal certificates
+    std::vector<std::string> more_ca_files;          // further trusted issuers of login certificates (the
+                                                     // demo CA's account certificates)
     std::vector<std::string> operator_certs;         // certificates whose keys may log in
     std::function<bool(const std::string&)> admit;   // given a login fingerprint of one of them: whether it
                                                      // may log in now (none: always)
