@@ -171,8 +171,14 @@ std::optional<QString> CTxtDbase::Decode(const QByteArray& line) const
     if (m_conversion == kUtf8)
         return TextFromUtf8(line);
     if (m_conversion == Conversion::kNoConversion) {
+        // Piece by piece: a NUL stays in its value, for the import to refuse.
         QString text;
-        WideFromAnsi(text, line.constData());
+        const QList<QByteArray> pieces = line.split('\0');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            QString piece;
+            WideFromAnsi(piece, pieces[i].constData());
+            text += i > 0 ? QChar(0) + piece : piece;
+        }
         return text;
     }
     // A file of bytes in the encoding the option names; an id the table does
