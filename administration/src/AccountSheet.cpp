@@ -1,6 +1,7 @@
 #include "administration/AccountSheet.h"
 
 #include "AdminCalls.h"
+#include "editors/TypedText.h"
 
 #include "ui_DlgModAccountAttr.h"
 #include "ui_DlgModAccountCliProf.h"
@@ -185,6 +186,9 @@ void CDlgModAccountAttr::OnAdd()
     }
     const int type = DataId(m_ui->typeCombo->currentData());
     const QString typeText = m_ui->typeCombo->currentText();
+    // A NUL would cut the stored value while the list showed it whole.
+    if (!editors::TypedLinesAccepted({m_ui->valueEdit}))
+        return;
     const QString value = m_ui->valueEdit->text();
     const BrixHandles h = GetDoc()->GetHandles();
     CUlvAccountAttrType attrType(h.connection, h.userContext, h.sessionContext);

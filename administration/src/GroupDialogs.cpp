@@ -1,6 +1,7 @@
 #include "administration/GroupDialogs.h"
 
 #include "AdminCalls.h"
+#include "editors/TypedText.h"
 
 #include "ui_DlgAckOper.h"
 #include "ui_DlgDeleteGroup.h"
@@ -59,6 +60,8 @@ void CDlgNewGroup::FillDialog()
 
 void CDlgNewGroup::OnCheckName()
 {
+    if (!editors::TypedLinesAccepted({m_ui->nameEdit}))
+        return;
     WaitCursor wait;
     CRovDoc& doc = *GetDoc();
     const QString name = m_ui->nameEdit->text();
@@ -77,6 +80,8 @@ void CDlgNewGroup::OnCreate()
         m_ui->typeCombo->setFocus();
         return;
     }
+    if (!editors::TypedLinesAccepted({m_ui->nameEdit}))
+        return;
     const QString name = m_ui->nameEdit->text();
     const int type = DataId(m_ui->typeCombo->currentData());
     int id = 0;

@@ -1,6 +1,7 @@
 #include "administration/RaDialogs.h"
 
 #include "AdminCalls.h"
+#include "editors/TypedText.h"
 
 #include "ui_DlgModRa.h"
 #include "ui_DlgNewRa.h"
@@ -154,11 +155,13 @@ bool CDlgNewRa::ReadForm(bool show)
         return Refuse(show, Res(IDS_RA_TYPE_MISSING), m_ui->typeCombo);
     if (m_ui->nameEdit->text().isEmpty())
         return Refuse(show, Res(IDS_RA_NAME_MISSING), m_ui->nameEdit);
-    return CheckCountries();
+    return editors::TypedLinesAccepted({m_ui->nameEdit}) && CheckCountries();
 }
 
 void CDlgNewRa::OnCheckName()
 {
+    if (!editors::TypedLinesAccepted({m_ui->nameEdit}))
+        return;
     WaitCursor wait;
     CRovDoc& doc = *GetDoc();
     const QString name = m_ui->nameEdit->text();

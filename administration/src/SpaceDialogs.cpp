@@ -3,6 +3,7 @@
 #include "administration/RaDialogs.h"
 
 #include "AdminCalls.h"
+#include "editors/TypedText.h"
 #include "core/StatusText.h"
 
 #include "ui_DlgModVspace.h"
@@ -131,6 +132,8 @@ bool CDlgNewVspace::ReadForm()
     const Ui::DlgNewVspace& u = *m_ui;
     if (u.nameEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_NAME_MISSING), u.nameEdit);
+    if (!editors::TypedLinesAccepted({u.nameEdit}))
+        return false;
     if (u.countryEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_COUNTRY_MISSING), u.countryEdit);
     if (show && !IsCountryOrEmpty(u.countryEdit->text()))
@@ -144,6 +147,8 @@ bool CDlgNewVspace::ReadForm()
 
 void CDlgNewVspace::OnCheckName()
 {
+    if (!editors::TypedLinesAccepted({m_ui->nameEdit}))
+        return;
     WaitCursor wait;
     const QString name = m_ui->nameEdit->text();
     int exists = 0;

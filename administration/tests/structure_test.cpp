@@ -19,12 +19,14 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/Registry.h"
+#include "core/XmlChars.h"
 #include "gui/Language.h"
 #include "gui/SortedListCtrl.h"
 #include "gui_test/Shots.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -230,6 +232,69 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
     });
     RunAccountSheet(*doc, &parent, 4, 7, true);
     script.CheckDone();
+}
+
+// A typed name or attribute value holding a NUL (which would cut it) or a
+// separator (which would split its record) is told where it was typed and
+// never sent, neither to check the name nor to store it.
+TEST_F(Structure, ATypedNameOrValueThatWouldBeCutOrSplitIsToldAndNotSent)
+{
+    const QString nul = QStringLiteral("Nowa") + QChar(0) + QStringLiteral("nazwa");
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CRovDialog>()> make;
+        std::function<void(QWidget&)> fill;
+        QString name;
+        const char *check, *create;
+    } cases[] = {
+        {"group", [&] { return std::make_unique<CDlgNewGroup>(doc.get(), &parent); },
+         [](QWidget& d) { Find<QComboBox>(d, "typeCombo")->setCurrentIndex(0); }, nul, "CheckGroupName",
+         "CreateGroup"},
+        {"registration point", [&] { return std::make_unique<CDlgNewRa>(doc.get(), &parent); },
+         [](QWidget& d) { Find<QComboBox>(d, "typeCombo")->setCurrentIndex(0); }, QStringLiteral("Punkt\u001E7"),
+         "CheckRAName", "CreateRA"},
+        {"space", [&] { return std::make_unique<CDlgNewVspace>(doc.get(), &parent); },
+         [](QWidget& d) {
+             Type(Find<QLineEdit>(d, "countryEdit"), QStringLiteral("PL"));
+             Type(Find<QLineEdit>(d, "organizationEdit"), QStringLiteral("Tarnel"));
+             Type(Find<QLineEdit>(d, "unitEdit"), QStringLiteral("Testy"));
+         },
+         QStringLiteral("Przestrzeń\u001Fx"), "CheckVspaceName", "CreateVspace"},
+    };
+    const QString refused = GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Nazwa"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CRovDialog> dlg = c.make();
+        dlg->show();
+        QApplication::processEvents();
+        c.fill(*dlg);
+        Type(Find<QLineEdit>(*dlg, "nameEdit"), c.name);
+        for (const char* button : {"checkNameButton", "okButton"}) {
+            script.MessageBox(IDOK, refused, MB_OK | MB_ICONERROR);
+            Find<QAbstractButton>(*dlg, button)->click();
+            script.CheckDone();
+        }
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(server->gw->Calls(c.check), 0);
+        EXPECT_EQ(server->gw->Calls(c.create), 0);
+        dlg->SetChanged(false);
+    }
+
+    script.Dialog("CAccountSheet", [&](QDialog& d) {
+        auto& sheet = static_cast<CRovPropertySheet&>(d);
+        ShowAllPages(d);
+        sheet.SetActivePage(0);
+        QWidget& page = *sheet.GetPage(0);
+        Choose(Find<QComboBox>(page, "typeCombo"), 2);
+        Type(Find<QLineEdit>(page, "valueEdit"), nul);
+        script.MessageBox(IDOK, GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Wartość")), MB_OK | MB_ICONERROR);
+        Find<QPushButton>(page, "addButton")->click();
+        EXPECT_EQ(Find<CSortedListCtrl>(page, "attrList")->Model()->rowCount(), 1);
+        return QDialog::Rejected;
+    });
+    RunAccountSheet(*doc, &parent, 4, 7, true);
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccountAttr"), 0);
 }
 
 // The code confirms only when typed exactly: empty, with a blank after it or

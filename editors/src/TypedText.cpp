@@ -1,10 +1,14 @@
 #include "editors/TypedText.h"
 
+#include "core/MessageBox.h"
 #include "core/ResString.h"
 #include "core/XmlChars.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
+
+#include <vector>
 
 namespace editors {
 
@@ -35,6 +39,19 @@ std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields
         if (std::optional<QString> message = TypedValueRefusal(FieldLabel(f.field), f.value, f.kind, f.maxLength))
             return FieldRefusal{f.field, std::move(*message)};
     return std::nullopt;
+}
+
+bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits)
+{
+    std::vector<TypedField> fields;
+    for (QLineEdit* edit : edits)
+        fields.push_back({edit, edit->text()});
+    const std::optional<FieldRefusal> bad = FirstRefusedField(fields);
+    if (!bad)
+        return true;
+    AfxMessageBox(bad->message, MB_OK | MB_ICONERROR);
+    bad->field->setFocus();
+    return false;
 }
 
 } // namespace editors

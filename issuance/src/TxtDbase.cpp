@@ -8,6 +8,7 @@
 #include "core/StrConv.h"
 #include "core/StrReplacer.h"
 #include "core/TextHelpers.h"
+#include "core/TypedValue.h"
 #include "gui/TxtConversion.h"
 #include "remote/CliAttrValueBase.h"
 #include "remote/UlvClient.h"
@@ -128,6 +129,7 @@ void CTxtDbase::Copy(const CTxtDbase& other)
     m_fieldNames = other.m_fieldNames;
     m_records = other.m_records;
     m_rawRecords = other.m_rawRecords;
+    m_recordLines = other.m_recordLines;
     m_listMode = other.m_listMode;
     m_conversion = other.m_conversion;
 }
@@ -137,6 +139,7 @@ void CTxtDbase::ClearColumns()
     m_fieldNames.clear();
     m_records.clear();
     m_rawRecords.clear();
+    m_recordLines.clear();
     for (QStringList& columns : m_certColumns)
         columns.clear();
 }
@@ -168,8 +171,14 @@ std::optional<QString> CTxtDbase::Decode(const QByteArray& line) const
     if (m_conversion == kUtf8)
         return TextFromUtf8(line);
     if (m_conversion == Conversion::kNoConversion) {
+        // Piece by piece: a NUL stays in its value, for the import to refuse.
         QString text;
-        WideFromAnsi(text, line.constData());
+        const QList<QByteArray> pieces = line.split('\0');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            QString piece;
+            WideFromAnsi(piece, pieces[i].constData());
+            text += i > 0 ? QChar(0) + piece : piece;
+        }
         return text;
     }
     // A file of bytes in the encoding the option names; an id the table does
@@ -203,11 +212,14 @@ bool CTxtDbase::Load()
         m_header = *header;
     }
     m_recordCount = 0;
+    int line = m_listMode ? 0 : 1;
     while (!file.atEnd()) {
         const QByteArray raw = file.readLine();
+        ++line;
         if (raw.startsWith('#'))
             continue;
         m_rawRecords.append(raw);
+        m_recordLines.append(line);
         const auto record = Decode(Chomp(raw));
         if (!record)
             return Fail(GetResString(IDS_IMPORT_CONVERSION));
@@ -329,6 +341,14 @@ bool CTxtDbase::ImportSubscriber(bool checkOnly, int record, CUlvClient& client,
     QStringList values = Values(record);
     for (QString& v : values)
         v = v.trimmed();
+    // A separator would write other columns and a NUL would cut the text:
+    // nothing of a record with a refused value is sent.
+    const QStringList labels = QStringList(kFixedColumns, kFixedColumns + 3) + m_fieldNames;
+    for (qsizetype i = 0; i < labels.size() && i < values.size(); ++i)
+        if (const std::optional<QString> refusal = TypedValueRefusal(labels[i], values[i])) {
+            error = GetResString(IDS_IMPORT_RECORD_LINE).arg(m_recordLines.value(record - 1)).arg(*refusal);
+            return false;
+        }
     client.SetProfile(m_profile);
     client.SetProfileId(m_profile->GetId());
     client.Reload();

@@ -13,6 +13,7 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
+#include "core/XmlChars.h"
 #include "resources/string_ids.h"
 #include "remote/UlvClient.h"
 #include "session/ObjectCaches.h"
@@ -487,6 +488,33 @@ TEST_F(BatchRun, RegistrationModesFindCreateOrUpdateTheSubscriber)
     held.Load(1);
     ASSERT_EQ(held.GetLastResult(), 0);
     EXPECT_TRUE(QString::fromUtf16(held.GetValueText()).contains(u"jan@nowy.example.pl"_s));
+}
+
+// A value of the subscriber's columns holding a separator or a NUL fails its
+// record before anything is sent, the line (comments counted) and the field
+// named: a separator would write other columns, a NUL would cut the text.
+TEST_F(BatchRun, ARecordWithAValueThatWouldRewriteOrCutTheTextSendsNothing)
+{
+    const QByteArray records[] = {
+        QByteArray(kRecords[0]).replace("\tPierwsza\t", "\tKowalski\x1E" "7\x1Fx\t"),
+        QByteArray(kRecords[1]).replace("ola@example.pl\tPL", QByteArray("ola@example.pl") + '\0' + "Druga\tPL"),
+        QByteArray(kRecords[2]).replace("Centrala", "Cen\x1Ftrala"),
+    };
+    ASSERT_TRUE(LoadInput({"# komentarz\r\n", records[0], records[1], records[2]}));
+    BatchP12Run run(*doc, *input, builder, Settings(), view);
+    run.Run();
+
+    const auto refused = [](int line, const QString& field) {
+        return FormatRes(IDS_BATCH_SUBSCRIBER_FAILED, GetResString(IDS_IMPORT_RECORD_LINE)
+                                                          .arg(line)
+                                                          .arg(GetResString(kMsgFieldNotStorable).arg(field)));
+    };
+    for (const QString& line : {refused(3, u"Nazwisko"_s), refused(4, u"E-mail"_s), refused(5, u"parentNodeName"_s)})
+        EXPECT_TRUE(view.lines.contains(line)) << line.toStdString() << '\n' << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(run.Counters().badRecords, 3);
+    EXPECT_EQ(run.Counters().goodIssues, 0);
+    for (const char* call : {"GetClientNodeByUnique", "FindClient", "CreateClient", "ModifyClient"})
+        EXPECT_EQ(server->gw->Calls(call), 0) << call;
 }
 
 TEST_F(BatchRun, TheWorkerReportsThroughSignalsAndAStopEndsItAfterTheCurrentRecord)

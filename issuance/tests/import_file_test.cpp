@@ -173,6 +173,8 @@ TEST_F(ImportFile, RecordsAreReadInTheEncodingTheOptionNames)
         {nullptr, CTxtDbase::kUtf8, true},
         {"CP1250", CTxtDbase::kUtf8, false},
         {nullptr, CTxtDbase::kUtf8, false, "Centrala\tJednostka\tPracownik\t\xC5\tx"},  // half a character
+        // A NUL stays in its value, for the import to refuse with its field.
+        {nullptr, 0, true, "Centrala\tJednostka\tPracownik\tKo\0wal\tx"_ba},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.conversion);
@@ -194,7 +196,7 @@ TEST_F(ImportFile, RecordsAreReadInTheEncodingTheOptionNames)
         EXPECT_EQ(ok, row.loads) << file->LastError().toStdString();
         if (row.loads) {
             ASSERT_EQ(file->GetRecordCount(), 1);
-            EXPECT_EQ(file->GetRecord(0), text);
+            EXPECT_EQ(file->GetRecord(0), row.bytes.isEmpty() ? text : QString::fromLatin1(row.bytes));
         } else {
             EXPECT_EQ(file->LastError(), GetResString(IDS_IMPORT_CONVERSION));
         }

@@ -3,7 +3,6 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/ResString.h"
-#include "core/TypedValue.h"
 #include "editors/TypedText.h"
 #include "options/TagDlg.h"
 #include "subscribers/Texts.h"
@@ -177,13 +176,9 @@ void CDlgClientProfileAttr::OnOK()
     d.exportable = m_ui->exportCheck->isChecked();
     d.portal = m_ui->portalCheck->isChecked();
     // A separator would make the whole profile unreadable, a NUL would cut it.
-    for (QLineEdit* edit : {m_ui->labelEdit, m_ui->descriptionEdit, m_ui->tagEdit, m_ui->ldapClassEdit,
-                            m_ui->ldapAttrEdit, m_ui->ruleEdit, m_ui->dictionaryEdit})
-        if (const std::optional<QString> refusal = TypedValueRefusal(editors::FieldLabel(edit), edit->text())) {
-            AfxMessageBox(*refusal, MB_OK | MB_ICONERROR);
-            edit->setFocus();
-            return;
-        }
+    if (!editors::TypedLinesAccepted({m_ui->labelEdit, m_ui->descriptionEdit, m_ui->tagEdit, m_ui->ldapClassEdit,
+                                      m_ui->ldapAttrEdit, m_ui->ruleEdit, m_ui->dictionaryEdit}))
+        return;
     m_data = d;
     done(QDialog::Accepted);
 }
@@ -350,6 +345,8 @@ bool CClientProfileDlgBase::CheckCommon()
     };
     if (m_c.name->text().isEmpty())
         return fail(IDS_CLIENT_PROFILE_NO_NAME, m_c.name);
+    if (!editors::TypedLinesAccepted({m_c.name, m_c.description}))
+        return false;
     if (m_rows.empty())
         return fail(IDS_PROFILE_NO_ATTR, m_list);
     if (m_c.uniqueness->text().isEmpty())
@@ -379,8 +376,8 @@ CDlgNewClientProfile::CDlgNewClientProfile(CRovDoc* doc, QWidget* parent)
 {
     m_ui->setupUi(this);
     SetControls({m_ui->attrList, m_ui->upButton, m_ui->downButton, m_ui->removeButton, nullptr, m_ui->addButton,
-                 m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit, m_ui->uniquenessTagButton,
-                 m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE, IDS_PROFILE_TAG_DISPLAY});
+                 m_ui->nameEdit, m_ui->descriptionEdit, m_ui->uniquenessEdit, m_ui->displayEdit,
+                 m_ui->uniquenessTagButton, m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE, IDS_PROFILE_TAG_DISPLAY});
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgNewClientProfile::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgNewClientProfile::reject);
 }
@@ -438,8 +435,9 @@ CDlgModClientProfile::CDlgModClientProfile(CRovDoc* doc, std::shared_ptr<const C
     m_ui->setupUi(this);
     m_isModify = true;
     SetControls({m_ui->attrList, m_ui->upButton, m_ui->downButton, m_ui->removeButton, m_ui->modifyButton,
-                 m_ui->addButton, m_ui->nameEdit, m_ui->uniquenessEdit, m_ui->displayEdit, m_ui->uniquenessTagButton,
-                 m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE_MOD, IDS_PROFILE_TAG_DISPLAY_MOD});
+                 m_ui->addButton, m_ui->nameEdit, m_ui->descriptionEdit, m_ui->uniquenessEdit, m_ui->displayEdit,
+                 m_ui->uniquenessTagButton, m_ui->displayTagButton, IDS_PROFILE_TAG_UNIQUE_MOD,
+                 IDS_PROFILE_TAG_DISPLAY_MOD});
     connect(m_ui->okButton, &QPushButton::clicked, this, &CDlgModClientProfile::OnOK);
     connect(m_ui->cancelButton, &QPushButton::clicked, this, &CDlgModClientProfile::reject);
 }

@@ -19,6 +19,7 @@
 #include "subscribers/DlgNewClientPin.h"
 
 #include "core/ResString.h"
+#include "core/XmlChars.h"
 #include "gui/Language.h"
 #include "gui/PropertyGridModel.h"
 #include "ShotKit.h"
@@ -202,6 +203,50 @@ TEST_F(ProfileDialogs, AnAttributeLabelHoldingAControlCharacterIsRefused)
     CDlgClientProfileAttr_DATA data;
     dlg.SaveTo(&data);
     EXPECT_TRUE(data.label.isEmpty());
+}
+
+// A profile's name or description holding a NUL (which would cut it) or a
+// separator is told where it was typed and never sent, whether the profile
+// is made or changed.
+TEST_F(ProfileDialogs, AProfileNameOrDescriptionThatWouldBeCutOrSplitIsRefused)
+{
+    const QString refusedName = GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Nazwa"));
+    const QString refusedDescription = GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Opis"));
+    const struct {
+        const char* what;
+        QString name, description, message;
+    } cases[] = {
+        {"NUL in the name", QStringLiteral("Gość") + QChar(0) + QStringLiteral("x"), QString(), refusedName},
+        {"separator in the name", QStringLiteral("Gość\u001E1"), QString(), refusedName},
+        {"separator in the description", QStringLiteral("Gość"), QStringLiteral("Goście\u001F2"), refusedDescription},
+    };
+    CDlgNewClientProfile dlg(doc.get(), nullptr);
+    dlg.show();
+    gui::ctrl<QComboBox>(&dlg, 29540)->setCurrentIndex(0);
+    script.Dialog(QStringLiteral("CDlgClientProfileAttr"), Attribute(1, 1, QStringLiteral("Imię"), QStringLiteral("Imie"), true));
+    gui::ctrl<QPushButton>(&dlg, 29543)->click();
+    script.CheckDone();
+    gui::ctrl<QLineEdit>(&dlg, 29542)->setText(QStringLiteral("$(Imie)"));
+    gui::ctrl<QLineEdit>(&dlg, 29548)->setText(QStringLiteral("$(Imie)"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gui::ctrl<QLineEdit>(&dlg, 29541)->setText(c.name);
+        gui::ctrl<QLineEdit>(&dlg, 29538)->setText(c.description);
+        script.MessageBox(IDOK, c.message, MB_OK | MB_ICONERROR);
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        script.CheckDone();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(server->gw->Calls("CreateClientProfile"), 0);
+    }
+
+    CDlgModClientProfile mod(doc.get(), ObjectCaches(*doc).clientProfile.Get(*doc, 1), nullptr);
+    mod.show();
+    gui::ctrl<QLineEdit>(&mod, 29559)->setText(QStringLiteral("Pracownicy") + QChar(0) + QStringLiteral("x"));
+    script.MessageBox(IDOK, refusedDescription, MB_OK | MB_ICONERROR);
+    gui::ctrl<QPushButton>(&mod, 1)->click();
+    script.CheckDone();
+    EXPECT_TRUE(mod.isVisible());
+    EXPECT_EQ(server->gw->Calls("ModifyClientProfile"), 0);
 }
 
 TEST(ProfileTags, AreKeptWrapped)

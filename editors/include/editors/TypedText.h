@@ -6,9 +6,11 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 
+class QLineEdit;
 class QWidget;
 
 namespace editors {
@@ -35,5 +37,8 @@ struct FieldRefusal {
 // The first value a form refuses before anything is sent (TypedValueRefusal,
 // the field named by its label), else nothing.
 std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields);
+// The one-line fields' texts checked alike before anything is sent: the first
+// refused one told in an error box and focused, false; true when all may go.
+bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits);
 
 } // namespace editors

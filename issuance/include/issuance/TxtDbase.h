@@ -74,7 +74,9 @@ public:
 
     // Builds the subscriber of record n (from 1) into client and, unless
     // checkOnly, finds, creates or updates it on the server. The node
-    // loads the parent node. On false the reason is in error (possibly empty).
+    // loads the parent node. A value of the subscriber's columns that a form
+    // would refuse fails the record before anything is sent, the error naming
+    // its line and field. On false the reason is in error (possibly empty).
     bool ImportSubscriber(bool checkOnly, int record, CUlvClient& client, CUlvClient& node, int mode,
                           bool stopWhenDifferent, bool& created, bool& updated, QString& error);
     // Fills the editable items of the builder from the columns of
@@ -115,6 +117,8 @@ private:
     QByteArray m_rawHeader;
     QStringList m_fieldNames, m_firstNames, m_records;
     QList<QByteArray> m_rawRecords;
+    // The file's line number (from 1) of each record.
+    QList<int> m_recordLines;
     std::array<QStringList, kMaxCertificates> m_certColumns;
     int m_highestCert = -1, m_recordCount = -1, m_columnCount = -1;
     int m_conversion = 0;

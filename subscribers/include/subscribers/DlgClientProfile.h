@@ -79,7 +79,7 @@ protected:
     struct Controls {
         QTreeWidget* list;
         QPushButton *up, *down, *remove, *modify, *add;
-        class QLineEdit *name, *uniqueness, *display;
+        class QLineEdit *name, *description, *uniqueness, *display;
         class QAbstractButton *uniquenessTags, *displayTags;
         uint32_t uniquenessTitle, displayTitle;
     };
