@@ -10,6 +10,8 @@
 #include "core/CaRequest.h"
 #include "core/KypDask.h"
 #include "core/KypP7.h"
+#include "core/RegularFile.h"
+#include "core/ResString.h"
 #include "core/RovException.h"
 #include "dask/dask.h"
 #include "gui/FileHelpers.h"
@@ -134,11 +136,12 @@ void CertToCard(ListCommandContext& ctx)
     const QString path = dir.filePath(QStringLiteral("account.cer"));
     if (!dir.isValid() || ExportAccountCert(ctx.doc, id, path) != 0)
         return;
-    QFile file(path);
-    const QByteArray der = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    // The server's file, read within the bound like any certificate file.
+    QByteArray der;
+    const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, der);
     Cx509cert cert;
-    if (der.isEmpty() || !cert.NewFile(QFile::encodeName(path).constData())) {
-        AfxMessageBox(IDS_CERT_NOT_READ, MB_OK | MB_ICONERROR);
+    if (read != RegularFileResult::Ok || der.isEmpty() || !cert.NewFile(QFile::encodeName(path).constData())) {
+        AfxMessageBox(RegularFileMessage(read, path, GetResString(IDS_CERT_NOT_READ)), MB_OK | MB_ICONERROR);
         return;
     }
     if (AfxMessageBox(FormatRes(IDS_INSERT_CARD_FOR_CERT, ctx.doc.GetWorkReader(),

@@ -12,6 +12,7 @@
 #include "lists/ListPageModel.h"
 #include "lists/ListViewCommands.h"
 #include "core/Format.h"
+#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovOption.h"
 #include "session/SessionOptions.h"
@@ -27,6 +28,8 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeView>
+
+#include <sqlite3.h>
 
 using namespace sessiontest;
 using admintest::RowOf;
@@ -312,6 +315,21 @@ TEST_F(Commands, AccountCertificateCommands)
     script.MessageBox(IDOK, QStringLiteral("Do czytnika")).MessageBox(IDOK, text(IDS_USER_CERT_NOT_WRITTEN));
     run(1210);
     script.MessageBox(IDCANCEL, QStringLiteral("Do czytnika"));
+    run(1210);
+    // A certificate the server sends over the input bound is told as too large.
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(scratch("server.db").c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 60000);
+        const std::string grow =
+            "UPDATE account_certs SET der = zeroblob(" + std::to_string(kMaxInputFileBytes + 1) + ")";
+        const int rc = sqlite3_exec(db, grow.c_str(), nullptr, nullptr, nullptr);
+        const int changed = sqlite3_changes(db);
+        sqlite3_close(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+        ASSERT_GE(changed, 1);
+    }
+    script.MessageBox(IDOK, QStringLiteral("/account.cer jest zbyt duży."), MB_OK | MB_ICONERROR);
     run(1210);
 
     script.Dialog("CDlgNewAccountExt", [](QDialog&) { return static_cast<int>(QDialog::Rejected); });

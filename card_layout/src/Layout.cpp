@@ -542,12 +542,21 @@ void CLayout::Draw(QPainter& painter) const
     painter.restore();
 }
 
-bool CLayout::SetBackgroundImage(const QString& path)
+bool CLayout::SetBackgroundImage(const QString& path, QString* why)
 {
     if (!QFile::exists(path))
         return false;
+    // Read as a bounded regular file: a named pipe or a device would hold the
+    // window for ever.
+    QByteArray bytes;
+    const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, bytes);
+    if (read == RegularFileResult::NotRegular || read == RegularFileResult::TooLarge) {
+        if (why)
+            *why = RegularFileMessage(read, path);
+        return false;
+    }
     QImage image;
-    const bool loaded = image.load(path);
+    const bool loaded = read == RegularFileResult::Ok && image.loadFromData(bytes);
     m_backgroundImagePath = path;
     m_backgroundImage = image;
     return loaded;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <unistd.h>
 
+static_assert(kMaxInputFileBytes == platform_base::kMaxInputFileBytes);
+
 RegularFileResult OpenRegularFile(QFile& file, const QString& path)
 {
     const int fd = path.isEmpty() ? -1 : platform_base::OpenRegularFile(QFile::encodeName(path).toStdString());

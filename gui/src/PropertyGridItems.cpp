@@ -82,6 +82,13 @@ bool CBinaryItem::IsValid()
     return m_content.GetSize() > 0 || m_fileChosen;
 }
 
+std::optional<QByteArray> CBinaryItem::Value(QString* why) const
+{
+    if (m_fileChosen && !m_path.isEmpty())
+        return ReadUserFile(m_path, kMaxInputFileBytes, why);
+    return m_content.GetSize() > 0 ? QByteArray(m_content.GetCharData(), m_content.GetSize()) : QByteArray();
+}
+
 // ---- picture item
 
 QString CPictItem::Text() const

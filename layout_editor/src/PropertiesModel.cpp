@@ -240,8 +240,19 @@ bool CPropertiesModel::Edit(int data, const QString& text)
     // The background picture is a drawing aid, not part of the saved layout:
     // an undo step, while the document stays as modified as it was.
     if (data == 5) {
+        // Read before the undo step: a file refused (a named pipe, a device,
+        // one over the bound) says why and leaves the history as it was.
+        CLayout picture(QString(), 0, 0, 0);
+        picture.SetBackgroundImage(text, &m_refusal);
+        if (!m_refusal.isEmpty()) {
+            Reload();
+            return false;
+        }
         m_doc->PushUndo(false);
-        layout->SetBackgroundImage(text);
+        if (!picture.GetBackgroundImage().isEmpty()) {
+            layout->m_backgroundImagePath = picture.m_backgroundImagePath;
+            layout->m_backgroundImage = picture.m_backgroundImage;
+        }
         m_doc->UpdateAllViews();
         Reload();
         return true;

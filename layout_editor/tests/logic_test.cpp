@@ -5,6 +5,8 @@
 #include "layout_editor/PropertiesModel.h"
 #include "layout_editor/Units.h"
 
+#include "core/RegularFile.h"
+#include "core_test/InputFiles.h"
 #include "gui/Language.h"
 #include "gui_test/Script.h"
 
@@ -355,6 +357,21 @@ TEST_F(Properties, ABackgroundPictureThatCannotBeReadIsNotDrawn)
     QImage card(500, 400, QImage::Format_RGB32);
     QPainter painter(&card);
     doc.GetLayout()->Draw(painter);
+}
+
+// What is no regular file, or one over the bound, is refused at once with
+// its reason; the background and the history stay as they were.
+TEST_F(Properties, ABackgroundThatIsNoRegularFileOrTooLargeIsRefusedAtOnce)
+{
+    core_test::RefusedInputs refused(dir.path().toStdString(), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    for (const core_test::RefusedInput& input : refused.Inputs()) {
+        SCOPED_TRACE(input.kind);
+        EXPECT_FALSE(model.Edit(5, input.path));
+        EXPECT_EQ(model.GetRefusal(), RegularFileMessage(input.result, input.path));
+        EXPECT_TRUE(doc.GetLayout()->GetBackgroundImage().isEmpty());
+        EXPECT_EQ(doc.UndoCount(), 0u);
+    }
 }
 
 }  // namespace

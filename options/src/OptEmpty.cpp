@@ -83,6 +83,9 @@ bool COptEmpty::Import()
     case ImportResult::Damaged:
         AfxMessageBox(FormatRes(IDS_OPTIONS_FILE_DAMAGED, m_file), MB_OK | MB_ICONERROR);
         return false;
+    case ImportResult::TooLarge:
+        AfxMessageBox(RegularFileMessage(RegularFileResult::TooLarge, m_file), MB_OK | MB_ICONERROR);
+        return false;
     case ImportResult::Imported: break;
     }
     // A value no page can show is refused, and nothing is taken.

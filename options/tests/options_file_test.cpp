@@ -123,6 +123,23 @@ TEST_F(OptionsFileTest, AFileOfAnotherKindIsRefusedAfterItsHeader)
     EXPECT_EQ(target, CRovOption());
 }
 
+TEST_F(OptionsFileTest, AnOptionsFileOverTheBoundIsToldAndNotRead)
+{
+    CRovOption written;
+    written.SetAppWindow(1);
+    ASSERT_TRUE(ExportOptions(written, File()));
+    {
+        QFile file(File());
+        ASSERT_TRUE(file.resize(kMaxOptionsFileBytes + 1));
+    }
+    const long long before = BytesRead();
+    ASSERT_GE(before, 0);
+    CRovOption target;
+    EXPECT_EQ(ImportOptions(target, File()), ImportResult::TooLarge);
+    EXPECT_LT(BytesRead() - before, 1 << 20);
+    EXPECT_EQ(target, CRovOption());
+}
+
 TEST_F(OptionsFileTest, ANamedPipeIsNoOptionsFileAndIsNotWaitedFor)
 {
     std::filesystem::create_directories(dir_ / "data");

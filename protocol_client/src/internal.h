@@ -95,6 +95,9 @@ constexpr size_t kAckSize = 9;
 constexpr size_t kPingSize = 12;
 constexpr size_t kGreetingSize = 12;
 constexpr size_t kFilePiece = 2048;
+// The largest file output written (a server's log register is the largest
+// file it sends); a longer one fails the read before the file is touched.
+constexpr uint32_t kMaxFileOutput = uint32_t{256} << 20;
 constexpr size_t kDiscardPiece = 128;
 constexpr uint32_t kRecordSize = 36;
 

@@ -495,6 +495,8 @@ bool ReadFileOutput(PacketReader& r, uint32_t len, const char* path)
 {
     if (!path)
         return r.Skip(len);
+    if (len > kMaxFileOutput)
+        return false;
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;

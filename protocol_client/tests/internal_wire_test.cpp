@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -379,6 +380,18 @@ TEST(Wire, RecordFileAndContextOutputs)
         const Bytes sent = Hex(block);
         EXPECT_EQ(ToHex(ReadBytes(path)), ToHex(Bytes(sent.begin() + 6, sent.end())));
     }
+    // A file output over the bound fails the read before the file is opened,
+    // whatever the packet announces.
+    const std::string kept = scratch("kept.bin");
+    std::ofstream(kept) << "old contents";
+    const uint32_t over = kMaxFileOutput + 1;
+    char block[32];
+    std::snprintf(block, sizeof block, "02 08 %08x 61626364", over);
+    r = ReadOne(ResponseBytes(std::string(kOk) + block, 1, 7, 23 + 10 + 6 + static_cast<long>(over)),
+                {8, const_cast<char*>(kept.c_str()), nullptr});
+    EXPECT_FALSE(r.answered);
+    const Bytes left = ReadBytes(kept);
+    EXPECT_EQ(std::string(left.begin(), left.end()), "old contents");
 
     uint32_t user = 0, sess = 0;
     const Output outs[] = {{9, &user, nullptr}, {10, &sess, nullptr}};

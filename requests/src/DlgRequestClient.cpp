@@ -6,7 +6,6 @@
 #include "core/Format.h"
 #include "core/ListText.h"
 #include "core/MessageBox.h"
-#include "core/RegularFile.h"
 #include "core/ResString.h"
 #include "core/RovException.h"
 #include "gui/ListFillers.h"
@@ -48,11 +47,13 @@ TokenRequestValues CollectRequestValues(const CPropertyGridModel& grid, const st
                 values.binaries[size_t(attr->column - kFirstBinaryKey)] = Bytes(picture->m_content);
         } else if (attr->dataType == kBinaryFile && binaryKey) {
             if (const auto* file = dynamic_cast<const CBinaryItem*>(grid.GetCustomItem(item))) {
-                QByteArray data = Bytes(file->m_content);
-                if (file->m_fileChosen && !file->m_path.isEmpty()) {
-                    data = ReadUserFile(file->m_path, kMaxInputFileBytes).value_or(QByteArray());
+                QString why;
+                std::optional<QByteArray> data = file->Value(&why);
+                if (!data) {
+                    values.unread = subscribers::AttrFailure{item, why};
+                    return values;
                 }
-                values.binaries[size_t(attr->column - kFirstBinaryKey)] = data;
+                values.binaries[size_t(attr->column - kFirstBinaryKey)] = std::move(*data);
             }
         } else if (attr->dataType >= 1 && attr->dataType <= 8) {
             QString text;
@@ -163,6 +164,10 @@ void CDlgRequestClient::OnOK()
     m_policy = m_ui->policyCombo->currentData().toInt();
     m_policyText = m_ui->policyCombo->currentText();
     const TokenRequestValues values = CollectRequestValues(m_ui->valueGrid->Model(), m_items);
+    if (values.unread) {
+        subscribers::ShowAttrFailure(m_ui->valueGrid->Model(), *values.unread);
+        return;
+    }
     const std::u16string attrText = values.text.toStdU16String();
     auto data = [&](size_t i) { return values.binaries[i].isEmpty() ? nullptr : values.binaries[i].constData(); };
     auto size = [&](size_t i) { return int(values.binaries[i].size()); };

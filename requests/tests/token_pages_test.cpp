@@ -14,6 +14,9 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
+#include "core/RegularFile.h"
+#include "core_test/InputFiles.h"
+#include "gui/PropertyGridItems.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
@@ -27,11 +30,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
@@ -512,6 +517,58 @@ TEST_F(TokenPages, ACentralCardRequestIsRegisteredForTheSubscriber)
     Show(none);
     EXPECT_FALSE(Ctrl<QPushButton>(none, 1)->isEnabled());
     EXPECT_EQ(Ctrl<QComboBox>(none, 29635)->count(), 1);
+}
+
+// A profile of one file value, in storage column 102.
+struct OneFileProfile : remote::ISubscriberProfile {
+    OneFileProfile()
+    {
+        attr.dataType = 10;
+        attr.column = 102;
+        attr.label = QStringLiteral("Wniosek");
+    }
+    int GetId() const override { return 1; }
+    QString GetName() const override { return QStringLiteral("Plik"); }
+    std::span<const remote::SubscriberAttr* const> GetAttrs() const override { return {&view, 1}; }
+    remote::SubscriberAttr attr;
+    const remote::SubscriberAttr* view = &attr;
+};
+
+// A file chosen for a value that no longer reads (gone, no regular file,
+// over the bound) stops the request with the reason; one that reads goes whole.
+TEST(TokenRequestValues, AChosenFileThatNoLongerReadsStopsTheRequest)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    core_test::RefusedInputs refused(dir.path().toStdString(), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    std::vector<core_test::RefusedInput> inputs = refused.Inputs();
+    inputs.push_back({"removed", dir.filePath(QStringLiteral("usunięty.bin")), RegularFileResult::OpenFailed});
+    OneFileProfile profile;
+    CPropertyGridModel grid;
+    subscribers::CAttrItems items;
+    items.BuildNew(grid, profile);
+    ASSERT_EQ(items.Items().size(), 1u);
+    const int32_t item = items.Items()[0];
+    auto* file = dynamic_cast<CBinaryItem*>(grid.GetCustomItem(item));
+    ASSERT_TRUE(file);
+    file->m_fileChosen = true;
+    for (const core_test::RefusedInput& input : inputs) {
+        SCOPED_TRACE(input.kind);
+        file->m_path = input.path;
+        const requests::TokenRequestValues values = requests::CollectRequestValues(grid, items.Items());
+        ASSERT_TRUE(values.unread);
+        EXPECT_EQ(values.unread->item, item);
+        EXPECT_EQ(values.unread->message, RegularFileMessage(input.result, input.path));
+    }
+    file->m_path = dir.filePath(QStringLiteral("wniosek.bin"));
+    QFile f(file->m_path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(QByteArray("\x00plik", 5)), 5);
+    f.close();
+    const requests::TokenRequestValues values = requests::CollectRequestValues(grid, items.Items());
+    EXPECT_FALSE(values.unread);
+    EXPECT_EQ(values.binaries[1], QByteArray("\x00plik", 5));
 }
 
 TEST_F(TokenPages, TheBatchPageOffersModelsForBulkWorkAndAsksForNoOffset)

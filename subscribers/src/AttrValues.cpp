@@ -4,7 +4,6 @@
 
 #include "core/Format.h"
 #include "core/MessageBox.h"
-#include "core/RegularFile.h"
 #include "core/Registry.h"
 #include "core/TypedValue.h"
 #include "core/StrConv.h"
@@ -154,8 +153,8 @@ QString BuildAttributeText(const CPropertyGridModel& grid, std::span<const int32
     return text;
 }
 
-std::array<QByteArray, remote::kBinaryColumns> CollectBinaryValues(const CPropertyGridModel& grid,
-                                                                   std::span<const int32_t> items)
+std::optional<std::array<QByteArray, remote::kBinaryColumns>>
+CollectBinaryValues(const CPropertyGridModel& grid, std::span<const int32_t> items, AttrFailure& failure)
 {
     std::array<QByteArray, remote::kBinaryColumns> values;
     for (int32_t item : items) {
@@ -170,11 +169,13 @@ std::array<QByteArray, remote::kBinaryColumns> CollectBinaryValues(const CProper
         if (auto* picture = dynamic_cast<CPictItem*>(custom); picture && picture->m_loaded) {
             bytes = BytesOf(picture->m_content);
         } else if (auto* file = dynamic_cast<CBinaryItem*>(custom)) {
-            if (file->m_fileChosen && !file->m_path.isEmpty()) {
-                bytes = ReadUserFile(file->m_path, kMaxInputFileBytes).value_or(QByteArray());
-            } else {
-                bytes = BytesOf(file->m_content);
+            QString why;
+            std::optional<QByteArray> value = file->Value(&why);
+            if (!value) {
+                failure = AttrFailure{item, why};
+                return std::nullopt;
             }
+            bytes = std::move(*value);
         }
         values[static_cast<size_t>(slot)] = bytes;
     }
@@ -252,6 +253,22 @@ std::optional<AttrFailure> ValidateAttributeRules(const CPropertyGridModel& grid
         return AttrFailure{item, FormatRes(IDS_CLIENT_RULE_FAILED, *value, keyword)};
     }
     return std::nullopt;
+}
+
+void ShowAttrFailure(CPropertyGridModel& grid, const AttrFailure& failure)
+{
+    AfxMessageBox(failure.message, MB_OK | MB_ICONERROR);
+    grid.SetFocusedItem(failure.item);
+}
+
+std::optional<std::array<QByteArray, remote::kBinaryColumns>> TakeBinaryValues(CPropertyGridModel& grid,
+                                                                               std::span<const int32_t> items)
+{
+    AttrFailure unread;
+    auto values = CollectBinaryValues(grid, items, unread);
+    if (!values)
+        ShowAttrFailure(grid, unread);
+    return values;
 }
 
 bool CheckAttributes(CPropertyGridModel& grid, std::span<const int32_t> items, RuleMode mode)

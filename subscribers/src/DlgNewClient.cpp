@@ -384,9 +384,12 @@ void CDlgNewClient::OnOK()
 
 bool CDlgNewClient::Create()
 {
-    const CPropertyGridModel& grid = m_ui->attrGrid->Model();
+    CPropertyGridModel& grid = m_ui->attrGrid->Model();
     const QString text = subscribers::BuildAttributeText(grid, m_items.Items());
-    const auto b = subscribers::CollectBinaryValues(grid, m_items.Items());
+    const auto binaries = subscribers::TakeBinaryValues(grid, m_items.Items());
+    if (!binaries)
+        return false;
+    const auto& b = *binaries;
     const BrixHandles h = GetDoc()->GetHandles();
     int id = 0;
     const int rc = brix_CreateClient(h.connection, h.userContext, h.sessionContext, GetDoc()->GetVSpaceID(),
@@ -411,9 +414,12 @@ bool CDlgNewClient::Create()
 
 bool CDlgNewClient::ModifyClient(int clientId, bool fromCreate)
 {
-    const CPropertyGridModel& grid = m_ui->attrGrid->Model();
+    CPropertyGridModel& grid = m_ui->attrGrid->Model();
     const QString text = subscribers::BuildAttributeText(grid, m_items.Items());
-    const auto b = subscribers::CollectBinaryValues(grid, m_items.Items());
+    const auto binaries = subscribers::TakeBinaryValues(grid, m_items.Items());
+    if (!binaries)
+        return false;
+    const auto& b = *binaries;
     const BrixHandles h = GetDoc()->GetHandles();
     bool ok = brix_ModifyClient(h.connection, h.userContext, h.sessionContext, clientId, Utf16(text), b[0].constData(),
                                 b[0].size(), b[1].constData(), b[1].size(), b[2].constData(), b[2].size(),

@@ -123,7 +123,12 @@ void CDlgNewNodeClient::OnOK()
     }
     const QString text = subscribers::BuildAttributeText(Grid(), m_items.Items());
     // The node's pictures and files travel with it, so a change keeps them.
-    const auto b = subscribers::CollectBinaryValues(Grid(), m_items.Items());
+    const auto binaries = subscribers::TakeBinaryValues(Grid(), m_items.Items());
+    if (!binaries) {
+        m_ui->attrGrid->setFocus();
+        return;
+    }
+    const auto& b = *binaries;
     const BrixHandles h = GetDoc()->GetHandles();
     if (Changing()) {
         if (brix_ModifyClient(h.connection, h.userContext, h.sessionContext, m_nodeId, Utf16(text), b[0].constData(),

@@ -92,8 +92,10 @@ TEST(AttrValues, TextRecordsAndSeparators)
 
     // The list without a choice gives no record, the empty text an empty one.
     EXPECT_EQ(BuildAttributeText(grid, ids), QStringLiteral("1\x1FJan\x1E" "3\x1F\x1E" "4\x1F" "1\x1E" "5\x1F\x1E"));
-    const auto binaries = CollectBinaryValues(grid, ids);
-    for (const QByteArray& b : binaries)
+    AttrFailure unread{};
+    const auto binaries = CollectBinaryValues(grid, ids, unread);
+    ASSERT_TRUE(binaries);
+    for (const QByteArray& b : *binaries)
         EXPECT_TRUE(b.isEmpty());
     EXPECT_FALSE(FindRefusedValue(grid, ids));
     EXPECT_FALSE(ValidateAttributeRules(grid, ids, RuleMode::NewSubscriber));

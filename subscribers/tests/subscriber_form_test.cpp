@@ -10,6 +10,8 @@
 #include "subscribers/DlgNewClient.h"
 
 #include "core/DynBuff.h"
+#include "core/RegularFile.h"
+#include "core_test/InputFiles.h"
 #include "core/ResString.h"
 #include "core/TypedValue.h"
 #include "core/XmlChars.h"
@@ -226,6 +228,30 @@ TEST_F(SubscriberForm, ARefusedValueIsToldAndNothingSent)
     stored.Load(dlg.GetData().m_iNewClientId);
     ASSERT_EQ(stored.GetResult(), 0);
     EXPECT_EQ(QString::fromUtf16(stored.GetValueText()), QStringLiteral("2\x1F") + longest);
+}
+
+// A file chosen for a value that no longer reads at OK (gone, no regular
+// file, over the bound) is told, its item takes the focus, nothing is sent.
+TEST_F(SubscriberForm, AChosenFileThatNoLongerReadsIsToldAndNothingSent)
+{
+    core_test::RefusedInputs refused(scratch.dir(), kMaxInputFileBytes);
+    ASSERT_TRUE(refused.Ok());
+    std::vector<core_test::RefusedInput> inputs = refused.Inputs();
+    inputs.push_back({"removed", QString::fromStdString(scratch("usunięty.bin")), RegularFileResult::OpenFailed});
+    for (const core_test::RefusedInput& input : inputs) {
+        SCOPED_TRACE(input.kind);
+        CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
+        FillNew(dlg, QStringLiteral("Nowak"));
+        auto* binary = dynamic_cast<CBinaryItem*>(dlg.Grid().GetCustomItem(dlg.Items()[2]));
+        ASSERT_TRUE(binary);
+        binary->m_path = input.path;
+        script.MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        script.CheckDone();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.Grid().GetFocusedItem(), dlg.Items()[2]);
+        EXPECT_EQ(Count("CreateClient"), 0);
+    }
 }
 
 #include "subscribers/DlgClientPass.h"

@@ -200,8 +200,10 @@ public:
     // The card, the background picture and the objects, shifted by the margin.
     void Draw(QPainter& painter) const;
     // Remembers and loads the picture shown behind the objects when the file
-    // exists (nothing changes when it does not); true when it loaded.
-    bool SetBackgroundImage(const QString& path);
+    // exists (nothing changes when it does not); true when it loaded. A named
+    // pipe, a device or a file over the bound changes nothing either, and
+    // why says so.
+    bool SetBackgroundImage(const QString& path, QString* why = nullptr);
     const QString& GetBackgroundImage() const { return m_backgroundImagePath; }
 
     LayoutUnit m_unit = LayoutUnit::Pixels;

@@ -17,7 +17,8 @@ inline constexpr uint32_t kMsgFileNotRegular = 61921, kMsgFileTooLarge = 61922, 
 enum class RegularFileResult { Ok, OpenFailed, NotRegular, TooLarge, ReadFailed };
 
 // The bound of a file a user names for one value (a picture, a request, a
-// certificate, a DER value) where no format sets a tighter one.
+// certificate, a DER value) where no format sets a tighter one; the crypto
+// library's file readers keep the same.
 inline constexpr qint64 kMaxInputFileBytes = qint64(16) << 20;
 
 // Opens the path for reading into file when it names a regular file.

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 // An item edited by choosing a file, its value cell showing a text.
 class CFileCustomItem : public ICustomItem {
 public:
@@ -26,6 +28,10 @@ public:
     bool Clear() override;
     // Valid with content or a chosen file.
     bool IsValid() override;
+    // The bytes the value sends: the chosen file's, else the content. Nothing,
+    // and the message why, when the chosen file can no longer be read (gone,
+    // no regular file, over the bound).
+    std::optional<QByteArray> Value(QString* why) const;
 
     CDynBuff m_content;  // the value as the owner loaded it
     QString m_path;      // the file the user chose

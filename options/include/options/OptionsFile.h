@@ -4,6 +4,8 @@
 // changes nothing.
 #pragma once
 
+#include "core/RegularFile.h"
+
 #include <QString>
 
 class CRovOption;
@@ -21,10 +23,13 @@ bool ExportOptions(const CRovOption& options, const QString& path = OptionsFileP
 bool OpenOptionsFile(QFile& file, const QString& path);
 bool OptionsFileReadable(const QString& path = OptionsFilePath());
 
-enum class ImportResult { Imported, NoFile, Damaged };
+// The largest options file read.
+inline constexpr qint64 kMaxOptionsFileBytes = kMaxInputFileBytes;
+
+enum class ImportResult { Imported, NoFile, Damaged, TooLarge };
 // Reads the file into options only when all of it reads as this version's
 // archive; otherwise options stay as they were. The header is read first:
-// a file without it is not read further.
+// a file without it is not read further, nor one over the bound.
 ImportResult ImportOptions(CRovOption& options, const QString& path = OptionsFilePath());
 
 }  // namespace options

@@ -24,6 +24,7 @@ constexpr ErrorText kTexts[] = {
     {KYP_ERR_FILE_OPEN, "Cannot open the file", "Nie można otworzyć pliku"},
     {KYP_ERR_FILE_READ, "Cannot read the file", "Nie można odczytać pliku"},
     {KYP_ERR_FILE_WRITE, "Cannot write the file", "Nie można zapisać pliku"},
+    {KYP_ERR_FILE_SIZE, "The file is too large", "Plik jest za duży"},
     {KYP_ERR_BUFFER_SMALL, "Buffer too small", "Za mały bufor"},
     {KYP_ERR_DECODE, "Malformed encoded data", "Nieprawidłowo zakodowane dane"},
     {KYP_ERR_ABSENT, "The object is absent", "Brak obiektu"},

@@ -153,8 +153,9 @@ int PrivateKeyDer(const EVP_PKEY* key, SecureBytes& out);
 int PublicKeyDer(const EVP_PKEY* key, SecureBytes& out);
 // The SHA-1 hash of the key's subjectPublicKey bits (RFC 5280 key identifier).
 int KeyIdentifier(const EVP_PKEY* key, SecureBytes& out);
-// Whole regular file; KYP_ERR_FILE_OPEN (also for anything but a regular
-// file) or KYP_ERR_FILE_READ.
+// Whole regular file of at most platform_base::kMaxInputFileBytes;
+// KYP_ERR_FILE_OPEN (also for anything but a regular file),
+// KYP_ERR_FILE_SIZE or KYP_ERR_FILE_READ.
 int ReadFile(const char* path, SecureBytes& out);
 // Every certificate of PEM text or one DER certificate.
 int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& out);

@@ -7,6 +7,7 @@
 #include "kyp/formats.h"
 #include "kyp/p10.h"
 #include "kyp/ssl.h"
+#include "platform_base/files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,34 @@ TEST(KypFiles, OnlyRegularFilesAreRead)
     // The regular file that the readers' own files stand for still reads.
     EXPECT_EQ(kReaders[0].read(Pki().ca_cert.c_str()), KYP_OK);
     EXPECT_EQ(kReaders[3].read(Pki().operator_key.c_str()), KYP_OK);
+}
+
+// Files that start with a certificate but run past the bound, one of them
+// by 4 GiB, whose size cut to 32 bits is the certificate's own (sparse, so
+// they cost no disk).
+TEST(KypFiles, FilesOverTheBoundAreRefusedWhole)
+{
+    Scratch scratch;
+    const Bytes cert = ReadBytes(Pki().ca_cert);
+    ASSERT_FALSE(cert.empty());
+    const struct {
+        const char* name;
+        off_t size;
+    } files[] = {
+        {"one byte over", static_cast<off_t>(platform_base::kMaxInputFileBytes) + 1},
+        {"4 GiB and a certificate", (off_t{1} << 32) + static_cast<off_t>(cert.size())},
+    };
+    for (const auto& f : files) {
+        const std::string path = scratch(f.name);
+        WriteBytes(path, cert);
+        ASSERT_EQ(::truncate(path.c_str(), f.size), 0) << f.name;
+        for (const Reader& reader : kReaders) {
+            SCOPED_TRACE(std::string(reader.name) + " " + f.name);
+            // The buffer reader tells only that it read nothing.
+            const bool told = std::string_view(reader.name) != "buffer_new_file";
+            EXPECT_EQ(reader.read(path.c_str()), told ? KYP_ERR_FILE_SIZE : KYP_ERR_FILE_OPEN);
+        }
+    }
 }
 
 constexpr size_t kStackProbe = 512 * 1024;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/RovDialog.h"
+#include "subscribers/AttrValues.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CRovDoc;
@@ -27,6 +29,8 @@ namespace requests {
 struct TokenRequestValues {
     QString text;
     std::array<QByteArray, 5> binaries;
+    // A chosen file that can no longer be read: the request is not sent.
+    std::optional<subscribers::AttrFailure> unread;
 };
 // The values of the grid's items (each holding its attribute).
 TokenRequestValues CollectRequestValues(const CPropertyGridModel& grid, const std::vector<int32_t>& items);

@@ -48,15 +48,22 @@ private:
 // 1 to 8 whose item yields a text (a yes/no item gives "1" or "0").
 QString BuildAttributeText(const CPropertyGridModel& grid, std::span<const int32_t> items);
 
-// The values of storage columns 101 to 105, empty where no picture or file
-// item of that column holds data.
-std::array<QByteArray, remote::kBinaryColumns> CollectBinaryValues(const CPropertyGridModel& grid,
-                                                                   std::span<const int32_t> items);
-
 struct AttrFailure {
     int32_t item;
     QString message;
 };
+
+// The values of storage columns 101 to 105, empty where no picture or file
+// item of that column holds data. Nothing, and the item and why in failure,
+// when a chosen file can no longer be read: no value is sent empty for it.
+std::optional<std::array<QByteArray, remote::kBinaryColumns>>
+CollectBinaryValues(const CPropertyGridModel& grid, std::span<const int32_t> items, AttrFailure& failure);
+// Shows the failure's message; its item takes the focus.
+void ShowAttrFailure(CPropertyGridModel& grid, const AttrFailure& failure);
+// The binary values to send; a chosen file that no longer reads is shown so
+// and nothing is returned.
+std::optional<std::array<QByteArray, remote::kBinaryColumns>> TakeBinaryValues(CPropertyGridModel& grid,
+                                                                               std::span<const int32_t> items);
 
 // The first value the forms refuse (TypedValueRefusal): a control character,
 // among them the record and field separators that would change other values

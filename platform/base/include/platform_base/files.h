@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform_base {
 
 enum class FileResult { Ok, OpenFailed, ReadFailed, WriteFailed };
+
+// The bound of a file a user names for one value (a request, a key, a
+// certificate, a picture) where no format sets a tighter one.
+inline constexpr std::int64_t kMaxInputFileBytes = std::int64_t(16) << 20;
 
 // Who may read a file that a write creates.
 enum class NewFileAccess {

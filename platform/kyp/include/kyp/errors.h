@@ -41,6 +41,7 @@ enum {
     KYP_ERR_CLOSED = 9501,         // the peer closed the connection
     KYP_ERR_INTERNAL = 9502,       // an unexpected failure of the underlying library
     KYP_ERR_CERT_DIFFERS = 9503,   // two certificates are not the same
+    KYP_ERR_FILE_SIZE = 9504,      // a file is larger than a reader takes
     KYP_ERR_PASSWORD = 9508,       // wrong password (PKCS#12 MAC, encrypted key)
     KYP_ERR_TOKEN = 9522,          // token fault; the high 16 bits carry the PKCS#11 code
     KYP_ERR_PIN_CANCELLED = 9528,  // the PIN or password prompt was cancelled
