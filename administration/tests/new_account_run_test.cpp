@@ -121,19 +121,46 @@ protected:
         SetSessionOptions(nullptr);
         gui::SetUiLanguage(kLangPolish);
     }
-    // The personalization token: a private copy of the test token in the one reader.
-    void WorkTokenCopy()
+    // The personalization token of the profile: a private copy of the test
+    // token in the one reader.
+    void WorkTokenCopy(const QString& profile = QStringLiteral("run"))
     {
         copy = std::make_unique<testpki::TokenCopy>(Pki());
         reader = TokenSlotDescription();
         ASSERT_FALSE(reader.empty());
         SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-        ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-        ProfileKey("run").WriteString(u"HSM", u"WorkReader", Q(reader));
+        ProfileKey(profile).WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+        ProfileKey(profile).WriteString(u"HSM", u"WorkReader", Q(reader));
         for (int i = 0; i < 8; ++i)
             prompts.Answer(1, Pki().user_pin);
     }
     int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
+
+    // The run of the form, by the profile's administrator, with the key made
+    // on a copy of the test token; then a session of the account it made
+    // (account), logged in with that token. None when either fails.
+    std::unique_ptr<CRovDoc> RunOnTokenAndLogIn(const QString& profile, NewAccountForm f, int* account)
+    {
+        WorkTokenCopy(profile);
+        // The copy keeps the terminal's pair for the connection, and no other
+        // account pair than the one the run makes.
+        for (const char* type : {"privkey", "pubkey", "cert"})
+            if (Tool({"--delete-object", "--type", type, "--id", Pki().account_id}, nullptr) != 0)
+                return nullptr;
+        doc = Open(profile);
+        f.terminal = false;
+        script.MessageBox(IDOK).MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
+        CNewAccountRun run(*doc, nullptr, {});
+        if (!run.Run(f))
+            return nullptr;
+        script.CheckDone();
+        *account = run.AccountId();
+        WriteProfile("nowa", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
+        // The workstation trusts the CA that issues the accounts' certificates.
+        ProfileKey("nowa").WriteString(u"SSL", u"ExtFile0", Q(server->demo->CaCertFile()));
+        ProfileKey("nowa").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+        return Open("nowa");
+    }
 
     FakePrompts prompts;
     ISessionPrompts* previous;
@@ -414,35 +441,41 @@ TEST_F(NewAccountRun, NoReaderNoRun)
 // demo server; once blocked, it no longer does.
 TEST_F(NewAccountRun, NewAccountLogsInWithItsToken)
 {
-    WorkTokenCopy();
-    // The copy keeps the terminal's pair for the connection, and no other
-    // account pair than the one the run makes.
-    for (const char* type : {"privkey", "pubkey", "cert"})
-        ASSERT_EQ(Tool({"--delete-object", "--type", type, "--id", Pki().account_id}, nullptr), 0) << type;
-    doc = Open("run");
-    NewAccountForm f = RunForm(3, QStringLiteral("Zofia Nowak"), kKeyOnToken);
-    f.terminal = false;
-    script.MessageBox(IDOK).MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
-    CNewAccountRun run(*doc, nullptr, {});
-    ASSERT_TRUE(run.Run(f));
-    script.CheckDone();
-
-    WriteProfile("nowa", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-    // The workstation trusts the CA that issues the accounts' certificates.
-    ProfileKey("nowa").WriteString(u"SSL", u"ExtFile0", Q(server->demo->CaCertFile()));
-    ProfileKey("nowa").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-    auto session = Open("nowa");
-    EXPECT_EQ(session->GetOperID(), run.AccountId());
+    int account = 0;
+    auto session = RunOnTokenAndLogIn(QStringLiteral("run"), RunForm(3, QStringLiteral("Zofia Nowak"), kKeyOnToken), &account);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->GetOperID(), account);
     EXPECT_EQ(session->GetAccountType(), 3);
     session.reset();
 
     // The status counts at every login.
     const BrixHandles h = doc->GetHandles();
-    ASSERT_EQ(brix_ChangeAccountStatus(h.connection, h.userContext, h.sessionContext, run.AccountId(), 13), 0);
+    ASSERT_EQ(brix_ChangeAccountStatus(h.connection, h.userContext, h.sessionContext, account, 13), 0);
     auto blocked = NewDoc();
     script.MessageBox(IDOK, QStringLiteral("Authentication failed"));
     EXPECT_FALSE(blocked->OnOpenDocument("nowa"));
     script.CheckDone();
+}
+
+// The CA's administrator makes an operator of the group "Operatorzy
+// Centrum": the operator logs in holding what the group grants.
+TEST_F(NewAccountRun, AnOperatorMadeInAGroupHoldsWhatItGrants)
+{
+    WriteProfile("ca", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
+    TrustDemoCa("ca", *server);
+    ProfileKey("ca").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    NewAccountForm f = RunForm(7, QStringLiteral("Piotr Nowy"), kKeyOnToken);
+    f.typeText = QStringLiteral("Operator");
+    f.addToGroup = true;
+    f.group = 101;
+    int account = 0;
+    auto session = RunOnTokenAndLogIn(QStringLiteral("ca"), f, &account);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(session->GetOperID(), account);
+    EXPECT_EQ(session->GetAccountType(), 7);
+    QList<int32_t> held = session->GetPrivileges().keys();
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (QList<int32_t>{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57}));
 }
 
 // The system's administrator makes administrators of spaces in his own

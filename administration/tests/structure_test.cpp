@@ -159,11 +159,16 @@ TEST_F(Structure, ReadOnlySheetSendsNothing)
     EXPECT_EQ(server->gw->Calls("AccountPrivList"), 2) << "filled, and read again by Odśwież";
 }
 
-// Editable: an attribute, a group, a privilege, a profile and a policy are
-// granted at once; a second attribute of a once-only type is refused
-// without a call; a node of the lazily filled tree becomes the binding.
+// Editable, by the CA's administrator, who manages operators: an attribute,
+// a group, a privilege, a profile and a policy are granted at once; a second
+// attribute of a once-only type is refused without a call; a node of the
+// lazily filled tree becomes the binding.
 TEST_F(Structure, EditableSheetChangesAtOnce)
 {
+    doc.reset();
+    WriteProfile("caadm", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
+    ProfileKey("caadm").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
+    doc = Open("caadm");
     script.Dialog("CAccountSheet", [&](QDialog& d) {
         auto& sheet = static_cast<CRovPropertySheet&>(d);
         ShowAllPages(d);

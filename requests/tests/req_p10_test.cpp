@@ -850,7 +850,7 @@ TEST_F(ReqP10Dialogs, EachPolicyKeepsItsOwnOptions)
     ASSERT_NO_FATAL_FAILURE(Start(false));
     {
         // The administrator grants the operator a second policy.
-        WriteProfile("grant", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("grant", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         ExpectWorkTokenMessage(script);
         auto admin = Open("grant");
         AwaitWorkTokenMessage(script);

@@ -42,7 +42,7 @@ protected:
     {
         ServerTest::SetUp();
         vocabulary::LoadTypeTables();
-        WriteProfile("profiles", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("profiles", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         ExpectWorkTokenMessage(script);
         doc = Open("profiles");
         AwaitWorkTokenMessage(script);

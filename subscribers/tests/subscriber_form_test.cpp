@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         ServerTest::SetUp();
-        WriteProfile("subs", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
+        WriteProfile("subs", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
         // An administrator's session looks for the personalization token, which
         // this profile does not name.
         ExpectWorkTokenMessage(script);

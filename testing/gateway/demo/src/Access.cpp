@@ -11,9 +11,9 @@ namespace gateway_demo {
 
 namespace {
 
-bool Holds(Store& store, const Account& who, int32_t privilege)
+bool Holds(Context& ctx, const Account& who, int32_t privilege)
 {
-    const auto held = store.Privileges(who.id);
+    const auto held = HeldPrivileges(ctx, who.id);
     return privilege > 0 && std::find(held.begin(), held.end(), privilege) != held.end();
 }
 
@@ -27,7 +27,7 @@ int32_t SpaceOf(const Object& o)
 
 bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege)
 {
-    return Holds(ctx.store, who, privilege);
+    return Holds(ctx, who, privilege);
 }
 
 bool ManagesAccountType(int32_t administrator_type, int32_t account_type)
@@ -111,7 +111,7 @@ bool Context::MayRead(const Account& who, const std::string& kind)
 {
     if (!OperatorRole(who.type))
         return true;
-    return Holds(store, who, store.ListPrivilege(kind));
+    return Holds(*this, who, store.ListPrivilege(kind));
 }
 
 bool Context::MayLoad(const Account& who, const std::string& kind, int32_t id)
@@ -119,7 +119,7 @@ bool Context::MayLoad(const Account& who, const std::string& kind, int32_t id)
     if (!OperatorRole(who.type))
         return true;
     if (const int32_t privilege = store.ListPrivilege(kind))
-        return Holds(store, who, privilege);
+        return Holds(*this, who, privilege);
     if (kind == "Account")
         return id == who.id;
     if (kind == "Vspace")
@@ -132,7 +132,7 @@ bool Context::MayLoad(const Account& who, const std::string& kind, int32_t id)
 bool Context::MayChange(const Account& who, const std::string& kind)
 {
     if (OperatorRole(who.type))
-        return Holds(store, who, store.ListPrivilege(kind));
+        return Holds(*this, who, store.ListPrivilege(kind));
     return AdministratorRole(who.type);
 }
 

@@ -194,6 +194,24 @@ std::vector<int32_t> ActivePolicies(Context& ctx, const std::string& kind, const
     return ids;
 }
 
+} // namespace
+
+std::vector<int32_t> HeldPrivileges(Context& ctx, int32_t account)
+{
+    std::vector<int32_t> held = ctx.store.Privileges(account);
+    for (const int32_t group : Related(ctx, "group", account)) {
+        const auto row = ctx.store.Get("Group", group);
+        if (!row || row->status != kAccountActive)
+            continue;
+        for (const int32_t privilege : ctx.store.Privileges(group))
+            if (std::find(held.begin(), held.end(), privilege) == held.end())
+                held.push_back(privilege);
+    }
+    return held;
+}
+
+namespace {
+
 void Seed(Context& ctx)
 {
     bool seeded = false;
@@ -343,7 +361,7 @@ void InstallAccounts(Context& ctx)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (items.empty())
                 return gateway::Reply{kInvalidValue, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Account", items[0].owner))
+            if (const uint32_t refused = ReachAccountOrGroup(ctx, *who, items[0].owner))
                 return gateway::Reply{refused, {}};
             RemoveItem(ctx, items[0].id);
             return gateway::Reply{0, {}};
@@ -449,7 +467,7 @@ void InstallAccounts(Context& ctx)
             const int32_t account = I32(call, 1), node = I32(call, 2);
             if (!AdministratorRole(who->type) || ctx.SpaceFor(*who, I32(call, 0)) != I32(call, 0))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Account", account))
+            if (const uint32_t refused = ctx.ReachAccount(*who, account))
                 return gateway::Reply{refused, {}};
             const auto client = ctx.store.Get("Client", node);
             if (!client || client->vspace != I32(call, 0))

@@ -158,6 +158,9 @@ std::map<int32_t, std::string> PrivilegeNames(Context& ctx);
 // Stores the object with the status, its status column showing the status's name.
 void PutWithStatus(Context& ctx, Object& object, int32_t status);
 
+// The privileges an account holds: its own grants, then those of its
+// active groups that it lacks.
+std::vector<int32_t> HeldPrivileges(Context& ctx, int32_t account);
 // Whether the account holds the privilege (only operators hold privileges).
 bool HoldsPrivilege(Context& ctx, const Account& who, int32_t privilege);
 
@@ -186,8 +189,12 @@ std::string KindOf(Context& ctx, std::string_view object);
 // issued by the demo CA (and revoked as their status says).
 void IssueListedCertificates(Store& store, DemoCa& ca);
 
+// An account or group an administrator changes: an account as ReachAccount,
+// a group of the administrator's spaces; 41 for one that is not stored.
+uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id);
 // A change of an account or group, made by an administrator: refused (54) to
-// the others and for one of another space, 41 for one that is not stored.
+// the others, for one of another space and for an account of a type it does
+// not manage (ReachAccountOrGroup).
 void OnAccountChange(Context& ctx, const char* name,
                      std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change);
 // What the logged-in operator signed: the content and the decision

@@ -195,14 +195,17 @@ void OnAccountChange(Context& ctx, const char* name,
         if (!AdministratorRole(who->type))
             return gateway::Reply{gateway::kNoPermission, {}};
         const auto account = static_cast<int32_t>(call.inputs.at(0).Number());
-        // Groups are accounts of group types: the same calls serve them.
-        uint32_t refused = ctx.Reach(*who, "Account", account);
-        if (refused == kInvalidValue)
-            refused = ctx.Reach(*who, "Group", account);
-        if (refused)
+        if (const uint32_t refused = ReachAccountOrGroup(ctx, *who, account))
             return gateway::Reply{refused, {}};
         return change(*f, call, account);
     });
+}
+
+uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id)
+{
+    // Groups are accounts of group types: the same calls serve them.
+    const uint32_t refused = ctx.ReachAccount(who, id);
+    return refused == kInvalidValue ? ctx.Reach(who, "Group", id) : refused;
 }
 
 std::string DateText(int64_t now)

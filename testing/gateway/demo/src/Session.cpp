@@ -135,7 +135,7 @@ void InstallSession(Context& ctx)
             return gateway::Reply{gateway::kNoPermission, {}};
         const std::map<int32_t, std::string> names = PrivilegeNames(ctx);
         std::string text;
-        const auto ids = ctx.store.Privileges(account);
+        const auto ids = HeldPrivileges(ctx, account);
         for (int32_t id : ids)
             text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + (names.count(id) ? names.at(id) : std::string());
         return TextAndCount(priv_list, text, static_cast<int64_t>(ids.size()));

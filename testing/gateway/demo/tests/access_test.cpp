@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
+#include <utility>
 
 using namespace demotest;
 
@@ -168,13 +170,41 @@ TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
     EXPECT_EQ(top->Call("ChangeAccountStatus", {raw::I32(1), raw::I32(13)}, top->user, top->session).result, 54u);
 }
 
+// An operator holds what his active groups grant, in the checks and in his
+// own list of privileges alike: a blocked group grants nothing, and leaving
+// the group takes its privileges away.
+TEST_F(Access, AnOperatorHoldsWhatHisActiveGroupsGrant)
+{
+    auto admin = As("caadmin");
+    auto op = As("caseoper"); // account 12, without the document list's privilege
+    const auto group = [&](const std::string& verb, int32_t id) {
+        return admin->Call(verb + "AccountGroup", {raw::I32(12), raw::I32(id)}, admin->user, admin->session).result;
+    };
+    // Whether he reads the document list, and whether his list names its privilege.
+    const auto documents = [&] {
+        const raw::Response r = op->Call("AccountPrivList", {raw::I32(12)}, op->user, op->session);
+        const std::string listed = kRecord + (r.result == 0 ? Text(r.outputs.at(0)) : std::string()) + kRecord;
+        return std::pair{Page(*op, "DocList", 1) == 0, listed.find(kRecord + std::string("51") + kField) != std::string::npos};
+    };
+    const std::pair none{false, false};
+    EXPECT_EQ(documents(), none);
+    ASSERT_EQ(group("Create", 102), 0u);
+    EXPECT_EQ(documents(), none) << "in the blocked group";
+    ASSERT_EQ(group("Create", 101), 0u);
+    EXPECT_EQ(documents(), std::pair(true, true)) << "in the Centrum point's operators";
+    ASSERT_EQ(group("Remove", 101), 0u);
+    EXPECT_EQ(documents(), none) << "out of the group";
+}
+
 // What each role does to an account of each type: create one, certify it,
-// renew its certificate and block it. An administrator acts only on the
+// renew its certificate, change it (every function that changes an account:
+// attributes, token, registration point, place in the tree, groups,
+// privileges, granted profiles and policies) and block it. An administrator acts only on the
 // account types its new-account dialog offers it: the system's on space
 // administrators, the space's on space administrators and auditors, CA
 // administrators and the inspector, the CA's on CA administrators and
 // auditors and operators; each of them on terminals. The others on none.
-enum RankCell { kCreate, kCertify, kRenew, kBlock, kRankCells };
+enum RankCell { kCreate, kCertify, kRenew, kBlock, kChange, kRankCells };
 
 struct RankRow {
     const char* credential;
@@ -184,43 +214,43 @@ struct RankRow {
 
 // clang-format off
 const RankRow kRankRows[] = {
-    //                     create certify renew block
-    {"admin",        1,  {N, N, N, N}},
-    {"admin",        2,  {N, N, N, N}},
-    {"admin",        3,  {Y, Y, Y, Y}},
-    {"admin",        4,  {N, N, N, N}},
-    {"admin",        5,  {N, N, N, N}},
-    {"admin",        6,  {N, N, N, N}},
-    {"admin",        7,  {N, N, N, N}},
-    {"admin",        8,  {N, N, N, N}},
-    {"admin",        9,  {Y, Y, Y, Y}},
-    {"admin",        10, {Y, Y, Y, Y}},
-    {"admin",        11, {N, N, N, N}},
-    {"admin",        21, {N, N, N, N}},
-    {"spaceadmin",   1,  {N, N, N, N}},
-    {"spaceadmin",   2,  {N, N, N, N}},
-    {"spaceadmin",   3,  {Y, Y, Y, Y}},
-    {"spaceadmin",   4,  {Y, Y, Y, Y}},
-    {"spaceadmin",   5,  {Y, Y, Y, Y}},
-    {"spaceadmin",   6,  {N, N, N, N}},
-    {"spaceadmin",   7,  {N, N, N, N}},
-    {"spaceadmin",   8,  {N, N, N, N}},
-    {"spaceadmin",   9,  {Y, Y, Y, Y}},
-    {"spaceadmin",   10, {Y, Y, Y, Y}},
-    {"spaceadmin",   11, {N, N, N, N}},
-    {"spaceadmin",   21, {Y, Y, Y, Y}},
-    {"caadmin",      1,  {N, N, N, N}},
-    {"caadmin",      2,  {N, N, N, N}},
-    {"caadmin",      3,  {N, N, N, N}},
-    {"caadmin",      4,  {N, N, N, N}},
-    {"caadmin",      5,  {Y, Y, Y, Y}},
-    {"caadmin",      6,  {Y, Y, Y, Y}},
-    {"caadmin",      7,  {Y, Y, Y, Y}},
-    {"caadmin",      8,  {N, N, N, N}},
-    {"caadmin",      9,  {Y, Y, Y, Y}},
-    {"caadmin",      10, {Y, Y, Y, Y}},
-    {"caadmin",      11, {Y, Y, Y, Y}},
-    {"caadmin",      21, {N, N, N, N}},
+    //                     create certify renew block change
+    {"admin",        1,  {N, N, N, N, N}},
+    {"admin",        2,  {N, N, N, N, N}},
+    {"admin",        3,  {Y, Y, Y, Y, Y}},
+    {"admin",        4,  {N, N, N, N, N}},
+    {"admin",        5,  {N, N, N, N, N}},
+    {"admin",        6,  {N, N, N, N, N}},
+    {"admin",        7,  {N, N, N, N, N}},
+    {"admin",        8,  {N, N, N, N, N}},
+    {"admin",        9,  {Y, Y, Y, Y, Y}},
+    {"admin",        10, {Y, Y, Y, Y, Y}},
+    {"admin",        11, {N, N, N, N, N}},
+    {"admin",        21, {N, N, N, N, N}},
+    {"spaceadmin",   1,  {N, N, N, N, N}},
+    {"spaceadmin",   2,  {N, N, N, N, N}},
+    {"spaceadmin",   3,  {Y, Y, Y, Y, Y}},
+    {"spaceadmin",   4,  {Y, Y, Y, Y, Y}},
+    {"spaceadmin",   5,  {Y, Y, Y, Y, Y}},
+    {"spaceadmin",   6,  {N, N, N, N, N}},
+    {"spaceadmin",   7,  {N, N, N, N, N}},
+    {"spaceadmin",   8,  {N, N, N, N, N}},
+    {"spaceadmin",   9,  {Y, Y, Y, Y, Y}},
+    {"spaceadmin",   10, {Y, Y, Y, Y, Y}},
+    {"spaceadmin",   11, {N, N, N, N, N}},
+    {"spaceadmin",   21, {Y, Y, Y, Y, Y}},
+    {"caadmin",      1,  {N, N, N, N, N}},
+    {"caadmin",      2,  {N, N, N, N, N}},
+    {"caadmin",      3,  {N, N, N, N, N}},
+    {"caadmin",      4,  {N, N, N, N, N}},
+    {"caadmin",      5,  {Y, Y, Y, Y, Y}},
+    {"caadmin",      6,  {Y, Y, Y, Y, Y}},
+    {"caadmin",      7,  {Y, Y, Y, Y, Y}},
+    {"caadmin",      8,  {N, N, N, N, N}},
+    {"caadmin",      9,  {Y, Y, Y, Y, Y}},
+    {"caadmin",      10, {Y, Y, Y, Y, Y}},
+    {"caadmin",      11, {Y, Y, Y, Y, Y}},
+    {"caadmin",      21, {N, N, N, N, N}},
 };
 // clang-format on
 
@@ -229,22 +259,33 @@ const char* const kNonAdministrators[] = {"auditor", "spaceauditor", "caauditor"
                                           "operator", "raoperator", "trainer"};
 const int32_t kAccountTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21};
 
-const char* const kRankCellNames[kRankCells] = {"create", "certify", "renew", "block"};
+const char* const kRankCellNames[kRankCells] = {"create", "certify", "renew", "block", "change"};
 
 class AccountRanks : public Access, public ::testing::WithParamInterface<std::string> {
 protected:
     // An account of the type in space 1, made by an administrator who may
-    // make it; accounts of the types nobody makes are the demo data's.
-    int32_t Target(int32_t type)
+    // make it, with an attribute that it gives it; accounts of the types
+    // nobody makes are the demo data's, without one.
+    std::pair<int32_t, int32_t> Target(int32_t type)
     {
         static const std::map<int32_t, int32_t> kDemoAccounts = {{1, 1}, {2, 2}, {8, 6}};
         if (const auto it = kDemoAccounts.find(type); it != kDemoAccounts.end())
-            return it->second;
+            return {it->second, 0};
         const char* maker = type == 3 ? "admin" : type == 6 || type == 7 || type == 11 ? "caadmin" : "spaceadmin";
         auto c = As(maker);
         const raw::Response r = Create(*c, type);
         EXPECT_EQ(r.result, 0u) << maker << " makes type " << type;
-        return r.result == 0 ? static_cast<int32_t>(Number(r.outputs.at(0))) : 0;
+        if (r.result != 0)
+            return {0, 0};
+        const auto account = static_cast<int32_t>(Number(r.outputs.at(0)));
+        const raw::Response attr = Call(*c, "CreateAccountAttr", {raw::I32(account), raw::I32(2), raw::Str("konto@example.pl")});
+        EXPECT_EQ(attr.result, 0u) << maker << " gives type " << type << " an attribute";
+        return {account, attr.result == 0 ? static_cast<int32_t>(Number(attr.outputs.at(0))) : 0};
+    }
+
+    static raw::Response Call(raw::Client& c, const char* name, std::vector<raw::Block> in)
+    {
+        return c.Call(remote::FindBrixFunction(name)->remoteName, std::move(in), c.user, c.session);
     }
 
     raw::Response Create(raw::Client& c, int32_t type)
@@ -255,19 +296,41 @@ protected:
                       c.user, c.session);
     }
 
-    // The results of the four functions on an account of the type.
-    std::vector<uint32_t> Act(raw::Client& c, const gateway_demo::Credential& cred, int32_t type,
-                              const std::string& csr)
+    // The results of the functions on an account of the type, by cell and name.
+    std::vector<std::tuple<RankCell, std::string, uint32_t>> Act(raw::Client& c, const gateway_demo::Credential& cred,
+                                                                 int32_t type, const std::string& csr)
     {
-        const int32_t account = Target(type);
+        const auto target = Target(type);
+        const int32_t account = target.first, attribute = target.second;
         const auto exchange = [&](const char* name, int kind, const std::string& request_csr) {
             return c.Call(name, {raw::Bin(AccountRequest(kind, account, request_csr, cred.cert, cred.key))}, c.user,
                           c.session)
                 .result;
         };
-        return {Create(c, type).result, exchange("CreateAccountCert", DASK_REQ_CREATE_ACCOUNT_CERT, csr),
-                exchange("RenewAccountCert", DASK_REQ_RENEW_ACCOUNT_CERT, ""),
-                c.Call("ChangeAccountStatus", {raw::I32(account), raw::I32(13)}, c.user, c.session).result};
+        std::vector<std::tuple<RankCell, std::string, uint32_t>> got{
+            {kCreate, "CreateAccount", Create(c, type).result},
+            {kCertify, "CreateAccountCert", exchange("CreateAccountCert", DASK_REQ_CREATE_ACCOUNT_CERT, csr)},
+            {kRenew, "RenewAccountCert", exchange("RenewAccountCert", DASK_REQ_RENEW_ACCOUNT_CERT, "")}};
+        const auto change = [&](const char* name, std::vector<raw::Block> in) {
+            got.emplace_back(kChange, name, Call(c, name, std::move(in)).result);
+        };
+        const raw::Block id = raw::I32(account);
+        change("CreateAccountAttr", {id, raw::I32(2), raw::Str("drugi@example.pl")});
+        if (attribute)
+            change("RemoveAccountAttr", {raw::I32(attribute)});
+        change("ChangeAccountTokenInfo", {id, raw::Str("Halvor"), raw::Str("Karta"), raw::Str("0042"), raw::Str("K-1")});
+        change("ChangeAccountRaID", {id, raw::I32(1)});
+        change("SetAccountBaseClient", {raw::I32(1), id, raw::I32(1)});
+        // Each grant, then taken back.
+        for (const auto& [what, item] : {std::pair{"AccountGroup", 101}, std::pair{"AccountPriv", 58}})
+            for (const char* verb : {"Create", "Remove"})
+                change((std::string(verb) + what).c_str(), {id, raw::I32(item)});
+        for (const char* what : {"AccountClientProfile", "AccountCertPolicy", "AccountTokenPolicy"})
+            for (const char* verb : {"Add", "Remove"})
+                change((std::string(verb) + what).c_str(), {id, raw::I32(1)});
+        got.emplace_back(kBlock, "ChangeAccountStatus",
+                         c.Call("ChangeAccountStatus", {raw::I32(account), raw::I32(13)}, c.user, c.session).result);
+        return got;
     }
 
     std::string Csr()
@@ -301,14 +364,13 @@ TEST_P(AccountRanks, AnAdministratorActsOnTheAccountTypesItMayCreate)
             rows.push_back(r);
     if (rows.empty())
         for (const int32_t type : kAccountTypes)
-            rows.push_back({role.c_str(), type, {N, N, N, N}});
+            rows.push_back({role.c_str(), type, {N, N, N, N, N}});
     const std::string csr = Csr();
     auto c = As(role);
     for (const RankRow& r : rows) {
-        const std::vector<uint32_t> got = Act(*c, Cred(role), r.type, csr);
-        for (int cell = 0; cell < kRankCells; ++cell)
-            EXPECT_EQ(got[static_cast<size_t>(cell)], r.expected[cell])
-                << role << ", type " << r.type << ": " << kRankCellNames[cell];
+        for (const auto& [cell, name, result] : Act(*c, Cred(role), r.type, csr))
+            EXPECT_EQ(result, r.expected[cell]) << role << ", type " << r.type << ": " << kRankCellNames[cell] << " ("
+                                                << name << ")";
     }
 }
 

@@ -277,7 +277,7 @@ TEST_F(Demo, AccountsAreMadeByAdministrators)
 }
 
 // An account's registration point, token and privileges are changed by
-// administrators only; the others are refused.
+// the administrators who manage its type; the others are refused.
 TEST_F(Demo, AccountsAreChangedByAdministrators)
 {
     const auto call = [](raw::Client& c, const char* name, std::vector<raw::Block> in) {
@@ -288,37 +288,37 @@ TEST_F(Demo, AccountsAreChangedByAdministrators)
         EXPECT_EQ(r.result, 0u);
         return r.result == 0 ? Text(r.outputs.at(0)) : std::string();
     };
-    const std::vector<raw::Block> token{raw::I32(6), raw::Str("Maker"), raw::Str("Karta"), raw::Str("S-77"),
+    const std::vector<raw::Block> token{raw::I32(12), raw::Str("Maker"), raw::Str("Karta"), raw::Str("S-77"),
                                         raw::Str("0001-0009")};
     for (const char* who : {"auditor", "secoff", "operator"}) {
         SCOPED_TRACE(who);
         auto c = As(who);
-        EXPECT_EQ(call(*c, "ChangeAccountRaID", {raw::I32(6), raw::I32(2)}), 54u);
+        EXPECT_EQ(call(*c, "ChangeAccountRaID", {raw::I32(12), raw::I32(2)}), 54u);
         EXPECT_EQ(call(*c, "ChangeAccountTokenInfo", token), 54u);
-        EXPECT_EQ(call(*c, "CreateAccountPriv", {raw::I32(6), raw::I32(58)}), 54u);
-        EXPECT_EQ(call(*c, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 54u);
+        EXPECT_EQ(call(*c, "CreateAccountPriv", {raw::I32(12), raw::I32(58)}), 54u);
+        EXPECT_EQ(call(*c, "RemoveAccountPriv", {raw::I32(12), raw::I32(50)}), 54u);
     }
 
-    auto admin = As("admin");
+    auto admin = As("caadmin");
     EXPECT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(4040), raw::I32(2)}), 41u);
-    EXPECT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(6), raw::I32(404)}), 41u);
-    ASSERT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(6), raw::I32(2)}), 0u);
-    EXPECT_EQ(Output(*admin, "GetAccountByID", 6, "raId"), "2");
-    const raw::Response info = admin->Call("AccountInfo", {raw::I32(6)}, admin->user, admin->session);
+    EXPECT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(12), raw::I32(404)}), 41u);
+    ASSERT_EQ(call(*admin, "ChangeAccountRaID", {raw::I32(12), raw::I32(2)}), 0u);
+    EXPECT_EQ(Output(*admin, "GetAccountByID", 12, "raId"), "2");
+    const raw::Response info = admin->Call("AccountInfo", {raw::I32(12)}, admin->user, admin->session);
     ASSERT_EQ(info.result, 0u);
     EXPECT_NE(Text(info.outputs[2]).find(std::string("Punkt rejestracji") + kField + "Punkt mobilny Północ"),
               std::string::npos);
     EXPECT_EQ(call(*admin, "ChangeAccountTokenInfo", token), 0u);
-    EXPECT_EQ(Output(*admin, "GetAccountByID", 6, "accountName"), "Roman Rejestrator");
+    EXPECT_EQ(Output(*admin, "GetAccountByID", 12, "accountName"), "Kamil Wnioskowy");
 
-    EXPECT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(6), raw::I32(9999)}), 41u);
-    ASSERT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(6), raw::I32(102)}), 0u);
-    EXPECT_NE(privileges(*admin, 6).find(std::string("102") + kField + "Zmiana danych subskrybenta"),
+    EXPECT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(12), raw::I32(9999)}), 41u);
+    ASSERT_EQ(call(*admin, "CreateAccountPriv", {raw::I32(12), raw::I32(102)}), 0u);
+    EXPECT_NE(privileges(*admin, 12).find(std::string("102") + kField + "Zmiana danych subskrybenta"),
               std::string::npos);
-    ASSERT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 0u);
-    EXPECT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(6), raw::I32(50)}), 41u);
-    const auto held = Split(privileges(*admin, 6), kRecord);
-    EXPECT_EQ(held.size(), 5u);
+    ASSERT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(12), raw::I32(50)}), 0u);
+    EXPECT_EQ(call(*admin, "RemoveAccountPriv", {raw::I32(12), raw::I32(50)}), 41u);
+    const auto held = Split(privileges(*admin, 12), kRecord);
+    EXPECT_EQ(held.size(), 11u);
     for (const std::string& record : held)
         EXPECT_FALSE(record.starts_with(std::string("50") + kField)) << record;
 }

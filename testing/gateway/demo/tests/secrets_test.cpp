@@ -409,6 +409,19 @@ TEST_P(Secrets, GoToTheRolesWhoseWorkTheyAreAndStayWithinLimits)
         EXPECT_EQ(Run(*c, static_cast<SecretCell>(cell)), row.expected[cell]) << row.credential << ": " << kSecretCellNames[cell];
 }
 
+// An edition names only certificates its operator reads: one who hands out
+// chip tokens without the certificate list's privilege records an edition
+// without certificates, not one naming a certificate of his space.
+TEST_F(Secrets, AnEditionNamesOnlyCertificatesItsOperatorReads)
+{
+    auto admin = As("caadmin");
+    for (const auto& [function, privilege] : {std::pair{"CreateAccountPriv", 58}, std::pair{"RemoveAccountPriv", 53}})
+        ASSERT_EQ(Call(*admin, function, {{"accountId", raw::I32(12)}, {"privId", raw::I32(privilege)}}), 0u) << function;
+    auto op = As("caseoper");
+    EXPECT_EQ(Edition(*op, {{"certList", raw::Str("1\x1F" "1\x1F" "1")}, {"certCount", raw::I32(1)}}), N);
+    EXPECT_EQ(Edition(*op, {{"certList", raw::Str("")}, {"certCount", raw::I32(0)}}), Y);
+}
+
 // A withdrawn token policy frees its name: the sheet of a commit that
 // failed half-way is made again under its name; a policy in use keeps it.
 TEST_F(Secrets, AWithdrawnTokenPolicyFreesItsName)
@@ -473,8 +486,10 @@ TEST_F(Secrets, AnEditionListsOnlyTheCertificatesTheCallerReads)
         return r.outputs.size() == 2 ? Number(r.outputs[1]) - 1 : -1;
     };
     EXPECT_EQ(listed(), 2);
-    auto admin = As("admin");
+    // Neither his own grant nor his group's.
+    auto admin = As("caadmin");
     ASSERT_EQ(Call(*admin, "RemoveAccountPriv", {{"accountId", raw::I32(4)}, {"privId", raw::I32(53)}}), 0u);
+    ASSERT_EQ(Call(*admin, "RemoveAccountGroup", {{"accountId", raw::I32(4)}, {"groupId", raw::I32(101)}}), 0u);
     EXPECT_EQ(Call(*op, "CertInfo", {{"certId", raw::I32(1)}}), 54u);
     EXPECT_EQ(listed(), 0);
 }
