@@ -515,7 +515,7 @@ TEST_F(NewAccountRun, ARefusedNameIsToldBeforeTheAccountExists)
 {
     doc = Open("run");
     const QString control = GetResString(kMsgFieldNotStorable).arg(u"Nazwa"_s);
-    const QString tooLong = GetResString(IDS_FIELD_TOO_LONG).arg(u"Nazwa"_s).arg(kMaxAccountName);
+    const QString tooLong = u"Pole „Nazwa” może mieć najwyżej 64 znaki."_s;
     const struct {
         const char* what;
         QString name, message;
