@@ -365,9 +365,15 @@ bool CNewAccountRun::Activate(int32_t id, bool terminal)
 
 void CNewAccountRun::ReportUnfinished()
 {
-    QString numbers = QString::number(m_accountId);
-    if (m_terminalId > 0)
-        numbers += QStringLiteral(", ") + QString::number(m_terminalId);
+    const QString account = QString::number(m_accountId), terminal = QString::number(m_terminalId);
+    if (m_accountOnCard) {
+        const QString rest = m_terminalId > 0 ? FormatRes(IDS_TERMINAL_WITHOUT_KEY_F, terminal)
+                                              : Res(IDS_TERMINAL_NOT_CREATED);
+        AfxMessageBox(FormatRes(IDS_NEW_ACCOUNT_ON_CARD_F, m_failure, m_accountName, account, rest),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const QString numbers = m_terminalId > 0 ? account + QStringLiteral(", ") + terminal : account;
     AfxMessageBox(FormatRes(IDS_NEW_ACCOUNT_UNFINISHED_F, m_failure, m_accountName, numbers), MB_OK | MB_ICONWARNING);
 }
 
@@ -381,9 +387,9 @@ bool CNewAccountRun::MakeAccount(const NewAccountForm& form, bool terminal, cons
     });
     if (created != 0) {
         const bool limit = created == kSpaceLimitReached;
-        AfxMessageBox(FormatRes(IDS_ACCOUNT_NOT_CREATED_F,
-                                limit ? QString::fromUtf8(brixapi_errstr(created)) : form.name),
-                      MB_OK | (limit || terminal ? MB_ICONERROR : MB_ICONWARNING));
+        m_failure =
+            FormatRes(IDS_ACCOUNT_NOT_CREATED_F, limit ? QString::fromUtf8(brixapi_errstr(created)) : form.name);
+        AfxMessageBox(m_failure, MB_OK | (limit || terminal ? MB_ICONERROR : MB_ICONWARNING));
         return false;
     }
     (terminal ? m_terminalId : m_accountId) = id;
@@ -489,6 +495,7 @@ bool CNewAccountRun::Run(const NewAccountForm& form)
     m_accountName.clear();
     m_toActivate.clear();
     m_failure.clear();
+    m_accountOnCard = false;
     if (Steps(form))
         return true;
     // The status bar keeps no step of a run that stopped.
@@ -525,6 +532,7 @@ bool CNewAccountRun::Steps(const NewAccountForm& form)
     m_tags.SetTag(QStringLiteral("$(IdentKonta)"), form.ident);
     if (!MakeAccount(form, false, token, p12))
         return false;
+    m_accountOnCard = form.keyMode == kKeyOnToken;
     if (form.terminal && !MakeAccount(form, true, token, p12))
         return false;
     if (form.keyMode == kKeyInPkcs12 && !p12.Write()) {

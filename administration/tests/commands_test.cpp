@@ -131,27 +131,28 @@ TEST_F(Commands, EachHandlerRunsOnce)
         const char* dialog;  // null: a message box
         uint32_t message;
         const char* call;    // the remote call it makes, or null
+        const char* status;  // what the row's status cell reads after, or null
     } cases[] = {
-        {0x1009, 4, 1202, "CAccountSheet", 0, "AccountEditableAttrList"},
-        {0x1009, 7, 1208, "CAccountSheet", 0, nullptr},
-        {0x1009, 10, 1203, nullptr, IDS_ACCOUNT_ACTIVATED, "ChangeAccountStatus"},
-        {0x1009, 10, 1204, nullptr, IDS_ACCOUNT_DISABLED, "ChangeAccountStatus"},
-        {0x1009, 10, 1206, "CDlgPermAcc", 0, "GetAccountByID"},
-        {0x100A, 101, 1221, "CAccountSheet", 0, "AccountPrivList"},
-        {0x100A, 101, 1226, "CAccountSheet", 0, nullptr},
-        {0x100A, 102, 1223, nullptr, IDS_GROUP_ACTIVATED, "ChangeGroupStatus"},
-        {0x100A, 102, 1224, nullptr, IDS_GROUP_DISABLED, "ChangeGroupStatus"},
-        {0x100A, 0, 1220, "CDlgNewGroup", 0, nullptr},
-        {0x100A, 102, 1222, "CDlgDeleteGroup", 0, "GetAccountByID"},
-        {0x1008, 0, 1190, "CDlgNewRa", 0, nullptr},
-        {0x1008, 2, 1191, "CDlgModRa", 0, "GetRAByID"},
-        {0x1008, 2, 1192, nullptr, IDS_RA_ACTIVATED, "ChangeRAStatus"},
-        {0x1008, 2, 1193, nullptr, IDS_RA_DISABLED, "ChangeRAStatus"},
-        {0x1007, 0, 1424, "CDlgNewVspace", 0, nullptr},
-        {0x1007, 2, 1425, "CVspaceSheet", 0, "GetVspaceByID"},
-        {0x1007, 2, 1429, "CVspaceSheet", 0, "GetVspaceByID"},
-        {0x1007, 2, 1427, nullptr, IDS_VSPACE_DISABLED, "ChangeVSpaceStatus"},
-        {0x1007, 2, 1426, nullptr, IDS_VSPACE_ACTIVATED, "ChangeVSpaceStatus"},
+        {0x1009, 4, 1202, "CAccountSheet", 0, "AccountEditableAttrList", nullptr},
+        {0x1009, 7, 1208, "CAccountSheet", 0, nullptr, nullptr},
+        {0x1009, 10, 1203, nullptr, IDS_ACCOUNT_ACTIVATED, "ChangeAccountStatus", "Aktywne"},
+        {0x1009, 10, 1204, nullptr, IDS_ACCOUNT_DISABLED, "ChangeAccountStatus", "Zablokowane"},
+        {0x1009, 10, 1206, "CDlgPermAcc", 0, "GetAccountByID", nullptr},
+        {0x100A, 101, 1221, "CAccountSheet", 0, "AccountPrivList", nullptr},
+        {0x100A, 101, 1226, "CAccountSheet", 0, nullptr, nullptr},
+        {0x100A, 102, 1223, nullptr, IDS_GROUP_ACTIVATED, "ChangeGroupStatus", "Aktywne"},
+        {0x100A, 102, 1224, nullptr, IDS_GROUP_DISABLED, "ChangeGroupStatus", "Zablokowane"},
+        {0x100A, 0, 1220, "CDlgNewGroup", 0, nullptr, nullptr},
+        {0x100A, 102, 1222, "CDlgDeleteGroup", 0, "GetAccountByID", nullptr},
+        {0x1008, 0, 1190, "CDlgNewRa", 0, nullptr, nullptr},
+        {0x1008, 2, 1191, "CDlgModRa", 0, "GetRAByID", nullptr},
+        {0x1008, 2, 1192, nullptr, IDS_RA_ACTIVATED, "ChangeRAStatus", "Aktywny"},
+        {0x1008, 2, 1193, nullptr, IDS_RA_DISABLED, "ChangeRAStatus", "Zablokowany"},
+        {0x1007, 0, 1424, "CDlgNewVspace", 0, nullptr, nullptr},
+        {0x1007, 2, 1425, "CVspaceSheet", 0, "GetVspaceByID", nullptr},
+        {0x1007, 2, 1429, "CVspaceSheet", 0, "GetVspaceByID", nullptr},
+        {0x1007, 2, 1427, nullptr, IDS_VSPACE_DISABLED, "ChangeVSpaceStatus", "Zablokowana"},
+        {0x1007, 2, 1426, nullptr, IDS_VSPACE_ACTIVATED, "ChangeVSpaceStatus", "Aktywna"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
@@ -177,6 +178,11 @@ TEST_F(Commands, EachHandlerRunsOnce)
         script.CheckDone();
         if (c.call) {
             EXPECT_EQ(server->gw->Calls(c.call), before + 1) << c.call;
+        }
+        // The status cell follows at once, without a new search.
+        if (c.status) {
+            const int column = static_cast<int>(view->Model().Columns().indexOf(QStringLiteral("Status")));
+            EXPECT_EQ(view->Model().CellText(RowOf(*view, c.id), column).toString().toStdString(), c.status);
         }
     }
 }
@@ -239,6 +245,8 @@ TEST_F(Commands, CheckedAccountsActivatedTogether)
     script.CheckDone();
     EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 2);
     EXPECT_EQ(script.Seen().back().type & 0xF0u, static_cast<uint32_t>(MB_ICONWARNING));
+    const int column = static_cast<int>(view->Model().Columns().indexOf(QStringLiteral("Status")));
+    EXPECT_EQ(view->Model().CellText(RowOf(*view, 10), column).toString().toStdString(), "Aktywne");
 }
 
 // The CA list's commands: an empty new CA, a new one copied from the

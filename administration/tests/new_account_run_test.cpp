@@ -374,6 +374,60 @@ TEST_F(NewAccountRun, RefusedCertificateLeavesTheAccountInactiveAndSaysSo)
     EXPECT_FALSE(std::filesystem::exists(path.toStdString()));
 }
 
+// The terminal refused after the account is made: the run says why it
+// stopped and what it left, the account's pair on the card or no usable one
+// when the file that was to hold it is never written.
+struct RefusedTerminal {
+    int mode;
+    const char* state;
+};
+
+void PrintTo(const RefusedTerminal& c, std::ostream* os)
+{
+    *os << "key mode " << c.mode;
+}
+
+class NewAccountRunRefusedTerminal : public NewAccountRun, public testing::WithParamInterface<RefusedTerminal> {};
+
+TEST_P(NewAccountRunRefusedTerminal, IsToldWithTheAccountAsItIs)
+{
+    const RefusedTerminal& c = GetParam();
+    WorkTokenCopy();
+    doc = Open("run");
+    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
+    if (c.mode == kKeyOnToken)
+        script.MessageBox(IDOK, QString::fromStdString(reader));
+    else
+        script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
+    const QString refused = FormatRes(IDS_ACCOUNT_NOT_CREATED_F, u"Marek Kos"_s);
+    script.MessageBox(IDOK, refused).MessageBox(IDOK, u"Przebieg zatrzymano: "_s + refused);
+    CNewAccountRun run(*doc, nullptr, [this](const QString& step) {
+        if (step == Res(IDS_CREATING_TERMINAL_ACCOUNT))
+            server->gw->On("CreateAccount", [](const gateway::Call&) {
+                return gateway::Reply{gateway::kNoPermission, {}};
+            });
+    });
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Marek Kos"), c.mode)));
+    script.CheckDone();
+    EXPECT_EQ(server->gw->Calls("CreateAccount"), 2);
+    EXPECT_EQ(run.TerminalId(), 0);
+    const QString told = script.Seen().empty() ? QString() : script.Seen().back().text;
+    EXPECT_NE(told.indexOf(u"„Marek Kos”"_s), -1) << told.toStdString();
+    EXPECT_NE(told.indexOf(u": "_s + QString::number(run.AccountId()) + u")"_s), -1) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromUtf8(c.state))) << told.toStdString();
+    EXPECT_EQ(server->gw->Calls("ChangeAccountStatus"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, NewAccountRunRefusedTerminal,
+    testing::Values(RefusedTerminal{kKeyOnToken, "ma na karcie klucz i certyfikat, których można użyć. Pozostaje "
+                                                 "nieaktywne, dopóki nie zostanie aktywowane. Konto terminala nie "
+                                                 "zostało utworzone."},
+                    RefusedTerminal{kKeyInPkcs12, "zostało utworzone bez klucza i certyfikatu, których można użyć."}),
+    [](const testing::TestParamInfo<RefusedTerminal>& info) {
+        return std::string(info.param.mode == kKeyOnToken ? "Card" : "Pkcs12");
+    });
+
 // A file to append to that opens with neither encoding ends the run before
 // anything is made on the server.
 TEST_F(NewAccountRun, UnreadableFileToAppendToEndsTheRun)
@@ -548,7 +602,7 @@ TEST_F(NewAccountRun, ARefusedNameIsToldBeforeTheAccountExists)
 {
     doc = Open("run");
     const QString control = GetResString(kMsgFieldNotStorable).arg(u"Nazwa"_s);
-    const QString tooLong = GetResString(IDS_FIELD_TOO_LONG).arg(u"Nazwa"_s).arg(kMaxAccountName);
+    const QString tooLong = u"Pole „Nazwa” może mieć najwyżej 64 znaki."_s;
     const struct {
         const char* what;
         QString name, message;

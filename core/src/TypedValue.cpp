@@ -4,6 +4,22 @@
 #include "core/XmlChars.h"
 #include "resources/string_ids.h"
 
+namespace {
+
+// The form of "znak" that goes with the number: 1 znak, 2-4 znaki (not
+// 12-14), else znaków.
+uint32_t TooLongText(qsizetype bound)
+{
+    const qsizetype ones = bound % 10, tens = bound % 100;
+    if (bound == 1)
+        return IDS_FIELD_TOO_LONG_ONE;
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return IDS_FIELD_TOO_LONG_FEW;
+    return IDS_FIELD_TOO_LONG;
+}
+
+} // namespace
+
 std::optional<QString> TypedValueRefusal(const QString& label, QStringView value, TypedValueKind kind,
                                          qsizetype maxLength)
 {
@@ -12,6 +28,6 @@ std::optional<QString> TypedValueRefusal(const QString& label, QStringView value
         return GetResString(kMsgFieldNotStorable).arg(label);
     const qsizetype bound = maxLength > 0 ? maxLength : line ? kMaxTypedLine : kMaxTypedText;
     if (value.size() > bound)
-        return GetResString(IDS_FIELD_TOO_LONG).arg(label).arg(bound);
+        return GetResString(TooLongText(bound)).arg(label).arg(bound);
     return std::nullopt;
 }

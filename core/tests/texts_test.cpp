@@ -4,6 +4,7 @@
 #include "core/ResString.h"
 #include "core/StrConv.h"
 #include "core/StrLoader.h"
+#include "core/TypedValue.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,34 @@ TEST(ResString, LanguageChoosesTheTextsOfTheTable)
     }
     SetResourceLanguage(kLangPolish);
     EXPECT_FALSE(LoadResString(4242).has_value());
+}
+
+// A value one character too long is refused with the bound in its Polish
+// plural form.
+TEST(TypedValue, TooLongSaysTheBoundWithItsPluralForm)
+{
+    const struct {
+        qsizetype bound;
+        const char* text;
+    } cases[] = {
+        {1, "Pole „Nazwa” może mieć najwyżej 1 znak."},
+        {4, "Pole „Nazwa” może mieć najwyżej 4 znaki."},
+        {5, "Pole „Nazwa” może mieć najwyżej 5 znaków."},
+        {12, "Pole „Nazwa” może mieć najwyżej 12 znaków."},
+        {22, "Pole „Nazwa” może mieć najwyżej 22 znaki."},
+        {64, "Pole „Nazwa” może mieć najwyżej 64 znaki."},
+        {113, "Pole „Nazwa” może mieć najwyżej 113 znaków."},
+        {kMaxTypedLine, "Pole „Nazwa” może mieć najwyżej 1024 znaki."},
+    };
+    for (const auto& c : cases) {
+        const QString value(c.bound + 1, u'a');
+        EXPECT_EQ(TypedValueRefusal(QStringLiteral("Nazwa"), value, TypedValueKind::Line, c.bound)
+                      .value_or(QString())
+                      .toStdString(),
+                  c.text);
+        EXPECT_FALSE(TypedValueRefusal(QStringLiteral("Nazwa"), QStringView(value).left(c.bound),
+                                       TypedValueKind::Line, c.bound));
+    }
 }
 
 namespace {

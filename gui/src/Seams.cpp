@@ -318,13 +318,14 @@ bool StartProgram(const QString& program, const QStringList& args)
     return false;
 }
 
-bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs)
+bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs, const QString& failure)
 {
     QString error;
     const std::optional<int> code = Seam<IProcessStarter>::Get().Launch(program, args, timeoutMs, &error);
     if (code ? *code == 0 : error.isEmpty())
         return true;
-    AfxMessageBox(code ? QCoreApplication::translate("StartProgram", "Program %1 zakończył pracę z kodem %2.\n%3")
+    AfxMessageBox(!failure.isEmpty() ? failure
+                  : code ? QCoreApplication::translate("StartProgram", "Program %1 zakończył pracę z kodem %2.\n%3")
                              .arg(program)
                              .arg(*code)
                              .arg(error)

@@ -223,6 +223,14 @@ QString CFormListBase::ListKey() const
     return m_kind ? ListRegistryKey(*m_kind, m_data.ClientProfileID) : QString();
 }
 
+int CFormListBase::StatusColumn() const
+{
+    const QStringList& columns = m_model->Columns();
+    if (m_nStatusColumn >= 0 && m_nStatusColumn < columns.size())
+        return m_nStatusColumn;
+    return static_cast<int>(columns.indexOf(QStringLiteral("Status")));
+}
+
 QString CFormListBase::PageInfoText() const
 {
     return m_ui->pageInfoLabel->text();

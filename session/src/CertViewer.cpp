@@ -42,21 +42,26 @@ struct SourceTexts {
     uint32_t title, saved;
     const char16_t* defaultName; // with the id; null: none
     uint32_t noViewer;           // no viewer configured (0: nothing said)
+    uint32_t viewerFailed;       // the viewer could not show it
 };
 
 SourceTexts TextsOf(Source source)
 {
     switch (source) {
     case Source::Cert:
-        return {IDS_CERT_NOT_FETCHED, IDS_CERT_SAVE_TITLE, IDS_CERT_SAVED, u"cert_%1", 0};
+        return {IDS_CERT_NOT_FETCHED, IDS_CERT_SAVE_TITLE, IDS_CERT_SAVED, u"cert_%1", 0,
+                IDS_NO_PROGRAM_SHOWS_CERT_EXPORT};
     case Source::Edition:
-        return {IDS_EDITION_CERT_NOT_FETCHED, IDS_EDITION_CERT_SAVE_TITLE, IDS_EDITION_CERT_SAVED, nullptr, 0};
+        return {IDS_EDITION_CERT_NOT_FETCHED, IDS_EDITION_CERT_SAVE_TITLE, IDS_EDITION_CERT_SAVED, nullptr, 0,
+                IDS_NO_PROGRAM_SHOWS_CERT};
     case Source::Account:
-        return {0, IDS_ACCOUNT_CERT_SAVE_TITLE, IDS_ACCOUNT_CERT_SAVED, u"account_cert_%1", 0};
+        return {0, IDS_ACCOUNT_CERT_SAVE_TITLE, IDS_ACCOUNT_CERT_SAVED, u"account_cert_%1", 0, IDS_NO_PROGRAM_SHOWS_CERT};
     case Source::CaCert:
-        return {IDS_CERT_NOT_FETCHED, IDS_CA_CERT_SAVE_TITLE, IDS_CA_CERT_SAVED, u"cacert_%1", IDS_NO_CERT_VIEWER};
+        return {IDS_CERT_NOT_FETCHED, IDS_CA_CERT_SAVE_TITLE, IDS_CA_CERT_SAVED, u"cacert_%1", IDS_NO_CERT_VIEWER,
+                IDS_NO_PROGRAM_SHOWS_CERT_EXPORT};
     case Source::KaCert:
-        return {IDS_KA_CERT_EXPORT_FAILED, IDS_KA_CERT_SAVE_TITLE, IDS_KA_CERT_SAVED, u"kacert_%1", IDS_NO_CERT_VIEWER};
+        return {IDS_KA_CERT_EXPORT_FAILED, IDS_KA_CERT_SAVE_TITLE, IDS_KA_CERT_SAVED, u"kacert_%1", IDS_NO_CERT_VIEWER,
+                IDS_NO_PROGRAM_SHOWS_CERT_EXPORT};
     }
     return {};
 }
@@ -106,7 +111,7 @@ bool Show(int id, IBrixDocument& doc, Source source)
     const bool known = kind == kX509 || kind == kCvc;
     if (!o.GetDefCertPreview() || known) {
         if (auto c = CertViewerCommand(file->fileName(), o.GetDefCertPreview(), o.GetPathCertPreview()))
-            gui::LaunchProgram(c->program, c->args, kViewerWait);
+            gui::LaunchProgram(c->program, c->args, kViewerWait, GetResString(texts.viewerFailed));
         else if (texts.noViewer)
             AfxMessageBox(GetResString(texts.noViewer), MB_OK | MB_ICONERROR);
     }
@@ -197,7 +202,7 @@ bool StartCertViewer(const QString& file)
 {
     const CRovOption& o = SessionOptions();
     const std::optional<ViewerCommand> c = CertViewerCommand(file, o.GetDefCertPreview(), o.GetPathCertPreview());
-    return c && gui::LaunchProgram(c->program, c->args, kViewerWait);
+    return c && gui::LaunchProgram(c->program, c->args, kViewerWait, GetResString(IDS_NO_PROGRAM_SHOWS_CERT));
 }
 
 bool ShowCertificate(int certId, IBrixDocument& doc)

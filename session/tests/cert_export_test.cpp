@@ -152,16 +152,29 @@ TEST_F(CertExport, TheViewerGetsTheFetchedFileAsOneArgument)
     EXPECT_FALSE(ShowCertificate(404, *doc));
 }
 
-// A viewer that fails within its time is told with its reason; one that
+// A viewer that fails within its time is told in one line, which names the
+// command that saves the certificate where the list has one; a viewer that
 // ends well or stays open goes on unasked.
 TEST_F(CertExport, AViewerThatFailsIsTold)
 {
     ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
-    Options(false, QStringLiteral("sh -c \"echo no method available for opening >&2; exit 4\" %f"));
-    script.MessageBox(IDOK, QStringLiteral("Program sh zakończył pracę z kodem 4.\nno method available for opening"),
-                      MB_OK | MB_ICONERROR);
-    EXPECT_TRUE(ShowCaCertificate(1, *doc));
-    script.CheckDone();
+    // As the system's opener does with no program for the type: many lines, then 3.
+    Options(false, QStringLiteral("sh -c \"for i in 1 2 3 4 5 6 7 8 9; do echo no method $i >&2; done; exit 3\" %f"));
+    const struct {
+        std::function<bool()> show;
+        const char* told;
+    } cases[] = {
+        {[&] { return ShowCaCertificate(1, *doc); },
+         "Żaden program nie mógł pokazać certyfikatu; „Eksportuj” zapisze go do pliku."},
+        {[&] { return StartCertViewer(QStringLiteral("cert.pem")); }, "Żaden program nie mógł pokazać certyfikatu."},
+    };
+    for (const auto& c : cases) {
+        script.MessageBox(IDOK, {}, MB_OK | MB_ICONERROR);
+        c.show();
+        script.CheckDone();
+        ASSERT_FALSE(script.Seen().empty());
+        EXPECT_EQ(script.Seen().back().text.toStdString(), c.told);
+    }
     for (const char* viewer : {"sh -c \"exit 0\" %f", "sh -c \"sleep 5\" %f"}) {
         SCOPED_TRACE(viewer);
         Options(false, QString::fromUtf8(viewer));

@@ -129,6 +129,7 @@ struct CRovApp::Session : IRovSessionWindow, IRovMainWindow {
     CRovApp& app;
     CChildFrame* frame = nullptr;
     std::unique_ptr<CRovDoc> doc;
+    QString profile;  // once logged in
 
     explicit Session(CRovApp& a) : app(a) {}
 
@@ -393,6 +394,7 @@ bool CRovApp::InitInstance()
             }
         }
     });
+    QObject::connect(&m_frame->Sessions(), &QTabWidget::currentChanged, m_frame.get(), [this] { UpdateTitle(); });
     m_frame->CommandTarget().OnCommandRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_FIRST + kRecentEntries - 1,
                                             [this](int id) { OpenRecentFile(id - ID_FILE_MRU_FIRST); });
     if (m_recent)
@@ -476,6 +478,7 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
     services.currentNavCommand = [this] { return m_frame->GetCurrentNavCommand(); };
     s->frame = new CChildFrame(services);
     m_frame->Sessions().addTab(s->frame, name);
+    UpdateTitle();
     m_commands->SetLink(gui::CommandRouter::ChildFrame, &s->frame->CommandTarget());
     s->doc = std::make_unique<CRovDoc>(s);
     s->doc->SetChildFrame(s);
@@ -491,8 +494,16 @@ bool CRovApp::OpenDocument(const QString& name, bool machine)
     m_dictionariesLoaded = true;
     ReloadStatusLines(*s->doc);
     AddToRecentFileList(name);
-    m_frame->setWindowTitle(name + QStringLiteral(" - Tarnel"));
+    s->profile = name;
+    UpdateTitle();
     return true;
+}
+
+void CRovApp::UpdateTitle()
+{
+    const Session* s = ActiveSession();
+    m_frame->setWindowTitle(s && !s->profile.isEmpty() ? s->profile + QStringLiteral(" - Tarnel")
+                                                       : QStringLiteral("Tarnel"));
 }
 
 void CRovApp::ReloadStatusLines(CRovDoc& doc)
@@ -591,6 +602,7 @@ void CRovApp::CloseDocument(Session& session)
             break;
         }
     }
+    UpdateTitle();
     Log(QStringLiteral("closed"));
 }
 

@@ -125,6 +125,24 @@ TEST_F(AppSession, StatusPanesShowAfterLoginAndTheLineIsBlankAfterClose)
     script.CheckDone();
 }
 
+// The title names the profile of the session logged in, and no other: not
+// after its window is closed, nor for a profile whose login is refused.
+TEST_F(AppSession, TitleNamesTheLoggedInProfileOnly)
+{
+    gui_test::Script script;
+    Start();
+    CMainFrame& frame = *app->MainFrame();
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Demo - Tarnel");
+    emit frame.Sessions().tabCloseRequested(0);
+    ASSERT_EQ(app->DocumentCount(), 0);
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Tarnel");
+    script.MessageBox(IDOK);
+    EXPECT_FALSE(app->OpenConfiguration(QStringLiteral("Demo-blocked"), false));
+    script.CheckDone();
+    EXPECT_EQ(app->DocumentCount(), 0);
+    EXPECT_EQ(frame.windowTitle().toStdString(), "Tarnel");
+}
+
 TEST_F(AppSession, LoggedInPaneFollowsTheLinkWithoutUserInput)
 {
     gui_test::Script script;

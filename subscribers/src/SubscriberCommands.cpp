@@ -45,16 +45,6 @@ bool Selected(ListCommandContext& c, int& id)
     return true;
 }
 
-// The column of the status text: the kind's, or the one the server's header
-// calls "Status" when its list has no such column.
-int StatusColumnOf(lists::CFormListBase& view)
-{
-    const QStringList& columns = view.Model().Columns();
-    if (view.StatusColumn() >= 0 && view.StatusColumn() < columns.size())
-        return view.StatusColumn();
-    return static_cast<int>(columns.indexOf(QStringLiteral("Status")));
-}
-
 using StatusCall = int (*)(brixapi_t*, uint32_t, uint32_t, int, int);
 
 // A status change: the result told, and on success the row's status cell
@@ -71,7 +61,7 @@ void ChangeStatus(ListCommandContext& c, StatusCall call, int status, uint32_t f
     }
     AfxMessageBox(FormatRes(done, id), MB_OK | MB_ICONINFORMATION);
     const int row = c.view.SelectedItem();
-    c.view.Model().SetCellText(row, StatusColumnOf(c.view), c.doc.Dictionaries().status.GetName(status));
+    c.view.Model().SetCellText(row, c.view.StatusColumn(), c.doc.Dictionaries().status.GetName(status));
     emit c.view.SelectionChanged(row);
 }
 

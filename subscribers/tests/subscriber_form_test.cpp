@@ -195,7 +195,7 @@ TEST_F(SubscriberForm, ASecondOkAfterAFailedPinCallMakesNoSecondSubscriber)
 TEST_F(SubscriberForm, ARefusedValueIsToldAndNothingSent)
 {
     const QString control = GetResString(kMsgFieldNotStorable).arg(QStringLiteral("Nazwisko"));
-    const QString tooLong = GetResString(IDS_FIELD_TOO_LONG).arg(QStringLiteral("Nazwisko")).arg(kMaxTypedLine);
+    const QString tooLong = QStringLiteral("Pole „Nazwisko” może mieć najwyżej 1024 znaki.");
     const struct {
         const char* what;
         QString name, message;

@@ -139,7 +139,8 @@ private:
     bool Steps(const NewAccountForm& form);
     bool PrepareToken(Token& token);
     bool Activate(int32_t id, bool terminal);
-    // The accounts made so far, left without their key: which, and why.
+    // Why the run stopped and the accounts made so far: with their key and
+    // certificate on the card or without a usable pair.
     void ReportUnfinished();
     bool MakeAccount(const NewAccountForm& form, bool terminal, const Token& token, CAccountPkcs12File& p12);
     bool AddAttributes(const NewAccountForm& form, int32_t accountId);
@@ -154,6 +155,7 @@ private:
     QString m_accountName;
     std::vector<std::pair<int32_t, bool>> m_toActivate;  // made, activated once the keys are made
     QString m_failure;                                   // why the run stopped after making an account
+    bool m_accountOnCard = false;                        // the account's key and certificate are on the card
 };
 
 } // namespace administration

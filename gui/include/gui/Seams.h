@@ -110,10 +110,10 @@ int ExecDialog(QDialog& dialog);
 // start (or does not end in time), never fail silently.
 bool StartProgram(const QString& program, const QStringList& args);
 std::optional<int> RunProgram(const QString& program, const QStringList& args, int timeoutMs);
-// A viewer started on its own: false, after a message with the reason, when
-// it does not start or ends with a failure within timeoutMs; one still
-// running then goes on.
-bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs);
+// A viewer started on its own: false, after a message with the reason (or
+// the failure text when one is given), when it does not start or ends with a
+// failure within timeoutMs; one still running then goes on.
+bool LaunchProgram(const QString& program, const QStringList& args, int timeoutMs, const QString& failure = {});
 
 }  // namespace gui
 

@@ -114,7 +114,9 @@ public:
     bool IsPaged() const { return m_paging.IsPaged(); }
     int FindType() const { return m_nFindType; }
     void SetFindType(int type) { m_nFindType = type; }
-    int StatusColumn() const { return m_nStatusColumn; }
+    // The column that shows the status: the kind's, or the one the server's
+    // header calls "Status" when the list has no such column; -1 for none.
+    int StatusColumn() const;
     const ListPaging& Paging() const { return m_paging; }
     QString PageInfoText() const;
     DATA& Data() { return m_data; }

@@ -112,6 +112,8 @@ private:
     void CloseDocument(Session& session);
     // The active session's, or null.
     Session* ActiveSession() const;
+    // The main window names the active session's profile once it is logged in.
+    void UpdateTitle();
     // A session window's dialogs and connection toggle.
     void SessionDialog(Session& session, int command);
     void SaveRecentList();
