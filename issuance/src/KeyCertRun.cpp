@@ -529,7 +529,7 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             text.ReplaceInLines(idTag, QString::number(id));
         p.Report(kRunning, FormatRes(texts.docWriting, QDir::toNativeSeparators(path)));
         QFile out(path);
-        if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !OpenOwnerOnly(out, QIODevice::Truncate) ||
             out.write(text.GetText().toUtf8()) < 0) {
             p.Report(kFailure, FormatRes(texts.docNotWritten, QDir::toNativeSeparators(path)));
             all = false;

@@ -163,6 +163,13 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     EXPECT_TRUE(args[0].endsWith(u" drukarka"_s));
     EXPECT_FALSE(QFile::exists(args[0].section(u' ', 0, 0))) << args[0].toStdString();
     EXPECT_EQ(printed.count(u"LABEL %1 []"_s.arg(certId)), 2) << printed.toStdString();
+    // The label's files are their owner's alone, as every output of the run.
+    const QDir labels(o.label.outputFolder);
+    ASSERT_EQ(labels.entryList(QDir::Files).size(), 2);
+    for (const QString& name : labels.entryList(QDir::Files))
+        EXPECT_EQ(QFile::permissions(labels.filePath(name)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions())
+            << name.toStdString();
     // The manual report's line, without the password.
     EXPECT_EQ(QString::fromUtf8(ReadRunFile(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
 

@@ -236,9 +236,9 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
     EXPECT_EQ(written.size(), 1) << report.join(QLatin1Char('\n')).toStdString();
 }
 
-// A certificate name whose tags or dots climb out of the target folder is
-// not written there, nor anywhere outside it: the file goes to the base
-// folder under the default name.
+// A certificate name whose tags, dots or links climb out of the target
+// folder is not written there, nor anywhere outside it: the file goes to
+// the base folder under the default name.
 TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
 {
     testpki::Scratch scratch;
@@ -246,6 +246,9 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     const QString top = QString::fromStdString(scratch("top")), base = top + QStringLiteral("/base"),
                   folder = base + QStringLiteral("/target");
     ASSERT_TRUE(QDir().mkpath(folder));
+    // "link/.." is the parent of the link's target.
+    ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/away/deeper")));
+    ASSERT_TRUE(QFile::link(top + QStringLiteral("/away/deeper"), folder + QStringLiteral("/link")));
     issuance::CTokenPersParams params;
     params.certId = 7;
     params.caseId = 3;
@@ -254,7 +257,8 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
         const char* written; // below the base folder; empty: the default name
     };
     for (const Row& row : {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""},
-                           Row{"../../cert", ""}, Row{"a/../../../cert", ""}}) {
+                           Row{"../../cert", ""}, Row{"a/../../../cert", ""},
+                           Row{"link/../cert", ""}}) {
         SCOPED_TRACE(row.name);
         const QStringList before = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
         ASSERT_TRUE(issuance::WriteRunCertificate(
@@ -271,7 +275,7 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
         }
     }
     // Nothing came out of the target folder but the default files.
-    for (const QString& outside : {base, top, QString::fromStdString(scratch.dir())})
+    for (const QString& outside : {base, top, top + QStringLiteral("/away"), QString::fromStdString(scratch.dir())})
         EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/cert.pem"))) << outside.toStdString();
 }
 
