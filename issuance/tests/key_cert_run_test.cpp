@@ -248,10 +248,13 @@ TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
 
 // A typed password: cancelling its prompt saves nothing; the PKCS#12 then
 // opens with the password the operator typed, and no envelope is printed.
+// The prompt's friendly name is the run's, not to be changed there, and may
+// be empty.
 TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
 {
     KeyCertRunOptions o = Options();
     o.passwordMode = 1;
+    o.friendlyName.clear();
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -269,6 +272,7 @@ TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
     EXPECT_FALSE(QFile::exists(p12));
 
     script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        EXPECT_FALSE(gui::ctrl<QLineEdit>(&d, 5303)->isEnabled());
         for (int id : {5301, 5302})
             gui::ctrl<QLineEdit>(&d, id)->setText(u"Tajne-Haslo-123"_s);
         QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
