@@ -263,12 +263,14 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
 // password in a file only its owner reads, the CV certificate of its public
 // key, and the public key; the password is never in the report, only in the
 // printed envelope, whose file is gone after; the label and the manual
-// report line follow the save, without the password.
+// report line follow the save, without the password. The public key's name
+// leaves the folder: it is written under the default name there instead.
 TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
 {
     vocabulary::IdReqInterface builder;
     HolderBuilder(builder);
     issuance::KeyCvRunOptions o = issuance_test::KeyPairCvOptions();
+    o.publicName = QStringLiteral("../pub_$(CertID).pem");
     for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
         ASSERT_TRUE(gui::SetUiLanguage(lang));
         // The print stub appends the printed file's path and its contents.
@@ -326,7 +328,10 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         const QDir out(folder);
         const std::string keyFile = out.filePath(QStringLiteral("key_%1.pem").arg(certId)).toStdString();
         const std::string certFile = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
-        const std::string pubFile = out.filePath(QStringLiteral("pub_%1.pem").arg(certId)).toStdString();
+        EXPECT_FALSE(QFile::exists(base + QStringLiteral("/pub_%1.pem").arg(certId)));
+        const QStringList defaults = out.entryList({QStringLiteral("%1_*.pem").arg(certId)}, QDir::Files);
+        ASSERT_EQ(defaults.size(), 1) << Report(dlg).toStdString();
+        const std::string pubFile = out.filePath(defaults[0]).toStdString();
         namespace fs = std::filesystem;
         ASSERT_TRUE(fs::exists(keyFile)) << Report(dlg).toStdString();
         EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

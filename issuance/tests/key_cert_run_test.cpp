@@ -220,13 +220,16 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
 }
 
 // Separate files: the private key owner-only, the certificate in DER and
-// the public key, all of one key pair; no password, no envelope.
+// the public key, all of one key pair; no password, no envelope. A name
+// that leaves the result folder is not written there but under the
+// default name in the base folder.
 TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
 {
     KeyCertRunOptions o = Options();
     o.p12File = 1;
     o.certFormat = 1;
     o.writePublicKey = true;
+    o.pubName = u"../$(CertID).pub"_s;
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -235,8 +238,11 @@ TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
     Save(dlg);
     ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
     const QString stem = base + u"/Jan/%1"_s.arg(certId);
+    EXPECT_FALSE(QFile::exists(base + u"/%1.pub"_s.arg(certId)));
+    const QStringList defaults = QDir(base).entryList({u"%1_*"_s.arg(certId)}, QDir::Files);
+    ASSERT_EQ(defaults.size(), 1) << dlg.ReportTexts().join(u'\n').toStdString();
     const std::string key = (stem + u".key"_s).toStdString(), cert = (stem + u".crt"_s).toStdString(),
-                      pub = (stem + u".pub"_s).toStdString();
+                      pub = QDir(base).filePath(defaults[0]).toStdString();
     EXPECT_EQ(QFile::permissions(QString::fromStdString(key)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
     const std::string certKey = Out({"x509", "-inform", "DER", "-in", cert, "-noout", "-pubkey"});
