@@ -291,6 +291,11 @@ TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
     EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nocerts",
                                 "-nodes", "-out", keyPem}),
               0);
+    // No name, no friendly-name attribute.
+    const std::string info =
+        Out({"pkcs12", "-info", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nokeys"});
+    EXPECT_NE(info.find("localKeyID"), std::string::npos) << info;
+    EXPECT_EQ(info.find("friendlyName"), std::string::npos) << info;
     EXPECT_FALSE(QFile::exists(file("printed.txt")));
 }
 
