@@ -17,9 +17,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARNEL_TSAN_BUILD_DIR:-$top/build-tsan}
 jobs=${TARNEL_JOBS:-$(nproc)}
 . "$top/tools/ccache-env.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNEL_BENCHMARKS=OFF \
-  -DTARNEL_DEBUG_INFO=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=thread -g1" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+"$top/tools/tsan-configure.sh" "$build"
 cmake --build "$build" -j "$jobs" --target session_tests issuance_tests log_viewer_core_tests
 cd "$build/session"
 export QT_QPA_PLATFORM=offscreen

@@ -168,12 +168,16 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         cinfo.p7cinfo_new_mem(kDerFormat, reply, size);
         ShowStatus(IDS_READING_P7_TYPE);
         ShowStatus(IDS_CHECKING_P7_TYPE);
-        void* content = nullptr;
-        if (cinfo.p7cinfo_get_type_id() != KYP_OID_SIGNED_DATA ||
-            p7cinfo_get_content(cinfo.GetHandle(), &content) != KYP_OK) {
+        const auto wrongType = [&](int found) {
+            if (texts.wrongTypeLine)
+                error = FormatRes(texts.wrongTypeLine, static_cast<uint32_t>(found));
             ShowStatus(texts.wrongType);
             return kWrongReply;
-        }
+        };
+        void* content = nullptr;
+        const int outerType = cinfo.p7cinfo_get_type_id();
+        if (outerType != KYP_OID_SIGNED_DATA || p7cinfo_get_content(cinfo.GetHandle(), &content) != KYP_OK)
+            return wrongType(outerType);
         const auto* sd = static_cast<const p7signed_t*>(content);
         if (const int32_t rc = SignedByServer(sd, sent.server); rc != 0) {
             ShowStatus(IDS_REPLY_NOT_SIGNED_BY_SERVER);
@@ -182,10 +186,8 @@ int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cd
         p7cinfo_t* inner = nullptr;
         int innerType = 0;
         if (p7signed_get_content(sd, &inner) != KYP_OK || p7cinfo_get_type_id(inner, &innerType) != KYP_OK ||
-            innerType != KYP_OID_DATA) {
-            ShowStatus(texts.wrongType);
-            return kWrongReply;
-        }
+            innerType != KYP_OID_DATA)
+            return wrongType(innerType);
         res.Release();
         if (const int rc = dask_res_new_mem(res.GetHandleRef(), p7cinfo_get_data_str(inner),
                                             p7cinfo_get_data_length(inner));

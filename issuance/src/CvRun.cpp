@@ -193,11 +193,8 @@ int Issue(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunO
                 return rc;
             if (p.CheckAbort())
                 return kRunAborted;
-            for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName,
-                               &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
-                               &vocabulary::IdReqInterface::BuildQcStatements})
-                if (const int rc = (builder->*build)(list, p.GetReport()); rc != 0)
-                    return rc;
+            if (const int rc = BuildRunExtensions(*builder, list, p.GetReport(), IDS_RUN_SDA_NOT_ADDED, false); rc != 0)
+                return rc;
             *subject.GetHandleRef() = name.release();
             *extensions.GetHandleRef() = list.release();
             if (subject.IsSet() || builder->m_iProfileKind == 2)
@@ -224,7 +221,8 @@ int Issue(bool fromRequest, const pkey_t* givenKey, Cpkey* caPair, const P10RunO
                                 .noCertPending = IDS_CV_NO_CERT_PENDING,
                                 .reading = IDS_CV_READING_REPLY,
                                 .wrongType = IDS_CV_WRONG_P7_TYPE,
-                                .taking = IDS_CV_TAKING_CERT};
+                                .taking = IDS_CV_TAKING_CERT,
+                                .wrongTypeLine = IDS_CV_WRONG_P7_TYPE_LINE};
     int keyResult = 0;
     const int result = SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cvc_cert(res);
@@ -290,7 +288,8 @@ bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& par
     for (const auto& [asked, ext] : {std::pair{options.savePem, options.pemExt}, std::pair{options.saveDer, options.derExt}}) {
         if (!asked)
             continue;
-        all = WriteRunCertificate(params, folder, name, ext, baseFolder, [&](const QString& path) {
+        all = WriteRunCertificate(params, folder, name, ext, baseFolder, DefaultNameFor::InvalidName,
+                                  [&](const QString& path) {
                   return cert.GetHandle() ? cvcert_write_file(cert.GetHandle(), QFile::encodeName(path).constData())
                                           : int(KYP_ERR_INVALID_ARG);
               }) && all;

@@ -573,9 +573,19 @@ std::vector<int> CDlgPersInfoFrame::ReportStates() const
 
 bool CDlgPersInfoFrame::IsInside(const QString& folder, const QString& path)
 {
-    const QString base = QDir::cleanPath(folder);
-    const QString clean = QDir::cleanPath(path);
-    return !base.isEmpty() && clean.startsWith(base + QLatin1Char('/')) && clean.size() > base.size() + 1;
+    const auto below = [](const QString& base, const QString& clean) {
+        return !base.isEmpty() && clean.startsWith(base + QLatin1Char('/')) && clean.size() > base.size() + 1;
+    };
+    if (!below(QDir::cleanPath(folder), QDir::cleanPath(path)))
+        return false;
+    // The file is written through its parent as it stands: a link in it
+    // ("link/../x") leads where the link does, not where the text says.
+    const QFileInfo file(path);
+    const QString parent = QFileInfo(file.path()).canonicalFilePath();
+    if (parent.isEmpty())
+        return true; // no such folder: nothing can be written there
+    const QString name = file.fileName();
+    return name != u".." && name != u"." && below(QFileInfo(folder).canonicalFilePath(), parent + u'/' + name);
 }
 
 bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path)

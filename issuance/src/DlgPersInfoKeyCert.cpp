@@ -89,7 +89,7 @@ RunOutputNames CDlgPersInfoKeyCert::OutputNames() const
 bool CDlgPersInfoKeyCert::SaveOutputs(const QString& folder, const QString& /*name*/, const QString& baseFolder)
 {
     const auto typed = [this](QString& password) {
-        editors::CDlgInputP12Pass dlg(true, this);
+        editors::CDlgInputP12Pass dlg(false, this);
         dlg.m_strFriendlyName = m_block.result.friendlyName;
         if (dlg.DoModal() != IDOK)
             return false;

@@ -251,6 +251,17 @@ void Encode(Write write, Secret& out)
     ERR_clear_error();
 }
 
+// The template's bytes; one that cannot be read or has no line is reported
+// with unreadable (or the reader's own message) and gives false.
+bool ReadTemplate(const CTokenPersParams& p, const QString& path, const QString& unreadable, QByteArray& bytes)
+{
+    const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, bytes);
+    if (read == RegularFileResult::Ok && !bytes.isEmpty())
+        return true;
+    p.Report(kFailure, read == RegularFileResult::Ok ? unreadable : RegularFileMessage(read, path, unreadable));
+    return false;
+}
+
 QString Stamped(QString pattern, int copy)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -410,12 +421,8 @@ bool PrintPasswordEnvelope(const KeyRunPrints& o, const CTokenPersParams& p, con
     p.Report(kRunning, GetResString(IDS_KEYCERT_ENVELOPE_TEMPLATE));
     p.Report(kRunning, FormatRes(IDS_KEYCERT_ENVELOPE_PRINT, QFileInfo(o.envelopeTemplate).fileName()));
     QByteArray templ;
-    if (const RegularFileResult read = ReadRegularFile(o.envelopeTemplate, kMaxInputFileBytes, templ);
-        read != RegularFileResult::Ok) {
-        p.Report(kFailure, RegularFileMessage(read, o.envelopeTemplate,
-                                              FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, o.envelopeTemplate)));
+    if (!ReadTemplate(p, o.envelopeTemplate, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, o.envelopeTemplate), templ))
         return false;
-    }
     Secret text;
     {
         QString filled = QString::fromUtf8(templ);
@@ -488,12 +495,8 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
     p.Report(kRunning, FormatRes(texts.labelPrint, name));
     p.Report(kRunning, FormatRes(texts.docTemplate, name));
     QByteArray templ;
-    if (const RegularFileResult read = ReadRegularFile(d.templatePath, kMaxInputFileBytes, templ);
-        read != RegularFileResult::Ok) {
-        p.Report(kFailure, RegularFileMessage(read, d.templatePath,
-                                              FormatRes(texts.templateUnreadable, d.templatePath)));
+    if (!ReadTemplate(p, d.templatePath, FormatRes(texts.templateUnreadable, d.templatePath), templ))
         return false;
-    }
     QString filled = QString::fromUtf8(templ);
     tags.Replace(filled);
     p.nameTags.Replace(filled);
@@ -529,7 +532,7 @@ bool PrintDocument(const DocumentPrint& d, const CTokenPersParams& p, const CStr
             text.ReplaceInLines(idTag, QString::number(id));
         p.Report(kRunning, FormatRes(texts.docWriting, QDir::toNativeSeparators(path)));
         QFile out(path);
-        if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        if (!CDlgPersInfoFrame::IsInside(d.outputFolder, path) || !OpenOwnerOnly(out, QIODevice::Truncate) ||
             out.write(text.GetText().toUtf8()) < 0) {
             p.Report(kFailure, FormatRes(texts.docNotWritten, QDir::toNativeSeparators(path)));
             all = false;

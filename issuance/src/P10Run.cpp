@@ -79,18 +79,20 @@ PkeyPtr NoKey()
 }
 
 // The public key of the input by its source kind; null when none was read.
-PkeyPtr ReadPublicKey(const P10RunOptions& o)
+// A request whose key cannot be taken gives the library's code in taken.
+PkeyPtr ReadPublicKey(const P10RunOptions& o, int& taken)
 {
     PkeyPtr key = NoKey();
     const QByteArray path = QFile::encodeName(o.inputPath);
     pkey_t* raw = nullptr;
+    taken = 0;
     switch (o.sourceKind) {
     case 1: {
         p10req_t* req = nullptr;
         for (int format : {KYP_FORMAT_PEM, KYP_FORMAT_DER})
-            if (!req && p10req_new_file(&req, format, path.constData()) != 0)
+            if (!req && (taken = p10req_new_file(&req, format, path.constData())) != 0)
                 req = nullptr;
-        if (req && p10req_get_pubkey(req, &raw) == 0)
+        if (req && (taken = p10req_get_pubkey(req, &raw)) == 0)
             key.reset(raw);
         p10req_free(&req);
         break;
@@ -142,7 +144,12 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
         request.p10req_new_file(o.inputPath);
         requestKey = RequestKey(o.inputPath);
     } else {
-        publicKey = ReadPublicKey(o);
+        int taken = 0;
+        publicKey = ReadPublicKey(o, taken);
+        if (taken != 0) {
+            p.Report(kFailure, FormatRes(IDS_RUN_P10_KEY_NOT_TAKEN, static_cast<uint32_t>(taken)));
+            return taken;
+        }
         requestKey = AsEvp(publicKey.get());
     }
     if (!requestKey) {
@@ -168,12 +175,8 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
             vocabulary::ExtensionsPtr list;
             if (const int rc = builder->BuildSubject(name, p.GetReport()); rc != 0)
                 return rc;
-            for (auto build : {&vocabulary::IdReqInterface::BuildSubjectAltName,
-                               &vocabulary::IdReqInterface::BuildSubjectDirAttrs,
-                               &vocabulary::IdReqInterface::BuildQcStatements,
-                               &vocabulary::IdReqInterface::AddDerExtensions})
-                if (const int rc = (builder->*build)(list, p.GetReport()); rc != 0)
-                    return rc;
+            if (const int rc = BuildRunExtensions(*builder, list, p.GetReport(), IDS_RUN_SDA_NOT_ADDED); rc != 0)
+                return rc;
             *subject.GetHandleRef() = name.release();
             *extensions.GetHandleRef() = list.release();
             if (subject.IsSet())
@@ -191,6 +194,18 @@ int Issue(bool fromRequest, const P10RunOptions& o, vocabulary::IdReqInterface* 
 }
 
 } // namespace
+
+int BuildRunExtensions(vocabulary::IdReqInterface& builder, vocabulary::ExtensionsPtr& list, IReportSink* report,
+                       uint32_t subdirNotAdded, bool derExtensions)
+{
+    if (const int rc = builder.BuildSubjectAltName(list, report); rc != 0)
+        return rc;
+    if (const int rc = builder.BuildSubjectDirAttrs(list, report, subdirNotAdded); rc != 0)
+        return rc;
+    if (const int rc = builder.BuildQcStatements(list, report); rc != 0)
+        return rc;
+    return derExtensions ? builder.AddDerExtensions(list, report) : 0;
+}
 
 int SignCreateCert(Cdask_req& r, const P10RunOptions& o, CTokenPersParams& p, CRovDoc& doc,
                    std::vector<unsigned char>& sent)
@@ -240,11 +255,15 @@ int SendCreateCertRequest(CTokenPersParams& p, CRovDoc& doc, const std::vector<u
     replyTexts.refused = texts.refused;
     replyTexts.reading = own(texts.reading, replyTexts.reading);
     replyTexts.wrongType = own(texts.wrongType, replyTexts.wrongType);
+    replyTexts.wrongTypeLine = texts.wrongTypeLine;
     const int32_t checked =
         Request_CheckReply(reply.GetBytes(), static_cast<uint32_t>(length), cinfo, res, DASK_REQ_CREATE_CERT,
                            GetResString(texts.requestName), seen, error, {doc.GetSystemCert(), sent}, replyTexts);
     if (checked != 0 && !seen) {
-        p.Report(kFailure, FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked), false, false);
+        p.Report(kFailure,
+                 !error.isEmpty() ? error
+                                  : FormatRes(IDS_FUNCTION_FAILED, QStringLiteral("Request_CheckReply"), checked),
+                 false, false);
         return checked;
     }
     // The server's case number, when it gives one.
@@ -285,6 +304,7 @@ int SendCreateCert(CTokenPersParams& p, CRovDoc& doc, const std::vector<unsigned
                           refused};
     texts.reading = IDS_RUN_READING_REPLY;
     texts.wrongType = IDS_RUN_WRONG_P7_TYPE;
+    texts.wrongTypeLine = IDS_RUN_WRONG_P7_TYPE_LINE;
     texts.taking = IDS_RUN_TAKING_CERT;
     return SendCreateCertRequest(p, doc, sent, texts, [&](Cdask_res& res) {
         cert.dask_res_get_cert(res);
@@ -349,7 +369,8 @@ bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& pa
     for (const File& f : {File{options.savePem, options.pemExt, KYP_FORMAT_PEM},
                           File{options.saveDer, options.derExt, KYP_FORMAT_DER}}) {
         if (f.asked)
-            all = WriteRunCertificate(params, folder, name, f.ext, baseFolder, [&](const QString& path) {
+            all = WriteRunCertificate(params, folder, name, f.ext, baseFolder, DefaultNameFor::InvalidNameOrMissingFolder,
+                                      [&](const QString& path) {
                       return x509cert_write_file(cert.GetHandle(), f.format, QFile::encodeName(path).constData());
                   }) && all;
     }
@@ -357,7 +378,8 @@ bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& pa
 }
 
 bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, const QString& name, const QString& ext,
-                         const QString& baseFolder, const std::function<int(const QString& path)>& write)
+                         const QString& baseFolder, DefaultNameFor retry,
+                         const std::function<int(const QString& path)>& write)
 {
     const RunTexts& texts = *params.texts;
     // The library's code and the system's error of one write (both 0 when written).
@@ -380,6 +402,11 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, 
     std::pair<int, int> error = attempt(path, inside);
     if (error.first != 0) {
         failed(path, error);
+        const int why = error.second;
+        const bool invalidName = why == EINVAL || why == ENAMETOOLONG;
+        const bool missingFolder = why == ENOENT || why == ENOTDIR;
+        if (!invalidName && !(missingFolder && retry == DefaultNameFor::InvalidNameOrMissingFolder))
+            return true;
         params.Report(kRunning, GetResString(texts.defaultFile));
         path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
         params.nameTags.ReplaceGuid(path);

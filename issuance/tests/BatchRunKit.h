@@ -91,13 +91,19 @@ protected:
         vocabulary::LoadTypeTables();
         folder = QString::fromStdString(this->scratch("wyniki"));
         QDir().mkpath(folder);
-        builder.m_pDoc = this->doc.get();
-        builder.m_iPolicyId = kPolicy;
-        builder.m_strPolicyName = u"Certyfikaty osobiste"_s;
-        ASSERT_TRUE(builder.LoadPolicyProfile(store, ProfileWithSubject(), u"<ElementMap version=\"2\"></ElementMap>"_s))
-            << builder.GetLastError().toStdString();
-        ASSERT_TRUE(builder.LoadPolicyPeriods());
+        ASSERT_NO_FATAL_FAILURE(Prepare(builder));
         ASSERT_TRUE(builder.ComputeValidity());
+    }
+
+    // A builder of the policy's requests, its periods loaded.
+    void Prepare(vocabulary::IdReqInterface& b)
+    {
+        b.m_pDoc = this->doc.get();
+        b.m_iPolicyId = kPolicy;
+        b.m_strPolicyName = u"Certyfikaty osobiste"_s;
+        ASSERT_TRUE(b.LoadPolicyProfile(store, ProfileWithSubject(), u"<ElementMap version=\"2\"></ElementMap>"_s))
+            << b.GetLastError().toStdString();
+        ASSERT_TRUE(b.LoadPolicyPeriods());
     }
 
     // The import file of the records, loaded against the subscriber profile.

@@ -3,13 +3,16 @@
 #pragma once
 
 #include "issuance/DlgPersInfoFrame.h"
+#include "gateway/gateway.h"
 #include "testpki/testkit.h"
 
 #include <QCoreApplication>
 #include <QTest>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +43,23 @@ inline std::string Out(const std::vector<std::string>& args)
 {
     std::string out;
     return testpki::Openssl(args, &out) == 0 ? out : std::string("(failed)");
+}
+
+// The gateway answers the certificate issue request with a PKCS#7 of the
+// wrong type: data (openssl's, in folder), not the signed data the server
+// gives. False when openssl cannot make it.
+inline bool AnswerCreateCertUnsigned(gateway::Gateway& gw, const std::string& folder)
+{
+    const std::string in = folder + "/odpowiedz.txt", out = folder + "/odpowiedz.der";
+    std::ofstream(in) << "odpowiedz";
+    if (testpki::Openssl({"cms", "-data_create", "-in", in, "-outform", "DER", "-out", out}) != 0)
+        return false;
+    std::ifstream file(out, std::ios::binary);
+    const std::vector<uint8_t> reply{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    gw.On("CreateCert", [reply](const gateway::Call&) {
+        return gateway::Reply{0, {gateway::Value::Binary(reply), gateway::Value::I32(0)}};
+    });
+    return !reply.empty();
 }
 
 // Runs the window thread until the condition holds; false after a generous

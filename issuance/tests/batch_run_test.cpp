@@ -4,6 +4,7 @@
 // an abort while the run is paused.
 #include "BatchRunKit.h"
 #include "RunTestKit.h"
+#include "../../core/tests/TestSupport.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -352,6 +353,46 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         EXPECT_TRUE(ReadAll(s.badRecords).contains(kRecords[0].left(20)));
         EXPECT_FALSE(ReadAll(s.goodRecords).contains(kRecords[0].left(20)));
     }
+}
+
+namespace {
+
+// The run where the clock skipped a whole day (Samoa, 30 December 2011); the
+// zone is set before the session's threads start.
+class BatchRunSkippedDay : public BatchRun {
+protected:
+    ScopedTimeZone zone{"Pacific/Apia"};
+};
+
+class FixedClock : public vocabulary::IClock {
+public:
+    explicit FixedClock(QDateTime now) : now_(std::move(now)) {}
+    QDateTime Now() const override { return now_; }
+
+private:
+    QDateTime now_;
+};
+
+} // namespace
+
+// A record whose validity ends on a day that never was is not issued: it is
+// a bad record, and its line says why.
+TEST_F(BatchRunSkippedDay, ARecordWhoseValidityCannotBeConvertedIsNotIssued)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    const issuance::BatchP12Settings s = Settings();
+    const FixedClock clock(QDateTime(QDate(2011, 12, 29), QTime(12, 0)));
+    vocabulary::IdReqInterface skipped(clock);
+    ASSERT_NO_FATAL_FAILURE(Prepare(skipped));
+    skipped.m_iKeyPeriod = skipped.m_iCertPeriod = 86400;
+    BatchP12Run run(*doc, *input, skipped, s, view);
+    run.Run();
+    EXPECT_EQ(run.Counters().goodIssues, 0);
+    EXPECT_EQ(run.Counters().failedIssues, 1);
+    EXPECT_EQ(view.errors, QStringList{FormatRes(IDS_BATCH_CERT_DATA_ERROR, 1,
+                                                 GetResString(IDS_TOKEN_VALIDITY_NOT_CONVERTED))});
+    EXPECT_EQ(ReadAll(s.badRecords), kHeader + kRecords[0]);
+    EXPECT_EQ(server->gw->Calls("CreateCert"), 0);
 }
 
 // A DSA key pair, in a session without a device, is made in software (as

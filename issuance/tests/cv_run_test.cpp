@@ -13,6 +13,7 @@
 #include "issuance/DlgPersInfoCVReq.h"
 #include "issuance/DlgPersInfoKeyCV.h"
 
+#include "core/CaRequest.h"
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
@@ -20,6 +21,9 @@
 #include "resources/string_ids.h"
 #include "vocabulary/IdReqInterface.h"
 
+#include "kyp/attr.h"
+#include "kyp/errors.h"
+#include "kyp/oid.h"
 #include "pexo/pexo.h"
 
 #include <QDir>
@@ -212,6 +216,83 @@ TEST_F(CvRun, TheLabelAndDocumentationArePrintedAndReprintedAfterASave)
     script.CheckDone();
 }
 
+// A certificate file whose name is invalid goes to the base folder under the
+// default name; one whose folder is missing stays unwritten, and that is no
+// save failure.
+TEST_F(CvRun, OnlyAnInvalidFileNameFallsBackToTheDefaultName)
+{
+    struct Row {
+        const char* what;
+        QString name;
+        bool defaulted;
+    };
+    for (const Row& row : {Row{"invalid name", QString(300, QLatin1Char('x')), true},
+                           Row{"missing folder", QStringLiteral("brak/cv_$(CertID)"), false}}) {
+        SCOPED_TRACE(row.what);
+        P10RunOptions o = Options(cvreq);
+        o.createDir = false;
+        o.certName = row.name;
+        o.saveDer = false;
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        CDlgPersInfoCVReq dlg(1, doc.get(), o, &builder, nullptr);
+        dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        const int certId = dlg.Block().certId;
+        ASSERT_GT(certId, 0) << Report(dlg).toStdString();
+        const QString folder = base + QLatin1Char('/') + QString::fromUtf8(row.what);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kCvSaveAndPrint), Qt::LeftButton);
+        EXPECT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+        EXPECT_EQ(Report(dlg).contains(GetResString(IDS_CV_DEFAULT_FILE)), row.defaulted) << Report(dlg).toStdString();
+        const QStringList written = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(written.size(), row.defaulted ? 1 : 0) << written.join(u' ').toStdString();
+        if (row.defaulted && !written.isEmpty()) {
+            EXPECT_TRUE(written[0].startsWith(QStringLiteral("%1_").arg(certId))) << written[0].toStdString();
+        }
+    }
+    script.CheckDone();
+}
+
+// A reply that is no signed data ends the run with the run's own line,
+// which names the content type found.
+TEST_F(CvRun, AReplyOfTheWrongTypeIsReportedWithItsContentType)
+{
+    ASSERT_TRUE(issuance_test::AnswerCreateCertUnsigned(*server->gw, scratch.dir()));
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    CDlgPersInfoCVReq dlg(1, doc.get(), Options(cvreq), &builder, nullptr);
+    dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_EQ(dlg.Params().result, carequest::kWrongReply);
+    EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_CV_WRONG_P7_TYPE_LINE, static_cast<uint32_t>(KYP_OID_DATA))))
+        << Report(dlg).toStdString();
+    script.CheckDone();
+}
+
+// A subject directory attribute that the list does not take (it has no
+// value) ends the public-key run with the run's line: its index and the code.
+TEST_F(CvRun, ASubjectDirectoryAttributeThatCannotBeAddedEndsTheRun)
+{
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    attrib_t* empty = nullptr;
+    ASSERT_EQ(attrib_new(&empty, KYP_OID_DATE_OF_BIRTH), KYP_OK);
+    builder.m_attributes.emplace_back(empty);
+    CDlgPersInfoCVReq dlg(0, doc.get(), Options(pub, 2), &builder, nullptr);
+    dlg.SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_EQ(dlg.Params().result, KYP_ERR_INVALID_ARG);
+    EXPECT_TRUE(Report(dlg).contains(FormatRes(IDS_RUN_SDA_NOT_ADDED, 0, static_cast<uint32_t>(KYP_ERR_INVALID_ARG))))
+        << Report(dlg).toStdString();
+    EXPECT_EQ(server->gw->Calls("CreateCert"), 0);
+    script.CheckDone();
+}
+
 TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeSaved)
 {
     // A CV request whose self-signature does not hold.
@@ -263,12 +344,14 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
 // password in a file only its owner reads, the CV certificate of its public
 // key, and the public key; the password is never in the report, only in the
 // printed envelope, whose file is gone after; the label and the manual
-// report line follow the save, without the password.
+// report line follow the save, without the password. The public key's name
+// leaves the folder: it is written under the default name there instead.
 TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
 {
     vocabulary::IdReqInterface builder;
     HolderBuilder(builder);
     issuance::KeyCvRunOptions o = issuance_test::KeyPairCvOptions();
+    o.publicName = QStringLiteral("../pub_$(CertID).pem");
     for (const auto& [lang, suffix] : {std::pair{kLangPolish, "pl"}, std::pair{kLangEnglish, "en"}}) {
         ASSERT_TRUE(gui::SetUiLanguage(lang));
         // The print stub appends the printed file's path and its contents.
@@ -326,7 +409,10 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         const QDir out(folder);
         const std::string keyFile = out.filePath(QStringLiteral("key_%1.pem").arg(certId)).toStdString();
         const std::string certFile = out.filePath(QStringLiteral("cv_%1.cvcert").arg(certId)).toStdString();
-        const std::string pubFile = out.filePath(QStringLiteral("pub_%1.pem").arg(certId)).toStdString();
+        EXPECT_FALSE(QFile::exists(base + QStringLiteral("/pub_%1.pem").arg(certId)));
+        const QStringList defaults = out.entryList({QStringLiteral("%1_*.pem").arg(certId)}, QDir::Files);
+        ASSERT_EQ(defaults.size(), 1) << Report(dlg).toStdString();
+        const std::string pubFile = out.filePath(defaults[0]).toStdString();
         namespace fs = std::filesystem;
         ASSERT_TRUE(fs::exists(keyFile)) << Report(dlg).toStdString();
         EXPECT_EQ(fs::status(keyFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -267,6 +267,17 @@ TEST_F(ImportFile, ReportFilesKeepTheLinesAsReadAndTagsFillTheFormat)
     ASSERT_TRUE(r.open(QIODevice::ReadOnly));
     EXPECT_EQ(r.readAll(), "x;x\n");
 
+    // A log found readable by others is its owner's alone once written to.
+    const QString log = QString::fromStdString(scratch("operacje.log"));
+    {
+        QFile l(log);
+        ASSERT_TRUE(l.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ReadOther));
+    ASSERT_TRUE(file->AppendUtf16Text(log, u"wiersz"_s));
+    EXPECT_EQ(QFile::permissions(log) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
     // Record values put into a file name cannot climb out of its folder.
     QString name = u"$$PESEL_$$A.p12"_s;
     file->ReplaceRecordTags(name, 1, true);

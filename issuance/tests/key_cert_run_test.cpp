@@ -163,6 +163,13 @@ TEST_F(KeyCertRun, ThePkcs12OpensWithTheEnvelopesPasswordAndHoldsKeyCertificateC
     EXPECT_TRUE(args[0].endsWith(u" drukarka"_s));
     EXPECT_FALSE(QFile::exists(args[0].section(u' ', 0, 0))) << args[0].toStdString();
     EXPECT_EQ(printed.count(u"LABEL %1 []"_s.arg(certId)), 2) << printed.toStdString();
+    // The label's files are their owner's alone, as every output of the run.
+    const QDir labels(o.label.outputFolder);
+    ASSERT_EQ(labels.entryList(QDir::Files).size(), 2);
+    for (const QString& name : labels.entryList(QDir::Files))
+        EXPECT_EQ(QFile::permissions(labels.filePath(name)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  QFileDevice::Permissions())
+            << name.toStdString();
     // The manual report's line, without the password.
     EXPECT_EQ(QString::fromUtf8(ReadRunFile(base + u"/RaportManualny.txt"_s)), u"%1;;Jan Kowalski\n"_s.arg(certId));
 
@@ -213,13 +220,16 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
 }
 
 // Separate files: the private key owner-only, the certificate in DER and
-// the public key, all of one key pair; no password, no envelope.
+// the public key, all of one key pair; no password, no envelope. A name
+// that leaves the result folder is not written there but under the
+// default name in the base folder.
 TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
 {
     KeyCertRunOptions o = Options();
     o.p12File = 1;
     o.certFormat = 1;
     o.writePublicKey = true;
+    o.pubName = u"../$(CertID).pub"_s;
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -228,8 +238,11 @@ TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
     Save(dlg);
     ASSERT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(u'\n').toStdString();
     const QString stem = base + u"/Jan/%1"_s.arg(certId);
+    EXPECT_FALSE(QFile::exists(base + u"/%1.pub"_s.arg(certId)));
+    const QStringList defaults = QDir(base).entryList({u"%1_*"_s.arg(certId)}, QDir::Files);
+    ASSERT_EQ(defaults.size(), 1) << dlg.ReportTexts().join(u'\n').toStdString();
     const std::string key = (stem + u".key"_s).toStdString(), cert = (stem + u".crt"_s).toStdString(),
-                      pub = (stem + u".pub"_s).toStdString();
+                      pub = QDir(base).filePath(defaults[0]).toStdString();
     EXPECT_EQ(QFile::permissions(QString::fromStdString(key)) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
               QFileDevice::Permissions());
     const std::string certKey = Out({"x509", "-inform", "DER", "-in", cert, "-noout", "-pubkey"});
@@ -241,10 +254,13 @@ TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
 
 // A typed password: cancelling its prompt saves nothing; the PKCS#12 then
 // opens with the password the operator typed, and no envelope is printed.
+// The prompt's friendly name is the run's, not to be changed there, and may
+// be empty.
 TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
 {
     KeyCertRunOptions o = Options();
     o.passwordMode = 1;
+    o.friendlyName.clear();
     CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
@@ -262,6 +278,7 @@ TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
     EXPECT_FALSE(QFile::exists(p12));
 
     script.Dialog(u"CDlgInputP12Pass"_s, [](QDialog& d) {
+        EXPECT_FALSE(gui::ctrl<QLineEdit>(&d, 5303)->isEnabled());
         for (int id : {5301, 5302})
             gui::ctrl<QLineEdit>(&d, id)->setText(u"Tajne-Haslo-123"_s);
         QTest::mouseClick(gui::ctrl<QPushButton>(&d, IDOK), Qt::LeftButton);
@@ -274,6 +291,11 @@ TEST_F(KeyCertRun, ATypedPasswordProtectsThePkcs12)
     EXPECT_EQ(testpki::Openssl({"pkcs12", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nocerts",
                                 "-nodes", "-out", keyPem}),
               0);
+    // No name, no friendly-name attribute.
+    const std::string info =
+        Out({"pkcs12", "-info", "-in", p12.toStdString(), "-passin", "pass:Tajne-Haslo-123", "-nokeys"});
+    EXPECT_NE(info.find("localKeyID"), std::string::npos) << info;
+    EXPECT_EQ(info.find("friendlyName"), std::string::npos) << info;
     EXPECT_FALSE(QFile::exists(file("printed.txt")));
 }
 

@@ -9,6 +9,7 @@
 
 #include "issuance/DlgPersInfoP10.h"
 
+#include "core/CaRequest.h"
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "dask/dask.h"
@@ -18,6 +19,7 @@
 #include "gui_test/StatusLog.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
+#include "kyp/oid.h"
 #include "kyp/x509.h"
 #include "resources/string_ids.h"
 
@@ -236,9 +238,9 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
     EXPECT_EQ(written.size(), 1) << report.join(QLatin1Char('\n')).toStdString();
 }
 
-// A certificate name whose tags or dots climb out of the target folder is
-// not written there, nor anywhere outside it: the file goes to the base
-// folder under the default name.
+// A certificate name whose tags, dots or links climb out of the target
+// folder is not written there, nor anywhere outside it: the file goes to
+// the base folder under the default name.
 TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
 {
     testpki::Scratch scratch;
@@ -246,6 +248,9 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     const QString top = QString::fromStdString(scratch("top")), base = top + QStringLiteral("/base"),
                   folder = base + QStringLiteral("/target");
     ASSERT_TRUE(QDir().mkpath(folder));
+    // "link/.." is the parent of the link's target.
+    ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/away/deeper")));
+    ASSERT_TRUE(QFile::link(top + QStringLiteral("/away/deeper"), folder + QStringLiteral("/link")));
     issuance::CTokenPersParams params;
     params.certId = 7;
     params.caseId = 3;
@@ -254,11 +259,13 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
         const char* written; // below the base folder; empty: the default name
     };
     for (const Row& row : {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""},
-                           Row{"../../cert", ""}, Row{"a/../../../cert", ""}}) {
+                           Row{"../../cert", ""}, Row{"a/../../../cert", ""},
+                           Row{"link/../cert", ""}}) {
         SCOPED_TRACE(row.name);
         const QStringList before = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
         ASSERT_TRUE(issuance::WriteRunCertificate(
-            params, folder, QString::fromUtf8(row.name), QStringLiteral("pem"), base, [](const QString& path) {
+            params, folder, QString::fromUtf8(row.name), QStringLiteral("pem"), base,
+            issuance::DefaultNameFor::InvalidNameOrMissingFolder, [](const QString& path) {
                 QFile file(path);
                 return file.open(QIODevice::WriteOnly) ? 0 : int(KYP_ERR_FILE_OPEN);
             }));
@@ -271,8 +278,24 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
         }
     }
     // Nothing came out of the target folder but the default files.
-    for (const QString& outside : {base, top, QString::fromStdString(scratch.dir())})
+    for (const QString& outside : {base, top, top + QStringLiteral("/away"), QString::fromStdString(scratch.dir())})
         EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/cert.pem"))) << outside.toStdString();
+}
+
+// A reply that is no signed data ends the run with the run's line, which
+// names the content type found.
+TEST_F(P10Run, AReplyOfTheWrongTypeIsReportedWithItsContentType)
+{
+    ASSERT_TRUE(issuance_test::AnswerCreateCertUnsigned(*server->gw, scratch.dir()));
+    CDlgPersInfoP10 dlg(1, doc.get(), 7, QStringLiteral("Jan"), Options(0), nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    EXPECT_EQ(dlg.Params().result, carequest::kWrongReply);
+    EXPECT_EQ(dlg.Block().certId, 0);
+    const QString report = dlg.ReportTexts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(report.contains(FormatRes(IDS_RUN_WRONG_P7_TYPE_LINE, static_cast<uint32_t>(KYP_OID_DATA))))
+        << report.toStdString();
+    script.CheckDone();
 }
 
 // The CA's refusal is shown in a message box with the run's own text, the
@@ -356,6 +379,48 @@ TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
         EXPECT_EQ(Out({"x509", "-in", pem, "-pubkey", "-noout"}), Out({"pkey", "-in", pub, "-pubin"}));
         EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
         EXPECT_NE(Out({"x509", "-in", pem, "-subject", "-noout"}).find("Jan Kowalski"), std::string::npos);
+    }
+    script.CheckDone();
+}
+
+// An input that gives no key: a request whose key cannot be taken is
+// reported with the library's code, which ends the run; any other input
+// with the common line and -1.
+TEST_F(P10Run, AnInputWithoutAKeyIsReportedAndEndsTheRun)
+{
+    const std::string pub = scratch("pub.pem");
+    ASSERT_EQ(testpki::Openssl({"pkey", "-in", scratch("request.key"), "-pubout", "-out", pub}), 0);
+    const QString taken = GetResString(IDS_RUN_P10_KEY_NOT_TAKEN).section(QStringLiteral("0x"), 0, 0);
+    struct Case {
+        const char* what;
+        int source;
+        std::string path;
+        bool fromRequest;
+    };
+    for (const Case& c : {Case{"a key file as the request", 1, pub, true}, Case{"a request as the key file", 2, csr, false}}) {
+        SCOPED_TRACE(c.what);
+        P10RunOptions o = Options(0);
+        o.inputPath = QString::fromStdString(c.path);
+        o.sourceKind = c.source;
+        CDlgPersInfoP10 dlg(0, doc.get(), 7, QStringLiteral("Jan"), o, nullptr, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        const QStringList report = dlg.ReportTexts();
+        const QString all = report.join(QLatin1Char('\n'));
+        EXPECT_EQ(all.contains(GetResString(IDS_RUN_KEY_NOT_READ)), !c.fromRequest) << all.toStdString();
+        const auto line = std::find_if(report.begin(), report.end(), [&](const QString& l) { return l.contains(taken); });
+        ASSERT_EQ(line != report.end(), c.fromRequest) << all.toStdString();
+        if (c.fromRequest) {
+            bool ok = false;
+            const QString shown = line->mid(line->indexOf(taken) + taken.size() + 2);
+            const int code = int(shown.section(QLatin1Char('.'), 0, 0).toUInt(&ok, 16));
+            ASSERT_TRUE(ok) << line->toStdString();
+            EXPECT_NE(code, 0);
+            EXPECT_EQ(dlg.Params().result, code);
+        } else {
+            EXPECT_EQ(dlg.Params().result, -1);
+        }
+        EXPECT_EQ(dlg.Block().certId, 0);
     }
     script.CheckDone();
 }

@@ -50,6 +50,17 @@ issuance::DocumentPrint Document(int kind, const QString& templatePath, int copi
     return d;
 }
 
+// The report's texts.
+struct TextReport : issuance::IRunReport {
+    void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
+    void StepProgress(bool, int) override {}
+    void SetProgressRange(int, int, int, int) override {}
+    void StartClock() override {}
+    void OnRunFinished() override {}
+    bool OnWindowThread(const std::function<void()>&) override { return false; }
+    QStringList lines;
+};
+
 } // namespace
 
 // Three copies: the printouts differ in the copy number alone; a later
@@ -77,15 +88,6 @@ TEST(RunDocumentCopies, EachCopyCarriesItsNumber)
 // printed, and its line says so.
 TEST(RunDocumentCopies, ThePrintArgumentsTakeThePrinterInsideThemAndAFailedPrintIsReported)
 {
-    struct Lines : issuance::IRunReport {
-        void AddReportLine(int, const QString& text, bool, bool) override { lines << text; }
-        void StepProgress(bool, int) override {}
-        void SetProgressRange(int, int, int, int) override {}
-        void StartClock() override {}
-        void OnRunFinished() override {}
-        bool OnWindowThread(const std::function<void()>&) override { return false; }
-        QStringList lines;
-    };
     testpki::Scratch scratch;
     const QString folder = QString::fromStdString(scratch("out")), out = QString::fromStdString(scratch("wydruk"));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -104,7 +106,7 @@ TEST(RunDocumentCopies, ThePrintArgumentsTakeThePrinterInsideThemAndAFailedPrint
         issuance::DocumentPrint d = Document(issuance::kDocLabel, templ, 1, folder, QString());
         d.print.arguments = row.args;
         d.print.printerName = u"Etykiety"_s;
-        Lines report;
+        TextReport report;
         issuance::CTokenPersParams p;
         p.SetReport(&report);
         EXPECT_EQ(issuance::PrintDocument(d, p, CStrReplacer()), row.printed);
@@ -117,6 +119,24 @@ TEST(RunDocumentCopies, ThePrintArgumentsTakeThePrinterInsideThemAndAFailedPrint
             EXPECT_TRUE(report.lines.contains(FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3))) << all.toStdString();
         }
     }
+}
+
+// A template that is there but empty has no line: it is unreadable, and
+// nothing is written or printed.
+TEST(RunDocumentCopies, AnEmptyTemplateIsUnreadable)
+{
+    testpki::Scratch scratch;
+    const QString folder = QString::fromStdString(scratch("out")), log = QString::fromStdString(scratch("printed"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString templ = Write(QString::fromStdString(scratch("pusty.txt")), QByteArray());
+    ASSERT_FALSE(templ.isEmpty());
+    TextReport report;
+    issuance::CTokenPersParams p;
+    p.SetReport(&report);
+    EXPECT_FALSE(issuance::PrintDocument(Document(issuance::kDocLabel, templ, 1, folder, log), p, CStrReplacer()));
+    EXPECT_TRUE(report.lines.contains(FormatRes(p.texts->templateUnreadable, templ))) << report.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_TRUE(Printouts(log).isEmpty());
 }
 
 // One certificate entry gives its tags as they are; several give each

@@ -214,6 +214,12 @@ TEST_F(EnvelopeReprint, TheReprintGoesToThePrintProgram)
 TEST_F(EnvelopeReprint, AReprintThatPrintsNothingSaysWhy)
 {
     const QString missing = QString::fromStdString(scratch("brak")) + QStringLiteral("/lpr");
+    const QString plain = QString::fromStdString(scratch("lpr.txt"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
     const QString notPrinted = u'\n' + GetResString(IDS_PERS_DOC_NOT_PRINTED);
     struct Row {
         const char* name;
@@ -225,6 +231,8 @@ TEST_F(EnvelopeReprint, AReprintThatPrintsNothingSaysWhy)
         {"no print program", QString(), GetResString(IDS_PRINT_NO_PROGRAM) + notPrinted, 0},
         {"a program that is not there", missing + QStringLiteral(" %f"),
          FormatRes(IDS_PRINT_NOT_STARTED, missing, QString()), 0},
+        {"a file that is no program", plain + QStringLiteral(" %f"), FormatRes(IDS_PRINT_NOT_STARTED, plain, QString()),
+         0},
         {"a program that fails", QStringLiteral("/bin/false %f"),
          FormatRes(IDS_PRINT_EXIT_CODE, QStringLiteral("/bin/false"), 1) + notPrinted, 1},
     };

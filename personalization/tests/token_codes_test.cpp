@@ -339,7 +339,8 @@ TEST_F(TokenCodesTest, TokenPinCallbackAsksTheOperator)
 }
 
 // The slot logged in again (a new session after the slot is chosen again)
-// takes the PIN the card accepted: the operator is asked once.
+// takes the PIN the card accepted: the operator is asked once. A kept PIN
+// serves one login: refused there, the operator is asked again.
 TEST_F(TokenCodesTest, ThePinTheCardTookLogsInAgainWithoutAsking)
 {
     ASSERT_EQ(card.InstallTokenPinCallback(&prompts), 0);
@@ -347,6 +348,14 @@ TEST_F(TokenCodesTest, ThePinTheCardTookLogsInAgainWithoutAsking)
     int slot = -1;
     ASSERT_EQ(card.GetCurrentSlot(slot), 0);
     EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
+    ASSERT_EQ(card.SetSlot(slot), 0);
+    EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
+    EXPECT_TRUE(prompts.pins.empty());
+
+    card.KeepAcceptedPin("0000");
+    ASSERT_EQ(card.SetSlot(slot), 0);
+    EXPECT_NE(pkcs11_login(card.GetHandle()), 0);
+    prompts.pins = {{IPersPrompts::kPinOk, QString::fromStdString(Pki().user_pin)}};
     ASSERT_EQ(card.SetSlot(slot), 0);
     EXPECT_EQ(pkcs11_login(card.GetHandle()), 0);
     EXPECT_TRUE(prompts.pins.empty());

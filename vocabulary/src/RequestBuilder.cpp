@@ -400,11 +400,16 @@ int IdReqInterface::BuildSubjectAltName(ExtensionsPtr& extensions, IReportSink* 
 
 int IdReqInterface::BuildSubjectDirAttrs(ExtensionsPtr& extensions, IReportSink* report)
 {
+    return BuildSubjectDirAttrs(extensions, report, IDS_REQ_SDA_NOT_ADDED);
+}
+
+int IdReqInterface::BuildSubjectDirAttrs(ExtensionsPtr& extensions, IReportSink* report, uint32_t notAddedText)
+{
     if (m_attributes.empty())
         return 0;
     SubdirPtr list;
     const ObjectList<subdir_t, attrib_t, subdir_free> attrs{subdir_new, subdir_add_attr, subdir_write_buf,
-                                                            IDS_REQ_SDA_NOT_ADDED};
+                                                            notAddedText};
     if (int rc = attrs.Fill(m_attributes, list, report); rc != 0)
         return rc;
     return AddExtension(extensions, KYP_OID_SUBJECT_DIRECTORY_ATTRIBUTES,

@@ -60,11 +60,14 @@ struct SentRequest {
 // The status texts of reading the reply and of a reply of the wrong type;
 // a request whose stages have texts of their own names them. refused: the
 // caller's own refusal text (a pattern of the result "0x%X" and the server's
-// reason "%s"), 0 for the general one that names the request.
+// reason "%s"), 0 for the general one that names the request. wrongTypeLine:
+// the caller's line ("0x%X", the content type found) for a reply whose
+// PKCS#7 content is of the wrong type, given back in error; 0 for none.
 struct ReplyTexts {
     uint32_t reading;
     uint32_t wrongType;
     uint32_t refused = 0;
+    uint32_t wrongTypeLine = 0;
 };
 extern const ReplyTexts kGenericReplyTexts;
 
@@ -75,7 +78,8 @@ extern const ReplyTexts kGenericReplyTexts;
 // response. A rejection by the server shows the formatted text (completed by
 // name, a phrase in the genitive; or the caller's own refusal text) in a
 // message box and in error, sets seen and returns the server's result; every
-// other failure returns non-zero with seen false.
+// other failure returns non-zero with seen false (error holds the caller's
+// line for a content of the wrong type).
 int32_t Request_CheckReply(const void* reply, uint32_t size, Cp7cinfo& cinfo, Cdask_res& res, int32_t type,
                            const QString& name, bool& seen, QString& error, const carequest::SentRequest& sent,
                            const carequest::ReplyTexts& texts = carequest::kGenericReplyTexts);

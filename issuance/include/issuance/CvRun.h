@@ -47,8 +47,9 @@ int IssueCVCertificateWithCaKey(Cpkey& key, const P10RunOptions& options, vocabu
 
 // Writes the CV certificate as folder/name with each asked extension
 // (PEM, DER: both hold the same bytes), each "$(GUID)" of a name made new.
-// A name that leaves the folder goes to the base folder under
-// "<certId>_<caseId>_<GUID>". True only when every asked file was written.
+// An invalid name (one that leaves the folder too) goes to the base folder
+// under "<certId>_<caseId>_<GUID>"; any other failed write leaves the file
+// unwritten. False when a default name failed too.
 bool SaveCVCertificate(const P10RunOptions& options, const CTokenPersParams& params, const CVCert& cert,
                        const QString& folder, const QString& name, const QString& baseFolder);
 

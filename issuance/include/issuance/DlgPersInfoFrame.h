@@ -112,7 +112,8 @@ public:
     // The "$(TIMESPAN)" text of a span in seconds.
     static QString FormatTimespan(int64_t seconds);
     // Whether the path lies below the folder (a name pattern whose tags
-    // climbed out of its folder does not).
+    // climbed out of its folder does not), the folder and the file's parent
+    // taken with their links resolved when they exist.
     static bool IsInside(const QString& folder, const QString& path);
 
 public slots:

@@ -8,6 +8,7 @@
 
 #include "issuance/KeyCertRun.h"
 #include "issuance/RunContext.h"
+#include "vocabulary/KypPtr.h"
 
 #include <QString>
 
@@ -72,6 +73,8 @@ struct CreateCertTexts {
     // Status-bar texts: reading the reply and a reply of the wrong type (0:
     // the common ones), taking the certificate (0: none).
     uint32_t reading = 0, wrongType = 0, taking = 0;
+    // The line of a reply whose content is of the wrong type ("0x%X"; 0: the common failure line).
+    uint32_t wrongTypeLine = 0;
 };
 
 // Sends the signed certificate-issue request and checks the reply: 0 when
@@ -81,6 +84,13 @@ struct CreateCertTexts {
 // its own line, for a certificate that is not the one asked for.
 int SendCreateCertRequest(CTokenPersParams& params, CRovDoc& doc, const std::vector<unsigned char>& sent,
                           const CreateCertTexts& texts, const std::function<bool(Cdask_res&)>& take);
+
+// The request's extensions from the builder's objects: subjectAltName, the
+// subject directory attributes (an item that cannot be added reported with
+// subdirNotAdded), qcStatements and, when asked, the further extensions.
+// The library's result, 0 when built.
+int BuildRunExtensions(vocabulary::IdReqInterface& builder, vocabulary::ExtensionsPtr& list, IReportSink* report,
+                       uint32_t subdirNotAdded, bool derExtensions = true);
 
 // Sends the signed certificate-issue request and reads the reply: 0 when
 // it was carried out (params.certId above 0: issued, into cert, which must
@@ -98,18 +108,24 @@ void ReportRunOutcome(CTokenPersParams& params, int result);
 // the builder's template tags (builder may be null) and the subscriber's tags.
 void AddNameTags(CTokenPersParams& params, const vocabulary::IdReqInterface* builder);
 
+// Which failed writes of a run's file try the default name: an invalid
+// name (a name that leaves the folder is one), and for some runs a missing
+// folder too. Any other failure leaves the file unwritten.
+enum class DefaultNameFor { InvalidName, InvalidNameOrMissingFolder };
+
 // Writes one certificate file of a run, folder/name.ext (each "$(GUID)"
-// made new); write gives the library's code (0 written). A name that leaves
-// the folder or cannot be written goes to the base folder under
-// "<certId>_<caseId>_<GUID>.<ext>". Each failure is a line with the
-// library's code and the system error, then the system's text. True when written.
+// made new); write gives the library's code (0 written). A failure that
+// retry names goes to the base folder under "<certId>_<caseId>_<GUID>.<ext>".
+// Each failure is a line with the library's code and the system error, then
+// the system's text. False only when the default name failed too.
 bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, const QString& name, const QString& ext,
-                         const QString& baseFolder, const std::function<int(const QString& path)>& write);
+                         const QString& baseFolder, DefaultNameFor retry,
+                         const std::function<int(const QString& path)>& write);
 
 // Writes the certificate as folder/name: PEM then DER, as the options
-// ask, each "$(GUID)" of a name made new. A name that leaves the target
-// folder goes to the base folder under "<certId>_<caseId>_<GUID>". True only
-// when every asked file was written.
+// ask, each "$(GUID)" of a name made new. An invalid name (one that leaves
+// the target folder) or a missing folder gives the base folder and
+// "<certId>_<caseId>_<GUID>". False when a default name failed too.
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
                         const QString& folder, const QString& name, const QString& baseFolder);
 

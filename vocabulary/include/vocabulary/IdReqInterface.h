@@ -133,6 +133,9 @@ public:
     int BuildSubject(DistnamePtr& subject, IReportSink* report);
     int BuildSubjectAltName(ExtensionsPtr& extensions, IReportSink* report);
     int BuildSubjectDirAttrs(ExtensionsPtr& extensions, IReportSink* report);
+    // The same, a failed addition reported with the caller's line ("%d" the
+    // item's index, "0x%X" the result).
+    int BuildSubjectDirAttrs(ExtensionsPtr& extensions, IReportSink* report, uint32_t notAddedText);
     int BuildQcStatements(ExtensionsPtr& extensions, IReportSink* report);
     int AddDerExtensions(ExtensionsPtr& extensions, IReportSink* report);
 
