@@ -359,11 +359,10 @@ struct Gateway::Impl {
                 oldest_here = oldest_here || !here ? oldest_here : c.get();
             }
         }
-        Connection* gives_way = from >= config.max_connections_per_address ? oldest_here
-                                : open >= cap                              ? oldest
-                                                                           : nullptr;
-        if (from < config.max_connections_per_address && open < cap)
+        const bool address_full = from >= config.max_connections_per_address;
+        if (!address_full && open < cap)
             return true;
+        Connection* gives_way = address_full ? oldest_here : oldest;
         if (!gives_way)
             return false;
         Close(*gives_way, "no login yet: gives way to a new connection");
