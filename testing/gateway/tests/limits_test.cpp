@@ -248,6 +248,39 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
     }
 }
 
+// A connection whose thread cannot start is closed, and the gateway goes on
+// serving once threads start again; exits 0 when it does.
+[[noreturn]] void ServeAfterAThreadCouldNotStart()
+{
+    auto gw = StartGateway();
+    // No thread starts while the limit is one (root is held to it only
+    // under another real user).
+    rlimit threads{};
+    getrlimit(RLIMIT_NPROC, &threads);
+    const bool root = geteuid() == 0;
+    const rlimit one{1, threads.rlim_max};
+    if ((root && setresuid(65534, 65534, 0) != 0) || setrlimit(RLIMIT_NPROC, &one) != 0)
+        _exit(2);
+    bool closed = false;
+    {
+        Tcp refused(gw->Port());
+        closed = refused.connected() && refused.ClosedByServer();
+    }
+    if (setrlimit(RLIMIT_NPROC, &threads) != 0 || (root && setresuid(0, 0, 0) != 0))
+        _exit(3);
+    Client c;
+    const bool served =
+        c.Ready(gw->Port()) && c.Call("Echo", {U8(7)}, c.user, c.session).outputs == std::vector<Block>{U8(7)};
+    gw->Stop();
+    _exit(!closed ? 4 : served ? 0 : 5);
+}
+
+TEST(Limits, AThreadThatCannotStartEndsOnlyItsConnection)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ServeAfterAThreadCouldNotStart(), testing::ExitedWithCode(0), "");
+}
+
 // A connection whose user may no longer log in is closed, and while it ends
 // its place is free for another.
 TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
