@@ -196,10 +196,12 @@ struct Config {
                                                      // and sessions and for functions with no handler;
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
-    size_t request_budget = 96u << 20;               // request bytes held at once over all connections,
-                                                     // from the header until the handler is done; a
-                                                     // request waits for room, and is refused as busy
-                                                     // when none frees in time or it exceeds the budget
+    size_t request_budget = 96u << 20;               // bytes of requests beyond 64 KiB held at once over
+                                                     // all connections, from the header until the
+                                                     // handler is done; such a request waits for room,
+                                                     // and is refused as busy (its body read and
+                                                     // dropped) when none frees in time or it exceeds
+                                                     // the budget
     int handshake_timeout_ms = 5'000;                // from accept to the end of the TLS handshake,
                                                      // however its bytes come
     int idle_timeout_ms = 60 * 60'000;               // no byte from the client (or none taken) this long
