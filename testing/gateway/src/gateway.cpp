@@ -4,6 +4,7 @@
 #include "wire.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
@@ -19,10 +20,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <future>
 #include <list>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -45,6 +48,9 @@ constexpr uint32_t kSmallRequest = 64u << 10; // login, sessions, functions with
 constexpr size_t kReadChunk = 64u << 10;
 constexpr size_t kKeptInputs = 1u << 20;      // last inputs kept per function for the tests
 constexpr int kReservedDescriptors = 64;      // left to the process beside its connections
+constexpr size_t kMaxPolled = 64;             // answers a connection may leave uncollected
+constexpr int kWorkers = 16;                  // threads running polled calls, whatever their number
+constexpr auto kBudgetWait = std::chrono::seconds(120); // a request waits this long for room
 
 constexpr std::string_view kLoginUserBegin = "LoginUserBegin";
 constexpr std::string_view kLoginUserEnd = "LoginUserEnd";
@@ -133,9 +139,12 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
-    // Until a user logs in, the connection is closed at this time (steady
-    // clock ticks; 0: never).
+    // While no user is logged in, the connection is closed at this time
+    // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};
+    // Login fingerprints of its users, under the gateway's connection lock;
+    // empty until a login and after the last logout.
+    std::vector<std::string> logins;
     bool dropped = false;
     bool split_writes = false; // Fault::SplitWrites
 
@@ -233,6 +242,18 @@ struct Gateway::Impl {
 
     std::atomic<int> accepted{0}, users{0}, sessions{0};
 
+    // Polled calls waiting for a worker.
+    std::mutex work_mutex;
+    std::condition_variable work_wake;
+    std::deque<std::function<void()>> work;
+    std::vector<std::thread> workers;
+    bool work_stopping = false;
+
+    // Request bytes held at once.
+    std::mutex budget_mutex;
+    std::condition_variable budget_wake;
+    size_t budget_held = 0;
+
     void Log(const std::string& line) const
     {
         if (config.log)
@@ -300,9 +321,23 @@ struct Gateway::Impl {
         return fixed ? std::min(kSmallRequest, config.max_packet) : config.max_packet;
     }
 
-    // Room for one more connection from the address: within the caps and
-    // the descriptors the process may still open.
-    bool Admit(const std::string& address) const
+    // Ends the connection from outside its thread, under the connection lock:
+    // its reads and writes fail and its thread closes it.
+    void Close(Connection& c, const std::string& why)
+    {
+        if (c.done || c.closing || c.fd < 0)
+            return;
+        c.login_deadline = 0;
+        c.closing = true;
+        shutdown(c.fd, SHUT_RDWR);
+        Log("connection " + std::to_string(c.id) + ": " + why);
+    }
+
+    // Room for one more connection from the address, within the caps and
+    // the descriptors the process may still open; when they are full, the
+    // oldest connection with no user logged in (from the address, when its
+    // cap is the full one) gives way. Under the connection lock.
+    bool Admit(const std::string& address)
     {
         rlimit files{};
         int cap = config.max_connections;
@@ -312,25 +347,70 @@ struct Gateway::Impl {
                                                         ? files.rlim_cur - kReservedDescriptors
                                                         : 1));
         int open = 0, from = 0;
+        Connection *oldest = nullptr, *oldest_here = nullptr;
         for (const auto& c : connections) {
             if (c->done || c->closing)
                 continue;
+            const bool here = c->address == address;
             ++open;
-            from += c->address == address;
+            from += here;
+            if (c->logins.empty()) {
+                oldest = oldest ? oldest : c.get();
+                oldest_here = oldest_here || !here ? oldest_here : c.get();
+            }
         }
-        return open < cap && from < config.max_connections_per_address;
+        const bool address_full = from >= config.max_connections_per_address;
+        if (!address_full && open < cap)
+            return true;
+        Connection* gives_way = address_full ? oldest_here : oldest;
+        if (!gives_way)
+            return false;
+        Close(*gives_way, "no login yet: gives way to a new connection");
+        return true;
     }
 
-    bool ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body);
-
-    // The time a connection must have logged in by, from now and a wait in ms.
-    Clock::rep LoginDeadline(int wait_ms) const
+    // Room for n request bytes within the budget, held until the last copy
+    // goes; null when none frees in time.
+    std::shared_ptr<void> Reserve(size_t n)
     {
-        return config.login_timeout_ms > 0
-                   ? (Clock::now() + std::chrono::milliseconds(wait_ms + config.login_timeout_ms))
-                         .time_since_epoch()
-                         .count()
-                   : 0;
+        std::unique_lock lock(budget_mutex);
+        if (n > config.request_budget ||
+            !budget_wake.wait_for(lock, kBudgetWait,
+                                  [&] { return stopping || config.request_budget - budget_held >= n; }) ||
+            stopping)
+            return nullptr;
+        budget_held += n;
+        return std::shared_ptr<void>(this, [this, n](void*) {
+            {
+                std::lock_guard release(budget_mutex);
+                budget_held -= n;
+            }
+            budget_wake.notify_all();
+        });
+    }
+
+    // Runs the task on a worker; at once when no worker could be started.
+    void Submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard lock(work_mutex);
+            if (!workers.empty()) {
+                work.push_back(std::move(task));
+                work_wake.notify_one();
+                return;
+            }
+        }
+        task();
+    }
+    void WorkLoop();
+
+    bool ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body,
+                     std::shared_ptr<void>* room);
+
+    // The time ms from now (0: never, when ms is not positive).
+    static Clock::rep Deadline(int ms)
+    {
+        return ms > 0 ? (Clock::now() + std::chrono::milliseconds(ms)).time_since_epoch().count() : 0;
     }
     void ReapLoop();
     void AcceptLoop();
@@ -386,23 +466,33 @@ void Gateway::Impl::AcceptLoop()
         }
         SetTimeout(fd, config.handshake_timeout_ms);
         auto c = std::make_unique<Connection>();
-        // A handshake that drags on counts against the login's time too.
-        c->login_deadline = LoginDeadline(config.handshake_timeout_ms);
+        // The handshake ends by then, however slowly its bytes come.
+        c->login_deadline = Deadline(config.handshake_timeout_ms);
         c->id = static_cast<uint64_t>(++accepted);
         c->fd = fd;
         c->address = host;
         Connection* raw = c.get();
         connections.push_back(std::move(c));
-        raw->thread = std::thread([this, raw] { Serve(*raw); });
+        try {
+            raw->thread = std::thread([this, raw] { Serve(*raw); });
+        } catch (const std::system_error& e) {
+            // Out of threads: this connection ends, the gateway goes on.
+            connections.pop_back();
+            close(fd);
+            Log(std::string("connection from ") + host + " refused: " + e.what());
+        }
     }
 }
 
-// A connection that has not logged in by its deadline is shut down: its
-// thread's read fails and the connection ends, however slowly its bytes
-// come.
+// A connection that has not finished its handshake, or has no user logged
+// in, by its deadline is shut down: its thread's read fails and the
+// connection ends, however slowly its bytes come.
 void Gateway::Impl::ReapLoop()
 {
-    const auto period = std::chrono::milliseconds(std::clamp(config.login_timeout_ms / 4, 10, 1000));
+    int shortest = std::max(config.handshake_timeout_ms, config.login_timeout_ms);
+    for (const int ms : {config.handshake_timeout_ms, config.login_timeout_ms})
+        shortest = ms > 0 ? std::min(shortest, ms) : shortest;
+    const auto period = std::chrono::milliseconds(std::clamp(shortest / 4, 10, 1000));
     std::unique_lock wait(reaper_mutex);
     while (!stopping) {
         reaper_wake.wait_for(wait, period);
@@ -410,13 +500,26 @@ void Gateway::Impl::ReapLoop()
         std::lock_guard lock(conn_mutex);
         for (const auto& c : connections) {
             const Clock::rep deadline = c->login_deadline;
-            if (deadline != 0 && now >= deadline && !c->done && !c->closing && c->fd >= 0) {
-                c->login_deadline = 0;
-                c->closing = true;
-                shutdown(c->fd, SHUT_RDWR);
-                Log("connection " + std::to_string(c->id) + ": no login in time");
-            }
+            if (deadline != 0 && now >= deadline)
+                Close(*c, "no login in time");
         }
+    }
+}
+
+void Gateway::Impl::WorkLoop()
+{
+    BlockSigpipe();
+    std::unique_lock lock(work_mutex);
+    for (;;) {
+        work_wake.wait(lock, [this] { return work_stopping || !work.empty(); });
+        if (work.empty())
+            return;
+        std::function<void()> task = std::move(work.front());
+        work.pop_front();
+        lock.unlock();
+        task();
+        task = nullptr; // the call's inputs and room go before the next is taken
+        lock.lock();
     }
 }
 
@@ -463,8 +566,7 @@ bool Gateway::Impl::Greet(Connection& c)
         return false;
     }
     SetTimeout(c.fd, config.idle_timeout_ms);
-    if (c.login_deadline != 0)
-        c.login_deadline = LoginDeadline(0);
+    c.login_deadline = Deadline(config.login_timeout_ms);
     if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
         c.terminal_fingerprint = crypto::Fingerprint(peer);
     Log(who + ": accepted");
@@ -496,10 +598,13 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     std::string name;
     std::vector<Value> inputs;
     bool typed = false;
+    std::shared_ptr<void> room; // of the request's bytes, until its handler is done
     {
         Bytes body;
-        if (!ReadRequest(c, h, &name, &body))
+        if (!ReadRequest(c, h, &name, &body, &room))
             return false;
+        if (body.empty()) // refused as busy, the connection goes on
+            return true;
         std::vector<wire::Block> blocks;
         if (!wire::ParseBody(h, body, &name, &blocks)) {
             Log(who + ": malformed request refused");
@@ -535,6 +640,10 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     if (c.polling && !IsBuiltin(name) && c.polled.count(h.operation)) {
         Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
         return c.Write(wire::Ack(0, kPacketFormat));
+    }
+    if (c.polling && !IsBuiltin(name) && c.polled.size() >= kMaxPolled) {
+        Log(who + ": " + std::to_string(kMaxPolled) + " answers not collected, " + name + " refused");
+        return c.Write(wire::Ack(0, kBusy));
     }
     // Without polling, a delay or split writes the acknowledgement and the
     // response leave in one write, as a busy server's would.
@@ -573,7 +682,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     call.connection = c.id;
     if (!refused)
         call.operator_fingerprint = c.users.at(h.user).fingerprint;
-    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who]() {
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room]() {
         const Reply r = refused ? Reply{refused, {}} : Dispatch(call, typed);
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
         return wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
@@ -583,22 +692,32 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
-    std::future<Bytes> response;
-    if (config.polled_at_once) {
-        std::promise<Bytes> done;
-        done.set_value(respond());
-        response = done.get_future();
-    } else {
-        response = std::async(std::launch::async, std::move(respond));
-    }
+    room.reset(); // the call holds it
+    auto done = std::make_shared<std::promise<Bytes>>();
+    std::future<Bytes> response = done->get_future();
+    auto task = [done, respond = std::move(respond)]() {
+        try {
+            done->set_value(respond());
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    };
+    if (config.polled_at_once)
+        task();
+    else
+        Submit(std::move(task));
     c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
     return true;
 }
 
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
-// beyond the function's bound is refused before its body is read.
-bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body)
+// beyond the function's bound is refused before its body is read. A request
+// beyond the small bound first takes its room in the budget; when there is
+// none, its body is read and dropped and it is refused as busy (an empty
+// body).
+bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body,
+                                std::shared_ptr<void>* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
     auto refuse = [&](const std::string& why) {
@@ -630,6 +749,15 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
     if (h.length > bound)
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
+    if (h.length > kSmallRequest && !(*room = Reserve(h.length))) {
+        Log(who + ": no room for " + std::to_string(h.length) + " request bytes of " + *name + ": busy");
+        uint8_t sink[4096];
+        for (size_t left = size - body->size(); left > 0; left -= std::min(left, sizeof sink))
+            if (!c.Read(sink, std::min(left, sizeof sink)))
+                return false;
+        body->clear();
+        return c.Write(wire::Ack(0, kBusy));
+    }
     while (body->size() < size) {
         const size_t at = body->size();
         body->resize(at + std::min(kReadChunk, size - at));
@@ -716,10 +844,17 @@ Answer Gateway::Impl::RunBuiltin(Connection& c, const wire::Header& h, const std
         --sessions;
         return a;
     }
-    // LogoutUser: the user's sessions end with it.
+    // LogoutUser: the user's sessions end with it; after the last user the
+    // connection is held to the login's time again.
     sessions -= static_cast<int>(user.sessions.size());
+    {
+        std::lock_guard lock(conn_mutex);
+        c.logins.erase(std::find(c.logins.begin(), c.logins.end(), user.fingerprint));
+    }
     c.users.erase(h.user);
     --users;
+    if (c.users.empty())
+        c.login_deadline = Deadline(config.login_timeout_ms);
     return a;
 }
 
@@ -766,6 +901,10 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
         server_fingerprint.back() = server_fingerprint.back() == '0' ? '1' : '0';
     a.user = c.NewContext();
     c.users[a.user] = {fingerprint, {}};
+    {
+        std::lock_guard lock(conn_mutex);
+        c.logins.push_back(fingerprint);
+    }
     c.login_deadline = 0;
     ++users;
     a.outputs = {Value::String(server_fingerprint), Value::Binary(signature)};
@@ -808,7 +947,7 @@ Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
 void Gateway::Impl::EndConnection(Connection& c)
 {
     c.closing = true;
-    c.polled.clear(); // waits for polled handlers still running
+    c.polled.clear(); // answers not collected go; their calls finish on the workers
     users -= static_cast<int>(c.users.size());
     for (const auto& [u, user] : c.users)
         sessions -= static_cast<int>(user.sessions.size());
@@ -885,9 +1024,22 @@ bool Gateway::Start(std::string* error)
         listen(d.listen_fd, 64) != 0 || getsockname(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return fail("cannot listen on 127.0.0.1:" + std::to_string(d.config.port) + ": " + strerror(errno));
     d.port = ntohs(addr.sin_port);
+    // Request copies of a MiB and more are mapped and unmapped on their own:
+    // otherwise each connection's thread keeps the heap its largest request
+    // grew, beyond the budget.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     d.stopping = false;
+    d.work_stopping = false;
+    for (int i = 0; i < kWorkers && !d.config.polled_at_once; ++i) {
+        try {
+            d.workers.emplace_back([&d] { d.WorkLoop(); });
+        } catch (const std::system_error& e) {
+            d.Log(std::string("polled calls run on ") + std::to_string(i) + " workers: " + e.what());
+            break;
+        }
+    }
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
-    if (d.config.login_timeout_ms > 0)
+    if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0)
         d.reaper = std::thread([&d] { d.ReapLoop(); });
     d.Log("listening on 127.0.0.1:" + std::to_string(d.port));
     return true;
@@ -906,6 +1058,10 @@ void Gateway::Stop()
         d.stopping = true;
     }
     d.reaper_wake.notify_all();
+    {
+        std::lock_guard wake(d.budget_mutex);
+    }
+    d.budget_wake.notify_all();
     if (d.reaper.joinable())
         d.reaper.join();
     if (d.listen_fd >= 0) {
@@ -925,6 +1081,38 @@ void Gateway::Stop()
     }
     for (auto& c : connections)
         c->thread.join();
+    // Calls accepted before the stop still run.
+    {
+        std::lock_guard lock(d.work_mutex);
+        d.work_stopping = true;
+    }
+    d.work_wake.notify_all();
+    for (std::thread& t : d.workers)
+        t.join();
+    d.workers.clear();
+}
+
+void Gateway::EndRefusedLogins()
+{
+    Impl& d = *impl_;
+    if (!d.config.admit)
+        return;
+    std::vector<std::pair<uint64_t, std::string>> logins;
+    {
+        std::lock_guard lock(d.conn_mutex);
+        for (const auto& c : d.connections)
+            for (const std::string& fingerprint : c->logins)
+                logins.emplace_back(c->id, fingerprint);
+    }
+    // Asked outside the lock: the question may take the caller's own locks.
+    std::vector<uint64_t> refused;
+    for (const auto& [id, fingerprint] : logins)
+        if (!d.config.admit(fingerprint))
+            refused.push_back(id);
+    std::lock_guard lock(d.conn_mutex);
+    for (const auto& c : d.connections)
+        if (std::find(refused.begin(), refused.end(), c->id) != refused.end())
+            d.Close(*c, "its user may no longer log in");
 }
 
 void Gateway::On(const std::string& name, Handler handler)

@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -40,6 +42,20 @@ public:
     {
         char byte = 0;
         return recv(fd_, &byte, 1, 0) == 0;
+    }
+    // Sends the bytes one at a time, 50 ms apart; true when the server
+    // closed the connection before they were all sent.
+    bool ClosedWhileDripping(const Bytes& bytes)
+    {
+        for (uint8_t b : bytes) {
+            char byte = 0;
+            const ssize_t r = recv(fd_, &byte, 1, MSG_DONTWAIT);
+            if (r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) ||
+                send(fd_, &b, 1, MSG_NOSIGNAL) != 1)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
 private:
@@ -96,6 +112,15 @@ TEST(Limits, LengthBeyondTheFunctionsBoundIsRefusedBeforeItsBody)
         EXPECT_EQ(c.Read(9), kRefused) << "Echo before the login";
         EXPECT_TRUE(c.Read(1).empty());
     }
+    // After the logout likewise.
+    {
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port()));
+        ASSERT_EQ(c.Call("LogoutUser", {}, c.user, 0).result, 0u);
+        ASSERT_TRUE(c.Write(Announcing("Echo", 1u << 20, c)));
+        EXPECT_EQ(c.Read(9), kRefused) << "Echo after the logout";
+    }
     Client c;
     ASSERT_TRUE(c.Ready(gw->Port()));
     EXPECT_EQ(c.Call("Fixed", {U8(1), I32(2)}, c.user, c.session).outputs, (std::vector<Block>{U8(1), I32(2)}));
@@ -108,6 +133,7 @@ TEST(Limits, LengthBeyondTheFunctionsBoundIsRefusedBeforeItsBody)
 {
     gateway::Config config;
     config.max_packet = 1u << 30;
+    config.request_budget = size_t{8} << 30; // room for them all: only their bytes are read
     auto gw = StartGateway(config);
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
@@ -166,6 +192,14 @@ TEST(Limits, SilentConnectionsAreClosed)
     ASSERT_TRUE(silent.connected());
     EXPECT_TRUE(silent.ClosedByServer());
 
+    // A handshake's bytes that come one by one do not stretch its time.
+    config.login_timeout_ms = 60'000;
+    gw = StartGateway(config);
+    Tcp dripping(gw->Port());
+    Bytes hello = {0x16, 3, 1, 2, 0}; // a handshake record of 512 bytes
+    hello.resize(hello.size() + 200);
+    EXPECT_TRUE(dripping.ClosedWhileDripping(hello));
+
     config.handshake_timeout_ms = 30'000;
     config.idle_timeout_ms = 1000;
     gw = StartGateway(config);
@@ -176,13 +210,114 @@ TEST(Limits, SilentConnectionsAreClosed)
     EXPECT_EQ(gw->Users(), 0) << "closed by the gateway";
 }
 
+// A connection is held to the login's time while no user is logged in on
+// it: once a later connection that never logs in has been closed for it,
+// the connection logged in still answers, and the one logged out is closed.
+TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
+{
+    gateway::Config config;
+    config.login_timeout_ms = 2000;
+    auto gw = StartGateway(config);
+    Client in, out, later;
+    in.wait_limit = out.wait_limit = later.wait_limit = 30;
+    ASSERT_TRUE(in.Ready(gw->Port()));
+    ASSERT_TRUE(out.Ready(gw->Port()));
+    ASSERT_EQ(out.Call("LogoutUser", {}, out.user, 0).result, 0u);
+    ASSERT_TRUE(later.Connect(gw->Port()));
+    ASSERT_EQ(later.Greeting().size(), 12u);
+    ASSERT_TRUE(later.Read(1).empty());
+
+    EXPECT_EQ(in.Call("Echo", {U8(1)}, in.user, in.session).outputs, std::vector<Block>{U8(1)});
+    out.Write(Encode({"LoginUserBegin", {}, out.NextOperation(), 0, 0}));
+    EXPECT_TRUE(out.Read(9).empty()) << "the connection logged out is still open";
+}
+
+// Connections with no user logged in give way to those that log in: while
+// they hold every place of the address, a client still logs in.
+TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
+{
+    for (const int held : {64, 300}) {
+        auto gw = StartGateway();
+        std::vector<std::unique_ptr<Tcp>> silent;
+        for (int i = 0; i < held; ++i)
+            silent.push_back(std::make_unique<Tcp>(gw->Port()));
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port())) << held << " held";
+        EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << held;
+    }
+}
+
+// A connection whose thread cannot start is closed, and the gateway goes on
+// serving once threads start again; exits 0 when it does.
+[[noreturn]] void ServeAfterAThreadCouldNotStart()
+{
+    auto gw = StartGateway();
+    // No thread starts while the limit is one (root is held to it only
+    // under another real user).
+    rlimit threads{};
+    getrlimit(RLIMIT_NPROC, &threads);
+    const bool root = geteuid() == 0;
+    const rlimit one{1, threads.rlim_max};
+    if ((root && setresuid(65534, 65534, 0) != 0) || setrlimit(RLIMIT_NPROC, &one) != 0)
+        _exit(2);
+    bool closed = false;
+    {
+        Tcp refused(gw->Port());
+        closed = refused.connected() && refused.ClosedByServer();
+    }
+    if (setrlimit(RLIMIT_NPROC, &threads) != 0 || (root && setresuid(0, 0, 0) != 0))
+        _exit(3);
+    Client c;
+    const bool served =
+        c.Ready(gw->Port()) && c.Call("Echo", {U8(7)}, c.user, c.session).outputs == std::vector<Block>{U8(7)};
+    gw->Stop();
+    _exit(!closed ? 4 : served ? 0 : 5);
+}
+
+TEST(Limits, AThreadThatCannotStartEndsOnlyItsConnection)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ServeAfterAThreadCouldNotStart(), testing::ExitedWithCode(0), "");
+}
+
+// A connection whose user may no longer log in is closed, and while it ends
+// its place is free for another.
+TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
+{
+    std::atomic<bool> admitted{true};
+    const std::string op = FingerprintOf(Pki().operator_cert);
+    gateway::Config config;
+    config.max_connections_per_address = 1;
+    config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    Gate& gate = *held.gate;
+    Client a;
+    a.wait_limit = 30;
+    ASSERT_TRUE(a.Ready(gw->Port()));
+    ASSERT_TRUE(a.Write(Encode({"Hold", {}, a.NextOperation(), a.user, a.session})));
+    ASSERT_TRUE(gate.Reached(1));
+    admitted = false;
+    gw->EndRefusedLogins();
+
+    Client b;
+    b.wait_limit = 30;
+    EXPECT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12 &&
+                b.Login(Pki().terminal_cert, Pki().terminal_key) != 0)
+        << "the place of the connection ending was not free";
+    gate.Open();
+    EXPECT_TRUE(a.Read(9).empty()) << "the connection of the refused user is still open";
+}
+
 struct CapCase {
     const char* what;
     int total, per_address;
 };
 
-// One connection past a cap is closed at once; the listening socket goes on
-// answering, and a place that frees is taken again.
+// With every place held by logged-in clients, one connection more is closed
+// at once; the listening socket goes on answering, and a place that frees
+// is taken again.
 TEST(Limits, ConnectionsPastTheCapsAreClosed)
 {
     const CapCase cases[] = {{"in all", 2, 64}, {"per address", 64, 2}};
@@ -190,9 +325,11 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
         gateway::Config config;
         config.max_connections = test.total;
         config.max_connections_per_address = test.per_address;
+        config.handshake_timeout_ms = 0; // only the caps close the connection past them
         auto gw = StartGateway(config);
-        auto first = std::make_unique<Tcp>(gw->Port());
-        Tcp second(gw->Port());
+        auto first = std::make_unique<Client>();
+        Client second;
+        ASSERT_TRUE(first->Ready(gw->Port()) && second.Ready(gw->Port())) << test.what;
         Tcp third(gw->Port());
         ASSERT_TRUE(third.connected()) << test.what;
         EXPECT_TRUE(third.ClosedByServer()) << test.what;

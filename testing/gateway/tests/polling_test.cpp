@@ -85,6 +85,39 @@ TEST(Polling, FetchingAnOperationThatIsNotPendingClosesTheConnection)
     EXPECT_TRUE(c.Read(1).empty());
 }
 
+// A connection leaves a bounded number of answers uncollected, and the
+// calls run on a few workers: calls beyond are refused as busy, the threads
+// stay few, and another client is served meanwhile.
+TEST(Polling, UncollectedAnswersAreBoundedAndRunOnFewThreads)
+{
+    auto gw = StartGateway();
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    Gate& gate = *held.gate;
+    Client c;
+    c.wait_limit = 30;
+    ASSERT_TRUE(c.Ready(gw->Port(), 1));
+    const Bytes busy = {0, 0, 0, 0, 9, 0, 0, 0, 2};
+    int accepted = 0, refused = 0;
+    uint32_t first = 0;
+    for (int i = 0; i < 6000; ++i) {
+        const uint32_t op = c.NextOperation();
+        first = first ? first : op;
+        ASSERT_TRUE(c.Write(Encode({"Hold", {}, op, c.user, c.session})));
+        const Bytes ack = c.Read(9);
+        accepted += ack == AckAccepted();
+        refused += ack == busy;
+    }
+    EXPECT_EQ(accepted, 64);
+    EXPECT_EQ(refused, 6000 - 64);
+    EXPECT_LT(ProcStatus("self", "Threads"), 100);
+
+    Client other;
+    ASSERT_TRUE(other.Ready(gw->Port()));
+    EXPECT_EQ(other.Call("Echo", {U8(3)}, other.user, other.session).outputs, std::vector<Block>{U8(3)});
+    gate.Open();
+    EXPECT_EQ(Fetch(c, first).result, 0u);
+}
+
 // Connections are served side by side; every call gets its own answer.
 TEST(Concurrency, FourConnectionsCallingAtOnce)
 {

@@ -14,6 +14,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
 
 namespace raw {
@@ -369,6 +371,46 @@ Block Rec(const std::array<int32_t, 9>& words)
     for (int32_t w : words)
         PutBE(b.value, static_cast<uint32_t>(w), 4);
     return b;
+}
+
+void Gate::Pass()
+{
+    std::unique_lock lock(mutex_);
+    ++reached_;
+    wake_.notify_all();
+    wake_.wait(lock, [this] { return open_; });
+}
+
+bool Gate::Reached(int n)
+{
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::seconds(30), [&] { return reached_ >= n; });
+}
+
+void Gate::Open()
+{
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    wake_.notify_all();
+}
+
+GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function)
+{
+    auto gate = std::make_shared<Gate>();
+    gw.On(function, [gate](const gateway::Call&) {
+        gate->Pass();
+        return gateway::Reply{};
+    });
+    return {gate};
+}
+
+long ProcStatus(const std::string& pid, const std::string& field)
+{
+    std::ifstream in("/proc/" + pid + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
 }
 
 } // namespace raw

@@ -8,8 +8,10 @@
 
 #include <openssl/ssl.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -120,5 +122,36 @@ Block I32(int32_t v);
 Block I64(int64_t v);
 Block File(std::string_view v);
 Block Rec(const std::array<int32_t, 9>& words);
+
+// Handlers held until the test lets them go.
+class Gate {
+public:
+    // Called by a handler: waits until the gate opens.
+    void Pass();
+    // Whether n handlers have come to the gate (within 30 s).
+    bool Reached(int n);
+    void Open();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    int reached_ = 0;
+    bool open_ = false;
+};
+
+// Opens the gate when it goes: declared after the gateway, it lets the
+// handlers end before the gateway waits for them.
+struct GateOpener {
+    std::shared_ptr<Gate> gate;
+    ~GateOpener() { gate->Open(); }
+};
+
+// Gives the function a handler that waits at a new gate, then answers with
+// result 0.
+GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
+
+// A number field of /proc/PID/status ("self" for this process; -1 when
+// missing), e.g. "Threads" or "VmHWM" (kB).
+long ProcStatus(const std::string& pid, const std::string& field);
 
 } // namespace raw

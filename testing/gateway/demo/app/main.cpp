@@ -18,7 +18,7 @@ const char kUsage[] =
     "  --fresh        start again from the demo data\n"
     "  --data FILE    demo data set (default: the repository's)\n"
     "  --port N       port on 127.0.0.1 (default: a free one)\n"
-    "  --handshake-timeout S  seconds a new connection has for its TLS handshake (default 30)\n"
+    "  --handshake-timeout S  seconds from a new connection to the end of its TLS handshake (default 5)\n"
     "  --idle-timeout S       seconds without a byte from the client before its connection is\n"
     "                         closed (default 3600)\n"
     "  --login-timeout S      seconds a connection has after its handshake to log in before it\n"

@@ -82,6 +82,8 @@ void InstallChanges(Context& ctx)
                 if (const uint32_t refused = TokenPolicyStatusRefusal(ctx, *object, status))
                     return gateway::Reply{refused, {}};
             PutWithStatus(ctx, *object, status);
+            if (kind == "Account") // a blocked account's connections end
+                ctx.gw.EndRefusedLogins();
             return gateway::Reply{0, {}};
         });
     }

@@ -137,9 +137,9 @@ TEST_P(DemoAccess, AnswersEachFunctionInEachSpaceAsTheRoleMay)
             << row.credential << ": " << kCellNames[cell];
 }
 
-// A blocked account and the terminal's do not log in; an account blocked
-// while logged in is refused its next call, and logs in again once active;
-// a permanent block is not lifted, and asked again it is there already.
+// A blocked account and the terminal's do not log in; blocking an account
+// ends its open connections, and it logs in again once active; a permanent
+// block is not lifted, and asked again it is there already.
 TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
 {
     EXPECT_FALSE(LoggedIn("blocked"));
@@ -154,10 +154,11 @@ TEST_F(Access, OnlyActiveAccountsOfLoginRolesLogInAndAct)
     };
     ASSERT_EQ(op->Call("AccountPrivList", {raw::I32(4)}, op->user, op->session).result, 0u);
     ASSERT_EQ(status(4, 13), 0u);
-    EXPECT_EQ(op->Call("AccountPrivList", {raw::I32(4)}, op->user, op->session).result, 54u);
-    EXPECT_EQ(op->Call("StatusList", {}, op->user, op->session).result, 54u);
+    op->Write(raw::Encode({"StatusList", {}, op->NextOperation(), op->user, op->session}));
+    EXPECT_TRUE(op->Read(9).empty()) << "the blocked account's connection is still open";
     EXPECT_FALSE(LoggedIn("operator"));
     ASSERT_EQ(status(4, 12), 0u);
+    op = As("operator");
     EXPECT_EQ(op->Call("AccountPrivList", {raw::I32(4)}, op->user, op->session).result, 0u);
     EXPECT_TRUE(LoggedIn("operator"));
 

@@ -12,12 +12,13 @@
 //
 // Modes: a connection answers at once (blocking) until an "OpenSession"
 // with a non-zero flag switches it to polling, where a call's response waits
-// until a ping with command 1 names its operation. The five exchanges of
-// the login and sessions are always answered at once.
+// until a ping with command 1 names its operation; a connection leaves at
+// most 64 answers uncollected, and calls beyond are refused as busy. The
+// five exchanges of the login and sessions are always answered at once.
 //
-// One thread accepts, one thread serves each connection, and a polled call
-// runs its handler on a thread of its own (unless Config::polled_at_once):
-// handlers must be thread-safe.
+// One thread accepts, one thread serves each connection, and polled calls
+// run their handlers on a small set of workers (unless
+// Config::polled_at_once): handlers must be thread-safe.
 // Values of calls are never logged.
 //
 //   gateway::Gateway gw(gateway::ConfigFor(testpki::Shared()));
@@ -129,6 +130,7 @@ enum Result : uint32_t {
     kNoUserContext = 15,
     kInvalidSession = 16,
     kNoSession = 17,
+    kBusy = 2,          // in a refusing acknowledgement: no room for the request now
     kPacketFormat = 34, // in a refusing acknowledgement
     kUnknownFunction = 37,
     kInvalidInput = 38,
@@ -194,14 +196,23 @@ struct Config {
                                                      // and sessions and for functions with no handler;
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
-    int handshake_timeout_ms = 30'000;               // TLS handshake of a new connection
+    size_t request_budget = 96u << 20;               // bytes of requests beyond 64 KiB held at once over
+                                                     // all connections, from the header until the
+                                                     // handler is done; such a request waits for room,
+                                                     // and is refused as busy (its body read and
+                                                     // dropped) when none frees in time or it exceeds
+                                                     // the budget
+    int handshake_timeout_ms = 5'000;                // from accept to the end of the TLS handshake,
+                                                     // however its bytes come
     int idle_timeout_ms = 60 * 60'000;               // no byte from the client (or none taken) this long
                                                      // closes the connection
     int login_timeout_ms = 30'000;                   // a connection with no login this long after its
-                                                     // handshake is closed
+                                                     // handshake, or after its last logout, is closed
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
-    int max_connections_per_address = 64;            // from one client address; one more is closed at once
+    int max_connections_per_address = 64;            // from one client address; one more makes the oldest
+                                                     // connection with no user logged in give way, and
+                                                     // is closed at once when there is none
     bool polled_at_once = false;                     // a polled call's handler runs on the connection's
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
@@ -224,6 +235,9 @@ public:
     int Port() const;
     // Closes every connection and waits for the threads.
     void Stop();
+    // Closes the connections with a user logged in whom Config::admit no
+    // longer admits.
+    void EndRefusedLogins();
 
     // The handler of a remote function (replaces an earlier one).
     void On(const std::string& name, Handler handler);
