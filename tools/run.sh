@@ -6,8 +6,7 @@
 # owner-only folder of the user's (unless the user has his own). The store,
 # its credentials and the test PKI are kept between runs; "run.sh --fresh"
 # makes them anew from the demo data. Closing tarnel stops the gateway;
-# "run.sh --server-only" runs only the gateway. The programs start in the
-# user's home folder, where their file dialogs open.
+# "run.sh --server-only" runs only the gateway.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/run-env.sh"
 "$top/tools/install-deps.sh"
@@ -17,7 +16,6 @@ server_only=0
 for a in "$@"; do
   if [ "$a" = "--server-only" ]; then server_only=1; else args+=("$a"); fi
 done
-cd "$HOME"
 if [ "$server_only" = 1 ]; then
   exec "$top/tools/run-server.sh" "${args[@]}"
 fi

@@ -187,7 +187,7 @@ int LibraryLogin(int port, const testpki::Pki& pki, const std::string& cert, con
 
 // The run command's gateway part on a folder of its own, started, started
 // again, and started with --fresh: every demo role but the blocked account
-// and the terminal logs in each time.
+// and the terminal logs in each time. It runs in the user's home folder.
 TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
 {
     namespace fs = std::filesystem;
@@ -195,6 +195,7 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
     // An earlier run's test PKI: the shared one's files (what other tests
     // make in its folders is not the PKI's).
     fs::create_directory(scratch("run-pki"));
+    fs::create_directory(scratch("home"));
     for (const auto& entry : fs::directory_iterator(testpki::Shared().dir))
         if (entry.is_regular_file())
             fs::copy_file(entry.path(), scratch("run-pki") / entry.path().filename());
@@ -205,6 +206,7 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
                                       "TARNEL_RUN_PKI=" + scratch("run-pki"),
                                       "TARNEL_RUN_DEMO=" + scratch("run-demo"),
                                       "TARNEL_GATEWAY_PORT=0",
+                                      "HOME=" + scratch("home"),
                                       "bash",
                                       TARNEL_RUN_SERVER,
                                       "--quiet"};
@@ -219,6 +221,7 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
         const int port = std::stoi(m[1]);
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(server.pid()) + "/cwd"), scratch("home"));
         const std::regex account("  (\\S+) \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n");
         int logged = 0;
         for (std::sregex_iterator it(out.begin(), out.end(), account), end; it != end; ++it) {
