@@ -15172,12 +15172,12 @@ Info2</translation>
     <context>
         <name>Connect</name>
         <message>
-            <source>Certyfikat użytkownika został odrzucony: %1.</source>
-            <translation>The user&apos;s certificate was refused: %1.</translation>
+            <source>Certyfikat użytkownika został odrzucony: %1</source>
+            <translation>The user&apos;s certificate was refused: %1</translation>
         </message>
         <message>
-            <source>Certyfikat serwera został odrzucony: %1.</source>
-            <translation>The server&apos;s certificate was refused: %1.</translation>
+            <source>Certyfikat serwera został odrzucony: %1</source>
+            <translation>The server&apos;s certificate was refused: %1</translation>
         </message>
         <message>
             <source>jego wystawcy nie ma wśród zaufanych certyfikatów CA</source>

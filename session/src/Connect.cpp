@@ -190,8 +190,8 @@ QString Refusal(x509store_t* store, const x509cert_t* cert, bool own)
     for (const auto& [kind, text] : kReasons)
         if (kind == refusal)
             reason = text;
-    const QString text = own ? QCoreApplication::translate("Connect", "Certyfikat użytkownika został odrzucony: %1.")
-                             : QCoreApplication::translate("Connect", "Certyfikat serwera został odrzucony: %1.");
+    const QString text = own ? QCoreApplication::translate("Connect", "Certyfikat użytkownika został odrzucony: %1")
+                             : QCoreApplication::translate("Connect", "Certyfikat serwera został odrzucony: %1");
     return text.arg(QCoreApplication::translate("Connect", reason));
 }
 

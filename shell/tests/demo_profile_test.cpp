@@ -278,13 +278,13 @@ TEST(DemoProfiles, ARefusedCertificateIsToldWithItsReason)
               0);
     const RefusalCase cases[] = {
         {"own of an unknown issuer", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
-         QStringLiteral("Certyfikat użytkownika został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA.")},
+         QStringLiteral("Certyfikat użytkownika został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
         {"own expired", u"ID", u"AccountCertId", at("expired.pem"), at("own-key.pem"),
-         QStringLiteral("Certyfikat użytkownika został odrzucony: jego ważność minęła.")},
+         QStringLiteral("Certyfikat użytkownika został odrzucony: jego ważność minęła")},
         {"server's of an unknown issuer", u"BRIX", u"CertFile", pki.other_server_cert, {},
-         QStringLiteral("Certyfikat serwera został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA.")},
+         QStringLiteral("Certyfikat serwera został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
         {"own of an unknown issuer, in English", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
-         QStringLiteral("The user's certificate was refused: its issuer is not among the trusted CA certificates."),
+         QStringLiteral("The user's certificate was refused: its issuer is not among the trusted CA certificates"),
          0x0409},
     };
     for (const RefusalCase& c : cases) {
