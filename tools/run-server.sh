@@ -18,6 +18,8 @@ if [ "$fresh" = 1 ]; then
 else
   "$build/testing/pki/tarnel-testpki" --once "$pki"
 fi
+# The server refuses a store folder that is not the user's: its mode is
+# left to it.
 mkdir -p -m 700 "$demo"
-chmod 700 "$demo"
+if [ -O "$demo" ]; then chmod 700 "$demo"; fi
 exec "$build/testing/gateway/demo/tarnel-demo-server" --pki "$pki" --store "$demo/demo.db" --port "$port" "$@"

@@ -6,6 +6,8 @@
 #include "testpki/process.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -185,6 +187,34 @@ int LibraryLogin(int port, const testpki::Pki& pki, const std::string& cert, con
     return rc;
 }
 
+// The run command's gateway part on the scratch folder's run-pki, run-demo
+// and home, on a free port, with the options.
+std::vector<std::string> RunServer(const testpki::Scratch& scratch, const std::vector<std::string>& options)
+{
+    std::vector<std::string> argv{"/usr/bin/env",
+                                  "TARNEL_BUILD_DIR=" TARNEL_BUILD,
+                                  "TARNEL_RUN_PKI=" + scratch("run-pki"),
+                                  "TARNEL_RUN_DEMO=" + scratch("run-demo"),
+                                  "TARNEL_GATEWAY_PORT=0",
+                                  "HOME=" + scratch("home"),
+                                  "bash",
+                                  TARNEL_RUN_SERVER};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return argv;
+}
+
+// An earlier run's test PKI and a home folder: the shared PKI's files (what
+// other tests make in its folders is not the PKI's).
+void EarlierRun(const testpki::Scratch& scratch)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(scratch("run-pki"));
+    fs::create_directory(scratch("home"));
+    for (const auto& entry : fs::directory_iterator(testpki::Shared().dir))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), scratch("run-pki") / entry.path().filename());
+}
+
 // The run command's gateway part on a folder of its own, started, started
 // again, and started with --fresh: every demo role but the blocked account
 // and the terminal logs in each time. It runs in the user's home folder.
@@ -192,27 +222,13 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
 {
     namespace fs = std::filesystem;
     testpki::Scratch scratch;
-    // An earlier run's test PKI: the shared one's files (what other tests
-    // make in its folders is not the PKI's).
-    fs::create_directory(scratch("run-pki"));
-    fs::create_directory(scratch("home"));
-    for (const auto& entry : fs::directory_iterator(testpki::Shared().dir))
-        if (entry.is_regular_file())
-            fs::copy_file(entry.path(), scratch("run-pki") / entry.path().filename());
+    EarlierRun(scratch);
     for (const char* start : {"first", "again", "fresh"}) {
         SCOPED_TRACE(start);
-        std::vector<std::string> argv{"/usr/bin/env",
-                                      "TARNEL_BUILD_DIR=" TARNEL_BUILD,
-                                      "TARNEL_RUN_PKI=" + scratch("run-pki"),
-                                      "TARNEL_RUN_DEMO=" + scratch("run-demo"),
-                                      "TARNEL_GATEWAY_PORT=0",
-                                      "HOME=" + scratch("home"),
-                                      "bash",
-                                      TARNEL_RUN_SERVER,
-                                      "--quiet"};
+        std::vector<std::string> options{"--quiet"};
         if (std::string(start) == "fresh")
-            argv.push_back("--fresh");
-        testpki::Child server(argv);
+            options.push_back("--fresh");
+        testpki::Child server(RunServer(scratch, options));
         // The terminal's account is printed last.
         const testpki::Pki pki = testpki::Describe(scratch("run-pki"));
         ASSERT_TRUE(server.WaitFor("(account 90, type 9): " + pki.terminal_cert + " / " + pki.terminal_key + "\n", 600))
@@ -235,6 +251,25 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
         }
         EXPECT_EQ(logged, 11) << out;
     }
+}
+
+// A store folder of another user is refused by the run command, its owner
+// and mode left as they were.
+TEST(DemoProgram, TheRunCommandLeavesAnotherUsersStoreFolderAlone)
+{
+    testpki::Scratch scratch;
+    EarlierRun(scratch);
+    const std::string folder = scratch("run-demo");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    if (chown(folder.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root gives a folder to another user";
+    std::string out, err;
+    EXPECT_NE(testpki::Run(RunServer(scratch, {"--quiet"}), &out, &err), 0);
+    EXPECT_NE(err.find("the store folder " + folder + " belongs to another user"), std::string::npos) << err;
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 } // namespace
