@@ -94,7 +94,9 @@ bool MadeForCa(const std::string& folder, const std::vector<std::string>& made, 
 void KeepCredentialsOfCa(const Options& options, const testpki::Pki& pki, const std::vector<std::string>& made)
 {
     const std::string& folder = options.credentials;
-    // What the folder holds is trusted only in a folder no other user writes.
+    // What the folder holds is trusted only where no other user writes.
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    CheckOwnFolder("the folder", parent.empty() ? "." : parent);
     if (access(folder.c_str(), F_OK) == 0)
         CheckOwnFolder("the credentials folder", folder);
     if (access((folder + "/ready").c_str(), F_OK) != 0 || MadeForCa(folder, made, pki.ca_cert))

@@ -265,7 +265,7 @@ TEST(DemoProgram, TheRunCommandLeavesAnotherUsersStoreFolderAlone)
         GTEST_SKIP() << "only root gives a folder to another user";
     std::string out, err;
     EXPECT_NE(testpki::Run(RunServer(scratch, {"--quiet"}), &out, &err), 0);
-    EXPECT_NE(err.find("the store folder " + folder + " belongs to another user"), std::string::npos) << err;
+    EXPECT_NE(err.find(" folder " + folder + " belongs to another user"), std::string::npos) << err;
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
