@@ -22,8 +22,9 @@ fi
 "$top/tools/run-server.sh" "${args[@]}" &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-# Waits until the gateway listens.
-for _ in $(seq 100); do
+# Waits until the gateway listens: making the test PKI and the demo
+# credentials may take a while on a busy machine.
+for _ in $(seq 1500); do
   if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
   if ! kill -0 "$server_pid" 2>/dev/null; then
     echo "run.sh: the gateway did not start" >&2
