@@ -167,14 +167,17 @@ TEST(StoreFile, ASymbolicLinkIsRefusedNotFollowed)
 
 // A store path another user owns, may write or reaches by a second hard
 // link is refused with a message naming the path and the reason, and what
-// is refused keeps its owner and mode: a folder, the store file and its
-// journals, and the credentials folder (with a "ready" planted in it).
+// is refused keeps its owner, mode and entries: a folder, the store file and
+// its journals (to the store), and the credentials folder (with a "ready"
+// planted in it) and the store's folder (to the whole server, which then
+// reads and makes no credentials).
 struct ShareCase {
     const char* what;
     const char* path; // set up, in the scratch folder
     enum { kMode, kOwner, kLink } how;
     unsigned mode;    // given to the path (kMode, kOwner) or the other link
     const char* reason;
+    bool server = false;
 };
 
 void PrintTo(const ShareCase& c, std::ostream* os)
@@ -195,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"FileLinkedTwice", "store/demo.db", ShareCase::kLink, 0644, "has another hard link"},
         ShareCase{"JournalLinkedTwice", "store/demo.db-shm", ShareCase::kLink, 0644, "has another hard link"},
         ShareCase{"CredentialsOfAnotherUser", "store/demo.db.credentials", ShareCase::kOwner, 0755,
-                  "belongs to another user"}),
+                  "belongs to another user", true},
+        ShareCase{"ServerFolderOfAnotherUser", "store", ShareCase::kOwner, 0700, "belongs to another user", true}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_P(StoreShares, AreRefusedUnchanged)
@@ -225,10 +229,16 @@ TEST_P(StoreShares, AreRefusedUnchanged)
         GTEST_SKIP() << "only root gives a file to another user";
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const auto entries = [&] {
+        return fs::is_directory(path) ? std::distance(fs::directory_iterator(path), fs::directory_iterator()) : 0;
+    };
+    const auto entries_before = entries();
 
     try {
-        if (credentials)
-            gateway_demo::DemoServer({.database = store, .credentials = path, .data = {}, .fresh = true, .log = {}}, testpki::Shared());
+        if (c.server)
+            gateway_demo::DemoServer(
+                {.database = store, .credentials = store + ".credentials", .data = {}, .fresh = true, .log = {}},
+                testpki::Shared());
         else
             gateway_demo::Store(store, false);
         ADD_FAILURE() << "not refused";
@@ -242,9 +252,7 @@ TEST_P(StoreShares, AreRefusedUnchanged)
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_size, before.st_size);
-    if (credentials) {
-        EXPECT_EQ(std::distance(fs::directory_iterator(path), fs::directory_iterator()), 1);
-    }
+    EXPECT_EQ(entries(), entries_before);
     if (c.how == ShareCase::kLink) {
         EXPECT_EQ(fs::status(other).permissions(), fs::perms(c.mode));
     }
