@@ -15169,4 +15169,35 @@ Info2</translation>
             <translation>%s, ID:%d [%s]</translation>
         </message>
     </context>
+    <context>
+        <name>Connect</name>
+        <message>
+            <source>Certyfikat użytkownika został odrzucony: %1</source>
+            <translation>The user&apos;s certificate was refused: %1</translation>
+        </message>
+        <message>
+            <source>Certyfikat serwera został odrzucony: %1</source>
+            <translation>The server&apos;s certificate was refused: %1</translation>
+        </message>
+        <message>
+            <source>jego wystawcy nie ma wśród zaufanych certyfikatów CA</source>
+            <translation>its issuer is not among the trusted CA certificates</translation>
+        </message>
+        <message>
+            <source>jego ważność minęła</source>
+            <translation>it has expired</translation>
+        </message>
+        <message>
+            <source>nie jest jeszcze ważny</source>
+            <translation>it is not valid yet</translation>
+        </message>
+        <message>
+            <source>jego podpis nie zgadza się z kluczem wystawcy</source>
+            <translation>its signature does not match its issuer&apos;s key</translation>
+        </message>
+        <message>
+            <source>nie przeszedł weryfikacji</source>
+            <translation>it did not pass verification</translation>
+        </message>
+    </context>
 </TS>

@@ -9,15 +9,19 @@
 #include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "core/RovException.h"
+#include "kyp/errors.h"
 #include "kyp/mem.h"
 #include "kyp/pkcs11.h"
 #include "kyp/pkcs12.h"
+#include "kyp/x509.h"
 #include "remote/BrixStats.h"
 #include "resources/string_ids.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <atomic>
+#include <utility>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -164,6 +168,49 @@ QString LibraryText(int code)
 {
     const char* text = brixapi_errstr(code);
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// Why the login's trusted CA certificates refuse the user's (own) or the
+// server's certificate; empty when they do not. The library gives one code
+// whatever the reason.
+QString Refusal(x509store_t* store, const x509cert_t* cert, bool own)
+{
+    if (!store || !cert)
+        return {};
+    static constexpr std::pair<int, const char*> kReasons[] = {
+        {KYP_CERT_UNKNOWN_ISSUER, QT_TRANSLATE_NOOP("Connect", "jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
+        {KYP_CERT_EXPIRED, QT_TRANSLATE_NOOP("Connect", "jego ważność minęła")},
+        {KYP_CERT_NOT_YET_VALID, QT_TRANSLATE_NOOP("Connect", "nie jest jeszcze ważny")},
+        {KYP_CERT_BAD_SIGNATURE, QT_TRANSLATE_NOOP("Connect", "jego podpis nie zgadza się z kluczem wystawcy")},
+    };
+    const int refusal = x509store_cert_refusal(store, cert);
+    if (refusal == KYP_CERT_VALID)
+        return {};
+    const char* reason = QT_TRANSLATE_NOOP("Connect", "nie przeszedł weryfikacji");
+    for (const auto& [kind, text] : kReasons)
+        if (kind == refusal)
+            reason = text;
+    const QString text = own ? QCoreApplication::translate("Connect", "Certyfikat użytkownika został odrzucony: %1")
+                             : QCoreApplication::translate("Connect", "Certyfikat serwera został odrzucony: %1");
+    return text.arg(QCoreApplication::translate("Connect", reason));
+}
+
+// The text of a failed connection or login: a refused certificate's reason
+// where the library's code names none, else the library's text.
+QString FailureText(brixapi_t* api, int code, bool login)
+{
+    QString why;
+    if (!login && (static_cast<uint32_t>(code) >> 16) == KYP_ERR_CERT_VERIFY)
+        why = Refusal(api->store, api->server_cert, false);
+    if (login && code == BRIXAPI_ERR_CERT_EXPIRED) {
+        x509cert_t* own = nullptr;
+        if (brixapi_get_user_cert(api, &own) == BRIXAPI_OK)
+            why = Refusal(api->store, own, true);
+        x509cert_free(&own);
+        if (why.isEmpty())
+            why = Refusal(api->store, api->server_cert, false);
+    }
+    return why.isEmpty() ? LibraryText(code) : why;
 }
 
 } // namespace
@@ -329,7 +376,7 @@ bool ConnectAndLogin(bool chooseMethod, IConnectProgress* progress, brixapi_t* a
             AfxMessageBox(message, MB_OK);
         } else {
             SessionLog(QStringLiteral("brixapi_connect return FALSE"));
-            *errorText = LibraryText(rc);
+            *errorText = FailureText(api, rc, false);
             Status(progress, *errorText);
         }
         return false;
@@ -345,7 +392,7 @@ bool ConnectAndLogin(bool chooseMethod, IConnectProgress* progress, brixapi_t* a
     Status(progress, GetResString(IDS_LOGGING_IN));
     int rc = brixapi_login_user(api, userCtx);
     if (rc != 0) {
-        *errorText = LibraryText(rc);
+        *errorText = FailureText(api, rc, true);
         Status(progress, *errorText);
         return false;
     }

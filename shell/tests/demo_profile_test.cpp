@@ -4,6 +4,7 @@
 #include "DemoProgram.h"
 
 #include "core/Registry.h"
+#include "gui/Language.h"
 #include "log_viewer_core/check.h"
 #include "log_viewer_core/log.h"
 #include "session/Connect.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tarnel_paths.h"
 
@@ -142,6 +145,22 @@ TEST_F(DemoProfileTool, KeepsWhatTheUserHas)
     EXPECT_FALSE(QFileInfo::exists(Data() + QStringLiteral("/Templates/Pass")));
 }
 
+// The demo server with the run command's profiles; what the profile tool
+// gives the user's data folder goes to a folder of the test's.
+struct DemoWithProfiles {
+    DemoWithProfiles()
+    {
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        started = home.isValid() && server.Start(error);
+        qputenv("XDG_DATA_HOME", dataHome);
+    }
+    QTemporaryDir home;
+    shelltest::DemoProgramServer server;
+    std::string error;
+    bool started = false;
+};
+
 // The README's set-up: a profile for each demo account (the operator's
 // "Demo", every other "Demo-<name>"), each trusting the test CA and the demo
 // CA that issues account certificates, each logging in to the demo server
@@ -149,14 +168,9 @@ TEST_F(DemoProfileTool, KeepsWhatTheUserHas)
 // the demo's registers.
 TEST(DemoProfiles, EachDemoAccountHasAProfileThatLogsIn)
 {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-    shelltest::DemoProgramServer server;
-    std::string error;
-    ASSERT_TRUE(server.Start(error)) << error;
-    qputenv("XDG_DATA_HOME", dataHome);
+    DemoWithProfiles demo;
+    ASSERT_TRUE(demo.started) << demo.error;
+    shelltest::DemoProgramServer& server = demo.server;
     int profiles = 0;
     for (const gateway_demo::Credential& c : server.demo.Credentials()) {
         if (c.account_type == 9)
@@ -223,6 +237,82 @@ TEST(DemoProfiles, EachDemoAccountHasAProfileThatLogsIn)
     tarnel.SetRoot(win::HKEY_CURRENT_USER);
     tarnel.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel"));
     tarnel.DeleteKey(u"");
+}
+
+struct RefusalCase {
+    const char* what;
+    const char16_t* section;
+    const char16_t* value; // of the profile, given the certificate
+    std::string cert, key; // the key, when the case gives one, goes into AccountKeyId
+    QString text;
+    uint16_t lang = 0x0415;
+};
+
+// A certificate the profile's trusted CAs refuse is told with its reason,
+// not with the library's one code for all ("Certyfikat jest nieważny"): the
+// user's own of an unknown issuer or expired, the server's of an unknown
+// issuer; in English too.
+TEST(DemoProfiles, ARefusedCertificateIsToldWithItsReason)
+{
+    DemoWithProfiles demo;
+    ASSERT_TRUE(demo.started) << demo.error;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    std::string error;
+    const testpki::Pki& pki = testpki::Shared();
+    const auto at = [&](const char* name) { return scratch.filePath(QString::fromUtf8(name)).toStdString(); };
+    ASSERT_TRUE(testpki::IssueCertificate(pki, "Tarnel Obcy", 9901, true, at("own.pem"), at("own-key.pem"), &error))
+        << error;
+    // The test CA's certificate for the same key, valid for a day in 2020.
+    std::ofstream(at("ca.cnf")) << "[ca]\ndefault_ca = d\n[d]\ndatabase = " << at("index.txt")
+                                << "\nnew_certs_dir = " << scratch.path().toStdString()
+                                << "\nserial = " << at("serial") << "\ndefault_md = sha256\npolicy = p\n[p]\ncommonName = supplied\n";
+    std::ofstream(at("index.txt")).close();
+    std::ofstream(at("serial")) << "2A01\n";
+    ASSERT_EQ(testpki::Openssl({"req", "-new", "-key", at("own-key.pem"), "-subj", "/CN=Tarnel Wygasly", "-out",
+                                at("req.pem")}),
+              0);
+    ASSERT_EQ(testpki::Openssl({"ca", "-batch", "-config", at("ca.cnf"), "-cert", pki.ca_cert, "-keyfile", pki.ca_key,
+                                "-in", at("req.pem"), "-out", at("expired.pem"), "-startdate", "20200101000000Z",
+                                "-enddate", "20200102000000Z", "-notext"}),
+              0);
+    const RefusalCase cases[] = {
+        {"own of an unknown issuer", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
+         QStringLiteral("Certyfikat użytkownika został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
+        {"own expired", u"ID", u"AccountCertId", at("expired.pem"), at("own-key.pem"),
+         QStringLiteral("Certyfikat użytkownika został odrzucony: jego ważność minęła")},
+        {"server's of an unknown issuer", u"BRIX", u"CertFile", pki.other_server_cert, {},
+         QStringLiteral("Certyfikat serwera został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
+        {"own of an unknown issuer, in English", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
+         QStringLiteral("The user's certificate was refused: its issuer is not among the trusted CA certificates"),
+         0x0409},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        CRegistry reg;
+        reg.SetRoot(win::HKEY_CURRENT_USER);
+        reg.SetBasePath(ProfileKeyPath(QStringLiteral("Demo")));
+        const QString cert = reg.ReadString(c.section, c.value, QString());
+        const QString key = reg.ReadString(u"ID", u"AccountKeyId", QString());
+        ASSERT_TRUE(reg.WriteString(c.section, c.value, QString::fromStdString(c.cert)));
+        if (!c.key.empty()) {
+            ASSERT_TRUE(reg.WriteString(u"ID", u"AccountKeyId", QString::fromStdString(c.key)));
+        }
+        brixapi_conf_t* conf = nullptr;
+        brixapi_t* api = nullptr;
+        ASSERT_TRUE(InitBrixClient(QStringLiteral("Demo"), &conf, &api));
+        uint32_t user = 0, sess = 0;
+        QString text;
+        int code = 0;
+        ASSERT_TRUE(gui::SetUiLanguage(c.lang));
+        EXPECT_FALSE(ConnectAndLogin(false, nullptr, api, &user, &sess, &text, &code));
+        gui::SetUiLanguage(0x0415);
+        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+        CloseServerConnection(api, user, sess);
+        FreeBrixClient(&conf, &api);
+        reg.WriteString(c.section, c.value, cert);
+        reg.WriteString(u"ID", u"AccountKeyId", key);
+    }
 }
 
 } // namespace

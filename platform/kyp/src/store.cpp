@@ -54,7 +54,7 @@ extern "C" int x509store_add_ca_cert_file(x509store_t* store, int, const char* p
     return KYP_OK;
 }
 
-extern "C" int x509store_verify_cert(x509store_t* store, const x509cert_t* cert)
+extern "C" int x509store_cert_refusal(x509store_t* store, const x509cert_t* cert)
 {
     if (!store || !cert || !cert->x)
         return KYP_ERR_INVALID_ARG;
@@ -65,7 +65,30 @@ extern "C" int x509store_verify_cert(x509store_t* store, const x509cert_t* cert)
         ERR_clear_error();
         return KYP_ERR_INTERNAL;
     }
-    int ok = X509_verify_cert(ctx.get());
+    const int ok = X509_verify_cert(ctx.get());
     ERR_clear_error();
-    return ok == 1 ? KYP_OK : KYP_ERR_CERT_VERIFY;
+    if (ok == 1)
+        return KYP_CERT_VALID;
+    switch (X509_STORE_CTX_get_error(ctx.get())) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return KYP_CERT_UNKNOWN_ISSUER;
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return KYP_CERT_EXPIRED;
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return KYP_CERT_NOT_YET_VALID;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return KYP_CERT_BAD_SIGNATURE;
+    default:
+        return KYP_CERT_OTHER;
+    }
+}
+
+extern "C" int x509store_verify_cert(x509store_t* store, const x509cert_t* cert)
+{
+    const int refusal = x509store_cert_refusal(store, cert);
+    return refusal == KYP_CERT_VALID ? KYP_OK : refusal >= KYP_ERR_INVALID_ARG ? refusal : KYP_ERR_CERT_VERIFY;
 }

@@ -62,6 +62,18 @@ int x509store_add_cert(x509store_t* store, const x509cert_t* cert);
 // 0 when the certificate chains to a certificate of the store and is valid
 // now; KYP_ERR_CERT_VERIFY otherwise.
 int x509store_verify_cert(x509store_t* store, const x509cert_t* cert);
+// Why the store refuses the certificate, by the same rule: KYP_CERT_VALID
+// (0) when it verifies, else one of the reasons below; a KYP_ERR_ code when
+// it cannot be checked.
+enum {
+    KYP_CERT_VALID = 0,
+    KYP_CERT_UNKNOWN_ISSUER = 1, // no certificate of the store issued it (or its chain)
+    KYP_CERT_EXPIRED = 2,        // it, or a certificate of its chain, has expired
+    KYP_CERT_NOT_YET_VALID = 3,
+    KYP_CERT_BAD_SIGNATURE = 4,  // its signature does not verify with its issuer's key
+    KYP_CERT_OTHER = 5,
+};
+int x509store_cert_refusal(x509store_t* store, const x509cert_t* cert);
 
 // Texts of a certificate as `openssl x509 -noout -subject -serial` prints
 // them after "subject=" and "serial=", in the system's 8-bit code page

@@ -136,11 +136,12 @@ int main(int argc, char** argv)
             return 1;
         }
         std::cout << "tarnel-demo-server listening on 127.0.0.1:" << gw.Port() << "\n"
-                  << "  server certificate: " << pki.server_cert << "\n"
-                  << "  CA certificate:     " << pki.ca_cert << "\n"
-                  << "  terminal:           " << pki.terminal_cert << " / " << pki.terminal_key << "\n"
-                  << "  PKCS#12 file:       " << pki.p12 << " (password: " << pki.p12_password << ")\n"
-                  << "  token:              " << pki.module << ", label " << pki.token_label << ", user PIN "
+                  << "  server certificate:  " << pki.server_cert << "\n"
+                  << "  test CA certificate: " << pki.ca_cert << " (issued the server's and the accounts' below)\n"
+                  << "  demo CA certificate: " << demo.CaCertFile() << " (issues subscribers' and new accounts' certificates)\n"
+                  << "  terminal:            " << pki.terminal_cert << " / " << pki.terminal_key << "\n"
+                  << "  PKCS#12 file:        " << pki.p12 << " (password: " << pki.p12_password << ")\n"
+                  << "  token:               " << pki.module << ", label " << pki.token_label << ", user PIN "
                   << pki.user_pin << " (SOFTHSM2_CONF=" << pki.softhsm_conf << ")\n"
                   << "  The token and the PKCS#12 file hold the operator's and the terminal's credentials.\n"
                   << "Accounts (certificate / key):\n";

@@ -12,9 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/err.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include "tarnel_paths.h"
@@ -60,6 +63,57 @@ void MakeKeyArchive(const testpki::Pki& pki, const std::string& cert, const std:
         close(lock);
     if (!ok)
         throw std::runtime_error("cannot make the demo key-archive certificate: " + error);
+}
+
+// Whether every certificate made in the credentials folder that is there
+// was issued by the test PKI's CA.
+bool MadeForCa(const std::string& folder, const std::vector<std::string>& made, const std::string& ca_file)
+{
+    const gateway::crypto::CertPtr ca = gateway::crypto::ReadCert(ca_file);
+    if (!ca)
+        throw std::runtime_error("cannot read the certificate " + ca_file);
+    std::vector<std::string> names = made;
+    names.push_back("key-archive");
+    for (const std::string& name : names) {
+        const std::string file = folder + "/" + name + ".pem";
+        if (access(file.c_str(), F_OK) != 0)
+            continue;
+        const gateway::crypto::CertPtr cert = gateway::crypto::ReadCert(file);
+        if (!cert || X509_verify(cert.get(), X509_get0_pubkey(ca.get())) != 1) {
+            ERR_clear_error();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The credentials folder, with its registers and key archive, is its
+// owner's and made for one test CA, and the store's accounts log in with
+// it: when the test PKI has been made anew since, a fresh start makes the
+// folder anew (under its lock) and any other start is refused.
+void KeepCredentialsOfCa(const Options& options, const testpki::Pki& pki, const std::vector<std::string>& made)
+{
+    const std::string& folder = options.credentials;
+    // What the folder holds is trusted only where no other user writes.
+    const std::string parent = std::filesystem::path(folder).parent_path().string();
+    CheckOwnFolder("the folder", parent.empty() ? "." : parent);
+    if (access(folder.c_str(), F_OK) == 0)
+        CheckOwnFolder("the credentials folder", folder);
+    if (access((folder + "/ready").c_str(), F_OK) != 0 || MadeForCa(folder, made, pki.ca_cert))
+        return;
+    if (!options.fresh)
+        throw std::runtime_error("the demo credentials in " + folder + " were made for another test CA than " +
+                                 pki.ca_cert + ": start with --fresh to make the store and its credentials anew");
+    const int lock = open((folder + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    std::error_code error;
+    if (!MadeForCa(folder, made, pki.ca_cert))
+        std::filesystem::remove_all(folder, error);
+    if (lock >= 0)
+        close(lock);
+    if (error)
+        throw std::runtime_error("cannot remove the demo credentials in " + folder + ": " + error.message());
 }
 
 } // namespace
@@ -109,6 +163,7 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
         }
         d.credentials.push_back(std::move(c));
     }
+    KeepCredentialsOfCa(d.options, pki, made);
     testpki::MakeOnce(d.options.credentials, "demo credentials", [&](const std::string& dir, std::string* error) {
         if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
             *error = "cannot make " + dir;

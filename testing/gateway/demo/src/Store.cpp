@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <cstdio>
 #include <stdexcept>
@@ -162,32 +163,65 @@ std::vector<std::string> StoreFiles(const std::string& path)
     return {path, path + "-wal", path + "-shm", path + "-journal"};
 }
 
-// The store's path, emptied when fresh, its file made owner-only before
-// SQLite opens it (the journal files SQLite makes take the file's mode).
-// A store file that is a symbolic link is refused, never followed: the
-// server changes the mode of its files.
+// Refuses a file the server keeps secrets in that another user owns or that
+// a second hard link reaches, given its status.
+void CheckOwnFile(const std::string& path, const struct stat& st)
+{
+    if (st.st_uid != geteuid())
+        throw std::runtime_error("the store file " + path + " belongs to another user");
+    if (st.st_nlink > 1)
+        throw std::runtime_error("the store file " + path + " has another hard link");
+}
+
+// The store's path, emptied when fresh, in a folder only its owner writes,
+// its file made owner-only before SQLite opens it (the journal files SQLite
+// makes take the file's mode). A store file that is a symbolic link, another
+// user's or one with a second hard link is refused, its mode unchanged; a
+// new one is made exclusively.
 std::string OwnerOnlyFile(const std::string& path, bool fresh)
 {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    CheckOwnFolder("the store folder", folder.empty() ? "." : folder);
     if (fresh)
         for (const std::string& file : StoreFiles(path))
             std::remove(file.c_str());
     for (const std::string& file : StoreFiles(path)) {
-        struct stat st {};
-        if (lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        int fd = open(file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT && file != path)
+            continue;
+        if (fd < 0 && errno == ENOENT)
+            fd = open(file.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno == ELOOP)
             throw std::runtime_error("the store file " + file + " is a symbolic link");
+        if (fd < 0)
+            throw std::runtime_error("cannot open the store file " + file);
+        struct stat st {};
+        try {
+            if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+                throw std::runtime_error("the store file " + file + " is not a regular file");
+            CheckOwnFile(file, st);
+        } catch (...) {
+            close(fd);
+            throw;
+        }
+        fchmod(fd, 0600);
+        close(fd);
     }
-    const int fd = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        throw std::runtime_error("cannot open the store file " + path);
-    fchmod(fd, 0600);
-    close(fd);
-    for (const std::string& file : StoreFiles(path))
-        if (file != path)
-            chmod(file.c_str(), 0600);
     return path;
 }
 
 } // namespace
+
+void CheckOwnFolder(const std::string& what, const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(what + " " + path + " is not a folder");
+    if (st.st_uid != geteuid())
+        throw std::runtime_error(what + " " + path + " belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        throw std::runtime_error(what + " " + path + " may be written by other users");
+}
 
 void KeepOwnerOnly(const std::string& path)
 {

@@ -69,6 +69,10 @@ struct Account {
     std::string ident, name, vspace_name, ra_name;
 };
 
+// Refuses, with std::runtime_error naming the path and the reason, a folder
+// the server keeps secrets in that another user owns or may write.
+void CheckOwnFolder(const std::string& what, const std::string& path);
+
 // Narrows a file, or a folder with everything under it, to its owner:
 // folders 0700, files 0600 (links are left alone).
 void KeepOwnerOnly(const std::string& path);

@@ -2,11 +2,15 @@
 // credentials that log in.
 #include "DemoFixture.h"
 
+#include "gateway_support.h"
 #include "testpki/process.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
@@ -158,6 +162,114 @@ TEST(DemoProgram, ConnectionsThatNeverLogInAreClosed)
     raw::Client c;
     ASSERT_TRUE(c.Ready(port));
     EXPECT_EQ(c.Call("StatusList", {}, c.user, c.session).result, 0u);
+}
+
+// The library's login with a credential as the run command's profiles make
+// it: trusting the run's test CA and pinning its server, with its terminal.
+int LibraryLogin(int port, const testpki::Pki& pki, const std::string& cert, const std::string& key)
+{
+    brixtest::ConfPtr conf = brixtest::MakeConf(BRIXAPI_LOGIN_FILES, port);
+    const auto set = [](char*& field, const std::string& value) {
+        kyp_rel_free(field);
+        field = brixtest::Dup(value);
+    };
+    set(conf->ca_file, pki.ca_cert);
+    set(conf->server_cert_file, pki.server_cert);
+    set(conf->account.cert_id, cert);
+    set(conf->account.key_id, key);
+    set(conf->terminal.cert_id, pki.terminal_cert);
+    set(conf->terminal.key_id, pki.terminal_key);
+    brixtest::ApiPtr api = brixtest::NewApi(conf.get());
+    uint32_t user = 0;
+    int rc = brixapi_connect(api.get());
+    if (rc == BRIXAPI_OK)
+        rc = brixapi_login_user(api.get(), &user);
+    return rc;
+}
+
+// The run command's gateway part on the scratch folder's run-pki, run-demo
+// and home, on a free port, with the options.
+std::vector<std::string> RunServer(const testpki::Scratch& scratch, const std::vector<std::string>& options)
+{
+    std::vector<std::string> argv{"/usr/bin/env",
+                                  "TARNEL_BUILD_DIR=" TARNEL_BUILD,
+                                  "TARNEL_RUN_PKI=" + scratch("run-pki"),
+                                  "TARNEL_RUN_DEMO=" + scratch("run-demo"),
+                                  "TARNEL_GATEWAY_PORT=0",
+                                  "HOME=" + scratch("home"),
+                                  "bash",
+                                  TARNEL_RUN_SERVER};
+    argv.insert(argv.end(), options.begin(), options.end());
+    return argv;
+}
+
+// An earlier run's test PKI and a home folder: the shared PKI's files (what
+// other tests make in its folders is not the PKI's).
+void EarlierRun(const testpki::Scratch& scratch)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(scratch("run-pki"));
+    fs::create_directory(scratch("home"));
+    for (const auto& entry : fs::directory_iterator(testpki::Shared().dir))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), scratch("run-pki") / entry.path().filename());
+}
+
+// The run command's gateway part on a folder of its own, started, started
+// again, and started with --fresh: every demo role but the blocked account
+// and the terminal logs in each time. It runs in the user's home folder.
+TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
+{
+    namespace fs = std::filesystem;
+    testpki::Scratch scratch;
+    EarlierRun(scratch);
+    for (const char* start : {"first", "again", "fresh"}) {
+        SCOPED_TRACE(start);
+        std::vector<std::string> options{"--quiet"};
+        if (std::string(start) == "fresh")
+            options.push_back("--fresh");
+        testpki::Child server(RunServer(scratch, options));
+        // The terminal's account is printed last.
+        const testpki::Pki pki = testpki::Describe(scratch("run-pki"));
+        ASSERT_TRUE(server.WaitFor("(account 90, type 9): " + pki.terminal_cert + " / " + pki.terminal_key + "\n", 600))
+            << server.output();
+        const std::string out = server.output();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
+        const int port = std::stoi(m[1]);
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(server.pid()) + "/cwd"), scratch("home"));
+        const std::regex account("  (\\S+) \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n");
+        int logged = 0;
+        for (std::sregex_iterator it(out.begin(), out.end(), account), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            const int rc = LibraryLogin(port, pki, (*it)[2], (*it)[3]);
+            if (name == "blocked" || name == "terminal")
+                EXPECT_EQ(rc, BRIXAPI_ERR_AUTH) << name;
+            else
+                EXPECT_EQ(rc, BRIXAPI_OK) << name;
+            logged += rc == BRIXAPI_OK;
+        }
+        EXPECT_EQ(logged, 11) << out;
+    }
+}
+
+// A store folder of another user is refused by the run command, its owner
+// and mode left as they were.
+TEST(DemoProgram, TheRunCommandLeavesAnotherUsersStoreFolderAlone)
+{
+    testpki::Scratch scratch;
+    EarlierRun(scratch);
+    const std::string folder = scratch("run-demo");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    if (chown(folder.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root gives a folder to another user";
+    std::string out, err;
+    EXPECT_NE(testpki::Run(RunServer(scratch, {"--quiet"}), &out, &err), 0);
+    EXPECT_NE(err.find(" folder " + folder + " belongs to another user"), std::string::npos) << err;
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
 }
 
 } // namespace

@@ -2,11 +2,17 @@
 // ended gives the same rows as one that steps over every row before it.
 #include "Store.h"
 
+#include "gateway_demo/DemoServer.h"
+
 #include "testpki/testkit.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -156,6 +162,99 @@ TEST(StoreFile, ASymbolicLinkIsRefusedNotFollowed)
         EXPECT_FALSE(fs::is_symlink(store + c.suffix));
         std::ifstream in(outside);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the store");
+    }
+}
+
+// A store path another user owns, may write or reaches by a second hard
+// link is refused with a message naming the path and the reason, and what
+// is refused keeps its owner, mode and entries: a folder, the store file and
+// its journals (to the store), and the credentials folder (with a "ready"
+// planted in it) and the store's folder (to the whole server, which then
+// reads and makes no credentials).
+struct ShareCase {
+    const char* what;
+    const char* path; // set up, in the scratch folder
+    enum { kMode, kOwner, kLink } how;
+    unsigned mode;    // given to the path (kMode, kOwner) or the other link
+    const char* reason;
+    bool server = false;
+};
+
+void PrintTo(const ShareCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class StoreShares : public ::testing::TestWithParam<ShareCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StoreShares,
+    ::testing::Values(
+        ShareCase{"FolderGroupWritable", "store", ShareCase::kMode, 0770, "may be written by other users"},
+        ShareCase{"FolderWritableByAll", "store", ShareCase::kMode, 01777, "may be written by other users"},
+        ShareCase{"FolderOfAnotherUser", "store", ShareCase::kOwner, 0700, "belongs to another user"},
+        ShareCase{"FileOfAnotherUser", "store/demo.db", ShareCase::kOwner, 0644, "belongs to another user"},
+        ShareCase{"JournalOfAnotherUser", "store/demo.db-wal", ShareCase::kOwner, 0644, "belongs to another user"},
+        ShareCase{"FileLinkedTwice", "store/demo.db", ShareCase::kLink, 0644, "has another hard link"},
+        ShareCase{"JournalLinkedTwice", "store/demo.db-shm", ShareCase::kLink, 0644, "has another hard link"},
+        ShareCase{"CredentialsOfAnotherUser", "store/demo.db.credentials", ShareCase::kOwner, 0755,
+                  "belongs to another user", true},
+        ShareCase{"ServerFolderOfAnotherUser", "store", ShareCase::kOwner, 0700, "belongs to another user", true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(StoreShares, AreRefusedUnchanged)
+{
+    namespace fs = std::filesystem;
+    const ShareCase& c = GetParam();
+    testpki::Scratch scratch;
+    const std::string folder = scratch("store"), store = folder + "/demo.db", path = scratch(c.path);
+    ASSERT_TRUE(fs::create_directory(folder));
+    fs::permissions(folder, fs::perms::owner_all);
+    const bool credentials = path.ends_with(".credentials");
+    if (credentials) {
+        ASSERT_TRUE(fs::create_directory(path));
+        std::ofstream(path + "/ready") << "ok\n";
+    } else if (path != folder) {
+        std::ofstream(path).close();
+    }
+    const std::string other = scratch("elsewhere");
+    if (c.how == ShareCase::kLink) {
+        fs::create_hard_link(path, other);
+        fs::permissions(other, fs::perms(c.mode));
+    } else {
+        fs::permissions(path, fs::perms(c.mode));
+    }
+    const unsigned nobody = 65534;
+    if (c.how == ShareCase::kOwner && chown(path.c_str(), nobody, nobody) != 0)
+        GTEST_SKIP() << "only root gives a file to another user";
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const auto entries = [&] {
+        return fs::is_directory(path) ? std::distance(fs::directory_iterator(path), fs::directory_iterator()) : 0;
+    };
+    const auto entries_before = entries();
+
+    try {
+        if (c.server)
+            gateway_demo::DemoServer(
+                {.database = store, .credentials = store + ".credentials", .data = {}, .fresh = true, .log = {}},
+                testpki::Shared());
+        else
+            gateway_demo::Store(store, false);
+        ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(entries(), entries_before);
+    if (c.how == ShareCase::kLink) {
+        EXPECT_EQ(fs::status(other).permissions(), fs::perms(c.mode));
     }
 }
 
