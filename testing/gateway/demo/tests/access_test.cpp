@@ -385,15 +385,12 @@ TEST(DemoCredentials, AFolderOfAnEarlierDataSetGetsTheCredentialsNamedSince)
 {
     testpki::Scratch scratch;
     const std::string folder = scratch("credentials");
-    // The account credentials only: other test processes may be making the
-    // shared folder's registers or key archive meanwhile, and the server
-    // makes its own of both.
-    std::filesystem::create_directory(folder);
-    for (const auto& entry : std::filesystem::directory_iterator(gateway_demo::TestServer::CredentialsDir())) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.ends_with(".pem") && name.find(".tmp") == std::string::npos &&
-            !name.starts_with("key-archive"))
-            std::filesystem::copy_file(entry.path(), folder + "/" + name);
+    // A folder of its own, made whole by a first start: the shared one may
+    // not exist yet, or be in the making by another test process.
+    {
+        gateway_demo::DemoServer first(
+            {.database = scratch("first.db"), .credentials = folder, .data = {}, .fresh = true, .log = {}},
+            testpki::Shared());
     }
     ASSERT_TRUE(std::filesystem::remove(folder + "/caadmin.pem"));
     ASSERT_TRUE(std::filesystem::remove(folder + "/caadmin-key.pem"));
