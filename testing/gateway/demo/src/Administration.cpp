@@ -210,6 +210,24 @@ std::vector<int32_t> HeldPrivileges(Context& ctx, int32_t account)
     return held;
 }
 
+uint32_t ReachGroup(Context& ctx, const Account& who, int32_t id, std::optional<Object>* object)
+{
+    if (const uint32_t refused = ctx.Reach(who, "Group", id, object))
+        return refused;
+    std::vector<int32_t> members;
+    {
+        std::lock_guard lock(ctx.store.mutex());
+        sql::Statement s(ctx.store.db().handle(),
+                         "SELECT owner FROM admin_relations WHERE relation = 'group' AND item = ? ORDER BY owner");
+        for (s.Bind({int64_t{id}}); s.Step();)
+            members.push_back(static_cast<int32_t>(s.Int(0)));
+    }
+    for (const int32_t member : members)
+        if (ctx.ReachAccount(who, member) != 0)
+            return gateway::kNoPermission;
+    return 0;
+}
+
 namespace {
 
 void Seed(Context& ctx)
@@ -522,7 +540,7 @@ void InstallGroups(Context& ctx)
             std::optional<Object> group;
             if (!AdministratorRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            if (const uint32_t refused = ctx.Reach(*who, "Group", id, &group))
+            if (const uint32_t refused = ReachGroup(ctx, *who, id, &group))
                 return gateway::Reply{refused, {}};
             if (group->locked)
                 return gateway::Reply{gateway::kNoPermission, {}};

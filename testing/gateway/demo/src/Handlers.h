@@ -189,8 +189,12 @@ std::string KindOf(Context& ctx, std::string_view object);
 // issued by the demo CA (and revoked as their status says).
 void IssueListedCertificates(Store& store, DemoCa& ca);
 
+// A group an administrator changes: one of its spaces whose every member is
+// an account it manages (ReachAccount), since the members hold what the
+// group grants; 41 for one that is not stored, else 54.
+uint32_t ReachGroup(Context& ctx, const Account& who, int32_t id, std::optional<Object>* object = nullptr);
 // An account or group an administrator changes: an account as ReachAccount,
-// a group of the administrator's spaces; 41 for one that is not stored.
+// a group as ReachGroup; 41 for one that is not stored.
 uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id);
 // A change of an account or group, made by an administrator: refused (54) to
 // the others, for one of another space and for an account of a type it does

@@ -205,7 +205,7 @@ uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id)
 {
     // Groups are accounts of group types: the same calls serve them.
     const uint32_t refused = ctx.ReachAccount(who, id);
-    return refused == kInvalidValue ? ctx.Reach(who, "Group", id) : refused;
+    return refused == kInvalidValue ? ReachGroup(ctx, who, id) : refused;
 }
 
 std::string DateText(int64_t now)

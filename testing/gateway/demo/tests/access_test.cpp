@@ -197,6 +197,32 @@ TEST_F(Access, AnOperatorHoldsWhatHisActiveGroupsGrant)
     EXPECT_EQ(documents(), none) << "out of the group";
 }
 
+// The members hold what a group grants: an administrator changes a group,
+// its privileges, status or existence, only where it manages every member.
+// Group 101 holds the operator Olga (type 7), whom the space administrator
+// does not manage and the CA administrator does; group 102 holds nobody.
+TEST_F(Access, AGroupIsChangedOnlyByAnAdministratorOfEveryMember)
+{
+    struct Row {
+        const char* who;
+        const char* function;
+        std::vector<raw::Block> inputs;
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        {"spaceadmin", "CreateAccountPriv", {raw::I32(101), raw::I32(58)}, 54},
+        {"spaceadmin", "RemoveAccountPriv", {raw::I32(101), raw::I32(51)}, 54},
+        {"spaceadmin", "ChangeGroupStatus", {raw::I32(101), raw::I32(13)}, 54},
+        {"spaceadmin", "RemoveGroup", {raw::I32(101)}, 54},
+        {"spaceadmin", "CreateAccountPriv", {raw::I32(102), raw::I32(58)}, 0},
+        {"caadmin", "CreateAccountPriv", {raw::I32(101), raw::I32(58)}, 0},
+    };
+    for (const Row& r : rows) {
+        auto c = As(r.who);
+        EXPECT_EQ(c->Call(r.function, r.inputs, c->user, c->session).result, r.expected) << r.who << ", " << r.function;
+    }
+}
+
 // What each role does to an account of each type: create one, certify it,
 // renew its certificate, change it (every function that changes an account:
 // attributes, token, registration point, place in the tree, groups,
