@@ -182,8 +182,11 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
     if (fd < 0)
         return FileResult::OpenFailed;
     struct stat st {};
-    if (::fstat(fd, &st) == 0)
-        out.reserve(static_cast<std::size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0 && st.st_size > kMaxInputFileBytes) {
+        ::close(fd);
+        return FileResult::TooLarge;
+    }
+    out.reserve(static_cast<std::size_t>(st.st_size));
     unsigned char chunk[65536];
     for (;;) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -196,6 +199,14 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
         }
         if (n == 0)
             break;
+        // A file that grew meanwhile is followed no further than the bound.
+        if (out.size() + static_cast<std::size_t>(n) > static_cast<std::size_t>(kMaxInputFileBytes)) {
+            ::close(fd);
+            explicit_bzero(chunk, sizeof chunk);
+            explicit_bzero(out.data(), out.size());
+            out.clear();
+            return FileResult::TooLarge;
+        }
         out.insert(out.end(), chunk, chunk + n);
     }
     ::close(fd);

@@ -69,6 +69,21 @@ TEST_F(FilesTest, ReadingMissingOrDirectoryFails)
     EXPECT_EQ(platform_base::ReadWholeFile(dir.string(), back), FileResult::OpenFailed);
 }
 
+// A file up to the bound is read whole; one byte more is refused with
+// nothing read (sparse files: no disk is used).
+TEST_F(FilesTest, AFileOverTheBoundIsRefusedWhole)
+{
+    for (const auto& [size, expected] : {std::pair{platform_base::kMaxInputFileBytes, FileResult::Ok},
+                                         std::pair{platform_base::kMaxInputFileBytes + 1, FileResult::TooLarge}}) {
+        const fs::path path = dir / ("sparse-" + std::to_string(size));
+        { std::ofstream(path).put('x'); }
+        fs::resize_file(path, static_cast<std::uintmax_t>(size));
+        std::vector<unsigned char> back{1, 2, 3};
+        EXPECT_EQ(platform_base::ReadWholeFile(path.string(), back), expected) << size;
+        EXPECT_EQ(back.size(), expected == FileResult::Ok ? static_cast<std::size_t>(size) : 0u) << size;
+    }
+}
+
 namespace {
 
 mode_t ModeOf(const fs::path& p)

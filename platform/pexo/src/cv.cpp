@@ -196,6 +196,7 @@ int ReadFileBytes(const char* path, Bytes& out)
     switch (platform_base::ReadWholeFile(path, out)) {
     case platform_base::FileResult::Ok: return KYP_OK;
     case platform_base::FileResult::OpenFailed: return KYP_ERR_FILE_OPEN;
+    case platform_base::FileResult::TooLarge: return KYP_ERR_FILE_SIZE;
     default: return KYP_ERR_FILE_READ;
     }
 }

@@ -4,12 +4,15 @@
 
 #include "kyp/buffer.h"
 #include "kyp/md.h"
+#include "platform_base/files.h"
 #include "testpki/testkit.h"
 
 #include <gtest/gtest.h>
 
 #include <openssl/ecdsa.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -268,6 +271,13 @@ TEST(Cv, MalformedInputIsRefused)
     EXPECT_EQ(cvcert_new_mem(&cert, good.data(), static_cast<uint32_t>(good.size())), KYP_ERR_DECODE);
     Scratch scratch;
     EXPECT_EQ(cvcert_new_file(&cert, scratch("missing").c_str()), KYP_ERR_FILE_OPEN);
+    {
+        // A file beyond the input bound is refused before it is read.
+        const std::string big = scratch("big.cvcert");
+        { std::ofstream(big).write(reinterpret_cast<const char*>(good.data()), static_cast<std::streamsize>(good.size())); }
+        std::filesystem::resize_file(big, static_cast<std::uintmax_t>(platform_base::kMaxInputFileBytes) + 1);
+        EXPECT_EQ(cvcert_new_file(&cert, big.c_str()), KYP_ERR_FILE_SIZE);
+    }
     ASSERT_EQ(cvcert_new(&cert), KYP_OK);
     EXPECT_EQ(cvcert_set_car(cert, "THIS-IS-FAR-TOO-LONG"), KYP_ERR_INVALID_ARG);
     EXPECT_EQ(cvcert_set_dates(cert, "241301", "251231"), KYP_ERR_INVALID_ARG);

@@ -8,7 +8,7 @@
 
 namespace platform_base {
 
-enum class FileResult { Ok, OpenFailed, ReadFailed, WriteFailed };
+enum class FileResult { Ok, OpenFailed, ReadFailed, WriteFailed, TooLarge };
 
 // The bound of a file a user names for one value (a request, a key, a
 // certificate, a picture) where no format sets a tighter one.
@@ -30,8 +30,9 @@ enum class NewFileAccess {
 FileResult WriteFileAtomic(const std::string& path, const void* data, std::size_t size,
                            NewFileAccess access = NewFileAccess::Default);
 
-// Reads a whole regular file; anything else (a folder, a named pipe, a
-// device) gives OpenFailed without waiting. On ReadFailed the bytes read so
+// Reads a whole regular file of at most kMaxInputFileBytes; anything else
+// (a folder, a named pipe, a device) gives OpenFailed without waiting, a
+// larger file TooLarge with nothing read. On ReadFailed the bytes read so
 // far are kept.
 FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& out);
 
