@@ -291,6 +291,14 @@ int32_t Store::Put(Object o)
         sql::Statement next(db_.handle(), "SELECT coalesce(max(id), 0) + 1 FROM objects WHERE kind = ?");
         next.Bind({o.kind}).Step();
         o.id = static_cast<int32_t>(next.Int(0));
+        // Groups are accounts of group types, read and granted by one id: a
+        // new one of either kind passes over the other kind's ids.
+        if (o.kind == "Account" || o.kind == "Group") {
+            sql::Statement taken(db_.handle(), "SELECT 1 FROM objects WHERE kind = ? AND id = ?");
+            const std::string other = o.kind == "Account" ? "Group" : "Account";
+            while (taken.Bind({other, int64_t{o.id}}).Step())
+                ++o.id;
+        }
         if (!o.cells.empty())
             o.cells[0] = std::to_string(o.id);
     }

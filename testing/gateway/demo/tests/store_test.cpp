@@ -143,6 +143,25 @@ struct LinkCase {
 
 // A store file that is a symbolic link is refused, not followed: the file
 // it names keeps its mode and content. A fresh start replaces the link.
+// Groups are accounts of group types, read and granted by one id: a new
+// account never takes a group's id, nor a new group an account's; other
+// kinds keep their own numbering.
+TEST(StoreIds, AccountsAndGroupsShareOneNumbering)
+{
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    const auto put = [&store](const char* kind, int32_t id) {
+        return store.Put({kind, id, 1, 0, 12, 0, 0, 0, 1767225600, {}});
+    };
+    put("Account", 100);
+    put("Group", 101);
+    put("Group", 102);
+    EXPECT_EQ(put("Account", 0), 103);
+    EXPECT_EQ(put("Group", 0), 104);
+    EXPECT_EQ(put("Account", 0), 105);
+    EXPECT_EQ(put("Client", 0), 1);
+}
+
 TEST(StoreFile, ASymbolicLinkIsRefusedNotFollowed)
 {
     namespace fs = std::filesystem;
