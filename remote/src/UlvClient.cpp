@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
+#include "core/TypedValue.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -98,9 +99,23 @@ QString CUlvClient::AttributeText(bool onlyDisplayName) const
     return text;
 }
 
+std::optional<QString> CUlvClient::RefusedText() const
+{
+    for (const remote::SubscriberAttr* attr : GetProfile()->GetAttrs()) {
+        if (!attr || remote::IsBinaryType(attr->dataType))
+            continue;
+        const Value* v = GetValue(attr->position);
+        const auto kind = attr->dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
+        if (v && v->text)
+            if (std::optional<QString> refusal = TypedValueRefusal(attr->label, *v->text, kind))
+                return refusal;
+    }
+    return std::nullopt;
+}
+
 int CUlvClient::Find()
 {
-    if (NotReady() || !GetProfile())
+    if (NotReady() || !GetProfile() || RefusedText())
         return 1;
     const QString text = AttributeText(true);
     if (GetProfileId() == 0)
@@ -118,6 +133,8 @@ std::optional<QString> CUlvClient::CheckValues() const
 {
     if (!GetProfile())
         return std::nullopt;
+    if (std::optional<QString> refusal = RefusedText())
+        return refusal;
     for (const remote::SubscriberAttr* attr : GetProfile()->GetAttrs()) {
         if (!attr)
             continue;
@@ -153,7 +170,7 @@ void CUlvClient::FillBinarySend()
 
 int CUlvClient::Create()
 {
-    if (NotReady() || !GetProfile())
+    if (NotReady() || !GetProfile() || RefusedText())
         return 1;
     m_createdWithoutPin = false;
     const QString text = AttributeText(false);

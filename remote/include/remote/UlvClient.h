@@ -46,8 +46,9 @@ public:
     bool Reload();
 
     // 0 when the server found a subscriber (then the record's identifier);
-    // 1 without a call when the record has no values, holds an identifier or
-    // has no virtual space; else the call's result.
+    // 1 without a call when the record has no values, holds an identifier,
+    // has no virtual space or holds a value RefusedText refuses; else the
+    // call's result.
     int Find();
     // 0 when the subscriber was created with its binary attributes and its
     // PIN set; 1 when not ready as for Find; else the failing call's result.
@@ -113,6 +114,10 @@ private:
     QString AttributeText(bool onlyDisplayName) const;
     // The message of the first attribute that fails its check.
     std::optional<QString> CheckValues() const;
+    // The message refusing the first text value the records cannot carry
+    // (TypedValueRefusal: a separator would write other columns, a NUL cut
+    // the text); values from an import or an external system come here too.
+    std::optional<QString> RefusedText() const;
     // The binary attributes of columns 101 to 105 into the send slots.
     void FillBinarySend();
     // The placeholders and their values.

@@ -5,6 +5,7 @@
 
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
+#include "core/TypedValue.h"
 #include "remote/UlvClient.h"
 
 #include <map>
@@ -197,7 +198,17 @@ TEST_F(Subscriber, FindSendsTheDisplayNameValuesAndTakesTheIdentifier)
     EXPECT_EQ(loaded->Find(), 1);
     CUlvClient noValues(*this, 5, 2, 1);
     EXPECT_EQ(noValues.Find(), 1);
+    // A value the records cannot carry (a separator, a NUL) searches nothing.
+    for (const QString& value : {u"Lis\u001E" "2\u001FKot"_qs, u"Li"_qs + QChar(0) + u"s"_qs}) {
+        CUlvClient refused(*this, 5, 2, 0);
+        refused.SetProfile(profiles[7]);
+        refused.Reload();
+        refused.SetValue(1, value);
+        EXPECT_EQ(refused.Find(), 1);
+        EXPECT_EQ(refused.Create(), 1);
+    }
     EXPECT_EQ(gw->Calls("FindClient"), 0);
+    EXPECT_EQ(gw->Calls("CreateClient"), 0);
 
     CUlvClient fresh(*this, 5, 2, 0);
     fresh.SetProfile(profiles[7]);
@@ -286,6 +297,10 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
         // Only a whole dictionary value passes, in its own letter case.
         {u"Jan"_qs, u"Kob"_qs, u"Brak wartości: Kob w atrybucie słownikowym: Płeć."_qs},
         {u"Jan"_qs, u"kobieta"_qs, u"Brak wartości: kobieta w atrybucie słownikowym: Płeć."_qs},
+        // A value from outside that would write another column or be cut.
+        {u"Jan\u001E" "2\u001FKot"_qs, u"Kobieta"_qs, *TypedValueRefusal(u"Imię"_qs, u"Jan\u001E" "2\u001FKot")},
+        {u"Jan"_qs, u"Kobi"_qs + QChar(0) + u"eta"_qs,
+         *TypedValueRefusal(u"Płeć"_qs, u"Kobi"_qs + QChar(0) + u"eta"_qs)},
         {u"Jan"_qs, u"Kobieta"_qs, {}},
     };
     std::unique_ptr<CUlvClient> merged;
