@@ -561,7 +561,10 @@ bool Gateway::Impl::Greet(Connection& c)
     }
     c.ssl.reset(SSL_new(c.identity->ctx.get()));
     if (!c.ssl || !SSL_set_fd(c.ssl.get(), c.fd) || SSL_accept(c.ssl.get()) != 1) {
-        Log(who + ": TLS handshake failed: " + crypto::LastError());
+        // A client that closes before sending a byte (a port probe) is no failure.
+        const bool unheard = c.ssl && BIO_number_read(SSL_get_rbio(c.ssl.get())) == 0;
+        const std::string error = crypto::LastError();
+        Log(who + (unheard ? ": closed before its handshake" : ": TLS handshake failed: " + error));
         c.dropped = true;
         return false;
     }

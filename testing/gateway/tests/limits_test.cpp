@@ -10,9 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -208,6 +211,41 @@ TEST(Limits, SilentConnectionsAreClosed)
     ASSERT_TRUE(c.Ready(gw->Port()));
     EXPECT_TRUE(c.Read(1).empty());
     EXPECT_EQ(gw->Users(), 0) << "closed by the gateway";
+}
+
+// A client that closes before sending a byte (a port probe) is logged as
+// such, not as a failed handshake; bytes that are no handshake still are.
+TEST(Limits, AProbeThatSendsNothingIsNoFailedHandshake)
+{
+    std::mutex mutex;
+    std::condition_variable logged;
+    std::vector<std::string> lines;
+    gateway::Config config;
+    config.log = [&](const std::string& line) {
+        std::lock_guard lock(mutex);
+        lines.push_back(line);
+        logged.notify_all();
+    };
+    auto gw = StartGateway(config);
+    const auto has = [&](const std::string& what) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
+    };
+    {
+        Tcp probe(gw->Port());
+        ASSERT_TRUE(probe.connected());
+    }
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(logged.wait_for(lock, std::chrono::seconds(30), [&] { return has("closed before its handshake"); }));
+        EXPECT_FALSE(has("TLS handshake failed"));
+    }
+    {
+        Tcp garbage(gw->Port());
+        ASSERT_TRUE(garbage.connected());
+        EXPECT_TRUE(garbage.ClosedWhileDripping(Bytes(64, 'x')));
+    }
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(logged.wait_for(lock, std::chrono::seconds(30), [&] { return has("TLS handshake failed"); }));
 }
 
 // A connection is held to the login's time while no user is logged in on
