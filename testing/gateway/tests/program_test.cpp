@@ -77,7 +77,10 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
     EXPECT_EQ(answered, 8);
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     EXPECT_GT(peak_kb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator keeps freed memory in its quarantine.
     EXPECT_LT(peak_kb, 400 << 10) << "kB at the peak";
+#endif
 }
 
 TEST(Program, RefusesBadArguments)
