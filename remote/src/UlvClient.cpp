@@ -105,7 +105,7 @@ std::optional<QString> CUlvClient::RefusedText() const
         if (!attr || remote::IsBinaryType(attr->dataType))
             continue;
         const Value* v = GetValue(attr->position);
-        const auto kind = attr->dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
+        const TypedValueKind kind = remote::TypedKindOf(attr->dataType);
         if (v && v->text)
             if (std::optional<QString> refusal = TypedValueRefusal(attr->label, *v->text, kind))
                 return refusal;

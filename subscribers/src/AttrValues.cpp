@@ -191,7 +191,7 @@ std::optional<AttrFailure> FindRefusedValue(const CPropertyGridModel& grid, std:
         const std::optional<QString> value = ValueText(grid, item, a->dataType);
         if (!value)
             continue;
-        const auto kind = a->dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
+        const TypedValueKind kind = remote::TypedKindOf(a->dataType);
         if (std::optional<QString> refusal = TypedValueRefusal(a->label, *value, kind))
             return AttrFailure{item, std::move(*refusal)};
     }

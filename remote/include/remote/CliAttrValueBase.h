@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/DynBuff.h"
+#include "core/TypedValue.h"
 
 #include <QByteArray>
 #include <QString>
@@ -45,6 +46,12 @@ public:
 inline constexpr int kFirstBinaryColumn = 101;
 inline constexpr int kBinaryColumns = 5;
 inline constexpr bool IsBinaryType(int dataType) { return dataType == 9 || dataType == 10; }
+// How a value of the data type is checked before it is sent: type 3 is the
+// multi-line text.
+inline constexpr TypedValueKind TypedKindOf(int dataType)
+{
+    return dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
+}
 
 // The choices of a list attribute: the dictionary's first character
 // separates the options after it; empty options are skipped.
