@@ -13,6 +13,8 @@ fresh=0
 for a in "$@"; do
   if [ "$a" = "--fresh" ]; then fresh=1; fi
 done
+# The tool refuses a PKI folder, or the folder it is in, that another user
+# owns or may write: what is there could be anyone's.
 if [ "$fresh" = 1 ]; then
   "$build/testing/pki/tarnel-testpki" "$pki"
 else

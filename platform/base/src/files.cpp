@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <stdexcept>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -213,6 +214,17 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
     // The file may hold a key: no copy of it stays on the stack.
     explicit_bzero(chunk, sizeof chunk);
     return FileResult::Ok;
+}
+
+void CheckOwnFolder(const std::string& what, const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw std::runtime_error(what + " " + path + " is not a folder");
+    if (st.st_uid != ::geteuid())
+        throw std::runtime_error(what + " " + path + " belongs to another user");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        throw std::runtime_error(what + " " + path + " may be written by other users");
 }
 
 } // namespace platform_base

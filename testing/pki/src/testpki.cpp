@@ -3,6 +3,7 @@
 #include "testpki/process.h"
 
 #include "kyp/pkcs11.h"
+#include "platform_base/files.h"
 #include "platform_base/unique.h"
 
 #include <openssl/err.h>
@@ -18,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <cstdlib>
@@ -358,27 +361,66 @@ bool IssueKeyArchiveCertificate(const Pki& pki, const std::string& common_name, 
     return IssueFile(pki, common_name, serial, false, kKeyArchive, cert_path, key_path, error);
 }
 
+void CheckOwnFolders(const std::string& dir)
+{
+    fs::path path = fs::absolute(dir).lexically_normal();
+    if (!path.has_filename())
+        path = path.parent_path();
+    std::error_code error;
+    fs::path parent = path.parent_path();
+    while (!fs::exists(parent, error) && parent.has_relative_path())
+        parent = parent.parent_path();
+    platform_base::CheckOwnFolder("the folder", parent.string());
+    if (fs::exists(path, error))
+        platform_base::CheckOwnFolder("the folder", path.string());
+}
+
+FolderLock::FolderLock(const std::string& dir)
+{
+    const std::string path = dir + ".lock";
+    fd_ = open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd_ < 0 && errno == ELOOP)
+        throw std::runtime_error("the lock file " + path + " is a symbolic link");
+    if (fd_ < 0)
+        throw std::runtime_error("cannot open the lock file " + path + ": " + std::strerror(errno));
+    struct stat st {};
+    const char* refused = fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ? " is not a regular file"
+                          : st.st_uid != geteuid()                     ? " belongs to another user"
+                          : fchmod(fd_, 0600) != 0                     ? " cannot be made owner-only"
+                                                                       : nullptr;
+    int locked = -1;
+    if (!refused)
+        while ((locked = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+    if (refused || locked != 0) {
+        close(fd_);
+        throw std::runtime_error("the lock file " + path + (refused ? refused : " cannot be locked"));
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    close(fd_);
+}
+
 void MakeOnce(const std::string& dir, const char* what,
               const std::function<bool(const std::string& dir, std::string* error)>& make)
 {
     const std::string ready = dir + "/ready";
+    CheckOwnFolders(dir);
     if (fs::exists(ready))
         return;
-    fs::create_directories(fs::path(dir).parent_path());
-    int lock = open((dir + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (lock >= 0)
-        flock(lock, LOCK_EX);
+    fs::create_directories(fs::absolute(dir).parent_path());
+    // The folders made here took their mode from the umask.
+    CheckOwnFolders(dir);
+    FolderLock lock(dir);
     if (!fs::exists(ready)) {
         fs::remove_all(dir);
         std::string error;
-        if (!make(dir, &error)) {
-            std::fprintf(stderr, "%s: %s\n", what, error.c_str());
-            std::abort();
-        }
+        if (!make(dir, &error))
+            throw std::runtime_error(std::string(what) + ": " + error);
         std::ofstream(ready) << "ok\n";
     }
-    if (lock >= 0)
-        close(lock);
 }
 
 const Pki& Shared()

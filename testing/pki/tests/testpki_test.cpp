@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "testpki/process.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include "tarnel_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +48,90 @@ TEST(TestPki, KeysAreTheOwnersAlone)
     }
     EXPECT_GE(keys, 8) << "four key files, the DER keys, the PKCS#12 file and the token's";
     fs::remove_all(tmpl);
+}
+
+// The tool trusts a test PKI ("ready" in its folder) only in folders that
+// are the user's alone to write: one that another user owns or may write,
+// or that sits in such a folder, is refused with its path and the reason,
+// made anew neither with --once nor without, and left as it was; so is a
+// link at the lock's name, whose target is not made.
+struct FolderCase {
+    const char* what;
+    const char* pki;     // the test PKI's folder, under the scratch folder
+    const char* changed; // what the row changes, under the scratch folder
+    enum { kMode, kOwner, kLink } how;
+    unsigned mode;
+    bool once;
+    const char* reason;  // nullptr: the planted PKI is taken as it is
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class PkiFolders : public ::testing::TestWithParam<FolderCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PkiFolders,
+    ::testing::Values(
+        FolderCase{"OwnFolder", "build/pki", "build/pki", FolderCase::kMode, 0700, true, nullptr},
+        FolderCase{"FolderOfAnotherUser", "build/pki", "build/pki", FolderCase::kOwner, 0755, true,
+                   "belongs to another user"},
+        FolderCase{"FolderGroupWritable", "build/pki", "build/pki", FolderCase::kMode, 0770, true,
+                   "may be written by other users"},
+        FolderCase{"ParentOfAnotherUser", "build/pki", "build", FolderCase::kOwner, 0755, true,
+                   "belongs to another user"},
+        FolderCase{"ParentWritableByAll", "build/pki", "build", FolderCase::kMode, 01777, true,
+                   "may be written by other users"},
+        FolderCase{"SharedBuildMadeAnew", "build/pki", "build", FolderCase::kMode, 0775, false,
+                   "may be written by other users"},
+        FolderCase{"MissingFolderInASharedOne", "build/new/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users"},
+        FolderCase{"LockIsALink", "build/pki", "build/pki.lock", FolderCase::kLink, 0, true, "is a symbolic link"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
+{
+    const FolderCase& c = GetParam();
+    std::string tmpl = (fs::temp_directory_path() / "tarnel-testpki-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path root(tmpl), pki = root / c.pki, changed = root / c.changed, target = root / "elsewhere";
+    ASSERT_TRUE(fs::create_directories(root / "build/pki"));
+    // A test PKI made earlier, or planted: the link row has none finished.
+    if (c.how != FolderCase::kLink)
+        std::ofstream(root / "build/pki/ready") << "planted\n";
+    if (c.how == FolderCase::kLink)
+        fs::create_symlink(target, changed);
+    else
+        fs::permissions(changed, fs::perms(c.mode));
+    if (c.how == FolderCase::kOwner && chown(changed.c_str(), 65534, 65534) != 0) {
+        fs::remove_all(root);
+        GTEST_SKIP() << "only root gives a folder to another user";
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(changed.c_str(), &before), 0);
+
+    std::string out, err;
+    std::vector<std::string> argv{TARNEL_TESTPKI_TOOL, pki.string()};
+    if (c.once)
+        argv.insert(argv.begin() + 1, "--once");
+    const int rc = testpki::Run(argv, &out, &err);
+    if (c.reason) {
+        EXPECT_NE(rc, 0) << out;
+        EXPECT_NE(err.find(changed.string() + " " + c.reason), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(rc, 0) << err;
+    }
+    struct stat after {};
+    ASSERT_EQ(lstat(changed.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    std::ifstream ready(root / "build/pki/ready");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ready), {}), c.how == FolderCase::kLink ? "" : "planted\n");
+    EXPECT_FALSE(fs::exists(root / "build/new"));
+    fs::remove_all(root);
 }
 
 } // namespace

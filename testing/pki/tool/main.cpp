@@ -1,11 +1,13 @@
 // tarnel-testpki [--once] <dir>: writes the test PKI (CA, server, terminal,
 // operator, files, PKCS#12 and SoftHSM2 token) into dir, anew; with --once
-// only when dir holds no finished material (test runs share it so).
+// only when dir holds no finished material (test runs share it so). A dir,
+// or the folder it is in, that another user owns or may write is refused.
 #include "testpki/testpki.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 int main(int argc, char** argv)
@@ -16,18 +18,22 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[argc - 1];
-    if (once) {
-        testpki::MakeOnce(dir, "tarnel-testpki", [](const std::string& d, std::string* error) {
-            return testpki::Make(d, error);
-        });
-    } else {
-        std::filesystem::remove_all(dir);
-        std::string error;
-        if (!testpki::Make(dir, &error)) {
-            std::fprintf(stderr, "tarnel-testpki: %s\n", error.c_str());
-            return 1;
+    try {
+        if (once) {
+            testpki::MakeOnce(dir, "the test PKI", [](const std::string& d, std::string* error) {
+                return testpki::Make(d, error);
+            });
+        } else {
+            testpki::CheckOwnFolders(dir);
+            std::filesystem::remove_all(dir);
+            std::string error;
+            if (!testpki::Make(dir, &error))
+                throw std::runtime_error(error);
+            std::ofstream(dir + "/ready") << "ok\n";
         }
-        std::ofstream(dir + "/ready") << "ok\n";
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tarnel-testpki: %s\n", e.what());
+        return 1;
     }
     // What a person needs to log in with this material (test values only).
     const testpki::Pki p = testpki::Describe(dir);

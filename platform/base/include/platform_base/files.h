@@ -41,4 +41,10 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 // something other than a regular file).
 int OpenRegularFile(const std::string& path);
 
+// Refuses, with std::runtime_error naming the path and the reason, a folder
+// whose files are trusted (secrets, finished material) but that another
+// user owns or group or others may write. what names the folder in the
+// message ("the store folder"); a link is checked where it leads.
+void CheckOwnFolder(const std::string& what, const std::string& path);
+
 } // namespace platform_base

@@ -7,8 +7,6 @@
 #include "crypto.h"
 #include "remote_gateway/CatalogueGateway.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,22 +43,21 @@ bool IsBuiltin(std::string_view name)
 // key in the credentials folder, made there under the folder's lock when
 // missing.
 void MakeKeyArchive(const testpki::Pki& pki, const std::string& cert, const std::string& key,
-                    const std::string& lock_file)
+                    const std::string& folder)
 {
     if (access(cert.c_str(), F_OK) == 0)
         return;
-    const int lock = open(lock_file.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (lock >= 0)
-        flock(lock, LOCK_EX);
     std::string error;
-    bool ok = access(cert.c_str(), F_OK) == 0;
-    if (!ok) {
-        const std::string tmp = cert + ".tmp" + std::to_string(getpid());
-        ok = testpki::IssueKeyArchiveCertificate(pki, "Archiwum kluczy", 0x0A, tmp, tmp + "-key", &error) &&
-             std::rename((tmp + "-key").c_str(), key.c_str()) == 0 && std::rename(tmp.c_str(), cert.c_str()) == 0;
+    bool ok = false;
+    {
+        const testpki::FolderLock lock(folder);
+        ok = access(cert.c_str(), F_OK) == 0;
+        if (!ok) {
+            const std::string tmp = cert + ".tmp" + std::to_string(getpid());
+            ok = testpki::IssueKeyArchiveCertificate(pki, "Archiwum kluczy", 0x0A, tmp, tmp + "-key", &error) &&
+                 std::rename((tmp + "-key").c_str(), key.c_str()) == 0 && std::rename(tmp.c_str(), cert.c_str()) == 0;
+        }
     }
-    if (lock >= 0)
-        close(lock);
     if (!ok)
         throw std::runtime_error("cannot make the demo key-archive certificate: " + error);
 }
@@ -104,14 +101,12 @@ void KeepCredentialsOfCa(const Options& options, const testpki::Pki& pki, const 
     if (!options.fresh)
         throw std::runtime_error("the demo credentials in " + folder + " were made for another test CA than " +
                                  pki.ca_cert + ": start with --fresh to make the store and its credentials anew");
-    const int lock = open((folder + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-    if (lock >= 0)
-        flock(lock, LOCK_EX);
     std::error_code error;
-    if (!MadeForCa(folder, made, pki.ca_cert))
-        std::filesystem::remove_all(folder, error);
-    if (lock >= 0)
-        close(lock);
+    {
+        const testpki::FolderLock lock(folder);
+        if (!MadeForCa(folder, made, pki.ca_cert))
+            std::filesystem::remove_all(folder, error);
+    }
     if (error)
         throw std::runtime_error("cannot remove the demo credentials in " + folder + ": " + error.message());
 }
@@ -198,7 +193,7 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
     d.ca = std::make_unique<DemoCa>(d.options.credentials);
     d.ka_cert = d.options.credentials + "/key-archive.pem";
     d.ka_key = d.options.credentials + "/key-archive-key.pem";
-    MakeKeyArchive(pki, d.ka_cert, d.ka_key, d.options.credentials + ".lock");
+    MakeKeyArchive(pki, d.ka_cert, d.ka_key, d.options.credentials);
 
     d.store = std::make_unique<Store>(d.options.database, d.options.fresh);
     if (d.store->Empty()) {

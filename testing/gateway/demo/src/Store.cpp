@@ -212,17 +212,6 @@ std::string OwnerOnlyFile(const std::string& path, bool fresh)
 
 } // namespace
 
-void CheckOwnFolder(const std::string& what, const std::string& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        throw std::runtime_error(what + " " + path + " is not a folder");
-    if (st.st_uid != geteuid())
-        throw std::runtime_error(what + " " + path + " belongs to another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        throw std::runtime_error(what + " " + path + " may be written by other users");
-}
-
 void KeepOwnerOnly(const std::string& path)
 {
     namespace fs = std::filesystem;

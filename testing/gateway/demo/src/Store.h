@@ -7,6 +7,8 @@
 
 #include "Sql.h"
 
+#include "platform_base/files.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -69,9 +71,9 @@ struct Account {
     std::string ident, name, vspace_name, ra_name;
 };
 
-// Refuses, with std::runtime_error naming the path and the reason, a folder
-// the server keeps secrets in that another user owns or may write.
-void CheckOwnFolder(const std::string& what, const std::string& path);
+// Refuses a folder the server keeps secrets in that another user owns or
+// may write (the rule the test PKI's folders follow too).
+using platform_base::CheckOwnFolder;
 
 // Narrows a file, or a folder with everything under it, to its owner:
 // folders 0700, files 0600 (links are left alone).

@@ -253,19 +253,28 @@ TEST(DemoProgram, TheRunCommandsServerLetsEveryRoleInEachTime)
     }
 }
 
-// A store folder of another user is refused by the run command, its owner
-// and mode left as they were.
-TEST(DemoProgram, TheRunCommandLeavesAnotherUsersStoreFolderAlone)
+// A store folder or a test PKI folder (with its "ready") of another user is
+// refused by the run command, which serves nothing, their owner and mode
+// left as they were.
+class RunFolders : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(OfAnotherUser, RunFolders, ::testing::Values("run-demo", "run-pki"),
+                         [](const auto& info) { return std::string(info.param) == "run-pki" ? "Pki" : "Store"; });
+
+TEST_P(RunFolders, AreLeftAloneByTheRunCommand)
 {
     testpki::Scratch scratch;
     EarlierRun(scratch);
-    const std::string folder = scratch("run-demo");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string folder = scratch(GetParam());
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     if (chown(folder.c_str(), 65534, 65534) != 0)
         GTEST_SKIP() << "only root gives a folder to another user";
-    std::string out, err;
-    EXPECT_NE(testpki::Run(RunServer(scratch, {"--quiet"}), &out, &err), 0);
-    EXPECT_NE(err.find(" folder " + folder + " belongs to another user"), std::string::npos) << err;
+    testpki::Child server(RunServer(scratch, {"--quiet"}));
+    // It ends before it listens.
+    EXPECT_FALSE(server.WaitFor("listening on", 600)) << server.output();
+    EXPECT_NE(server.output().find(" folder " + folder + " belongs to another user"), std::string::npos)
+        << server.output();
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);

@@ -55,9 +55,28 @@ bool IssueCertificate(const Pki& pki, const std::string& common_name, long seria
 // key is for key encipherment only, as keys are enveloped for it.
 bool IssueKeyArchiveCertificate(const Pki& pki, const std::string& common_name, long serial,
                                 const std::string& cert_path, const std::string& key_path, std::string* error);
+// Refuses, with std::runtime_error naming the path and the reason, the
+// folder dir when it is there and the folder it is made in (the deepest
+// part of its path that is there) when another user owns or may write them:
+// what such a folder holds could be anyone's.
+void CheckOwnFolders(const std::string& dir);
+// Holds "<dir>.lock" (flock) while it lives: the user's own regular file,
+// made owner-only, never reached through a link at its name. Throws
+// std::runtime_error naming the path when it cannot.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& dir);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 // Makes material in dir with make unless it is there ("ready" marker);
-// several test processes may ask at once, one makes it (under a lock).
-// Aborts with the reason when making fails.
+// several test processes may ask at once, one makes it (under the folder's
+// lock). Its folders are checked first (CheckOwnFolders). Throws
+// std::runtime_error with the reason when it refuses or making fails.
 void MakeOnce(const std::string& dir, const char* what,
               const std::function<bool(const std::string& dir, std::string* error)>& make);
 // The build's material: $TARNEL_TESTPKI_DIR or the build directory's
