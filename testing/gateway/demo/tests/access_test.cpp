@@ -405,19 +405,24 @@ TEST_P(AccountRanks, AnAdministratorActsOnTheAccountTypesItMayCreate)
 
 namespace {
 
+// A credentials folder of its own in the scratch folder, made whole by a
+// first start: the shared one may not exist yet, or be in the making by
+// another test process.
+std::string FirstStart(const testpki::Scratch& scratch)
+{
+    const std::string folder = scratch("credentials");
+    gateway_demo::DemoServer first(
+        {.database = scratch("first.db"), .credentials = folder, .data = {}, .fresh = true, .log = {}},
+        testpki::Shared());
+    return folder;
+}
+
 // A credentials folder made for an earlier data set, without a credential
 // named since, gets it when the server starts, and the account logs in.
 TEST(DemoCredentials, AFolderOfAnEarlierDataSetGetsTheCredentialsNamedSince)
 {
     testpki::Scratch scratch;
-    const std::string folder = scratch("credentials");
-    // A folder of its own, made whole by a first start: the shared one may
-    // not exist yet, or be in the making by another test process.
-    {
-        gateway_demo::DemoServer first(
-            {.database = scratch("first.db"), .credentials = folder, .data = {}, .fresh = true, .log = {}},
-            testpki::Shared());
-    }
+    const std::string folder = FirstStart(scratch);
     ASSERT_TRUE(std::filesystem::remove(folder + "/caadmin.pem"));
     ASSERT_TRUE(std::filesystem::remove(folder + "/caadmin-key.pem"));
 
@@ -433,6 +438,28 @@ TEST(DemoCredentials, AFolderOfAnEarlierDataSetGetsTheCredentialsNamedSince)
     ASSERT_TRUE(c.Connect(gw.Port()));
     ASSERT_EQ(c.Greeting().size(), 12u);
     EXPECT_NE(c.Login(folder + "/caadmin.pem", folder + "/caadmin-key.pem"), 0u);
+}
+
+// A start that keeps its store, with a test PKI made anew since (another
+// test CA), is refused, naming the credentials folder, which it leaves as it
+// was: its accounts' certificates are not the new CA's.
+TEST(DemoCredentials, AFolderOfAnotherTestCaIsRefusedWithoutAFreshStart)
+{
+    testpki::Scratch scratch;
+    const std::string folder = FirstStart(scratch);
+    const testpki::Bytes cert = testpki::ReadBytes(folder + "/caadmin.pem");
+    testpki::Pki made_anew = testpki::Shared();
+    made_anew.ca_cert = made_anew.other_ca_cert;
+    try {
+        gateway_demo::DemoServer demo(
+            {.database = scratch("first.db"), .credentials = folder, .data = {}, .fresh = false, .log = {}},
+            made_anew);
+        ADD_FAILURE() << "not refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(folder + " were made for another test CA"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(testpki::ReadBytes(folder + "/caadmin.pem"), cert);
 }
 
 } // namespace
