@@ -75,7 +75,7 @@ class PkiFolders : public ::testing::TestWithParam<FolderCase> {};
 INSTANTIATE_TEST_SUITE_P(
     Cases, PkiFolders,
     ::testing::Values(
-        FolderCase{"OwnFolder", "build/pki", "build/pki", FolderCase::kMode, 0700, true, nullptr},
+        FolderCase{"OwnFolderOthersMayRead", "build/pki", "build/pki", FolderCase::kMode, 0755, true, nullptr},
         FolderCase{"FolderOfAnotherUser", "build/pki", "build/pki", FolderCase::kOwner, 0755, true,
                    "belongs to another user"},
         FolderCase{"FolderGroupWritable", "build/pki", "build/pki", FolderCase::kMode, 0770, true,
