@@ -296,8 +296,9 @@ void InstallTokenPolicies(Context& ctx);
 void InstallTokenModels(Context& ctx);
 void InstallNewAccounts(Context& ctx);
 // An account's certificate from the demo CA logs the account in (its
-// earlier one no longer does); the account of such a certificate, and the
-// certificate (DER) of a fingerprint, empty when none.
+// earlier one, or the credential of the demo data, no longer does; the caller
+// runs it in the batch that stores the certificate); the account of such a
+// certificate, and the certificate (DER) of a fingerprint, empty when none.
 void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_der);
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);
