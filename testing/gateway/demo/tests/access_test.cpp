@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -195,6 +196,41 @@ TEST_F(Access, AnOperatorHoldsWhatHisActiveGroupsGrant)
     EXPECT_EQ(documents(), std::pair(true, true)) << "in the Centrum point's operators";
     ASSERT_EQ(group("Remove", 101), 0u);
     EXPECT_EQ(documents(), none) << "out of the group";
+}
+
+// The privilege page of an account lists and removes what was granted to
+// it; its operator still holds what his active group grants besides. Kamil
+// (account 12) is put in group 101, which also gives his own 50 and 53.
+TEST_F(Access, ThePrivilegePageListsTheAccountsOwnGrants)
+{
+    auto admin = As("caadmin");
+    auto op = As("caseoper");
+    const auto listed = [](raw::Client& c) {
+        const raw::Response r = c.Call("AccountPrivList", {raw::I32(12)}, c.user, c.session);
+        std::set<int> ids;
+        EXPECT_EQ(r.result, 0u);
+        if (r.result == 0 && !Text(r.outputs.at(0)).empty())
+            for (const std::string& record : Split(Text(r.outputs.at(0)), kRecord))
+                ids.insert(std::stoi(Split(record, kField).at(0)));
+        return ids;
+    };
+    const auto remove = [&](int32_t privilege) {
+        return admin->Call("RemoveAccountPriv", {raw::I32(12), raw::I32(privilege)}, admin->user, admin->session).result;
+    };
+    ASSERT_EQ(admin->Call("CreateAccountGroup", {raw::I32(12), raw::I32(101)}, admin->user, admin->session).result, 0u);
+    const std::set<int> own{50, 52, 53, 54, 56, 61, 62, 68, 69, 70, 72};
+    const std::set<int> group{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57};
+    std::set<int> held = own;
+    held.insert(group.begin(), group.end());
+    EXPECT_EQ(listed(*admin), own) << "the page";
+    EXPECT_EQ(listed(*op), held) << "the operator's own";
+
+    EXPECT_EQ(remove(50), 0u) << "an own grant the group also gives";
+    EXPECT_EQ(remove(51), 41u) << "the group's, not the account's";
+    std::set<int> left = own;
+    left.erase(50);
+    EXPECT_EQ(listed(*admin), left) << "the page read again";
+    EXPECT_EQ(listed(*op), held) << "the operator still holds the group's";
 }
 
 // The members hold what a group grants: an administrator changes a group,
