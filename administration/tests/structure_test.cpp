@@ -197,6 +197,10 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
         privList->setCurrentRow(0);
         priv->findChild<QPushButton*>("removeButton")->click();
         EXPECT_EQ(privList->count(), before - 1);
+        // Olga's group gives the removed privilege too: read again, the page
+        // lists what was granted to her.
+        priv->findChild<QPushButton*>("refreshButton")->click();
+        EXPECT_EQ(privList->count(), before - 1) << "the removed privilege came back";
 
         sheet.SetActivePage(6);
         auto* tree = sheet.GetPage(6)->findChild<QTreeWidget*>("clientTree");

@@ -41,6 +41,11 @@ bool ManagesAccountType(int32_t administrator_type, int32_t account_type)
     return it != kManaged.end() && it->second.count(account_type) != 0;
 }
 
+int32_t GroupMemberType(int32_t group_type)
+{
+    return group_type == 101 ? 7 : group_type == 102 ? 8 : 0;
+}
+
 bool LoginRole(int32_t account_type)
 {
     return (account_type >= 1 && account_type <= 8) || account_type == 21;
@@ -158,6 +163,16 @@ uint32_t Context::Readable(const Account& who, const std::string& kind, int32_t 
 bool WithheldFromReader(const Account& who, std::string_view output)
 {
     return output == "authPin" && ReadOnlyRole(who.type);
+}
+
+uint32_t ReachToChange(Context& ctx, const Account& who, const std::string& kind, int32_t id,
+                       std::optional<Object>* object)
+{
+    if (kind == "Account")
+        return ctx.ReachAccount(who, id, object);
+    if (kind == "Group")
+        return ReachGroup(ctx, who, id, object);
+    return ctx.Reach(who, kind, id, object);
 }
 
 uint32_t Context::ReachAccount(const Account& who, int32_t id, std::optional<Object>* object)

@@ -169,12 +169,13 @@ void OnGrantedList(Context& ctx, const char* name, const std::string& relation, 
     });
 }
 
-// Granting and revoking an object of the caller's space.
+// Granting and revoking an object of the caller's space; a group is joined
+// only where the caller may change it.
 void OnGrant(Context& ctx, const char* name, const std::string& relation, const std::string& kind, bool add)
 {
     OnAccountChange(ctx, name, [&ctx, relation, kind, add](const remote::BrixFunction&, const gateway::Call& call, int32_t id) {
         const int32_t item = I32(call, 1);
-        const uint32_t reach = ctx.Reach(*ctx.Who(call), kind, item);
+        const uint32_t reach = ReachToChange(ctx, *ctx.Who(call), kind, item);
         if (add && reach)
             return gateway::Reply{reach, {}};
         return gateway::Reply{Relate(ctx, relation, id, item, add) ? 0u : kInvalidValue, {}};
@@ -214,6 +215,9 @@ uint32_t ReachGroup(Context& ctx, const Account& who, int32_t id, std::optional<
 {
     if (const uint32_t refused = ctx.Reach(who, "Group", id, object))
         return refused;
+    const auto load = ctx.store.Load("GetAccountByID", id);
+    if (!ManagesAccountType(who.type, GroupMemberType(std::atoi(Field(load, "accountType").c_str()))))
+        return gateway::kNoPermission;
     std::vector<int32_t> members;
     {
         std::lock_guard lock(ctx.store.mutex());

@@ -401,6 +401,8 @@ Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject
             .Run({int64_t{account}, int64_t{a.cert_id}, sql::Blob{a.cert_der}});
         RecordAccountLogin(ctx.store, account, a.cert_der);
     });
+    // The connections logged in with the certificate it replaced end.
+    ctx.gw.EndRefusedLogins();
     return a;
 }
 

@@ -67,10 +67,7 @@ void InstallChanges(Context& ctx)
             const auto status = static_cast<int32_t>(call.inputs[1].Number());
             const std::string status_name = EntryName(ctx, "StatusList", status);
             std::optional<Object> object;
-            if (const uint32_t refused =
-                    kind == "Account" ? ctx.ReachAccount(*who, id, &object)
-                    : kind == "Group" ? ReachGroup(ctx, *who, id, &object)
-                                      : ctx.Reach(*who, kind, id, &object))
+            if (const uint32_t refused = ReachToChange(ctx, *who, kind, id, &object))
                 return gateway::Reply{refused, {}};
             if (object->locked || (kind == "Account" && id == who->id))
                 return gateway::Reply{gateway::kNoPermission, {}};

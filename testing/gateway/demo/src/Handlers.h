@@ -170,6 +170,9 @@ bool AdministratorRole(int32_t account_type);
 // changes the status of accounts of the other type: the types its
 // new-account dialog offers it.
 bool ManagesAccountType(int32_t administrator_type, int32_t account_type);
+// The account type a group's type gathers: operators in a group of type
+// 101, registration-point operators in one of type 102; 0 for another.
+int32_t GroupMemberType(int32_t group_type);
 
 // The first column of the query's row for the identifier (a DER, as text);
 // none when there is no such row.
@@ -189,10 +192,16 @@ std::string KindOf(Context& ctx, std::string_view object);
 // issued by the demo CA (and revoked as their status says).
 void IssueListedCertificates(Store& store, DemoCa& ca);
 
-// A group an administrator changes: one of its spaces whose every member is
-// an account it manages (ReachAccount), since the members hold what the
-// group grants; 41 for one that is not stored, else 54.
+// A group an administrator changes (its grants, status, existence and who
+// joins it): one of its spaces where it manages (ManagesAccountType) every
+// account that holds what the group grants, or may come to: its members and
+// the account type the group gathers (GroupMemberType), so an empty or new
+// group is no way around the ranks; 41 for one that is not stored, else 54.
 uint32_t ReachGroup(Context& ctx, const Account& who, int32_t id, std::optional<Object>* object = nullptr);
+// An object of the kind an administrator changes: an account as
+// ReachAccount, a group as ReachGroup, another object as Context::Reach.
+uint32_t ReachToChange(Context& ctx, const Account& who, const std::string& kind, int32_t id,
+                       std::optional<Object>* object = nullptr);
 // An account or group an administrator changes: an account as ReachAccount,
 // a group as ReachGroup; 41 for one that is not stored.
 uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id);
@@ -296,8 +305,9 @@ void InstallTokenPolicies(Context& ctx);
 void InstallTokenModels(Context& ctx);
 void InstallNewAccounts(Context& ctx);
 // An account's certificate from the demo CA logs the account in (its
-// earlier one no longer does); the account of such a certificate, and the
-// certificate (DER) of a fingerprint, empty when none.
+// earlier one, or the credential of the demo data, no longer does; the caller
+// runs it in the batch that stores the certificate); the account of such a
+// certificate, and the certificate (DER) of a fingerprint, empty when none.
 void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_der);
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint);
 std::string IssuedAccountCert(Store& store, const std::string& fingerprint);

@@ -61,8 +61,10 @@ void RecordAccountLogin(Store& store, int32_t account, const std::string& cert_d
     gateway::crypto::CertPtr cert(d2i_X509(nullptr, &p, static_cast<long>(cert_der.size())));
     if (!cert)
         throw std::runtime_error("the account certificate does not parse");
-    // The one load replaces the fingerprint of the certificate it had.
+    // The one load replaces the fingerprint of the certificate it had, and
+    // the credential the account was first given goes.
     store.SetLoad(kLoginLoad, account, {{"fingerprint", gateway::crypto::Fingerprint(cert.get())}});
+    store.RemoveLogins(account);
 }
 
 std::optional<Account> IssuedAccountLogin(Store& store, const std::string& fingerprint)

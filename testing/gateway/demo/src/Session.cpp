@@ -133,9 +133,13 @@ void InstallSession(Context& ctx)
         if (!who || (who->id != account && (OperatorRole(who->type) || (reach("Account") == gateway::kNoPermission) ||
                                             (reach("Account") == kInvalidValue && reach("Group") != 0))))
             return gateway::Reply{gateway::kNoPermission, {}};
+        // An operator's own list, which his session reads, is what he holds
+        // (with what his active groups grant); the privilege page of an
+        // account or group lists and removes what was granted to it.
         const std::map<int32_t, std::string> names = PrivilegeNames(ctx);
         std::string text;
-        const auto ids = HeldPrivileges(ctx, account);
+        const auto ids = who->id == account && OperatorRole(who->type) ? HeldPrivileges(ctx, account)
+                                                                        : ctx.store.Privileges(account);
         for (int32_t id : ids)
             text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + (names.count(id) ? names.at(id) : std::string());
         return TextAndCount(priv_list, text, static_cast<int64_t>(ids.size()));

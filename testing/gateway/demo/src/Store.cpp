@@ -592,6 +592,12 @@ std::optional<Account> Store::Login(const std::string& fingerprint)
                    static_cast<int32_t>(s.Int(3)), s.Text(4), s.Text(5), s.Text(6), s.Text(7)};
 }
 
+void Store::RemoveLogins(int32_t account)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "DELETE FROM logins WHERE account = ?").Run({int64_t{account}});
+}
+
 void Store::AddPrivilege(int32_t account, int32_t privilege)
 {
     std::lock_guard lock(mutex_);

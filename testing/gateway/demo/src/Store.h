@@ -115,6 +115,8 @@ public:
 
     void AddLogin(const std::string& fingerprint, const Account& account);
     std::optional<Account> Login(const std::string& fingerprint);
+    // Removes every login of the account: those credentials no longer log it in.
+    void RemoveLogins(int32_t account);
     void AddPrivilege(int32_t account, int32_t privilege);
     // False when the account did not hold it.
     bool RemovePrivilege(int32_t account, int32_t privilege);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -197,10 +198,47 @@ TEST_F(Access, AnOperatorHoldsWhatHisActiveGroupsGrant)
     EXPECT_EQ(documents(), none) << "out of the group";
 }
 
+// The privilege page of an account lists and removes what was granted to
+// it; its operator still holds what his active group grants besides. Kamil
+// (account 12) is put in group 101, which also gives his own 50 and 53.
+TEST_F(Access, ThePrivilegePageListsTheAccountsOwnGrants)
+{
+    auto admin = As("caadmin");
+    auto op = As("caseoper");
+    const auto listed = [](raw::Client& c) {
+        const raw::Response r = c.Call("AccountPrivList", {raw::I32(12)}, c.user, c.session);
+        std::set<int> ids;
+        EXPECT_EQ(r.result, 0u);
+        if (r.result == 0 && !Text(r.outputs.at(0)).empty())
+            for (const std::string& record : Split(Text(r.outputs.at(0)), kRecord))
+                ids.insert(std::stoi(Split(record, kField).at(0)));
+        return ids;
+    };
+    const auto remove = [&](int32_t privilege) {
+        return admin->Call("RemoveAccountPriv", {raw::I32(12), raw::I32(privilege)}, admin->user, admin->session).result;
+    };
+    ASSERT_EQ(admin->Call("CreateAccountGroup", {raw::I32(12), raw::I32(101)}, admin->user, admin->session).result, 0u);
+    const std::set<int> own{50, 52, 53, 54, 56, 61, 62, 68, 69, 70, 72};
+    const std::set<int> group{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57};
+    std::set<int> held = own;
+    held.insert(group.begin(), group.end());
+    EXPECT_EQ(listed(*admin), own) << "the page";
+    EXPECT_EQ(listed(*op), held) << "the operator's own";
+
+    EXPECT_EQ(remove(50), 0u) << "an own grant the group also gives";
+    EXPECT_EQ(remove(51), 41u) << "the group's, not the account's";
+    std::set<int> left = own;
+    left.erase(50);
+    EXPECT_EQ(listed(*admin), left) << "the page read again";
+    EXPECT_EQ(listed(*op), held) << "the operator still holds the group's";
+}
+
 // The members hold what a group grants: an administrator changes a group,
-// its privileges, status or existence, only where it manages every member.
-// Group 101 holds the operator Olga (type 7), whom the space administrator
-// does not manage and the CA administrator does; group 102 holds nobody.
+// its privileges, status, existence or who joins it, only where it manages
+// every member and the operators who may join it later. Group 101 holds the
+// operator Olga (type 7), whom the space administrator does not manage and
+// the CA administrator does; group 102 (blocked) and a new group hold nobody,
+// yet operators may join them.
 TEST_F(Access, AGroupIsChangedOnlyByAnAdministratorOfEveryMember)
 {
     struct Row {
@@ -209,13 +247,26 @@ TEST_F(Access, AGroupIsChangedOnlyByAnAdministratorOfEveryMember)
         std::vector<raw::Block> inputs;
         uint32_t expected;
     };
+    auto space = As("spaceadmin");
+    const raw::Response made =
+        space->Call("CreateGroup", {raw::Str("Nowa grupa"), raw::I32(101)}, space->user, space->session);
+    ASSERT_EQ(made.result, 0u);
+    const raw::Block fresh = raw::I32(static_cast<int32_t>(Number(made.outputs.at(0))));
     const Row rows[] = {
         {"spaceadmin", "CreateAccountPriv", {raw::I32(101), raw::I32(58)}, 54},
         {"spaceadmin", "RemoveAccountPriv", {raw::I32(101), raw::I32(51)}, 54},
         {"spaceadmin", "ChangeGroupStatus", {raw::I32(101), raw::I32(13)}, 54},
         {"spaceadmin", "RemoveGroup", {raw::I32(101)}, 54},
-        {"spaceadmin", "CreateAccountPriv", {raw::I32(102), raw::I32(58)}, 0},
+        {"spaceadmin", "CreateAccountPriv", {raw::I32(102), raw::I32(58)}, 54},
+        {"spaceadmin", "ChangeGroupStatus", {raw::I32(102), raw::I32(12)}, 54},
+        {"spaceadmin", "CreateAccountPriv", {fresh, raw::I32(58)}, 54},
+        {"spaceadmin", "CreateAccountGroup", {raw::I32(8), raw::I32(101)}, 54},
+        {"spaceadmin", "CreateAccountGroup", {raw::I32(8), fresh}, 54},
+        {"admin", "CreateAccountPriv", {fresh, raw::I32(58)}, 54},
         {"caadmin", "CreateAccountPriv", {raw::I32(101), raw::I32(58)}, 0},
+        {"caadmin", "CreateAccountPriv", {raw::I32(102), raw::I32(58)}, 0},
+        {"caadmin", "CreateAccountPriv", {fresh, raw::I32(58)}, 0},
+        {"caadmin", "CreateAccountGroup", {raw::I32(12), raw::I32(101)}, 0},
     };
     for (const Row& r : rows) {
         auto c = As(r.who);
@@ -231,7 +282,12 @@ TEST_F(Access, AGroupIsChangedOnlyByAnAdministratorOfEveryMember)
 // administrators, the space's on space administrators and auditors, CA
 // administrators and the inspector, the CA's on CA administrators and
 // auditors and operators; each of them on terminals. The others on none.
-enum RankCell { kCreate, kCertify, kRenew, kBlock, kChange, kRankCells };
+// An account joins group 101 (an operators' group) only through an
+// administrator who manages operators too.
+enum RankCell { kCreate, kCertify, kRenew, kBlock, kChange, kJoin, kRankCells };
+// Leaving a group the account did not join: not in it (41) to an
+// administrator who changes the account, refused to the others.
+constexpr RankCell kLeaveUnjoined = kRankCells;
 
 struct RankRow {
     const char* credential;
@@ -241,43 +297,43 @@ struct RankRow {
 
 // clang-format off
 const RankRow kRankRows[] = {
-    //                     create certify renew block change
-    {"admin",        1,  {N, N, N, N, N}},
-    {"admin",        2,  {N, N, N, N, N}},
-    {"admin",        3,  {Y, Y, Y, Y, Y}},
-    {"admin",        4,  {N, N, N, N, N}},
-    {"admin",        5,  {N, N, N, N, N}},
-    {"admin",        6,  {N, N, N, N, N}},
-    {"admin",        7,  {N, N, N, N, N}},
-    {"admin",        8,  {N, N, N, N, N}},
-    {"admin",        9,  {Y, Y, Y, Y, Y}},
-    {"admin",        10, {Y, Y, Y, Y, Y}},
-    {"admin",        11, {N, N, N, N, N}},
-    {"admin",        21, {N, N, N, N, N}},
-    {"spaceadmin",   1,  {N, N, N, N, N}},
-    {"spaceadmin",   2,  {N, N, N, N, N}},
-    {"spaceadmin",   3,  {Y, Y, Y, Y, Y}},
-    {"spaceadmin",   4,  {Y, Y, Y, Y, Y}},
-    {"spaceadmin",   5,  {Y, Y, Y, Y, Y}},
-    {"spaceadmin",   6,  {N, N, N, N, N}},
-    {"spaceadmin",   7,  {N, N, N, N, N}},
-    {"spaceadmin",   8,  {N, N, N, N, N}},
-    {"spaceadmin",   9,  {Y, Y, Y, Y, Y}},
-    {"spaceadmin",   10, {Y, Y, Y, Y, Y}},
-    {"spaceadmin",   11, {N, N, N, N, N}},
-    {"spaceadmin",   21, {Y, Y, Y, Y, Y}},
-    {"caadmin",      1,  {N, N, N, N, N}},
-    {"caadmin",      2,  {N, N, N, N, N}},
-    {"caadmin",      3,  {N, N, N, N, N}},
-    {"caadmin",      4,  {N, N, N, N, N}},
-    {"caadmin",      5,  {Y, Y, Y, Y, Y}},
-    {"caadmin",      6,  {Y, Y, Y, Y, Y}},
-    {"caadmin",      7,  {Y, Y, Y, Y, Y}},
-    {"caadmin",      8,  {N, N, N, N, N}},
-    {"caadmin",      9,  {Y, Y, Y, Y, Y}},
-    {"caadmin",      10, {Y, Y, Y, Y, Y}},
-    {"caadmin",      11, {Y, Y, Y, Y, Y}},
-    {"caadmin",      21, {N, N, N, N, N}},
+    //                     create certify renew block change join
+    {"admin",        1,  {N, N, N, N, N, N}},
+    {"admin",        2,  {N, N, N, N, N, N}},
+    {"admin",        3,  {Y, Y, Y, Y, Y, N}},
+    {"admin",        4,  {N, N, N, N, N, N}},
+    {"admin",        5,  {N, N, N, N, N, N}},
+    {"admin",        6,  {N, N, N, N, N, N}},
+    {"admin",        7,  {N, N, N, N, N, N}},
+    {"admin",        8,  {N, N, N, N, N, N}},
+    {"admin",        9,  {Y, Y, Y, Y, Y, N}},
+    {"admin",        10, {Y, Y, Y, Y, Y, N}},
+    {"admin",        11, {N, N, N, N, N, N}},
+    {"admin",        21, {N, N, N, N, N, N}},
+    {"spaceadmin",   1,  {N, N, N, N, N, N}},
+    {"spaceadmin",   2,  {N, N, N, N, N, N}},
+    {"spaceadmin",   3,  {Y, Y, Y, Y, Y, N}},
+    {"spaceadmin",   4,  {Y, Y, Y, Y, Y, N}},
+    {"spaceadmin",   5,  {Y, Y, Y, Y, Y, N}},
+    {"spaceadmin",   6,  {N, N, N, N, N, N}},
+    {"spaceadmin",   7,  {N, N, N, N, N, N}},
+    {"spaceadmin",   8,  {N, N, N, N, N, N}},
+    {"spaceadmin",   9,  {Y, Y, Y, Y, Y, N}},
+    {"spaceadmin",   10, {Y, Y, Y, Y, Y, N}},
+    {"spaceadmin",   11, {N, N, N, N, N, N}},
+    {"spaceadmin",   21, {Y, Y, Y, Y, Y, N}},
+    {"caadmin",      1,  {N, N, N, N, N, N}},
+    {"caadmin",      2,  {N, N, N, N, N, N}},
+    {"caadmin",      3,  {N, N, N, N, N, N}},
+    {"caadmin",      4,  {N, N, N, N, N, N}},
+    {"caadmin",      5,  {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      6,  {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      7,  {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      8,  {N, N, N, N, N, N}},
+    {"caadmin",      9,  {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      10, {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      11, {Y, Y, Y, Y, Y, Y}},
+    {"caadmin",      21, {N, N, N, N, N, N}},
 };
 // clang-format on
 
@@ -286,7 +342,15 @@ const char* const kNonAdministrators[] = {"auditor", "spaceauditor", "caauditor"
                                           "operator", "raoperator", "trainer"};
 const int32_t kAccountTypes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 21};
 
-const char* const kRankCellNames[kRankCells] = {"create", "certify", "renew", "block", "change"};
+const char* const kRankCellNames[kRankCells + 1] = {"create", "certify", "renew", "block", "change", "join",
+                                                     "leave unjoined"};
+
+uint32_t Expected(const RankRow& r, RankCell cell)
+{
+    if (cell == kLeaveUnjoined)
+        return r.expected[kChange] == Y ? 41u : N;
+    return r.expected[cell];
+}
 
 class AccountRanks : public Access, public ::testing::WithParamInterface<std::string> {
 protected:
@@ -349,9 +413,12 @@ protected:
         change("ChangeAccountRaID", {id, raw::I32(1)});
         change("SetAccountBaseClient", {raw::I32(1), id, raw::I32(1)});
         // Each grant, then taken back.
-        for (const auto& [what, item] : {std::pair{"AccountGroup", 101}, std::pair{"AccountPriv", 58}})
-            for (const char* verb : {"Create", "Remove"})
-                change((std::string(verb) + what).c_str(), {id, raw::I32(item)});
+        const uint32_t joined = Call(c, "CreateAccountGroup", {id, raw::I32(101)}).result;
+        got.emplace_back(kJoin, "CreateAccountGroup", joined);
+        got.emplace_back(joined == 0 ? kChange : kLeaveUnjoined, "RemoveAccountGroup",
+                         Call(c, "RemoveAccountGroup", {id, raw::I32(101)}).result);
+        for (const char* verb : {"Create", "Remove"})
+            change((std::string(verb) + "AccountPriv").c_str(), {id, raw::I32(58)});
         for (const char* what : {"AccountClientProfile", "AccountCertPolicy", "AccountTokenPolicy"})
             for (const char* verb : {"Add", "Remove"})
                 change((std::string(verb) + what).c_str(), {id, raw::I32(1)});
@@ -391,12 +458,12 @@ TEST_P(AccountRanks, AnAdministratorActsOnTheAccountTypesItMayCreate)
             rows.push_back(r);
     if (rows.empty())
         for (const int32_t type : kAccountTypes)
-            rows.push_back({role.c_str(), type, {N, N, N, N, N}});
+            rows.push_back({role.c_str(), type, {N, N, N, N, N, N}});
     const std::string csr = Csr();
     auto c = As(role);
     for (const RankRow& r : rows) {
         for (const auto& [cell, name, result] : Act(*c, Cred(role), r.type, csr))
-            EXPECT_EQ(result, r.expected[cell]) << role << ", type " << r.type << ": " << kRankCellNames[cell] << " ("
+            EXPECT_EQ(result, Expected(r, cell)) << role << ", type " << r.type << ": " << kRankCellNames[cell] << " ("
                                                 << name << ")";
     }
 }

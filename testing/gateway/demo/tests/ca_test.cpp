@@ -613,13 +613,61 @@ TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
     ASSERT_EQ(renewed_login.Greeting().size(), 12u);
     EXPECT_NE(renewed_login.Login(renewed, testpki::Shared().terminal_key), 0u);
 
-    // Operators do not certify accounts, not even with their own signature.
-    auto op = As("operator");
+    // Operators do not certify accounts, not even with their own signature
+    // (another operator: Olga's credential of the demo data no longer logs in).
+    auto op = As("caseoper");
     EXPECT_EQ(Exchange(*op, "CreateAccountCert",
-                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialOf("operator").cert,
-                                      CredentialOf("operator").key))
+                       AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialOf("caseoper").cert,
+                                      CredentialOf("caseoper").key))
                   .result,
               54u);
+}
+
+// A new certificate retires the one the account logged in with: the demo
+// data's credential (the test PKI's operator, a credential made beside the
+// store) or the demo CA's earlier certificate. That certificate no longer
+// logs in, and its connection, open with a session, ends.
+TEST_F(DemoCa, ANewCertificateRetiresTheOneItReplaces)
+{
+    const std::string csr = scratch("account.csr");
+    const std::string key = testpki::Shared().terminal_key;
+    ASSERT_EQ(Openssl({"req", "-new", "-key", key, "-subj", "/CN=Konto", "-outform", "DER", "-out", csr}), 0);
+    const auto& admin_cred = CredentialOf("caadmin");
+    auto admin = As("caadmin");
+    const auto logs_in = [&](const std::string& cert, const std::string& cert_key, raw::Client& c) {
+        return c.Connect(gw->Port(), true, cert, cert_key) && c.Greeting().size() == 12 &&
+               (c.user = c.Login(cert, cert_key)) != 0 && (c.session = c.OpenSession(c.user)) != 0;
+    };
+    const struct {
+        const char* what;
+        int32_t account;
+        std::string cert, key;
+        int kind;
+        const char* function;
+    } cases[] = {
+        {"the test PKI's operator", 4, CredentialOf("operator").cert, CredentialOf("operator").key,
+         DASK_REQ_CREATE_ACCOUNT_CERT, "CreateAccountCert"},
+        {"a demo credential", 5, CredentialOf("caauditor").cert, CredentialOf("caauditor").key,
+         DASK_REQ_CREATE_ACCOUNT_CERT, "CreateAccountCert"},
+        {"the demo CA's certificate, renewed", 4, scratch("4-CreateAccountCert.pem"), key,
+         DASK_REQ_RENEW_ACCOUNT_CERT, "RenewAccountCert"},
+    };
+    for (const auto& c : cases) {
+        raw::Client old;
+        ASSERT_TRUE(logs_in(c.cert, c.key, old)) << c.what;
+        const std::string made = scratch(std::to_string(c.account) + "-" + c.function + ".pem");
+        ASSERT_NE(ReplyCert(Exchange(*admin, c.function,
+                                     AccountRequest(c.kind, c.account, c.kind == DASK_REQ_CREATE_ACCOUNT_CERT ? csr : "",
+                                                    admin_cred.cert, admin_cred.key)),
+                            made),
+                  0)
+            << c.what;
+        old.Write(raw::Encode({"StatusList", {}, old.NextOperation(), old.user, old.session}));
+        EXPECT_TRUE(old.Read(9).empty()) << c.what << ": the connection of the replaced certificate is still open";
+        raw::Client again, current;
+        EXPECT_FALSE(logs_in(c.cert, c.key, again)) << c.what << ": the replaced certificate still logs in";
+        EXPECT_TRUE(logs_in(made, key, current)) << c.what << ": the new certificate does not log in";
+    }
 }
 
 // The certificates of the demo data were issued by the demo CA, and the
