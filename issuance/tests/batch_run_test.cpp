@@ -318,7 +318,8 @@ TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverThey
 
 // A generated password whose envelope was not printed exists nowhere: the
 // record is a failed issue and a bad record, its line says why, and the end
-// of the run names the file.
+// of the run names the file. A template that holds nothing is unreadable:
+// nothing goes to the printer and the failed read is the only line.
 TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
 {
     struct Row {
@@ -326,12 +327,17 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         QString program;
         QStringList args;
         QString why;
+        QByteArray templ = "$(PIN)\n";
     };
     const QString missing = QString::fromStdString(scratch("brak-programu"));
+    const QString printedTo = QString::fromStdString(scratch("wydruk-pustej"));
+    const QString envelope = QString::fromStdString(scratch("koperta.txt"));
     const Row rows[] = {
         {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
         {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
         {"no program set", QString(), {u"%f"_s}, GetResString(IDS_PRINT_NO_PROGRAM)},
+        {"an empty template", u"/bin/sh"_s, {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, printedTo},
+         FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, envelope), ""},
     };
     ASSERT_TRUE(LoadInput({kRecords[0]}));
     for (const Row& row : rows) {
@@ -340,13 +346,20 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         issuance::BatchP12Settings s = SettingsIn(std::string("pliki-") + row.name);
         s.printProgram = row.program;
         s.printArguments = row.args;
+        ASSERT_EQ(s.envelopeTemplate, envelope);
+        {
+            QFile t(envelope);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(row.templ);
+        }
         BatchP12Run run(*doc, *input, builder, s, seen);
         run.Run();
         const QString all = seen.lines.join(u'\n');
         EXPECT_EQ(run.Counters().goodIssues, 0) << all.toStdString();
         EXPECT_EQ(run.Counters().failedIssues, 1);
         EXPECT_TRUE(all.contains(row.why)) << all.toStdString();
-        EXPECT_TRUE(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)));
+        EXPECT_EQ(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)), !row.templ.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(printedTo));
         const QString p12 = s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s;
         const QString named = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, p12);
         EXPECT_TRUE(seen.lines.contains(named)) << all.toStdString();
