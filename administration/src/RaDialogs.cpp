@@ -155,7 +155,7 @@ bool CDlgNewRa::ReadForm(bool show)
         return Refuse(show, Res(IDS_RA_TYPE_MISSING), m_ui->typeCombo);
     if (m_ui->nameEdit->text().isEmpty())
         return Refuse(show, Res(IDS_RA_NAME_MISSING), m_ui->nameEdit);
-    return editors::TypedLinesAccepted({m_ui->nameEdit}) && CheckCountries();
+    return editors::TypedLinesAccepted({m_ui->nameEdit}, show) && CheckCountries();
 }
 
 void CDlgNewRa::OnCheckName()

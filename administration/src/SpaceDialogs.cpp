@@ -132,7 +132,7 @@ bool CDlgNewVspace::ReadForm()
     const Ui::DlgNewVspace& u = *m_ui;
     if (u.nameEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_NAME_MISSING), u.nameEdit);
-    if (!editors::TypedLinesAccepted({u.nameEdit}))
+    if (!editors::TypedLinesAccepted({u.nameEdit}, show))
         return false;
     if (u.countryEdit->text().isEmpty())
         return Refuse(show, Res(IDS_VSPACE_COUNTRY_MISSING), u.countryEdit);

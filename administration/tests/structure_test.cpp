@@ -306,6 +306,46 @@ TEST_F(Structure, ATypedNameOrValueThatWouldBeCutOrSplitIsToldAndNotSent)
     EXPECT_EQ(server->gw->Calls("CreateAccountAttr"), 0);
 }
 
+// A form read with the messages off (the registration point's on a
+// double-click of a correspondence label, the space's with the messages
+// switched off) refuses such a name without a box.
+TEST_F(Structure, ANameThatWouldBeSplitIsRefusedWithoutABoxWhenMessagesAreOff)
+{
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<CRovDialog>()> make;
+        std::function<void(CRovDialog&)> read;
+        const char* create;
+    } cases[] = {
+        {"registration point", [&] { return std::make_unique<CDlgNewRa>(doc.get(), &parent); },
+         [](CRovDialog& d) {
+             Find<QComboBox>(d, "typeCombo")->setCurrentIndex(0);
+             Type(Find<QLineEdit>(d, "regCityEdit"), QStringLiteral("Kraków"));
+             QTest::mouseDClick(Find<QLabel>(d, "corrCityLabel"), Qt::LeftButton);
+             EXPECT_EQ(Find<QLineEdit>(d, "corrCityEdit")->text(), QStringLiteral("Kraków"));
+         },
+         "CreateRA"},
+        {"space", [&] { return std::make_unique<CDlgNewVspace>(doc.get(), &parent); },
+         [](CRovDialog& d) {
+             d.SetShowValidationMessages(false);
+             Find<QPushButton>(d, "okButton")->click();
+         },
+         "CreateVspace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CRovDialog> dlg = c.make();
+        dlg->show();
+        QApplication::processEvents();
+        Type(Find<QLineEdit>(*dlg, "nameEdit"), QStringLiteral("Punkt\u001E7"));
+        c.read(*dlg);
+        EXPECT_EQ(script.TakeMessages(), QStringList());
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_EQ(server->gw->Calls(c.create), 0);
+        dlg->SetChanged(false);
+    }
+}
+
 // The code confirms only when typed exactly: empty, with a blank after it or
 // one digit short is refused (also with the messages off), and an unknown
 // group closes the dialog before anything is asked.

@@ -36,12 +36,19 @@ RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArr
     QFile file;
     if (const RegularFileResult opened = OpenRegularFile(file, path); opened != RegularFileResult::Ok)
         return opened;
-    if (file.size() > maxBytes)
+    return ReadOpenedFile(file, maxBytes, bytes);
+}
+
+RegularFileResult ReadOpenedFile(QFile& file, qint64 maxBytes, QByteArray& bytes)
+{
+    bytes.clear();
+    const qint64 start = file.pos();
+    if (file.size() > maxBytes || start > maxBytes)
         return RegularFileResult::TooLarge;
     // A file that grows while it is read is cut at the bound, not followed.
-    bytes = file.read(maxBytes + 1);
+    bytes = file.read(maxBytes - start + 1);
     const bool failed = file.error() != QFileDevice::NoError;
-    if (failed || bytes.size() > maxBytes) {
+    if (failed || start + bytes.size() > maxBytes) {
         // What was read may be a secret's: wiped before it is let go.
         explicit_bzero(bytes.data(), size_t(bytes.size()));
         bytes.clear();

@@ -41,7 +41,7 @@ std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields
     return std::nullopt;
 }
 
-bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits)
+bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits, bool show)
 {
     std::vector<TypedField> fields;
     for (QLineEdit* edit : edits)
@@ -49,7 +49,8 @@ bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits)
     const std::optional<FieldRefusal> bad = FirstRefusedField(fields);
     if (!bad)
         return true;
-    AfxMessageBox(bad->message, MB_OK | MB_ICONERROR);
+    if (show)
+        AfxMessageBox(bad->message, MB_OK | MB_ICONERROR);
     bad->field->setFocus();
     return false;
 }

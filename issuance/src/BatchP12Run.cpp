@@ -9,7 +9,6 @@
 #include "core/CaRequest.h"
 #include "core/DynBuff.h"
 #include "core/Format.h"
-#include "core/RegularFile.h"
 #include "core/KypDask.h"
 #include "core/KypKey.h"
 #include "core/KypP7.h"
@@ -736,18 +735,16 @@ ChainPtr BatchP12Run::TrustedChain()
 bool BatchP12Run::PrintEnvelope(Record& rec)
 {
     const BatchP12Settings& s = m_settings;
-    QByteArray templ;
-    if (const RegularFileResult read = ReadRegularFile(s.envelopeTemplate, kMaxInputFileBytes, templ);
-        read != RegularFileResult::Ok) {
-        Line(kLineFailed,
-             RegularFileMessage(read, s.envelopeTemplate,
-                                FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, s.envelopeTemplate)),
-             false, true);
+    QString why;
+    const std::optional<QByteArray> templ =
+        ReadPrintTemplate(s.envelopeTemplate, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, s.envelopeTemplate), why);
+    if (!templ) {
+        Line(kLineFailed, why, false, true);
         return false;
     }
     Secret text;
     {
-        QString filled = QString::fromUtf8(templ);
+        QString filled = QString::fromUtf8(*templ);
         CStrReplacer tags;
         tags.Add(u"$(PIN)"_s, QString::fromUtf8(rec.password.bytes));
         tags.Replace(filled);

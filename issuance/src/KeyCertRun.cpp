@@ -255,11 +255,14 @@ void Encode(Write write, Secret& out)
 // with unreadable (or the reader's own message) and gives false.
 bool ReadTemplate(const CTokenPersParams& p, const QString& path, const QString& unreadable, QByteArray& bytes)
 {
-    const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, bytes);
-    if (read == RegularFileResult::Ok && !bytes.isEmpty())
-        return true;
-    p.Report(kFailure, read == RegularFileResult::Ok ? unreadable : RegularFileMessage(read, path, unreadable));
-    return false;
+    QString why;
+    std::optional<QByteArray> read = ReadPrintTemplate(path, unreadable, why);
+    if (!read) {
+        p.Report(kFailure, why);
+        return false;
+    }
+    bytes = std::move(*read);
+    return true;
 }
 
 QString Stamped(QString pattern, int copy)

@@ -179,4 +179,14 @@ QString RunPrint(const PrintCommand& command, const QString& file)
     return gui::RunPrintHere(command.program, gui::FillPrintArguments(command.arguments, command.printerName, file));
 }
 
+std::optional<QByteArray> ReadPrintTemplate(const QString& path, const QString& unreadable, QString& why)
+{
+    QByteArray bytes;
+    const RegularFileResult read = ReadRegularFile(path, kMaxInputFileBytes, bytes);
+    if (read == RegularFileResult::Ok && !bytes.isEmpty())
+        return bytes;
+    why = read == RegularFileResult::Ok ? unreadable : RegularFileMessage(read, path, unreadable);
+    return std::nullopt;
+}
+
 } // namespace issuance

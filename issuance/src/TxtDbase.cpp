@@ -341,18 +341,30 @@ bool CTxtDbase::ImportSubscriber(bool checkOnly, int record, CUlvClient& client,
     QStringList values = Values(record);
     for (QString& v : values)
         v = v.trimmed();
+    const auto attrs = m_profile->GetAttrs();
+    // The attribute of a subscriber column, by the column's name.
+    const auto attrOf = [&](qsizetype column) -> const remote::SubscriberAttr* {
+        const remote::SubscriberAttr* attr = nullptr;
+        for (const remote::SubscriberAttr* a : attrs)
+            if (a && column >= 3 && a->label.compare(m_fieldNames[column - 3], Qt::CaseInsensitive) == 0)
+                attr = a;
+        return attr;
+    };
     // A separator would write other columns and a NUL would cut the text:
-    // nothing of a record with a refused value is sent.
+    // nothing of a record with a refused value is sent. An attribute's value
+    // is checked as the forms check it, by the attribute's type.
     const QStringList labels = QStringList(kFixedColumns, kFixedColumns + 3) + m_fieldNames;
-    for (qsizetype i = 0; i < labels.size() && i < values.size(); ++i)
-        if (const std::optional<QString> refusal = TypedValueRefusal(labels[i], values[i])) {
+    for (qsizetype i = 0; i < labels.size() && i < values.size(); ++i) {
+        const remote::SubscriberAttr* attr = attrOf(i);
+        if (const std::optional<QString> refusal =
+                attr ? remote::AttrValueRefusal(*attr, values[i]) : TypedValueRefusal(labels[i], values[i])) {
             error = GetResString(IDS_IMPORT_RECORD_LINE).arg(m_recordLines.value(record - 1)).arg(*refusal);
             return false;
         }
+    }
     client.SetProfile(m_profile);
     client.SetProfileId(m_profile->GetId());
     client.Reload();
-    const auto attrs = m_profile->GetAttrs();
     const int columns = static_cast<int>(m_fieldNames.size()) + 3;
     for (int i = 0; i < columns; ++i) {
         const QString v = i < values.size() ? values[i] : QString();
@@ -366,10 +378,7 @@ bool CTxtDbase::ImportSubscriber(bool checkOnly, int record, CUlvClient& client,
                 return false;
             }
         } else if (i >= 3) {
-            const remote::SubscriberAttr* attr = nullptr;
-            for (const remote::SubscriberAttr* a : attrs)
-                if (a && a->label.compare(m_fieldNames[i - 3], Qt::CaseInsensitive) == 0)
-                    attr = a;
+            const remote::SubscriberAttr* attr = attrOf(i);
             if (!attr)
                 return false;
             if (remote::IsBinaryType(attr->dataType)) {

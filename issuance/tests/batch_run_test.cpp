@@ -14,6 +14,7 @@
 #include "core/Format.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
+#include "core/TypedValue.h"
 #include "core/XmlChars.h"
 #include "resources/string_ids.h"
 #include "remote/UlvClient.h"
@@ -317,7 +318,8 @@ TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverThey
 
 // A generated password whose envelope was not printed exists nowhere: the
 // record is a failed issue and a bad record, its line says why, and the end
-// of the run names the file.
+// of the run names the file. A template that holds nothing is unreadable:
+// nothing goes to the printer and the failed read is the only line.
 TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
 {
     struct Row {
@@ -325,12 +327,17 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         QString program;
         QStringList args;
         QString why;
+        QByteArray templ = "$(PIN)\n";
     };
     const QString missing = QString::fromStdString(scratch("brak-programu"));
+    const QString printedTo = QString::fromStdString(scratch("wydruk-pustej"));
+    const QString envelope = QString::fromStdString(scratch("koperta.txt"));
     const Row rows[] = {
         {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
         {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
         {"no program set", QString(), {u"%f"_s}, GetResString(IDS_PRINT_NO_PROGRAM)},
+        {"an empty template", u"/bin/sh"_s, {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, printedTo},
+         FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, envelope), ""},
     };
     ASSERT_TRUE(LoadInput({kRecords[0]}));
     for (const Row& row : rows) {
@@ -339,13 +346,20 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         issuance::BatchP12Settings s = SettingsIn(std::string("pliki-") + row.name);
         s.printProgram = row.program;
         s.printArguments = row.args;
+        ASSERT_EQ(s.envelopeTemplate, envelope);
+        {
+            QFile t(envelope);
+            ASSERT_TRUE(t.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            t.write(row.templ);
+        }
         BatchP12Run run(*doc, *input, builder, s, seen);
         run.Run();
         const QString all = seen.lines.join(u'\n');
         EXPECT_EQ(run.Counters().goodIssues, 0) << all.toStdString();
         EXPECT_EQ(run.Counters().failedIssues, 1);
         EXPECT_TRUE(all.contains(row.why)) << all.toStdString();
-        EXPECT_TRUE(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)));
+        EXPECT_EQ(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)), !row.templ.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(printedTo));
         const QString p12 = s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s;
         const QString named = FormatRes(IDS_BATCH_PASSWORDS_NOT_PRINTED, p12);
         EXPECT_TRUE(seen.lines.contains(named)) << all.toStdString();
@@ -556,6 +570,83 @@ TEST_F(BatchRun, ARecordWithAValueThatWouldRewriteOrCutTheTextSendsNothing)
     EXPECT_EQ(run.Counters().goodIssues, 0);
     for (const char* call : {"GetClientNodeByUnique", "FindClient", "CreateClient", "ModifyClient"})
         EXPECT_EQ(server->gw->Calls(call), 0) << call;
+}
+
+namespace {
+
+// The subscriber profile with one attribute's data type changed.
+struct RetypedProfile : remote::ISubscriberProfile {
+    RetypedProfile(const remote::ISubscriberProfile& base, const QString& label, int type)
+        : id(base.GetId()), name(base.GetName())
+    {
+        for (const remote::SubscriberAttr* a : base.GetAttrs())
+            if (a) {
+                attrs.push_back(*a);
+                if (a->label == label)
+                    attrs.back().dataType = type;
+            }
+        for (const remote::SubscriberAttr& a : attrs)
+            pointers.push_back(&a);
+    }
+    int GetId() const override { return id; }
+    QString GetName() const override { return name; }
+    std::span<const remote::SubscriberAttr* const> GetAttrs() const override { return pointers; }
+    int id;
+    QString name;
+    std::vector<remote::SubscriberAttr> attrs;
+    std::vector<const remote::SubscriberAttr*> pointers;
+};
+
+} // namespace
+
+// An imported value is checked as the forms check it, by its attribute's
+// type: a multi-line text (type 3) may hold a line break and up to 8,192
+// characters, a one-line value neither.
+TEST_F(BatchRun, AnImportedValueIsCheckedByItsAttributesType)
+{
+    const QString text(kMaxTypedText, u'x'), line(kMaxTypedLine, u'x');
+    const QString broken = u"Pierwsza\rDruga"_s;
+    const struct Case {
+        const char* what;
+        QString surname, email;
+        std::optional<QString> refusal;  // nothing: accepted
+    } cases[] = {
+        {"a text at its bound", text, u"ewa@example.pl"_s, std::nullopt},
+        {"a text over its bound", text + u'x', u"ewa@example.pl"_s,
+         TypedValueRefusal(u"Nazwisko"_s, text + u'x', TypedValueKind::Text)},
+        {"a line break in a text", broken, u"ewa@example.pl"_s, std::nullopt},
+        {"a line at its bound", u"Pierwsza"_s, line, std::nullopt},
+        {"a line over its bound", u"Pierwsza"_s, line + u'x', TypedValueRefusal(u"E-mail"_s, line + u'x')},
+        {"a line break in a line", u"Pierwsza"_s, broken, TypedValueRefusal(u"E-mail"_s, broken)},
+    };
+    QList<QByteArray> records;
+    for (const Case& c : cases)
+        records << "Centrala\tJednostka\tPracownik\tEwa\t" + c.surname.toUtf8() + "\t44051401359\t" +
+                       c.email.toUtf8() + "\tPL\tEwa Pierwsza\tewa@example.pl\r\n";
+    const QString path = QString::fromStdString(scratch("typy.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kHeader + records.join());
+    }
+    CClientProfile loaded(*doc);
+    ASSERT_TRUE(loaded.Load(kSubscriberProfile));
+    CTxtDbase import(doc.get(), path, false);
+    import.SetConversion(CTxtDbase::kUtf8);
+    import.SetSubscriberProfile(std::make_shared<RetypedProfile>(loaded, u"Nazwisko"_s, 3));
+    ASSERT_TRUE(import.Load());
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        CUlvClient client(*doc, doc->GetVSpaceID(), doc->GetRaID(), 0);
+        CUlvClient node(*doc, 0, 0, 1);
+        bool created = false, updated = false;
+        QString error;
+        EXPECT_EQ(import.ImportSubscriber(true, i + 1, client, node, CTxtDbase::kFindOrCreate, false, created, updated,
+                                          error),
+                  !c.refusal);
+        EXPECT_EQ(error, c.refusal ? GetResString(IDS_IMPORT_RECORD_LINE).arg(i + 2).arg(*c.refusal) : QString());
+    }
 }
 
 TEST_F(BatchRun, TheWorkerReportsThroughSignalsAndAStopEndsItAfterTheCurrentRecord)

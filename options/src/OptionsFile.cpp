@@ -64,14 +64,12 @@ ImportResult ImportOptions(CRovOption& options, const QString& path)
     if (header.size() != static_cast<qsizetype>(sizeof kMagic + sizeof(uint32_t)) ||
         !header.startsWith(QByteArray::fromRawData(kMagic, sizeof kMagic)))
         return ImportResult::Damaged;
-    if (file.size() > kMaxOptionsFileBytes)
-        return ImportResult::TooLarge;
-    // A file that grows while it is read is cut past the bound, not followed.
-    const QByteArray rest = file.read(kMaxOptionsFileBytes - header.size() + 1);
-    if (file.error() != QFileDevice::NoError)
-        return ImportResult::Damaged;
-    if (header.size() + rest.size() > kMaxOptionsFileBytes)
-        return ImportResult::TooLarge;
+    QByteArray rest;
+    switch (ReadOpenedFile(file, kMaxOptionsFileBytes, rest)) {
+    case RegularFileResult::Ok: break;
+    case RegularFileResult::TooLarge: return ImportResult::TooLarge;
+    default: return ImportResult::Damaged;
+    }
     CArchive ar(header + rest);
     CRovOption loaded;
     try {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <utility>
 
 using namespace options;
 
@@ -123,21 +124,29 @@ TEST_F(OptionsFileTest, AFileOfAnotherKindIsRefusedAfterItsHeader)
     EXPECT_EQ(target, CRovOption());
 }
 
+// An options file padded to the bound is read (and is damaged by what
+// follows its archive); one byte more is told and not read.
 TEST_F(OptionsFileTest, AnOptionsFileOverTheBoundIsToldAndNotRead)
 {
-    CRovOption written;
-    written.SetAppWindow(1);
-    ASSERT_TRUE(ExportOptions(written, File()));
-    {
-        QFile file(File());
-        ASSERT_TRUE(file.resize(kMaxOptionsFileBytes + 1));
+    for (const auto& [size, result] : {std::pair{kMaxOptionsFileBytes, ImportResult::Damaged},
+                                       std::pair{kMaxOptionsFileBytes + 1, ImportResult::TooLarge}}) {
+        SCOPED_TRACE(size);
+        CRovOption written;
+        written.SetAppWindow(1);
+        ASSERT_TRUE(ExportOptions(written, File()));
+        {
+            QFile file(File());
+            ASSERT_TRUE(file.resize(size));
+        }
+        const long long before = BytesRead();
+        ASSERT_GE(before, 0);
+        CRovOption target;
+        EXPECT_EQ(ImportOptions(target, File()), result);
+        if (result == ImportResult::TooLarge) {
+            EXPECT_LT(BytesRead() - before, 1 << 20);
+        }
+        EXPECT_EQ(target, CRovOption());
     }
-    const long long before = BytesRead();
-    ASSERT_GE(before, 0);
-    CRovOption target;
-    EXPECT_EQ(ImportOptions(target, File()), ImportResult::TooLarge);
-    EXPECT_LT(BytesRead() - before, 1 << 20);
-    EXPECT_EQ(target, CRovOption());
 }
 
 TEST_F(OptionsFileTest, ANamedPipeIsNoOptionsFileAndIsNotWaitedFor)

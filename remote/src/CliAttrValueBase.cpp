@@ -25,6 +25,11 @@ QStringList remote::DictionaryChoices(const QString& dictionary)
     return dictionary.mid(1).split(dictionary.front(), Qt::SkipEmptyParts);
 }
 
+std::optional<QString> remote::AttrValueRefusal(const SubscriberAttr& attr, QStringView value)
+{
+    return TypedValueRefusal(attr.label, value, attr.dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line);
+}
+
 void CliAttrValueBase::SetProfile(std::shared_ptr<const remote::ISubscriberProfile> profile)
 {
     if (profile)

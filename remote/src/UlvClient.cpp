@@ -5,7 +5,6 @@
 #include "core/MessageBox.h"
 #include "core/SmartTag.h"
 #include "core/StrReplacer.h"
-#include "core/TypedValue.h"
 #include "resources/string_ids.h"
 
 namespace {
@@ -105,9 +104,8 @@ std::optional<QString> CUlvClient::RefusedText() const
         if (!attr || remote::IsBinaryType(attr->dataType))
             continue;
         const Value* v = GetValue(attr->position);
-        const TypedValueKind kind = remote::TypedKindOf(attr->dataType);
         if (v && v->text)
-            if (std::optional<QString> refusal = TypedValueRefusal(attr->label, *v->text, kind))
+            if (std::optional<QString> refusal = remote::AttrValueRefusal(*attr, *v->text))
                 return refusal;
     }
     return std::nullopt;

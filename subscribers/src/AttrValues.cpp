@@ -5,7 +5,6 @@
 #include "core/Format.h"
 #include "core/MessageBox.h"
 #include "core/Registry.h"
-#include "core/TypedValue.h"
 #include "core/StrConv.h"
 #include "core/XmlChars.h"
 #include "gui/PropertyGridItems.h"
@@ -191,8 +190,7 @@ std::optional<AttrFailure> FindRefusedValue(const CPropertyGridModel& grid, std:
         const std::optional<QString> value = ValueText(grid, item, a->dataType);
         if (!value)
             continue;
-        const TypedValueKind kind = remote::TypedKindOf(a->dataType);
-        if (std::optional<QString> refusal = TypedValueRefusal(a->label, *value, kind))
+        if (std::optional<QString> refusal = remote::AttrValueRefusal(*a, *value))
             return AttrFailure{item, std::move(*refusal)};
     }
     return std::nullopt;

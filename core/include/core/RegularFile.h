@@ -25,6 +25,10 @@ inline constexpr qint64 kMaxInputFileBytes = qint64(16) << 20;
 RegularFileResult OpenRegularFile(QFile& file, const QString& path);
 // Reads the whole regular file when it holds at most maxBytes bytes.
 RegularFileResult ReadRegularFile(const QString& path, qint64 maxBytes, QByteArray& bytes);
+// The same for a file opened with OpenRegularFile, from where it stands (a
+// reader that looked at the file's first bytes reads the rest): the bound is
+// the whole file's.
+RegularFileResult ReadOpenedFile(QFile& file, qint64 maxBytes, QByteArray& bytes);
 // What ReadRegularFile would find of the file, without reading it.
 RegularFileResult CheckRegularFile(const QString& path, qint64 maxBytes);
 // The string-table number of the message that says why the file was not

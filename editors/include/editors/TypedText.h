@@ -38,7 +38,8 @@ struct FieldRefusal {
 // the field named by its label), else nothing.
 std::optional<FieldRefusal> FirstRefusedField(std::span<const TypedField> fields);
 // The one-line fields' texts checked alike before anything is sent: the first
-// refused one told in an error box and focused, false; true when all may go.
-bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits);
+// refused one told in an error box (unless show is off) and focused, false;
+// true when all may go.
+bool TypedLinesAccepted(std::initializer_list<QLineEdit*> edits, bool show = true);
 
 } // namespace editors

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct x509_st X509;
@@ -74,5 +75,11 @@ bool PrintPrivately(const PrintCommand& command, const QByteArray& text, QString
 
 // Prints the file with the command; empty when printed, else the message.
 QString RunPrint(const PrintCommand& command, const QString& file);
+
+// The template of a printout: its bytes, or nothing and in why the message.
+// A template that cannot be read, or holds nothing (no line to print), is
+// unreadable; one that is no regular file or is too large gets the reader's
+// own message.
+std::optional<QByteArray> ReadPrintTemplate(const QString& path, const QString& unreadable, QString& why);
 
 } // namespace issuance

@@ -123,9 +123,10 @@ TEST(KypFiles, OnlyRegularFilesAreRead)
     EXPECT_EQ(kReaders[3].read(Pki().operator_key.c_str()), KYP_OK);
 }
 
-// Files that start with a certificate but run past the bound, one of them
-// by 4 GiB, whose size cut to 32 bits is the certificate's own (sparse, so
-// they cost no disk).
+// Files that start with a certificate: one of exactly the bound is read
+// (what each reader then makes of it is its own), the others run past the
+// bound, one of them by 4 GiB, whose size cut to 32 bits is the
+// certificate's own (sparse, so they cost no disk).
 TEST(KypFiles, FilesOverTheBoundAreRefusedWhole)
 {
     Scratch scratch;
@@ -134,9 +135,11 @@ TEST(KypFiles, FilesOverTheBoundAreRefusedWhole)
     const struct {
         const char* name;
         off_t size;
+        bool over;
     } files[] = {
-        {"one byte over", static_cast<off_t>(platform_base::kMaxInputFileBytes) + 1},
-        {"4 GiB and a certificate", (off_t{1} << 32) + static_cast<off_t>(cert.size())},
+        {"at the bound", static_cast<off_t>(platform_base::kMaxInputFileBytes), false},
+        {"one byte over", static_cast<off_t>(platform_base::kMaxInputFileBytes) + 1, true},
+        {"4 GiB and a certificate", (off_t{1} << 32) + static_cast<off_t>(cert.size()), true},
     };
     for (const auto& f : files) {
         const std::string path = scratch(f.name);
@@ -144,11 +147,20 @@ TEST(KypFiles, FilesOverTheBoundAreRefusedWhole)
         ASSERT_EQ(::truncate(path.c_str(), f.size), 0) << f.name;
         for (const Reader& reader : kReaders) {
             SCOPED_TRACE(std::string(reader.name) + " " + f.name);
-            // The buffer reader tells only that it read nothing.
+            // The buffer reader tells only whether it read the file.
             const bool told = std::string_view(reader.name) != "buffer_new_file";
-            EXPECT_EQ(reader.read(path.c_str()), told ? KYP_ERR_FILE_SIZE : KYP_ERR_FILE_OPEN);
+            const int rc = reader.read(path.c_str());
+            if (f.over) {
+                EXPECT_EQ(rc, told ? KYP_ERR_FILE_SIZE : KYP_ERR_FILE_OPEN);
+            } else if (told) {
+                EXPECT_NE(rc, KYP_ERR_FILE_SIZE);
+            } else {
+                EXPECT_EQ(rc, KYP_OK);
+            }
         }
     }
+    // The certificate before the padding of the file at the bound reads.
+    EXPECT_EQ(kReaders[0].read(scratch("at the bound").c_str()), KYP_OK);
 }
 
 constexpr size_t kStackProbe = 512 * 1024;

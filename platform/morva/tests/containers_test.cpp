@@ -1,10 +1,12 @@
 #include "internal.h"
 #include "morva/morva.h"
 #include "test_util.h"
+#include "platform_base/files.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
@@ -344,6 +346,12 @@ TEST(MorvaFiles, ReadWholeFile)
     TempDir dir;
     WriteFile(dir.File("empty"), "");
     WriteFile(dir.File("data"), std::string("x\0y\n", 4));
+    // Files of the input bound and one byte over it (sparse: no disk).
+    constexpr auto kBound = static_cast<std::size_t>(platform_base::kMaxInputFileBytes);
+    for (const auto& [name, size] : {std::pair{"bound", kBound}, std::pair{"over", kBound + 1}}) {
+        WriteFile(dir.File(name), "x");
+        std::filesystem::resize_file(dir.File(name), size);
+    }
     struct Case {
         std::string path;
         int code;
@@ -354,6 +362,8 @@ TEST(MorvaFiles, ReadWholeFile)
         {dir.File("data"), UA_OK, std::string("x\0y\n", 4)},
         {dir.File("none"), UA_ERR_FILE_READ, ""},
         {dir.Path().string(), UA_ERR_FILE_READ, ""},
+        {dir.File("bound"), UA_OK, "x" + std::string(kBound - 1, '\0')},
+        {dir.File("over"), UA_ERR_FILE_READ, ""},
     };
     for (const Case& c : cases) {
         char* data = reinterpret_cast<char*>(1);

@@ -46,12 +46,11 @@ public:
 inline constexpr int kFirstBinaryColumn = 101;
 inline constexpr int kBinaryColumns = 5;
 inline constexpr bool IsBinaryType(int dataType) { return dataType == 9 || dataType == 10; }
-// How a value of the data type is checked before it is sent: type 3 is the
-// multi-line text.
-inline constexpr TypedValueKind TypedKindOf(int dataType)
-{
-    return dataType == 3 ? TypedValueKind::Text : TypedValueKind::Line;
-}
+// The message refusing a text value of the attribute (TypedValueRefusal by
+// its type: type 3 is the multi-line text, every other type one line; the
+// attribute named by its label); nothing when it may be sent. Every check of
+// a subscriber's values, typed or imported, is this one.
+std::optional<QString> AttrValueRefusal(const SubscriberAttr& attr, QStringView value);
 
 // The choices of a list attribute: the dictionary's first character
 // separates the options after it; empty options are skipped.

@@ -115,7 +115,7 @@ private:
     // The message of the first attribute that fails its check.
     std::optional<QString> CheckValues() const;
     // The message refusing the first text value the records cannot carry
-    // (TypedValueRefusal: a separator would write other columns, a NUL cut
+    // (AttrValueRefusal: a separator would write other columns, a NUL cut
     // the text); values from an import or an external system come here too.
     std::optional<QString> RefusedText() const;
     // The binary attributes of columns 101 to 105 into the send slots.

@@ -8,6 +8,8 @@
 #include "core/TypedValue.h"
 #include "remote/UlvClient.h"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -289,6 +291,7 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
         std::optional<QString> first;
         QString sex;
         QString message; // empty: merged
+        int firstType = 1;
     };
     const Case cases[] = {
         {std::nullopt, u"Kobieta"_qs, u"Brak wartości dla wymaganego atrybutu: Imię."_qs},
@@ -301,10 +304,14 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
         {u"Jan\u001E" "2\u001FKot"_qs, u"Kobieta"_qs, *TypedValueRefusal(u"Imię"_qs, u"Jan\u001E" "2\u001FKot")},
         {u"Jan"_qs, u"Kobi"_qs + QChar(0) + u"eta"_qs,
          *TypedValueRefusal(u"Płeć"_qs, u"Kobi"_qs + QChar(0) + u"eta"_qs)},
+        // A line break: a multi-line text (type 3) holds it, one line does not.
+        {u"Jan\nMaria"_qs, u"Kobieta"_qs, *TypedValueRefusal(u"Imię"_qs, u"Jan\nMaria")},
+        {u"Jan\nMaria"_qs, u"Kobieta"_qs, {}, 3},
         {u"Jan"_qs, u"Kobieta"_qs, {}},
     };
     std::unique_ptr<CUlvClient> merged;
     for (const Case& c : cases) {
+        profiles[7]->attrs[0].dataType = c.firstType;
         auto client = prepared(c.first, c.sex);
         QString error;
         EXPECT_EQ(client->Validate(error), c.message.isEmpty());
@@ -316,7 +323,10 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
         if (result == 0)
             merged = std::move(client);
     }
-    EXPECT_EQ(gw->Calls("MergeClient"), 1);
+    profiles[7]->attrs[0].dataType = 1;
+    const auto merges =
+        std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.message.isEmpty(); });
+    EXPECT_EQ(gw->Calls("MergeClient"), merges);
     EXPECT_EQ(text, "1\x1FJan\x1E" "2\x1FKobieta\x1E");
     EXPECT_EQ(photo, "FOTO");
     EXPECT_EQ(linked, 9);
@@ -340,7 +350,7 @@ TEST_F(Subscriber, MergeChecksAttributesThenSendsAndReloads)
     boxes.MessageBox(IDOK, u"Brak wartości dla wymaganego atrybutu: Imię."_qs, MB_OK);
     EXPECT_EQ(prepared(std::nullopt, u"Kobieta"_qs)->Merge(nullptr), 118);
     EXPECT_EQ(boxes.TakeMessages().size(), 1);
-    EXPECT_EQ(gw->Calls("MergeClient"), 1);
+    EXPECT_EQ(gw->Calls("MergeClient"), merges);
 }
 
 TEST_F(Subscriber, DescriptionsAndPlaceholders)

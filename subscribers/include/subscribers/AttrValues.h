@@ -65,7 +65,7 @@ void ShowAttrFailure(CPropertyGridModel& grid, const AttrFailure& failure);
 std::optional<std::array<QByteArray, remote::kBinaryColumns>> TakeBinaryValues(CPropertyGridModel& grid,
                                                                                std::span<const int32_t> items);
 
-// The first value the forms refuse (TypedValueRefusal): a control character,
+// The first value the forms refuse (AttrValueRefusal): a control character,
 // among them the record and field separators that would change other values
 // on the server and a NUL that would cut the value, or an over-long value.
 // Never sent.
