@@ -7,6 +7,8 @@
 #include "crypto.h"
 #include "remote_gateway/CatalogueGateway.h"
 
+#include "platform_base/files.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,9 +95,9 @@ void KeepCredentialsOfCa(const Options& options, const testpki::Pki& pki, const 
     const std::string& folder = options.credentials;
     // What the folder holds is trusted only where no other user writes.
     const std::string parent = std::filesystem::path(folder).parent_path().string();
-    CheckOwnFolder("the folder", parent.empty() ? "." : parent);
+    platform_base::CheckOwnFolder("the folder", parent.empty() ? "." : parent);
     if (access(folder.c_str(), F_OK) == 0)
-        CheckOwnFolder("the credentials folder", folder);
+        platform_base::CheckOwnFolder("the credentials folder", folder);
     if (access((folder + "/ready").c_str(), F_OK) != 0 || MadeForCa(folder, made, pki.ca_cert))
         return;
     if (!options.fresh)

@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "platform_base/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,7 +183,7 @@ void CheckOwnFile(const std::string& path, const struct stat& st)
 std::string OwnerOnlyFile(const std::string& path, bool fresh)
 {
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    CheckOwnFolder("the store folder", folder.empty() ? "." : folder);
+    platform_base::CheckOwnFolder("the store folder", folder.empty() ? "." : folder);
     if (fresh)
         for (const std::string& file : StoreFiles(path))
             std::remove(file.c_str());

@@ -7,8 +7,6 @@
 
 #include "Sql.h"
 
-#include "platform_base/files.h"
-
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -70,10 +68,6 @@ struct Account {
     int32_t ra = 0;
     std::string ident, name, vspace_name, ra_name;
 };
-
-// Refuses a folder the server keeps secrets in that another user owns or
-// may write (the rule the test PKI's folders follow too).
-using platform_base::CheckOwnFolder;
 
 // Narrows a file, or a folder with everything under it, to its owner:
 // folders 0700, files 0600 (links are left alone).
