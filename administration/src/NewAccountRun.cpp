@@ -228,8 +228,9 @@ CAccountPkcs12File::~CAccountPkcs12File() = default;
 bool CAccountPkcs12File::Choose(QWidget* parent, const QString& defaultName)
 {
     int filter = 1;
+    // An existing file is asked about once, below (add or overwrite), not by the dialog too.
     m->path = ShowFileDialog(false, Res(IDS_ACCOUNT_P12_SAVE_TITLE), Res(IDS_P12_SAVE_FILTERS),
-                             Res(IDS_P12_SAVE_PATTERNS), defaultName, filter, parent);
+                             Res(IDS_P12_SAVE_PATTERNS), defaultName, filter, parent, false);
     if (m->path.isEmpty())
         return false;
     // The file is written in the format its filter names.

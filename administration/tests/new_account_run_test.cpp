@@ -37,6 +37,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -302,13 +303,19 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
     EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() & std::filesystem::perms::all, ownerOnly);
     std::filesystem::permissions(path.toStdString(), std::filesystem::perms::others_read | ownerOnly);
 
-    // Appended: "Tak" keeps what the file holds.
+    // Appended: "Tak" keeps what the file holds. The file dialog does not ask
+    // about the existing file itself: the question is asked once.
     script.SaveFile(path).MessageBox(IDYES, QStringLiteral("Istnieje już plik PKCS#12"));
     script.Dialog("CDlgInputP12Pass", TypePassword()).MessageBox(IDOK, Res(IDS_P12_DONE));
     NewAccountForm more = RunForm(3, QStringLiteral("Anna Lis"), kKeyInPkcs12);
     more.terminal = false;
     ASSERT_TRUE(run.Run(more));
     script.CheckDone();
+    const auto seen = script.Seen();
+    const auto picker = std::find_if(seen.rbegin(), seen.rend(),
+                                     [](const gui_test::Shown& s) { return s.kind == gui_test::Kind::SaveFile; });
+    ASSERT_NE(picker, seen.rend());
+    EXPECT_EQ(picker->type, 0u) << "the save dialog asks before replacing the file";
     EXPECT_EQ(std::filesystem::status(path.toStdString()).permissions() & std::filesystem::perms::all, ownerOnly);
     const std::string both = PemPkcs12Info(path, scratch("konta2.p12"));
     EXPECT_EQ(Count(both, "BEGIN CERTIFICATE"), 3u) << both;

@@ -82,12 +82,13 @@ int COpenDlg::FilterIndexOf(const QString& path) const
 }
 
 QString ShowFileDialog(bool open, const QString& title, const QString& descriptions, const QString& patterns,
-                       const QString& initialName, int& filterIndex, QWidget* parent)
+                       const QString& initialName, int& filterIndex, QWidget* parent, bool confirmOverwrite)
 {
     try {
         COpenDlg dlg(open, title, descriptions, patterns, initialName, filterIndex);
         auto chosen = open ? gui::PickOpenFile(parent, dlg.GetTitle(), dlg.GetInitialName(), dlg.GetFilter())
-                           : gui::PickSaveFile(parent, dlg.GetTitle(), dlg.GetInitialName(), dlg.GetFilter());
+                           : gui::PickSaveFile(parent, dlg.GetTitle(), dlg.GetInitialName(), dlg.GetFilter(),
+                                               confirmOverwrite);
         if (!chosen || chosen->isEmpty())
             return {};
         QString path = *chosen;

@@ -6,13 +6,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+
+#include <mutex>
 
 namespace gui {
 namespace {
@@ -91,9 +95,11 @@ public:
         return Answer(QFileDialog::getOpenFileName(parent, title, dir, filter));
     }
     std::optional<QString> SaveFile(QWidget* parent, const QString& title, const QString& dir,
-                                    const QString& filter) override
+                                    const QString& filter, bool confirmOverwrite) override
     {
-        return Answer(QFileDialog::getSaveFileName(parent, title, dir, filter));
+        return Answer(QFileDialog::getSaveFileName(
+            parent, title, dir, filter, nullptr,
+            confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite)));
     }
     std::optional<QString> Folder(QWidget* parent, const QString& title, const QString& dir) override
     {
@@ -264,19 +270,57 @@ void InstallQtSeams()
     Seam<IMessageBox>::Install(&box);
 }
 
-std::optional<QString> PickOpenFile(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+QString PickerStart(const QString& dir, const QString& lastFolder)
 {
-    return Seam<IFileDialogs>::Get().OpenFile(parent, title, dir, filter);
+    if (QDir::isAbsolutePath(dir))
+        return dir;
+    const QString base = !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::homePath();
+    return dir.isEmpty() ? base : QDir(base).filePath(dir);
 }
 
-std::optional<QString> PickSaveFile(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+namespace {
+
+std::mutex g_pickedMutex;
+QString g_pickedFolder; // the folder of this process's last choice
+
+// The picker opened where PickerStart says; a choice becomes the folder last used.
+template <class Pick>
+std::optional<QString> Picked(const QString& dir, bool folder, Pick pick)
 {
-    return Seam<IFileDialogs>::Get().SaveFile(parent, title, dir, filter);
+    QString last;
+    {
+        std::lock_guard lock(g_pickedMutex);
+        last = g_pickedFolder;
+    }
+    std::optional<QString> chosen = pick(PickerStart(dir, last));
+    if (chosen && !chosen->isEmpty()) {
+        const QFileInfo info(*chosen);
+        std::lock_guard lock(g_pickedMutex);
+        g_pickedFolder = folder ? info.absoluteFilePath() : info.absolutePath();
+    }
+    return chosen;
+}
+
+} // namespace
+
+std::optional<QString> PickOpenFile(QWidget* parent, const QString& title, const QString& dir, const QString& filter)
+{
+    return Picked(dir, false, [&](const QString& start) {
+        return Seam<IFileDialogs>::Get().OpenFile(parent, title, start, filter);
+    });
+}
+
+std::optional<QString> PickSaveFile(QWidget* parent, const QString& title, const QString& dir, const QString& filter,
+                                    bool confirmOverwrite)
+{
+    return Picked(dir, false, [&](const QString& start) {
+        return Seam<IFileDialogs>::Get().SaveFile(parent, title, start, filter, confirmOverwrite);
+    });
 }
 
 std::optional<QString> PickFolder(QWidget* parent, const QString& title, const QString& dir)
 {
-    return Seam<IFileDialogs>::Get().Folder(parent, title, dir);
+    return Picked(dir, true, [&](const QString& start) { return Seam<IFileDialogs>::Get().Folder(parent, title, start); });
 }
 
 std::optional<QString> PromptText(QWidget* parent, PromptKind kind, const QString& title, const QString& label)

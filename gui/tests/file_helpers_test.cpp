@@ -1,5 +1,6 @@
 #include "core/ResString.h"
 #include "gui/FileHelpers.h"
+#include "gui/Seams.h"
 #include "gui_test/Script.h"
 
 #include <QComboBox>
@@ -98,6 +99,45 @@ TEST_F(Files, FolderPickerTitleRootAndRefusal)
     }
     script.Folder(std::nullopt);
     EXPECT_EQ(BrowseForFolder("Wybierz", nullptr, start), QString());
+}
+
+// A picker opens at an absolute path as given; at a bare name, a relative
+// path or nothing in the folder last used, else in the home folder, never
+// in the working folder. A choice makes its folder the one last used.
+TEST_F(Files, PickersOpenInTheFolderLastUsedElseInTheHomeFolder)
+{
+    const QString home = QDir::homePath(), last = dir.path(), gone = dir.filePath("gone");
+    const struct {
+        const char* what;
+        QString dir, lastFolder, start;
+    } cases[] = {
+        {"nothing, none used", {}, {}, home},
+        {"a bare name, none used", "Szablon1.xml", {}, home + "/Szablon1.xml"},
+        {"a relative path", "a/b.xml", last, last + "/a/b.xml"},
+        {"nothing, one used", {}, last, last},
+        {"a bare name, one used", "b.xml", last, last + "/b.xml"},
+        {"one used that is gone", "b.xml", gone, home + "/b.xml"},
+        {"an absolute path", "/x/y.xml", last, "/x/y.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(gui::PickerStart(c.dir, c.lastFolder), c.start);
+    }
+    ASSERT_TRUE(QDir().mkpath(last + "/wybrany"));
+    script.SaveFile(last + "/wybrany/a.pem").OpenFile(std::nullopt).Folder(last).SaveFile(std::nullopt);
+    gui::PickSaveFile(nullptr, "Zapisz", "a.pem");
+    gui::PickOpenFile(nullptr, "Otwórz");
+    gui::PickFolder(nullptr, "Folder");
+    gui::PickSaveFile(nullptr, "Zapisz", "c.pem", {}, false);
+    const auto seen = script.Seen();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1].args.join(u'|'), last + "/wybrany");
+    EXPECT_EQ(seen[2].args.join(u'|'), last + "/wybrany");
+    EXPECT_EQ(seen[3].args.join(u'|'), last + "/c.pem");
+    // A save picker asks before replacing a file unless told not to.
+    EXPECT_EQ(seen[0].type, 1u);
+    EXPECT_EQ(seen[3].type, 0u);
+    script.CheckDone();
 }
 
 TEST_F(Files, ComboOfFilesLeavesFoldersOut)

@@ -15176,6 +15176,10 @@ Info2</translation>
             <translation>The user&apos;s certificate was refused: %1</translation>
         </message>
         <message>
+            <source>Certyfikat terminala został odrzucony: %1</source>
+            <translation>The terminal&apos;s certificate was refused: %1</translation>
+        </message>
+        <message>
             <source>Certyfikat serwera został odrzucony: %1</source>
             <translation>The server&apos;s certificate was refused: %1</translation>
         </message>

@@ -26,6 +26,7 @@ CDlgPersInfoP10::CDlgPersInfoP10(int runKind, CRovDoc* doc, int32_t clientId, co
     : CDlgKeyRunFrame(doc, parent, QStringLiteral("CDlgPersInfoP10"), m_block, kRunIds270)
 {
     m_block.dialog = this;
+    m_block.texts = &kP10RunTexts;
     m_block.options = options;
     m_block.builder = builder;
     m_block.runKind = runKind;

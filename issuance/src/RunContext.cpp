@@ -19,6 +19,17 @@ const RunTexts kRequestRunTexts{
     IDS_KEYCERT_PRINTING,
 };
 
+// The PKCS#10 and public-key run prints with lines of its own.
+const RunTexts kP10RunTexts = [] {
+    RunTexts texts = kRequestRunTexts;
+    texts.labelTemplate = IDS_RUN_LABEL_TEMPLATE;
+    texts.labelPrint = IDS_RUN_LABEL_PRINT;
+    texts.docTemplate = IDS_RUN_DOC_TEMPLATE;
+    texts.templateUnreadable = IDS_RUN_TEMPLATE_UNREADABLE;
+    texts.copy = IDS_RUN_COPY;
+    return texts;
+}();
+
 const RunTexts kCvRunTexts{
     IDS_CV_SUCCEEDED, IDS_CV_WAITING_FOR_SAVE, IDS_CV_ERRORS,
     IDS_CV_SAVE_DATA, IDS_CV_ABORTING, IDS_CV_ABORTED, IDS_CV_NO_BASE_FOLDER, IDS_CV_FOLDER_TITLE,

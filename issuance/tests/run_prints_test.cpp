@@ -10,6 +10,7 @@
 #include "issuance/DlgPersInfoKeyCert.h"
 #include "issuance/DlgPersInfoP10.h"
 
+#include "core/Format.h"
 #include "core/ResString.h"
 #include "core/SmartTag.h"
 #include "gateway_demo/DemoServer.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -154,6 +156,28 @@ TEST_F(RunPrints, TheRequestWindowPrintsKeepsAndReprintsTheLabelAndDocumentation
     EXPECT_EQ(server->gw->Calls("CreateDoc"), 2);
     EXPECT_EQ(Printouts(log).size(), 6);
     EXPECT_EQ(Stored(label)["printCount"], "4");
+    script.CheckDone();
+}
+
+// An empty label template is unreadable, told in the request window's own
+// line (its text ends with a double quote), not in the key pair runs'.
+TEST_F(RunPrints, TheRequestWindowTellsAnEmptyTemplateInItsOwnLine)
+{
+    issuance::P10RunOptions o = P10Options(csr);
+    o.label = Document(issuance::kDocLabel, QByteArray(), 1);
+    issuance::CDlgPersInfoP10 dlg(1, doc.get(), 1, u"Jan Kowalski"_s, o, nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22627), Qt::LeftButton);
+    const QStringList lines = dlg.ReportTexts();
+    const auto ends = [&](uint32_t id, const QString& arg) {
+        return std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.endsWith(FormatRes(id, arg)); });
+    };
+    EXPECT_TRUE(ends(IDS_RUN_TEMPLATE_UNREADABLE, o.label.templatePath)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(ends(IDS_RUN_LABEL_PRINT, u"etykieta.txt"_s));
+    EXPECT_TRUE(Printouts(log).isEmpty());
     script.CheckDone();
 }
 

@@ -23,6 +23,7 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -472,6 +473,24 @@ TEST_F(Editor, ClosingAsksToSaveAndCancelKeepsEverything)
     script.MessageBox(IDYES, "Szablon1").SaveFile(dir.filePath("closed.xml"));
     EXPECT_TRUE(frame->close());
     EXPECT_TRUE(QFile::exists(dir.filePath("closed.xml")));
+}
+
+// The file dialogs open in the user's home folder, never in the working
+// folder (the checkout, for the README's command), and then in the folder
+// last used.
+TEST_F(Editor, FileDialogsOpenInTheHomeFolderThenInTheFolderLastUsed)
+{
+    auto frame = Frame();
+    NewLayout300(script);
+    Trigger(*frame, ID_FILE_NEW);
+    script.SaveFile(dir.filePath("karta.xml"));
+    Trigger(*frame, ID_FILE_SAVE_AS);
+    ASSERT_FALSE(script.Seen().empty());
+    EXPECT_EQ(script.Seen().back().args.join(u'|'), QDir::home().filePath("Szablon1.xml"));
+    script.OpenFile(std::nullopt);
+    Trigger(*frame, ID_FILE_OPEN);
+    EXPECT_EQ(script.Seen().back().args.join(u'|'), dir.path());
+    script.CheckDone();
 }
 
 // Clicks a row's value cell in the pane's grid, types over its text and presses Enter.

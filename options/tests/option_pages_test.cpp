@@ -1073,7 +1073,7 @@ TEST_F(OptionPages, TheReportFolderIsPickedFromTheTypedFolderAndOpenedAsOneArgum
             ADD_FAILURE() << "a file picker";
             return std::nullopt;
         }
-        std::optional<QString> SaveFile(QWidget*, const QString&, const QString&, const QString&) override
+        std::optional<QString> SaveFile(QWidget*, const QString&, const QString&, const QString&, bool) override
         {
             ADD_FAILURE() << "a file picker";
             return std::nullopt;

@@ -170,10 +170,12 @@ QString LibraryText(int code)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-// Why the login's trusted CA certificates refuse the user's (own) or the
-// server's certificate; empty when they do not. The library gives one code
-// whatever the reason.
-QString Refusal(x509store_t* store, const x509cert_t* cert, bool own)
+// Whose certificate the login's trusted CA certificates refuse.
+enum class Whose { User, Terminal, Server };
+
+// Why the login's trusted CA certificates refuse the certificate; empty when
+// they do not. The library gives one code whatever the reason.
+QString Refusal(x509store_t* store, const x509cert_t* cert, Whose whose)
 {
     if (!store || !cert)
         return {};
@@ -190,25 +192,44 @@ QString Refusal(x509store_t* store, const x509cert_t* cert, bool own)
     for (const auto& [kind, text] : kReasons)
         if (kind == refusal)
             reason = text;
-    const QString text = own ? QCoreApplication::translate("Connect", "Certyfikat użytkownika został odrzucony: %1")
-                             : QCoreApplication::translate("Connect", "Certyfikat serwera został odrzucony: %1");
-    return text.arg(QCoreApplication::translate("Connect", reason));
+    static constexpr const char* kWhose[] = {
+        QT_TRANSLATE_NOOP("Connect", "Certyfikat użytkownika został odrzucony: %1"),
+        QT_TRANSLATE_NOOP("Connect", "Certyfikat terminala został odrzucony: %1"),
+        QT_TRANSLATE_NOOP("Connect", "Certyfikat serwera został odrzucony: %1"),
+    };
+    return QCoreApplication::translate("Connect", kWhose[static_cast<int>(whose)])
+        .arg(QCoreApplication::translate("Connect", reason));
+}
+
+// The reason the store refuses the certificate the getter reads; empty when
+// it cannot be read or is not refused.
+QString OwnRefusal(brixapi_t* api, int (*get)(brixapi_t*, x509cert_t**), Whose whose)
+{
+    x509cert_t* cert = nullptr;
+    QString why;
+    if (get(api, &cert) == BRIXAPI_OK)
+        why = Refusal(api->store, cert, whose);
+    x509cert_free(&cert);
+    return why;
 }
 
 // The text of a failed connection or login: a refused certificate's reason
-// where the library's code names none, else the library's text.
+// where the library's code names none, else the library's text. A connection
+// checks the server's certificate, then the terminal's, the TLS identity
+// (the user's own in a PKCS#12 file); a login the user's, then the server's.
 QString FailureText(brixapi_t* api, int code, bool login)
 {
     QString why;
-    if (!login && (static_cast<uint32_t>(code) >> 16) == KYP_ERR_CERT_VERIFY)
-        why = Refusal(api->store, api->server_cert, false);
-    if (login && code == BRIXAPI_ERR_CERT_EXPIRED) {
-        x509cert_t* own = nullptr;
-        if (brixapi_get_user_cert(api, &own) == BRIXAPI_OK)
-            why = Refusal(api->store, own, true);
-        x509cert_free(&own);
+    if (!login && (static_cast<uint32_t>(code) >> 16) == KYP_ERR_CERT_VERIFY) {
+        why = Refusal(api->store, api->server_cert, Whose::Server);
         if (why.isEmpty())
-            why = Refusal(api->store, api->server_cert, false);
+            why = OwnRefusal(api, brixapi_get_terminal_cert,
+                             api->conf->login_method_used == BRIXAPI_LOGIN_PKCS12 ? Whose::User : Whose::Terminal);
+    }
+    if (login && code == BRIXAPI_ERR_CERT_EXPIRED) {
+        why = OwnRefusal(api, brixapi_get_user_cert, Whose::User);
+        if (why.isEmpty())
+            why = Refusal(api->store, api->server_cert, Whose::Server);
     }
     return why.isEmpty() ? LibraryText(code) : why;
 }

@@ -123,13 +123,19 @@ void CMainFrame::BuildStatusBar()
     }
     auto* logged = new QLabel(GetResString(IDS_LOGGED_IN), bar);
     logged->setProperty("ctrlId", ID_STATUS_LOGGED_IN);
+    logged->setMinimumWidth(logged->sizeHint().width());
     bar->addWidget(logged);
     m_panes[ID_STATUS_LOGGED_IN] = logged;
-    // The label follows the enabling of its command.
+    // The label follows the enabling of its command: a disabled indicator
+    // shows no text.
     QAction* loggedAction = m_router.Action(ID_STATUS_LOGGED_IN, GetResString(IDS_LOGGED_IN));
-    connect(loggedAction, &QAction::changed, logged, [logged, loggedAction] {
-        logged->setEnabled(loggedAction->isEnabled());
-    });
+    const auto follow = [logged, loggedAction] {
+        const bool on = loggedAction->isEnabled();
+        logged->setEnabled(on);
+        logged->setText(on ? GetResString(IDS_LOGGED_IN) : QString());
+    };
+    connect(loggedAction, &QAction::changed, logged, follow);
+    follow();
 }
 
 void CMainFrame::BuildViewPanel()
@@ -188,9 +194,11 @@ void CMainFrame::RegisterCommands()
     m_commands.OnUpdate(ID_OPT_APP, [this](gui::CCmdUI& ui) {
         ui.Enable(!(m_services.dictionaryThreadRunning && m_services.dictionaryThreadRunning()));
     });
-    m_commands.OnCommandRange(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, [this](int id) {
+    // Told in the language the window was built in, which it keeps until the restart.
+    m_commands.OnCommandRange(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST,
+                              [this, restart = GetResString(IDS_RESTART_TO_APPLY)](int id) {
         if (m_services.languages && m_services.languages->SelectLanguage(id))
-            AfxMessageBox(IDS_RESTART_TO_APPLY, MB_OK);
+            AfxMessageBox(restart, MB_OK);
     });
     m_commands.OnUpdateRange(ID_LANGUAGE_FIRST, ID_LANGUAGE_LAST, [this](gui::CCmdUI& ui) {
         const uint16_t lang = m_services.languages ? m_services.languages->GetLangIdFromCommand(ui.m_nID) : 0;

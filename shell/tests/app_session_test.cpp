@@ -160,15 +160,23 @@ TEST_F(AppSession, LoggedInPaneFollowsTheLinkWithoutUserInput)
     script.CheckDone();
 }
 
+// "Rozłącz" closes the session, and the logged-in pane then shows nothing.
 TEST_F(AppSession, DisconnectClosesTheActiveSession)
 {
     gui_test::Script script;
     Start();
+    auto* logged = qobject_cast<QLabel*>(Pane(*app->MainFrame(), ID_STATUS_LOGGED_IN));
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->text(), GetResString(IDS_LOGGED_IN));
+    const std::string lang = gui::UiLanguage() == kLangEnglish ? "-en" : "-pl";
+    gui_test::SaveShot(app->MainFrame()->statusBar()->grab(), ("shell-status-connected" + lang).c_str());
     EXPECT_TRUE(Enabled(ID_FILE_CLOSE));
     EXPECT_TRUE(app->Router().Route(ID_FILE_CLOSE));
     EXPECT_EQ(app->DocumentCount(), 0);
     app->Router().UpdateAll();
     EXPECT_FALSE(Enabled(ID_FILE_CLOSE));
+    EXPECT_TRUE(logged->text().isEmpty()) << logged->text().toStdString();
+    gui_test::SaveShot(app->MainFrame()->statusBar()->grab(), ("shell-status-disconnected" + lang).c_str());
     script.CheckDone();
 }
 

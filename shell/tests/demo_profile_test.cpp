@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "tarnel_paths.h"
 
@@ -239,19 +241,31 @@ TEST(DemoProfiles, EachDemoAccountHasAProfileThatLogsIn)
     tarnel.DeleteKey(u"");
 }
 
+// A profile value a case writes: a text, or a number (isNumber).
+struct ProfileValue {
+    const char16_t* section;
+    const char16_t* name;
+    std::string text;
+    uint32_t number = 0;
+    bool isNumber = false;
+};
+
 struct RefusalCase {
     const char* what;
-    const char16_t* section;
-    const char16_t* value; // of the profile, given the certificate
-    std::string cert, key; // the key, when the case gives one, goes into AccountKeyId
+    std::vector<ProfileValue> values;
     QString text;
     uint16_t lang = 0x0415;
 };
 
-// A certificate the profile's trusted CAs refuse is told with its reason,
-// not with the library's one code for all ("Certyfikat jest nieważny"): the
-// user's own of an unknown issuer or expired, the server's of an unknown
-// issuer; in English too.
+// The PKCS#12 password of the cases' file.
+constexpr char kP12Password[] = "stary-demo";
+
+// A certificate the profile's trusted CAs refuse is told with its reason and
+// whose it is, not with the library's one code for all ("Certyfikat jest
+// nieważny"): the user's own of an unknown issuer or expired, at login; the
+// terminal's, or the user's own in a PKCS#12 file (an operator's file of an
+// earlier demo CA), at connect; the server's of an unknown issuer; in
+// English too.
 TEST(DemoProfiles, ARefusedCertificateIsToldWithItsReason)
 {
     DemoWithProfiles demo;
@@ -276,14 +290,35 @@ TEST(DemoProfiles, ARefusedCertificateIsToldWithItsReason)
                                 "-in", at("req.pem"), "-out", at("expired.pem"), "-startdate", "20200101000000Z",
                                 "-enddate", "20200102000000Z", "-notext"}),
               0);
+    // A PKCS#12 file whose terminal credential the profile's CAs did not issue.
+    ASSERT_EQ(testpki::Openssl({"pkcs12", "-export", "-in", at("own.pem"), "-inkey", at("own-key.pem"), "-name",
+                                pki.terminal_label, "-passout", std::string("pass:") + kP12Password, "-out",
+                                at("old.p12")}),
+              0);
+    const auto text = [](const char16_t* section, const char16_t* name, std::string value) {
+        return ProfileValue{section, name, std::move(value)};
+    };
+    const auto number = [](const char16_t* section, const char16_t* name, uint32_t value) {
+        return ProfileValue{section, name, {}, value, true};
+    };
     const RefusalCase cases[] = {
-        {"own of an unknown issuer", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
+        {"own of an unknown issuer",
+         {text(u"ID", u"AccountCertId", at("own.pem")), text(u"ID", u"AccountKeyId", at("own-key.pem"))},
          QStringLiteral("Certyfikat użytkownika został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
-        {"own expired", u"ID", u"AccountCertId", at("expired.pem"), at("own-key.pem"),
+        {"own expired",
+         {text(u"ID", u"AccountCertId", at("expired.pem")), text(u"ID", u"AccountKeyId", at("own-key.pem"))},
          QStringLiteral("Certyfikat użytkownika został odrzucony: jego ważność minęła")},
-        {"server's of an unknown issuer", u"BRIX", u"CertFile", pki.other_server_cert, {},
+        {"the terminal's of an unknown issuer",
+         {text(u"ID", u"TermCertId", at("own.pem")), text(u"ID", u"TermKeyId", at("own-key.pem"))},
+         QStringLiteral("Certyfikat terminala został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
+        {"a PKCS#12 file of another CA",
+         {number(u"BRIX", u"LoginMethod", BRIXAPI_LOGIN_PKCS12), number(u"P12", u"P12Enabled", 1),
+          text(u"P12", u"P12File", at("old.p12"))},
+         QStringLiteral("Certyfikat użytkownika został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
+        {"server's of an unknown issuer", {text(u"BRIX", u"CertFile", pki.other_server_cert)},
          QStringLiteral("Certyfikat serwera został odrzucony: jego wystawcy nie ma wśród zaufanych certyfikatów CA")},
-        {"own of an unknown issuer, in English", u"ID", u"AccountCertId", at("own.pem"), at("own-key.pem"),
+        {"own of an unknown issuer, in English",
+         {text(u"ID", u"AccountCertId", at("own.pem")), text(u"ID", u"AccountKeyId", at("own-key.pem"))},
          QStringLiteral("The user's certificate was refused: its issuer is not among the trusted CA certificates"),
          0x0409},
     };
@@ -292,26 +327,42 @@ TEST(DemoProfiles, ARefusedCertificateIsToldWithItsReason)
         CRegistry reg;
         reg.SetRoot(win::HKEY_CURRENT_USER);
         reg.SetBasePath(ProfileKeyPath(QStringLiteral("Demo")));
-        const QString cert = reg.ReadString(c.section, c.value, QString());
-        const QString key = reg.ReadString(u"ID", u"AccountKeyId", QString());
-        ASSERT_TRUE(reg.WriteString(c.section, c.value, QString::fromStdString(c.cert)));
-        if (!c.key.empty()) {
-            ASSERT_TRUE(reg.WriteString(u"ID", u"AccountKeyId", QString::fromStdString(c.key)));
+        std::vector<ProfileValue> before;
+        for (const ProfileValue& v : c.values) {
+            if (v.isNumber) {
+                before.push_back({v.section, v.name, {}, reg.ReadDword(v.section, v.name, 0), true});
+                ASSERT_TRUE(reg.WriteDword(v.section, v.name, v.number));
+            } else {
+                before.push_back({v.section, v.name, reg.ReadString(v.section, v.name, QString()).toStdString()});
+                ASSERT_TRUE(reg.WriteString(v.section, v.name, QString::fromStdString(v.text)));
+            }
         }
         brixapi_conf_t* conf = nullptr;
         brixapi_t* api = nullptr;
         ASSERT_TRUE(InitBrixClient(QStringLiteral("Demo"), &conf, &api));
+        conf->p12_password_cb = [](char* buf, uint32_t* size, brixapi_conf_t*) {
+            const uint32_t length = sizeof kP12Password - 1;
+            if (*size < length)
+                return 1;
+            std::copy_n(kP12Password, length, buf);
+            *size = length;
+            return 0;
+        };
         uint32_t user = 0, sess = 0;
-        QString text;
+        QString shown;
         int code = 0;
         ASSERT_TRUE(gui::SetUiLanguage(c.lang));
-        EXPECT_FALSE(ConnectAndLogin(false, nullptr, api, &user, &sess, &text, &code));
+        EXPECT_FALSE(ConnectAndLogin(false, nullptr, api, &user, &sess, &shown, &code));
         gui::SetUiLanguage(0x0415);
-        EXPECT_EQ(text.toStdString(), c.text.toStdString());
+        EXPECT_EQ(shown.toStdString(), c.text.toStdString());
         CloseServerConnection(api, user, sess);
         FreeBrixClient(&conf, &api);
-        reg.WriteString(c.section, c.value, cert);
-        reg.WriteString(u"ID", u"AccountKeyId", key);
+        for (const ProfileValue& v : before) {
+            if (v.isNumber)
+                reg.WriteDword(v.section, v.name, v.number);
+            else
+                reg.WriteString(v.section, v.name, QString::fromStdString(v.text));
+        }
     }
 }
 

@@ -182,11 +182,22 @@ TEST_F(FrameFixture, LanguageItemsAndChoice)
     EXPECT_FALSE(router.Action(ID_LANGUAGE_FIRST + 2)->isEnabled());
     // The language in use: no message.
     router.Route(ID_LANGUAGE_FIRST);
-    script.MessageBox(IDOK);
-    router.Route(ID_LANGUAGE_FIRST + 1);
-    // The new language's texts are in use at once.
-    EXPECT_EQ(script.Seen().back().text, "Restart the application to apply the changes.");
-    EXPECT_EQ(Root(win::HKEY_CURRENT_USER).ReadDword(u"Settings\\Options", u"LangId", 0), 0x0409u);
+    // The message is in the language the window was built in (it keeps it
+    // until the restart), the choice stored.
+    const struct {
+        int item;
+        const char* text;
+        uint32_t stored;
+    } choices[] = {
+        {ID_LANGUAGE_FIRST + 1, "W celu zastosowania zmian uruchom ponownie aplikację.", 0x0409u},
+        {ID_LANGUAGE_FIRST, "W celu zastosowania zmian uruchom ponownie aplikację.", 0x0415u},
+    };
+    for (const auto& c : choices) {
+        script.MessageBox(IDOK);
+        router.Route(c.item);
+        EXPECT_EQ(script.Seen().back().text.toStdString(), c.text);
+        EXPECT_EQ(Root(win::HKEY_CURRENT_USER).ReadDword(u"Settings\\Options", u"LangId", 0), c.stored);
+    }
     languages.SetCurrentLanguage(CLangSupport::kExeLang);
     languages.LoadCurrentLanguage();
 }

@@ -48,9 +48,11 @@ private:
 // Runs the file dialog: the chosen path, or the empty text when the user
 // cancels (filterIndex then stays). On a choice filterIndex becomes the
 // entry the chosen name matches (0: none); a saved name without an
-// extension gets the default filter's.
+// extension gets the default filter's. A save dialog asks before replacing
+// a file unless confirmOverwrite is off (the caller asks its own question).
 QString ShowFileDialog(bool open, const QString& title, const QString& descriptions, const QString& patterns,
-                       const QString& initialName, int& filterIndex, QWidget* parent = nullptr);
+                       const QString& initialName, int& filterIndex, QWidget* parent = nullptr,
+                       bool confirmOverwrite = true);
 // The same with title and descriptions from the string table.
 QString ShowFileDialogRes(bool open, uint32_t titleId, uint32_t descriptionsId, const QString& patterns,
                           const QString& initialName, int filterIndex, QWidget* parent = nullptr);

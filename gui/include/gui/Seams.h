@@ -18,14 +18,16 @@ class QWidget;
 
 namespace gui {
 
-// File and folder pickers; nothing when the user cancels.
+// File and folder pickers; nothing when the user cancels. A save picker
+// asks before replacing a file unless confirmOverwrite is off (its caller
+// asks a question of its own).
 class IFileDialogs {
 public:
     virtual ~IFileDialogs() = default;
     virtual std::optional<QString> OpenFile(QWidget* parent, const QString& title, const QString& dir,
                                             const QString& filter) = 0;
     virtual std::optional<QString> SaveFile(QWidget* parent, const QString& title, const QString& dir,
-                                            const QString& filter) = 0;
+                                            const QString& filter, bool confirmOverwrite) = 0;
     virtual std::optional<QString> Folder(QWidget* parent, const QString& title, const QString& dir) = 0;
 };
 
@@ -94,11 +96,18 @@ IProcessStarter& SystemProcessStarter();
 // this once at start; tests install a script instead).
 void InstallQtSeams();
 
-// The calls windows make.
+// Where a picker opens: an absolute dir as it is; a bare name, a relative
+// path or nothing in the folder last used, else in the user's home folder,
+// never in the working folder. lastFolder is the folder last used (empty:
+// none); one that is no folder any more does not count.
+QString PickerStart(const QString& dir, const QString& lastFolder);
+
+// The calls windows make. The pickers open where PickerStart says, with the
+// folder of this process's last choice.
 std::optional<QString> PickOpenFile(QWidget* parent, const QString& title, const QString& dir = {},
                                     const QString& filter = {});
 std::optional<QString> PickSaveFile(QWidget* parent, const QString& title, const QString& dir = {},
-                                    const QString& filter = {});
+                                    const QString& filter = {}, bool confirmOverwrite = true);
 std::optional<QString> PickFolder(QWidget* parent, const QString& title, const QString& dir = {});
 std::optional<QString> PromptText(QWidget* parent, PromptKind kind, const QString& title, const QString& label);
 bool IsShiftDown();

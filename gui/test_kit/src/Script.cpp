@@ -61,25 +61,26 @@ Script& Script::Run(std::optional<int> exitCode)
     return *this;
 }
 
-std::optional<QString> Script::PickerAnswer(Kind kind, const QString& title)
+std::optional<QString> Script::PickerAnswer(Kind kind, const QString& title, const QString& dir, uint32_t type)
 {
-    auto e = Take({kind, title, 0, {}});
+    auto e = Take({kind, title, type, dir.isNull() ? QStringList() : QStringList{dir}});
     return e ? e->text : std::nullopt;
 }
 
-std::optional<QString> Script::OpenFile(QWidget*, const QString& title, const QString&, const QString&)
+std::optional<QString> Script::OpenFile(QWidget*, const QString& title, const QString& dir, const QString&)
 {
-    return PickerAnswer(Kind::OpenFile, title);
+    return PickerAnswer(Kind::OpenFile, title, dir);
 }
 
-std::optional<QString> Script::SaveFile(QWidget*, const QString& title, const QString&, const QString&)
+std::optional<QString> Script::SaveFile(QWidget*, const QString& title, const QString& dir, const QString&,
+                                        bool confirmOverwrite)
 {
-    return PickerAnswer(Kind::SaveFile, title);
+    return PickerAnswer(Kind::SaveFile, title, dir, confirmOverwrite ? 1 : 0);
 }
 
-std::optional<QString> Script::Folder(QWidget*, const QString& title, const QString&)
+std::optional<QString> Script::Folder(QWidget*, const QString& title, const QString& dir)
 {
-    return PickerAnswer(Kind::Folder, title);
+    return PickerAnswer(Kind::Folder, title, dir);
 }
 
 std::optional<QString> Script::Prompt(QWidget*, gui::PromptKind, const QString& title, const QString& label)

@@ -87,8 +87,10 @@ struct RunTexts {
     uint32_t labelTemplate, labelPrint, docTemplate, templateUnreadable, copy, docStoring, labelStored, labelNotStored,
         docStored, docNotStored, docWriting, docNotWritten, printing;
 };
-// The request and key pair runs' texts, and the CV request run's.
+// The key pair runs' texts, the PKCS#10 and public-key run's (its own
+// print lines), and the CV request run's.
 extern const RunTexts kRequestRunTexts;
+extern const RunTexts kP10RunTexts;
 extern const RunTexts kCvRunTexts;
 
 // A report with no window: each line goes to the function (state, text,

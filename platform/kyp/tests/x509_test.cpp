@@ -272,6 +272,56 @@ TEST(X509Store, VerifiesAgainstItsCaFiles)
     }
 }
 
+// Why a store refuses a certificate: a CA of the store is a trust anchor
+// without its root; a certificate whose issuer (or whose issuer's
+// certificate) the store lacks has an unknown issuer, not another reason.
+TEST(X509Store, RefusalNamesItsReason)
+{
+    const auto& p = Pki();
+    Scratch scratch;
+    const std::string ext = scratch("ext.cnf");
+    WriteBytes(ext, [] {
+        const std::string t = "[ca]\nbasicConstraints=critical,CA:TRUE\nkeyUsage=critical,keyCertSign,cRLSign\n"
+                              "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n"
+                              "[leaf]\nbasicConstraints=CA:FALSE\nkeyUsage=digitalSignature\n"
+                              "authorityKeyIdentifier=keyid\n";
+        return Bytes(t.begin(), t.end());
+    }());
+    // An intermediate CA of the test CA, and a certificate it issued.
+    const auto issue = [&](const char* name, const char* subject, const std::string& ca, const std::string& caKey,
+                           const char* section) {
+        const std::string key = scratch(std::string(name) + ".key"), csr = scratch(std::string(name) + ".csr");
+        return Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-subj", subject, "-out", csr}) ==
+                   0 &&
+               Openssl({"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey, "-days", "30", "-extfile", ext,
+                        "-extensions", section, "-out", scratch(std::string(name) + ".pem")}) == 0;
+    };
+    ASSERT_TRUE(issue("sub", "/CN=Tarnel Sub CA", p.ca_cert, p.ca_key, "ca"));
+    ASSERT_TRUE(issue("leaf", "/CN=Tarnel Leaf", scratch("sub.pem"), scratch("sub.key"), "leaf"));
+    const struct {
+        const char* what;
+        std::string ca_file, cert;
+        int expected;
+    } cases[] = {
+        {"issued by the store's CA", p.ca_cert, p.terminal_cert, KYP_CERT_VALID},
+        {"an intermediate CA trusted without its root", scratch("sub.pem"), scratch("leaf.pem"), KYP_CERT_VALID},
+        {"the root trusted, its intermediate not", p.ca_cert, scratch("leaf.pem"), KYP_CERT_UNKNOWN_ISSUER},
+        {"another CA's", p.ca_cert, p.other_server_cert, KYP_CERT_UNKNOWN_ISSUER},
+        {"an intermediate CA itself, its root not trusted", p.other_ca_cert, scratch("sub.pem"),
+         KYP_CERT_UNKNOWN_ISSUER},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        x509store_t* store = nullptr;
+        ASSERT_EQ(x509store_new(&store, 1), KYP_OK);
+        ASSERT_EQ(x509store_add_ca_cert_file(store, KYP_FORMAT_PEM, c.ca_file.c_str()), KYP_OK);
+        CertHolder cert;
+        ASSERT_EQ(x509cert_new_file(&cert.cert, KYP_FORMAT_PEM, c.cert.c_str()), KYP_OK);
+        EXPECT_EQ(x509store_cert_refusal(store, cert.cert), c.expected);
+        x509store_free(&store);
+    }
+}
+
 TEST(X509Store, RefusesBadCaFilesAndAnEmptyStore)
 {
     Scratch scratch;

@@ -55,10 +55,13 @@ public:
     void SetShift(bool down) { m_shift = down; }
     void SetLeftShiftCtrl(bool down) { m_leftShiftCtrl = down; }
 
-    // The seams.
-    std::optional<QString> OpenFile(QWidget*, const QString& title, const QString&, const QString&) override;
-    std::optional<QString> SaveFile(QWidget*, const QString& title, const QString&, const QString&) override;
-    std::optional<QString> Folder(QWidget*, const QString& title, const QString&) override;
+    // The seams. A picker is seen with its title and, as its one argument,
+    // the folder or path it opens at; a save picker's type is 1 when it asks
+    // itself before replacing a file.
+    std::optional<QString> OpenFile(QWidget*, const QString& title, const QString& dir, const QString&) override;
+    std::optional<QString> SaveFile(QWidget*, const QString& title, const QString& dir, const QString&,
+                                    bool confirmOverwrite) override;
+    std::optional<QString> Folder(QWidget*, const QString& title, const QString& dir) override;
     std::optional<QString> Prompt(QWidget*, gui::PromptKind, const QString& title, const QString& label) override;
     bool IsShiftDown() override { return m_shift; }
     bool IsLeftShiftCtrlDown() override { return m_leftShiftCtrl; }
@@ -70,7 +73,7 @@ public:
 
 private:
     Script& Answer(Kind kind, std::optional<QString> answer);
-    std::optional<QString> PickerAnswer(Kind kind, const QString& title);
+    std::optional<QString> PickerAnswer(Kind kind, const QString& title, const QString& dir = {}, uint32_t type = 0);
 
     bool m_shift = false;
     bool m_leftShiftCtrl = false;
