@@ -240,7 +240,8 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
 
 // A certificate name whose tags, dots or links (one at the file's own name)
 // climb out of the target folder is not written there, nor anywhere outside
-// it: the file goes to the base folder under the default name.
+// it: the file goes to the base folder under the default name, as does one
+// whose folder part runs through a file.
 TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
 {
     testpki::Scratch scratch;
@@ -251,10 +252,10 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     // "link/.." is the parent of the link's target.
     ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/away/deeper")));
     ASSERT_TRUE(QFile::link(top + QStringLiteral("/away/deeper"), folder + QStringLiteral("/link")));
-    // A link at the file's own name.
+    // A link at the file's own name, and a file where a folder would be.
     const QString victim = top + QStringLiteral("/away/victim.pem");
-    {
-        QFile f(victim);
+    for (const QString& name : {victim, folder + QStringLiteral("/plik")}) {
+        QFile f(name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ofiara");
     }
@@ -268,7 +269,7 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     };
     for (const Row& row :
          {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""}, Row{"../../cert", ""},
-          Row{"a/../../../cert", ""}, Row{"link/../cert", ""}, Row{"ofiara", ""}}) {
+          Row{"a/../../../cert", ""}, Row{"link/../cert", ""}, Row{"ofiara", ""}, Row{"plik/cert", ""}}) {
         SCOPED_TRACE(row.name);
         const QStringList before = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
         ASSERT_TRUE(issuance::WriteRunCertificate(
