@@ -103,11 +103,6 @@ bool OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode)
     return file.open(fd, QIODevice::WriteOnly | mode, QFileDevice::AutoCloseHandle);
 }
 
-QString ResolvedPath(const QString& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(Resolved(Encoded(path))));
-}
-
 bool IsBelowFolder(const QString& folder, const QString& path)
 {
     return Below(Resolved(Encoded(folder)), Resolved(Encoded(path)), false);

@@ -16,13 +16,10 @@ class QFile;
 // (a named pipe, a device) is refused without waiting.
 bool OpenOwnerOnly(QFile& file, QIODevice::OpenMode mode);
 
-// The path as it resolves: its deepest existing entry with every link on
-// the way resolved (the entry's own too), then the names below it that do
-// not exist yet. Empty when that entry does not resolve (a dangling link, a
-// loop) or a ".." follows a missing name.
-QString ResolvedPath(const QString& path);
-
-// Whether path lies below folder, each taken as it resolves.
+// Whether path lies below folder, each taken as it resolves: its deepest
+// existing entry with every link on the way resolved (the entry's own too),
+// then the names below it that do not exist yet. False when that entry does
+// not resolve (a dangling link, a loop) or a ".." follows a missing name.
 bool IsBelowFolder(const QString& folder, const QString& path);
 
 // Makes the missing folders of path 0700, one level at a time below its
