@@ -99,14 +99,6 @@ int64_t Nanoseconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Whether the path lies inside the folder (both made absolute and clean).
-bool Inside(const QString& folder, const QString& path)
-{
-    const QString f = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return p.startsWith(f + QLatin1Char('/'));
-}
-
 } // namespace
 
 // What the run keeps of one record.
@@ -614,7 +606,7 @@ int BatchP12Run::Save(Record& rec, int record)
 
     unsigned long code = 0;
     int error = 0;
-    if (!Inside(folder, rec.p12Path)) {
+    if (!CDlgPersInfoFrame::IsInside(folder, rec.p12Path)) {
         error = EACCES;
     } else {
         const ChainPtr chain(s.addTrustedCertificates ? TrustedChain() : nullptr);
@@ -673,7 +665,8 @@ bool BatchP12Run::SaveSeparateFiles(Record& rec, const QString& folder)
         const QString path = FilePath(rec, folder, pattern, rec.number, suffix);
         Secret bytes;
         unsigned long code = encode(write, bytes.bytes);
-        int error = code ? EINVAL : (Inside(folder, path) ? WriteOwnerOnly(path, bytes.bytes) : EACCES);
+        int error =
+            code ? EINVAL : (CDlgPersInfoFrame::IsInside(folder, path) ? WriteOwnerOnly(path, bytes.bytes) : EACCES);
         if (error == 0) {
             Line(kLineSucceeded, FormatRes(done, path), false, true);
             return true;
@@ -714,8 +707,8 @@ void BatchP12Run::CopyTrustedFiles(const QString& folder)
         }
         const QString to = QDir(folder).filePath(name);
         // An existing file of that name is replaced.
-        const bool copied = Inside(folder, to) && QFileInfo::exists(from) && (!QFileInfo::exists(to) || QFile::remove(to)) &&
-                            QFile::copy(from, to);
+        const bool copied = CDlgPersInfoFrame::IsInside(folder, to) && QFileInfo::exists(from)
+                            && (!QFileInfo::exists(to) || QFile::remove(to)) && QFile::copy(from, to);
         Line(copied ? kLineSucceeded : kLineFailed,
              FormatRes(copied ? IDS_BATCH_TRUSTED_COPIED : IDS_BATCH_TRUSTED_NOT_COPIED, to), false, true);
     }

@@ -578,14 +578,11 @@ bool CDlgPersInfoFrame::IsInside(const QString& folder, const QString& path)
     };
     if (!below(QDir::cleanPath(folder), QDir::cleanPath(path)))
         return false;
-    // The file is written through its parent as it stands: a link in it
-    // ("link/../x") leads where the link does, not where the text says.
-    const QFileInfo file(path);
-    const QString parent = QFileInfo(file.path()).canonicalFilePath();
-    if (parent.isEmpty())
-        return true; // no such folder: nothing can be written there
-    const QString name = file.fileName();
-    return name != u".." && name != u"." && below(QFileInfo(folder).canonicalFilePath(), parent + u'/' + name);
+    // The file is written where the path resolves: a link on the way
+    // ("link/../x", "link/new/x") or at the file's own name leads where the
+    // link does, not where the text says.
+    const QString name = QFileInfo(path).fileName();
+    return name != u".." && name != u"." && IsBelowFolder(folder, path);
 }
 
 bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path)
@@ -603,7 +600,7 @@ QString MakeRunFolder(const QString& base, const QString& name, const QString& s
     if (!fallBack) {
         if (QFileInfo(path).isDir())
             return path;
-        const std::error_code ec = MakeOwnerOnlyFolders(path);
+        const std::error_code ec = MakeOwnerOnlyFolders(base, path);
         if (!ec) {
             line(kSuccess, FormatRes(IDS_FOLDER_CREATED, shownName, base), true);
             return path;
@@ -617,11 +614,11 @@ QString MakeRunFolder(const QString& base, const QString& name, const QString& s
     }
     const QString target = base + QLatin1Char('/') + defaultName;
     line(kRunning, GetResString(texts.defaultFolder), true);
-    if (QFileInfo(target).isDir()) {
+    if (CDlgPersInfoFrame::IsInside(base, target) && QFileInfo(target).isDir()) {
         line(kSuccess, FormatRes(texts.defaultFolderExists, defaultName, base), true);
         return target;
     }
-    const std::error_code ec = MakeOwnerOnlyFolders(target);
+    const std::error_code ec = MakeOwnerOnlyFolders(base, target);
     if (!ec) {
         line(kSuccess, FormatRes(texts.defaultFolderMade, defaultName, base), true);
         return target;

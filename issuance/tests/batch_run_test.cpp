@@ -262,6 +262,33 @@ TEST_F(BatchRun, ValuesOfARecordNeverLeadOutOfTheBaseFolder)
     EXPECT_EQ(Mode(folder + u"/Ula Uciekinier"_s), 0700u);
 }
 
+// A file name that runs through a link the base folder holds is not
+// written where the link leads: the record is a failed issue.
+TEST_F(BatchRun, AFileNameThroughALinkInTheBaseFolderWritesNothingOutsideIt)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0]}));
+    struct Row {
+        const char* name;
+        bool separateFiles;
+    };
+    for (const Row& row : {Row{"pkcs12", false}, Row{"separate", true}}) {
+        SCOPED_TRACE(row.name);
+        RecordedView seen;
+        issuance::BatchP12Settings s = SettingsIn(std::string("link-") + row.name);
+        const QString outside = QString::fromStdString(scratch(std::string("outside-") + row.name));
+        ASSERT_TRUE(QDir().mkpath(outside));
+        ASSERT_TRUE(QFile::link(outside, s.baseFolder + u"/a"_s));
+        s.separateFiles = row.separateFiles;
+        s.p12FileName = u"a/$$PESEL.p12"_s;
+        s.keyFileName = u"a/$$PESEL.key"_s;
+        s.certFileName = u"a/$$PESEL.crt"_s;
+        BatchP12Run run(*doc, *input, builder, s, seen);
+        run.Run();
+        EXPECT_EQ(run.Counters().goodIssues, 0) << seen.lines.join(u'\n').toStdString();
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList());
+    }
+}
+
 // A record's subfolder that cannot be made is reported with its reason; a
 // name that cannot be a folder falls back to the default folder, any other
 // failure makes the record a failed issue.

@@ -26,9 +26,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+
+#include <filesystem>
+#include <map>
+#include <string>
 
 using namespace sessiontest;
 using namespace Qt::Literals::StringLiterals;
@@ -250,6 +255,99 @@ TEST_F(KeyCertRun, SeparateFilesHoldOneKeyPairAndItsCertificate)
     EXPECT_EQ(certKey, Out({"pkey", "-pubin", "-in", pub}));
     EXPECT_FALSE(gui::ctrl<QPushButton>(&dlg, 22791)->isEnabled());
     EXPECT_FALSE(QFile::exists(file("printed.txt")));
+}
+
+// Every entry below a folder, links as they stand: its path, type, mode and
+// a file's contents or a link's target.
+std::map<std::string, std::string> Entries(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status st = e.symlink_status();
+        std::string& what = entries[fs::relative(e.path(), folder).string()];
+        what = std::to_string(int(st.type())) + " " + std::to_string(int(st.permissions())) + " ";
+        if (fs::is_symlink(st))
+            what += fs::read_symlink(e.path()).string();
+        else if (fs::is_regular_file(st))
+            what += ReadRunFile(QString::fromStdString(e.path().string())).toStdString();
+    }
+    return entries;
+}
+
+// Links in the base folder lead no output of a run out of it: a link below
+// a missing folder of the folder pattern gives the default folder, links at
+// the outputs' names (one dangling) the default file names, a default folder
+// that is a link saves nothing, and a label and the manual report at a link
+// are not written; outside, nothing changes. The base folder reached through
+// the user's own link takes every file.
+TEST_F(KeyCertRun, LinksInTheBaseFolderLeadNoOutputOutOfIt)
+{
+    const QString root = file("linki"), outside = root + u"/outside"_s, labels = root + u"/labels"_s;
+    const QString victim = outside + u"/victim"_s;
+    for (const QString& folder : {outside, labels, root + u"/A"_s, root + u"/B/a/new/deeper"_s, root + u"/C-real"_s})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ofiara");
+    }
+    ASSERT_TRUE(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther));
+    for (const auto& [link, target] :
+         {std::pair{u"/A/a"_s, outside}, std::pair{u"/B/a/new/deeper/final.cer"_s, victim},
+          std::pair{u"/B/a/new/deeper/final.key"_s, outside + u"/nowy"_s}, std::pair{u"/C"_s, root + u"/C-real"_s},
+          std::pair{u"/labels/etykieta.txt"_s, victim}, std::pair{u"/labels/RaportManualny.txt"_s, victim}})
+        ASSERT_TRUE(QFile::link(target, root + link)) << link.toStdString();
+    const auto before = Entries(outside.toStdString());
+
+    KeyCertRunOptions o = Options();
+    o.p12File = 1;
+    o.dirName = u"a/new/deeper"_s;
+    o.certName = u"final.cer"_s;
+    o.keyName = u"final.key"_s;
+    o.label.asked = true;
+    o.label.templatePath = Template("etykieta-szablon.txt", "LABEL $(CertID)\n");
+    o.label.outputFolder = labels;
+    o.label.filePattern = u"etykieta.txt"_s;
+    o.label.print = Stub();
+    o.manualReport = true;
+    o.reportsFolder = labels;
+    o.reportFormat = u"$(CertID)"_s;
+    CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+
+    // In D the default folder's name is a link out of the base too.
+    const QString defaultFolder = u"7_0_%1"_s.arg(certId);
+    ASSERT_TRUE(QDir().mkpath(root + u"/D"_s));
+    ASSERT_TRUE(QFile::link(outside, root + u"/D/a"_s));
+    ASSERT_TRUE(QFile::link(outside, root + u"/D/"_s + defaultFolder));
+    struct Row {
+        const char* base;
+        const char* cert; // below the base (%1: the default folder); empty: the default name; none: nothing
+    };
+    for (const Row& row :
+         {Row{"A", "%1/final.cer"}, Row{"B", ""}, Row{"C", "a/new/deeper/final.cer"}, Row{"D", nullptr}}) {
+        SCOPED_TRACE(row.base);
+        base = root + u'/' + QString::fromLatin1(row.base);
+        Save(dlg);
+        const QString report = dlg.ReportTexts().join(u'\n');
+        EXPECT_EQ(Entries(outside.toStdString()), before) << report.toStdString();
+        if (!row.cert) {
+            EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size(), 2);
+        } else if (*row.cert) {
+            const QString cert = base + u'/' + QString::fromLatin1(row.cert).replace(u"%1"_s, defaultFolder);
+            EXPECT_TRUE(QFileInfo(cert).isFile() && !QFileInfo(cert).isSymLink()) << report.toStdString();
+        } else {
+            EXPECT_EQ(QDir(base).entryList({u"%1_*"_s.arg(certId)}, QDir::Files).size(), 2) << report.toStdString();
+        }
+    }
+    // The user's own link to the base stays one; what it leads to holds the files.
+    EXPECT_TRUE(QFileInfo(root + u"/C"_s).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(root + u"/C-real/a/new/deeper/final.key"_s));
 }
 
 // A typed password: cancelling its prompt saves nothing; the PKCS#12 then

@@ -238,9 +238,10 @@ TEST_F(P10Run, AFileThatCannotBeWrittenIsReportedWithItsCodesAndWrittenUnderTheD
     EXPECT_EQ(written.size(), 1) << report.join(QLatin1Char('\n')).toStdString();
 }
 
-// A certificate name whose tags, dots or links climb out of the target
-// folder is not written there, nor anywhere outside it: the file goes to
-// the base folder under the default name.
+// A certificate name whose tags, dots or links (one at the file's own name)
+// climb out of the target folder is not written there, nor anywhere outside
+// it: the file goes to the base folder under the default name, as does one
+// whose folder part runs through a file.
 TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
 {
     testpki::Scratch scratch;
@@ -251,6 +252,14 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     // "link/.." is the parent of the link's target.
     ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/away/deeper")));
     ASSERT_TRUE(QFile::link(top + QStringLiteral("/away/deeper"), folder + QStringLiteral("/link")));
+    // A link at the file's own name, and a file where a folder would be.
+    const QString victim = top + QStringLiteral("/away/victim.pem");
+    for (const QString& name : {victim, folder + QStringLiteral("/plik")}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ofiara");
+    }
+    ASSERT_TRUE(QFile::link(victim, folder + QStringLiteral("/ofiara.pem")));
     issuance::CTokenPersParams params;
     params.certId = 7;
     params.caseId = 3;
@@ -258,9 +267,9 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
         const char* name;
         const char* written; // below the base folder; empty: the default name
     };
-    for (const Row& row : {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""},
-                           Row{"../../cert", ""}, Row{"a/../../../cert", ""},
-                           Row{"link/../cert", ""}}) {
+    for (const Row& row :
+         {Row{"cert", "target/cert.pem"}, Row{"./cert2", "target/cert2.pem"}, Row{"../cert", ""}, Row{"../../cert", ""},
+          Row{"a/../../../cert", ""}, Row{"link/../cert", ""}, Row{"ofiara", ""}, Row{"plik/cert", ""}}) {
         SCOPED_TRACE(row.name);
         const QStringList before = QDir(base).entryList({QStringLiteral("7_3_*.pem")}, QDir::Files);
         ASSERT_TRUE(issuance::WriteRunCertificate(
@@ -280,6 +289,9 @@ TEST(P10RunFiles, ANameThatLeavesTheTargetFolderGoesToTheDefaultName)
     // Nothing came out of the target folder but the default files.
     for (const QString& outside : {base, top, top + QStringLiteral("/away"), QString::fromStdString(scratch.dir())})
         EXPECT_FALSE(QFile::exists(outside + QStringLiteral("/cert.pem"))) << outside.toStdString();
+    QFile written(victim);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "ofiara");
 }
 
 // A reply that is no signed data ends the run with the run's line, which

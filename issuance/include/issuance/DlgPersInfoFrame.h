@@ -69,17 +69,19 @@ struct RunOutputNames {
     QString filePattern;
 };
 
-// A run's target folder: base, "/" and name (its "$(GUID)" already replaced),
-// made when missing with its line 15059, or 15060 and the system's text; for
-// a name that cannot be a folder there, the default folder defaultName in
-// base. Empty when neither can be had. Each line goes to
-// line(state, text, withTime); shownName is the name the lines give; the
-// default folder's lines are the run's texts.
 // The path of a run's file: folder, "/" and name, each "$(GUID)" made new.
-// False when it leaves the folder (a name whose tags climbed out of it):
-// every writer of a run's files asks this before it writes.
+// False when it leaves the folder (a name whose tags climbed out of it, a
+// link that leads out of it): every writer of a run's files asks this
+// before it writes.
 bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path);
 
+// A run's target folder: base, "/" and name (its "$(GUID)" already replaced),
+// made when missing with its line 15059, or 15060 and the system's text; for
+// a name that cannot be a folder there (or leads out of base), the default
+// folder defaultName in base. No folder is made outside base. Empty when
+// neither can be had. Each line goes to line(state, text, withTime);
+// shownName is the name the lines give; the default folder's lines are the
+// run's texts.
 QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,
                       const RunTexts& texts, const std::function<void(int, const QString&, bool)>& line);
 
@@ -112,8 +114,9 @@ public:
     // The "$(TIMESPAN)" text of a span in seconds.
     static QString FormatTimespan(int64_t seconds);
     // Whether the path lies below the folder (a name pattern whose tags
-    // climbed out of its folder does not), the folder and the file's parent
-    // taken with their links resolved when they exist.
+    // climbed out of its folder does not), the folder and the path each
+    // taken as they resolve: every link that exists on the way, one at the
+    // file's own name too, leads where it points.
     static bool IsInside(const QString& folder, const QString& path);
 
 public slots:
