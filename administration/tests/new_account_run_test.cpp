@@ -137,6 +137,22 @@ protected:
     }
     int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
 
+    // A PKCS#12 run whose certificate reply is no signed data: the file
+    // chosen, its password typed, then the failure and the account left
+    // (a text with the name) told. The file's path.
+    QString ExpectStopAtTheCertificateReply(const QString& name)
+    {
+        server->gw->On("CreateAccountCert", [](const gateway::Call&) {
+            const std::vector<uint8_t> unsignedData{0x30, 0x10, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7,
+                                                    0x0D, 0x01, 0x07, 0x01, 0xA0, 0x03, 0x04, 0x01, 0x78};
+            return gateway::Reply{0, {gateway::Value::Binary(unsignedData)}};
+        });
+        const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
+        script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
+        script.MessageBox(IDOK, Res(IDS_P12_FAILED)).MessageBox(IDOK, name);
+        return path;
+    }
+
     // The run of the form, by the profile's administrator, with the key made
     // on a copy of the test token; then a session of the account it made
     // (account), logged in with that token. None when either fails.
@@ -327,14 +343,7 @@ TEST_F(NewAccountRun, Pkcs12FileHoldsBothPairsAndTakesMore)
 TEST_F(NewAccountRun, ReplyOfTheWrongTypeEndsTheRun)
 {
     doc = Open("run");
-    const std::vector<uint8_t> unsignedData{0x30, 0x10, 0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7,
-                                            0x0D, 0x01, 0x07, 0x01, 0xA0, 0x03, 0x04, 0x01, 0x78};
-    server->gw->On("CreateAccountCert", [&](const gateway::Call&) {
-        return gateway::Reply{0, {gateway::Value::Binary(unsignedData)}};
-    });
-    const QString path = QDir(QString::fromStdString(scratch.dir())).filePath(QStringLiteral("konta.p12"));
-    script.SaveFile(path).Dialog("CDlgInputP12Pass", TypePassword());
-    script.MessageBox(IDOK, Res(IDS_P12_FAILED)).MessageBox(IDOK, u"Piotr Pek"_s);  // the account left inactive
+    const QString path = ExpectStopAtTheCertificateReply(u"Piotr Pek"_s);  // the account left inactive
     StatusLog status;
     CNewAccountRun run(*doc, nullptr, {});
     EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
@@ -434,6 +443,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedTerminal>& info) {
         return std::string(info.param.mode == kKeyOnToken ? "Card" : "Pkcs12");
     });
+
+// The dialog keeps one run for all its runs: a run that left the account's
+// pair on the card is not said of the next, stopped before its account has
+// a pair.
+TEST_F(NewAccountRun, TheNextRunDoesNotSayTheLastOnesCard)
+{
+    WorkTokenCopy();
+    doc = Open("run");
+    script.MessageBox(IDOK, QString::fromStdString(reader));
+    const QString refused = FormatRes(IDS_ACCOUNT_NOT_CREATED_F, u"Marek Kos"_s);
+    script.MessageBox(IDOK, refused).MessageBox(IDOK, u"Przebieg zatrzymano: "_s + refused);
+    CNewAccountRun run(*doc, nullptr, [this](const QString& step) {
+        if (step == Res(IDS_CREATING_TERMINAL_ACCOUNT))
+            server->gw->Inject(gateway::Fault::WrongOperation, "CreateAccount");
+    });
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Marek Kos"), kKeyOnToken)));
+    script.CheckDone();
+    const QString onCard = u"ma na karcie klucz i certyfikat"_s;
+    ASSERT_FALSE(script.Seen().empty());
+    ASSERT_TRUE(script.Seen().back().text.contains(onCard)) << script.Seen().back().text.toStdString();
+
+    ExpectStopAtTheCertificateReply(u"„Piotr Pek”"_s);
+    EXPECT_FALSE(run.Run(RunForm(3, QStringLiteral("Piotr Pek"), kKeyInPkcs12)));
+    script.CheckDone();
+    ASSERT_GT(run.AccountId(), 0);
+    const QString told = script.Seen().empty() ? QString() : script.Seen().back().text;
+    EXPECT_FALSE(told.contains(onCard)) << told.toStdString();
+}
 
 // A file to append to that opens with neither encoding ends the run before
 // anything is made on the server.

@@ -3,11 +3,13 @@
 #include "KypTestSupport.h"
 
 #include "core/CaRequest.h"
+#include "core/Format.h"
 #include "core/KypDask.h"
 #include "core/KypP7.h"
 
 #include "dask/dask.h"
 #include "kyp/md.h"
+#include "kyp/oid.h"
 #include "kyp/p7.h"
 #include "kyp/pkey.h"
 #include "resources/string_ids.h"
@@ -35,8 +37,8 @@ Bytes Sha256(const Bytes& bytes)
     return Bytes(out, out + n);
 }
 
-// A server's reply: the response as PKCS#7 data, signed when a signer is given.
-Bytes MakeReply(int32_t type, int32_t result, const char* descr, const Bytes& answered, Credentials* signer)
+// The response's bytes.
+Bytes ResponseDer(int32_t type, int32_t result, const char* descr, const Bytes& answered)
 {
     Cdask_res res;
     EXPECT_EQ(dask_res_new(res.GetHandleRef(), type), KYP_OK);
@@ -48,6 +50,16 @@ Bytes MakeReply(int32_t type, int32_t result, const char* descr, const Bytes& an
     Cbuffer encoded;
     encoded.Create();
     EXPECT_EQ(dask_res_write_buf(res.GetHandle(), encoded.GetHandle()), KYP_OK);
+    return BytesOf(encoded);
+}
+
+// A server's reply: the response as PKCS#7 data, signed when a signer is given.
+Bytes MakeReply(int32_t type, int32_t result, const char* descr, const Bytes& answered, Credentials* signer)
+{
+    const Bytes response = ResponseDer(type, result, descr, answered);
+    Cbuffer encoded;
+    encoded.Create();
+    buffer_set(encoded.GetHandle(), response.data(), response.size());
     Cp7cinfo data;
     data.p7cinfo_new(KYP_OID_DATA);
     data.p7cinfo_set_data(encoded);
@@ -70,6 +82,18 @@ Bytes MakeReply(int32_t type, int32_t result, const char* descr, const Bytes& an
     outer.p7cinfo_set_content(sd);
     outer.p7cinfo_write_buf(out);
     return BytesOf(out);
+}
+
+// The server's signature over content of the given type (dotted), by openssl.
+Bytes SignedAs(const Bytes& content, const std::string& contentType)
+{
+    Scratch scratch;
+    EXPECT_FALSE(scratch.dir().empty());
+    const std::string in = scratch("content.der"), out = scratch("signed.der");
+    WriteBytes(in, content);
+    Openssl({"cms", "-sign", "-binary", "-nodetach", "-outform", "DER", "-md", "sha256", "-econtent_type", contentType,
+             "-signer", Pki().server_cert, "-inkey", Pki().server_key, "-in", in, "-out", out});
+    return ReadBytes(out);
 }
 
 Bytes SignedCrlRequest(OperatorCredentials& op, int32_t crl)
@@ -164,13 +188,16 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
     const QString name = QStringLiteral("generacji listy CRL");
     const QString refused = QStringLiteral("Zlecenie generacji listy CRL zostało odrzucone. Błąd numer: 0x1A2B. ");
     const carequest::ReplyTexts runTexts{IDS_NEW_ACCOUNT_READING_REPLY, IDS_NEW_ACCOUNT_REPLY_WRONG_TYPE};
+    carequest::ReplyTexts lineTexts = carequest::kGenericReplyTexts;
+    lineTexts.wrongTypeLine = IDS_RUN_WRONG_P7_TYPE_LINE;
+    const Bytes response = ResponseDer(DASK_REQ_PUBLISH_CRL, 0, nullptr, sent);
 
     struct Case {
         const char* what;
         Bytes reply;
         int32_t result;
         bool seen;
-        QString message; // shown and given back; empty: none
+        QString message; // given back, and shown when seen; empty: none
         const char* status; // the last status text; null: not checked
         const carequest::ReplyTexts* texts = &carequest::kGenericReplyTexts;
     } cases[] = {
@@ -192,13 +219,17 @@ TEST(CaRequest, ReplyCheckOverEveryOutcome)
          carequest::kWrongReply, false, {}, "Odpowiedź nie dotyczy wysłanego zlecenia."},
         {"unsigned, told with the caller's texts", MakeReply(DASK_REQ_PUBLISH_CRL, 0, nullptr, sent, nullptr),
          carequest::kWrongReply, false, {}, "Odpowiedź P7 nie jest oczekiwanego typu", &runTexts},
+        {"signed, its content no data, told with the type found", SignedAs(response, "1.2.840.113549.1.7.3"),
+         carequest::kWrongReply, false, FormatRes(IDS_RUN_WRONG_P7_TYPE_LINE, uint32_t{KYP_OID_ENVELOPED_DATA}),
+         "Odpowiedź PKCS#7 nie jest oczekiwanego typu.", &lineTexts},
+        {"signed data as openssl writes it", SignedAs(response, "1.2.840.113549.1.7.1"), 0, false, {}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingStatus status;
         ScopedSeam<IStatusTextSink> installed(status);
         core_test::Script script;
-        if (!c.message.isEmpty())
+        if (c.seen)
             script.MessageBox(IDOK, c.message, MB_OK);
         Cp7cinfo cinfo;
         Cdask_res res;

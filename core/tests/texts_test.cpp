@@ -67,6 +67,8 @@ TEST(TypedValue, TooLongSaysTheBoundWithItsPluralForm)
         {1, "Pole „Nazwa” może mieć najwyżej 1 znak."},
         {4, "Pole „Nazwa” może mieć najwyżej 4 znaki."},
         {5, "Pole „Nazwa” może mieć najwyżej 5 znaków."},
+        {11, "Pole „Nazwa” może mieć najwyżej 11 znaków."},
+        {21, "Pole „Nazwa” może mieć najwyżej 21 znaków."},
         {12, "Pole „Nazwa” może mieć najwyżej 12 znaków."},
         {22, "Pole „Nazwa” może mieć najwyżej 22 znaki."},
         {64, "Pole „Nazwa” może mieć najwyżej 64 znaki."},

@@ -17,6 +17,7 @@
 #include "gui/Language.h"
 #include "gui/VersionInfo.h"
 #include "gui_test/StatusLog.h"
+#include "kyp/buffer.h"
 #include "kyp/errors.h"
 #include "kyp/formats.h"
 #include "kyp/oid.h"
@@ -352,13 +353,27 @@ TEST_F(P10Run, ShotsInBothLanguages)
 } // namespace
 
 #include "vocabulary/IdReqInterface.h"
+#include "vocabulary/ProfileRecords.h"
 
 namespace {
 
 // A public key from each kind of file, with the subject and extensions of a
-// policy's request content, comes back certified for that key.
+// policy's request content, comes back certified for that key; the request
+// carries the profile's own DER extension.
 TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
 {
+    // 1.2.3.4, its value NULL, as the profile gives it.
+    const QByteArray ownOid("\x06\x03\x2A\x03\x04", 5);
+    std::atomic<int> carried{-1};
+    server->demo->SetRequestSeen([&](const std::string& function, const dask_req_st* req) {
+        if (function != "CreateCert")
+            return;
+        buffer_t* extensions = buffer_new();
+        carried = extensions && dask_req_get_der(req, DASK_F_EXTENSIONS, extensions) == KYP_OK &&
+                  QByteArray(reinterpret_cast<const char*>(buffer_data(extensions)), qsizetype(buffer_size(extensions)))
+                      .contains(ownOid);
+        buffer_free(&extensions);
+    });
     const std::string pub = scratch("pub.pem"), cert = scratch("own.pem");
     ASSERT_EQ(testpki::Openssl({"pkey", "-in", scratch("request.key"), "-pubout", "-out", pub}), 0);
     ASSERT_EQ(testpki::Openssl({"req", "-x509", "-key", scratch("request.key"), "-subj", "/CN=Self", "-days", "2",
@@ -373,6 +388,12 @@ TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
         vocabulary::IdReqInterface builder;
         const QString error = issuance_test::FillDemoContent(builder, doc.get());
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        builder.m_items.push_back(vocabulary::ReqItem{
+            -1, std::make_unique<vocabulary::CExtDlgDER_DATA>(QStringLiteral("Własne"), QStringLiteral("1.2.3.4"), QStringLiteral("0500"), false)});
+        QString text, message;
+        int row = 0;
+        ASSERT_TRUE(builder.CheckItems(text, row, message, true)) << message.toStdString();
+        carried = -1;
         P10RunOptions o = Options(0);
         o.inputPath = QString::fromStdString(c.path);
         o.sourceKind = c.source;
@@ -391,7 +412,12 @@ TEST_F(P10Run, APublicKeyFromEachKindOfFileIsCertifiedWithTheBuildersSubject)
         EXPECT_EQ(Out({"x509", "-in", pem, "-pubkey", "-noout"}), Out({"pkey", "-in", pub, "-pubin"}));
         EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
         EXPECT_NE(Out({"x509", "-in", pem, "-subject", "-noout"}).find("Jan Kowalski"), std::string::npos);
+        // A PKCS#10 request carries its own extensions.
+        if (c.source != 1) {
+            EXPECT_EQ(carried, 1);
+        }
     }
+    server->demo->SetRequestSeen(nullptr);
     script.CheckDone();
 }
 

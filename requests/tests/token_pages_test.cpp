@@ -16,7 +16,9 @@
 #include "core/MessageBox.h"
 #include "core/RegularFile.h"
 #include "core_test/InputFiles.h"
+#include "gui/PropertyGrid.h"
 #include "gui/PropertyGridItems.h"
+#include "gui/PropertyGridModel.h"
 #include "core/ResString.h"
 #include "gui/Language.h"
 #include "gui_test/Shots.h"
@@ -102,7 +104,7 @@ protected:
         for (const char16_t* page : {u"CDlgReqToken", u"CDlgReqTokenBatchMain", u"CDlgReqTokenTime"})
             win::RegDeleteTree(win::HKEY_CURRENT_USER, std::u16string(u"Software\\Halvor\\Tarnel\\DATA\\") + page);
         std::filesystem::create_directory(scratch("data"));
-        const std::string data = requests_test::TokenDemoData(scratch("data"), KeysArchived());
+        const std::string data = requests_test::TokenDemoData(scratch("data"), KeysArchived(), ExtraData());
         server = std::make_unique<Server>(scratch("server.db"), data);
         WriteProfile("open", server->gw->Port(), BRIXAPI_LOGIN_FILES);
         doc = Open("open");
@@ -113,6 +115,8 @@ protected:
     void TearDown() override { SetSessionOptions(nullptr); }
     // Whether certificate policy 1 archives keys, as in the demo data set.
     virtual bool KeysArchived() const { return false; }
+    // Lines of the demo data set that replace or add to it.
+    virtual std::string ExtraData() const { return {}; }
 
     // The token request page gone through to Next with model and offset.
     std::unique_ptr<CDlgReqToken> NextWith(int model, const QString& days)
@@ -569,6 +573,44 @@ TEST(TokenRequestValues, AChosenFileThatNoLongerReadsStopsTheRequest)
     const requests::TokenRequestValues values = requests::CollectRequestValues(grid, items.Items());
     EXPECT_FALSE(values.unread);
     EXPECT_EQ(values.binaries[1], QByteArray("\x00plik", 5));
+}
+
+// Subscriber profile 1 with a file value of its own, in storage column 102.
+class TokenRequestWithFile : public TokenPages {
+protected:
+    std::string ExtraData() const override
+    {
+        std::ifstream in(TARNEL_DEMO_DATA_FILE);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("load GetClientProfileByID 1 |")) {
+                line.replace(line.find("attrCount=4"), 11, "attrCount=5");
+                return line + "␞5␟10␟102␟Wniosek␟Plik wniosku␟␟␟␟␟␟0␟0␟0␟4\n";
+            }
+        return {};
+    }
+};
+
+// A file chosen for a value that no longer reads at OK is told, its item
+// takes the focus, and no token request is registered.
+TEST_F(TokenRequestWithFile, AChosenFileThatNoLongerReadsIsToldAndNothingSent)
+{
+    const int before = Count("kind = 'TokenRequest'");
+    CDlgRequestClient dlg(1, 1, 3, doc.get(), nullptr);
+    Show(dlg);
+    Ctrl<QComboBox>(dlg, 29635)->setCurrentIndex(0);
+    CPropertyGridModel& grid = Ctrl<CPropertyGrid>(dlg, 29629)->Model();
+    ASSERT_EQ(dlg.Items().size(), 5u);
+    const int32_t item = dlg.Items()[4];
+    auto* file = dynamic_cast<CBinaryItem*>(grid.GetCustomItem(item));
+    ASSERT_TRUE(file);
+    file->m_path = QString::fromStdString(scratch("usunięty.bin"));
+    file->m_fileChosen = true;
+    script.MessageBox(IDOK, RegularFileMessage(RegularFileResult::OpenFailed, file->m_path), MB_OK | MB_ICONERROR);
+    Ctrl<QPushButton>(dlg, 1)->click();
+    script.CheckDone();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(grid.GetFocusedItem(), item);
+    EXPECT_EQ(Count("kind = 'TokenRequest'"), before);
 }
 
 TEST_F(TokenPages, TheBatchPageOffersModelsForBulkWorkAndAsksForNoOffset)

@@ -54,6 +54,9 @@ protected:
         remote_gateway::On<brixfn::TokenEditionCertExport>(*server->gw, [this](const gateway::Call&, int32_t) {
             return remote_gateway::Reply<brixfn::TokenEditionCertExport>{0, {der}};
         });
+        remote_gateway::On<brixfn::KaCertExport>(*server->gw, [this](const gateway::Call&, int32_t) {
+            return remote_gateway::Reply<brixfn::KaCertExport>{0, {der}};
+        });
     }
     void TearDown() override { SetSessionOptions(nullptr); }
     void Options(bool system, const QString& command)
@@ -152,23 +155,34 @@ TEST_F(CertExport, TheViewerGetsTheFetchedFileAsOneArgument)
     EXPECT_FALSE(ShowCertificate(404, *doc));
 }
 
-// A viewer that fails within its time is told in one line, which names the
-// command that saves the certificate where the list has one; a viewer that
-// ends well or stays open goes on unasked.
+// A viewer that fails within its time, or cannot start at all, is told in
+// one line, which names the command that saves the certificate where the
+// list has one; a viewer that ends well or stays open goes on unasked.
 TEST_F(CertExport, AViewerThatFailsIsTold)
 {
     ScopedSeam<gui::IProcessStarter> real(gui::SystemProcessStarter());
     // As the system's opener does with no program for the type: many lines, then 3.
-    Options(false, QStringLiteral("sh -c \"for i in 1 2 3 4 5 6 7 8 9; do echo no method $i >&2; done; exit 3\" %f"));
+    const QString failing =
+        QStringLiteral("sh -c \"for i in 1 2 3 4 5 6 7 8 9; do echo no method $i >&2; done; exit 3\" %f");
+    const QString missing = Q(scratch("no-such-viewer")) + QStringLiteral(" %f");
+    const char* withExport = "Żaden program nie mógł pokazać certyfikatu; „Eksportuj” zapisze go do pliku.";
     const struct {
+        const char* what;
+        QString viewer;
         std::function<bool()> show;
         const char* told;
     } cases[] = {
-        {[&] { return ShowCaCertificate(1, *doc); },
-         "Żaden program nie mógł pokazać certyfikatu; „Eksportuj” zapisze go do pliku."},
-        {[&] { return StartCertViewer(QStringLiteral("cert.pem")); }, "Żaden program nie mógł pokazać certyfikatu."},
+        {"CA certificate", failing, [&] { return ShowCaCertificate(1, *doc); }, withExport},
+        {"KA certificate", failing, [&] { return ShowKaCertificate(1, *doc); }, withExport},
+        {"a file", failing, [&] { return StartCertViewer(QStringLiteral("cert.pem")); },
+         "Żaden program nie mógł pokazać certyfikatu."},
+        {"CA certificate, no viewer starts", missing, [&] { return ShowCaCertificate(1, *doc); }, withExport},
+        {"a file, no viewer starts", missing, [&] { return StartCertViewer(QStringLiteral("cert.pem")); },
+         "Żaden program nie mógł pokazać certyfikatu."},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options(false, c.viewer);
         script.MessageBox(IDOK, {}, MB_OK | MB_ICONERROR);
         c.show();
         script.CheckDone();

@@ -133,6 +133,17 @@ TEST_F(AppSession, TitleNamesTheLoggedInProfileOnly)
     Start();
     CMainFrame& frame = *app->MainFrame();
     EXPECT_EQ(frame.windowTitle().toStdString(), "Demo - Tarnel");
+    // With two sessions (a second one opens with left Shift and Ctrl held)
+    // it follows the tab chosen.
+    script.SetLeftShiftCtrl(true);
+    ASSERT_TRUE(app->OpenConfiguration(QStringLiteral("Demo-auditor"), false));
+    script.SetLeftShiftCtrl(false);
+    ASSERT_EQ(app->DocumentCount(), 2);
+    for (const int tab : {0, 1, 0}) {
+        frame.Sessions().setCurrentIndex(tab);
+        EXPECT_EQ(frame.windowTitle().toStdString(), tab == 0 ? "Demo - Tarnel" : "Demo-auditor - Tarnel") << tab;
+    }
+    emit frame.Sessions().tabCloseRequested(1);
     emit frame.Sessions().tabCloseRequested(0);
     ASSERT_EQ(app->DocumentCount(), 0);
     EXPECT_EQ(frame.windowTitle().toStdString(), "Tarnel");

@@ -34,21 +34,34 @@ protected:
         ExpectWorkTokenMessage(script);
         doc = Open("nodes");
         AwaitWorkTokenMessage(script);
-        const BrixHandles h = doc->GetHandles();
-        ASSERT_EQ(brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 2,
-                                           u"Oddział", u"", u"$(Nazwa)", u"$(Nazwa)", 0, 0, &profile),
-                  0);
-        ASSERT_EQ(brix_AddClientProfileAttr(h.connection, h.userContext, h.sessionContext, profile, 1, 2, u"Nazwa", u"",
-                                            u"$(Nazwa)", u"", u"", u"", u"", 1, 0, 0, 0),
-                  0);
-        ASSERT_EQ(brix_AddClientProfileAttr(h.connection, h.userContext, h.sessionContext, profile, 9, 101, u"Logo",
-                                            u"", u"", u"", u"", u"", u"", 0, 0, 0, 1),
-                  0);
+        profile = MakeProfile(u"Oddział", 9, 101, u"Logo");
+        ASSERT_GT(profile, 0);
         QImage image(6, 6, QImage::Format_RGB32);
         image.fill(Qt::blue);
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
+    }
+    // A node profile of a required name and one value of the type in the
+    // storage column; its id, 0 when the server refuses it.
+    int MakeProfile(const char16_t* name, int type, int column, const char16_t* label)
+    {
+        const BrixHandles h = doc->GetHandles();
+        int id = 0;
+        const bool made =
+            brix_CreateClientProfile(h.connection, h.userContext, h.sessionContext, doc->GetVSpaceID(), 2, name, u"",
+                                     u"$(Nazwa)", u"$(Nazwa)", 0, 0, &id) == 0 &&
+            brix_AddClientProfileAttr(h.connection, h.userContext, h.sessionContext, id, 1, 2, u"Nazwa", u"",
+                                      u"$(Nazwa)", u"", u"", u"", u"", 1, 0, 0, 0) == 0 &&
+            brix_AddClientProfileAttr(h.connection, h.userContext, h.sessionContext, id, type, column, label, u"",
+                                      u"", u"", u"", u"", u"", 0, 0, 0, 1) == 0;
+        return made ? id : 0;
+    }
+    static void ChooseProfile(QDialog& dlg, int id)
+    {
+        auto* profiles = gui::ctrl<QComboBox>(&dlg, 29587);
+        profiles->setCurrentIndex(profiles->findData(id));
+        emit profiles->activated(profiles->currentIndex());
     }
     QByteArray Picture(int id)
     {
@@ -118,6 +131,48 @@ TEST_F(NodeForm, ARootWithAPictureAChildAndAChangeThatKeepsThePicture)
     gui::ctrl<QPushButton>(&change, 1)->click();
     script.CheckDone();
     EXPECT_EQ(Picture(root), png);
+}
+
+#include "core/RegularFile.h"
+
+// A file chosen for a node's value that no longer reads at OK is told, its
+// item takes the focus, and neither a new node nor the change is sent.
+TEST_F(NodeForm, AChosenFileThatNoLongerReadsIsToldAndNothingSent)
+{
+    const int withFile = MakeProfile(u"Oddział z plikiem", 10, 102, u"Statut");
+    ASSERT_GT(withFile, 0);
+    int node = 0;
+    {
+        CDlgNewNodeClient dlg(doc->GetOperID(), 0, 0, 1, doc.get(), nullptr, false);
+        dlg.show();
+        ChooseProfile(dlg, withFile);
+        ASSERT_EQ(dlg.Items().size(), 2u);
+        dlg.Grid().SetItemText(dlg.Items()[0], QStringLiteral("Oddział Opole"));
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        node = dlg.GetNewNodeId();
+    }
+    ASSERT_GT(node, 0);
+    const QString gone = QString::fromStdString(scratch("usunięty.bin"));
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "change" : "new");
+        CDlgNewNodeClient dlg(doc->GetOperID(), 0, change ? node : 0, 1, doc.get(), nullptr, change);
+        dlg.show();
+        if (!change)
+            ChooseProfile(dlg, withFile);
+        ASSERT_EQ(dlg.Items().size(), 2u);
+        dlg.Grid().SetItemText(dlg.Items()[0], QStringLiteral("Oddział Nysa"));
+        auto* file = dynamic_cast<CBinaryItem*>(dlg.Grid().GetCustomItem(dlg.Items()[1]));
+        ASSERT_TRUE(file);
+        file->m_path = gone;
+        file->m_fileChosen = true;
+        script.MessageBox(IDOK, RegularFileMessage(RegularFileResult::OpenFailed, gone), MB_OK | MB_ICONERROR);
+        gui::ctrl<QPushButton>(&dlg, 1)->click();
+        script.CheckDone();
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.Grid().GetFocusedItem(), dlg.Items()[1]);
+        EXPECT_EQ(server->gw->Calls("CreateClient"), 1);
+        EXPECT_EQ(server->gw->Calls("ModifyClient"), 0);
+    }
 }
 
 #include "subscribers/Commands.h"

@@ -231,26 +231,47 @@ TEST_F(SubscriberForm, ARefusedValueIsToldAndNothingSent)
 }
 
 // A file chosen for a value that no longer reads at OK (gone, no regular
-// file, over the bound) is told, its item takes the focus, nothing is sent.
+// file, over the bound) is told, its item takes the focus, nothing is sent:
+// neither a new subscriber nor the change of one.
 TEST_F(SubscriberForm, AChosenFileThatNoLongerReadsIsToldAndNothingSent)
 {
     core_test::RefusedInputs refused(scratch.dir(), kMaxInputFileBytes);
     ASSERT_TRUE(refused.Ok());
     std::vector<core_test::RefusedInput> inputs = refused.Inputs();
     inputs.push_back({"removed", QString::fromStdString(scratch("usunięty.bin")), RegularFileResult::OpenFailed});
-    for (const core_test::RefusedInput& input : inputs) {
-        SCOPED_TRACE(input.kind);
+    int id = 0;
+    {
         CDlgNewClient dlg(false, false, 0, doc->GetOperID(), profile, 3, doc.get(), nullptr, false, -1);
-        FillNew(dlg, QStringLiteral("Nowak"));
-        auto* binary = dynamic_cast<CBinaryItem*>(dlg.Grid().GetCustomItem(dlg.Items()[2]));
-        ASSERT_TRUE(binary);
-        binary->m_path = input.path;
-        script.MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+        FillNew(dlg, QStringLiteral("Kowal"));
+        script.MessageBox(IDOK, QStringLiteral("został utworzony"));
         gui::ctrl<QPushButton>(&dlg, 1)->click();
         script.CheckDone();
-        EXPECT_TRUE(dlg.isVisible());
-        EXPECT_EQ(dlg.Grid().GetFocusedItem(), dlg.Items()[2]);
-        EXPECT_EQ(Count("CreateClient"), 0);
+        id = dlg.GetData().m_iNewClientId;
+    }
+    ASSERT_GT(id, 0);
+    for (const bool change : {false, true}) {
+        for (const core_test::RefusedInput& input : inputs) {
+            SCOPED_TRACE(std::string(change ? "change, " : "new, ") + input.kind);
+            auto dlg = change ? std::make_unique<CDlgNewClient>(false, true, id, 0, 0, 0, doc.get(), nullptr, false, -1)
+                              : std::make_unique<CDlgNewClient>(false, false, 0, doc->GetOperID(), profile, 3,
+                                                                doc.get(), nullptr, false, -1);
+            if (change)
+                dlg->show();
+            else
+                FillNew(*dlg, QStringLiteral("Nowak"));
+            ASSERT_EQ(dlg->Items().size(), 3u);
+            auto* binary = dynamic_cast<CBinaryItem*>(dlg->Grid().GetCustomItem(dlg->Items()[2]));
+            ASSERT_TRUE(binary);
+            binary->m_path = input.path;
+            binary->m_fileChosen = true;
+            script.MessageBox(IDOK, RegularFileMessage(input.result, input.path), MB_OK | MB_ICONERROR);
+            gui::ctrl<QPushButton>(dlg.get(), 1)->click();
+            script.CheckDone();
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(dlg->Grid().GetFocusedItem(), dlg->Items()[2]);
+            EXPECT_EQ(Count("CreateClient"), 1);
+            EXPECT_EQ(Count("ModifyClient"), 0);
+        }
     }
 }
 

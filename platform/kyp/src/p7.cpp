@@ -166,9 +166,11 @@ int FromCms(CmsPtr cms, p7cinfo_t** out)
         if (int rc = p7signed_new(&sd); rc != KYP_OK)
             return rc;
         ASN1_OCTET_STRING** octets = CMS_get0_content(cms.get());
-        int rc = OidId(CMS_get0_eContentType(cms.get())) == KYP_OID_DATA
-                     ? NewDataInfo(octets ? *octets : nullptr, &sd->content)
-                     : KYP_ERR_UNSUPPORTED;
+        // The content keeps the type it is signed as, so that a reader can
+        // tell content that is no data.
+        int rc = NewDataInfo(octets ? *octets : nullptr, &sd->content);
+        if (rc == KYP_OK)
+            sd->content->type = OidId(CMS_get0_eContentType(cms.get()));
         sd->parsed = cms.release();
         if (rc == KYP_OK)
             rc = p7cinfo_new(out, KYP_OID_SIGNED_DATA);

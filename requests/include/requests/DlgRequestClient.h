@@ -49,6 +49,8 @@ public:
     const QString& GetPolicyText() const { return m_policyText; }
     // The identifier the server gave the request.
     int32_t GetRequestId() const { return m_requestId; }
+    // The grid's items of the subscriber's values.
+    const std::vector<int32_t>& Items() const { return m_items; }
 
 protected:
     void FillDialog() override;

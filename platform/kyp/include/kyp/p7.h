@@ -59,6 +59,8 @@ int p7signed_set_version(p7signed_t* sd, int version);
 int p7signed_add_digest(p7signed_t* sd, int md);
 // Links the data content-info that is signed.
 int p7signed_set_content(p7signed_t* sd, p7cinfo_t* content);
+// The content as read holds its bytes under the type it is signed as (0 for
+// a type the library does not number).
 int p7signed_get_content(const p7signed_t* sd, p7cinfo_t** content);
 void p7signed_unlink_content(p7signed_t* sd);
 // Adds a signer: the digest, the signer's certificate and private key (a
