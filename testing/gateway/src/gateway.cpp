@@ -409,14 +409,14 @@ struct Gateway::Impl {
                 ++caps_refused;
             return false;
         }
-        // The older of two picked at random: a client's young handshake is
-        // seldom cut, while those that stall go soon. One whose first bytes
-        // are waiting has been heard.
+        // The oldest of three picked at random: a client's young handshake
+        // is seldom cut, while those that stall go soon. One whose first
+        // bytes are waiting has been heard.
         Connection* gives_way = nullptr;
         while (!gives_way) {
             std::vector<Connection*>& candidates = pick_from[0].empty() ? pick_from[1] : pick_from[0];
             std::uniform_int_distribution<size_t> any(0, candidates.size() - 1);
-            const auto at = candidates.begin() + static_cast<long>(std::min(any(pick), any(pick)));
+            const auto at = candidates.begin() + static_cast<long>(std::min({any(pick), any(pick), any(pick)}));
             uint8_t first = 0;
             if (&candidates == &pick_from[1] || recv((*at)->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
                 gives_way = *at;

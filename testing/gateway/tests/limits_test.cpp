@@ -436,12 +436,14 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
     }
 }
 
-// Waits (up to 60 s) until n of the connections have been closed by the
-// server; whether they have.
-bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, size_t n)
+// Waits (up to 60 s) until n of the connections, the other one too, have
+// been closed by the server; whether they have.
+bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, Tcp& other, size_t n)
 {
     for (int i = 0; i < 6000; ++i) {
-        if (static_cast<size_t>(std::count_if(held.begin(), held.end(), [](auto& t) { return t->Closed(); })) >= n)
+        if (static_cast<size_t>(std::count_if(held.begin(), held.end(), [](auto& t) { return t->Closed(); })) +
+                other.Closed() >=
+            n)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -454,24 +456,24 @@ bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, size_t n)
 TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
 {
     gateway::Config config;
-    config.max_connections_per_address = 32;
     config.handshake_timeout_ms = 0; // only the caps close them
+    const int cap = config.max_connections_per_address;
     auto gw = StartGateway(config);
     Tcp elsewhere(gw->Port(), "127.0.0.2");
     ASSERT_TRUE(elsewhere.connected());
     std::vector<std::unique_ptr<Tcp>> held;
-    for (int i = 0; i < 4 * config.max_connections_per_address; ++i) {
+    for (int i = 0; i < 4 * cap; ++i) {
         held.push_back(std::make_unique<Tcp>(gw->Port()));
         ASSERT_TRUE(held.back()->connected());
     }
-    ASSERT_TRUE(ClosedCount(held, held.size() - 32));
+    ASSERT_TRUE(ClosedCount(held, elsewhere, held.size() - cap));
     std::vector<bool> open;
     for (auto& t : held)
         open.push_back(!t->Closed());
-    EXPECT_EQ(std::count(open.begin(), open.end(), true), 32);
-    EXPECT_FALSE(std::all_of(open.begin(), open.begin() + 31, [](bool o) { return o; }))
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), cap);
+    EXPECT_FALSE(std::all_of(open.begin(), open.begin() + cap - 1, [](bool o) { return o; }))
         << "only the newest gave way";
-    EXPECT_FALSE(std::all_of(open.end() - 32, open.end(), [](bool o) { return o; })) << "the oldest gave way";
+    EXPECT_FALSE(std::all_of(open.end() - cap, open.end(), [](bool o) { return o; })) << "the oldest gave way";
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
 }
 
@@ -534,20 +536,31 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
 }
 
-// Opens TCP connections to the port at a rate, sending nothing and holding
-// each until the server closes it or 256 later ones have come; it stops by
-// itself after a count or a time, or when it goes.
+// Opens TCP connections to the port at a rate, without waiting for them,
+// sending nothing and holding each until 256 later ones have been opened;
+// it stops by itself after a count or a time, or when it goes.
 class Flood {
 public:
     Flood(int port, int per_second, int count, std::chrono::seconds time)
         : thread_([=, this] {
               const auto start = std::chrono::steady_clock::now();
-              std::vector<std::unique_ptr<Tcp>> ring(256);
+              sockaddr_in addr{};
+              addr.sin_family = AF_INET;
+              addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+              addr.sin_port = htons(static_cast<uint16_t>(port));
+              std::vector<int> ring(256, -1);
               for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
-                  ring[static_cast<size_t>(i) % ring.size()] = std::make_unique<Tcp>(port);
+                  int& fd = ring[static_cast<size_t>(i) % ring.size()];
+                  if (fd >= 0)
+                      close(fd);
+                  fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+                  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
                   opened_ = i + 1;
                   std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
               }
+              for (const int fd : ring)
+                  if (fd >= 0)
+                      close(fd);
               seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
               ended_ = true;
           })
@@ -577,13 +590,14 @@ private:
 // counts, not a line each.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
-    std::atomic<int> lines{0};
+    std::atomic<int> lines{0}, each{0};
     std::mutex mutex;
     std::vector<std::string> counts;
     gateway::Config config;
     config.caps_log_interval_ms = 1000;
     config.log = [&](const std::string& line) {
         ++lines;
+        each += line.find("gives way") != line.npos;
         std::lock_guard lock(mutex);
         if (line.starts_with("connections at the caps"))
             counts.push_back(line);
@@ -612,7 +626,7 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
     for (const std::string& line : counts)
         std::cout << line << std::endl;
     EXPECT_GE(logged_in, 8);
-    EXPECT_LT(lines_during, 200) << "a line for each connection";
+    EXPECT_EQ(each, 0) << "a line for each connection that gave way";
     EXPECT_FALSE(counts.empty());
 }
 

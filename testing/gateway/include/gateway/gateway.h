@@ -217,8 +217,8 @@ struct Config {
     int max_connections_per_address = 64;            // from one client address; one more makes a connection
                                                      // still in its TLS handshake (from the address when
                                                      // its cap is the full one; one that has sent nothing
-                                                     // first) give way, the older of two picked at random,
-                                                     // and is closed at once when there is none
+                                                     // first), the oldest of three picked at random, give
+                                                     // way, and is closed at once when there is none
     int max_logins_per_account = 8;                  // connections one account may hold logged in; its
                                                      // login on one more is refused (result 10)
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
