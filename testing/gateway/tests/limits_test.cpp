@@ -585,9 +585,9 @@ private:
 };
 
 // During a flood of about 2,000 connections a second from one local process
-// that never finish their handshake, a client from the same address logs in
-// at least 8 times in 10, and the connections that gave way are logged as
-// counts, not a line each.
+// that never finish their handshake, a client from the same address that
+// takes its time to sign its login logs in at least 8 times in 10, and the
+// connections that gave way are logged as counts, not a line each.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
     std::atomic<int> lines{0}, each{0};
@@ -613,7 +613,11 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
     for (int i = 0; i < 10; ++i) {
         Client c;
         c.wait_limit = 30;
-        logged_in += c.Ready(gw->Port());
+        if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
+            continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a key on a token signs slowly
+        c.user = c.Login();
+        logged_in += c.user && c.OpenSession(c.user);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const int opened = flood.Opened() - opened_before;
