@@ -123,9 +123,11 @@ struct Signature {
 // 17) or not open on the connection (14, 16), unknown functions or versions
 // other than 1 and 1 (37), inputs off the signature or not decodable (38),
 // handler outputs off the signature or a throwing handler (39), a random
-// block that is not 128 bytes (38), a failed login (51).
+// block that is not 128 bytes (38), a failed login (51), a login of an
+// account that holds its bound of connections (10).
 enum Result : uint32_t {
     kOk = 0,
+    kTooManyConnections = 10,
     kInvalidUserContext = 14,
     kNoUserContext = 15,
     kInvalidSession = 16,
@@ -183,6 +185,8 @@ struct Config {
     std::function<std::string(const std::string&)> operator_cert; // a login fingerprint none of operator_certs
                                                      // has: the DER certificate that may log in under it now
                                                      // (empty: none)
+    std::function<std::string(const std::string&)> account; // given a login fingerprint: the account it logs
+                                                     // in to (none, or empty: the fingerprint's own)
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
     uint32_t version = 0x50000;                      // greeting words
@@ -210,9 +214,16 @@ struct Config {
                                                      // handshake, or after its last logout, is closed
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
-    int max_connections_per_address = 64;            // from one client address; one more makes the oldest
-                                                     // connection with no user logged in give way, and
-                                                     // is closed at once when there is none
+    int max_connections_per_address = 64;            // from one client address; one more makes a connection
+                                                     // still in its TLS handshake (from the address when
+                                                     // its cap is the full one; one that has sent nothing
+                                                     // first), the oldest of three picked at random, give
+                                                     // way, and is closed at once when there is none
+    int max_logins_per_account = 8;                  // connections one account may hold logged in; its
+                                                     // login on one more is refused (result 10)
+    int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
+                                                     // are logged as one count per interval (0: a line
+                                                     // each)
     bool polled_at_once = false;                     // a polled call's handler runs on the connection's
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
