@@ -435,6 +435,7 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
     gateway::Config config;
     config.max_packet = config.request_budget = config.account_share = 4u << 20;
     config.budget_wait_ms = 30'000;
+    config.body_timeout_ms = 0; // they stay
     config.log = log.Sink();
     auto gw = StartGateway(config);
     Client announcing[2];
@@ -460,10 +461,9 @@ struct HoldCase {
 // the account's share (its other requests wait their turn, another
 // account's are served) and the budget (no one's fit). A request beyond
 // the room is refused as busy, its body read: the connection goes on.
-// While the room is full, any call of whoever it fills is refused as busy.
 TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
 {
-    constexpr size_t kLimit = 1u << 20, kSmall = 100u << 10;
+    constexpr size_t kLimit = 1u << 20, kSmall = 100u << 10, kHeld = kLimit - kSmall / 2;
     const HoldCase cases[] = {
         {"the account's share", kLimit, 8 * kLimit, true},
         {"the budget", 64 * kLimit, kLimit, false},
@@ -478,8 +478,10 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
         Client holder, same, other;
         holder.wait_limit = same.wait_limit = other.wait_limit = 30;
         ASSERT_TRUE(holder.Ready(gw->Port(), 1) && same.Ready(gw->Port()) && ReadyAsAnotherAccount(other, gw->Port()));
-        EXPECT_EQ(SendSized(holder, "Hold", kLimit + 1), AckBusy()) << test.what;
-        EXPECT_EQ(SendSized(holder, "Hold", kLimit), AckAccepted()) << test.what << ": the busy request's body was not read";
+        EXPECT_EQ(SendSized(same, "Echo", kLimit + 1), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(same, "Echo", kLimit), AckAccepted()) << test.what << ": the busy request's body was not read";
+        EXPECT_EQ(same.ReadResponse().result, 0u) << test.what;
+        EXPECT_EQ(SendSized(holder, "Hold", kHeld), AckAccepted()) << test.what;
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
 
         EXPECT_EQ(SendSized(same, "Echo", kSmall), AckBusy()) << test.what;

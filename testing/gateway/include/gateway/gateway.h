@@ -212,9 +212,10 @@ struct Config {
                                                      // is refused as busy while its answers fill it
     int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
-                                                     // header, and
+                                                     // header (0: no limit), and
     size_t body_min_rate = 16u << 10;                // a second more for each such many bytes of it
-                                                     // received, closes the connection (0: no limit)
+                                                     // received (0: none), closes the connection;
+                                                     // waits for room are not counted
     int answer_timeout_ms = 60'000;                  // an answer the client has not taken in this long
                                                      // closes the connection (0: no limit)
     int handshake_timeout_ms = 5'000;                // from accept to the end of the TLS handshake,
