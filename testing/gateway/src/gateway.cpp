@@ -24,6 +24,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -135,6 +136,10 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
+    bool handshaken = false;          // its TLS handshake is done, under the connection lock: it never
+                                      // gives way to a new connection
+    std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
+    std::atomic<bool> heard{false};    // its client has sent a byte
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};
@@ -143,9 +148,11 @@ struct Connection {
     std::atomic<Clock::rep> transfer_deadline{0};
     std::atomic<const char*> transfer_late{""};
     int write_timeout_ms = 0; // what a write may take (0: no limit)
-    // Login fingerprints of its users, under the gateway's connection lock;
-    // empty until a login and after the last logout.
+    // Login fingerprints of its users and their accounts, under the
+    // gateway's connection lock; empty until a login and after the last
+    // logout.
     std::vector<std::string> logins;
+    std::vector<std::string> accounts;
     bool dropped = false;
     bool split_writes = false; // Fault::SplitWrites
 
@@ -156,6 +163,7 @@ struct Connection {
 
     struct User {
         std::string fingerprint;
+        std::string account;
         std::vector<uint32_t> sessions;
     };
     std::map<uint32_t, User> users;
@@ -242,6 +250,12 @@ struct Gateway::Impl {
 
     std::mutex conn_mutex;
     std::list<std::unique_ptr<Connection>> connections;
+    // Under the connection lock: picks the connection that gives way, and
+    // counts those that did and those closed at the caps since the last
+    // summary.
+    std::minstd_rand pick{std::random_device{}()};
+    int caps_gave_way = 0, caps_refused = 0;
+    Clock::time_point counted_since = Clock::now();
 
     mutable std::mutex mutex; // handlers, signatures, faults, counters
     std::map<std::string, Handler, std::less<>> handlers;
@@ -355,7 +369,8 @@ struct Gateway::Impl {
     }
 
     // Ends the connection from outside its thread, under the connection lock:
-    // its reads and writes fail and its thread closes it.
+    // its reads and writes fail and its thread closes it. No line when why
+    // is empty.
     void Close(Connection& c, const std::string& why)
     {
         if (c.done || c.closing || c.fd < 0)
@@ -363,13 +378,34 @@ struct Gateway::Impl {
         c.login_deadline = 0;
         c.closing = true;
         shutdown(c.fd, SHUT_RDWR);
-        Log("connection " + std::to_string(c.id) + ": " + why);
+        if (!why.empty())
+            Log("connection " + std::to_string(c.id) + ": " + why);
+    }
+
+    // Logs the connections that gave way and those closed at the caps since
+    // the last summary, once its interval is over (at once when forced).
+    // Under the connection lock.
+    void SummariseCaps(bool force)
+    {
+        const auto now = Clock::now();
+        if (!force && now - counted_since < std::chrono::milliseconds(config.caps_log_interval_ms))
+            return;
+        if (caps_gave_way || caps_refused) {
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - counted_since).count();
+            Log("connections at the caps in the last " + std::to_string(ms) + " ms: " +
+                std::to_string(caps_gave_way) + " in their handshake gave way to new ones, " +
+                std::to_string(caps_refused) + " new ones closed");
+        }
+        caps_gave_way = caps_refused = 0;
+        counted_since = now;
     }
 
     // Room for one more connection from the address, within the caps and
-    // the descriptors the process may still open; when they are full, the
-    // oldest connection with no user logged in (from the address, when its
-    // cap is the full one) gives way. Under the connection lock.
+    // the descriptors the process may still open; when they are full, a
+    // connection still in its TLS handshake (from the address, when its cap
+    // is the full one) gives way, picked at random among those that have
+    // sent nothing yet, else among the others: one that has finished its
+    // handshake never does. Under the connection lock.
     bool Admit(const std::string& address)
     {
         rlimit files{};
@@ -380,34 +416,61 @@ struct Gateway::Impl {
                                                         ? files.rlim_cur - kReservedDescriptors
                                                         : 1));
         int open = 0, from = 0;
-        Connection *oldest = nullptr, *oldest_here = nullptr;
+        // In their handshake: those that have sent nothing yet first.
+        std::vector<Connection*> pending[2], pending_here[2];
         for (const auto& c : connections) {
             if (c->done || c->closing)
                 continue;
             const bool here = c->address == address;
             ++open;
             from += here;
-            if (c->logins.empty()) {
-                oldest = oldest ? oldest : c.get();
-                oldest_here = oldest_here || !here ? oldest_here : c.get();
+            if (!c->handshaken) {
+                pending[c->heard].push_back(c.get());
+                if (here)
+                    pending_here[c->heard].push_back(c.get());
             }
         }
         const bool address_full = from >= config.max_connections_per_address;
         if (!address_full && open < cap)
             return true;
-        Connection* gives_way = address_full ? oldest_here : oldest;
-        if (!gives_way)
+        auto* pick_from = address_full ? pending_here : pending;
+        const bool each = config.caps_log_interval_ms <= 0;
+        if (pick_from[0].empty() && pick_from[1].empty()) {
+            if (each)
+                Log("connection from " + address + " refused: too many connections");
+            else
+                ++caps_refused;
             return false;
-        Close(*gives_way, "no login yet: gives way to a new connection");
+        }
+        // The older of two picked at random: a client's young handshake is
+        // seldom cut, while those that stall go soon. One whose first bytes
+        // are waiting has been heard.
+        Connection* gives_way = nullptr;
+        while (!gives_way) {
+            std::vector<Connection*>& candidates = pick_from[0].empty() ? pick_from[1] : pick_from[0];
+            std::uniform_int_distribution<size_t> any(0, candidates.size() - 1);
+            const auto at = candidates.begin() + static_cast<long>(std::min(any(pick), any(pick)));
+            uint8_t first = 0;
+            if (&candidates == &pick_from[1] || recv((*at)->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+                gives_way = *at;
+            } else {
+                (*at)->heard = true;
+                pick_from[1].push_back(*at);
+                candidates.erase(at);
+            }
+        }
+        gives_way->gave_way = !each;
+        caps_gave_way += !each;
+        Close(*gives_way, each ? "in its handshake: gives way to a new connection" : "");
         return true;
     }
 
-    // The account a call on the user context is charged to: the login
-    // fingerprint, and before a login the client's address.
+    // The account a call on the user context is charged to: the login's,
+    // and before a login the client's address.
     static std::string AccountOf(const Connection& c, uint32_t user)
     {
         auto it = c.users.find(user);
-        return it != c.users.end() ? it->second.fingerprint : "address " + c.address;
+        return it != c.users.end() ? it->second.account : "address " + c.address;
     }
 
     // Adds share bytes to what the room holds of its account's share and
@@ -552,7 +615,6 @@ void Gateway::Impl::AcceptLoop()
         if (!Admit(host)) {
             // Closed at once, so the listening socket goes on answering.
             close(fd);
-            Log(std::string("connection from ") + host + " refused: too many connections");
             continue;
         }
         SetTimeout(fd, config.handshake_timeout_ms);
@@ -582,8 +644,8 @@ void Gateway::Impl::AcceptLoop()
 // body or answer is late.
 void Gateway::Impl::ReapLoop()
 {
-    const int timeouts[] = {config.handshake_timeout_ms, config.login_timeout_ms, config.body_timeout_ms,
-                            config.answer_timeout_ms};
+    const int timeouts[] = {config.handshake_timeout_ms, config.login_timeout_ms, config.caps_log_interval_ms,
+                            config.body_timeout_ms, config.answer_timeout_ms};
     int shortest = *std::max_element(std::begin(timeouts), std::end(timeouts));
     for (const int ms : timeouts)
         shortest = ms > 0 ? std::min(shortest, ms) : shortest;
@@ -601,6 +663,8 @@ void Gateway::Impl::ReapLoop()
             if (transfer != 0 && now >= transfer)
                 Close(*c, c->transfer_late.load());
         }
+        if (config.caps_log_interval_ms > 0)
+            SummariseCaps(false);
     }
 }
 
@@ -665,11 +729,21 @@ bool Gateway::Impl::Greet(Connection& c)
         c.split_writes = true;
     }
     c.ssl.reset(SSL_new(c.identity->ctx.get()));
-    if (!c.ssl || !SSL_set_fd(c.ssl.get(), c.fd) || SSL_accept(c.ssl.get()) != 1) {
+    // Its first byte, waited for within the handshake's time, tells a
+    // client that has begun from one that has sent nothing.
+    uint8_t first = 0;
+    c.heard = recv(c.fd, &first, 1, MSG_PEEK) == 1;
+    bool handshaken = c.ssl && SSL_set_fd(c.ssl.get(), c.fd) && SSL_accept(c.ssl.get()) == 1;
+    if (handshaken) { // unless it has given way meanwhile
+        std::lock_guard lock(conn_mutex);
+        handshaken = c.handshaken = !c.closing;
+    }
+    if (!handshaken) {
         // A client that closes before sending a byte (a port probe) is no failure.
         const bool unheard = c.ssl && BIO_number_read(SSL_get_rbio(c.ssl.get())) == 0;
         const std::string error = crypto::LastError();
-        Log(who + (unheard ? ": closed before its handshake" : ": TLS handshake failed: " + error));
+        if (!c.gave_way)
+            Log(who + (unheard ? ": closed before its handshake" : ": TLS handshake failed: " + error));
         c.dropped = true;
         return false;
     }
@@ -1024,6 +1098,7 @@ Answer Gateway::Impl::RunBuiltin(Connection& c, const wire::Header& h, const std
     {
         std::lock_guard lock(conn_mutex);
         c.logins.erase(std::find(c.logins.begin(), c.logins.end(), user.fingerprint));
+        c.accounts.erase(std::find(c.accounts.begin(), c.accounts.end(), user.account));
     }
     c.users.erase(h.user);
     --users;
@@ -1073,12 +1148,30 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
     std::string server_fingerprint = c.identity->fingerprint;
     if (f.Has(Fault::FingerprintMismatch))
         server_fingerprint.back() = server_fingerprint.back() == '0' ? '1' : '0';
-    a.user = c.NewContext();
-    c.users[a.user] = {fingerprint, {}};
+    std::string account = config.account ? config.account(fingerprint) : std::string();
+    if (account.empty())
+        account = fingerprint;
     {
+        // Another connection of the account counts while its end has not
+        // begun; more logins on a connection it holds take no place.
         std::lock_guard lock(conn_mutex);
+        const auto holds = [&](const Connection& other) {
+            return std::find(other.accounts.begin(), other.accounts.end(), account) != other.accounts.end();
+        };
+        const auto held = std::count_if(connections.begin(), connections.end(), [&](const auto& other) {
+            return other.get() != &c && !other->done && !other->closing && holds(*other);
+        });
+        if (!holds(c) && held >= config.max_logins_per_account) {
+            Log("connection " + std::to_string(c.id) + ": login refused: its account holds " +
+                std::to_string(held) + " connections logged in");
+            a.result = kTooManyConnections;
+            return a;
+        }
         c.logins.push_back(fingerprint);
+        c.accounts.push_back(account);
     }
+    a.user = c.NewContext();
+    c.users[a.user] = {fingerprint, account, {}};
     c.login_deadline = 0;
     ++users;
     a.outputs = {Value::String(server_fingerprint), Value::Binary(signature)};
@@ -1136,7 +1229,8 @@ void Gateway::Impl::EndConnection(Connection& c)
         close(c.fd);
         c.fd = -1;
     }
-    Log("connection " + std::to_string(c.id) + ": closed");
+    if (!c.gave_way)
+        Log("connection " + std::to_string(c.id) + ": closed");
     c.done = true;
 }
 
@@ -1212,8 +1306,8 @@ bool Gateway::Start(std::string* error)
         }
     }
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
-    if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0 || d.config.body_timeout_ms > 0 ||
-        d.config.answer_timeout_ms > 0)
+    if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0 || d.config.caps_log_interval_ms > 0 ||
+        d.config.body_timeout_ms > 0 || d.config.answer_timeout_ms > 0)
         d.reaper = std::thread([&d] { d.ReapLoop(); });
     d.Log("listening on 127.0.0.1:" + std::to_string(d.port));
     return true;
@@ -1248,6 +1342,7 @@ void Gateway::Stop()
     std::list<std::unique_ptr<Connection>> connections;
     {
         std::lock_guard lock(d.conn_mutex);
+        d.SummariseCaps(true);
         for (auto& c : d.connections)
             if (c->fd >= 0)
                 shutdown(c->fd, SHUT_RDWR);

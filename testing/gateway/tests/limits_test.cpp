@@ -23,16 +23,20 @@ using namespace raw;
 
 namespace {
 
-// A plain TCP connection that sends nothing; reads give up after 30 s.
+// A plain TCP connection that sends nothing, from a loopback address;
+// reads give up after 30 s.
 class Tcp {
 public:
-    explicit Tcp(int port) : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit Tcp(int port, const char* from = "127.0.0.1") : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &addr.sin_addr);
+        const bool bound = addr.sin_addr.s_addr == htonl(INADDR_LOOPBACK) ||
+                           bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = htons(static_cast<uint16_t>(port));
-        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        connected_ = bound && connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         const timeval limit{30, 0};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     }
@@ -45,6 +49,12 @@ public:
     {
         char byte = 0;
         return recv(fd_, &byte, 1, 0) == 0;
+    }
+    // The server has closed the connection by now.
+    bool Closed()
+    {
+        char byte = 0;
+        return recv(fd_, &byte, 1, MSG_DONTWAIT) == 0;
     }
     // Sends the bytes one at a time, 50 ms apart; true when the server
     // closed the connection before they were all sent.
@@ -250,7 +260,8 @@ TEST(Limits, AProbeThatSendsNothingIsNoFailedHandshake)
 
 // A connection is held to the login's time while no user is logged in on
 // it: once a later connection that never logs in has been closed for it,
-// the connection logged in still answers, and the one logged out is closed.
+// the connection logged in still answers (also after another of its users
+// logged out), and the one logged out is closed.
 TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
 {
     gateway::Config config;
@@ -259,6 +270,9 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
     Client in, out, later;
     in.wait_limit = out.wait_limit = later.wait_limit = 30;
     ASSERT_TRUE(in.Ready(gw->Port()));
+    const uint32_t second = in.Login(Pki().terminal_cert, Pki().terminal_key);
+    ASSERT_NE(second, 0u);
+    ASSERT_EQ(in.Call("LogoutUser", {}, second, 0).result, 0u);
     ASSERT_TRUE(out.Ready(gw->Port()));
     ASSERT_EQ(out.Call("LogoutUser", {}, out.user, 0).result, 0u);
     ASSERT_TRUE(later.Connect(gw->Port()));
@@ -284,6 +298,36 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         ASSERT_TRUE(c.Ready(gw->Port())) << held << " held";
         EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << held;
     }
+}
+
+// The handshake's time ends with the handshake: a user who takes longer
+// to sign the login (typing a PIN) is not cut off, once a later connection
+// has been closed for not finishing its handshake in that time.
+TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 1000;
+    auto gw = StartGateway(config);
+    Client c;
+    c.wait_limit = 30;
+    ASSERT_TRUE(c.Connect(gw->Port()));
+    ASSERT_EQ(c.Greeting().size(), 12u);
+    const Response begin = c.Call("LoginUserBegin", {}, 0, 0);
+    ASSERT_EQ(begin.outputs.size(), 2u);
+    {
+        Tcp later(gw->Port());
+        ASSERT_TRUE(later.connected());
+        ASSERT_TRUE(later.ClosedByServer());
+    }
+    const Bytes random(128, 0x5A);
+    const Response end =
+        c.Call("LoginUserEnd",
+               {Str(FingerprintOf(Pki().operator_cert)), Bin(random),
+                Bin(SignDigest(Pki().operator_key, LoginDigest(random, begin.outputs[1].value)))},
+               0, 0);
+    EXPECT_EQ(end.result, 0u) << "cut off at the handshake's time";
+    ASSERT_NE(end.user, 0u);
+    EXPECT_NE(c.OpenSession(end.user), 0u);
 }
 
 // A connection whose thread cannot start is closed, and the gateway goes on
@@ -351,14 +395,19 @@ TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
 struct CapCase {
     const char* what;
     int total, per_address;
+    bool first_logs_in; // before the third comes; else after
 };
 
-// With every place held by logged-in clients, one connection more is closed
-// at once; the listening socket goes on answering, and a place that frees
-// is taken again.
+// With every place held by clients past their handshake, one connection
+// more is closed at once; the listening socket goes on answering, and a
+// place that frees is taken again.
 TEST(Limits, ConnectionsPastTheCapsAreClosed)
 {
-    const CapCase cases[] = {{"in all", 2, 64}, {"per address", 64, 2}};
+    const CapCase cases[] = {
+        {"in all", 2, 64, true},
+        {"per address", 64, 2, true},
+        {"per address, the first not logged in yet", 64, 2, false},
+    };
     for (const auto& test : cases) {
         gateway::Config config;
         config.max_connections = test.total;
@@ -366,11 +415,15 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
         config.handshake_timeout_ms = 0; // only the caps close the connection past them
         auto gw = StartGateway(config);
         auto first = std::make_unique<Client>();
+        first->wait_limit = 30;
         Client second;
-        ASSERT_TRUE(first->Ready(gw->Port()) && second.Ready(gw->Port())) << test.what;
+        ASSERT_TRUE(first->Connect(gw->Port()) && first->Greeting().size() == 12) << test.what;
+        ASSERT_TRUE(!test.first_logs_in || first->Login() != 0) << test.what;
+        ASSERT_TRUE(second.Ready(gw->Port())) << test.what;
         Tcp third(gw->Port());
         ASSERT_TRUE(third.connected()) << test.what;
         EXPECT_TRUE(third.ClosedByServer()) << test.what;
+        EXPECT_TRUE(test.first_logs_in || first->Login() != 0) << test.what << ": the first gave way";
         first.reset();
         bool served = false;
         for (int i = 0; i < 100 && !served; ++i) {
@@ -381,6 +434,186 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
         }
         EXPECT_TRUE(served) << test.what;
     }
+}
+
+// Waits (up to 60 s) until n of the connections have been closed by the
+// server; whether they have.
+bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, size_t n)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (static_cast<size_t>(std::count_if(held.begin(), held.end(), [](auto& t) { return t->Closed(); })) >= n)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// When an address's places are full, one of its connections still in
+// their handshake gives way to a new one, picked at random: neither always
+// the newest nor always the oldest, and never another address's.
+TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
+{
+    gateway::Config config;
+    config.max_connections_per_address = 32;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    auto gw = StartGateway(config);
+    Tcp elsewhere(gw->Port(), "127.0.0.2");
+    ASSERT_TRUE(elsewhere.connected());
+    std::vector<std::unique_ptr<Tcp>> held;
+    for (int i = 0; i < 4 * config.max_connections_per_address; ++i) {
+        held.push_back(std::make_unique<Tcp>(gw->Port()));
+        ASSERT_TRUE(held.back()->connected());
+    }
+    ASSERT_TRUE(ClosedCount(held, held.size() - 32));
+    std::vector<bool> open;
+    for (auto& t : held)
+        open.push_back(!t->Closed());
+    EXPECT_EQ(std::count(open.begin(), open.end(), true), 32);
+    EXPECT_FALSE(std::all_of(open.begin(), open.begin() + 31, [](bool o) { return o; }))
+        << "only the newest gave way";
+    EXPECT_FALSE(std::all_of(open.end() - 32, open.end(), [](bool o) { return o; })) << "the oldest gave way";
+    EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
+}
+
+struct AccountCase {
+    const char* what;
+    bool one_account; // the operator's and the terminal's certificates log in to one account
+};
+
+// One account holds at most its bound of connections logged in: one more
+// login is refused with its reason on a connection that stays open, where
+// another account logs in; more logins on a connection it holds take no
+// place, and a logout frees one.
+TEST(Limits, AnAccountHoldsItsBoundOfConnectionsLoggedIn)
+{
+    const AccountCase cases[] = {{"one certificate", false}, {"two certificates", true}};
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.max_logins_per_account = 2;
+        if (test.one_account)
+            config.account = [](const std::string&) { return std::string("one"); };
+        auto gw = StartGateway(config);
+        Client a, b, c;
+        a.wait_limit = b.wait_limit = c.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port())) << test.what;
+        ASSERT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12) << test.what;
+        const std::string& b_cert = test.one_account ? Pki().terminal_cert : Pki().operator_cert;
+        const std::string& b_key = test.one_account ? Pki().terminal_key : Pki().operator_key;
+        ASSERT_NE(b.Login(b_cert, b_key), 0u) << test.what << ": at the bound";
+        ASSERT_TRUE(c.Connect(gw->Port()) && c.Greeting().size() == 12) << test.what;
+        EXPECT_EQ(c.Login(), 0u) << test.what;
+        EXPECT_EQ(c.end.result, 10u) << test.what;
+        EXPECT_EQ(c.Login(Pki().terminal_cert, Pki().terminal_key) != 0, !test.one_account)
+            << test.what << ": another account";
+        const uint32_t again = a.Login(b_cert, b_key);
+        EXPECT_NE(again, 0u) << test.what << ": a connection it holds";
+        ASSERT_EQ(a.Call("LogoutUser", {}, a.user, 0).result, 0u) << test.what;
+        ASSERT_EQ(a.Call("LogoutUser", {}, again, 0).result, 0u) << test.what;
+        EXPECT_NE(c.Login(), 0u) << test.what << ": the place of the logout";
+    }
+}
+
+// A user logged out leaves no login on its connection: the connection is
+// not ended when that user may no longer log in.
+TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
+{
+    std::atomic<bool> admitted{true};
+    const std::string op = FingerprintOf(Pki().operator_cert);
+    gateway::Config config;
+    config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
+    auto gw = StartGateway(config);
+    Client c;
+    c.wait_limit = 30;
+    ASSERT_TRUE(c.Ready(gw->Port()));
+    const uint32_t other = c.Login(Pki().terminal_cert, Pki().terminal_key);
+    const uint32_t session = other ? c.OpenSession(other) : 0;
+    ASSERT_NE(session, 0u);
+    ASSERT_EQ(c.Call("LogoutUser", {}, c.user, 0).result, 0u);
+    admitted = false;
+    gw->EndRefusedLogins();
+    EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
+}
+
+// Opens TCP connections to the port at a rate, sending nothing and holding
+// each until the server closes it or 256 later ones have come; it stops by
+// itself after a count or a time, or when it goes.
+class Flood {
+public:
+    Flood(int port, int per_second, int count, std::chrono::seconds time)
+        : thread_([=, this] {
+              const auto start = std::chrono::steady_clock::now();
+              std::vector<std::unique_ptr<Tcp>> ring(256);
+              for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
+                  ring[static_cast<size_t>(i) % ring.size()] = std::make_unique<Tcp>(port);
+                  opened_ = i + 1;
+                  std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
+              }
+              seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+              ended_ = true;
+          })
+    {
+    }
+    ~Flood() { Stop(); }
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int Opened() const { return opened_; }
+    bool Ended() const { return ended_; }
+    double Seconds() const { return seconds_; }
+
+private:
+    std::atomic<bool> stop_{false}, ended_{false};
+    std::atomic<int> opened_{0};
+    std::atomic<double> seconds_{0};
+    std::thread thread_;
+};
+
+// During a flood of about 2,000 connections a second from one local process
+// that never finish their handshake, a client from the same address logs in
+// at least 8 times in 10, and the connections that gave way are logged as
+// counts, not a line each.
+TEST(Limits, ClientsLogInDuringAFloodOfConnections)
+{
+    std::atomic<int> lines{0};
+    std::mutex mutex;
+    std::vector<std::string> counts;
+    gateway::Config config;
+    config.caps_log_interval_ms = 1000;
+    config.log = [&](const std::string& line) {
+        ++lines;
+        std::lock_guard lock(mutex);
+        if (line.starts_with("connections at the caps"))
+            counts.push_back(line);
+    };
+    auto gw = StartGateway(config);
+    Flood flood(gw->Port(), 2000, 20'000, std::chrono::seconds(30));
+    for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << "the flood did not start";
+    const int lines_before = lines, opened_before = flood.Opened();
+    const auto start = std::chrono::steady_clock::now();
+    int logged_in = 0;
+    for (int i = 0; i < 10; ++i) {
+        Client c;
+        c.wait_limit = 30;
+        logged_in += c.Ready(gw->Port());
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int opened = flood.Opened() - opened_before;
+    const int lines_during = lines - lines_before;
+    ASSERT_FALSE(flood.Ended()) << "the flood ended before the clients";
+    flood.Stop();
+    gw->Stop();
+    std::cout << logged_in << " of 10 logins in " << seconds << " s while " << opened << " connections came ("
+              << opened / seconds << " a second); " << lines_during << " lines meanwhile" << std::endl;
+    for (const std::string& line : counts)
+        std::cout << line << std::endl;
+    EXPECT_GE(logged_in, 8);
+    EXPECT_LT(lines_during, 200) << "a line for each connection";
+    EXPECT_FALSE(counts.empty());
 }
 
 } // namespace
@@ -454,7 +687,8 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
 struct HoldCase {
     const char* what;
     size_t share, budget;
-    bool other_served; // another account's request while the held one runs
+    bool one_account;  // the terminal's certificate logs in to the operator's account
+    bool other_served; // the terminal's request while the held one runs
 };
 
 // A polled call holds its request's room until its handler is done: within
@@ -465,14 +699,17 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
 {
     constexpr size_t kLimit = 1u << 20, kSmall = 100u << 10, kHeld = kLimit - kSmall / 2;
     const HoldCase cases[] = {
-        {"the account's share", kLimit, 8 * kLimit, true},
-        {"the budget", 64 * kLimit, kLimit, false},
+        {"the account's share", kLimit, 8 * kLimit, false, true},
+        {"the share of an account two certificates log in to", kLimit, 8 * kLimit, true, false},
+        {"the budget", 64 * kLimit, kLimit, false, false},
     };
     for (const auto& test : cases) {
         gateway::Config config;
         config.account_share = test.share;
         config.request_budget = test.budget;
         config.budget_wait_ms = 0;
+        if (test.one_account)
+            config.account = [](const std::string&) { return std::string("one"); };
         auto gw = StartGateway(config);
         const GateOpener held = HoldAtGate(*gw, "Hold");
         Client holder, same, other;

@@ -220,6 +220,11 @@ void DemoServer::Configure(gateway::Config& config) const
     Store* store = impl_->store.get();
     config.admit = [store](const std::string& fingerprint) { return AdmittedAccount(*store, fingerprint).has_value(); };
     config.operator_cert = [store](const std::string& fingerprint) { return IssuedAccountCert(*store, fingerprint); };
+    // Every certificate of a demo account logs in to that one account.
+    config.account = [store](const std::string& fingerprint) {
+        const auto who = AdmittedAccount(*store, fingerprint);
+        return who ? std::to_string(who->id) : std::string();
+    };
     // Accounts certified here log in with certificates of the demo CA.
     if (std::find(config.more_ca_files.begin(), config.more_ca_files.end(), impl_->ca->CertFile()) ==
         config.more_ca_files.end())

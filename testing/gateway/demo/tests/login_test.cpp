@@ -68,4 +68,21 @@ TEST_P(DemoLogin, ReachesTheOperatorsFirstListWithRows)
     kyp_rel_free(page);
 }
 
+// One demo account holds at most its bound of connections logged in: the
+// trainer's next login is refused with its reason, and another account
+// still logs in.
+TEST_F(Demo, AnAccountHoldsItsBoundOfConnectionsLoggedIn)
+{
+    std::vector<std::unique_ptr<raw::Client>> held;
+    for (int i = 0; i < gateway::Config{}.max_logins_per_account; ++i)
+        held.push_back(As("trainer"));
+    raw::Client more;
+    more.wait_limit = 30;
+    ASSERT_TRUE(more.Connect(gw->Port()));
+    ASSERT_EQ(more.Greeting().size(), 12u);
+    EXPECT_EQ(more.Login(Cred("trainer").cert, Cred("trainer").key), 0u);
+    EXPECT_EQ(more.end.result, 10u);
+    EXPECT_NE(more.Login(Cred("operator").cert, Cred("operator").key), 0u);
+}
+
 } // namespace

@@ -124,9 +124,11 @@ struct Signature {
 // 17) or not open on the connection (14, 16), unknown functions or versions
 // other than 1 and 1 (37), inputs off the signature or not decodable (38),
 // handler outputs off the signature or a throwing handler (39), a random
-// block that is not 128 bytes (38), a failed login (51).
+// block that is not 128 bytes (38), a failed login (51), a login of an
+// account that holds its bound of connections (10).
 enum Result : uint32_t {
     kOk = 0,
+    kTooManyConnections = 10,
     kInvalidUserContext = 14,
     kNoUserContext = 15,
     kInvalidSession = 16,
@@ -184,6 +186,8 @@ struct Config {
     std::function<std::string(const std::string&)> operator_cert; // a login fingerprint none of operator_certs
                                                      // has: the DER certificate that may log in under it now
                                                      // (empty: none)
+    std::function<std::string(const std::string&)> account; // given a login fingerprint: the account it logs
+                                                     // in to (none, or empty: the fingerprint's own)
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
     uint32_t version = 0x50000;                      // greeting words
@@ -205,8 +209,8 @@ struct Config {
                                                      // dropped) when none frees in time or it exceeds
                                                      // the budget; a call is refused as busy while
                                                      // answers fill the budget
-    size_t account_share = 64u << 20;                // of those, what one account (its login
-                                                     // fingerprint) may hold: the lengths its requests
+    size_t account_share = 64u << 20;                // of those, what one account (as `account` names
+                                                     // it) may hold: the lengths its requests
                                                      // beyond 64 KiB announce, and its answers; a
                                                      // request waits its turn within it, and a call
                                                      // is refused as busy while its answers fill it
@@ -226,9 +230,16 @@ struct Config {
                                                      // handshake, or after its last logout, is closed
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
-    int max_connections_per_address = 64;            // from one client address; one more makes the oldest
-                                                     // connection with no user logged in give way, and
-                                                     // is closed at once when there is none
+    int max_connections_per_address = 64;            // from one client address; one more makes a connection
+                                                     // still in its TLS handshake (from the address when
+                                                     // its cap is the full one; one that has sent nothing
+                                                     // first) give way, the older of two picked at random,
+                                                     // and is closed at once when there is none
+    int max_logins_per_account = 8;                  // connections one account may hold logged in; its
+                                                     // login on one more is refused (result 10)
+    int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
+                                                     // are logged as one count per interval (0: a line
+                                                     // each)
     size_t max_polled = 64;                          // answers a connection may leave uncollected;
                                                      // calls beyond are refused as busy
     int workers = 16;                                // threads running polled calls, each account's
