@@ -137,8 +137,16 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     for (int round = 0; round < 4; ++round) {
         Client* c = join(1);
         for (int i = 0; i < 64; ++i)
-            c->Write(Sized("Echo", 1u << 20, c->NextOperation(), c->user, c->session));
+            c->Write(Sized("Echo", 60u << 10, c->NextOperation(), c->user, c->session));
         low.pop_back();
+    }
+    // Two requests announcing 48 MiB each, and no body: the whole budget
+    // when the length announced is what is held.
+    for (int k = 0; k < 2; ++k) {
+        Client* c = join(0);
+        Bytes head = Sized("Echo", 48u << 20, c->NextOperation(), c->user, c->session);
+        head.resize(23 + 6 + 4 + 6);
+        ASSERT_TRUE(c->Write(head));
     }
     // An answer of 8 MiB not read.
     Client* unread = join(0);
@@ -153,13 +161,6 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
                 break;
             ++uncollected;
         }
-    }
-    // Two requests announcing 48 MiB each, and no body.
-    for (int k = 0; k < 2; ++k) {
-        Client* c = join(0);
-        Bytes head = Sized("Echo", 48u << 20, c->NextOperation(), c->user, c->session);
-        head.resize(23 + 6 + 4 + 6);
-        ASSERT_TRUE(c->Write(head));
     }
     // Logins beyond the account's places.
     int refused_logins = 0;
@@ -205,7 +206,8 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     EXPECT_GE(refused_logins, 1);
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(peak_kb, 400 << 10) << "kB at the peak";
+    // The budget of 96 MiB, the threads and the libraries.
+    EXPECT_LT(peak_kb, 256 << 10) << "kB at the peak";
 #endif
 }
 
