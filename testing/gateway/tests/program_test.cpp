@@ -102,9 +102,21 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     using Clock = std::chrono::steady_clock;
     std::atomic<bool> done{false};
     std::atomic<int> opened{0};
+    std::thread stranger;
+    // Stops the stranger however the test ends.
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Stop()
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } stop{done, stranger};
     // The stranger: TCP connections that never start their handshake, 100
     // held at once, until the end.
-    std::thread stranger([&] {
+    stranger = std::thread([&] {
         std::deque<int> held;
         while (!done) {
             const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
