@@ -217,8 +217,9 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("stranger_connections", opened.load());
     EXPECT_GE(refused_logins, 1);
     EXPECT_GT(peak_kb, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The budget of 96 MiB, the threads and the libraries.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The budget of 96 MiB, the threads and the libraries (a sanitizer's
+    // shadow memory comes on top).
     EXPECT_LT(peak_kb, 256 << 10) << "kB at the peak";
 #endif
 }
