@@ -37,9 +37,6 @@ cd "$build/issuance"
 cd "$build/log_viewer/core"
 ./log_viewer_core_tests
 cd "$build/testing/gateway"
-# Not here: the run under an address-space limit (the sanitizer's shadow
-# memory does not fit it) and the one that takes away the right to start
-# threads (the sanitizer starts its own).
-./gateway_tests --gtest_filter='-Limits.AnnouncedLengthReservesNothing:Limits.AThreadThatCannotStartEndsOnlyItsConnection'
+./gateway_tests
 cd "$build/testing/gateway/demo"
 ./gateway_demo_tests
