@@ -5,7 +5,9 @@
 # and the batch run's log tests (the run's thread writes the operations log
 # while another pauses and resumes the run, with and without the window's
 # worker between them), and the register's tests (its loads check records on
-# several threads). Any further arguments replace the session tests'
+# several threads), and the test gateway's and the demo server's tests
+# (their budgets, queues and places are shared by the connections' threads
+# and the workers). Any further arguments replace the session tests'
 # filter (e.g. --gtest_filter='Caches*').
 # Qt and OpenSSL are Debian's, not built with ThreadSanitizer: it cannot see
 # their own locks (Qt's event queue, QThread::wait, OpenSSL's per-thread
@@ -18,7 +20,8 @@ build=${TARNEL_TSAN_BUILD_DIR:-$top/build-tsan}
 jobs=${TARNEL_JOBS:-$(nproc)}
 . "$top/tools/ccache-env.sh"
 "$top/tools/tsan-configure.sh" "$build"
-cmake --build "$build" -j "$jobs" --target session_tests issuance_tests log_viewer_core_tests
+cmake --build "$build" -j "$jobs" --target session_tests issuance_tests log_viewer_core_tests \
+  gateway_tests gateway_demo_tests tarnel-gateway tarnel-demo-server
 cd "$build/session"
 export QT_QPA_PLATFORM=offscreen
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$top/tools/sanitizer/tsan.supp}
@@ -33,3 +36,7 @@ cd "$build/issuance"
 ./issuance_tests --gtest_filter='BatchRun.AnotherThreadPausesAndResumesWhileTheRunWritesTheLog'
 cd "$build/log_viewer/core"
 ./log_viewer_core_tests
+cd "$build/testing/gateway"
+./gateway_tests
+cd "$build/testing/gateway/demo"
+./gateway_demo_tests

@@ -1,6 +1,7 @@
 // tarnel-gateway: the test gateway as a program on a loopback port.
 #include "gateway/gateway.h"
 
+#include <malloc.h>
 #include <signal.h>
 
 #include <cstdio>
@@ -140,6 +141,10 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+    // Request and answer copies of a MiB and more are mapped and unmapped on
+    // their own: otherwise each connection's thread keeps the heap its
+    // largest one grew, beyond the budget.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     gateway::Gateway gw(config);
     gw.On("Echo", gateway::Echo);
     for (const FaultArg& f : faults)

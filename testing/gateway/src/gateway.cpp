@@ -4,7 +4,6 @@
 #include "wire.h"
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
@@ -49,9 +48,6 @@ constexpr uint32_t kSmallRequest = 64u << 10; // login, sessions, functions with
 constexpr size_t kReadChunk = 64u << 10;
 constexpr size_t kKeptInputs = 1u << 20;      // last inputs kept per function for the tests
 constexpr int kReservedDescriptors = 64;      // left to the process beside its connections
-constexpr size_t kMaxPolled = 64;             // answers a connection may leave uncollected
-constexpr int kWorkers = 16;                  // threads running polled calls, whatever their number
-constexpr auto kBudgetWait = std::chrono::seconds(120); // a request waits this long for room
 
 constexpr std::string_view kLoginUserBegin = "LoginUserBegin";
 constexpr std::string_view kLoginUserEnd = "LoginUserEnd";
@@ -147,6 +143,11 @@ struct Connection {
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};
+    // While a request's body comes in or an answer goes out, the connection
+    // is closed at this time for the reason given (0: no such deadline).
+    std::atomic<Clock::rep> transfer_deadline{0};
+    std::atomic<const char*> transfer_late{""};
+    int write_timeout_ms = 0; // what a write may take (0: no limit)
     // Login fingerprints of its users and their accounts, under the
     // gateway's connection lock; empty until a login and after the last
     // logout.
@@ -168,7 +169,7 @@ struct Connection {
     std::map<uint32_t, User> users;
 
     struct Polled {
-        std::future<Bytes> response;
+        std::future<std::pair<Bytes, std::shared_ptr<void>>> response; // and its room in the budget
         Clock::time_point ready_at;
         uint32_t session = 0;
     };
@@ -185,9 +186,21 @@ struct Connection {
         }
         return true;
     }
+    // Bytes the client does not take within the write time close the connection.
     bool Write(std::span<const uint8_t> bytes)
     {
-        return bytes.empty() || SSL_write(ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+        if (bytes.empty())
+            return true;
+        const Clock::rep before = transfer_deadline;
+        const char* before_late = transfer_late;
+        if (write_timeout_ms > 0) {
+            transfer_late = "its answer not taken in time";
+            transfer_deadline = (Clock::now() + std::chrono::milliseconds(write_timeout_ms)).time_since_epoch().count();
+        }
+        const bool written = SSL_write(ssl.get(), bytes.data(), static_cast<int>(bytes.size())) > 0;
+        transfer_late = before_late;
+        transfer_deadline = before;
+        return written;
     }
     // Reads and drops whatever comes until the client closes or the gateway
     // stops: a server gone silent.
@@ -256,17 +269,37 @@ struct Gateway::Impl {
 
     std::atomic<int> accepted{0}, users{0}, sessions{0};
 
-    // Polled calls waiting for a worker.
+    // Polled calls waiting for a worker: a queue for each account, the
+    // accounts taking turns.
+    struct Job {
+        uint64_t connection = 0;
+        std::function<void()> task;
+    };
     std::mutex work_mutex;
     std::condition_variable work_wake;
-    std::deque<std::function<void()>> work;
+    std::map<std::string, std::deque<Job>, std::less<>> work;
+    std::deque<std::string> turns; // accounts with calls waiting, in the order they are served
     std::vector<std::thread> workers;
     bool work_stopping = false;
 
-    // Request bytes held at once.
+    // Bytes held at once, in all and by each account.
     std::mutex budget_mutex;
     std::condition_variable budget_wake;
     size_t budget_held = 0;
+    std::map<std::string, size_t, std::less<>> account_held;
+
+    // What one request or answer holds of the budget and of its account's
+    // share; given back when it goes.
+    struct Held {
+        Impl* impl = nullptr;
+        std::string account;
+        size_t in_share = 0, in_budget = 0;
+        Held(Impl* i, std::string a) : impl(i), account(std::move(a)) {}
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        ~Held() { impl->Release(*this); }
+    };
+    using Room = std::shared_ptr<Held>;
 
     void Log(const std::string& line) const
     {
@@ -432,43 +465,101 @@ struct Gateway::Impl {
         return true;
     }
 
-    // Room for n request bytes within the budget, held until the last copy
-    // goes; null when none frees in time.
-    std::shared_ptr<void> Reserve(size_t n)
+    // The account a call on the user context is charged to: the login's,
+    // and before a login the client's address.
+    static std::string AccountOf(const Connection& c, uint32_t user)
     {
-        std::unique_lock lock(budget_mutex);
-        if (n > config.request_budget ||
-            !budget_wake.wait_for(lock, kBudgetWait,
-                                  [&] { return stopping || config.request_budget - budget_held >= n; }) ||
-            stopping)
-            return nullptr;
-        budget_held += n;
-        return std::shared_ptr<void>(this, [this, n](void*) {
-            {
-                std::lock_guard release(budget_mutex);
-                budget_held -= n;
-            }
-            budget_wake.notify_all();
-        });
+        auto it = c.users.find(user);
+        return it != c.users.end() ? it->second.account : "address " + c.address;
     }
 
-    // Runs the task on a worker; at once when no worker could be started.
-    void Submit(std::function<void()> task)
+    // Adds share bytes to what the room holds of its account's share and
+    // budget bytes of the budget, waiting for room up to the budget's wait;
+    // false when none frees in time. With force, added at once whatever is
+    // held (an answer already made).
+    bool Grow(Held& room, size_t share, size_t budget, bool force = false)
+    {
+        std::unique_lock lock(budget_mutex);
+        const auto fits = [&] {
+            auto it = account_held.find(room.account);
+            const size_t account = it == account_held.end() ? 0 : it->second;
+            return (share == 0 || config.account_share - std::min(account, config.account_share) >= share) &&
+                   (budget == 0 || config.request_budget - std::min(budget_held, config.request_budget) >= budget);
+        };
+        if (!force && (share > config.account_share || budget > config.request_budget ||
+                       !budget_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
+                                             [&] { return stopping || fits(); }) ||
+                       stopping))
+            return false;
+        account_held[room.account] += share;
+        budget_held += budget;
+        room.in_share += share;
+        room.in_budget += budget;
+        return true;
+    }
+    void Release(Held& room)
+    {
+        {
+            std::lock_guard lock(budget_mutex);
+            budget_held -= room.in_budget;
+            auto it = account_held.find(room.account);
+            if (it != account_held.end() && (it->second -= room.in_share) == 0)
+                account_held.erase(it);
+        }
+        budget_wake.notify_all();
+    }
+    // Whether what is held, beyond what own holds, fills the account's
+    // share or the budget.
+    bool Full(const std::string& account, const Held* own)
+    {
+        std::lock_guard lock(budget_mutex);
+        auto it = account_held.find(account);
+        const size_t held = (it == account_held.end() ? 0 : it->second) - (own ? own->in_share : 0);
+        return held >= config.account_share || budget_held - (own ? own->in_budget : 0) >= config.request_budget;
+    }
+
+    // Runs the task on a worker in the account's turn; at once when no
+    // worker could be started.
+    void Submit(const std::string& account, uint64_t connection, std::function<void()> task)
     {
         {
             std::lock_guard lock(work_mutex);
             if (!workers.empty()) {
-                work.push_back(std::move(task));
+                std::deque<Job>& queue = work[account];
+                if (queue.empty())
+                    turns.push_back(account);
+                queue.push_back({connection, std::move(task)});
                 work_wake.notify_one();
                 return;
             }
         }
         task();
     }
+    // Drops the connection's calls that have not started; how many.
+    size_t DropQueued(uint64_t connection)
+    {
+        std::vector<Job> dropped;
+        {
+            std::lock_guard lock(work_mutex);
+            for (auto it = work.begin(); it != work.end();) {
+                std::deque<Job>& queue = it->second;
+                auto keep = std::stable_partition(queue.begin(), queue.end(),
+                                                  [&](const Job& j) { return j.connection != connection; });
+                std::move(keep, queue.end(), std::back_inserter(dropped));
+                queue.erase(keep, queue.end());
+                if (queue.empty()) {
+                    turns.erase(std::find(turns.begin(), turns.end(), it->first));
+                    it = work.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        return dropped.size(); // their inputs and rooms go here, outside the lock
+    }
     void WorkLoop();
 
-    bool ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body,
-                     std::shared_ptr<void>* room);
+    bool ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room);
 
     // The time ms from now (0: never, when ms is not positive).
     static Clock::rep Deadline(int ms)
@@ -532,6 +623,7 @@ void Gateway::Impl::AcceptLoop()
         c->login_deadline = Deadline(config.handshake_timeout_ms);
         c->id = static_cast<uint64_t>(++accepted);
         c->fd = fd;
+        c->write_timeout_ms = config.answer_timeout_ms;
         c->address = host;
         Connection* raw = c.get();
         connections.push_back(std::move(c));
@@ -548,11 +640,14 @@ void Gateway::Impl::AcceptLoop()
 
 // A connection that has not finished its handshake, or has no user logged
 // in, by its deadline is shut down: its thread's read fails and the
-// connection ends, however slowly its bytes come.
+// connection ends, however slowly its bytes come. So is one whose request
+// body or answer is late.
 void Gateway::Impl::ReapLoop()
 {
-    int shortest = std::max({config.handshake_timeout_ms, config.login_timeout_ms, config.caps_log_interval_ms});
-    for (const int ms : {config.handshake_timeout_ms, config.login_timeout_ms, config.caps_log_interval_ms})
+    const int timeouts[] = {config.handshake_timeout_ms, config.login_timeout_ms, config.caps_log_interval_ms,
+                            config.body_timeout_ms, config.answer_timeout_ms};
+    int shortest = *std::max_element(std::begin(timeouts), std::end(timeouts));
+    for (const int ms : timeouts)
         shortest = ms > 0 ? std::min(shortest, ms) : shortest;
     const auto period = std::chrono::milliseconds(std::clamp(shortest / 4, 10, 1000));
     std::unique_lock wait(reaper_mutex);
@@ -564,6 +659,9 @@ void Gateway::Impl::ReapLoop()
             const Clock::rep deadline = c->login_deadline;
             if (deadline != 0 && now >= deadline)
                 Close(*c, "no login in time");
+            const Clock::rep transfer = c->transfer_deadline;
+            if (transfer != 0 && now >= transfer)
+                Close(*c, c->transfer_late.load());
         }
         if (config.caps_log_interval_ms > 0)
             SummariseCaps(false);
@@ -575,11 +673,18 @@ void Gateway::Impl::WorkLoop()
     BlockSigpipe();
     std::unique_lock lock(work_mutex);
     for (;;) {
-        work_wake.wait(lock, [this] { return work_stopping || !work.empty(); });
-        if (work.empty())
+        work_wake.wait(lock, [this] { return work_stopping || !turns.empty(); });
+        if (turns.empty())
             return;
-        std::function<void()> task = std::move(work.front());
-        work.pop_front();
+        const std::string account = std::move(turns.front());
+        turns.pop_front();
+        auto queue = work.find(account);
+        std::function<void()> task = std::move(queue->second.front().task);
+        queue->second.pop_front();
+        if (queue->second.empty())
+            work.erase(queue);
+        else
+            turns.push_back(account);
         lock.unlock();
         task();
         task = nullptr; // the call's inputs and room go before the next is taken
@@ -675,7 +780,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     std::string name;
     std::vector<Value> inputs;
     bool typed = false;
-    std::shared_ptr<void> room; // of the request's bytes, until its handler is done
+    Room room; // of the request's bytes, until its handler is done
     {
         Bytes body;
         if (!ReadRequest(c, h, &name, &body, &room))
@@ -718,8 +823,13 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
         return c.Write(wire::Ack(0, kPacketFormat));
     }
-    if (c.polling && !IsBuiltin(name) && c.polled.size() >= kMaxPolled) {
-        Log(who + ": " + std::to_string(kMaxPolled) + " answers not collected, " + name + " refused");
+    if (c.polling && !IsBuiltin(name) && c.polled.size() >= config.max_polled) {
+        Log(who + ": " + std::to_string(config.max_polled) + " answers not collected, " + name + " refused");
+        return c.Write(wire::Ack(0, kBusy));
+    }
+    const std::string account = AccountOf(c, h.user);
+    if (!IsBuiltin(name) && Full(account, room.get())) {
+        Log(who + ": answers held fill the budget or the account's share, " + name + " refused");
         return c.Write(wire::Ack(0, kBusy));
     }
     // Without polling, a delay or split writes the acknowledgement and the
@@ -759,19 +869,24 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     call.connection = c.id;
     if (!refused)
         call.operator_fingerprint = c.users.at(h.user).fingerprint;
-    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room]() {
+    // The answer holds its bytes in the budget and the account's share
+    // until it is sent.
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room, account]() {
         const Reply r = refused ? Reply{refused, {}} : Dispatch(call, typed);
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
-        return wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
+        Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
+        Room held = std::make_shared<Held>(this, account);
+        Grow(*held, bytes.size(), bytes.size(), true);
+        return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
     };
     if (!c.polling) {
-        Bytes response = respond();
+        auto [response, answer_room] = respond();
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
     room.reset(); // the call holds it
-    auto done = std::make_shared<std::promise<Bytes>>();
-    std::future<Bytes> response = done->get_future();
+    auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
+    auto response = done->get_future();
     auto task = [done, respond = std::move(respond)]() {
         try {
             done->set_value(respond());
@@ -782,7 +897,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     if (config.polled_at_once)
         task();
     else
-        Submit(std::move(task));
+        Submit(account, c.id, std::move(task));
     c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
     return true;
 }
@@ -790,11 +905,12 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
 // beyond the function's bound is refused before its body is read. A request
-// beyond the small bound first takes its room in the budget; when there is
-// none, its body is read and dropped and it is refused as busy (an empty
-// body).
-bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body,
-                                std::shared_ptr<void>* room)
+// beyond the small bound first waits its turn within its account's share
+// for the length it announces, then takes room in the budget for each part
+// of its body before reading it; when there is none in time, the rest of
+// its body is read and dropped and it is refused as busy (an empty body).
+// The body comes within its own time, however slowly its bytes come.
+bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
     auto refuse = [&](const std::string& why) {
@@ -805,8 +921,42 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
     if (h.length < wire::kHeaderSize + wire::kBlockHeaderSize || h.length > config.max_packet)
         return refuse("request length " + std::to_string(h.length) + " refused");
     const size_t size = h.length - wire::kHeaderSize;
+    struct BodyTime {
+        Connection& c;
+        const Config& config;
+        Clock::time_point start = Clock::now(), paused = start;
+        size_t got = 0;
+        // Waiting for room in the budget is no time of the body's.
+        void Pause()
+        {
+            paused = Clock::now();
+            c.transfer_deadline = 0;
+        }
+        void Resume()
+        {
+            start += Clock::now() - paused;
+            Took(0);
+        }
+        void Took(size_t n)
+        {
+            got += n;
+            if (config.body_timeout_ms <= 0)
+                return;
+            const auto more = std::chrono::seconds(config.body_min_rate ? got / config.body_min_rate : 0);
+            c.transfer_late = "its request body too slow";
+            c.transfer_deadline = (start + std::chrono::milliseconds(config.body_timeout_ms) + more).time_since_epoch().count();
+        }
+        ~BodyTime() { c.transfer_deadline = 0; }
+    } time{c, config};
+    time.Took(0);
+    const auto read = [&](uint8_t* into, size_t n) {
+        if (!c.Read(into, n))
+            return false;
+        time.Took(n);
+        return true;
+    };
     body->resize(wire::kBlockHeaderSize);
-    if (!c.Read(body->data(), body->size()))
+    if (!read(body->data(), body->size()))
         return false;
     // A function block that does not frame a name gets the small bound; the
     // body is read all the same and refused as malformed.
@@ -816,7 +966,7 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
     name->clear();
     if (named) {
         body->resize(wire::kBlockHeaderSize + name_size);
-        if (!c.Read(body->data() + wire::kBlockHeaderSize, name_size))
+        if (!read(body->data() + wire::kBlockHeaderSize, name_size))
             return false;
         name->assign(body->begin() + wire::kBlockHeaderSize, body->end());
     }
@@ -826,22 +976,43 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
     if (h.length > bound)
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
-    if (h.length > kSmallRequest && !(*room = Reserve(h.length))) {
-        Log(who + ": no room for " + std::to_string(h.length) + " request bytes of " + *name + ": busy");
-        uint8_t sink[4096];
-        for (size_t left = size - body->size(); left > 0; left -= std::min(left, sizeof sink))
-            if (!c.Read(sink, std::min(left, sizeof sink)))
-                return false;
-        body->clear();
-        return c.Write(wire::Ack(0, kBusy));
+    bool fits = true;
+    if (h.length > kSmallRequest) {
+        *room = std::make_shared<Held>(this, AccountOf(c, h.user));
+        time.Pause();
+        fits = Grow(**room, h.length, 0);
+        time.Resume();
+        if (fits)
+            Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
+        // The header and function block are in already.
+        time.Pause();
+        fits = fits && Grow(**room, 0, wire::kHeaderSize + body->size());
+        time.Resume();
     }
-    while (body->size() < size) {
+    while (fits && body->size() < size) {
         const size_t at = body->size();
-        body->resize(at + std::min(kReadChunk, size - at));
-        if (!c.Read(body->data() + at, body->size() - at))
+        const size_t part = std::min(kReadChunk, size - at);
+        if (*room) {
+            time.Pause();
+            fits = Grow(**room, 0, part);
+            time.Resume();
+            if (!fits)
+                break;
+        }
+        body->resize(at + part);
+        if (!read(body->data() + at, part))
             return false;
     }
-    return true;
+    if (fits)
+        return true;
+    Log(who + ": no room for " + std::to_string(h.length) + " request bytes of " + *name + ": busy");
+    room->reset();
+    uint8_t sink[4096];
+    for (size_t left = size - body->size(); left > 0; left -= std::min(left, sizeof sink))
+        if (!read(sink, std::min(left, sizeof sink)))
+            return false;
+    body->clear();
+    return c.Write(wire::Ack(0, kBusy));
 }
 
 bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
@@ -860,7 +1031,7 @@ bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
         return false;
     }
     std::this_thread::sleep_until(it->second.ready_at);
-    const Bytes response = it->second.response.get();
+    const auto [response, room] = it->second.response.get(); // held until it is sent
     c.polled.erase(it);
     return c.Write(response);
 }
@@ -1043,7 +1214,10 @@ Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
 void Gateway::Impl::EndConnection(Connection& c)
 {
     c.closing = true;
-    c.polled.clear(); // answers not collected go; their calls finish on the workers
+    // Answers not collected go, and calls not started; those running finish.
+    if (const size_t dropped = DropQueued(c.id))
+        Log("connection " + std::to_string(c.id) + ": " + std::to_string(dropped) + " calls not started dropped");
+    c.polled.clear();
     users -= static_cast<int>(c.users.size());
     for (const auto& [u, user] : c.users)
         sessions -= static_cast<int>(user.sessions.size());
@@ -1121,13 +1295,9 @@ bool Gateway::Start(std::string* error)
         listen(d.listen_fd, 64) != 0 || getsockname(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return fail("cannot listen on 127.0.0.1:" + std::to_string(d.config.port) + ": " + strerror(errno));
     d.port = ntohs(addr.sin_port);
-    // Request copies of a MiB and more are mapped and unmapped on their own:
-    // otherwise each connection's thread keeps the heap its largest request
-    // grew, beyond the budget.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     d.stopping = false;
     d.work_stopping = false;
-    for (int i = 0; i < kWorkers && !d.config.polled_at_once; ++i) {
+    for (int i = 0; i < d.config.workers && !d.config.polled_at_once; ++i) {
         try {
             d.workers.emplace_back([&d] { d.WorkLoop(); });
         } catch (const std::system_error& e) {
@@ -1136,7 +1306,8 @@ bool Gateway::Start(std::string* error)
         }
     }
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
-    if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0 || d.config.caps_log_interval_ms > 0)
+    if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0 || d.config.caps_log_interval_ms > 0 ||
+        d.config.body_timeout_ms > 0 || d.config.answer_timeout_ms > 0)
         d.reaper = std::thread([&d] { d.ReapLoop(); });
     d.Log("listening on 127.0.0.1:" + std::to_string(d.port));
     return true;
@@ -1179,7 +1350,7 @@ void Gateway::Stop()
     }
     for (auto& c : connections)
         c->thread.join();
-    // Calls accepted before the stop still run.
+    // Calls of the connections ended did not stay; those running finish.
     {
         std::lock_guard lock(d.work_mutex);
         d.work_stopping = true;

@@ -635,3 +635,193 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 }
 
 } // namespace
+
+namespace {
+
+// Event lines a test waits for; declared before the gateway that writes them.
+class LogWatch {
+public:
+    std::function<void(const std::string&)> Sink()
+    {
+        return [this](const std::string& line) {
+            std::lock_guard lock(mutex_);
+            lines_.push_back(line);
+            wake_.notify_all();
+        };
+    }
+    // Whether count lines holding what come within 30 s.
+    bool Wait(const std::string& what, int count = 1)
+    {
+        std::unique_lock lock(mutex_);
+        return wake_.wait_for(lock, std::chrono::seconds(30), [&] {
+            return std::count_if(lines_.begin(), lines_.end(),
+                                 [&](const std::string& l) { return l.find(what) != l.npos; }) >= count;
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> lines_;
+};
+
+// The terminal's certificate logs in as an account of its own.
+bool ReadyAsAnotherAccount(Client& c, int port, uint8_t flag = 0)
+{
+    return c.Ready(port, flag, Pki().terminal_cert, Pki().terminal_key);
+}
+
+// Sends a request of length bytes; its acknowledgement.
+Bytes SendSized(Client& c, const std::string& name, size_t length)
+{
+    EXPECT_TRUE(c.Write(Sized(name, length, c.NextOperation(), c.user, c.session)));
+    return c.Read(9);
+}
+
+// Lengths announced by one account and never sent hold no room of another:
+// its request is served at once rather than after the budget's wait.
+TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
+{
+    LogWatch log;
+    gateway::Config config;
+    config.max_packet = config.request_budget = config.account_share = 4u << 20;
+    config.budget_wait_ms = 30'000;
+    config.body_timeout_ms = 0; // they stay
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    Client announcing[2];
+    for (Client& a : announcing) {
+        ASSERT_TRUE(a.Ready(gw->Port()));
+        ASSERT_TRUE(a.Write(Announcing("Echo", 2u << 20, a)));
+    }
+    ASSERT_TRUE(log.Wait("Echo of 2097152 bytes: its body is read", 2));
+    Client other;
+    other.wait_limit = 60;
+    ASSERT_TRUE(ReadyAsAnotherAccount(other, gw->Port()));
+    EXPECT_EQ(SendSized(other, "Echo", 1u << 20), AckAccepted());
+    EXPECT_EQ(other.ReadResponse().result, 0u);
+}
+
+struct HoldCase {
+    const char* what;
+    size_t share, budget;
+    bool one_account;  // the terminal's certificate logs in to the operator's account
+    bool other_served; // the terminal's request while the held one runs
+};
+
+// A polled call holds its request's room until its handler is done: within
+// the account's share (its other requests wait their turn, another
+// account's are served) and the budget (no one's fit). A request beyond
+// the room is refused as busy, its body read: the connection goes on.
+TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
+{
+    constexpr size_t kLimit = 1u << 20, kSmall = 100u << 10, kHeld = kLimit - kSmall / 2;
+    const HoldCase cases[] = {
+        {"the account's share", kLimit, 8 * kLimit, false, true},
+        {"the share of an account two certificates log in to", kLimit, 8 * kLimit, true, false},
+        {"the budget", 64 * kLimit, kLimit, false, false},
+    };
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.account_share = test.share;
+        config.request_budget = test.budget;
+        config.budget_wait_ms = 0;
+        if (test.one_account)
+            config.account = [](const std::string&) { return std::string("one"); };
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        Client holder, same, other;
+        holder.wait_limit = same.wait_limit = other.wait_limit = 30;
+        ASSERT_TRUE(holder.Ready(gw->Port(), 1) && same.Ready(gw->Port()) && ReadyAsAnotherAccount(other, gw->Port()));
+        EXPECT_EQ(SendSized(same, "Echo", kLimit + 1), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(same, "Echo", kLimit), AckAccepted()) << test.what << ": the busy request's body was not read";
+        EXPECT_EQ(same.ReadResponse().result, 0u) << test.what;
+        EXPECT_EQ(SendSized(holder, "Hold", kHeld), AckAccepted()) << test.what;
+        ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+
+        EXPECT_EQ(SendSized(same, "Echo", kSmall), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(other, "Echo", kSmall), test.other_served ? AckAccepted() : AckBusy()) << test.what;
+    }
+}
+
+struct BodyCase {
+    const char* what;
+    size_t length;
+    bool rest_later; // the first half at once, the rest a second later; otherwise no body at all
+};
+
+// A body comes within its own time, stretched by each byte that comes at
+// the least rate: one that does not come closes the connection.
+TEST(Limits, ABodyComesInItsOwnTime)
+{
+    const BodyCase cases[] = {
+        {"large, never sent", 200u << 10, false},
+        {"small, never sent", 1u << 10, false},
+        {"half sent, the rest later", 200u << 10, true},
+    };
+    for (const auto& test : cases) {
+        LogWatch log;
+        gateway::Config config;
+        config.body_timeout_ms = 500;
+        config.body_min_rate = 1u << 10;
+        config.log = log.Sink();
+        auto gw = StartGateway(config);
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port())) << test.what;
+        const Bytes request = Sized("Echo", test.length, c.NextOperation(), c.user, c.session);
+        const size_t half = test.rest_later ? request.size() / 2 : Announcing("Echo", 0, c).size();
+        ASSERT_TRUE(c.Write(Bytes(request.begin(), request.begin() + static_cast<long>(half)))) << test.what;
+        if (!test.rest_later) {
+            EXPECT_TRUE(log.Wait("its request body too slow")) << test.what;
+            EXPECT_TRUE(Eventually([&] { return gw->Users() == 0; })) << test.what;
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(c.Write(Bytes(request.begin() + static_cast<long>(half), request.end()))) << test.what;
+        EXPECT_EQ(c.Read(9), AckAccepted()) << test.what;
+        EXPECT_EQ(c.ReadResponse().result, 0u) << test.what;
+    }
+}
+
+struct UnreadCase {
+    const char* what;
+    int answer_timeout_ms; // 0: the client closes instead
+};
+
+// An answer the client does not read holds its bytes in its account's
+// share: the account's other calls are refused as busy until it goes, with
+// its connection, when the client closes or the answer's time runs out.
+TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
+{
+    const UnreadCase cases[] = {{"the client closes", 0}, {"its time runs out", 1000}};
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.account_share = 8u << 20;
+        config.answer_timeout_ms = test.answer_timeout_ms;
+        auto gw = StartGateway(config);
+        gw->On("Big", [](const gateway::Call& call) {
+            return gateway::Reply{0, {gateway::Value::Binary(std::string(static_cast<size_t>(call.inputs.at(0).Number()), 'x'))}};
+        });
+        auto unread = std::make_unique<Client>();
+        Client same;
+        same.wait_limit = 30;
+        ASSERT_TRUE(unread->Ready(gw->Port()) && same.Ready(gw->Port())) << test.what;
+        ASSERT_TRUE(unread->Write(Encode({"Big", {I32(32 << 20)}, unread->NextOperation(), unread->user, unread->session})));
+        const auto echo = [&] {
+            if (!same.Write(Encode({"Echo", {U8(1)}, same.NextOperation(), same.user, same.session})))
+                return Bytes{};
+            const Bytes ack = same.Read(9);
+            if (ack == AckAccepted())
+                same.ReadResponse();
+            return ack;
+        };
+        EXPECT_TRUE(Eventually([&] { return echo() == AckBusy(); })) << test.what << ": the answer held nothing";
+        if (test.answer_timeout_ms == 0)
+            unread.reset();
+        EXPECT_TRUE(Eventually([&] { return gw->Users() == 1; })) << test.what << ": the connection stayed";
+        EXPECT_EQ(echo(), AckAccepted()) << test.what;
+    }
+}
+
+} // namespace

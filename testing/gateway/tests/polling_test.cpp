@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 using namespace raw;
@@ -85,37 +88,149 @@ TEST(Polling, FetchingAnOperationThatIsNotPendingClosesTheConnection)
     EXPECT_TRUE(c.Read(1).empty());
 }
 
-// A connection leaves a bounded number of answers uncollected, and the
-// calls run on a few workers: calls beyond are refused as busy, the threads
-// stay few, and another client is served meanwhile.
+// A connection leaves a bounded number of answers uncollected, made or
+// not, and the calls run on a few workers: calls beyond are refused as
+// busy, the threads stay few, and another client is served meanwhile.
 TEST(Polling, UncollectedAnswersAreBoundedAndRunOnFewThreads)
 {
     auto gw = StartGateway();
-    const GateOpener held = HoldAtGate(*gw, "Hold");
-    Gate& gate = *held.gate;
     Client c;
     c.wait_limit = 30;
     ASSERT_TRUE(c.Ready(gw->Port(), 1));
-    const Bytes busy = {0, 0, 0, 0, 9, 0, 0, 0, 2};
-    int accepted = 0, refused = 0;
-    uint32_t first = 0;
-    for (int i = 0; i < 6000; ++i) {
-        const uint32_t op = c.NextOperation();
-        first = first ? first : op;
-        ASSERT_TRUE(c.Write(Encode({"Hold", {}, op, c.user, c.session})));
-        const Bytes ack = c.Read(9);
-        accepted += ack == AckAccepted();
-        refused += ack == busy;
+    std::vector<uint32_t> pending;
+    for (int i = 0; i < 64; ++i)
+        pending.push_back(Send(c, "Echo", {U8(1)}));
+    for (const uint32_t op : pending)
+        ASSERT_TRUE(Eventually([&] { return Ask(c, op, c.session) == kReady; }));
+    int refused = 0;
+    for (int i = 0; i < 6000 - 64; ++i) {
+        ASSERT_TRUE(c.Write(Encode({"Echo", {U8(1)}, c.NextOperation(), c.user, c.session})));
+        refused += c.Read(9) == AckBusy();
     }
-    EXPECT_EQ(accepted, 64);
     EXPECT_EQ(refused, 6000 - 64);
     EXPECT_LT(ProcStatus("self", "Threads"), 100);
 
     Client other;
     ASSERT_TRUE(other.Ready(gw->Port()));
     EXPECT_EQ(other.Call("Echo", {U8(3)}, other.user, other.session).outputs, std::vector<Block>{U8(3)});
-    gate.Open();
-    EXPECT_EQ(Fetch(c, first).result, 0u);
+    EXPECT_EQ(Fetch(c, pending[0]).result, 0u);
+    Send(c, "Echo", {U8(1)});
+}
+
+// With every answer place taken, the login and session exchanges are still
+// answered.
+TEST(Polling, TheUncollectedBoundRefusesNoSessionOrLoginExchange)
+{
+    gateway::Config config;
+    config.max_polled = 2;
+    auto gw = StartGateway(config);
+    Client c;
+    c.wait_limit = 30;
+    ASSERT_TRUE(c.Ready(gw->Port(), 1));
+    Send(c, "Echo", {U8(1)});
+    Send(c, "Echo", {U8(2)});
+    ASSERT_TRUE(c.Write(Encode({"Echo", {U8(3)}, c.NextOperation(), c.user, c.session})));
+    EXPECT_EQ(c.Read(9), AckBusy());
+    EXPECT_EQ(c.Call("CloseSession", {}, c.user, c.session).result, 0u);
+    EXPECT_EQ(c.Call("LogoutUser", {}, c.user, 0).result, 0u);
+}
+
+// Answers made and not collected hold their bytes in their account's share
+// and the budget: beyond either, calls are refused as busy until one is
+// collected.
+TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
+{
+    constexpr int32_t kAnswer = 1 << 20;
+    gateway::Config config;
+    config.account_share = 3 * kAnswer;
+    config.request_budget = 4 * kAnswer;
+    auto gw = StartGateway(config);
+    gw->On("Big", [](const gateway::Call& call) {
+        return gateway::Reply{0, {gateway::Value::Binary(std::string(static_cast<size_t>(call.inputs.at(0).Number()), 'x'))}};
+    });
+    Client a, b;
+    a.wait_limit = b.wait_limit = 30;
+    ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
+    // Sends a call and waits for its answer to be made; its acknowledgement.
+    const auto made = [](Client& c, uint32_t* op = nullptr) {
+        const uint32_t sent = c.NextOperation();
+        EXPECT_TRUE(c.Write(Encode({"Big", {I32(kAnswer)}, sent, c.user, c.session})));
+        const Bytes ack = c.Read(9);
+        if (ack == AckAccepted()) {
+            EXPECT_TRUE(Eventually([&] { return Ask(c, sent, c.session) == kReady; }));
+        }
+        if (op)
+            *op = sent;
+        return ack;
+    };
+    uint32_t first = 0;
+    EXPECT_EQ(made(a, &first), AckAccepted());
+    EXPECT_EQ(made(a), AckAccepted());
+    EXPECT_EQ(made(a), AckAccepted());
+    EXPECT_EQ(made(a), AckBusy()) << "the account's share";
+    EXPECT_EQ(made(b), AckAccepted());
+    EXPECT_EQ(made(b), AckBusy()) << "the budget";
+    EXPECT_EQ(Fetch(a, first).outputs.at(0).value.size(), static_cast<size_t>(kAnswer));
+    EXPECT_EQ(made(b), AckAccepted());
+}
+
+// Accounts take turns on the workers: another account's call runs next,
+// however many calls one account queued before it.
+TEST(Polling, AccountsTakeTurnsOnTheWorkers)
+{
+    gateway::Config config;
+    config.workers = 1;
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    std::mutex mutex;
+    std::vector<std::string> ran; // the operator fingerprints of the calls, in the order they ran
+    gw->On("Note", [&](const gateway::Call& call) {
+        std::lock_guard lock(mutex);
+        ran.push_back(call.operator_fingerprint);
+        return gateway::Reply{};
+    });
+    Client a, b;
+    a.wait_limit = b.wait_limit = 30;
+    ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
+    Send(a, "Hold", {});
+    ASSERT_TRUE(held.gate->Reached(1));
+    for (int i = 0; i < 20; ++i)
+        Send(a, "Note", {});
+    const uint32_t op = Send(b, "Note", {});
+    held.gate->Open();
+    ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; }));
+    std::lock_guard lock(mutex);
+    const auto at = std::find(ran.begin(), ran.end(), FingerprintOf(Pki().terminal_cert));
+    ASSERT_NE(at, ran.end());
+    EXPECT_LE(at - ran.begin(), 1) << "calls of the other account ran before";
+}
+
+// Calls of a connection that ended and had not started never run, neither
+// later nor when the gateway stops.
+TEST(Polling, CallsOfAConnectionThatEndedDoNotRun)
+{
+    gateway::Config config;
+    config.workers = 1;
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    std::atomic<int> ran{0};
+    gw->On("Note", [&](const gateway::Call&) {
+        ++ran;
+        return gateway::Reply{};
+    });
+    {
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port(), 1));
+        Send(c, "Hold", {});
+        ASSERT_TRUE(held.gate->Reached(1));
+        for (int i = 0; i < 20; ++i)
+            Send(c, "Note", {});
+    }
+    ASSERT_TRUE(Eventually([&] { return gw->Users() == 0; }));
+    held.gate->Open();
+    gw->Stop();
+    EXPECT_EQ(ran, 0);
 }
 
 // Connections are served side by side; every call gets its own answer.

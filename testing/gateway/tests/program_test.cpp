@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 #include "tarnel_paths.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <thread>
 
 using namespace raw;
@@ -80,6 +87,140 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
 #if !defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's allocator keeps freed memory in its quarantine.
     EXPECT_LT(peak_kb, 400 << 10) << "kB at the peak";
+#endif
+}
+
+// One account presses every limit at once, and a stranger opens TCP
+// connections as fast as it can, while another account logs in, sends a
+// 1 MB request and collects its polled answer; the gateway stays within
+// its budget.
+TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
+{
+    const int port = testpki::FreePort();
+    testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
+    ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> done{false};
+    std::atomic<int> opened{0};
+    std::thread stranger;
+    // Stops the stranger however the test ends.
+    struct Stop {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        ~Stop()
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } stop{done, stranger};
+    // The stranger: TCP connections that never start their handshake, 100
+    // held at once, until the end.
+    stranger = std::thread([&] {
+        std::deque<int> held;
+        while (!done) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            addr.sin_port = htons(static_cast<uint16_t>(port));
+            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                ++opened;
+            held.push_back(fd);
+            if (held.size() > 100) {
+                close(held.front());
+                held.pop_front();
+            }
+        }
+        for (const int fd : held)
+            close(fd);
+    });
+    // The low account (the operator).
+    std::vector<std::unique_ptr<Client>> low;
+    const auto join = [&](uint8_t flag) {
+        auto c = std::make_unique<Client>();
+        c->wait_limit = 5;
+        for (int i = 0; i < 10 && !c->Ready(port, flag); ++i)
+            c = std::make_unique<Client>(), c->wait_limit = 5;
+        low.push_back(std::move(c));
+        return low.back().get();
+    };
+    // Calls queued on connections that then close.
+    for (int round = 0; round < 4; ++round) {
+        Client* c = join(1);
+        for (int i = 0; i < 64; ++i)
+            c->Write(Sized("Echo", 60u << 10, c->NextOperation(), c->user, c->session));
+        low.pop_back();
+    }
+    // Two requests announcing 48 MiB each, and no body: the whole budget
+    // when the length announced is what is held.
+    for (int k = 0; k < 2; ++k) {
+        Client* c = join(0);
+        Bytes head = Sized("Echo", 48u << 20, c->NextOperation(), c->user, c->session);
+        head.resize(23 + 6 + 4 + 6);
+        ASSERT_TRUE(c->Write(head));
+    }
+    // An answer of 8 MiB not read.
+    Client* unread = join(0);
+    ASSERT_TRUE(unread->Write(Sized("Echo", 8u << 20, unread->NextOperation(), unread->user, unread->session)));
+    // Polled answers of 1 MiB left uncollected until they are refused.
+    int uncollected = 0;
+    for (int k = 0; k < 2; ++k) {
+        Client* c = join(1);
+        for (int i = 0; i < 64; ++i) {
+            if (!c->Write(Sized("Echo", 1u << 20, c->NextOperation(), c->user, c->session)) ||
+                c->Read(9) != AckAccepted())
+                break;
+            ++uncollected;
+        }
+    }
+    // Logins beyond the account's places.
+    int refused_logins = 0;
+    for (int k = 0; k < 6; ++k) {
+        auto c = std::make_unique<Client>();
+        c->wait_limit = 5;
+        if (c->Connect(port) && c->Greeting().size() == 12 && c->Login() == 0)
+            ++refused_logins;
+        low.push_back(std::move(c));
+    }
+
+    // Another account (the terminal).
+    const auto start = Clock::now();
+    Client other;
+    other.wait_limit = 60;
+    bool in = false;
+    for (int i = 0; i < 10 && !in; ++i)
+        in = other.Ready(port, 1, Pki().terminal_cert, Pki().terminal_key);
+    const auto logged_in = Clock::now();
+    ASSERT_TRUE(in);
+    const uint32_t op = other.NextOperation();
+    ASSERT_TRUE(other.Write(Sized("Echo", 1u << 20, op, other.user, other.session)));
+    ASSERT_EQ(other.Read(9), AckAccepted());
+    ASSERT_TRUE(Eventually([&] {
+        return other.Write(EncodePing(op, other.session, 0)) && other.Read(9) == Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+    }));
+    ASSERT_TRUE(other.Write(EncodePing(op, other.session, 1)));
+    const Response answer = other.ReadResponse();
+    const auto answered = Clock::now();
+    EXPECT_EQ(answer.result, 0u);
+    EXPECT_EQ(answer.outputs.size(), 1u);
+    done = true;
+    stranger.join();
+
+    const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
+    const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    RecordProperty("login_ms", static_cast<int>(ms(logged_in - start)));
+    RecordProperty("answer_ms", static_cast<int>(ms(answered - logged_in)));
+    RecordProperty("peak_kb", static_cast<int>(peak_kb));
+    RecordProperty("uncollected", uncollected);
+    RecordProperty("refused_logins", refused_logins);
+    RecordProperty("stranger_connections", opened.load());
+    EXPECT_GE(refused_logins, 1);
+    EXPECT_GT(peak_kb, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The budget of 96 MiB, the threads and the libraries (a sanitizer's
+    // shadow memory comes on top).
+    EXPECT_LT(peak_kb, 256 << 10) << "kB at the peak";
 #endif
 }
 

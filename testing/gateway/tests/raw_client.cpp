@@ -17,6 +17,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace raw {
 
@@ -113,6 +114,28 @@ Bytes EncodePing(uint32_t operation, uint32_t session, uint16_t command)
 Bytes AckAccepted()
 {
     return {255, 0, 0, 0, 9, 0, 0, 0, 0};
+}
+
+Bytes AckBusy()
+{
+    return {0, 0, 0, 0, 9, 0, 0, 0, 2};
+}
+
+Bytes Sized(const std::string& name, size_t length, uint32_t operation, uint32_t user, uint32_t session)
+{
+    const size_t framing = 23 + 6 + name.size() + 6;
+    return Encode({name, {Bin(std::string(length > framing ? length - framing : 0, 'x'))}, operation, user, session});
+}
+
+bool Eventually(const std::function<bool()>& done)
+{
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 Client::~Client()
@@ -266,11 +289,11 @@ uint32_t Client::OpenSession(uint32_t user_ctx, uint8_t flag)
     return r.result == 0 ? r.session : 0;
 }
 
-bool Client::Ready(int port, uint8_t flag)
+bool Client::Ready(int port, uint8_t flag, const std::string& cert, const std::string& key)
 {
     if (!Connect(port) || Greeting().size() != 12)
         return false;
-    user = Login();
+    user = Login(cert, key);
     session = user ? OpenSession(user, flag) : 0;
     return session != 0;
 }

@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,8 +47,14 @@ struct Request {
 Bytes Encode(const Request& r);
 Bytes EncodePing(uint32_t operation, uint32_t session, uint16_t command);
 
-// The standard acknowledgement of an accepted request.
+// The standard acknowledgement of an accepted request, and of one refused
+// as busy.
 Bytes AckAccepted();
+Bytes AckBusy();
+// A request of length bytes in all, its one input a binary value.
+Bytes Sized(const std::string& name, size_t length, uint32_t operation, uint32_t user, uint32_t session);
+// Whether done() comes true within 30 s (asked every 10 ms).
+bool Eventually(const std::function<bool()>& done);
 
 struct Response {
     Bytes raw; // everything read
@@ -95,8 +102,8 @@ public:
     Response begin, end;
     Bytes random; // of the last login
     uint32_t OpenSession(uint32_t user, uint8_t flag = 0);
-    // Connect, greeting, login and session.
-    bool Ready(int port, uint8_t flag = 0);
+    // Connect, greeting, login (default: the test operator) and session.
+    bool Ready(int port, uint8_t flag = 0, const std::string& cert = {}, const std::string& key = {});
     uint32_t user = 0, session = 0;
 
 private:

@@ -2,6 +2,7 @@
 // port, until SIGINT or SIGTERM.
 #include "gateway_demo/DemoServer.h"
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -109,6 +110,10 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
+    // Request and answer copies of a MiB and more are mapped and unmapped on
+    // their own: otherwise each connection's thread keeps the heap its
+    // largest one grew, beyond the budget.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     const testpki::Pki pki = testpki::Describe(pki_dir);
     auto log = [](const std::string& line) { std::cerr << "tarnel-demo-server: " << line << std::endl; };
     try {

@@ -13,8 +13,9 @@
 // Modes: a connection answers at once (blocking) until an "OpenSession"
 // with a non-zero flag switches it to polling, where a call's response waits
 // until a ping with command 1 names its operation; a connection leaves at
-// most 64 answers uncollected, and calls beyond are refused as busy. The
-// five exchanges of the login and sessions are always answered at once.
+// most Config::max_polled answers uncollected, and calls beyond are refused
+// as busy. The five exchanges of the login and sessions are always answered
+// at once.
 //
 // One thread accepts, one thread serves each connection, and polled calls
 // run their handlers on a small set of workers (unless
@@ -200,12 +201,27 @@ struct Config {
                                                      // and sessions and for functions with no handler;
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
-    size_t request_budget = 96u << 20;               // bytes of requests beyond 64 KiB held at once over
-                                                     // all connections, from the header until the
-                                                     // handler is done; such a request waits for room,
-                                                     // and is refused as busy (its body read and
+    size_t request_budget = 96u << 20;               // bytes held at once over all connections: of
+                                                     // requests beyond 64 KiB as they arrive, until the
+                                                     // handler is done, and of answers until they are
+                                                     // sent (polled: collected); a request waits for
+                                                     // room, and is refused as busy (its body read and
                                                      // dropped) when none frees in time or it exceeds
-                                                     // the budget
+                                                     // the budget; a call is refused as busy while
+                                                     // answers fill the budget
+    size_t account_share = 64u << 20;                // of those, what one account (as `account` names
+                                                     // it) may hold: the lengths its requests
+                                                     // beyond 64 KiB announce, and its answers; a
+                                                     // request waits its turn within it, and a call
+                                                     // is refused as busy while its answers fill it
+    int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
+    int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
+                                                     // header (0: no limit), and
+    size_t body_min_rate = 16u << 10;                // a second more for each such many bytes of it
+                                                     // received (0: none), closes the connection;
+                                                     // waits for room are not counted
+    int answer_timeout_ms = 60'000;                  // an answer the client has not taken in this long
+                                                     // closes the connection (0: no limit)
     int handshake_timeout_ms = 5'000;                // from accept to the end of the TLS handshake,
                                                      // however its bytes come
     int idle_timeout_ms = 60 * 60'000;               // no byte from the client (or none taken) this long
@@ -224,6 +240,11 @@ struct Config {
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
                                                      // are logged as one count per interval (0: a line
                                                      // each)
+    size_t max_polled = 64;                          // answers a connection may leave uncollected;
+                                                     // calls beyond are refused as busy
+    int workers = 16;                                // threads running polled calls, each account's
+                                                     // in turn; a call not started when its connection
+                                                     // ends does not run
     bool polled_at_once = false;                     // a polled call's handler runs on the connection's
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
