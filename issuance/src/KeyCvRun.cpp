@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/KypCert.h"
 #include "core/KypKey.h"
+#include "core/OwnerOnly.h"
 #include "core/ResString.h"
 #include "core/StrReplacer.h"
 #include "resources/string_ids.h"
@@ -22,10 +23,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,8 +30,6 @@
 namespace issuance {
 
 namespace {
-
-constexpr int kOwnerOnly = 0600;
 
 using BioPtr = std::unique_ptr<BIO, decltype(&BIO_free)>;
 using EvpPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -60,20 +55,12 @@ EvpPtr SoftwarePrivateKey(const Cpkey& key)
     return evp;
 }
 
-// Writes the bytes to a file only its owner can read (also when it existed).
+// Writes the bytes to a file only its owner can read (also when it existed),
+// never through a link at its name.
 bool WriteOwnerOnlyFile(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kOwnerOnly);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, kOwnerOnly) == 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
-    return ::close(fd) == 0 && ok;
+    QFile file(path);
+    return OpenOwnerOnly(file, QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 QByteArray BioBytes(BIO* bio)
@@ -167,9 +154,7 @@ bool SaveKeyCvFiles(const KeyCvRunOptions& options, const CTokenPersParams& para
                             BioPtr bio(BIO_new(BIO_s_mem()), BIO_free);
                             if (!evp || !bio || PEM_write_bio_PUBKEY(bio.get(), evp.get()) != 1)
                                 return false;
-                            QFile file(path);
-                            return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-                                   file.write(BioBytes(bio.get())) >= 0;
+                            return WriteOwnerOnlyFile(path, BioBytes(bio.get()));
                         }) &&
               all;
     return all;

@@ -27,6 +27,14 @@ const RunTexts kP10RunTexts = [] {
     texts.docTemplate = IDS_RUN_DOC_TEMPLATE;
     texts.templateUnreadable = IDS_RUN_TEMPLATE_UNREADABLE;
     texts.copy = IDS_RUN_COPY;
+    texts.docStoring = IDS_RUN_DOC_STORING;
+    texts.labelStored = IDS_RUN_LABEL_STORED;
+    texts.labelNotStored = IDS_RUN_LABEL_NOT_STORED;
+    texts.docStored = IDS_RUN_DOC_STORED;
+    texts.docNotStored = IDS_RUN_DOC_NOT_STORED;
+    texts.docWriting = IDS_RUN_DOC_WRITING;
+    texts.docNotWritten = IDS_RUN_DOC_NOT_WRITTEN;
+    texts.printing = IDS_RUN_PRINTING;
     return texts;
 }();
 

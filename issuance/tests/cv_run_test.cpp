@@ -433,6 +433,58 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
     script.CheckDone();
 }
 
+// A link at an output's own name is not written through, wherever it points:
+// its target keeps its contents and mode, the write is told as failed and the
+// file goes under the default name.
+TEST_F(CvRun, AKeyPairRunWritesNoOutputThroughALinkAtItsName)
+{
+    vocabulary::IdReqInterface builder;
+    HolderBuilder(builder);
+    issuance::CDlgPersInfoKeyCV dlg(doc.get(), 7, QStringLiteral("Jan Kowalski"), issuance_test::KeyPairCvOptions(),
+                                    &builder, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_EQ(dlg.Params().result, 0) << Report(dlg).toStdString();
+    const int certId = dlg.Block().certId;
+    ASSERT_GT(certId, 0);
+    struct Row {
+        const char* what;
+        QString name;
+        uint32_t failed;
+        bool outside;
+    };
+    const Row rows[] = {
+        {"key, to a file outside", QStringLiteral("key_%1.pem").arg(certId), IDS_BATCH_KEY_NOT_SAVED, true},
+        {"key, to a file beside it", QStringLiteral("key_%1.pem").arg(certId), IDS_BATCH_KEY_NOT_SAVED, false},
+        {"public key, to a file beside it", QStringLiteral("pub_%1.pem").arg(certId), IDS_BATCH_PUBKEY_NOT_SAVED, false},
+    };
+    namespace fs = std::filesystem;
+    const auto kept = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = base + QStringLiteral("/links_%1").arg(++n);
+        const QString elsewhere = base + QStringLiteral("/elsewhere_%1").arg(n);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const std::string target = ((row.outside ? elsewhere : folder) + QStringLiteral("/notes.txt")).toStdString();
+        std::ofstream(target) << "notes\n";
+        fs::permissions(target, kept);
+        const QString link = folder + QLatin1Char('/') + row.name;
+        fs::create_symlink(target, link.toStdString());
+        gui::ctrl<QLineEdit>(&dlg, 22787)->setText(folder);
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        EXPECT_EQ(policy_data::ReadAll(target), "notes\n");
+        EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, kept);
+        EXPECT_TRUE(fs::is_symlink(link.toStdString()));
+        EXPECT_TRUE(Report(dlg).contains(FormatRes(row.failed, QDir::toNativeSeparators(link), 0, 0)))
+            << Report(dlg).toStdString();
+        const QString suffix = QStringLiteral("%1_*.pem").arg(certId);
+        EXPECT_EQ(QDir(folder).entryList({suffix}, QDir::Files).size(), 1) << Report(dlg).toStdString();
+    }
+    script.CheckDone();
+}
+
 // The run window after an issue, in Polish and English, for a person to look at.
 TEST_F(CvRun, ShotsInBothLanguages)
 {

@@ -181,6 +181,51 @@ TEST_F(RunPrints, TheRequestWindowTellsAnEmptyTemplateInItsOwnLine)
     script.CheckDone();
 }
 
+// Storing, writing and printing are told in the request window's own lines:
+// the label's record refused by the server (its text has a colon before the
+// code, the key pair runs' has none), written and printed; the documentation
+// stored, and not written into a folder that does not exist.
+TEST_F(RunPrints, TheRequestWindowTellsStoringWritingAndPrintingInItsOwnLines)
+{
+    issuance::P10RunOptions o = P10Options(csr);
+    o.label = Document(issuance::kDocLabel, "L\n", 1);
+    o.label.filePattern = u"etykieta_%i.txt"_s;
+    o.documentation = Document(issuance::kDocDocumentation, "D\n", 1);
+    o.documentation.outputFolder = base + u"/brak"_s;
+    o.documentation.filePattern = u"dokumentacja_%i.txt"_s;
+    issuance::CDlgPersInfoP10 dlg(1, doc.get(), 1, u"Jan Kowalski"_s, o, nullptr, nullptr);
+    dlg.show();
+    ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+    ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+    server->gw->Inject(gateway::Fault::WrongOperation, "CreateDoc");
+    QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22627), Qt::LeftButton);
+    const QStringList lines = dlg.ReportTexts();
+    ASSERT_GT(dlg.DocumentationRecord().id, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(dlg.LabelRecord().id, 0);
+    const QString labelFile = QDir::toNativeSeparators(base + u"/etykieta_1.txt"_s);
+    const struct {
+        const char* what;
+        QString text;
+    } rows[] = {
+        {"storing", GetResString(IDS_RUN_DOC_STORING)},
+        // The refused store's code follows "0x".
+        {"label not stored", FormatRes(IDS_RUN_LABEL_NOT_STORED, 0u).chopped(1)},
+        {"documentation stored", FormatRes(IDS_RUN_DOC_STORED, dlg.DocumentationRecord().id)},
+        {"writing", FormatRes(IDS_RUN_DOC_WRITING, labelFile)},
+        {"not written",
+         FormatRes(IDS_RUN_DOC_NOT_WRITTEN, QDir::toNativeSeparators(o.documentation.outputFolder + u"/dokumentacja_1.txt"_s))},
+        {"printing", FormatRes(IDS_RUN_PRINTING, u"/bin/sh -c"_s)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(row.text); }))
+            << row.text.toStdString() << "\n" << lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Printouts(log), QStringList{u"L\n"_s});
+    script.CheckDone();
+}
+
 // Nothing to print: the save command says so and the reprints stay off.
 TEST_F(RunPrints, WithoutPrintoutsTheRequestWindowOnlySaves)
 {
