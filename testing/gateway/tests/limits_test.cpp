@@ -536,54 +536,6 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
 }
 
-// Opens TCP connections to the port at a rate, without waiting for them,
-// sending nothing and holding each until 256 later ones have been opened;
-// it stops by itself after a count or a time, or when it goes.
-class Flood {
-public:
-    Flood(int port, int per_second, int count, std::chrono::seconds time)
-        : thread_([=, this] {
-              const auto start = std::chrono::steady_clock::now();
-              sockaddr_in addr{};
-              addr.sin_family = AF_INET;
-              addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-              addr.sin_port = htons(static_cast<uint16_t>(port));
-              std::vector<int> ring(256, -1);
-              for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
-                  int& fd = ring[static_cast<size_t>(i) % ring.size()];
-                  if (fd >= 0)
-                      close(fd);
-                  fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-                  connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-                  opened_ = i + 1;
-                  std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
-              }
-              for (const int fd : ring)
-                  if (fd >= 0)
-                      close(fd);
-              seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-              ended_ = true;
-          })
-    {
-    }
-    ~Flood() { Stop(); }
-    void Stop()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-    int Opened() const { return opened_; }
-    bool Ended() const { return ended_; }
-    double Seconds() const { return seconds_; }
-
-private:
-    std::atomic<bool> stop_{false}, ended_{false};
-    std::atomic<int> opened_{0};
-    std::atomic<double> seconds_{0};
-    std::thread thread_;
-};
-
 // During a flood of about 2,000 connections a second from one local process
 // that never finish their handshake, a client from the same address that
 // takes its time to sign its login logs in at least 8 times in 10, and the

@@ -6,14 +6,10 @@
 #include <gtest/gtest.h>
 #include "tarnel_paths.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <deque>
 #include <thread>
 
 using namespace raw;
@@ -90,8 +86,8 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
 #endif
 }
 
-// One account presses every limit at once, and a stranger opens TCP
-// connections as fast as it can, while another account logs in, sends a
+// One account presses every limit at once, and a stranger opens about
+// 2,000 TCP connections a second, while another account logs in, sends a
 // 1 MB request and collects its polled answer; the gateway stays within
 // its budget.
 TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
@@ -100,41 +96,9 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
-    std::atomic<bool> done{false};
-    std::atomic<int> opened{0};
-    std::thread stranger;
-    // Stops the stranger however the test ends.
-    struct Stop {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        ~Stop()
-        {
-            done = true;
-            if (thread.joinable())
-                thread.join();
-        }
-    } stop{done, stranger};
-    // The stranger: TCP connections that never start their handshake, 100
-    // held at once, until the end.
-    stranger = std::thread([&] {
-        std::deque<int> held;
-        while (!done) {
-            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in addr{};
-            addr.sin_family = AF_INET;
-            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            addr.sin_port = htons(static_cast<uint16_t>(port));
-            if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
-                ++opened;
-            held.push_back(fd);
-            if (held.size() > 100) {
-                close(held.front());
-                held.pop_front();
-            }
-        }
-        for (const int fd : held)
-            close(fd);
-    });
+    // The stranger: about 2,000 TCP connections a second that never start
+    // their handshake, until the end (or two minutes).
+    Flood stranger(port, 2000, 240'000, std::chrono::seconds(120));
     // The low account (the operator).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) {
@@ -204,8 +168,8 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     const auto answered = Clock::now();
     EXPECT_EQ(answer.result, 0u);
     EXPECT_EQ(answer.outputs.size(), 1u);
-    done = true;
-    stranger.join();
+    const bool flooding = !stranger.Ended();
+    stranger.Stop();
 
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
@@ -214,7 +178,9 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("peak_kb", static_cast<int>(peak_kb));
     RecordProperty("uncollected", uncollected);
     RecordProperty("refused_logins", refused_logins);
-    RecordProperty("stranger_connections", opened.load());
+    RecordProperty("stranger_connections", stranger.Opened());
+    RecordProperty("stranger_per_second", static_cast<int>(stranger.Opened() / stranger.Seconds()));
+    EXPECT_TRUE(flooding) << "the stranger ended before the other account was served";
     EXPECT_GE(refused_logins, 1);
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

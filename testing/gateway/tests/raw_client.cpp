@@ -436,4 +436,30 @@ long ProcStatus(const std::string& pid, const std::string& field)
     return -1;
 }
 
+Flood::Flood(int port, int per_second, int count, std::chrono::seconds time)
+    : thread_([=, this] {
+          const auto start = std::chrono::steady_clock::now();
+          sockaddr_in addr{};
+          addr.sin_family = AF_INET;
+          addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          addr.sin_port = htons(static_cast<uint16_t>(port));
+          std::vector<int> ring(256, -1);
+          for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
+              int& fd = ring[static_cast<size_t>(i) % ring.size()];
+              if (fd >= 0)
+                  close(fd);
+              fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+              connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+              opened_ = i + 1;
+              std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
+          }
+          for (const int fd : ring)
+              if (fd >= 0)
+                  close(fd);
+          seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          ended_ = true;
+      })
+{
+}
+
 } // namespace raw

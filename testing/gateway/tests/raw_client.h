@@ -8,12 +8,15 @@
 
 #include <openssl/ssl.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace raw {
@@ -160,5 +163,29 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 // A number field of /proc/PID/status ("self" for this process; -1 when
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
+
+// Opens TCP connections to the port at a rate, without waiting for them,
+// sending nothing and holding each until 256 later ones have been opened;
+// it stops by itself after a count or a time, or when it goes.
+class Flood {
+public:
+    Flood(int port, int per_second, int count, std::chrono::seconds time);
+    ~Flood() { Stop(); }
+    void Stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int Opened() const { return opened_; }
+    bool Ended() const { return ended_; }
+    double Seconds() const { return seconds_; }
+
+private:
+    std::atomic<bool> stop_{false}, ended_{false};
+    std::atomic<int> opened_{0};
+    std::atomic<double> seconds_{0};
+    std::thread thread_;
+};
 
 } // namespace raw
