@@ -139,6 +139,7 @@ struct Connection {
     bool handshaken = false;          // its TLS handshake is done, under the connection lock: it never
                                       // gives way to a new connection
     std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
+    std::atomic<bool> quiet_end{false}; // ended before its handshake beyond the interval's lines: counted
     std::atomic<bool> heard{false};    // its client has sent a byte
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
@@ -255,6 +256,9 @@ struct Gateway::Impl {
     // summary.
     std::minstd_rand pick{std::random_device{}()};
     int caps_gave_way = 0, caps_refused = 0;
+    // Connections ended before their handshake in this interval: logged
+    // each, and beyond the interval's lines counted.
+    int unfinished_logged = 0, unfinished_counted = 0;
     Clock::time_point counted_since = Clock::now();
 
     mutable std::mutex mutex; // handlers, signatures, faults, counters
@@ -390,14 +394,35 @@ struct Gateway::Impl {
         const auto now = Clock::now();
         if (!force && now - counted_since < std::chrono::milliseconds(config.caps_log_interval_ms))
             return;
-        if (caps_gave_way || caps_refused) {
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - counted_since).count();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - counted_since).count();
+        if (caps_gave_way || caps_refused)
             Log("connections at the caps in the last " + std::to_string(ms) + " ms: " +
                 std::to_string(caps_gave_way) + " in their handshake gave way to new ones, " +
                 std::to_string(caps_refused) + " new ones closed");
-        }
-        caps_gave_way = caps_refused = 0;
+        if (unfinished_counted)
+            Log("connections ended before their handshake in the last " + std::to_string(ms) + " ms: " +
+                std::to_string(unfinished_counted) + " more than the " + std::to_string(unfinished_logged) +
+                " logged");
+        caps_gave_way = caps_refused = unfinished_logged = unfinished_counted = 0;
         counted_since = now;
+    }
+
+    // Whether a connection that ended before its handshake gets its lines,
+    // or only a count in the interval's summary (then its end is not logged
+    // either).
+    bool LogUnfinished(Connection& c)
+    {
+        if (config.caps_log_interval_ms <= 0)
+            return true;
+        std::lock_guard lock(conn_mutex);
+        SummariseCaps(false);
+        if (unfinished_logged < config.handshake_lines_per_interval) {
+            ++unfinished_logged;
+            return true;
+        }
+        ++unfinished_counted;
+        c.quiet_end = true;
+        return false;
     }
 
     // Room for one more connection from the address, within the caps and
@@ -742,7 +767,7 @@ bool Gateway::Impl::Greet(Connection& c)
         // A client that closes before sending a byte (a port probe) is no failure.
         const bool unheard = c.ssl && BIO_number_read(SSL_get_rbio(c.ssl.get())) == 0;
         const std::string error = crypto::LastError();
-        if (!c.gave_way)
+        if (!c.gave_way && LogUnfinished(c))
             Log(who + (unheard ? ": closed before its handshake" : ": TLS handshake failed: " + error));
         c.dropped = true;
         return false;
@@ -1229,7 +1254,7 @@ void Gateway::Impl::EndConnection(Connection& c)
         close(c.fd);
         c.fd = -1;
     }
-    if (!c.gave_way)
+    if (!c.gave_way && !c.quiet_end)
         Log("connection " + std::to_string(c.id) + ": closed");
     c.done = true;
 }
@@ -1342,7 +1367,6 @@ void Gateway::Stop()
     std::list<std::unique_ptr<Connection>> connections;
     {
         std::lock_guard lock(d.conn_mutex);
-        d.SummariseCaps(true);
         for (auto& c : d.connections)
             if (c->fd >= 0)
                 shutdown(c->fd, SHUT_RDWR);
@@ -1350,6 +1374,11 @@ void Gateway::Stop()
     }
     for (auto& c : connections)
         c->thread.join();
+    {
+        // What was counted since the last summary, the ends just now too.
+        std::lock_guard lock(d.conn_mutex);
+        d.SummariseCaps(true);
+    }
     // Calls of the connections ended did not stay; those running finish.
     {
         std::lock_guard lock(d.work_mutex);

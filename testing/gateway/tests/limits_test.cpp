@@ -71,10 +71,61 @@ public:
         return false;
     }
 
+    bool Send(const Bytes& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+
 private:
     int fd_;
     bool connected_ = false;
 };
+
+// Connections that end before their handshake (probes that send nothing,
+// clients that send no TLS) are logged a line each up to the interval's
+// lines; the rest only as a count, so a stranger cannot flood the log.
+TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLines)
+{
+    struct Case {
+        const char* what;
+        int probes, garbage, lines, interval_ms;
+        int logged;             // "closed before its handshake" or "handshake failed" lines
+        const char* summary;    // in the count line, or none
+    };
+    for (const Case& c : {Case{"at the bound", 3, 0, 3, 600'000, 3, nullptr},
+                          Case{"beyond it", 8, 2, 3, 600'000, 3, "7 more than the 3 logged"},
+                          Case{"a line each with no interval", 8, 2, 3, 0, 10, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        gateway::Config config;
+        config.caps_log_interval_ms = c.interval_ms;
+        config.handshake_lines_per_interval = c.lines;
+        config.log = [&](const std::string& line) {
+            std::lock_guard lock(mutex);
+            lines.push_back(line);
+        };
+        auto gw = StartGateway(config);
+        for (int i = 0; i < c.probes + c.garbage; ++i) {
+            Tcp t(gw->Port());
+            ASSERT_TRUE(t.connected());
+            if (i >= c.probes) {
+                ASSERT_TRUE(t.Send(Bytes(16, 'x')));
+            }
+        }
+        ASSERT_TRUE(Eventually([&] { return gw->Connections() == c.probes + c.garbage; }));
+        gw->Stop();
+        std::lock_guard lock(mutex);
+        const auto count = [&](const std::string& what) {
+            return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
+        };
+        EXPECT_EQ(count(": closed before its handshake") + count(": TLS handshake failed"), c.logged);
+        const auto ends = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(": closed"); });
+        EXPECT_EQ(ends, c.logged) << "an end logged of a connection only counted";
+        EXPECT_EQ(count("ended before their handshake"), c.summary ? 1 : 0);
+        if (c.summary) {
+            EXPECT_EQ(count(c.summary), 1);
+        }
+    }
+}
+
 
 // The header and function block of a request announcing length bytes in all.
 Bytes Announcing(const std::string& name, uint32_t length, const Client& c)

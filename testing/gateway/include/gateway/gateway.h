@@ -239,7 +239,9 @@ struct Config {
                                                      // login on one more is refused (result 10)
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
                                                      // are logged as one count per interval (0: a line
-                                                     // each)
+                                                     // each), and so are
+    int handshake_lines_per_interval = 20;           // connections ending before their handshake beyond
+                                                     // this many lines in an interval
     size_t max_polled = 64;                          // answers a connection may leave uncollected;
                                                      // calls beyond are refused as busy
     int workers = 16;                                // threads running polled calls, each account's
