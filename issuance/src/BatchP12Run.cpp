@@ -779,8 +779,11 @@ void BatchP12Run::PrintDocuments(const Record& rec)
     CStrReplacer tags;
     AddRunTags(tags, m_stamps, &m_builder);
     rec.requestTags.ExportTo(tags);
-    PrintDocument(m_settings.label, m_stamps, tags);
-    PrintDocument(m_settings.documentation, m_stamps, tags);
+    // Each record's documents are kept once, as the record's subscriber's.
+    m_stamps.clientId = rec.subscriberId;
+    DocumentRecord label, documentation;
+    PrintDocument(m_settings.label, m_stamps, tags, &label);
+    PrintDocument(m_settings.documentation, m_stamps, tags, &documentation);
     m_stamps.SetReport(nullptr);
     m_stamps.nameTags.RemoveAll();
     m_stamps.subscriberTags.clear();

@@ -5,6 +5,7 @@
 #include "BatchRunKit.h"
 #include "RunTestKit.h"
 #include "../../core/tests/TestSupport.h"
+#include "../../testing/gateway/demo/src/Store.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace sessiontest;
@@ -855,6 +857,7 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
         return d;
     };
     s.label = document("etykieta", "E $(CertID) [$(PIN)]");
+    s.label.keep = true;
     s.documentation = document("dokumentacja", "D $(CertID) $(CERT_POLICYNAME) [$(PIN)]");
     BatchP12Run run(*doc, *input, builder, s, view);
     run.Run();
@@ -902,6 +905,20 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
                                 [&](const QString& l) { return l.startsWith(writing); }),
                   2);
     }
+    // Each record's label is kept once, as its own subscriber's; the
+    // documentation is not asked to be.
+    const QString stored = FormatRes(IDS_BATCH_LABEL_STORED, 0).section(u'[', 0, 0);
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_DOC_STORING)), 2) << view.lines.join(u'\n').toStdString();
+    std::set<std::string> owners;
+    for (const QString& line : view.lines) {
+        if (!line.startsWith(stored))
+            continue;
+        const std::optional<gateway_demo::Object> row = server->demo->store().Get("Doc", line.section(u'=', -1).chopped(1).toInt());
+        ASSERT_TRUE(row && row->cells.size() > 4) << line.toStdString();
+        owners.insert(row->cells[4]);
+    }
+    EXPECT_EQ(owners.size(), 2u);
+    EXPECT_FALSE(owners.count(std::string()));
     // The envelopes' temporary files are gone.
     EXPECT_TRUE(QDir(s.envelopeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
