@@ -728,9 +728,13 @@ ChainPtr BatchP12Run::TrustedChain()
 bool BatchP12Run::PrintEnvelope(Record& rec)
 {
     const BatchP12Settings& s = m_settings;
+    const QString name = QFileInfo(s.envelopeTemplate).fileName();
+    Line(kLineInProgress, GetResString(IDS_BATCH_ENVELOPE_TEMPLATE), false, true);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_ENVELOPE_PRINT, name), false, true);
+    Line(kLineInProgress, FormatRes(IDS_BATCH_DOC_TEMPLATE, name), false, true);
     QString why;
     const std::optional<QByteArray> templ =
-        ReadPrintTemplate(s.envelopeTemplate, FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, s.envelopeTemplate), why);
+        ReadPrintTemplate(s.envelopeTemplate, FormatRes(IDS_BATCH_TEMPLATE_UNREADABLE, s.envelopeTemplate), why);
     if (!templ) {
         Line(kLineFailed, why, false, true);
         return false;
@@ -748,6 +752,7 @@ bool BatchP12Run::PrintEnvelope(Record& rec)
         text.bytes = filled.toUtf8();
         OPENSSL_cleanse(filled.data(), static_cast<size_t>(filled.size()) * 2);
     }
+    Line(kLineInProgress, FormatRes(IDS_BATCH_PRINTING, s.printProgram), false, true);
     QString failure;
     if (PrintPrivately({s.printProgram, s.printerName, s.printArguments, s.envelopeFolder}, text.bytes, &failure))
         return true;
@@ -760,8 +765,13 @@ void BatchP12Run::PrintDocuments(const Record& rec)
 {
     if (!m_settings.label.asked && !m_settings.documentation.asked)
         return;
-    // The printing reports through a run context: its lines become the run's.
-    LineReport lines([this](int state, const QString& text, bool withTime) { Line(state, text, false, withTime); });
+    // The printing reports through a run context: its lines become the run's,
+    // in the batch run's own texts and without the empty line before each document.
+    LineReport lines([this](int state, const QString& text, bool withTime) {
+        if (!text.isEmpty())
+            Line(state, text, false, withTime);
+    });
+    m_stamps.texts = &kBatchRunTexts;
     m_stamps.SetDoc(&m_doc);
     m_stamps.SetReport(&lines);
     NameTags(rec, m_stamps.nameTags);
@@ -769,8 +779,11 @@ void BatchP12Run::PrintDocuments(const Record& rec)
     CStrReplacer tags;
     AddRunTags(tags, m_stamps, &m_builder);
     rec.requestTags.ExportTo(tags);
-    PrintDocument(m_settings.label, m_stamps, tags);
-    PrintDocument(m_settings.documentation, m_stamps, tags);
+    // Each record's documents are kept once, as the record's subscriber's.
+    m_stamps.clientId = rec.subscriberId;
+    DocumentRecord label, documentation;
+    PrintDocument(m_settings.label, m_stamps, tags, &label);
+    PrintDocument(m_settings.documentation, m_stamps, tags, &documentation);
     m_stamps.SetReport(nullptr);
     m_stamps.nameTags.RemoveAll();
     m_stamps.subscriberTags.clear();

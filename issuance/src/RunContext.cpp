@@ -50,6 +50,25 @@ const RunTexts kCvRunTexts{
     IDS_CV_PRINTING,
 };
 
+// The batch PKCS#12 run prints its label and documentation with lines of its own.
+const RunTexts kBatchRunTexts = [] {
+    RunTexts texts = kRequestRunTexts;
+    texts.labelTemplate = IDS_BATCH_LABEL_TEMPLATE;
+    texts.labelPrint = IDS_BATCH_LABEL_PRINT;
+    texts.docTemplate = IDS_BATCH_DOC_TEMPLATE;
+    texts.templateUnreadable = IDS_BATCH_TEMPLATE_UNREADABLE;
+    texts.copy = IDS_BATCH_COPY;
+    texts.docStoring = IDS_BATCH_DOC_STORING;
+    texts.labelStored = IDS_BATCH_LABEL_STORED;
+    texts.labelNotStored = IDS_BATCH_LABEL_NOT_STORED;
+    texts.docStored = IDS_BATCH_DOC_STORED;
+    texts.docNotStored = IDS_BATCH_DOC_NOT_STORED;
+    texts.docWriting = IDS_BATCH_DOC_WRITING;
+    texts.docNotWritten = IDS_BATCH_DOC_NOT_WRITTEN;
+    texts.printing = IDS_BATCH_PRINTING;
+    return texts;
+}();
+
 void CTokenPersParams::RequestAbort()
 {
     std::lock_guard lock(m_mutex);

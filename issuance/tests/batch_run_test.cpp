@@ -5,6 +5,7 @@
 #include "BatchRunKit.h"
 #include "RunTestKit.h"
 #include "../../core/tests/TestSupport.h"
+#include "../../testing/gateway/demo/src/Store.h"
 
 #include "issuance/BatchP12Run.h"
 #include "issuance/BatchP12Worker.h"
@@ -31,8 +32,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 using namespace sessiontest;
@@ -59,6 +62,25 @@ struct RecordedView : issuance::IBatchRunView {
     std::vector<int> states;
     bool finished = false;
     std::function<void(const QString&)> onLine;
+};
+
+// While it lives, every text begins with its number ("#32519 ..."), so a line
+// shows which of two equal texts it was printed with. The texts are asked
+// under a language of their own: none kept from before is given again.
+class NumberedTexts : public IResourceStrings {
+public:
+    NumberedTexts() { SetResourceLanguage(0xFC15); }
+    ~NumberedTexts() override { SetResourceLanguage(m_language); }
+    std::optional<QString> LoadString(uint32_t id) override
+    {
+        const std::optional<QString> text = m_texts.LoadString(id);
+        return text ? std::optional(u'#' + QString::number(id) + u' ' + *text) : std::nullopt;
+    }
+
+private:
+    IResourceStrings& m_texts = Seam<IResourceStrings>::Get();
+    const uint16_t m_language = GetResourceLanguage();
+    ScopedSeam<IResourceStrings> m_installed{*this};
 };
 
 // The mode a file or folder was made with.
@@ -345,8 +367,9 @@ TEST_F(BatchRun, ThePrinterAndTheEnvelopeFileGoIntoThePrintArgumentsWhereverThey
 
 // A generated password whose envelope was not printed exists nowhere: the
 // record is a failed issue and a bad record, its line says why, and the end
-// of the run names the file. A template that holds nothing is unreadable:
-// nothing goes to the printer and the failed read is the only line.
+// of the run names the file. The envelope opens with its own three lines. A
+// template that holds nothing is unreadable: nothing goes to the printer and
+// the failed read is the only line after them.
 TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
 {
     struct Row {
@@ -359,12 +382,13 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
     const QString missing = QString::fromStdString(scratch("brak-programu"));
     const QString printedTo = QString::fromStdString(scratch("wydruk-pustej"));
     const QString envelope = QString::fromStdString(scratch("koperta.txt"));
+    const NumberedTexts numbered;
     const Row rows[] = {
         {"exits non-zero", u"/bin/sh"_s, {u"-c"_s, u"exit 3"_s}, FormatRes(IDS_PRINT_EXIT_CODE, u"/bin/sh"_s, 3)},
         {"does not start", missing, {u"%f"_s}, FormatRes(IDS_PRINT_NOT_STARTED, missing, QString())},
         {"no program set", QString(), {u"%f"_s}, GetResString(IDS_PRINT_NO_PROGRAM)},
         {"an empty template", u"/bin/sh"_s, {u"-c"_s, u"cat \"$0\" >> \"$1\""_s, u"%f"_s, printedTo},
-         FormatRes(IDS_KEYCERT_TEMPLATE_UNREADABLE, envelope), ""},
+         FormatRes(IDS_BATCH_TEMPLATE_UNREADABLE, envelope), ""},
     };
     ASSERT_TRUE(LoadInput({kRecords[0]}));
     for (const Row& row : rows) {
@@ -384,7 +408,15 @@ TEST_F(BatchRun, AFileWhosePasswordEnvelopeWasNotPrintedIsNoGoodIssueAndIsNamed)
         const QString all = seen.lines.join(u'\n');
         EXPECT_EQ(run.Counters().goodIssues, 0) << all.toStdString();
         EXPECT_EQ(run.Counters().failedIssues, 1);
-        EXPECT_TRUE(all.contains(row.why)) << all.toStdString();
+        const qsizetype opening = seen.lines.indexOf(GetResString(IDS_BATCH_ENVELOPE_TEMPLATE));
+        ASSERT_GE(opening, 0) << all.toStdString();
+        EXPECT_EQ(seen.lines.mid(opening + 1, 2), (QStringList{FormatRes(IDS_BATCH_ENVELOPE_PRINT, u"koperta.txt"_s),
+                                                               FormatRes(IDS_BATCH_DOC_TEMPLATE, u"koperta.txt"_s)}));
+        const auto why = std::find_if(seen.lines.begin() + opening, seen.lines.end(),
+                                      [&](const QString& l) { return l.contains(row.why); });
+        ASSERT_NE(why, seen.lines.end()) << all.toStdString();
+        EXPECT_EQ(seen.states[static_cast<size_t>(why - seen.lines.begin())], issuance::kLineFailed);
+        EXPECT_EQ(seen.lines.contains(FormatRes(IDS_BATCH_PRINTING, row.program)), !row.templ.isEmpty());
         EXPECT_EQ(seen.lines.contains(GetResString(IDS_KEYCERT_ENVELOPE_NOT_PRINTED)), !row.templ.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(printedTo));
         const QString p12 = s.baseFolder + u"/"_s + QString::fromLatin1(kPesel[0]) + u".p12"_s;
@@ -803,6 +835,7 @@ TEST_F(BatchRun, RequestTagsDescribeTheRequest)
 
 TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
 {
+    const NumberedTexts numbered;
     ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
     issuance::BatchP12Settings s = Settings();
     const auto path = [this](const char* name) { return QString::fromStdString(scratch(name)); };
@@ -824,6 +857,7 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
         return d;
     };
     s.label = document("etykieta", "E $(CertID) [$(PIN)]");
+    s.label.keep = true;
     s.documentation = document("dokumentacja", "D $(CertID) $(CERT_POLICYNAME) [$(PIN)]");
     BatchP12Run run(*doc, *input, builder, s, view);
     run.Run();
@@ -855,6 +889,36 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
             EXPECT_FALSE(text.contains(password));
     }
     EXPECT_EQ(certIds.size(), 2);
+    // Each document opens with the run's own lines, with no empty line, and
+    // tells its file.
+    for (const char* name : {"etykieta", "dokumentacja"}) {
+        SCOPED_TRACE(name);
+        const QStringList opening{GetResString(IDS_BATCH_LABEL_TEMPLATE),
+                                  FormatRes(IDS_BATCH_LABEL_PRINT, QString::fromLatin1(name)),
+                                  FormatRes(IDS_BATCH_DOC_TEMPLATE, QString::fromLatin1(name))};
+        const qsizetype first = view.lines.indexOf(opening[1]) - 1;
+        ASSERT_GT(first, 0) << view.lines.join(u'\n').toStdString();
+        EXPECT_EQ(view.lines.mid(first, 3), opening);
+        EXPECT_FALSE(view.lines[first - 1].isEmpty());
+        const QString writing = FormatRes(IDS_BATCH_DOC_WRITING, QDir::toNativeSeparators(out) + u'/' + name);
+        EXPECT_EQ(std::count_if(view.lines.begin(), view.lines.end(),
+                                [&](const QString& l) { return l.startsWith(writing); }),
+                  2);
+    }
+    // Each record's label is kept once, as its own subscriber's; the
+    // documentation is not asked to be.
+    const QString stored = FormatRes(IDS_BATCH_LABEL_STORED, 0).section(u'[', 0, 0);
+    EXPECT_EQ(view.lines.count(GetResString(IDS_BATCH_DOC_STORING)), 2) << view.lines.join(u'\n').toStdString();
+    std::set<std::string> owners;
+    for (const QString& line : view.lines) {
+        if (!line.startsWith(stored))
+            continue;
+        const std::optional<gateway_demo::Object> row = server->demo->store().Get("Doc", line.section(u'=', -1).chopped(1).toInt());
+        ASSERT_TRUE(row && row->cells.size() > 4) << line.toStdString();
+        owners.insert(row->cells[4]);
+    }
+    EXPECT_EQ(owners.size(), 2u);
+    EXPECT_FALSE(owners.count(std::string()));
     // The envelopes' temporary files are gone.
     EXPECT_TRUE(QDir(s.envelopeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }

@@ -92,6 +92,8 @@ struct RunTexts {
 extern const RunTexts kRequestRunTexts;
 extern const RunTexts kP10RunTexts;
 extern const RunTexts kCvRunTexts;
+// The batch PKCS#12 run's (its own print lines).
+extern const RunTexts kBatchRunTexts;
 
 // A report with no window: each line goes to the function (state, text,
 // with time); progress, the clock and window calls do nothing.
