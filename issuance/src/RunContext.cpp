@@ -5,6 +5,8 @@
 #include "remote/UlvClient.h"
 #include "resources/string_ids.h"
 
+#include <array>
+
 namespace issuance {
 
 const RunTexts kRequestRunTexts{
@@ -19,24 +21,29 @@ const RunTexts kRequestRunTexts{
     IDS_KEYCERT_PRINTING,
 };
 
-// The PKCS#10 and public-key run prints with lines of its own.
-const RunTexts kP10RunTexts = [] {
+namespace {
+
+// The request run's texts with another run's print lines, given in the
+// order of RunTexts' print fields.
+RunTexts WithPrintLines(const std::array<uint32_t, 13>& lines)
+{
     RunTexts texts = kRequestRunTexts;
-    texts.labelTemplate = IDS_RUN_LABEL_TEMPLATE;
-    texts.labelPrint = IDS_RUN_LABEL_PRINT;
-    texts.docTemplate = IDS_RUN_DOC_TEMPLATE;
-    texts.templateUnreadable = IDS_RUN_TEMPLATE_UNREADABLE;
-    texts.copy = IDS_RUN_COPY;
-    texts.docStoring = IDS_RUN_DOC_STORING;
-    texts.labelStored = IDS_RUN_LABEL_STORED;
-    texts.labelNotStored = IDS_RUN_LABEL_NOT_STORED;
-    texts.docStored = IDS_RUN_DOC_STORED;
-    texts.docNotStored = IDS_RUN_DOC_NOT_STORED;
-    texts.docWriting = IDS_RUN_DOC_WRITING;
-    texts.docNotWritten = IDS_RUN_DOC_NOT_WRITTEN;
-    texts.printing = IDS_RUN_PRINTING;
+    uint32_t* const fields[] = {&texts.labelTemplate, &texts.labelPrint, &texts.docTemplate, &texts.templateUnreadable,
+                                &texts.copy, &texts.docStoring, &texts.labelStored, &texts.labelNotStored,
+                                &texts.docStored, &texts.docNotStored, &texts.docWriting, &texts.docNotWritten,
+                                &texts.printing};
+    for (size_t i = 0; i < lines.size(); ++i)
+        *fields[i] = lines[i];
     return texts;
-}();
+}
+
+} // namespace
+
+// The PKCS#10 and public-key run prints with lines of its own.
+const RunTexts kP10RunTexts = WithPrintLines({IDS_RUN_LABEL_TEMPLATE, IDS_RUN_LABEL_PRINT, IDS_RUN_DOC_TEMPLATE,
+                              IDS_RUN_TEMPLATE_UNREADABLE, IDS_RUN_COPY, IDS_RUN_DOC_STORING, IDS_RUN_LABEL_STORED,
+                              IDS_RUN_LABEL_NOT_STORED, IDS_RUN_DOC_STORED, IDS_RUN_DOC_NOT_STORED,
+                              IDS_RUN_DOC_WRITING, IDS_RUN_DOC_NOT_WRITTEN, IDS_RUN_PRINTING});
 
 const RunTexts kCvRunTexts{
     IDS_CV_SUCCEEDED, IDS_CV_WAITING_FOR_SAVE, IDS_CV_ERRORS,
@@ -51,23 +58,11 @@ const RunTexts kCvRunTexts{
 };
 
 // The batch PKCS#12 run prints its label and documentation with lines of its own.
-const RunTexts kBatchRunTexts = [] {
-    RunTexts texts = kRequestRunTexts;
-    texts.labelTemplate = IDS_BATCH_LABEL_TEMPLATE;
-    texts.labelPrint = IDS_BATCH_LABEL_PRINT;
-    texts.docTemplate = IDS_BATCH_DOC_TEMPLATE;
-    texts.templateUnreadable = IDS_BATCH_TEMPLATE_UNREADABLE;
-    texts.copy = IDS_BATCH_COPY;
-    texts.docStoring = IDS_BATCH_DOC_STORING;
-    texts.labelStored = IDS_BATCH_LABEL_STORED;
-    texts.labelNotStored = IDS_BATCH_LABEL_NOT_STORED;
-    texts.docStored = IDS_BATCH_DOC_STORED;
-    texts.docNotStored = IDS_BATCH_DOC_NOT_STORED;
-    texts.docWriting = IDS_BATCH_DOC_WRITING;
-    texts.docNotWritten = IDS_BATCH_DOC_NOT_WRITTEN;
-    texts.printing = IDS_BATCH_PRINTING;
-    return texts;
-}();
+const RunTexts kBatchRunTexts = WithPrintLines({IDS_BATCH_LABEL_TEMPLATE, IDS_BATCH_LABEL_PRINT, IDS_BATCH_DOC_TEMPLATE,
+                              IDS_BATCH_TEMPLATE_UNREADABLE, IDS_BATCH_COPY, IDS_BATCH_DOC_STORING,
+                              IDS_BATCH_LABEL_STORED, IDS_BATCH_LABEL_NOT_STORED, IDS_BATCH_DOC_STORED,
+                              IDS_BATCH_DOC_NOT_STORED, IDS_BATCH_DOC_WRITING, IDS_BATCH_DOC_NOT_WRITTEN,
+                              IDS_BATCH_PRINTING});
 
 void CTokenPersParams::RequestAbort()
 {
