@@ -625,11 +625,31 @@ int CRovDoc::ShowFirstList()
     const int kind = ValidateListKind(role->accountType, m_lastKind != 0 ? m_lastKind : role->firstList);
     switch (role->family) {
     case RovListFamily::Admin: return ShowAdminList(kind);
-    case RovListFamily::Oper: return ShowOperList(kind);
+    case RovListFamily::Oper: return ShowOperList(FirstOperList(kind));
     case RovListFamily::Audit: return ShowAuditList(kind);
     case RovListFamily::SecOff: return ShowSecOffList(kind);
     }
     return 0;
+}
+
+bool CRovDoc::HoldsOperList(int listKind)
+{
+    const OperListRule* rule = FindOperListRule(listKind);
+    return !rule || !rule->privilege || HasPrivilege(rule->privilege);
+}
+
+int CRovDoc::FirstOperList(int wanted)
+{
+    const auto mayOpenFirst = [this](int kind) {
+        return ValidateListKind(m_ids.operatorType, kind) == kind && HoldsOperList(kind);
+    };
+    if (mayOpenFirst(wanted))
+        return wanted;
+    if (m_main)
+        for (int kind : m_main->RibbonListKinds(RovListFamily::Oper))
+            if (mayOpenFirst(kind))
+                return kind;
+    return kOperatorInfoForm;
 }
 
 int CRovDoc::ShowList(RovListFamily family, int listKind)
@@ -688,21 +708,28 @@ int CRovDoc::ShowOperList(int listKind)
         return 1;
     if (m_adminKind || m_auditKind || !m_frame)
         return 0;
+    if (listKind == kOperatorInfoForm || !HoldsOperList(listKind))
+        return ShowOperInformation();
     const OperListRule* rule = FindOperListRule(listKind);
-    if (rule && rule->privilege && !HasPrivilege(rule->privilege)) {
-        if (m_main)
-            m_main->SetNavigationCommand(0);
-        if (m_frame->ShowView(RovListFamily::Oper, kOperatorInfoForm) != 1)
-            return 0;
-        m_operKind = m_lastKind = kOperatorInfoForm;
-        return 1;
-    }
     if (rule && rule->navigationCommand && m_main)
         m_main->SetNavigationCommand(rule->navigationCommand);
     const int parent = RequiredParentList(listKind);
     if (parent && parent != m_operKind)
         return 0;
     return ShowList(RovListFamily::Oper, listKind);
+}
+
+int CRovDoc::ShowOperInformation()
+{
+    if (m_main)
+        m_main->SetNavigationCommand(0);
+    if (m_frame->ShowView(RovListFamily::Oper, kOperatorInfoForm) != 1)
+        return 0;
+    // The form is no list: the last list stays the list it was.
+    m_operKind = kOperatorInfoForm;
+    if (m_main)
+        m_main->ShowRibbon(RovListFamily::Oper, kOperatorInfoForm);
+    return 1;
 }
 
 std::shared_ptr<const remote::ISubscriberProfile> CRovDoc::GetSubscriberProfile(int profileId)

@@ -74,11 +74,13 @@ struct FakeMain : IRovMainWindow {
     void SetNavigationCommand(int command) override { navigation.push_back(command); }
     void ClearPropertiesPane() override {}
     void ShowRibbon(RovListFamily, int kind) override { ribbons.push_back(kind); }
+    std::vector<int> RibbonListKinds(RovListFamily) override { return ribbonLists; }
     void SetAccountType(int type) override { accountType = type; }
     void SessionClosed() override { ++closed; }
     QStringList status;
     int progressSteps = 0, progress = 0, hidden = 0, accountType = 0, closed = 0;
     std::vector<int> navigation, ribbons;
+    std::vector<int> ribbonLists;  // none: no list to fall back on
 };
 
 // Prompts answered from a queue; a prompt nobody expected fails.

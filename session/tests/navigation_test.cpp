@@ -99,6 +99,9 @@ TEST_F(Navigator, AnOperatorWithoutThePrivilegeSeesTheInformationForm)
     EXPECT_EQ(doc->GetOperListKind(), kOperatorInfoForm);
     EXPECT_EQ(frame.shown.back().second, kOperatorInfoForm);
     EXPECT_EQ(main.navigation, std::vector<int>{0});
+    // With the role's ribbon; the form is not remembered as the last list.
+    EXPECT_EQ(main.ribbons.back(), kOperatorInfoForm);
+    EXPECT_EQ(doc->GetLastListKind(), 0x2005);
     EXPECT_EQ(doc->ShowOperList(0x2000), 1);
     EXPECT_EQ(doc->GetOperListKind(), 0x2000);
     EXPECT_EQ(main.navigation.back(), 1053);

@@ -2,6 +2,7 @@
 
 #include "shell/AppCommands.h"
 #include "shell/RibbonBar.h"
+#include "shell/ViewTables.h"
 
 #include "gui/Icons.h"
 
@@ -293,6 +294,16 @@ void BuildRibbon(CRibbonBar& ribbon)
         }
     }
     ribbon.ActivateCategory(main);
+}
+
+std::vector<int> RoleRibbonListKinds(Role role)
+{
+    std::vector<int> kinds;
+    for (const RoleCommand& c : RoleCommands())
+        if (c.role == role && HasRibbonButton(c.id))
+            if (const std::optional<NavCommand> nav = FindNavCommand(c.id))
+                kinds.push_back(nav->kind);
+    return kinds;
 }
 
 QToolButton* ConnectButton(CRibbonBar& ribbon)

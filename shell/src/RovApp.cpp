@@ -190,6 +190,7 @@ struct CRovApp::Session : IRovSessionWindow, IRovMainWindow {
         }
         app.Log(QStringLiteral("ribbon %1").arg(app.m_frame->Ribbon().VisibleTabs().join(QLatin1Char(','))));
     }
+    std::vector<int> RibbonListKinds(RovListFamily family) override { return RoleRibbonListKinds(RoleOfFamily(family)); }
     void SetAccountType(int accountType) override
     {
         app.m_frame->SetAccountType(accountType);

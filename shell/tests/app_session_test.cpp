@@ -1,6 +1,7 @@
 // The program object in this process: start-up, login to the demo server as
 // the operator through the program's own order, and the main window after it.
 #include "DemoProgram.h"
+#include "../../testing/gateway/demo/src/Store.h"
 
 #include "core/ResString.h"
 #include "gui/Commands.h"
@@ -30,6 +31,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
 
 using namespace shell;
 
@@ -327,5 +331,103 @@ TEST_F(AppSession, TaskKindsRunTheDocumentsWizards)
     RegisterRequestDriver(kP10Request, nullptr);
     RegisterRequestDriver(kP12Batch, nullptr);
     EXPECT_EQ(ran, (std::vector<int>{kP10Request, kP12Batch}));
+    script.CheckDone();
+}
+
+// The first list of an operator's session is one he may open, whatever list
+// another account of his type viewed last; the information form, shown to an
+// operator who may open none or for a list he may not open, comes with his
+// role's ribbon and is never remembered as the last list.
+TEST_F(AppSession, AnOperatorStartsOnAListHeMayOpenAndTheInformationFormKeepsHisRibbon)
+{
+    gui_test::Script script;
+    ASSERT_TRUE(home.isValid());
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    app = std::make_unique<CRovApp>();
+    ASSERT_TRUE(app->InitInstance());
+    while (app->DocumentCount() > 0)
+        emit app->MainFrame()->Sessions().tabCloseRequested(0);
+
+    constexpr int kInformation = 0x2023;
+    const struct {
+        const char* credential;
+        int remembered;                                // the last list of the account type
+        std::optional<std::vector<int>> privileges;  // none: the demo account's own
+        int navigate;                                  // then asked for (0: none)
+        int shown;
+        std::vector<const char*> tabs;
+        int rememberedAfter;
+        const char* shot;
+    } cases[] = {
+        // The trainer lacks 54 for "Certyfikaty CA": the first list of the
+        // ribbon he holds, request registration.
+        {"trainer", 0x2001, {}, 0, 0x2007, {"Główna", "Eksploatacja"}, 0x2007, "shell-first-list-trainer"},
+        // The case operator lacks 48 for request registration, the first
+        // list when the information form was remembered: his subscribers.
+        {"caseoper", kInformation, {}, 0, 0x2005, {"Główna", "Eksploatacja", "Subskrybenci"}, 0x2005, nullptr},
+        // No list privilege at all: the information form with the ribbon.
+        {"trainer", 0x2005, std::vector<int>{1, 2, 3, 4}, 0, kInformation, {"Główna", "Eksploatacja"}, 0x2005,
+         "shell-first-list-none"},
+        // The ribbon's order ("Dokumenty" before "Certyfikaty subskrybentów").
+        {"raoperator", 0x2001, std::vector<int>{51, 53}, 0, 0x2006, {"Główna", "Eksploatacja", "Dokumenty"}, 0x2006,
+         nullptr},
+        {"operator", 0x2001, {}, 0, 0x2001, {"Główna", "Eksploatacja", "Certyfikaty CA"}, 0x2001, nullptr},
+        // A list he may not open: the information form, with the ribbon.
+        {"trainer", 0x2005, {}, 0x2001, kInformation, {"Główna", "Eksploatacja"}, 0x2005, nullptr},
+    };
+    const char* lang = gui::UiLanguage() == kLangEnglish ? "-en" : "-pl";
+    gateway_demo::Store& store = server.demo.store();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.credential + (" remembering 0x" + QString::number(c.remembered, 16).toStdString()));
+        const gateway_demo::Credential* cred = nullptr;
+        for (const gateway_demo::Credential& d : server.demo.Credentials())
+            if (d.name == c.credential)
+                cred = &d;
+        ASSERT_NE(cred, nullptr);
+        const std::vector<int32_t> own = store.Privileges(cred->account);
+        const auto grant = [&](const std::vector<int32_t>& privileges) {
+            for (int32_t p : store.Privileges(cred->account))
+                store.RemovePrivilege(cred->account, p);
+            for (int32_t p : privileges)
+                store.AddPrivilege(cred->account, p);
+        };
+        if (c.privileges)
+            grant(*c.privileges);
+        CRegistry last;
+        last.SetRoot(win::HKEY_CURRENT_USER);
+        last.SetBasePath(QStringLiteral("Software\\Halvor\\Tarnel\\DATA\\CRovDoc"));
+        const QString type = QString::number(cred->account_type);
+        ASSERT_TRUE(last.WriteDword(type, u"LastUserContext", static_cast<uint32_t>(c.remembered)));
+
+        const QString profile = c.credential == std::string("operator")
+                                    ? QStringLiteral("Demo")
+                                    : QStringLiteral("Demo-") + QLatin1String(c.credential);
+        ASSERT_TRUE(app->OpenConfiguration(profile, false));
+        ASSERT_EQ(app->DocumentCount(), 1);
+        CRovDoc* doc = app->Document(0);
+        if (c.privileges) {
+            std::vector<int> held(doc->GetPrivileges().keyBegin(), doc->GetPrivileges().keyEnd());
+            std::sort(held.begin(), held.end());
+            ASSERT_EQ(held, *c.privileges);
+        }
+        if (c.navigate != 0) {
+            EXPECT_EQ(doc->ShowOperList(c.navigate), 1);
+        }
+        EXPECT_EQ(doc->GetOperListKind(), c.shown);
+        QStringList tabs;
+        for (const char* tab : c.tabs)
+            tabs << QCoreApplication::translate("Ribbon", tab);
+        EXPECT_EQ(app->MainFrame()->Ribbon().VisibleTabs(), tabs);
+        if (c.shot) {
+            app->MainFrame()->resize(1100, 500);
+            gui_test::SaveShot(app->MainFrame()->grab(), (std::string(c.shot) + lang).c_str());
+        }
+        emit app->MainFrame()->Sessions().tabCloseRequested(0);
+        ASSERT_EQ(app->DocumentCount(), 0);
+        EXPECT_EQ(last.ReadDword(type, u"LastUserContext", 0), static_cast<uint32_t>(c.rememberedAfter));
+        if (c.privileges)
+            grant(own);
+    }
     script.CheckDone();
 }

@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CSmartTag;
 class CRovDictionaries;
@@ -76,6 +77,8 @@ public:
     virtual void ClearPropertiesPane() = 0;
     // The ribbon of the family for the list kind.
     virtual void ShowRibbon(RovListFamily family, int listKind) = 0;
+    // The list kinds the family's ribbon opens, in the order its buttons show them.
+    virtual std::vector<int> RibbonListKinds(RovListFamily family) = 0;
     // The account type of the session (menus, left view).
     virtual void SetAccountType(int accountType) = 0;
     // The session closed: operator ribbon of no list, empty caption, only
@@ -176,6 +179,8 @@ public:
     int GetRole() const { return m_role; }
     void SetRole(int role) { m_role = role; }
     int ShowAdminList(int listKind);
+    // Shows the operator list kind; the information form (never remembered
+    // as the last list) when the operator does not hold its privilege.
     int ShowOperList(int listKind);
     int ShowAuditList(int listKind);
     int ShowSecOffList(int listKind);
@@ -189,7 +194,10 @@ public:
     void SetSecOffListKind(int kind) { m_secOffKind = kind; }
     int GetLastListKind() const { return m_lastKind; }
     int ValidateListKind(int accountType, int listKind) const;
-    // Shows the role's first list (the remembered one when it may open first).
+    // Shows the role's first list: the remembered one when it may open first
+    // (else the table's first); for an operator only when he holds its
+    // privilege, else the first list of his ribbon that may open first and
+    // that he holds, and the information form when he holds none.
     int ShowFirstList();
     bool HasPrivilege(int privilege) override;
     // The subscriber profile from this server's cache; null before the first
@@ -261,6 +269,15 @@ private:
     void TeardownSession();
     bool FetchIds(ConnectionIds& ids, bool keepTexts);
     int ShowList(RovListFamily family, int listKind);
+    // Whether the operator holds the privilege of the list kind (true for a kind that needs none).
+    bool HoldsOperList(int listKind);
+    // The operator's first list: the wanted one when it may open first and
+    // he holds it, else the first such of his ribbon; the information form
+    // when there is none.
+    int FirstOperList(int wanted);
+    // The information form in place of a list the operator may not open,
+    // with his role's ribbon.
+    int ShowOperInformation();
     int ShowFamilyList(RovListFamily family, int listKind);
     void OpenWorkTokenLocked();
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 class QToolButton;
 
@@ -45,6 +46,9 @@ inline constexpr int ID_PROFILE_LAST = 1999;
 // Fills an empty ribbon: "Główna" with its connection and option panels,
 // the four role categories (hidden) and every context category (hidden).
 void BuildRibbon(CRibbonBar& ribbon);
+
+// The list kinds the role's category opens, in the order of its buttons.
+std::vector<int> RoleRibbonListKinds(Role role);
 
 // The element of the main category that lists the connection profiles
 // (panel 0, element 0) and the one that lists the languages (panel 1, element 3).
