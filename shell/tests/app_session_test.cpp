@@ -359,27 +359,30 @@ TEST_F(AppSession, AnOperatorStartsOnAListHeMayOpenAndTheInformationFormKeepsHis
         std::vector<const char*> tabs;
         int rememberedAfter;
         const char* shot;
+        std::set<int> enabled;  // with the information form: the ribbon's list commands enabled
     } cases[] = {
         // The trainer lacks 54 for "Certyfikaty CA": the first list of the
         // ribbon he holds, request registration.
-        {"trainer", 0x2001, {}, 0, 0x2007, {"Główna", "Eksploatacja"}, 0x2007, "shell-first-list-trainer"},
+        {"trainer", 0x2001, {}, 0, 0x2007, {"Główna", "Eksploatacja"}, 0x2007, "shell-first-list-trainer", {}},
         // The case operator lacks 48 for request registration, the first
         // list when the information form was remembered: his subscribers.
-        {"caseoper", kInformation, {}, 0, 0x2005, {"Główna", "Eksploatacja", "Subskrybenci"}, 0x2005, nullptr},
+        {"caseoper", kInformation, {}, 0, 0x2005, {"Główna", "Eksploatacja", "Subskrybenci"}, 0x2005, nullptr, {}},
         // No list privilege at all: the information form with the ribbon.
         {"trainer", 0x2005, std::vector<int>{1, 2, 3, 4}, 0, kInformation, {"Główna", "Eksploatacja"}, 0x2005,
-         "shell-first-list-none"},
+         "shell-first-list-none", {}},
         // The ribbon's order ("Dokumenty" before "Certyfikaty subskrybentów").
         {"raoperator", 0x2001, std::vector<int>{51, 53}, 0, 0x2006, {"Główna", "Eksploatacja", "Dokumenty"}, 0x2006,
-         nullptr},
-        {"operator", 0x2001, {}, 0, 0x2001, {"Główna", "Eksploatacja", "Certyfikaty CA"}, 0x2001, nullptr},
+         nullptr, {}},
+        {"operator", 0x2001, {}, 0, 0x2001, {"Główna", "Eksploatacja", "Certyfikaty CA"}, 0x2001, nullptr, {}},
         // A list he may not open: the information form, with the ribbon.
-        {"trainer", 0x2005, {}, 0x2001, kInformation, {"Główna", "Eksploatacja"}, 0x2005, nullptr},
+        {"trainer", 0x2005, {}, 0x2001, kInformation, {"Główna", "Eksploatacja"}, 0x2005, nullptr,
+         {1050, 1051, 1052, 1053, 1055, 1056, 1057}},
     };
     const char* lang = gui::UiLanguage() == kLangEnglish ? "-en" : "-pl";
     gateway_demo::Store& store = server.demo.store();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.credential + (" remembering 0x" + QString::number(c.remembered, 16).toStdString()));
+        SCOPED_TRACE(c.credential + (" remembering 0x" + QString::number(c.remembered, 16).toStdString()) +
+                     (c.navigate ? " asking for 0x" + QString::number(c.navigate, 16).toStdString() : std::string()));
         const gateway_demo::Credential* cred = nullptr;
         for (const gateway_demo::Credential& d : server.demo.Credentials())
             if (d.name == c.credential)
@@ -418,10 +421,22 @@ TEST_F(AppSession, AnOperatorStartsOnAListHeMayOpenAndTheInformationFormKeepsHis
         QStringList tabs;
         for (const char* tab : c.tabs)
             tabs << QCoreApplication::translate("Ribbon", tab);
-        EXPECT_EQ(app->MainFrame()->Ribbon().VisibleTabs(), tabs);
+        EXPECT_EQ(app->MainFrame()->Ribbon().VisibleTabs().join(u',').toStdString(), tabs.join(u',').toStdString());
+        QCoreApplication::sendPostedEvents();
+        app->Router().UpdateAll();
+        if (c.shown == kInformation) {
+            std::set<int> enabled;
+            for (const RoleCommand& command : RoleCommands())
+                if (QToolButton* button = app->MainFrame()->Ribbon().FindButton(command.id))
+                    if (command.role == Role::Operator && button->isEnabled())
+                        enabled.insert(command.id);
+            EXPECT_EQ(enabled, c.enabled);
+        }
         if (c.shot) {
             app->MainFrame()->resize(1100, 500);
             gui_test::SaveShot(app->MainFrame()->grab(), (std::string(c.shot) + lang).c_str());
+            app->MainFrame()->Ribbon().ActivateCategory(kCategoryOper);
+            gui_test::SaveShot(app->MainFrame()->grab(), (std::string(c.shot) + "-ribbon" + lang).c_str());
         }
         emit app->MainFrame()->Sessions().tabCloseRequested(0);
         ASSERT_EQ(app->DocumentCount(), 0);
