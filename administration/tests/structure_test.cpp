@@ -244,8 +244,9 @@ TEST_F(Structure, EditableSheetChangesAtOnce)
 }
 
 // A typed name or attribute value holding a NUL (which would cut it) or a
-// separator (which would split its record) is told where it was typed and
-// never sent, neither to check the name nor to store it.
+// separator (which would split its record) is told where it was typed, its
+// field takes the focus, and it is never sent, neither to check the name nor
+// to store it.
 TEST_F(Structure, ATypedNameOrValueThatWouldBeCutOrSplitIsToldAndNotSent)
 {
     const QString nul = QStringLiteral("Nowa") + QChar(0) + QStringLiteral("nazwa");
@@ -277,11 +278,16 @@ TEST_F(Structure, ATypedNameOrValueThatWouldBeCutOrSplitIsToldAndNotSent)
         dlg->show();
         QApplication::processEvents();
         c.fill(*dlg);
-        Type(Find<QLineEdit>(*dlg, "nameEdit"), c.name);
+        auto* name = Find<QLineEdit>(*dlg, "nameEdit");
+        Type(name, c.name);
         for (const char* button : {"checkNameButton", "okButton"}) {
+            SCOPED_TRACE(button);
             script.MessageBox(IDOK, refused, MB_OK | MB_ICONERROR);
+            Find<QAbstractButton>(*dlg, button)->setFocus();
             Find<QAbstractButton>(*dlg, button)->click();
             script.CheckDone();
+            const QWidget* focus = dlg->focusWidget();
+            EXPECT_EQ(focus ? focus->objectName().toStdString() : std::string(), "nameEdit");
         }
         EXPECT_TRUE(dlg->isVisible());
         EXPECT_EQ(server->gw->Calls(c.check), 0);

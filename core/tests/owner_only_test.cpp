@@ -34,7 +34,9 @@ bool Write(const QString& path, const QByteArray& bytes)
 }
 
 // The layout of each test: the base and, beside it, a folder outside it
-// holding one file, 0644, that links in the base lead to.
+// holding one file, 0644, that links in the base lead to. The outside
+// folder's name begins with the base's: only the separator after the base
+// tells it is not below it.
 struct Layout {
     Layout()
     {
@@ -53,7 +55,7 @@ struct Layout {
     }
 
     QTemporaryDir dir;
-    QString base = dir.filePath(QStringLiteral("base")), outside = dir.filePath(QStringLiteral("outside")),
+    QString base = dir.filePath(QStringLiteral("base")), outside = dir.filePath(QStringLiteral("base-old")),
             victim = outside + QStringLiteral("/victim");
     bool ok = false;
 };

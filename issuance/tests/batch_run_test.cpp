@@ -107,6 +107,23 @@ protected:
         EXPECT_TRUE(QDir().mkpath(s.baseFolder));
         return s;
     }
+    // A document of the template written under the name, into the folder out;
+    // the print stub records the printer and the file it was given in calls.
+    issuance::DocumentPrint Document(const char* name, const QByteArray& text, const QString& out,
+                                     const QString& calls)
+    {
+        issuance::DocumentPrint d;
+        d.asked = true;
+        d.templatePath = QString::fromStdString(scratch(name));
+        QFile t(d.templatePath);
+        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(text);
+        d.outputFolder = out;
+        d.filePattern = QString::fromLatin1(name) + u"_$(CertID).txt"_s;
+        d.print = {u"/bin/sh"_s, u"Etykiety"_s,
+                   {u"-c"_s, u"printf '%s|%s\\n' \"$0\" \"$1\" >> \"$2\""_s, u"%p"_s, u"%f"_s, calls}, QString()};
+        return d;
+    }
     RecordedView view;
 };
 
@@ -842,23 +859,9 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
     s.envelopeFolder = path("koperty");
     const QString out = path("dokumenty"), calls = path("argv.txt");
     ASSERT_TRUE(QDir().mkpath(s.envelopeFolder) && QDir().mkpath(out));
-    // The print stub records the printer and the file it was given.
-    const auto document = [&](const char* name, const QByteArray& text) {
-        issuance::DocumentPrint d;
-        d.asked = true;
-        d.templatePath = path(name);
-        QFile t(d.templatePath);
-        EXPECT_TRUE(t.open(QIODevice::WriteOnly));
-        t.write(text);
-        d.outputFolder = out;
-        d.filePattern = QString::fromLatin1(name) + u"_$(CertID).txt"_s;
-        d.print = {u"/bin/sh"_s, u"Etykiety"_s,
-                   {u"-c"_s, u"printf '%s|%s\\n' \"$0\" \"$1\" >> \"$2\""_s, u"%p"_s, u"%f"_s, calls}, QString()};
-        return d;
-    };
-    s.label = document("etykieta", "E $(CertID) [$(PIN)]");
+    s.label = Document("etykieta", "E $(CertID) [$(PIN)]", out, calls);
     s.label.keep = true;
-    s.documentation = document("dokumentacja", "D $(CertID) $(CERT_POLICYNAME) [$(PIN)]");
+    s.documentation = Document("dokumentacja", "D $(CertID) $(CERT_POLICYNAME) [$(PIN)]", out, calls);
     BatchP12Run run(*doc, *input, builder, s, view);
     run.Run();
     ASSERT_EQ(run.Counters().goodIssues, 2) << view.lines.join(u'\n').toStdString();
@@ -921,4 +924,34 @@ TEST_F(BatchRun, EachRecordGetsItsLabelAndDocumentationWithoutThePassword)
     EXPECT_FALSE(owners.count(std::string()));
     // The envelopes' temporary files are gone.
     EXPECT_TRUE(QDir(s.envelopeFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A kept documentation is told stored with its record's id, or refused with
+// the server's code: one record's store is refused, the other's made.
+TEST_F(BatchRun, AKeptDocumentationIsToldStoredOrRefused)
+{
+    ASSERT_TRUE(LoadInput({kRecords[0], kRecords[1]}));
+    issuance::BatchP12Settings s = Settings();
+    const QString out = QString::fromStdString(scratch("dokumenty"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    s.documentation = Document("dokumentacja", "D $(CertID)", out, QString::fromStdString(scratch("argv.txt")));
+    s.documentation.kind = issuance::kDocDocumentation;
+    s.documentation.keep = true;
+    server->gw->Inject(gateway::Fault::WrongOperation, "CreateDoc");
+    BatchP12Run run(*doc, *input, builder, s, view);
+    run.Run();
+    const std::string all = view.lines.join(u'\n').toStdString();
+    ASSERT_EQ(run.Counters().goodIssues, 2) << all;
+    EXPECT_EQ(server->gw->Calls("CreateDoc"), 2);
+    // The refused store's code follows "0x", the stored record's id "ID=".
+    const QString refused = FormatRes(IDS_BATCH_DOC_NOT_STORED, 0u).chopped(1);
+    const QString stored = FormatRes(IDS_BATCH_DOC_STORED, 0).section(u'[', 0, 0);
+    EXPECT_EQ(view.lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(refused))).size(), 1) << all;
+    const QStringList storedLines = view.lines.filter(QRegularExpression(u'^' + QRegularExpression::escape(stored)));
+    ASSERT_EQ(storedLines.size(), 1) << all;
+    const int id = storedLines[0].section(u'=', -1).chopped(1).toInt();
+    EXPECT_EQ(storedLines[0], FormatRes(IDS_BATCH_DOC_STORED, id));
+    const std::optional<gateway_demo::Object> row = server->demo->store().Get("Doc", id);
+    ASSERT_TRUE(row && row->cells.size() > 4) << storedLines[0].toStdString();
+    EXPECT_FALSE(row->cells[4].empty());
 }

@@ -346,6 +346,7 @@ TEST_F(CvRun, AnInputThatCannotBeReadOrARefusedRequestIsReportedAndNothingCanBeS
 // printed envelope, whose file is gone after; the label and the manual
 // report line follow the save, without the password. The public key's name
 // leaves the folder: it is written under the default name there instead.
+// A second save writes the key file anew instead of adding to it.
 TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndThePublicKey)
 {
     vocabulary::IdReqInterface builder;
@@ -428,6 +429,10 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         std::ofstream(scratch("held_key.der"), std::ios::binary) << issuance_test::CvCertKeyDer(certFile);
         EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held_key.der"), "-text_pub", "-noout"}),
                   Out({"pkey", "-pubin", "-in", pubFile, "-text_pub", "-noout"}));
+        QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
+        const std::string again = policy_data::ReadAll(keyFile);
+        EXPECT_EQ(again.rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----"), 0u) << again;
     }
     gui::SetUiLanguage(kLangPolish);
     script.CheckDone();

@@ -279,11 +279,12 @@ std::map<std::string, std::string> Entries(const std::string& folder)
 // a missing folder of the folder pattern gives the default folder, links at
 // the outputs' names (one dangling) the default file names, a default folder
 // that is a link saves nothing, and a label and the manual report at a link
-// are not written; outside, nothing changes. The base folder reached through
-// the user's own link takes every file.
+// are not written; outside (a folder whose name begins with the base A's),
+// nothing changes. The base folder reached through the user's own link takes
+// every file.
 TEST_F(KeyCertRun, LinksInTheBaseFolderLeadNoOutputOutOfIt)
 {
-    const QString root = file("linki"), outside = root + u"/outside"_s, labels = root + u"/labels"_s;
+    const QString root = file("linki"), outside = root + u"/A-old"_s, labels = root + u"/labels"_s;
     const QString victim = outside + u"/victim"_s;
     for (const QString& folder : {outside, labels, root + u"/A"_s, root + u"/B/a/new/deeper"_s, root + u"/C-real"_s})
         ASSERT_TRUE(QDir().mkpath(folder));

@@ -181,10 +181,11 @@ TEST_F(RunPrints, TheRequestWindowTellsAnEmptyTemplateInItsOwnLine)
     script.CheckDone();
 }
 
-// Storing, writing and printing are told in the request window's own lines:
-// the label's record refused by the server (its text has a colon before the
-// code, the key pair runs' has none), written and printed; the documentation
-// stored, and not written into a folder that does not exist.
+// Each document's opening, storing, writing and printing are told in the
+// request window's own lines: the label's record refused by the server (its
+// text has a colon before the code, the key pair runs' has none), written and
+// printed; the documentation stored, and not written into a folder that does
+// not exist.
 TEST_F(RunPrints, TheRequestWindowTellsStoringWritingAndPrintingInItsOwnLines)
 {
     issuance::P10RunOptions o = P10Options(csr);
@@ -204,23 +205,37 @@ TEST_F(RunPrints, TheRequestWindowTellsStoringWritingAndPrintingInItsOwnLines)
     ASSERT_GT(dlg.DocumentationRecord().id, 0) << lines.join(u'\n').toStdString();
     EXPECT_EQ(dlg.LabelRecord().id, 0);
     const QString labelFile = QDir::toNativeSeparators(base + u"/etykieta_1.txt"_s);
+    // Each document opens with the same three lines in this order.
+    const auto opening = [](const QString& name) {
+        return QStringList{GetResString(IDS_RUN_LABEL_TEMPLATE), FormatRes(IDS_RUN_LABEL_PRINT, name),
+                           FormatRes(IDS_RUN_DOC_TEMPLATE, name)};
+    };
     const struct {
         const char* what;
-        QString text;
+        QStringList text; // in consecutive lines
     } rows[] = {
-        {"storing", GetResString(IDS_RUN_DOC_STORING)},
+        {"label's opening", opening(u"etykieta.txt"_s)},
+        {"documentation's opening", opening(u"dokumentacja.txt"_s)},
+        {"storing", {GetResString(IDS_RUN_DOC_STORING)}},
         // The refused store's code follows "0x".
-        {"label not stored", FormatRes(IDS_RUN_LABEL_NOT_STORED, 0u).chopped(1)},
-        {"documentation stored", FormatRes(IDS_RUN_DOC_STORED, dlg.DocumentationRecord().id)},
-        {"writing", FormatRes(IDS_RUN_DOC_WRITING, labelFile)},
+        {"label not stored", {FormatRes(IDS_RUN_LABEL_NOT_STORED, 0u).chopped(1)}},
+        {"documentation stored", {FormatRes(IDS_RUN_DOC_STORED, dlg.DocumentationRecord().id)}},
+        {"writing", {FormatRes(IDS_RUN_DOC_WRITING, labelFile)}},
         {"not written",
-         FormatRes(IDS_RUN_DOC_NOT_WRITTEN, QDir::toNativeSeparators(o.documentation.outputFolder + u"/dokumentacja_1.txt"_s))},
-        {"printing", FormatRes(IDS_RUN_PRINTING, u"/bin/sh -c"_s)},
+         {FormatRes(IDS_RUN_DOC_NOT_WRITTEN,
+                    QDir::toNativeSeparators(o.documentation.outputFolder + u"/dokumentacja_1.txt"_s))}},
+        {"printing", {FormatRes(IDS_RUN_PRINTING, u"/bin/sh -c"_s)}},
+    };
+    const auto shown = [&](const QStringList& text) {
+        const auto in = [](const QString& part, const QString& line) { return line.contains(part); };
+        for (auto at = lines.begin(); lines.end() - at >= text.size(); ++at)
+            if (std::equal(text.begin(), text.end(), at, in))
+                return true;
+        return false;
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(row.text); }))
-            << row.text.toStdString() << "\n" << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(shown(row.text)) << row.text.join(u'\n').toStdString() << "\n" << lines.join(u'\n').toStdString();
     }
     EXPECT_EQ(Printouts(log), QStringList{u"L\n"_s});
     script.CheckDone();

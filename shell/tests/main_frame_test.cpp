@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -105,6 +107,13 @@ TEST_F(FrameFixture, EnablingWithoutSession)
     Make();
     EXPECT_FALSE(Enabled(ID_FILE_CLOSE));
     EXPECT_FALSE(Enabled(ID_STATUS_LOGGED_IN));
+    // Before any login the logged-in pane shows nothing, not a greyed text.
+    QLabel* logged = nullptr;
+    for (QLabel* l : frame->statusBar()->findChildren<QLabel*>())
+        if (l->property("ctrlId").toInt() == ID_STATUS_LOGGED_IN)
+            logged = l;
+    ASSERT_TRUE(logged);
+    EXPECT_TRUE(logged->text().isEmpty()) << logged->text().toStdString();
     EXPECT_FALSE(Enabled(ID_USER_INFO));
     EXPECT_TRUE(Enabled(ID_CONNECTION_STATISTICS));
     EXPECT_FALSE(Enabled(ID_OPT_APP));

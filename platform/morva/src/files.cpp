@@ -27,14 +27,17 @@ extern "C" int ua_file_read(const char* path, char** data, long* len)
     const platform_base::FileResult read = platform_base::ReadWholeFile(path, bytes);
     if (read != platform_base::FileResult::Ok && read != platform_base::FileResult::ReadFailed)
         return UA_REPORT("ua_file_read", kFilesSource, UA_ERR_FILE_READ);
+    // An empty file's bytes have no block at all: nothing is copied or wiped.
     auto* block = static_cast<char*>(std::malloc(bytes.size() + 1));
     if (block) {
-        std::memcpy(block, bytes.data(), bytes.size());
+        if (!bytes.empty())
+            std::memcpy(block, bytes.data(), bytes.size());
         block[bytes.size()] = '\0';
         *data = block;
         *len = static_cast<long>(bytes.size());
     }
-    explicit_bzero(bytes.data(), bytes.size());
+    if (!bytes.empty())
+        explicit_bzero(bytes.data(), bytes.size());
     if (!block)
         return UA_REPORT("ua_file_read", kFilesSource, UA_ERR_MEMORY);
     // A short read still hands out what was read.
