@@ -509,9 +509,9 @@ struct Gateway::Impl {
     }
 
     // Adds share bytes to what the room holds of its account's share and
-    // budget bytes of the budget, waiting for room up to the budget's wait
-    // (without wait, not at all); false when there is none in time.
-    bool Grow(Held& room, size_t share, size_t budget, bool wait = true)
+    // budget bytes of the budget, waiting for room up to the budget's wait;
+    // false when none frees in time.
+    bool Grow(Held& room, size_t share, size_t budget)
     {
         std::unique_lock lock(budget_mutex);
         const auto fits = [&] {
@@ -520,15 +520,38 @@ struct Gateway::Impl {
             return (share == 0 || config.account_share - std::min(account, config.account_share) >= share) &&
                    (budget == 0 || config.request_budget - std::min(budget_held, config.request_budget) >= budget);
         };
-        const int wait_ms = wait ? std::max(config.budget_wait_ms, 0) : 0;
         if (share > config.account_share || budget > config.request_budget ||
-            !budget_wake.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return stopping || fits(); }) ||
+            !budget_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
+                                  [&] { return stopping || fits(); }) ||
             stopping)
             return false;
         account_held[room.account] += share;
         budget_held += budget;
         room.in_share += share;
         room.in_budget += budget;
+        return true;
+    }
+    // Makes the room hold bytes of its account's share and of the budget in
+    // place of what it held, at once, when they fit beside what the others
+    // hold; false, and nothing changed, when they do not.
+    bool Resize(Held& room, size_t bytes)
+    {
+        {
+            std::lock_guard lock(budget_mutex);
+            auto it = account_held.find(room.account);
+            const size_t others = (it == account_held.end() ? 0 : it->second) - room.in_share;
+            const size_t others_budget = budget_held - room.in_budget;
+            if (bytes > config.account_share || others > config.account_share - bytes ||
+                bytes > config.request_budget || others_budget > config.request_budget - bytes)
+                return false;
+            if (others + bytes > 0)
+                account_held[room.account] = others + bytes;
+            else if (it != account_held.end())
+                account_held.erase(it);
+            budget_held = others_budget + bytes;
+            room.in_share = room.in_budget = bytes;
+        }
+        budget_wake.notify_all();
         return true;
     }
     void Release(Held& room)
@@ -915,14 +938,15 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
                     account]() mutable {
         const bool starts = !Full(account, room.get());
         Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
-        room.reset();
         std::vector<Value>().swap(call.inputs);
-        Room held = std::make_shared<Held>(this, account);
-        if (const size_t size = AnswerSize(r); starts && !Grow(*held, size, size, false)) {
+        Room held = room ? std::move(room) : std::make_shared<Held>(this, account);
+        if (const size_t size = AnswerSize(r); starts && !Resize(*held, size)) {
+            held.reset();
             Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
                 std::to_string(size) + " bytes would pass the budget or the account's share: busy");
             r = {kBusy, {}};
         } else if (!starts) {
+            held.reset();
             Log(who + ": answers held fill the budget or the account's share, " + call.name + " not started");
         }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));

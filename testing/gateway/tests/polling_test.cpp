@@ -227,12 +227,15 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         const uint32_t other = b.NextOperation();
         ASSERT_TRUE(b.Write(test.other_request ? Sized("Echo", test.other_request, other, b.user, b.session)
                                                : Encode({"Echo", {U8(1)}, other, b.user, b.session})));
-        EXPECT_EQ(b.Read(9), AckAccepted()) << test.what << ": the other account";
-        ASSERT_TRUE(Eventually([&] { return Ask(b, other, b.session) == kReady; })) << test.what;
-        EXPECT_EQ(Fetch(b, other).result, 0u) << test.what << ": the other account";
-        std::cout << test.what << ": the other account's call answered in "
-                  << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
-                  << " ms" << std::endl;
+        const Bytes ack = b.Read(9);
+        EXPECT_EQ(ack, AckAccepted()) << test.what << ": the other account";
+        if (ack == AckAccepted()) {
+            ASSERT_TRUE(Eventually([&] { return Ask(b, other, b.session) == kReady; })) << test.what;
+            EXPECT_EQ(Fetch(b, other).result, 0u) << test.what << ": the other account";
+            std::cout << test.what << ": the other account's call answered in "
+                      << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                      << " ms" << std::endl;
+        }
 
         int kept = 0, busy = 0;
         for (const uint32_t op : ops) {
