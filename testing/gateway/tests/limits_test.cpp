@@ -750,7 +750,8 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
 enum class Body {
     kNever,           // no body at all
     kRestLater,       // the first half at once, the rest a second later
-    kOnceRoomFrees,   // the header at once; the account's share is held past the body's time, then the body
+    kOnceRoomFrees,   // the header at once; the account's share is held past the body's time, and the
+                      // body comes half its time after the room frees
     kAnotherCallLater // at once; another call past the body's time
 };
 
@@ -775,7 +776,7 @@ TEST(Limits, ABodyComesInItsOwnTime)
     for (const auto& test : cases) {
         LogWatch log;
         gateway::Config config;
-        config.body_timeout_ms = 500;
+        config.body_timeout_ms = test.body == Body::kOnceRoomFrees ? 1000 : 500;
         config.body_min_rate = 1u << 10;
         config.account_share = test.length + (1u << 10); // one such request, and a small answer
         config.log = log.Sink();
@@ -803,12 +804,16 @@ TEST(Limits, ABodyComesInItsOwnTime)
             EXPECT_EQ(c.Read(9), AckAccepted()) << test.what;
             EXPECT_EQ(c.ReadResponse().result, 0u) << test.what;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1000, 3 * config.body_timeout_ms / 2)));
         if (test.body == Body::kAnotherCallLater) {
             EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
             continue;
         }
-        held.gate->Open();
+        if (test.body == Body::kOnceRoomFrees) {
+            held.gate->Open();
+            ASSERT_TRUE(log.Wait("Echo of " + std::to_string(test.length) + " bytes: its body is read")) << test.what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(config.body_timeout_ms / 2));
+        }
         ASSERT_TRUE(c.Write(Bytes(request.begin() + static_cast<long>(half), request.end()))) << test.what;
         EXPECT_EQ(c.Read(9), AckAccepted()) << test.what;
         EXPECT_EQ(c.ReadResponse().result, 0u) << test.what;
