@@ -930,10 +930,11 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     if (!refused)
         call.operator_fingerprint = c.users.at(h.user).fingerprint;
     // The call starts only while its account has room beside what the call
-    // holds itself, and its answer, charged to the budget and the account's
-    // share as it is made, is kept only within them (held until it is sent)
-    // in place of the request: otherwise the call is answered busy, its
-    // result alone.
+    // holds itself. Its answer, once made and before it is encoded, takes
+    // the place of the request's room in the account's share and the budget
+    // (held until it is sent) when it fits beside what the others hold;
+    // otherwise it is not kept and the call is answered busy, its result
+    // alone.
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
                     account]() mutable {
         const bool starts = !Full(account, room.get());
