@@ -227,6 +227,16 @@ struct Connection {
     }
 };
 
+// The bytes of a call's answer as it goes out (faults aside).
+size_t AnswerSize(const Reply& r)
+{
+    size_t size = wire::kHeaderSize + wire::kResultBlockSize;
+    if (r.result == kOk)
+        for (const Value& v : r.outputs)
+            size += wire::kBlockHeaderSize + v.bytes.size();
+    return size;
+}
+
 // An answer built on the connection's thread: result, contexts and outputs.
 struct Answer {
     uint32_t result = kOk;
@@ -500,9 +510,8 @@ struct Gateway::Impl {
 
     // Adds share bytes to what the room holds of its account's share and
     // budget bytes of the budget, waiting for room up to the budget's wait;
-    // false when none frees in time. With force, added at once whatever is
-    // held (an answer already made).
-    bool Grow(Held& room, size_t share, size_t budget, bool force = false)
+    // false when none frees in time.
+    bool Grow(Held& room, size_t share, size_t budget)
     {
         std::unique_lock lock(budget_mutex);
         const auto fits = [&] {
@@ -511,15 +520,38 @@ struct Gateway::Impl {
             return (share == 0 || config.account_share - std::min(account, config.account_share) >= share) &&
                    (budget == 0 || config.request_budget - std::min(budget_held, config.request_budget) >= budget);
         };
-        if (!force && (share > config.account_share || budget > config.request_budget ||
-                       !budget_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
-                                             [&] { return stopping || fits(); }) ||
-                       stopping))
+        if (share > config.account_share || budget > config.request_budget ||
+            !budget_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
+                                  [&] { return stopping || fits(); }) ||
+            stopping)
             return false;
         account_held[room.account] += share;
         budget_held += budget;
         room.in_share += share;
         room.in_budget += budget;
+        return true;
+    }
+    // Makes the room hold bytes of its account's share and of the budget in
+    // place of what it held, at once, when they fit beside what the others
+    // hold; false, and nothing changed, when they do not.
+    bool Resize(Held& room, size_t bytes)
+    {
+        {
+            std::lock_guard lock(budget_mutex);
+            auto it = account_held.find(room.account);
+            const size_t others = (it == account_held.end() ? 0 : it->second) - room.in_share;
+            const size_t others_budget = budget_held - room.in_budget;
+            if (bytes > config.account_share || others > config.account_share - bytes ||
+                bytes > config.request_budget || others_budget > config.request_budget - bytes)
+                return false;
+            if (others + bytes > 0)
+                account_held[room.account] = others + bytes;
+            else if (it != account_held.end())
+                account_held.erase(it);
+            budget_held = others_budget + bytes;
+            room.in_share = room.in_budget = bytes;
+        }
+        budget_wake.notify_all();
         return true;
     }
     void Release(Held& room)
@@ -863,7 +895,10 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     Bytes ack = wire::Ack(wire::kAckCode, kOk);
     const bool ack_with_response =
         !c.polling && delay.count() == 0 && !c.split_writes && !f.Has(Fault::NoAnswer);
-    if (!ack_with_response && !c.Write(ack))
+    // A polled call is acknowledged once it is queued: the client that has
+    // its acknowledgement knows it waits its turn.
+    const bool ack_when_queued = c.polling && !IsBuiltin(name) && !f.Has(Fault::NoAnswer);
+    if (!ack_with_response && !ack_when_queued && !c.Write(ack))
         return false;
     if (f.Has(Fault::NoAnswer)) {
         Log(who + ": " + name + " never answered");
@@ -894,25 +929,40 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     call.connection = c.id;
     if (!refused)
         call.operator_fingerprint = c.users.at(h.user).fingerprint;
-    // The answer holds its bytes in the budget and the account's share
-    // until it is sent.
-    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room, account]() {
-        const Reply r = refused ? Reply{refused, {}} : Dispatch(call, typed);
+    // The call starts only while its account has room beside what the call
+    // holds itself. Its answer, once made and before it is encoded, takes
+    // the place of the request's room in the account's share and the budget
+    // (held until it is sent) when it fits beside what the others hold;
+    // otherwise it is not kept and the call is answered busy, its result
+    // alone.
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
+                    account]() mutable {
+        const bool starts = !Full(account, room.get());
+        Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
+        std::vector<Value>().swap(call.inputs);
+        Room held = room ? std::move(room) : std::make_shared<Held>(this, account);
+        if (const size_t size = AnswerSize(r); starts && !Resize(*held, size)) {
+            held.reset();
+            Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
+                std::to_string(size) + " bytes would pass the budget or the account's share: busy");
+            r = {kBusy, {}};
+        } else if (!starts) {
+            held.reset();
+            Log(who + ": answers held fill the budget or the account's share, " + call.name + " not started");
+        }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
         Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
-        Room held = std::make_shared<Held>(this, account);
-        Grow(*held, bytes.size(), bytes.size(), true);
         return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
     };
+    room.reset(); // the call holds it
     if (!c.polling) {
         auto [response, answer_room] = respond();
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
-    room.reset(); // the call holds it
     auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
     auto response = done->get_future();
-    auto task = [done, respond = std::move(respond)]() {
+    auto task = [done, respond = std::move(respond)]() mutable {
         try {
             done->set_value(respond());
         } catch (...) {
@@ -924,7 +974,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     else
         Submit(account, c.id, std::move(task));
     c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
-    return true;
+    return c.Write(ack);
 }
 
 // The function block first, then the rest of the body as it comes: memory

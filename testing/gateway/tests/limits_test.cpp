@@ -747,40 +747,73 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
     }
 }
 
+enum class Body {
+    kNever,           // no body at all
+    kRestLater,       // the first half at once, the rest a second later
+    kOnceRoomFrees,   // the header at once; the account's share is held past the body's time, and the
+                      // body comes half its time after the room frees
+    kAnotherCallLater // at once; another call past the body's time
+};
+
 struct BodyCase {
     const char* what;
     size_t length;
-    bool rest_later; // the first half at once, the rest a second later; otherwise no body at all
+    Body body;
 };
 
 // A body comes within its own time, stretched by each byte that comes at
-// the least rate: one that does not come closes the connection.
+// the least rate and not counting its wait for room: one that does not
+// come closes the connection. The time ends with its request.
 TEST(Limits, ABodyComesInItsOwnTime)
 {
     const BodyCase cases[] = {
-        {"large, never sent", 200u << 10, false},
-        {"small, never sent", 1u << 10, false},
-        {"half sent, the rest later", 200u << 10, true},
+        {"large, never sent", 200u << 10, Body::kNever},
+        {"small, never sent", 1u << 10, Body::kNever},
+        {"half sent, the rest later", 200u << 10, Body::kRestLater},
+        {"sent once room frees", 200u << 10, Body::kOnceRoomFrees},
+        {"another call later", 1u << 10, Body::kAnotherCallLater},
     };
     for (const auto& test : cases) {
         LogWatch log;
         gateway::Config config;
-        config.body_timeout_ms = 500;
+        config.body_timeout_ms = test.body == Body::kOnceRoomFrees ? 1000 : 500;
         config.body_min_rate = 1u << 10;
+        config.account_share = test.length + (1u << 10); // one such request, and a small answer
         config.log = log.Sink();
         auto gw = StartGateway(config);
-        Client c;
-        c.wait_limit = 30;
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        Client c, holder;
+        c.wait_limit = holder.wait_limit = 30;
         ASSERT_TRUE(c.Ready(gw->Port())) << test.what;
+        if (test.body == Body::kOnceRoomFrees) {
+            ASSERT_TRUE(holder.Ready(gw->Port(), 1)) << test.what;
+            EXPECT_EQ(SendSized(holder, "Hold", test.length), AckAccepted()) << test.what;
+            ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        }
         const Bytes request = Sized("Echo", test.length, c.NextOperation(), c.user, c.session);
-        const size_t half = test.rest_later ? request.size() / 2 : Announcing("Echo", 0, c).size();
+        const size_t half = test.body == Body::kRestLater         ? request.size() / 2
+                            : test.body == Body::kAnotherCallLater ? request.size()
+                                                                   : Announcing("Echo", 0, c).size();
         ASSERT_TRUE(c.Write(Bytes(request.begin(), request.begin() + static_cast<long>(half)))) << test.what;
-        if (!test.rest_later) {
+        if (test.body == Body::kNever) {
             EXPECT_TRUE(log.Wait("its request body too slow")) << test.what;
             EXPECT_TRUE(Eventually([&] { return gw->Users() == 0; })) << test.what;
             continue;
         }
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        if (test.body == Body::kAnotherCallLater) {
+            EXPECT_EQ(c.Read(9), AckAccepted()) << test.what;
+            EXPECT_EQ(c.ReadResponse().result, 0u) << test.what;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(1000, 3 * config.body_timeout_ms / 2)));
+        if (test.body == Body::kAnotherCallLater) {
+            EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
+            continue;
+        }
+        if (test.body == Body::kOnceRoomFrees) {
+            held.gate->Open();
+            ASSERT_TRUE(log.Wait("Echo of " + std::to_string(test.length) + " bytes: its body is read")) << test.what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(config.body_timeout_ms / 2));
+        }
         ASSERT_TRUE(c.Write(Bytes(request.begin() + static_cast<long>(half), request.end()))) << test.what;
         EXPECT_EQ(c.Read(9), AckAccepted()) << test.what;
         EXPECT_EQ(c.ReadResponse().result, 0u) << test.what;
@@ -790,27 +823,34 @@ TEST(Limits, ABodyComesInItsOwnTime)
 struct UnreadCase {
     const char* what;
     int answer_timeout_ms; // 0: the client closes instead
+    bool polled;           // the answer is left uncollected rather than unread
 };
 
-// An answer the client does not read holds its bytes in its account's
-// share: the account's other calls are refused as busy until it goes, with
-// its connection, when the client closes or the answer's time runs out.
+// An answer the client does not read (or collect) holds its bytes in its
+// account's share: the account's other calls are refused as busy until it
+// goes, with its connection, when the client closes or the answer's time
+// runs out.
 TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
 {
-    const UnreadCase cases[] = {{"the client closes", 0}, {"its time runs out", 1000}};
+    const UnreadCase cases[] = {
+        {"the client closes", 0, false},
+        {"its time runs out", 1000, false},
+        {"polled, the client closes", 0, true},
+    };
     for (const auto& test : cases) {
         gateway::Config config;
-        config.account_share = 8u << 20;
+        config.account_share = 32u << 20;
         config.answer_timeout_ms = test.answer_timeout_ms;
         auto gw = StartGateway(config);
-        gw->On("Big", [](const gateway::Call& call) {
-            return gateway::Reply{0, {gateway::Value::Binary(std::string(static_cast<size_t>(call.inputs.at(0).Number()), 'x'))}};
-        });
+        gw->On("Big", AnswerOfLength);
         auto unread = std::make_unique<Client>();
         Client same;
-        same.wait_limit = 30;
-        ASSERT_TRUE(unread->Ready(gw->Port()) && same.Ready(gw->Port())) << test.what;
+        unread->wait_limit = same.wait_limit = 30;
+        ASSERT_TRUE(unread->Ready(gw->Port(), test.polled) && same.Ready(gw->Port())) << test.what;
         ASSERT_TRUE(unread->Write(Encode({"Big", {I32(32 << 20)}, unread->NextOperation(), unread->user, unread->session})));
+        if (test.polled) {
+            EXPECT_EQ(unread->Read(9), AckAccepted()) << test.what;
+        }
         const auto echo = [&] {
             if (!same.Write(Encode({"Echo", {U8(1)}, same.NextOperation(), same.user, same.session})))
                 return Bytes{};
@@ -823,8 +863,32 @@ TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
         if (test.answer_timeout_ms == 0)
             unread.reset();
         EXPECT_TRUE(Eventually([&] { return gw->Users() == 1; })) << test.what << ": the connection stayed";
-        EXPECT_EQ(echo(), AckAccepted()) << test.what;
+        // An answer still being made goes when it is done.
+        EXPECT_TRUE(Eventually([&] { return echo() == AckAccepted(); })) << test.what << ": the answer stayed";
     }
+}
+
+// A blocking answer that would pass its account's share beside another
+// one not read yet is answered busy; another account is served.
+TEST(Limits, ABlockingAnswerBesideOneNotReadStaysWithinTheShare)
+{
+    constexpr int32_t kAnswer = 12 << 20; // more than the sockets' buffers take
+    LogWatch log;
+    gateway::Config config;
+    config.account_share = 2 * kAnswer - 1;
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    gw->On("Big", AnswerOfLength);
+    Client unread, next, other;
+    unread.wait_limit = next.wait_limit = other.wait_limit = 30;
+    ASSERT_TRUE(unread.Ready(gw->Port()) && next.Ready(gw->Port()) && ReadyAsAnotherAccount(other, gw->Port()));
+    const uint32_t op = unread.NextOperation();
+    ASSERT_TRUE(unread.Write(Encode({"Big", {I32(kAnswer)}, op, unread.user, unread.session})));
+    ASSERT_TRUE(log.Wait("Big op " + std::to_string(op) + " result 0"));
+    const Response r = next.Call("Big", {I32(kAnswer)}, next.user, next.session);
+    EXPECT_EQ(r.result, 2u) << r.raw.size() << " bytes answered";
+    EXPECT_EQ(SendSized(other, "Echo", 1u << 20), AckAccepted());
+    EXPECT_EQ(other.ReadResponse().result, 0u);
 }
 
 } // namespace

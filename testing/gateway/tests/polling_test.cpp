@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -145,9 +146,7 @@ TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
     config.account_share = 3 * kAnswer;
     config.request_budget = 4 * kAnswer;
     auto gw = StartGateway(config);
-    gw->On("Big", [](const gateway::Call& call) {
-        return gateway::Reply{0, {gateway::Value::Binary(std::string(static_cast<size_t>(call.inputs.at(0).Number()), 'x'))}};
-    });
+    gw->On("Big", AnswerOfLength);
     Client a, b;
     a.wait_limit = b.wait_limit = 30;
     ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
@@ -170,8 +169,84 @@ TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
     EXPECT_EQ(made(a), AckBusy()) << "the account's share";
     EXPECT_EQ(made(b), AckAccepted());
     EXPECT_EQ(made(b), AckBusy()) << "the budget";
-    EXPECT_EQ(Fetch(a, first).outputs.at(0).value.size(), static_cast<size_t>(kAnswer));
+    EXPECT_EQ(Fetch(a, first).raw.size(), static_cast<size_t>(kAnswer));
     EXPECT_EQ(made(b), AckAccepted());
+}
+
+struct KeptCase {
+    const char* what;
+    size_t share, budget;
+    bool other_holds;     // the other account holds an answer first
+    int calls, kept, ran; // of the account's calls: sent, answered in full, whose handler ran
+    size_t other_request; // the other account's request meanwhile (0: a small one)
+};
+
+// An account's answers stay within its share and the budget: a queued call
+// starts only while they leave room, and an answer that would pass either
+// once made is not kept (the call is answered busy). Another account is
+// served meanwhile.
+TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
+{
+    constexpr size_t kAnswer = 2u << 20;
+    const KeptCase cases[] = {
+        {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 2, 1u << 20},
+        {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
+    };
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.workers = 1;
+        config.account_share = test.share;
+        config.request_budget = test.budget;
+        config.budget_wait_ms = 0;
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        std::atomic<int> ran{0};
+        gw->On("Big", [&](const gateway::Call& call) {
+            ++ran;
+            return AnswerOfLength(call);
+        });
+        Client a, b;
+        a.wait_limit = b.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
+        if (test.other_holds) {
+            const uint32_t op = Send(b, "Big", {I32(static_cast<int32_t>(kAnswer))});
+            ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; })) << test.what;
+            ran = 0;
+        }
+        // The account's calls wait behind the other's until all are queued.
+        Send(b, "Hold", {});
+        ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        std::vector<uint32_t> ops;
+        for (int i = 0; i < test.calls; ++i)
+            ops.push_back(Send(a, "Big", {I32(static_cast<int32_t>(kAnswer))}));
+        held.gate->Open();
+        for (const uint32_t op : ops)
+            ASSERT_TRUE(Eventually([&] { return Ask(a, op, a.session) == kReady; })) << test.what;
+
+        const auto start = std::chrono::steady_clock::now();
+        const uint32_t other = b.NextOperation();
+        ASSERT_TRUE(b.Write(test.other_request ? Sized("Echo", test.other_request, other, b.user, b.session)
+                                               : Encode({"Echo", {U8(1)}, other, b.user, b.session})));
+        const Bytes ack = b.Read(9);
+        EXPECT_EQ(ack, AckAccepted()) << test.what << ": the other account";
+        if (ack == AckAccepted()) {
+            ASSERT_TRUE(Eventually([&] { return Ask(b, other, b.session) == kReady; })) << test.what;
+            EXPECT_EQ(Fetch(b, other).result, 0u) << test.what << ": the other account";
+            std::cout << test.what << ": the other account's call answered in "
+                      << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()
+                      << " ms" << std::endl;
+        }
+
+        int kept = 0, busy = 0;
+        for (const uint32_t op : ops) {
+            const Response r = Fetch(a, op);
+            kept += r.result == 0 && r.raw.size() == kAnswer;
+            busy += r.result == 2 && r.outputs.empty();
+        }
+        EXPECT_EQ(kept, test.kept) << test.what << ": answers kept";
+        EXPECT_EQ(busy, test.calls - test.kept) << test.what << ": answered busy";
+        EXPECT_EQ(ran, test.ran) << test.what << ": calls started";
+    }
 }
 
 // Accounts take turns on the workers: another account's call runs next,

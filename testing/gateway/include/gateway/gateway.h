@@ -133,7 +133,8 @@ enum Result : uint32_t {
     kNoUserContext = 15,
     kInvalidSession = 16,
     kNoSession = 17,
-    kBusy = 2,          // in a refusing acknowledgement: no room for the request now
+    kBusy = 2,          // in a refusing acknowledgement: no room for the request now; as a call's
+                        // result: no room for its answer
     kPacketFormat = 34, // in a refusing acknowledgement
     kUnknownFunction = 37,
     kInvalidInput = 38,
@@ -208,12 +209,15 @@ struct Config {
                                                      // room, and is refused as busy (its body read and
                                                      // dropped) when none frees in time or it exceeds
                                                      // the budget; a call is refused as busy while
-                                                     // answers fill the budget
+                                                     // answers fill the budget, and answered busy when
+                                                     // its answer would pass it
     size_t account_share = 64u << 20;                // of those, what one account (as `account` names
                                                      // it) may hold: the lengths its requests
                                                      // beyond 64 KiB announce, and its answers; a
                                                      // request waits its turn within it, and a call
                                                      // is refused as busy while its answers fill it
+                                                     // (a queued one is not started), and answered
+                                                     // busy when its answer would pass it
     int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
                                                      // header (0: no limit), and
