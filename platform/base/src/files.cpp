@@ -222,15 +222,15 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
 
 namespace {
 
-// Calls lookup(buffer) with a buffer grown while it answers ERANGE; its
-// answer otherwise.
+// Calls lookup(buffer) with a buffer grown while the entry does not fit
+// (ERANGE); its answer otherwise.
 template <typename Lookup>
 int WithBuffer(std::vector<char>& buffer, Lookup lookup)
 {
     if (buffer.empty())
         buffer.resize(4096);
     int error;
-    while ((error = lookup(buffer)) == ERANGE && buffer.size() < (std::size_t(1) << 24))
+    while ((error = lookup(buffer)) == ERANGE)
         buffer.resize(buffer.size() * 2);
     return error;
 }
