@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <stdexcept>
 #include <fcntl.h>
 #include <grp.h>
 #include <mutex>
 #include <pwd.h>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,18 +245,18 @@ bool OwnersGroup(uid_t owner, gid_t gid)
     std::vector<char> buffer;
     struct passwd user {};
     struct passwd* found_user = nullptr;
-    if (WithBuffer(buffer, [&](std::vector<char>& b) {
-            return ::getpwuid_r(owner, &user, b.data(), b.size(), &found_user);
-        }) != 0 || !found_user)
+    const int user_error = WithBuffer(
+        buffer, [&](std::vector<char>& b) { return ::getpwuid_r(owner, &user, b.data(), b.size(), &found_user); });
+    if (user_error != 0 || !found_user)
         return false;
     const std::string name = user.pw_name;
     bool member = user.pw_gid == gid;
 
     struct group group {};
     struct group* found_group = nullptr;
-    if (WithBuffer(buffer, [&](std::vector<char>& b) {
-            return ::getgrgid_r(gid, &group, b.data(), b.size(), &found_group);
-        }) != 0 || !found_group)
+    const int group_error = WithBuffer(
+        buffer, [&](std::vector<char>& b) { return ::getgrgid_r(gid, &group, b.data(), b.size(), &found_group); });
+    if (group_error != 0 || !found_group)
         return false;
     for (char** listed = group.gr_mem; *listed; ++listed) {
         if (name != *listed)
@@ -274,9 +274,8 @@ bool OwnersGroup(uid_t owner, gid_t gid)
     bool alone = true;
     for (;;) {
         struct passwd* next = nullptr;
-        const int error = WithBuffer(buffer, [&](std::vector<char>& b) {
-            return ::getpwent_r(&user, b.data(), b.size(), &next);
-        });
+        const int error =
+            WithBuffer(buffer, [&](std::vector<char>& b) { return ::getpwent_r(&user, b.data(), b.size(), &next); });
         if (error == ENOENT || (error == 0 && !next))
             break;
         if (error != 0 || (next->pw_gid == gid && next->pw_uid != owner)) {

@@ -160,7 +160,8 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
         std::ofstream(users / "passwd") << kPasswd;
         std::ofstream(users / "group") << kGroup;
         std::ofstream(users / "nsswitch.conf") << "passwd: files\ngroup: files\n";
-        if (geteuid() != 0 || chown(changed.c_str(), 0, static_cast<gid_t>(c.group)) != 0 || testpki::Run({"unshare", "--mount", "true"}) != 0) {
+        const bool given = geteuid() == 0 && chown(changed.c_str(), 0, static_cast<gid_t>(c.group)) == 0;
+        if (!given || testpki::Run({"unshare", "--mount", "true"}) != 0) {
             fs::remove_all(root);
             GTEST_SKIP() << "only root gives a folder to any group and reads a users' database of its own";
         }
