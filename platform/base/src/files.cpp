@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <stdexcept>
 #include <fcntl.h>
+#include <grp.h>
+#include <mutex>
+#include <pwd.h>
+#include <stdexcept>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform_base {
 
@@ -216,6 +220,75 @@ FileResult ReadWholeFile(const std::string& path, std::vector<unsigned char>& ou
     return FileResult::Ok;
 }
 
+namespace {
+
+// Calls lookup(buffer) with a buffer grown while the entry does not fit
+// (ERANGE); its answer otherwise.
+template <typename Lookup>
+int WithBuffer(std::vector<char>& buffer, Lookup lookup)
+{
+    if (buffer.empty())
+        buffer.resize(4096);
+    int error;
+    while ((error = lookup(buffer)) == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    return error;
+}
+
+// Whether the group holds the owner and no other user, as the private group
+// systems make for each user: the owner's primary group or its one listed
+// member, no other user listed and no other user's primary group. A group
+// of no user (a program's group) is not the owner's, nor is one the users'
+// database does not answer for.
+bool OwnersGroup(uid_t owner, gid_t gid)
+{
+    std::vector<char> buffer;
+    struct passwd user {};
+    struct passwd* found_user = nullptr;
+    const int user_error = WithBuffer(
+        buffer, [&](std::vector<char>& b) { return ::getpwuid_r(owner, &user, b.data(), b.size(), &found_user); });
+    if (user_error != 0 || !found_user)
+        return false;
+    const std::string name = user.pw_name;
+    bool member = user.pw_gid == gid;
+
+    struct group group {};
+    struct group* found_group = nullptr;
+    const int group_error = WithBuffer(
+        buffer, [&](std::vector<char>& b) { return ::getgrgid_r(gid, &group, b.data(), b.size(), &found_group); });
+    if (group_error != 0 || !found_group)
+        return false;
+    for (char** listed = group.gr_mem; *listed; ++listed) {
+        if (name != *listed)
+            return false;
+        member = true;
+    }
+    if (!member)
+        return false;
+
+    // Users whose primary group it is are found only by reading through the
+    // users' database, whose one cursor the process shares.
+    static std::mutex cursor;
+    std::lock_guard<std::mutex> hold(cursor);
+    ::setpwent();
+    bool alone = true;
+    for (;;) {
+        struct passwd* next = nullptr;
+        const int error =
+            WithBuffer(buffer, [&](std::vector<char>& b) { return ::getpwent_r(&user, b.data(), b.size(), &next); });
+        if (error == ENOENT || (error == 0 && !next))
+            break;
+        if (error != 0 || (next->pw_gid == gid && next->pw_uid != owner)) {
+            alone = false;
+            break;
+        }
+    }
+    ::endpwent();
+    return alone;
+}
+
+} // namespace
+
 void CheckOwnFolder(const std::string& what, const std::string& path)
 {
     struct stat st {};
@@ -223,7 +296,7 @@ void CheckOwnFolder(const std::string& what, const std::string& path)
         throw std::runtime_error(what + " " + path + " is not a folder");
     if (st.st_uid != ::geteuid())
         throw std::runtime_error(what + " " + path + " belongs to another user");
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
+    if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !OwnersGroup(st.st_uid, st.st_gid)))
         throw std::runtime_error(what + " " + path + " may be written by other users");
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,20 +55,45 @@ TEST(TestPki, KeysAreTheOwnersAlone)
 // are the user's alone to write: one that another user owns or may write,
 // or that sits in such a folder, is refused with its path and the reason,
 // made anew neither with --once nor without, and left as it was; so is a
-// link at the lock's name, whose target is not made.
+// link at the lock's name, whose target is not made, and a folder it makes
+// that the umask leaves others to write, in which it makes nothing. A
+// folder its owner's private group may write is the owner's alone.
 struct FolderCase {
     const char* what;
     const char* pki;     // the test PKI's folder, under the scratch folder
     const char* changed; // what the row changes, under the scratch folder
-    enum { kMode, kOwner, kLink } how;
-    unsigned mode;
+    enum { kMode, kOwner, kLink, kUmask } how;
+    unsigned mode;       // kUmask: the umask the tool runs under
     bool once;
     const char* reason;  // nullptr: the planted PKI is taken as it is
+    int group = -1;      // given to changed: a group of the users below
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os)
 {
     *os << c.what;
+}
+
+// The users' database a row with a group runs the tool under: the owner
+// (root) in its private group, and groups that hold another user.
+const char kPasswd[] = "root:x:0:0:root:/root:/bin/sh\n"
+                       "other:x:4201:4201::/:/bin/sh\n"
+                       "tenant:x:4202:4302::/:/bin/sh\n";
+const char kGroup[] = "root:x:0:\n"
+                      "other:x:4201:\n"
+                      "team:x:4301:root,other\n"
+                      "tenant:x:4302:root\n"
+                      "program:x:4303:\n";
+constexpr int kOwnersGroup = 0;
+constexpr int kTeam = 4301;    // another member listed
+constexpr int kTenants = 4302; // the owner listed, another user's primary group
+constexpr int kProgram = 4303; // of no user
+
+std::string Octal(unsigned mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%03o", mode);
+    return text;
 }
 
 class PkiFolders : public ::testing::TestWithParam<FolderCase> {};
@@ -79,16 +105,26 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"FolderOfAnotherUser", "build/pki", "build/pki", FolderCase::kOwner, 0755, true,
                    "belongs to another user"},
         FolderCase{"FolderGroupWritable", "build/pki", "build/pki", FolderCase::kMode, 0770, true,
-                   "may be written by other users"},
+                   "may be written by other users", kTeam},
         FolderCase{"ParentOfAnotherUser", "build/pki", "build", FolderCase::kOwner, 0755, true,
                    "belongs to another user"},
         FolderCase{"ParentWritableByAll", "build/pki", "build", FolderCase::kMode, 01777, true,
                    "may be written by other users"},
         FolderCase{"SharedBuildMadeAnew", "build/pki", "build", FolderCase::kMode, 0775, false,
-                   "may be written by other users"},
+                   "may be written by other users", kTeam},
         FolderCase{"MissingFolderInASharedOne", "build/new/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kTeam},
+        FolderCase{"LockIsALink", "build/pki", "build/pki.lock", FolderCase::kLink, 0, true, "is a symbolic link"},
+        FolderCase{"FolderMadeUnderAUmaskAllMayWrite", "build/new/pki", "build/new", FolderCase::kUmask, 0, true,
                    "may be written by other users"},
-        FolderCase{"LockIsALink", "build/pki", "build/pki.lock", FolderCase::kLink, 0, true, "is a symbolic link"}),
+        FolderCase{"ParentOfTheOwnersPrivateGroup", "build/pki", "build", FolderCase::kMode, 0775, true, nullptr,
+                   kOwnersGroup},
+        FolderCase{"ParentOfAGroupWithAnotherMember", "build/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kTeam},
+        FolderCase{"ParentOfAnotherUsersPrimaryGroup", "build/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kTenants},
+        FolderCase{"ParentOfAGroupOfNoUser", "build/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kProgram}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
@@ -103,19 +139,43 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
         std::ofstream(root / "build/pki/ready") << "planted\n";
     if (c.how == FolderCase::kLink)
         fs::create_symlink(target, changed);
-    else
+    else if (c.how != FolderCase::kUmask)
         fs::permissions(changed, fs::perms(c.mode));
     if (c.how == FolderCase::kOwner && chown(changed.c_str(), 65534, 65534) != 0) {
         fs::remove_all(root);
         GTEST_SKIP() << "only root gives a folder to another user";
     }
-    struct stat before {};
-    ASSERT_EQ(lstat(changed.c_str(), &before), 0);
 
     std::string out, err;
     std::vector<std::string> argv{TARNEL_TESTPKI_TOOL, pki.string()};
     if (c.once)
         argv.insert(argv.begin() + 1, "--once");
+    if (c.how == FolderCase::kUmask)
+        argv.insert(argv.begin(), {"sh", "-c", "umask " + Octal(c.mode) + " && exec \"$0\" \"$@\""});
+    if (c.group >= 0) {
+        // The tool reads the rows' users in a mount namespace of its own,
+        // the system's users' database left as it is.
+        const fs::path users = root / "users";
+        fs::create_directory(users);
+        std::ofstream(users / "passwd") << kPasswd;
+        std::ofstream(users / "group") << kGroup;
+        std::ofstream(users / "nsswitch.conf") << "passwd: files\ngroup: files\n";
+        const bool given = geteuid() == 0 && chown(changed.c_str(), 0, static_cast<gid_t>(c.group)) == 0;
+        if (!given || testpki::Run({"unshare", "--mount", "true"}) != 0) {
+            fs::remove_all(root);
+            GTEST_SKIP() << "only root gives a folder to any group and reads a users' database of its own";
+        }
+        argv.insert(argv.begin(), {"unshare", "--mount", "sh", "-c",
+                                   "mount --bind \"$1\" /etc/passwd && mount --bind \"$2\" /etc/group && "
+                                   "mount --bind \"$3\" /etc/nsswitch.conf && shift 3 && exec \"$@\"",
+                                   "sh", (users / "passwd").string(), (users / "group").string(),
+                                   (users / "nsswitch.conf").string()});
+    }
+    struct stat before {};
+    if (c.how != FolderCase::kUmask) {
+        ASSERT_EQ(lstat(changed.c_str(), &before), 0);
+    }
+
     const int rc = testpki::Run(argv, &out, &err);
     if (c.reason) {
         EXPECT_NE(rc, 0) << out;
@@ -125,12 +185,15 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
     }
     struct stat after {};
     ASSERT_EQ(lstat(changed.c_str(), &after), 0);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.how != FolderCase::kUmask) {
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
     std::ifstream ready(root / "build/pki/ready");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ready), {}), c.how == FolderCase::kLink ? "" : "planted\n");
-    EXPECT_FALSE(fs::exists(root / "build/new"));
+    EXPECT_FALSE(fs::exists(c.how == FolderCase::kUmask ? pki : root / "build/new"));
     fs::remove_all(root);
 }
 

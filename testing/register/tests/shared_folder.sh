@@ -4,7 +4,7 @@
 tool=$1 pki=$2
 root=$(mktemp -d) || exit 1
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/shared/reg" && chmod 0775 "$root/shared" && echo planted > "$root/shared/reg/ready" || exit 1
+mkdir -p "$root/shared/reg" && chmod 0777 "$root/shared" && echo planted > "$root/shared/reg/ready" || exit 1
 for once in "" --once; do
   err=$("$tool" $once "$root/shared/reg" "$pki" 2>&1 >/dev/null)
   rc=$?

@@ -193,8 +193,8 @@ TEST(StoreFile, ASymbolicLinkIsRefusedNotFollowed)
 struct ShareCase {
     const char* what;
     const char* path; // set up, in the scratch folder
-    enum { kMode, kOwner, kLink } how;
-    unsigned mode;    // given to the path (kMode, kOwner) or the other link
+    enum { kMode, kOwner, kGroup, kLink } how;
+    unsigned mode;    // given to the path (kMode, kOwner, kGroup) or the other link
     const char* reason;
     bool server = false;
 };
@@ -209,7 +209,7 @@ class StoreShares : public ::testing::TestWithParam<ShareCase> {};
 INSTANTIATE_TEST_SUITE_P(
     Paths, StoreShares,
     ::testing::Values(
-        ShareCase{"FolderGroupWritable", "store", ShareCase::kMode, 0770, "may be written by other users"},
+        ShareCase{"FolderGroupWritable", "store", ShareCase::kGroup, 0770, "may be written by other users"},
         ShareCase{"FolderWritableByAll", "store", ShareCase::kMode, 01777, "may be written by other users"},
         ShareCase{"FolderOfAnotherUser", "store", ShareCase::kOwner, 0700, "belongs to another user"},
         ShareCase{"FileOfAnotherUser", "store/demo.db", ShareCase::kOwner, 0644, "belongs to another user"},
@@ -246,6 +246,9 @@ TEST_P(StoreShares, AreRefusedUnchanged)
     const unsigned nobody = 65534;
     if (c.how == ShareCase::kOwner && chown(path.c_str(), nobody, nobody) != 0)
         GTEST_SKIP() << "only root gives a file to another user";
+    // Nobody's group is a group of other users.
+    if (c.how == ShareCase::kGroup && chown(path.c_str(), -1, nobody) != 0)
+        GTEST_SKIP() << "only root gives a folder to a group of other users";
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     const auto entries = [&] {
