@@ -587,54 +587,71 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
 }
 
+struct FloodCase {
+    const char* what;
+    Bytes first; // what each connection of the flood sends, and then nothing more
+};
+
 // During a flood of about 2,000 connections a second from one local process
-// that never finish their handshake, a client from the same address that
-// takes its time to sign its login logs in at least 8 times in 10, and the
-// connections that gave way are logged as counts, not a line each.
+// that never finish their handshake, whatever they send first, a client
+// from the same address that takes its time to sign its login logs in at
+// least 8 times in 10, and the connections that gave way are logged as
+// counts, not a line each. The flood lasts until the clients are done
+// however slowly they go, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
-    std::atomic<int> lines{0}, each{0};
-    std::mutex mutex;
-    std::vector<std::string> counts;
-    gateway::Config config;
-    config.caps_log_interval_ms = 1000;
-    config.log = [&](const std::string& line) {
-        ++lines;
-        each += line.find("gives way") != line.npos;
-        std::lock_guard lock(mutex);
-        if (line.starts_with("connections at the caps"))
-            counts.push_back(line);
+    const FloodCase cases[] = {
+        {"sending nothing", {}},
+        {"sending one byte", {0x16}},
+        {"sending a ClientHello", ClientHello()},
     };
-    auto gw = StartGateway(config);
-    Flood flood(gw->Port(), 2000, 20'000, std::chrono::seconds(30));
-    for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << "the flood did not start";
-    const int lines_before = lines, opened_before = flood.Opened();
-    const auto start = std::chrono::steady_clock::now();
-    int logged_in = 0;
-    for (int i = 0; i < 10; ++i) {
-        Client c;
-        c.wait_limit = 30;
-        if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
-            continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a key on a token signs slowly
-        c.user = c.Login();
-        logged_in += c.user && c.OpenSession(c.user);
+    ASSERT_FALSE(cases[2].first.empty());
+    for (const auto& test : cases) {
+        std::atomic<int> lines{0}, each{0};
+        std::mutex mutex;
+        std::vector<std::string> counts;
+        gateway::Config config;
+        config.caps_log_interval_ms = 1000;
+        config.log = [&](const std::string& line) {
+            ++lines;
+            each += line.find("gives way") != line.npos;
+            std::lock_guard lock(mutex);
+            if (line.starts_with("connections at the caps"))
+                counts.push_back(line);
+        };
+        auto gw = StartGateway(config);
+        Flood flood(gw->Port(), 2000, 1'200'000, std::chrono::seconds(600), test.first);
+        for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << test.what << ": the flood did not start";
+        const int lines_before = lines, opened_before = flood.Opened();
+        const auto start = std::chrono::steady_clock::now();
+        int logged_in = 0;
+        for (int i = 0; i < 10; ++i) {
+            Client c;
+            c.wait_limit = 30;
+            if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a key on a token signs slowly
+            c.user = c.Login();
+            logged_in += c.user && c.OpenSession(c.user);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int opened = flood.Opened() - opened_before;
+        const int lines_during = lines - lines_before;
+        const bool flooding = !flood.Ended();
+        flood.Stop();
+        gw->Stop();
+        std::cout << test.what << ": " << logged_in << " of 10 logins in " << seconds << " s while " << opened
+                  << " connections came (" << opened / seconds << " a second); " << lines_during
+                  << " lines meanwhile" << std::endl;
+        for (const std::string& line : counts)
+            std::cout << line << std::endl;
+        EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
+        EXPECT_GE(logged_in, 8) << test.what;
+        EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
+        EXPECT_FALSE(counts.empty()) << test.what;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int opened = flood.Opened() - opened_before;
-    const int lines_during = lines - lines_before;
-    ASSERT_FALSE(flood.Ended()) << "the flood ended before the clients";
-    flood.Stop();
-    gw->Stop();
-    std::cout << logged_in << " of 10 logins in " << seconds << " s while " << opened << " connections came ("
-              << opened / seconds << " a second); " << lines_during << " lines meanwhile" << std::endl;
-    for (const std::string& line : counts)
-        std::cout << line << std::endl;
-    EXPECT_GE(logged_in, 8);
-    EXPECT_EQ(each, 0) << "a line for each connection that gave way";
-    EXPECT_FALSE(counts.empty());
 }
 
 } // namespace
