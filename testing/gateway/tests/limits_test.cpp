@@ -335,19 +335,68 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
     EXPECT_TRUE(out.Read(9).empty()) << "the connection logged out is still open";
 }
 
+struct HeldCase {
+    const char* what;
+    int held;
+    bool handshaken;       // past their TLS handshake with the operator's certificate; else sending nothing
+    bool blocked;          // the operator may not log in now
+    bool login_cert;       // the operator's certificate is one that logs in
+    int waiting_bound;     // max_waiting_per_certificate
+    bool client_logs_in;
+};
+
 // Connections with no user logged in give way to those that log in: while
-// they hold every place of the address, a client still logs in.
+// they hold every place of the address, a client still logs in. Past their
+// handshake they hold places only for a certificate that may log in (or a
+// terminal's), up to its bound; those holding one are not cut off.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
-    for (const int held : {64, 300}) {
-        auto gw = StartGateway();
+    const int cap = gateway::Config{}.max_connections_per_address;
+    const HeldCase cases[] = {
+        {"sending nothing", cap, false, false, true, 8, true},
+        {"sending nothing, beyond the caps", 300, false, false, true, 8, true},
+        {"past their handshake, their account blocked", cap, true, true, true, 8, true},
+        {"past their handshake, a certificate that does not log in", cap, true, false, false, 8, true},
+        {"past their handshake, beyond their certificate's bound", cap, true, false, true, cap - 1, true},
+        {"past their handshake, at their certificate's bound", cap, true, false, true, cap, false},
+    };
+    const std::string op = FingerprintOf(Pki().operator_cert);
+    for (const auto& test : cases) {
+        gateway::Config config = gateway::ConfigFor(Pki());
+        config.login_timeout_ms = 0; // only the caps close them
+        config.max_waiting_per_certificate = test.waiting_bound;
+        if (test.blocked)
+            config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
+        if (!test.login_cert)
+            config.operator_certs = {Pki().terminal_cert};
+        auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
-        for (int i = 0; i < held; ++i)
-            silent.push_back(std::make_unique<Tcp>(gw->Port()));
+        std::vector<std::unique_ptr<Client>> waiting;
+        for (int i = 0; i < test.held; ++i) {
+            if (!test.handshaken) {
+                silent.push_back(std::make_unique<Tcp>(gw->Port()));
+                continue;
+            }
+            waiting.push_back(std::make_unique<Client>());
+            waiting.back()->wait_limit = 30;
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, Pki().operator_cert, Pki().operator_key) &&
+                        waiting.back()->Greeting().size() == 12)
+                << test.what;
+        }
         Client c;
         c.wait_limit = 30;
-        ASSERT_TRUE(c.Ready(gw->Port())) << held << " held";
-        EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << held;
+        EXPECT_EQ(c.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key), test.client_logs_in) << test.what;
+        if (test.client_logs_in) {
+            EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
+        }
+        const auto open = [](Client& w) {
+            char byte = 0;
+            return recv(SSL_get_fd(w.ssl()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+        };
+        const int holding =
+            !test.handshaken || test.blocked || !test.login_cert ? 0 : std::min(test.waiting_bound, test.held);
+        for (int i = 0; i < holding; ++i)
+            EXPECT_TRUE(open(*waiting[static_cast<size_t>(i)])) << test.what << ": one holding a place was cut off";
     }
 }
 
