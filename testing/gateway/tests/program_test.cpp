@@ -97,8 +97,9 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
     // The stranger: about 2,000 TCP connections a second that never start
-    // their handshake, until the end (or two minutes).
-    Flood stranger(port, 2000, 240'000, std::chrono::seconds(120));
+    // their handshake, until the end however slowly the test goes (or ten
+    // minutes).
+    Flood stranger(port, 2000, 1'200'000, std::chrono::seconds(600));
     // The low account (the operator).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) {
