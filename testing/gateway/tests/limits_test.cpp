@@ -81,17 +81,21 @@ private:
 // Connections that end before their handshake (probes that send nothing,
 // clients that send no TLS) are logged a line each up to the interval's
 // lines; the rest only as a count, so a stranger cannot flood the log.
+// Each interval has its lines and its count anew: over two, every
+// connection is logged or counted once.
 TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLines)
 {
     struct Case {
         const char* what;
         int probes, garbage, lines, interval_ms;
-        int logged;             // "closed before its handshake" or "handshake failed" lines
+        int logged;             // "closed before its handshake" or "handshake failed" lines (one interval)
         const char* summary;    // in the count line, or none
+        bool two_intervals = false; // the connections come again once the first interval's count is logged
     };
     for (const Case& c : {Case{"at the bound", 3, 0, 3, 600'000, 3, nullptr},
                           Case{"beyond it", 8, 2, 3, 600'000, 3, "7 more than the 3 logged"},
-                          Case{"a line each with no interval", 8, 2, 3, 0, 10, nullptr}}) {
+                          Case{"a line each with no interval", 8, 2, 3, 0, 10, nullptr},
+                          Case{"over two intervals", 8, 2, 3, 1000, 0, nullptr, true}}) {
         SCOPED_TRACE(c.what);
         std::mutex mutex;
         std::vector<std::string> lines;
@@ -103,22 +107,49 @@ TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLin
             lines.push_back(line);
         };
         auto gw = StartGateway(config);
-        for (int i = 0; i < c.probes + c.garbage; ++i) {
-            Tcp t(gw->Port());
-            ASSERT_TRUE(t.connected());
-            if (i >= c.probes) {
-                ASSERT_TRUE(t.Send(Bytes(16, 'x')));
+        const int each = c.probes + c.garbage;
+        const auto come = [&] {
+            for (int i = 0; i < each; ++i) {
+                Tcp t(gw->Port());
+                ASSERT_TRUE(t.connected());
+                if (i >= c.probes) {
+                    ASSERT_TRUE(t.Send(Bytes(16, 'x')));
+                }
             }
-        }
-        ASSERT_TRUE(Eventually([&] { return gw->Connections() == c.probes + c.garbage; }));
-        gw->Stop();
-        std::lock_guard lock(mutex);
+        };
         const auto count = [&](const std::string& what) {
             return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
         };
-        EXPECT_EQ(count(": closed before its handshake") + count(": TLS handshake failed"), c.logged);
+        const auto handshake_lines = [&] {
+            return count(": closed before its handshake") + count(": TLS handshake failed");
+        };
+        come();
+        long lines_first = 0;
+        if (c.two_intervals) {
+            ASSERT_TRUE(Eventually([&] {
+                std::lock_guard lock(mutex);
+                lines_first = handshake_lines();
+                return count("ended before their handshake") > 0;
+            }));
+            come();
+        }
+        const int connections = c.two_intervals ? 2 * each : each;
+        ASSERT_TRUE(Eventually([&] { return gw->Connections() == connections; }));
+        gw->Stop();
+        std::lock_guard lock(mutex);
+        const long logged = handshake_lines();
         const auto ends = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(": closed"); });
-        EXPECT_EQ(ends, c.logged) << "an end logged of a connection only counted";
+        EXPECT_EQ(ends, logged) << "an end logged of a connection only counted";
+        if (c.two_intervals) {
+            long counted = 0;
+            for (const std::string& l : lines)
+                if (l.starts_with("connections ended before their handshake"))
+                    counted += std::atol(l.c_str() + l.find(": ") + 2);
+            EXPECT_GT(logged, lines_first) << "no line in the second interval";
+            EXPECT_EQ(logged + counted, connections) << logged << " logged, " << counted << " counted";
+            continue;
+        }
+        EXPECT_EQ(logged, c.logged);
         EXPECT_EQ(count("ended before their handshake"), c.summary ? 1 : 0);
         if (c.summary) {
             EXPECT_EQ(count(c.summary), 1);
@@ -464,32 +495,41 @@ TEST(Limits, AThreadThatCannotStartEndsOnlyItsConnection)
 }
 
 // A connection whose user may no longer log in is closed, and while it ends
-// its place is free for another.
+// its places are free for another: the address's, and the account's for
+// the same user logging in again at once, admitted anew.
 TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
 {
-    std::atomic<bool> admitted{true};
-    const std::string op = FingerprintOf(Pki().operator_cert);
-    gateway::Config config;
-    config.max_connections_per_address = 1;
-    config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
-    auto gw = StartGateway(config);
-    const GateOpener held = HoldAtGate(*gw, "Hold");
-    Gate& gate = *held.gate;
-    Client a;
-    a.wait_limit = 30;
-    ASSERT_TRUE(a.Ready(gw->Port()));
-    ASSERT_TRUE(a.Write(Encode({"Hold", {}, a.NextOperation(), a.user, a.session})));
-    ASSERT_TRUE(gate.Reached(1));
-    admitted = false;
-    gw->EndRefusedLogins();
+    struct Case {
+        const char* what;
+        bool account; // the account's place; else the address's
+    };
+    for (const Case& test : {Case{"the address's place", false}, Case{"the account's place", true}}) {
+        std::atomic<bool> admitted{true};
+        const std::string op = FingerprintOf(Pki().operator_cert);
+        gateway::Config config;
+        (test.account ? config.max_logins_per_account : config.max_connections_per_address) = 1;
+        config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        Gate& gate = *held.gate;
+        Client a;
+        a.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port())) << test.what;
+        ASSERT_TRUE(a.Write(Encode({"Hold", {}, a.NextOperation(), a.user, a.session}))) << test.what;
+        ASSERT_TRUE(gate.Reached(1)) << test.what;
+        admitted = false;
+        gw->EndRefusedLogins();
+        admitted = test.account;
 
-    Client b;
-    b.wait_limit = 30;
-    EXPECT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12 &&
-                b.Login(Pki().terminal_cert, Pki().terminal_key) != 0)
-        << "the place of the connection ending was not free";
-    gate.Open();
-    EXPECT_TRUE(a.Read(9).empty()) << "the connection of the refused user is still open";
+        Client b;
+        b.wait_limit = 30;
+        const std::string& cert = test.account ? Pki().operator_cert : Pki().terminal_cert;
+        const std::string& key = test.account ? Pki().operator_key : Pki().terminal_key;
+        EXPECT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12 && b.Login(cert, key) != 0)
+            << test.what << ": the place of the connection ending was not free (result " << b.end.result << ")";
+        gate.Open();
+        EXPECT_TRUE(a.Read(9).empty()) << test.what << ": the connection of the refused user is still open";
+    }
 }
 
 struct CapCase {
