@@ -366,13 +366,15 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
     EXPECT_TRUE(out.Read(9).empty()) << "the connection logged out is still open";
 }
 
+enum class Held { Silent, Operator, Terminal }; // sending nothing, or past their handshake with that certificate
+
 struct HeldCase {
     const char* what;
     int held;
-    bool handshaken;       // past their TLS handshake with the operator's certificate; else sending nothing
-    bool blocked;          // the operator may not log in now
-    bool login_cert;       // the operator's certificate is one that logs in
-    int waiting_bound;     // max_waiting_per_certificate
+    Held kind;
+    bool blocked;      // the operator may not log in now
+    bool login_cert;   // their certificate is one that logs in
+    int waiting_bound; // max_waiting_per_certificate
     bool client_logs_in;
 };
 
@@ -384,39 +386,46 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
     const int cap = gateway::Config{}.max_connections_per_address;
     const HeldCase cases[] = {
-        {"sending nothing", cap, false, false, true, 8, true},
-        {"sending nothing, beyond the caps", 300, false, false, true, 8, true},
-        {"past their handshake, their account blocked", cap, true, true, true, 8, true},
-        {"past their handshake, a certificate that does not log in", cap, true, false, false, 8, true},
-        {"past their handshake, beyond their certificate's bound", cap, true, false, true, cap - 1, true},
-        {"past their handshake, at their certificate's bound", cap, true, false, true, cap, false},
+        {"sending nothing", cap, Held::Silent, false, true, 8, true},
+        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, 8, true},
+        {"past their handshake, their account blocked", cap, Held::Operator, true, true, 8, true},
+        {"past their handshake, a certificate that does not log in", cap, Held::Operator, false, false, 8, true},
+        {"past their handshake, beyond their certificate's bound", cap, Held::Operator, false, true, cap - 1, true},
+        {"past their handshake, at their certificate's bound", cap, Held::Operator, false, true, cap, false},
+        {"past their handshake, a terminal's that does not log in, at its bound", cap, Held::Terminal, false, false,
+         cap, false},
     };
     const std::string op = FingerprintOf(Pki().operator_cert);
     for (const auto& test : cases) {
+        const bool terminal = test.kind == Held::Terminal;
+        const std::string& cert = terminal ? Pki().terminal_cert : Pki().operator_cert;
+        const std::string& key = terminal ? Pki().terminal_key : Pki().operator_key;
+        // The client logs in with the other certificate.
+        const std::string& login_cert = terminal ? Pki().operator_cert : Pki().terminal_cert;
+        const std::string& login_key = terminal ? Pki().operator_key : Pki().terminal_key;
         gateway::Config config = gateway::ConfigFor(Pki());
         config.login_timeout_ms = 0; // only the caps close them
         config.max_waiting_per_certificate = test.waiting_bound;
         if (test.blocked)
             config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
         if (!test.login_cert)
-            config.operator_certs = {Pki().terminal_cert};
+            config.operator_certs = {login_cert};
         auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
         std::vector<std::unique_ptr<Client>> waiting;
         for (int i = 0; i < test.held; ++i) {
-            if (!test.handshaken) {
+            if (test.kind == Held::Silent) {
                 silent.push_back(std::make_unique<Tcp>(gw->Port()));
                 continue;
             }
             waiting.push_back(std::make_unique<Client>());
             waiting.back()->wait_limit = 30;
-            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, Pki().operator_cert, Pki().operator_key) &&
-                        waiting.back()->Greeting().size() == 12)
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12)
                 << test.what;
         }
         Client c;
         c.wait_limit = 30;
-        EXPECT_EQ(c.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key), test.client_logs_in) << test.what;
+        EXPECT_EQ(c.Ready(gw->Port(), 0, login_cert, login_key), test.client_logs_in) << test.what;
         if (test.client_logs_in) {
             EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
         }
@@ -424,8 +433,8 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             char byte = 0;
             return recv(SSL_get_fd(w.ssl()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
         };
-        const int holding =
-            !test.handshaken || test.blocked || !test.login_cert ? 0 : std::min(test.waiting_bound, test.held);
+        const bool placed = terminal || (test.kind == Held::Operator && !test.blocked && test.login_cert);
+        const int holding = placed ? std::min(test.waiting_bound, test.held) : 0;
         for (int i = 0; i < holding; ++i)
             EXPECT_TRUE(open(*waiting[static_cast<size_t>(i)])) << test.what << ": one holding a place was cut off";
     }
