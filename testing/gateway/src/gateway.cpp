@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -136,11 +137,15 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
-    bool handshaken = false;          // its TLS handshake is done, under the connection lock: it never
-                                      // gives way to a new connection
+    bool handshaken = false;          // its TLS handshake is done, under the connection lock: it gives
+                                      // way to a new connection only while it holds no place
+    bool may_hold = false;            // its client certificate may hold a place (a terminal's, or one that
+                                      // may log in), under the connection lock
     std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
     std::atomic<bool> quiet_end{false}; // ended before its handshake beyond the interval's lines: counted
-    std::atomic<bool> heard{false};    // its client has sent a byte
+    // In its handshake, since when it waits for its client's bytes (steady
+    // clock ticks; 0: not waiting, the gateway works on what came).
+    std::atomic<Clock::rep> waiting_since{0};
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};
@@ -251,6 +256,7 @@ struct Gateway::Impl {
     Config config;
     crypto::Identity main, other;
     std::map<std::string, crypto::KeyPtr> operators; // by fingerprint
+    std::set<std::string, std::less<>> terminals;     // fingerprints of Config::terminal_certs
     int listen_fd = -1;
     int port = 0;
     std::thread acceptor;
@@ -407,7 +413,7 @@ struct Gateway::Impl {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - counted_since).count();
         if (caps_gave_way || caps_refused)
             Log("connections at the caps in the last " + std::to_string(ms) + " ms: " +
-                std::to_string(caps_gave_way) + " in their handshake gave way to new ones, " +
+                std::to_string(caps_gave_way) + " in their handshake or holding no place gave way to new ones, " +
                 std::to_string(caps_refused) + " new ones closed");
         if (unfinished_counted)
             Log("connections ended before their handshake in the last " + std::to_string(ms) + " ms: " +
@@ -437,10 +443,12 @@ struct Gateway::Impl {
 
     // Room for one more connection from the address, within the caps and
     // the descriptors the process may still open; when they are full, a
-    // connection still in its TLS handshake (from the address, when its cap
-    // is the full one) gives way, picked at random among those that have
-    // sent nothing yet, else among the others: one that has finished its
-    // handshake never does. Under the connection lock.
+    // connection (from the address, when its cap is the full one) gives
+    // way: one past its handshake that holds no place, else one still in
+    // its TLS handshake, picked at random among those stalled waiting for
+    // their client's bytes, else among the others. One that holds a place
+    // never does: a user typing the PIN of a token is not cut off. Under
+    // the connection lock.
     bool Admit(const std::string& address)
     {
         rlimit files{};
@@ -451,18 +459,26 @@ struct Gateway::Impl {
                                                         ? files.rlim_cur - kReservedDescriptors
                                                         : 1));
         int open = 0, from = 0;
-        // In their handshake: those that have sent nothing yet first.
+        // Past their handshake holding no place, and in their handshake.
         std::vector<Connection*> pending[2], pending_here[2];
+        // Places held by connections with no login, by client certificate.
+        std::map<std::string, int, std::less<>> waiting;
         for (const auto& c : connections) {
             if (c->done || c->closing)
                 continue;
             const bool here = c->address == address;
             ++open;
             from += here;
-            if (!c->handshaken) {
-                pending[c->heard].push_back(c.get());
+            int kind = -1;
+            if (!c->handshaken)
+                kind = 1;
+            else if (c->logins.empty() &&
+                     (!c->may_hold || waiting[c->terminal_fingerprint]++ >= config.max_waiting_per_certificate))
+                kind = 0;
+            if (kind >= 0) {
+                pending[kind].push_back(c.get());
                 if (here)
-                    pending_here[c->heard].push_back(c.get());
+                    pending_here[kind].push_back(c.get());
             }
         }
         const bool address_full = from >= config.max_connections_per_address;
@@ -477,26 +493,44 @@ struct Gateway::Impl {
                 ++caps_refused;
             return false;
         }
-        // The oldest of three picked at random: a client's young handshake
-        // is seldom cut, while those that stall go soon. One whose first
-        // bytes are waiting has been heard.
+        // The first of three picked at random: those first in line go
+        // soon, while a young one is seldom cut.
+        const auto first_of_three = [this](size_t n) {
+            std::uniform_int_distribution<size_t> any(0, n - 1);
+            return static_cast<long>(std::min({any(pick), any(pick), any(pick)}));
+        };
         Connection* gives_way = nullptr;
-        while (!gives_way) {
-            std::vector<Connection*>& candidates = pick_from[0].empty() ? pick_from[1] : pick_from[0];
-            std::uniform_int_distribution<size_t> any(0, candidates.size() - 1);
-            const auto at = candidates.begin() + static_cast<long>(std::min({any(pick), any(pick), any(pick)}));
-            uint8_t first = 0;
-            if (&candidates == &pick_from[1] || recv((*at)->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
-                gives_way = *at;
-            } else {
-                (*at)->heard = true;
-                pick_from[1].push_back(*at);
-                candidates.erase(at);
+        if (!pick_from[0].empty()) {
+            gives_way = pick_from[0][static_cast<size_t>(first_of_three(pick_from[0].size()))];
+        } else {
+            // In line by how long they have waited for their client: a
+            // client's handshake, whose bytes keep coming, stays young,
+            // while those that stall go soon, whatever bytes they sent
+            // first. One whose bytes wait to be read is not stalled.
+            std::vector<std::pair<Clock::rep, Connection*>> stalled, coming;
+            for (Connection* c : pick_from[1]) {
+                const Clock::rep since = c->waiting_since;
+                (since ? stalled : coming).emplace_back(since, c);
+            }
+            std::stable_sort(stalled.begin(), stalled.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            while (!gives_way) {
+                auto& candidates = stalled.empty() ? coming : stalled;
+                const auto at = candidates.begin() + first_of_three(candidates.size());
+                uint8_t first = 0;
+                if (&candidates == &coming || recv(at->second->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+                    gives_way = at->second;
+                } else {
+                    coming.push_back(*at);
+                    candidates.erase(at);
+                }
             }
         }
         gives_way->gave_way = !each;
         caps_gave_way += !each;
-        Close(*gives_way, each ? "in its handshake: gives way to a new connection" : "");
+        Close(*gives_way, each ? (gives_way->handshaken ? "holding no place: gives way to a new connection"
+                                                        : "in its handshake: gives way to a new connection")
+                               : "");
         return true;
     }
 
@@ -632,6 +666,26 @@ struct Gateway::Impl {
     Answer RunBuiltin(Connection& c, const wire::Header& h, const std::string& name, const std::vector<Value>& inputs,
                       bool typed);
     Answer LoginUserEnd(Connection& c, const std::vector<Value>& inputs);
+    // The key that logs in under the login fingerprint (an operator
+    // certificate's, or one issued since the start, then kept in issued);
+    // null when none does.
+    EVP_PKEY* LoginKey(const std::string& fingerprint, crypto::KeyPtr* issued) const;
+    // Whether a client certificate holds a place on a connection with no
+    // login: a terminal's, or one that may log in now.
+    bool MayHoldPlace(const std::string& fingerprint) const;
+    // The socket's read callback during a handshake: keeps when its
+    // connection began to wait for its client's bytes.
+    static long NoteWaiting(BIO* bio, int oper, const char*, size_t, int, long, int ret, size_t* processed)
+    {
+        auto& c = *reinterpret_cast<Connection*>(BIO_get_callback_arg(bio));
+        if (oper == BIO_CB_READ) {
+            Clock::rep none = 0;
+            c.waiting_since.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+        } else if (oper == (BIO_CB_READ | BIO_CB_RETURN) && ret > 0 && processed && *processed > 0) {
+            c.waiting_since = 0;
+        }
+        return ret;
+    }
     uint32_t CheckUser(const Connection& c, uint32_t user) const;
     Reply Dispatch(const Call& call, bool typed);
     void EndConnection(Connection& c);
@@ -678,6 +732,7 @@ void Gateway::Impl::AcceptLoop()
         auto c = std::make_unique<Connection>();
         // The handshake ends by then, however slowly its bytes come.
         c->login_deadline = Deadline(config.handshake_timeout_ms);
+        c->waiting_since = Clock::now().time_since_epoch().count();
         c->id = static_cast<uint64_t>(++accepted);
         c->fd = fd;
         c->write_timeout_ms = config.answer_timeout_ms;
@@ -786,14 +841,23 @@ bool Gateway::Impl::Greet(Connection& c)
         c.split_writes = true;
     }
     c.ssl.reset(SSL_new(c.identity->ctx.get()));
-    // Its first byte, waited for within the handshake's time, tells a
-    // client that has begun from one that has sent nothing.
-    uint8_t first = 0;
-    c.heard = recv(c.fd, &first, 1, MSG_PEEK) == 1;
-    bool handshaken = c.ssl && SSL_set_fd(c.ssl.get(), c.fd) && SSL_accept(c.ssl.get()) == 1;
-    if (handshaken) { // unless it has given way meanwhile
-        std::lock_guard lock(conn_mutex);
+    BIO* socket_bio = nullptr;
+    if (c.ssl && SSL_set_fd(c.ssl.get(), c.fd)) {
+        // Tells when the handshake waits for its client's bytes.
+        socket_bio = SSL_get_rbio(c.ssl.get());
+        BIO_set_callback_arg(socket_bio, reinterpret_cast<char*>(&c));
+        BIO_set_callback_ex(socket_bio, &Impl::NoteWaiting);
+    }
+    bool handshaken = socket_bio && SSL_accept(c.ssl.get()) == 1;
+    if (socket_bio)
+        BIO_set_callback_ex(socket_bio, nullptr);
+    if (handshaken) {
+        if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
+            c.terminal_fingerprint = crypto::Fingerprint(peer);
+        const bool may_hold = MayHoldPlace(c.terminal_fingerprint);
+        std::lock_guard lock(conn_mutex); // unless it has given way meanwhile
         handshaken = c.handshaken = !c.closing;
+        c.may_hold = may_hold;
     }
     if (!handshaken) {
         // A client that closes before sending a byte (a port probe) is no failure.
@@ -806,8 +870,6 @@ bool Gateway::Impl::Greet(Connection& c)
     }
     SetTimeout(c.fd, config.idle_timeout_ms);
     c.login_deadline = Deadline(config.login_timeout_ms);
-    if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
-        c.terminal_fingerprint = crypto::Fingerprint(peer);
     Log(who + ": accepted");
     if (f.Has(Fault::NoGreeting)) {
         Log(who + ": no greeting");
@@ -1182,6 +1244,30 @@ Answer Gateway::Impl::RunBuiltin(Connection& c, const wire::Header& h, const std
     return a;
 }
 
+EVP_PKEY* Gateway::Impl::LoginKey(const std::string& fingerprint, crypto::KeyPtr* issued) const
+{
+    auto op = operators.find(fingerprint);
+    if (op != operators.end())
+        return op->second.get();
+    // A certificate issued since the start, named by its own fingerprint.
+    if (config.operator_cert) {
+        const std::string der = config.operator_cert(fingerprint);
+        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+        crypto::CertPtr cert(der.empty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+        if (cert && crypto::Fingerprint(cert.get()) == fingerprint)
+            issued->reset(X509_get_pubkey(cert.get()));
+    }
+    return issued->get();
+}
+
+bool Gateway::Impl::MayHoldPlace(const std::string& fingerprint) const
+{
+    if (terminals.count(fingerprint))
+        return true;
+    crypto::KeyPtr issued;
+    return LoginKey(fingerprint, &issued) && (!config.admit || config.admit(fingerprint));
+}
+
 Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inputs)
 {
     Answer a{kOk, 0, 0, {}};
@@ -1193,18 +1279,8 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
         return a;
     }
     const std::string fingerprint = inputs[0].Text();
-    auto op = operators.find(fingerprint);
-    EVP_PKEY* key = op != operators.end() ? op->second.get() : nullptr;
-    // A certificate issued since the start, named by its own fingerprint.
     crypto::KeyPtr issued;
-    if (!key && config.operator_cert) {
-        const std::string der = config.operator_cert(fingerprint);
-        const auto* p = reinterpret_cast<const unsigned char*>(der.data());
-        crypto::CertPtr cert(der.empty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(der.size())));
-        if (cert && crypto::Fingerprint(cert.get()) == fingerprint)
-            issued.reset(X509_get_pubkey(cert.get()));
-        key = issued.get();
-    }
+    EVP_PKEY* key = LoginKey(fingerprint, &issued);
     const Bytes digest = crypto::LoginDigest(inputs[1].bytes, challenge);
     if (challenge.size() != kLoginRandomSize || !key || digest.empty() ||
         !crypto::Verify(key, digest, inputs[2].bytes) || (config.admit && !config.admit(fingerprint))) {
@@ -1316,6 +1392,7 @@ Config ConfigFor(const testpki::Pki& pki)
     config.key_file = pki.server_key;
     config.ca_file = pki.ca_cert;
     config.operator_certs = {pki.operator_cert, pki.terminal_cert};
+    config.terminal_certs = {pki.terminal_cert};
     config.other_cert_file = pki.other_server_cert;
     config.other_key_file = pki.other_server_key;
     return config;
@@ -1356,6 +1433,12 @@ bool Gateway::Start(std::string* error)
         if (!key)
             return fail("cannot read the operator certificate " + path);
         d.operators[crypto::Fingerprint(cert.get())] = std::move(key);
+    }
+    for (const std::string& path : d.config.terminal_certs) {
+        crypto::CertPtr cert = crypto::ReadCert(path);
+        if (!cert)
+            return fail("cannot read the terminal certificate " + path);
+        d.terminals.insert(crypto::Fingerprint(cert.get()));
     }
 
     d.listen_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -81,17 +81,21 @@ private:
 // Connections that end before their handshake (probes that send nothing,
 // clients that send no TLS) are logged a line each up to the interval's
 // lines; the rest only as a count, so a stranger cannot flood the log.
+// Each interval has its lines and its count anew: over two, every
+// connection is logged or counted once.
 TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLines)
 {
     struct Case {
         const char* what;
         int probes, garbage, lines, interval_ms;
-        int logged;             // "closed before its handshake" or "handshake failed" lines
+        int logged;             // "closed before its handshake" or "handshake failed" lines (one interval)
         const char* summary;    // in the count line, or none
+        bool two_intervals = false; // the connections come again once the first interval's count is logged
     };
     for (const Case& c : {Case{"at the bound", 3, 0, 3, 600'000, 3, nullptr},
                           Case{"beyond it", 8, 2, 3, 600'000, 3, "7 more than the 3 logged"},
-                          Case{"a line each with no interval", 8, 2, 3, 0, 10, nullptr}}) {
+                          Case{"a line each with no interval", 8, 2, 3, 0, 10, nullptr},
+                          Case{"over two intervals", 8, 2, 3, 1000, 0, nullptr, true}}) {
         SCOPED_TRACE(c.what);
         std::mutex mutex;
         std::vector<std::string> lines;
@@ -103,22 +107,49 @@ TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLin
             lines.push_back(line);
         };
         auto gw = StartGateway(config);
-        for (int i = 0; i < c.probes + c.garbage; ++i) {
-            Tcp t(gw->Port());
-            ASSERT_TRUE(t.connected());
-            if (i >= c.probes) {
-                ASSERT_TRUE(t.Send(Bytes(16, 'x')));
+        const int each = c.probes + c.garbage;
+        const auto come = [&] {
+            for (int i = 0; i < each; ++i) {
+                Tcp t(gw->Port());
+                ASSERT_TRUE(t.connected());
+                if (i >= c.probes) {
+                    ASSERT_TRUE(t.Send(Bytes(16, 'x')));
+                }
             }
-        }
-        ASSERT_TRUE(Eventually([&] { return gw->Connections() == c.probes + c.garbage; }));
-        gw->Stop();
-        std::lock_guard lock(mutex);
+        };
         const auto count = [&](const std::string& what) {
             return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != l.npos; });
         };
-        EXPECT_EQ(count(": closed before its handshake") + count(": TLS handshake failed"), c.logged);
+        const auto handshake_lines = [&] {
+            return count(": closed before its handshake") + count(": TLS handshake failed");
+        };
+        come();
+        long lines_first = 0;
+        if (c.two_intervals) {
+            ASSERT_TRUE(Eventually([&] {
+                std::lock_guard lock(mutex);
+                lines_first = handshake_lines();
+                return count("ended before their handshake") > 0;
+            }));
+            come();
+        }
+        const int connections = c.two_intervals ? 2 * each : each;
+        ASSERT_TRUE(Eventually([&] { return gw->Connections() == connections; }));
+        gw->Stop();
+        std::lock_guard lock(mutex);
+        const long logged = handshake_lines();
         const auto ends = std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.ends_with(": closed"); });
-        EXPECT_EQ(ends, c.logged) << "an end logged of a connection only counted";
+        EXPECT_EQ(ends, logged) << "an end logged of a connection only counted";
+        if (c.two_intervals) {
+            long counted = 0;
+            for (const std::string& l : lines)
+                if (l.starts_with("connections ended before their handshake"))
+                    counted += std::atol(l.c_str() + l.find(": ") + 2);
+            EXPECT_GT(logged, lines_first) << "no line in the second interval";
+            EXPECT_EQ(logged + counted, connections) << logged << " logged, " << counted << " counted";
+            continue;
+        }
+        EXPECT_EQ(logged, c.logged);
         EXPECT_EQ(count("ended before their handshake"), c.summary ? 1 : 0);
         if (c.summary) {
             EXPECT_EQ(count(c.summary), 1);
@@ -335,19 +366,77 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
     EXPECT_TRUE(out.Read(9).empty()) << "the connection logged out is still open";
 }
 
+enum class Held { Silent, Operator, Terminal }; // sending nothing, or past their handshake with that certificate
+
+struct HeldCase {
+    const char* what;
+    int held;
+    Held kind;
+    bool blocked;      // the operator may not log in now
+    bool login_cert;   // their certificate is one that logs in
+    int waiting_bound; // max_waiting_per_certificate
+    bool client_logs_in;
+};
+
 // Connections with no user logged in give way to those that log in: while
-// they hold every place of the address, a client still logs in.
+// they hold every place of the address, a client still logs in. Past their
+// handshake they hold places only for a certificate that may log in (or a
+// terminal's), up to its bound; those holding one are not cut off.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
-    for (const int held : {64, 300}) {
-        auto gw = StartGateway();
+    const int cap = gateway::Config{}.max_connections_per_address;
+    const HeldCase cases[] = {
+        {"sending nothing", cap, Held::Silent, false, true, 8, true},
+        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, 8, true},
+        {"past their handshake, their account blocked", cap, Held::Operator, true, true, 8, true},
+        {"past their handshake, a certificate that does not log in", cap, Held::Operator, false, false, 8, true},
+        {"past their handshake, beyond their certificate's bound", cap, Held::Operator, false, true, cap - 1, true},
+        {"past their handshake, at their certificate's bound", cap, Held::Operator, false, true, cap, false},
+        {"past their handshake, a terminal's that does not log in, at its bound", cap, Held::Terminal, false, false,
+         cap, false},
+    };
+    const std::string op = FingerprintOf(Pki().operator_cert);
+    for (const auto& test : cases) {
+        const bool terminal = test.kind == Held::Terminal;
+        const std::string& cert = terminal ? Pki().terminal_cert : Pki().operator_cert;
+        const std::string& key = terminal ? Pki().terminal_key : Pki().operator_key;
+        // The client logs in with the other certificate.
+        const std::string& login_cert = terminal ? Pki().operator_cert : Pki().terminal_cert;
+        const std::string& login_key = terminal ? Pki().operator_key : Pki().terminal_key;
+        gateway::Config config = gateway::ConfigFor(Pki());
+        config.login_timeout_ms = 0; // only the caps close them
+        config.max_waiting_per_certificate = test.waiting_bound;
+        if (test.blocked)
+            config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
+        if (!test.login_cert)
+            config.operator_certs = {login_cert};
+        auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
-        for (int i = 0; i < held; ++i)
-            silent.push_back(std::make_unique<Tcp>(gw->Port()));
+        std::vector<std::unique_ptr<Client>> waiting;
+        for (int i = 0; i < test.held; ++i) {
+            if (test.kind == Held::Silent) {
+                silent.push_back(std::make_unique<Tcp>(gw->Port()));
+                continue;
+            }
+            waiting.push_back(std::make_unique<Client>());
+            waiting.back()->wait_limit = 30;
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12)
+                << test.what;
+        }
         Client c;
         c.wait_limit = 30;
-        ASSERT_TRUE(c.Ready(gw->Port())) << held << " held";
-        EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << held;
+        EXPECT_EQ(c.Ready(gw->Port(), 0, login_cert, login_key), test.client_logs_in) << test.what;
+        if (test.client_logs_in) {
+            EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
+        }
+        const auto open = [](Client& w) {
+            char byte = 0;
+            return recv(SSL_get_fd(w.ssl()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+        };
+        const bool placed = terminal || (test.kind == Held::Operator && !test.blocked && test.login_cert);
+        const int holding = placed ? std::min(test.waiting_bound, test.held) : 0;
+        for (int i = 0; i < holding; ++i)
+            EXPECT_TRUE(open(*waiting[static_cast<size_t>(i)])) << test.what << ": one holding a place was cut off";
     }
 }
 
@@ -415,32 +504,41 @@ TEST(Limits, AThreadThatCannotStartEndsOnlyItsConnection)
 }
 
 // A connection whose user may no longer log in is closed, and while it ends
-// its place is free for another.
+// its places are free for another: the address's, and the account's for
+// the same user logging in again at once, admitted anew.
 TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
 {
-    std::atomic<bool> admitted{true};
-    const std::string op = FingerprintOf(Pki().operator_cert);
-    gateway::Config config;
-    config.max_connections_per_address = 1;
-    config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
-    auto gw = StartGateway(config);
-    const GateOpener held = HoldAtGate(*gw, "Hold");
-    Gate& gate = *held.gate;
-    Client a;
-    a.wait_limit = 30;
-    ASSERT_TRUE(a.Ready(gw->Port()));
-    ASSERT_TRUE(a.Write(Encode({"Hold", {}, a.NextOperation(), a.user, a.session})));
-    ASSERT_TRUE(gate.Reached(1));
-    admitted = false;
-    gw->EndRefusedLogins();
+    struct Case {
+        const char* what;
+        bool account; // the account's place; else the address's
+    };
+    for (const Case& test : {Case{"the address's place", false}, Case{"the account's place", true}}) {
+        std::atomic<bool> admitted{true};
+        const std::string op = FingerprintOf(Pki().operator_cert);
+        gateway::Config config;
+        (test.account ? config.max_logins_per_account : config.max_connections_per_address) = 1;
+        config.admit = [&](const std::string& fingerprint) { return admitted || fingerprint != op; };
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        Gate& gate = *held.gate;
+        Client a;
+        a.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port())) << test.what;
+        ASSERT_TRUE(a.Write(Encode({"Hold", {}, a.NextOperation(), a.user, a.session}))) << test.what;
+        ASSERT_TRUE(gate.Reached(1)) << test.what;
+        admitted = false;
+        gw->EndRefusedLogins();
+        admitted = test.account;
 
-    Client b;
-    b.wait_limit = 30;
-    EXPECT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12 &&
-                b.Login(Pki().terminal_cert, Pki().terminal_key) != 0)
-        << "the place of the connection ending was not free";
-    gate.Open();
-    EXPECT_TRUE(a.Read(9).empty()) << "the connection of the refused user is still open";
+        Client b;
+        b.wait_limit = 30;
+        const std::string& cert = test.account ? Pki().operator_cert : Pki().terminal_cert;
+        const std::string& key = test.account ? Pki().operator_key : Pki().terminal_key;
+        EXPECT_TRUE(b.Connect(gw->Port()) && b.Greeting().size() == 12 && b.Login(cert, key) != 0)
+            << test.what << ": the place of the connection ending was not free (result " << b.end.result << ")";
+        gate.Open();
+        EXPECT_TRUE(a.Read(9).empty()) << test.what << ": the connection of the refused user is still open";
+    }
 }
 
 struct CapCase {
@@ -587,54 +685,75 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
 }
 
+struct FloodCase {
+    const char* what;
+    Bytes first; // what each connection of the flood sends, and then nothing more
+};
+
 // During a flood of about 2,000 connections a second from one local process
-// that never finish their handshake, a client from the same address that
-// takes its time to sign its login logs in at least 8 times in 10, and the
-// connections that gave way are logged as counts, not a line each.
+// that never finish their handshake, whatever they send first, a client
+// from the same address that takes its time to sign its login logs in at
+// least 8 times in 10, and the connections that gave way are logged as
+// counts, not a line each. The flood lasts until the clients are done
+// however slowly they go, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
-    std::atomic<int> lines{0}, each{0};
-    std::mutex mutex;
-    std::vector<std::string> counts;
-    gateway::Config config;
-    config.caps_log_interval_ms = 1000;
-    config.log = [&](const std::string& line) {
-        ++lines;
-        each += line.find("gives way") != line.npos;
-        std::lock_guard lock(mutex);
-        if (line.starts_with("connections at the caps"))
-            counts.push_back(line);
+    const FloodCase cases[] = {
+        {"sending nothing", {}},
+        {"sending one byte", {0x16}},
+        {"sending a ClientHello", ClientHello()},
     };
-    auto gw = StartGateway(config);
-    Flood flood(gw->Port(), 2000, 20'000, std::chrono::seconds(30));
-    for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << "the flood did not start";
-    const int lines_before = lines, opened_before = flood.Opened();
-    const auto start = std::chrono::steady_clock::now();
-    int logged_in = 0;
-    for (int i = 0; i < 10; ++i) {
-        Client c;
-        c.wait_limit = 30;
-        if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
-            continue;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a key on a token signs slowly
-        c.user = c.Login();
-        logged_in += c.user && c.OpenSession(c.user);
+    ASSERT_FALSE(cases[2].first.empty());
+    for (const auto& test : cases) {
+        std::atomic<int> lines{0}, each{0};
+        std::mutex mutex;
+        std::vector<std::string> counts;
+        gateway::Config config;
+        config.caps_log_interval_ms = 1000;
+        config.log = [&](const std::string& line) {
+            ++lines;
+            each += line.find("gives way") != line.npos;
+            std::lock_guard lock(mutex);
+            if (line.starts_with("connections at the caps"))
+                counts.push_back(line);
+        };
+        auto gw = StartGateway(config);
+        Flood flood(gw->Port(), 2000, 1'200'000, std::chrono::seconds(600), test.first);
+        for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << test.what << ": the flood did not start";
+        const int lines_before = lines, opened_before = flood.Opened();
+        const auto start = std::chrono::steady_clock::now();
+        int logged_in = 0;
+        for (int i = 0; i < 10; ++i) {
+            Client c;
+            c.wait_limit = 30;
+            if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // a key on a token signs slowly
+            c.user = c.Login();
+            logged_in += c.user && c.OpenSession(c.user);
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int opened = flood.Opened() - opened_before;
+        const int lines_during = lines - lines_before;
+        const bool flooding = !flood.Ended();
+        flood.Stop();
+        gw->Stop();
+        std::cout << test.what << ": " << logged_in << " of 10 logins in " << seconds << " s while " << opened
+                  << " connections came (" << opened / seconds << " a second); " << lines_during
+                  << " lines meanwhile" << std::endl;
+        for (const std::string& line : counts)
+            std::cout << line << std::endl;
+        EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
+        EXPECT_GE(logged_in, 8) << test.what;
+        EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
+#if !defined(__SANITIZE_THREAD__)
+        // Under ThreadSanitizer the gateway accepts more slowly than the
+        // flood closes its connections: the caps are not reached.
+        EXPECT_FALSE(counts.empty()) << test.what;
+#endif
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const int opened = flood.Opened() - opened_before;
-    const int lines_during = lines - lines_before;
-    ASSERT_FALSE(flood.Ended()) << "the flood ended before the clients";
-    flood.Stop();
-    gw->Stop();
-    std::cout << logged_in << " of 10 logins in " << seconds << " s while " << opened << " connections came ("
-              << opened / seconds << " a second); " << lines_during << " lines meanwhile" << std::endl;
-    for (const std::string& line : counts)
-        std::cout << line << std::endl;
-    EXPECT_GE(logged_in, 8);
-    EXPECT_EQ(each, 0) << "a line for each connection that gave way";
-    EXPECT_FALSE(counts.empty());
 }
 
 } // namespace

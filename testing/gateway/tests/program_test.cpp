@@ -97,10 +97,10 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
     // The stranger: about 2,000 TCP connections a second that never start
-    // their handshake, until the end (on a loaded machine the low account's
-    // calls take long, each answered busy once the share is full: the
-    // stranger lasts nearly the test's whole time).
-    Flood stranger(port, 2000, 560'000, std::chrono::seconds(280));
+    // their handshake, until the end however slowly the test goes (under
+    // ThreadSanitizer on two loaded cores it takes ten minutes), or half an
+    // hour.
+    Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
     // The low account (the operator).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) {

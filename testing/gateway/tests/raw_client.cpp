@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -56,6 +57,7 @@ std::unique_ptr<gateway::Gateway> StartGateway(gateway::Config config)
         config.key_file = pki.key_file;
         config.ca_file = pki.ca_file;
         config.operator_certs = pki.operator_certs;
+        config.terminal_certs = pki.terminal_certs;
         config.other_cert_file = pki.other_cert_file;
         config.other_key_file = pki.other_key_file;
     }
@@ -443,7 +445,31 @@ long ProcStatus(const std::string& pid, const std::string& field)
     return -1;
 }
 
-Flood::Flood(int port, int per_second, int count, std::chrono::seconds time)
+Bytes ClientHello()
+{
+    Bytes hello;
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL* ssl = ctx ? SSL_new(ctx) : nullptr;
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    if (ssl && in && out) {
+        SSL_set_bio(ssl, in, out); // the connection owns them now
+        in = out = nullptr;
+        SSL_set_connect_state(ssl);
+        SSL_do_handshake(ssl); // writes the hello, then waits for the server's
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(SSL_get_wbio(ssl), &data);
+        if (n > 0)
+            hello.assign(data, data + n);
+    }
+    BIO_free(in);
+    BIO_free(out);
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    return hello;
+}
+
+Flood::Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first)
     : thread_([=, this] {
           const auto start = std::chrono::steady_clock::now();
           sockaddr_in addr{};
@@ -451,12 +477,25 @@ Flood::Flood(int port, int per_second, int count, std::chrono::seconds time)
           addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
           addr.sin_port = htons(static_cast<uint16_t>(port));
           std::vector<int> ring(256, -1);
+          // Connections whose first bytes wait for their connect to complete.
+          std::vector<int> unsent;
+          const auto send_first = [&](int fd) {
+              const ssize_t n = send(fd, first.data(), first.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+              return n >= 0 || (errno != ENOTCONN && errno != EAGAIN && errno != EWOULDBLOCK);
+          };
           for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
               int& fd = ring[static_cast<size_t>(i) % ring.size()];
-              if (fd >= 0)
+              if (fd >= 0) {
+                  std::erase(unsent, fd);
                   close(fd);
+              }
               fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
               connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+              if (!first.empty()) {
+                  std::erase_if(unsent, send_first);
+                  if (!send_first(fd))
+                      unsent.push_back(fd);
+              }
               opened_ = i + 1;
               std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
           }

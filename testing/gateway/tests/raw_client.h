@@ -169,12 +169,16 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
 
+// The first bytes a TLS client sends: a ClientHello of OpenSSL's defaults.
+Bytes ClientHello();
+
 // Opens TCP connections to the port at a rate, without waiting for them,
-// sending nothing and holding each until 256 later ones have been opened;
-// it stops by itself after a count or a time, or when it goes.
+// sending each the first bytes given (and nothing more) and holding it
+// until 256 later ones have been opened; it stops by itself after a count
+// or a time, or when it goes.
 class Flood {
 public:
-    Flood(int port, int per_second, int count, std::chrono::seconds time);
+    Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first = {});
     ~Flood() { Stop(); }
     void Stop()
     {

@@ -85,4 +85,25 @@ TEST_F(Demo, AnAccountHoldsItsBoundOfConnectionsLoggedIn)
     EXPECT_NE(more.Login(Cred("operator").cert, Cred("operator").key), 0u);
 }
 
+// Connections of one certificate that never log in, as many as an address
+// may hold, leave another account its login: a blocked account's hold no
+// place, and the trainer's only their certificate's bound of them.
+TEST_F(Demo, ConnectionsThatNeverLogInLeaveAnotherAccountItsLogin)
+{
+    for (const char* name : {"blocked", "trainer"}) {
+        std::vector<std::unique_ptr<raw::Client>> held;
+        for (int i = 0; i < gateway::Config{}.max_connections_per_address; ++i) {
+            held.push_back(std::make_unique<raw::Client>());
+            held.back()->wait_limit = 30;
+            ASSERT_TRUE(held.back()->Connect(gw->Port(), true, Cred(name).cert, Cred(name).key)) << name;
+            ASSERT_EQ(held.back()->Greeting().size(), 12u) << name;
+        }
+        raw::Client c;
+        c.wait_limit = 30;
+        EXPECT_TRUE(c.Connect(gw->Port()) && c.Greeting().size() == 12 &&
+                    c.Login(Cred("operator").cert, Cred("operator").key) != 0)
+            << name;
+    }
+}
+
 } // namespace

@@ -189,6 +189,8 @@ struct Config {
                                                      // (empty: none)
     std::function<std::string(const std::string&)> account; // given a login fingerprint: the account it logs
                                                      // in to (none, or empty: the fingerprint's own)
+    std::vector<std::string> terminal_certs;         // client certificates of terminals: a connection with
+                                                     // one holds a place though it may not log in itself
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
     uint32_t version = 0x50000;                      // greeting words
@@ -235,12 +237,18 @@ struct Config {
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
     int max_connections_per_address = 64;            // from one client address; one more makes a connection
-                                                     // still in its TLS handshake (from the address when
-                                                     // its cap is the full one; one that has sent nothing
-                                                     // first), the oldest of three picked at random, give
-                                                     // way, and is closed at once when there is none
+                                                     // that holds no place, or else one still in its TLS
+                                                     // handshake (from the address when its cap is the full
+                                                     // one), give way: of those in their handshake, the one
+                                                     // waiting longest for its client's bytes of three picked
+                                                     // at random; the new one is closed at once when there
+                                                     // is none
     int max_logins_per_account = 8;                  // connections one account may hold logged in; its
                                                      // login on one more is refused (result 10)
+    int max_waiting_per_certificate = 8;             // connections past their handshake with no user logged
+                                                     // in that hold a place for one client certificate (a
+                                                     // terminal's, or one that may log in now); the newer
+                                                     // ones, and those of any other certificate, hold none
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
                                                      // are logged as one count per interval (0: a line
                                                      // each), and so are
