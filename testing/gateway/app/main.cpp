@@ -23,7 +23,8 @@ const char kUsage[] =
     "  --version N --flags N  greeting words (0x prefix allowed)\n"
     "  --fault NAME[:PARAM][@FUNCTION]  inject a fault (repeatable)\n"
     "  --quiet                no event lines\n"
-    "Serves the login exchange, sessions and \"Echo\" until SIGINT or SIGTERM.\n";
+    "Serves the login exchange, sessions, \"Echo\" and \"Length\" (an answer of the length its\n"
+    "number asks for) until SIGINT or SIGTERM.\n";
 
 [[noreturn]] void Usage(const std::string& problem)
 {
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     gateway::Gateway gw(config);
     gw.On("Echo", gateway::Echo);
+    gw.On("Length", gateway::AnswerOfLength);
     for (const FaultArg& f : faults)
         gw.Inject(f.fault, f.function, f.param);
     std::string error;

@@ -126,6 +126,13 @@ Reply Echo(const Call& call)
     return {kOk, call.inputs};
 }
 
+Reply AnswerOfLength(const Call& call)
+{
+    const size_t framing = 23 + 10 + 6;
+    const auto length = static_cast<size_t>(call.inputs.at(0).Number());
+    return {kOk, {Value::Binary(std::string(length > framing ? length - framing : 0, 'x'))}};
+}
+
 std::string_view FaultName(Fault fault)
 {
     for (const auto& [f, name] : kFaultNames)

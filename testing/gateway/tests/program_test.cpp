@@ -86,10 +86,10 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
 #endif
 }
 
-// One account presses every limit at once, and a stranger opens about
-// 2,000 TCP connections a second, while another account logs in, sends a
-// 1 MB request and collects its polled answer; the gateway stays within
-// its budget.
+// One account presses every limit at once, and a stranger floods the port,
+// while another account logs in, sends a 1 MB request and collects its
+// polled answer, each within a few seconds; the gateway stays within its
+// budget.
 TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
 {
     const int port = testpki::FreePort();
@@ -97,10 +97,38 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
     // The stranger: about 2,000 TCP connections a second that never start
-    // their handshake, until the end however slowly the test goes (under
-    // ThreadSanitizer on two loaded cores it takes ten minutes), or half an
-    // hour.
+    // their handshake, and about 1,000 that send a ClientHello and stall,
+    // until the end however slowly the test goes (under ThreadSanitizer on
+    // two loaded cores it takes ten minutes), or half an hour.
     Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
+    Flood stalled(port, 1000, 1'800'000, std::chrono::seconds(1800), ClientHello());
+    // Connections past their handshake with the low account's certificate
+    // that never log in, made anew before the login time closes them.
+    std::atomic<bool> done{false};
+    std::atomic<int> idle_connected{0};
+    std::thread idle([&] {
+        while (!done) {
+            std::vector<std::unique_ptr<Client>> held;
+            for (int k = 0; k < 64 && !done; ++k) {
+                held.push_back(std::make_unique<Client>());
+                held.back()->wait_limit = 5;
+                idle_connected += held.back()->Connect(port, true, Pki().operator_cert, Pki().operator_key);
+            }
+            for (int t = 0; t < 200 && !done; ++t) // 20 s: within the login time
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    struct IdleStop {
+        std::atomic<bool>& done;
+        std::thread& thread;
+        void operator()() const
+        {
+            done = true;
+            if (thread.joinable())
+                thread.join();
+        }
+        ~IdleStop() { (*this)(); }
+    } stop_idle{done, idle};
     // The low account (the operator).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) {
@@ -117,6 +145,21 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
         for (int i = 0; i < 64; ++i)
             c->Write(Sized("Echo", 60u << 10, c->NextOperation(), c->user, c->session));
         low.pop_back();
+    }
+    // Small calls with large answers, sent one after another without
+    // waiting, on one connection: eight answers of 40 MiB, polled and never
+    // collected (a document of the account's exported again and again).
+    int large_accepted = 0;
+    {
+        Client* c = join(1);
+        Bytes calls;
+        for (int i = 0; i < 8; ++i) {
+            const Bytes call = Encode({"Length", {I32(40 << 20)}, c->NextOperation(), c->user, c->session});
+            calls.insert(calls.end(), call.begin(), call.end());
+        }
+        ASSERT_TRUE(c->Write(calls));
+        for (int i = 0; i < 8; ++i)
+            large_accepted += c->Read(9) == AckAccepted();
     }
     // Two requests announcing 48 MiB each, and no body: the whole budget
     // when the length announced is what is held.
@@ -144,8 +187,9 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     int refused_logins = 0;
     for (int k = 0; k < 6; ++k) {
         auto c = std::make_unique<Client>();
-        c->wait_limit = 5;
-        if (c->Connect(port) && c->Greeting().size() == 12 && c->Login() == 0)
+        c->wait_limit = 30;
+        if (c->Connect(port) && c->Greeting().size() == 12 && c->Login() == 0 &&
+            c->end.result == gateway::kTooManyConnections)
             ++refused_logins;
         low.push_back(std::move(c));
     }
@@ -170,8 +214,10 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     const auto answered = Clock::now();
     EXPECT_EQ(answer.result, 0u);
     EXPECT_EQ(answer.outputs.size(), 1u);
-    const bool flooding = !stranger.Ended();
+    const bool flooding = !stranger.Ended() && !stalled.Ended();
     stranger.Stop();
+    stalled.Stop();
+    stop_idle();
 
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
@@ -182,7 +228,18 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("refused_logins", refused_logins);
     RecordProperty("stranger_connections", stranger.Opened());
     RecordProperty("stranger_per_second", static_cast<int>(stranger.Opened() / stranger.Seconds()));
+    RecordProperty("stalled_connections", stalled.Opened());
+    RecordProperty("stalled_per_second", static_cast<int>(stalled.Opened() / stalled.Seconds()));
+    RecordProperty("idle_connected", idle_connected.load());
+    RecordProperty("large_accepted", large_accepted);
     EXPECT_TRUE(flooding) << "the stranger ended before the other account was served";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long kFewMs = 60'000; // a sanitizer slows every step several times
+#else
+    constexpr long kFewMs = 10'000;
+#endif
+    EXPECT_LT(ms(logged_in - start), kFewMs) << "ms to the other account's login";
+    EXPECT_LT(ms(answered - logged_in), kFewMs) << "ms to the other account's answer";
     EXPECT_GE(refused_logins, 1);
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)

@@ -419,13 +419,6 @@ void Gate::Open()
     wake_.notify_all();
 }
 
-gateway::Reply AnswerOfLength(const gateway::Call& call)
-{
-    const size_t framing = 23 + 10 + 6;
-    const auto length = static_cast<size_t>(call.inputs.at(0).Number());
-    return {0, {gateway::Value::Binary(std::string(length > framing ? length - framing : 0, 'x'))}};
-}
-
 GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function)
 {
     auto gate = std::make_shared<Gate>();

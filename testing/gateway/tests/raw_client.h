@@ -133,10 +133,7 @@ Block I64(int64_t v);
 Block File(std::string_view v);
 Block Rec(const std::array<int32_t, 9>& words);
 
-// Answers with one binary output that makes its response the length in
-// bytes its I32 input asks for (a response of one binary output takes 39
-// bytes beside its value).
-gateway::Reply AnswerOfLength(const gateway::Call& call);
+using gateway::AnswerOfLength;
 
 // Handlers held until the test lets them go.
 class Gate {

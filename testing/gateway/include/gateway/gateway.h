@@ -111,6 +111,10 @@ using Handler = std::function<Reply(const Call&)>;
 
 // Answers with its inputs as outputs.
 Reply Echo(const Call& call);
+// Answers with one binary output that makes its response the length in
+// bytes its number input asks for (a response of one binary output takes
+// 39 bytes beside its value): a small call with a large answer.
+Reply AnswerOfLength(const Call& call);
 
 // A remote function's parameter types: inputs are checked before its handler
 // runs (result 38 when they do not match), outputs after (result 39).
