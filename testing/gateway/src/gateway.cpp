@@ -301,6 +301,12 @@ struct Gateway::Impl {
     std::deque<std::string> turns; // accounts with calls waiting, in the order they are served
     std::vector<std::thread> workers;
     bool work_stopping = false;
+    // Calls of each account running now, on the workers and on connections'
+    // threads, and blocking calls waiting for their account's turn. An
+    // account is in the turns while it has calls queued, is below its bound
+    // and has no blocking call waiting.
+    std::map<std::string, size_t, std::less<>> running, waiting;
+    std::condition_variable turn_wake; // a running call ended
 
     // Bytes held at once, in all and by each account.
     std::mutex budget_mutex;
@@ -609,6 +615,66 @@ struct Gateway::Impl {
         return held >= config.account_share || budget_held - (own ? own->in_budget : 0) >= config.request_budget;
     }
 
+    static size_t CountOf(const std::map<std::string, size_t, std::less<>>& counts, const std::string& account)
+    {
+        auto it = counts.find(account);
+        return it == counts.end() ? 0 : it->second;
+    }
+    bool BelowBound(const std::string& account) const
+    {
+        return config.account_calls_at_once == 0 || CountOf(running, account) < config.account_calls_at_once;
+    }
+    // Under the work lock: puts the account in the turns, at their end, or
+    // takes it out, as its queue, its running calls and its waiting ones say.
+    void Retake(const std::string& account)
+    {
+        auto queue = work.find(account);
+        const bool due = queue != work.end() && !queue->second.empty() && BelowBound(account) &&
+                         CountOf(waiting, account) == 0;
+        auto at = std::find(turns.begin(), turns.end(), account);
+        if (due && at == turns.end()) {
+            turns.push_back(account);
+            work_wake.notify_one();
+        } else if (!due && at != turns.end()) {
+            turns.erase(at);
+        }
+    }
+    // Under the work lock: one call of the account more, or one less,
+    // running now.
+    void Started(const std::string& account) { ++running[account]; }
+    void Ended(const std::string& account)
+    {
+        if (auto it = running.find(account); --it->second == 0)
+            running.erase(it);
+        if (CountOf(waiting, account) > 0)
+            turn_wake.notify_all(); // a blocking call of the account goes first
+        else
+            Retake(account);
+    }
+    // A call on a connection's thread waits for its account's turn, up to the
+    // budget's wait; false when none came in time.
+    bool TakeTurn(const std::string& account)
+    {
+        std::unique_lock lock(work_mutex);
+        ++waiting[account];
+        Retake(account);
+        const bool turn =
+            turn_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
+                               [&] { return stopping || BelowBound(account); }) &&
+            !stopping;
+        if (auto it = waiting.find(account); --it->second == 0)
+            waiting.erase(it);
+        if (turn)
+            Started(account);
+        Retake(account);
+        return turn;
+    }
+    void EndTurn(const std::string& account)
+    {
+        std::lock_guard lock(work_mutex);
+        Ended(account);
+    }
+
     // Runs the task on a worker in the account's turn; at once when no
     // worker could be started.
     void Submit(const std::string& account, uint64_t connection, std::function<void()> task)
@@ -616,11 +682,8 @@ struct Gateway::Impl {
         {
             std::lock_guard lock(work_mutex);
             if (!workers.empty()) {
-                std::deque<Job>& queue = work[account];
-                if (queue.empty())
-                    turns.push_back(account);
-                queue.push_back({connection, std::move(task)});
-                work_wake.notify_one();
+                work[account].push_back({connection, std::move(task)});
+                Retake(account);
                 return;
             }
         }
@@ -639,8 +702,9 @@ struct Gateway::Impl {
                 std::move(keep, queue.end(), std::back_inserter(dropped));
                 queue.erase(keep, queue.end());
                 if (queue.empty()) {
-                    turns.erase(std::find(turns.begin(), turns.end(), it->first));
+                    const std::string account = it->first;
                     it = work.erase(it);
+                    Retake(account);
                 } else {
                     ++it;
                 }
@@ -795,12 +859,13 @@ void Gateway::Impl::WorkLoop()
         queue->second.pop_front();
         if (queue->second.empty())
             work.erase(queue);
-        else
-            turns.push_back(account);
+        Started(account);
+        Retake(account); // at its bound, the account waits out of the turns
         lock.unlock();
         task();
         task = nullptr; // the call's inputs and room go before the next is taken
         lock.lock();
+        Ended(account);
     }
 }
 
@@ -996,10 +1061,11 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // the place of the request's room in the account's share and the budget
     // (held until it is sent) when it fits beside what the others hold;
     // otherwise it is not kept and the call is answered busy, its result
-    // alone.
+    // alone. A call whose account's turn did not come in time is answered
+    // busy too.
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
-                    account]() mutable {
-        const bool starts = !Full(account, room.get());
+                    account](bool turn) mutable {
+        const bool starts = turn && !Full(account, room.get());
         Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
         std::vector<Value>().swap(call.inputs);
         Room held = room ? std::move(room) : std::make_shared<Held>(this, account);
@@ -1010,31 +1076,49 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
             r = {kBusy, {}};
         } else if (!starts) {
             held.reset();
-            Log(who + ": answers held fill the budget or the account's share, " + call.name + " not started");
+            Log(who + (turn ? ": answers held fill the budget or the account's share, "
+                            : ": its account's calls at once did not give it a turn in time, ") +
+                call.name + " not started");
         }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
         Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
         return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
     };
     room.reset(); // the call holds it
+    // On the connection's thread the call waits for its account's turn; on
+    // a worker it has it.
+    const auto in_turn = [this, &account](auto& run) {
+        struct Turn {
+            Impl& impl;
+            const std::string& account;
+            const bool taken = impl.TakeTurn(account);
+            ~Turn()
+            {
+                if (taken)
+                    impl.EndTurn(account);
+            }
+        } turn{*this, account};
+        return run(turn.taken);
+    };
     if (!c.polling) {
-        auto [response, answer_room] = respond();
+        auto [response, answer_room] = in_turn(respond);
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
     auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
     auto response = done->get_future();
-    auto task = [done, respond = std::move(respond)]() mutable {
+    auto task = [done, respond = std::move(respond)](bool turn) mutable {
         try {
-            done->set_value(respond());
+            done->set_value(respond(turn));
         } catch (...) {
             done->set_exception(std::current_exception());
         }
+        return 0;
     };
     if (config.polled_at_once)
-        task();
+        in_turn(task);
     else
-        Submit(account, c.id, std::move(task));
+        Submit(account, c.id, [task = std::move(task)]() mutable { task(true); });
     c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
     return c.Write(ack);
 }
@@ -1488,6 +1572,10 @@ void Gateway::Stop()
         std::lock_guard wake(d.budget_mutex);
     }
     d.budget_wake.notify_all();
+    {
+        std::lock_guard wake(d.work_mutex);
+    }
+    d.turn_wake.notify_all();
     if (d.reaper.joinable())
         d.reaper.join();
     if (d.listen_fd >= 0) {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -278,6 +281,125 @@ TEST(Polling, AccountsTakeTurnsOnTheWorkers)
     const auto at = std::find(ran.begin(), ran.end(), FingerprintOf(Pki().terminal_cert));
     ASSERT_NE(at, ran.end());
     EXPECT_LE(at - ran.begin(), 1) << "calls of the other account ran before";
+}
+
+struct AtOnceCase {
+    const char* what;
+    size_t bound;
+    bool blocking;    // the account's calls: blocking, each on its own connection; or polled, on two
+    int wait_ms;      // the budget's wait
+    int calls, busy;  // of the account's calls: sent, answered busy
+};
+
+// An account's calls run at most its bound at once, on the workers and on
+// the connections' threads: the rest wait their turn (a blocking call up to
+// the budget's wait, then answered busy) while another account's call runs.
+TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
+{
+    const AtOnceCase cases[] = {
+        {"polled, at once 2", 2, false, 120'000, 6, 0},
+        {"polled, at once 1", 1, false, 120'000, 6, 0},
+        {"blocking, waiting for a turn", 2, true, 120'000, 3, 0},
+        {"blocking, no wait", 2, true, 0, 3, 1},
+    };
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.account_calls_at_once = test.bound;
+        config.budget_wait_ms = test.wait_ms;
+        auto gw = StartGateway(config);
+        // Calls running now and at most, by operator; they end once the
+        // test lets them go.
+        struct Running {
+            std::mutex mutex;
+            std::condition_variable wake;
+            std::map<std::string, int> now, peak;
+            bool open = false;
+        };
+        auto running = std::make_shared<Running>();
+        gw->On("Hold", [running](const gateway::Call& call) {
+            std::unique_lock lock(running->mutex);
+            int& now = ++running->now[call.operator_fingerprint];
+            running->peak[call.operator_fingerprint] = std::max(running->peak[call.operator_fingerprint], now);
+            running->wake.notify_all();
+            running->wake.wait(lock, [&] { return running->open; });
+            --now;
+            return gateway::Reply{};
+        });
+        const auto open = [running] {
+            std::lock_guard lock(running->mutex);
+            running->open = true;
+            running->wake.notify_all();
+        };
+        const auto reached = [running](const std::string& who, int n) {
+            std::unique_lock lock(running->mutex);
+            return running->wake.wait_for(lock, std::chrono::seconds(30), [&] { return running->now[who] >= n; });
+        };
+        const std::string a = FingerprintOf(Pki().operator_cert), b = FingerprintOf(Pki().terminal_cert);
+
+        std::vector<std::unique_ptr<Client>> clients;
+        std::atomic<int> answered{0}, busy{0}; // of the blocking calls
+        std::vector<std::thread> threads;
+        // Lets the handlers and the callers end, however the row ends.
+        struct Ends {
+            std::function<void()> open;
+            std::vector<std::thread>& threads;
+            ~Ends()
+            {
+                open();
+                for (std::thread& t : threads)
+                    if (t.joinable())
+                        t.join();
+            }
+        } ends{open, threads};
+        std::vector<std::pair<Client*, uint32_t>> polled;
+        for (int i = 0; i < (test.blocking ? test.calls : 2); ++i) {
+            clients.push_back(std::make_unique<Client>());
+            clients.back()->wait_limit = 30;
+            ASSERT_TRUE(clients.back()->Ready(gw->Port(), test.blocking ? 0 : 1)) << test.what;
+        }
+        for (int i = 0; i < test.calls; ++i) {
+            if (!test.blocking) {
+                Client& c = *clients[static_cast<size_t>(i % 2)];
+                polled.emplace_back(&c, Send(c, "Hold", {}));
+                continue;
+            }
+            // The calls beyond the bound come once the bound's are running.
+            if (i == static_cast<int>(test.bound)) {
+                ASSERT_TRUE(reached(a, i)) << test.what;
+            }
+            threads.emplace_back([&, i] {
+                Client& c = *clients[static_cast<size_t>(i)];
+                const uint32_t result = c.Call("Hold", {}, c.user, c.session).result;
+                answered += result == 0;
+                busy += result == 2;
+            });
+        }
+        ASSERT_TRUE(Eventually([&] { return gw->Calls("Hold") == test.calls; })) << test.what;
+        ASSERT_TRUE(reached(a, static_cast<int>(test.bound))) << test.what;
+        if (test.busy) {
+            ASSERT_TRUE(Eventually([&] { return busy == test.busy; })) << test.what << ": refused";
+        }
+
+        Client other;
+        other.wait_limit = 30;
+        ASSERT_TRUE(other.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key)) << test.what;
+        const uint32_t op = Send(other, "Hold", {});
+        EXPECT_TRUE(reached(b, 1)) << test.what << ": the other account's call did not run";
+        open();
+        for (std::thread& t : threads)
+            t.join();
+        for (const auto& [c, sent] : polled) {
+            ASSERT_TRUE(Eventually([&] { return Ask(*c, sent, c->session) == kReady; })) << test.what;
+            EXPECT_EQ(Fetch(*c, sent).result, 0u) << test.what;
+        }
+        EXPECT_EQ(Fetch(other, op).result, 0u) << test.what;
+        std::lock_guard lock(running->mutex);
+        EXPECT_EQ(running->peak[a], static_cast<int>(test.bound)) << test.what << ": the account's calls at once";
+        if (test.blocking) {
+            EXPECT_EQ(answered, test.calls - test.busy) << test.what;
+            EXPECT_EQ(busy, test.busy) << test.what;
+        }
+    }
 }
 
 // Calls of a connection that ended and had not started never run, neither

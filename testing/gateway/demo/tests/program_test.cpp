@@ -141,6 +141,89 @@ TEST(DemoProgram, RequestsBeforeALoginHoldLittleMemory)
     EXPECT_EQ(c.Call("StatusList", {}, c.user, c.session).result, 0u);
 }
 
+// The trainer, the lowest operator, stores a document of 40 MB and sends
+// eight polled exports of it on one connection: its answers are made a few
+// at a time and kept within its share (the rest answered busy), the
+// server's memory stays bounded, and another account's call is answered
+// meanwhile.
+TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
+{
+    constexpr size_t kDocument = 40'000'000;
+    constexpr int kExports = 8;
+    constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
+    testpki::Scratch scratch;
+    std::unique_ptr<testpki::Child> server;
+    const int port = StartProgram(scratch, {}, &server);
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server->WaitFor("secoff"));
+    ASSERT_TRUE(server->WaitFor("\n", 5));
+    const std::string out = server->output();
+    std::smatch trainer, admin;
+    ASSERT_TRUE(std::regex_search(out, trainer, std::regex("\n  trainer \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
+        << out;
+    ASSERT_TRUE(std::regex_search(out, admin, std::regex("\n  admin \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
+        << out;
+
+    raw::Client store;
+    store.wait_limit = 60;
+    ASSERT_TRUE(store.Ready(port, 0, trainer[1], trainer[2]));
+    std::vector<raw::Block> doc{raw::I32(2), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
+                                raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(kDocument, 'x'))};
+    const raw::Response stored = store.Call("CreateDoc", std::move(doc), store.user, store.session);
+    ASSERT_EQ(stored.result, 0u);
+    const int64_t id = Number(stored.outputs.at(0));
+    const int64_t stored_peak = PeakMemory(server->pid());
+    RecordProperty("stored_kb", static_cast<int>(stored_peak >> 10));
+
+    raw::Client c;
+    c.wait_limit = 120;
+    ASSERT_TRUE(c.Ready(port, 1, trainer[1], trainer[2]));
+    std::vector<uint32_t> ops;
+    for (int i = 0; i < kExports; ++i) {
+        ops.push_back(c.NextOperation());
+        ASSERT_TRUE(c.Write(raw::Encode({"DocExport", {raw::I32(static_cast<int32_t>(id))}, ops.back(), c.user,
+                                         c.session})));
+        ASSERT_EQ(c.Read(9), raw::AckAccepted()) << i;
+    }
+    raw::Client other;
+    other.wait_limit = 60;
+    ASSERT_TRUE(other.Ready(port, 0, admin[1], admin[2]));
+    EXPECT_EQ(other.Call("StatusList", {}, other.user, other.session).result, 0u);
+    // Each answer is read as it comes: its header, then its blocks a
+    // mebibyte at a time.
+    int exported = 0, busy = 0;
+    for (const uint32_t op : ops) {
+        ASSERT_TRUE(raw::Eventually([&] {
+            return c.Write(raw::EncodePing(op, c.session, 0)) && c.Read(9) == raw::Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+        }));
+        ASSERT_TRUE(c.Write(raw::EncodePing(op, c.session, 1)));
+        const raw::Bytes header = c.Read(23);
+        ASSERT_EQ(header.size(), 23u);
+        size_t left = raw::GetBE(header, 7, 4) - 23, got = 0;
+        uint64_t result = 1;
+        while (left > 0) {
+            const raw::Bytes part = c.Read(std::min<size_t>(left, 1u << 20));
+            ASSERT_FALSE(part.empty());
+            result = got == 0 ? raw::GetBE(part, 6, 4) : result;
+            got += part.size();
+            left -= part.size();
+        }
+        // The result, the type, the format and the content's blocks.
+        exported += result == 0 && got == 3 * 10 + 6 + kDocument;
+        busy += result == 2;
+    }
+    EXPECT_GE(exported, 1);
+    EXPECT_EQ(exported + busy, kExports);
+    const int64_t peak = PeakMemory(server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+    RecordProperty("exported", exported);
+    EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's allocator keeps freed memory in its quarantine.
+    EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB; " << exported << " exported, " << busy << " busy";
+#endif
+}
+
 // A connection that has not logged in soon after its handshake is closed:
 // 64 of them from one address, its limit, do not keep a client out.
 TEST(DemoProgram, ConnectionsThatNeverLogInAreClosed)

@@ -263,6 +263,12 @@ struct Config {
     int workers = 16;                                // threads running polled calls, each account's
                                                      // in turn; a call not started when its connection
                                                      // ends does not run
+    size_t account_calls_at_once = 2;                // calls of one account running at once, polled and
+                                                     // blocking (0: no bound): at its bound an account
+                                                     // waits out of the workers' turns until one of its
+                                                     // calls ends, and a blocking call waits up to the
+                                                     // budget's wait, then is answered busy; the login
+                                                     // and sessions are never held back
     bool polled_at_once = false;                     // a polled call's handler runs on the connection's
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
