@@ -130,7 +130,8 @@ Reply AnswerOfLength(const Call& call)
 {
     const size_t framing = 23 + 10 + 6;
     const auto length = static_cast<size_t>(call.inputs.at(0).Number());
-    return {kOk, {Value::Binary(std::string(length > framing ? length - framing : 0, 'x'))}};
+    // The value made in place: a large answer is not copied on its way out.
+    return {kOk, {Value{Type::Binary, std::vector<uint8_t>(length > framing ? length - framing : 0, 'x')}}};
 }
 
 std::string_view FaultName(Fault fault)

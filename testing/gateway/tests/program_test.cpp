@@ -243,9 +243,10 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     EXPECT_GE(refused_logins, 1);
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    // The budget of 96 MiB, the threads and the libraries (a sanitizer's
-    // shadow memory comes on top).
-    EXPECT_LT(peak_kb, 256 << 10) << "kB at the peak";
+    // The budget of 96 MiB, the account's two calls at once each with its
+    // answer of 40 MiB and that answer's response, the threads and the
+    // libraries (a sanitizer's shadow memory comes on top).
+    EXPECT_LT(peak_kb, 384 << 10) << "kB at the peak";
 #endif
 }
 
