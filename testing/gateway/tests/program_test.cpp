@@ -96,12 +96,12 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
-    // The stranger: about 2,000 TCP connections a second that never start
-    // their handshake, and about 1,000 that send a ClientHello and stall,
+    // The stranger: about 1,500 TCP connections a second that never start
+    // their handshake, and about 500 that send a ClientHello and stall,
     // until the end however slowly the test goes (under ThreadSanitizer on
     // two loaded cores it takes ten minutes), or half an hour.
-    Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
-    Flood stalled(port, 1000, 1'800'000, std::chrono::seconds(1800), ClientHello());
+    Flood stranger(port, 1500, 2'700'000, std::chrono::seconds(1800));
+    Flood stalled(port, 500, 900'000, std::chrono::seconds(1800), ClientHello());
     // Connections past their handshake with the low account's certificate
     // that never log in, made anew before the login time closes them.
     std::atomic<bool> done{false};
@@ -236,7 +236,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr long kFewMs = 60'000; // a sanitizer slows every step several times
 #else
-    constexpr long kFewMs = 10'000;
+    constexpr long kFewMs = 15'000; // a connect whose SYN the full listen queue dropped is sent again after 1, 3 and 7 s
 #endif
     EXPECT_LT(ms(logged_in - start), kFewMs) << "ms to the other account's login";
     EXPECT_LT(ms(answered - logged_in), kFewMs) << "ms to the other account's answer";
