@@ -96,12 +96,14 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
-    // The stranger: about 1,500 TCP connections a second that never start
-    // their handshake, and about 500 that send a ClientHello and stall,
+    // The stranger: about 1,800 TCP connections a second that never start
+    // their handshake, and about 200 that send a ClientHello and stall (each
+    // costs the server its part of a handshake: the flood test presses
+    // harder with them alone),
     // until the end however slowly the test goes (under ThreadSanitizer on
     // two loaded cores it takes ten minutes), or half an hour.
-    Flood stranger(port, 1500, 2'700'000, std::chrono::seconds(1800));
-    Flood stalled(port, 500, 900'000, std::chrono::seconds(1800), ClientHello());
+    Flood stranger(port, 1800, 3'240'000, std::chrono::seconds(1800));
+    Flood stalled(port, 200, 360'000, std::chrono::seconds(1800), ClientHello());
     // Connections past their handshake with the low account's certificate
     // that never log in, made anew before the login time closes them.
     std::atomic<bool> done{false};
