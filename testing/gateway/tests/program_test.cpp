@@ -96,14 +96,12 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
-    // The stranger: about 1,800 TCP connections a second that never start
-    // their handshake, and about 200 that send a ClientHello and stall (each
-    // costs the server its part of a handshake: the flood test presses
-    // harder with them alone),
-    // until the end however slowly the test goes (under ThreadSanitizer on
-    // two loaded cores it takes ten minutes), or half an hour.
-    Flood stranger(port, 1800, 3'240'000, std::chrono::seconds(1800));
-    Flood stalled(port, 200, 360'000, std::chrono::seconds(1800), ClientHello());
+    // The stranger: about 2,000 TCP connections a second that never start
+    // their handshake, until the end however slowly the test goes (under
+    // ThreadSanitizer on two loaded cores it takes ten minutes), or half an
+    // hour. (Stalled ClientHellos, which cost the server its part of each
+    // handshake, press the flood test's clients.)
+    Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
     // Connections past their handshake with the low account's certificate
     // that never log in, made anew before the login time closes them.
     std::atomic<bool> done{false};
@@ -216,9 +214,8 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     const auto answered = Clock::now();
     EXPECT_EQ(answer.result, 0u);
     EXPECT_EQ(answer.outputs.size(), 1u);
-    const bool flooding = !stranger.Ended() && !stalled.Ended();
+    const bool flooding = !stranger.Ended();
     stranger.Stop();
-    stalled.Stop();
     stop_idle();
 
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
@@ -230,8 +227,6 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("refused_logins", refused_logins);
     RecordProperty("stranger_connections", stranger.Opened());
     RecordProperty("stranger_per_second", static_cast<int>(stranger.Opened() / stranger.Seconds()));
-    RecordProperty("stalled_connections", stalled.Opened());
-    RecordProperty("stalled_per_second", static_cast<int>(stalled.Opened() / stalled.Seconds()));
     RecordProperty("idle_connected", idle_connected.load());
     RecordProperty("large_accepted", large_accepted);
     EXPECT_TRUE(flooding) << "the stranger ended before the other account was served";
