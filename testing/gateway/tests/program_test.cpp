@@ -242,8 +242,10 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The budget of 96 MiB, the account's two calls at once each with its
     // answer of 40 MiB and that answer's response, the threads and the
-    // libraries (a sanitizer's shadow memory comes on top).
-    EXPECT_LT(peak_kb, 384 << 10) << "kB at the peak";
+    // libraries, and what the allocator keeps on a loaded machine (up to
+    // 341 MB seen with three copies on two cores; a sanitizer's shadow
+    // memory comes on top).
+    EXPECT_LT(peak_kb, 448 << 10) << "kB at the peak";
 #endif
 }
 
