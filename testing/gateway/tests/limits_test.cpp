@@ -966,10 +966,19 @@ TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
         Client same;
         unread->wait_limit = same.wait_limit = 30;
         ASSERT_TRUE(unread->Ready(gw->Port(), test.polled) && same.Ready(gw->Port())) << test.what;
-        ASSERT_TRUE(unread->Write(Encode({"Big", {I32(32 << 20)}, unread->NextOperation(), unread->user, unread->session})));
-        if (test.polled) {
-            EXPECT_EQ(unread->Read(9), AckAccepted()) << test.what;
-        }
+        const uint32_t op = unread->NextOperation();
+        ASSERT_TRUE(unread->Write(Encode({"Big", {I32(32 << 20)}, op, unread->user, unread->session})));
+        EXPECT_EQ(unread->Read(9), AckAccepted()) << test.what;
+        // The other calls start once the answer is held (ready, or its first
+        // bytes come): an answer of the whole share is kept only while
+        // nothing else of the account is held.
+        if (test.polled)
+            EXPECT_TRUE(Eventually([&] {
+                return unread->Write(EncodePing(op, unread->session, 0)) &&
+                       unread->Read(9) == Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+            })) << test.what;
+        else
+            EXPECT_EQ(unread->Read(23).size(), 23u) << test.what;
         const auto echo = [&] {
             if (!same.Write(Encode({"Echo", {U8(1)}, same.NextOperation(), same.user, same.session})))
                 return Bytes{};
