@@ -1,0 +1,79 @@
+// The gateway's connections and their places: which connection may open
+// within the caps and which gives way when they are full, the bound of an
+// account's connections logged in, and the deadlines that close a
+// connection from outside its thread.
+#pragma once
+
+#include "caps_summary.h"
+#include "connection.h"
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+namespace gateway {
+
+class Admission {
+public:
+    Admission(const Config& config, std::function<void(const std::string&)> log)
+        : config_(config), log_(log), summary_(config, log)
+    {
+    }
+
+    // Guards the list and each connection's fields marked as under the
+    // connection lock.
+    std::mutex mutex;
+    std::list<std::unique_ptr<Connection>> connections;
+
+    // Under the lock: joins and forgets the connections that ended.
+    void Reclaim();
+    // Under the lock: room for one more connection from the address, within
+    // the caps and the descriptors the process may still open; when they
+    // are full, a connection (from the address, when its cap is the full
+    // one) gives way: one past its handshake that holds no place, else one
+    // still in its TLS handshake, picked at random among those stalled
+    // waiting for their client's bytes, else among the others. One that
+    // holds a place never does: a user typing the PIN of a token is not cut
+    // off.
+    bool Admit(const std::string& address);
+    // Under the lock: ends the connection from outside its thread: its reads
+    // and writes fail and its thread closes it. No line when why is empty.
+    void Close(Connection& c, const std::string& why);
+    // Under the lock: closes the connections whose login or transfer
+    // deadline has passed, and summarises the caps' counts when due.
+    void Reap(Clock::rep now);
+    // Whether a connection that ended before its handshake gets its lines,
+    // or only a count in the interval's summary (then its end is not logged
+    // either). Takes the lock.
+    bool LogUnfinished(Connection& c);
+    // Under the lock: logs what was counted since the last summary.
+    void Summarise(bool force) { summary_.Summarise(force); }
+
+    // The login of fingerprint to account on the connection takes a place of
+    // the account's connections logged in; false, and the number the
+    // account holds elsewhere in *held, when they are at their bound. More
+    // logins on a connection the account holds take no place. Takes the
+    // lock.
+    bool AddLogin(Connection& c, const std::string& fingerprint, const std::string& account, long* held);
+    // Its logout gives it back. Takes the lock.
+    void RemoveLogin(Connection& c, const std::string& fingerprint, const std::string& account);
+
+private:
+    void Log(const std::string& line) const
+    {
+        if (log_)
+            log_(line);
+    }
+
+    const Config& config_;
+    std::function<void(const std::string&)> log_;
+    // Under the lock: picks the connection that gives way, and counts those
+    // that did and those closed at the caps.
+    std::minstd_rand pick_{std::random_device{}()};
+    CapsSummary summary_;
+};
+
+} // namespace gateway

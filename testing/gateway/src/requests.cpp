@@ -1,0 +1,354 @@
+#include "impl.h"
+
+#include <future>
+#include <thread>
+
+namespace gateway {
+
+namespace {
+
+// The bytes of a call's answer as it goes out (faults aside).
+size_t AnswerSize(const Reply& r)
+{
+    size_t size = wire::kHeaderSize + wire::kResultBlockSize;
+    if (r.result == kOk)
+        for (const Value& v : r.outputs)
+            size += wire::kBlockHeaderSize + v.bytes.size();
+    return size;
+}
+
+} // namespace
+
+bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
+{
+    const std::string who = "connection " + std::to_string(c.id);
+    std::string name;
+    std::vector<Value> inputs;
+    bool typed = false;
+    Room room; // of the request's bytes, until its handler is done
+    {
+        Bytes body;
+        if (!ReadRequest(c, h, &name, &body, &room))
+            return false;
+        if (body.empty()) // refused as busy, the connection goes on
+            return true;
+        std::vector<wire::Block> blocks;
+        if (!wire::ParseBody(h, body, &name, &blocks)) {
+            Log(who + ": malformed request refused");
+            return c.Write(wire::Ack(0, kPacketFormat));
+        }
+        Bytes().swap(body);
+        typed = wire::DecodeInputs(blocks, &inputs);
+    }
+    const bool versions_known = h.prog_ver == 1 && h.func_ver == 1;
+    uint32_t refused = 0;
+    if (!IsBuiltin(name)) {
+        refused = CheckUser(c, h.user);
+        if (!refused) {
+            const Connection::User& user = c.users.at(h.user);
+            if (h.session == 0)
+                refused = kNoSession;
+            else if (std::find(user.sessions.begin(), user.sessions.end(), h.session) == user.sessions.end())
+                refused = kInvalidSession;
+        }
+        if (!refused && !versions_known)
+            refused = kUnknownFunction;
+    }
+    if (refused) // nothing of it is kept
+        std::vector<Value>().swap(inputs);
+    else
+        CountCall(name, inputs);
+    const Faults f = faults.ForCall(name);
+    if (f.Has(Fault::DropMidRequest)) {
+        Log(who + ": " + name + " dropped");
+        c.dropped = true;
+        return false;
+    }
+    if (c.polling && !IsBuiltin(name) && c.polled.count(h.operation)) {
+        Log(who + ": operation " + std::to_string(h.operation) + " is already pending");
+        return c.Write(wire::Ack(0, kPacketFormat));
+    }
+    if (c.polling && !IsBuiltin(name) && c.polled.size() >= config.max_polled) {
+        Log(who + ": " + std::to_string(config.max_polled) + " answers not collected, " + name + " refused");
+        return c.Write(wire::Ack(0, kBusy));
+    }
+    const std::string account = AccountOf(c, h.user);
+    if (!IsBuiltin(name) && budget.Full(account, room.get())) {
+        Log(who + ": answers held fill the budget or the account's share, " + name + " refused");
+        return c.Write(wire::Ack(0, kBusy));
+    }
+    // Without polling, a delay or split writes the acknowledgement and the
+    // response leave in one write, as a busy server's would.
+    const auto delay = f.Delay();
+    Bytes ack = wire::Ack(wire::kAckCode, kOk);
+    const bool ack_with_response =
+        !c.polling && delay.count() == 0 && !c.split_writes && !f.Has(Fault::NoAnswer);
+    // A polled call is acknowledged once it is queued: the client that has
+    // its acknowledgement knows it waits its turn.
+    const bool ack_when_queued = c.polling && !IsBuiltin(name) && !f.Has(Fault::NoAnswer);
+    if (!ack_with_response && !ack_when_queued && !c.Write(ack))
+        return false;
+    if (f.Has(Fault::NoAnswer)) {
+        Log(who + ": " + name + " never answered");
+        c.Silent();
+        return false;
+    }
+    const auto answer = [&](Bytes response) {
+        if (!ack_with_response)
+            return c.Write(response);
+        ack.insert(ack.end(), response.begin(), response.end());
+        return c.Write(ack);
+    };
+
+    if (IsBuiltin(name)) {
+        Answer a = versions_known ? RunBuiltin(c, h, name, inputs, typed) : Answer{kUnknownFunction, h.user, h.session, {}};
+        Log(who + ": " + name + " op " + std::to_string(h.operation) + " result " + std::to_string(a.result));
+        std::this_thread::sleep_for(delay);
+        return answer(wire::Response(h, a.user, a.session, a.result, a.outputs, f.Response()));
+    }
+
+    Call call;
+    call.name = name;
+    call.inputs = std::move(inputs);
+    call.operation = h.operation;
+    call.user_context = h.user;
+    call.session_context = h.session;
+    call.terminal_fingerprint = c.terminal_fingerprint;
+    call.connection = c.id;
+    if (!refused)
+        call.operator_fingerprint = c.users.at(h.user).fingerprint;
+    // The call starts only while its account has room beside what the call
+    // holds itself. Its answer, once made and before it is encoded, takes
+    // the place of the request's room in the account's share and the budget
+    // (held until it is sent) when it fits beside what the others hold;
+    // otherwise it is not kept and the call is answered busy, its result
+    // alone. A call whose account's turn did not come in time is answered
+    // busy too.
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
+                    account](bool turn) mutable {
+        const bool starts = turn && !budget.Full(account, room.get());
+        Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
+        std::vector<Value>().swap(call.inputs);
+        Room held = room ? std::move(room) : budget.NewRoom(account);
+        if (const size_t size = AnswerSize(r); starts && !budget.Resize(*held, size)) {
+            held.reset();
+            Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
+                std::to_string(size) + " bytes would pass the budget or the account's share: busy");
+            r = {kBusy, {}};
+        } else if (!starts) {
+            held.reset();
+            Log(who + (turn ? ": answers held fill the budget or the account's share, "
+                            : ": its account's calls at once did not give it a turn in time, ") +
+                call.name + " not started");
+        }
+        Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
+        Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
+        return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
+    };
+    room.reset(); // the call holds it
+    // On the connection's thread the call waits for its account's turn; on
+    // a worker it has it.
+    const auto in_turn = [this, &account](auto& run) {
+        struct Turn {
+            Turns& turns;
+            const std::string& account;
+            const bool taken = turns.TakeTurn(account);
+            ~Turn()
+            {
+                if (taken)
+                    turns.EndTurn(account);
+            }
+        } turn{turns, account};
+        return run(turn.taken);
+    };
+    if (!c.polling) {
+        auto [response, answer_room] = in_turn(respond);
+        std::this_thread::sleep_for(delay);
+        return answer(std::move(response));
+    }
+    auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
+    auto response = done->get_future();
+    auto task = [done, respond = std::move(respond)](bool turn) mutable {
+        try {
+            done->set_value(respond(turn));
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+        return 0;
+    };
+    if (config.polled_at_once)
+        in_turn(task);
+    else
+        turns.Submit(account, c.id, [task = std::move(task)]() mutable { task(true); });
+    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
+    return c.Write(ack);
+}
+
+// The function block first, then the rest of the body as it comes: memory
+// follows the bytes received, never the length announced, and a length
+// beyond the function's bound is refused before its body is read. A request
+// beyond the small bound first waits its turn within its account's share
+// for the length it announces, then takes room in the budget for each part
+// of its body before reading it; when there is none in time, the rest of
+// its body is read and dropped and it is refused as busy (an empty body).
+// The body comes within its own time, however slowly its bytes come.
+bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
+{
+    const std::string who = "connection " + std::to_string(c.id);
+    auto refuse = [&](const std::string& why) {
+        Log(who + ": " + why);
+        c.Write(wire::Ack(0, kPacketFormat));
+        return false;
+    };
+    if (h.length < wire::kHeaderSize + wire::kBlockHeaderSize || h.length > config.max_packet)
+        return refuse("request length " + std::to_string(h.length) + " refused");
+    const size_t size = h.length - wire::kHeaderSize;
+    struct BodyTime {
+        Connection& c;
+        const Config& config;
+        Clock::time_point start = Clock::now(), paused = start;
+        size_t got = 0;
+        // Waiting for room in the budget is no time of the body's.
+        void Pause()
+        {
+            paused = Clock::now();
+            c.transfer_deadline = 0;
+        }
+        void Resume()
+        {
+            start += Clock::now() - paused;
+            Took(0);
+        }
+        void Took(size_t n)
+        {
+            got += n;
+            if (config.body_timeout_ms <= 0)
+                return;
+            const auto more = std::chrono::seconds(config.body_min_rate ? got / config.body_min_rate : 0);
+            c.transfer_late = "its request body too slow";
+            c.transfer_deadline = (start + std::chrono::milliseconds(config.body_timeout_ms) + more).time_since_epoch().count();
+        }
+        ~BodyTime() { c.transfer_deadline = 0; }
+    } time{c, config};
+    time.Took(0);
+    const auto read = [&](uint8_t* into, size_t n) {
+        if (!c.Read(into, n))
+            return false;
+        time.Took(n);
+        return true;
+    };
+    body->resize(wire::kBlockHeaderSize);
+    if (!read(body->data(), body->size()))
+        return false;
+    // A function block that does not frame a name gets the small bound; the
+    // body is read all the same and refused as malformed.
+    const uint64_t name_size = wire::GetBE(body->data() + 2, 4);
+    const bool named = (*body)[0] == wire::kFunctionCode && name_size <= kMaxNameSize &&
+                       name_size <= size - wire::kBlockHeaderSize;
+    name->clear();
+    if (named) {
+        body->resize(wire::kBlockHeaderSize + name_size);
+        if (!read(body->data() + wire::kBlockHeaderSize, name_size))
+            return false;
+        name->assign(body->begin() + wire::kBlockHeaderSize, body->end());
+    }
+    // Before its user has logged in, a request is read no further than a login's.
+    const bool logged_in = c.users.count(h.user) != 0;
+    const uint32_t bound = named && logged_in ? RequestBound(*name) : std::min(kSmallRequest, config.max_packet);
+    if (h.length > bound)
+        return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
+                      std::to_string(bound));
+    bool fits = true;
+    if (h.length > kSmallRequest) {
+        *room = budget.NewRoom(AccountOf(c, h.user));
+        time.Pause();
+        fits = budget.Grow(**room, h.length, 0);
+        time.Resume();
+        if (fits)
+            Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
+        // The header and function block are in already.
+        time.Pause();
+        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size());
+        time.Resume();
+    }
+    while (fits && body->size() < size) {
+        const size_t at = body->size();
+        const size_t part = std::min(kReadChunk, size - at);
+        if (*room) {
+            time.Pause();
+            fits = budget.Grow(**room, 0, part);
+            time.Resume();
+            if (!fits)
+                break;
+        }
+        body->resize(at + part);
+        if (!read(body->data() + at, part))
+            return false;
+    }
+    if (fits)
+        return true;
+    Log(who + ": no room for " + std::to_string(h.length) + " request bytes of " + *name + ": busy");
+    room->reset();
+    uint8_t sink[4096];
+    for (size_t left = size - body->size(); left > 0; left -= std::min(left, sizeof sink))
+        if (!read(sink, std::min(left, sizeof sink)))
+            return false;
+    body->clear();
+    return c.Write(wire::Ack(0, kBusy));
+}
+
+bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
+{
+    if (ping.length != wire::kPingSize)
+        return false;
+    auto it = c.polled.find(ping.operation);
+    const bool known = it != c.polled.end() && it->second.session == ping.session;
+    if (ping.command == wire::kPingIsReady) {
+        const bool ready = known && Clock::now() >= it->second.ready_at &&
+                           it->second.response.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        return c.Write(wire::Ack(wire::kAckCode, ready ? 1 : 0));
+    }
+    if (ping.command != wire::kPingSend || !known) {
+        Log("connection " + std::to_string(c.id) + ": ping for an operation that is not pending");
+        return false;
+    }
+    std::this_thread::sleep_until(it->second.ready_at);
+    const auto [response, room] = it->second.response.get(); // held until it is sent
+    c.polled.erase(it);
+    return c.Write(response);
+}
+
+Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
+{
+    Handler handler;
+    std::optional<Signature> signature;
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = handlers.find(call.name); it != handlers.end())
+            handler = it->second;
+        if (auto it = signatures.find(call.name); it != signatures.end())
+            signature = it->second;
+    }
+    if (!handler)
+        return {kUnknownFunction, {}};
+    if (!typed || (signature && !SameTypes(call.inputs, signature->inputs)))
+        return {kInvalidInput, {}};
+    Reply r;
+    try {
+        r = handler(call);
+    } catch (const std::exception& e) {
+        Log(call.name + ": handler failed: " + e.what());
+        return {kInvalidOutput, {}};
+    }
+    const bool outputs_ok =
+        std::none_of(r.outputs.begin(), r.outputs.end(),
+                     [](const Value& v) { return v.type == Type::UserContext || v.type == Type::SessionContext; }) &&
+        (!signature || r.result != kOk || SameTypes(r.outputs, signature->outputs));
+    if (!outputs_ok) {
+        Log(call.name + ": handler outputs do not fit the function");
+        return {kInvalidOutput, {}};
+    }
+    return r;
+}
+
+} // namespace gateway
