@@ -283,6 +283,7 @@ TEST_F(FilesTest, FolderWithoutAnAccessListIsJudgedByItsMode)
             GTEST_SKIP() << "only root mounts a file system in a mount namespace of its own";
         ASSERT_NE(WEXITSTATUS(status), kNoMount) << "ramfs could not be mounted";
         ASSERT_NE(WEXITSTATUS(status), kHasAccessLists) << "ramfs keeps access lists: the row tests nothing";
-        EXPECT_EQ(WEXITSTATUS(status), expected) << std::oct << mode;
+        auto said = [](int code) { return code == kTrusted ? "trusted" : code == kRefused ? "refused" : "failed"; };
+        EXPECT_STREQ(said(WEXITSTATUS(status)), said(expected)) << "mode " << std::oct << mode;
     }
 }
