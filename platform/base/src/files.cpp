@@ -6,13 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -235,6 +239,30 @@ int WithBuffer(std::vector<char>& buffer, Lookup lookup)
     return error;
 }
 
+// Reads a users' database through its one cursor, which the process
+// shares, calling visit(entry) for each entry until it answers false.
+// False when the database could not be read through or visit stopped it.
+template <typename Entry, typename Next, typename Visit>
+bool ReadThrough(std::vector<char>& buffer, void (*rewind)(), void (*finish)(), Next next, Visit visit)
+{
+    rewind();
+    bool through = true;
+    for (;;) {
+        Entry entry{};
+        Entry* found = nullptr;
+        const int error =
+            WithBuffer(buffer, [&](std::vector<char>& b) { return next(&entry, b.data(), b.size(), &found); });
+        if (error == ENOENT || (error == 0 && !found))
+            break;
+        if (error != 0 || !visit(*found)) {
+            through = false;
+            break;
+        }
+    }
+    finish();
+    return through;
+}
+
 // Whether the group holds the owner and no other user, as the private group
 // systems make for each user: the owner's primary group or its one listed
 // member, no other user listed and no other user's primary group. A group
@@ -252,39 +280,96 @@ bool OwnersGroup(uid_t owner, gid_t gid)
     const std::string name = user.pw_name;
     bool member = user.pw_gid == gid;
 
-    struct group group {};
-    struct group* found_group = nullptr;
-    const int group_error = WithBuffer(
-        buffer, [&](std::vector<char>& b) { return ::getgrgid_r(gid, &group, b.data(), b.size(), &found_group); });
-    if (group_error != 0 || !found_group)
-        return false;
-    for (char** listed = group.gr_mem; *listed; ++listed) {
-        if (name != *listed)
-            return false;
-        member = true;
-    }
-    if (!member)
-        return false;
-
-    // Users whose primary group it is are found only by reading through the
-    // users' database, whose one cursor the process shares.
     static std::mutex cursor;
     std::lock_guard<std::mutex> hold(cursor);
-    ::setpwent();
-    bool alone = true;
-    for (;;) {
-        struct passwd* next = nullptr;
-        const int error =
-            WithBuffer(buffer, [&](std::vector<char>& b) { return ::getpwent_r(&user, b.data(), b.size(), &next); });
-        if (error == ENOENT || (error == 0 && !next))
-            break;
-        if (error != 0 || (next->pw_gid == gid && next->pw_uid != owner)) {
-            alone = false;
-            break;
+    // Every entry of the gid counts, not only the first a look-up answers
+    // with: a second name given the same gid may list another user.
+    bool known = false;
+    const bool listed_alone =
+        ReadThrough<struct group>(buffer, ::setgrent, ::endgrent, ::getgrent_r, [&](const struct group& group) {
+            if (group.gr_gid != gid)
+                return true;
+            known = true;
+            for (char** listed = group.gr_mem; *listed; ++listed) {
+                if (name != *listed)
+                    return false;
+                member = true;
+            }
+            return true;
+        });
+    if (!listed_alone || !known || !member)
+        return false;
+    // Users whose primary group it is are found only by reading through the
+    // users' database.
+    return ReadThrough<struct passwd>(buffer, ::setpwent, ::endpwent, ::getpwent_r, [&](const struct passwd& next) {
+        return next.pw_gid != gid || next.pw_uid == owner;
+    });
+}
+
+using AccessList = std::unique_ptr<std::remove_pointer_t<acl_t>, decltype([](acl_t acl) { ::acl_free(acl); })>;
+
+enum class ListAnswer { OwnersAlone, OthersMayWrite, Unsupported, Unreadable };
+
+// What the folder's access list lets others do. The mode's group bits show
+// only the list's mask once it names users or groups, so a folder whose
+// list lets another user write would look like one its owner's private
+// group may write. Named entries and the owning group's entry write only
+// as far as the mask lets them. Unreadable leaves the reason in error.
+ListAnswer ReadAccessList(const std::string& path, const struct stat& st, int& error)
+{
+    const AccessList acl(::acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+    error = errno;
+    if (!acl)
+        return error == ENOTSUP || error == EOPNOTSUPP ? ListAnswer::Unsupported : ListAnswer::Unreadable;
+    struct Writer {
+        acl_tag_t tag;
+        id_t id;
+    };
+    std::vector<Writer> writers;
+    bool mask_writes = true;  // without a mask the entries' own rights hold
+    acl_entry_t entry;
+    int got;
+    for (int which = ACL_FIRST_ENTRY; (got = ::acl_get_entry(acl.get(), which, &entry)) == 1; which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        acl_permset_t permset;
+        const int writes = ::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &permset) != 0
+                               ? -1
+                               : ::acl_get_perm(permset, ACL_WRITE);
+        if (writes < 0) {
+            error = errno;
+            return ListAnswer::Unreadable;
         }
+        if (tag == ACL_MASK) {
+            mask_writes = writes == 1;
+            continue;
+        }
+        if (writes == 0 || tag == ACL_USER_OBJ)
+            continue;
+        id_t id = tag == ACL_GROUP_OBJ ? st.st_gid : 0;
+        if (tag == ACL_USER || tag == ACL_GROUP) {
+            void* qualifier = ::acl_get_qualifier(entry);
+            if (!qualifier) {
+                error = errno;
+                return ListAnswer::Unreadable;
+            }
+            id = tag == ACL_USER ? *static_cast<uid_t*>(qualifier) : *static_cast<gid_t*>(qualifier);
+            ::acl_free(qualifier);
+        }
+        writers.push_back({tag, id});
     }
-    ::endpwent();
-    return alone;
+    if (got != 0) {
+        error = errno;
+        return ListAnswer::Unreadable;
+    }
+    for (const Writer& w : writers) {
+        if (w.tag == ACL_OTHER)
+            return ListAnswer::OthersMayWrite;
+        if (!mask_writes)
+            continue;
+        if (w.tag == ACL_USER ? w.id != st.st_uid : !OwnersGroup(st.st_uid, w.id))
+            return ListAnswer::OthersMayWrite;
+    }
+    return ListAnswer::OwnersAlone;
 }
 
 } // namespace
@@ -296,7 +381,17 @@ void CheckOwnFolder(const std::string& what, const std::string& path)
         throw std::runtime_error(what + " " + path + " is not a folder");
     if (st.st_uid != ::geteuid())
         throw std::runtime_error(what + " " + path + " belongs to another user");
-    if ((st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !OwnersGroup(st.st_uid, st.st_gid)))
+    int error = 0;
+    ListAnswer answer = ReadAccessList(path, st, error);
+    if (answer == ListAnswer::Unreadable)
+        throw std::runtime_error(what + " " + path
+                                 + " has an access list that cannot be read: " + std::strerror(error));
+    // A file system without access lists has the mode bits alone.
+    if (answer == ListAnswer::Unsupported)
+        answer = (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !OwnersGroup(st.st_uid, st.st_gid))
+                     ? ListAnswer::OthersMayWrite
+                     : ListAnswer::OwnersAlone;
+    if (answer == ListAnswer::OthersMayWrite)
         throw std::runtime_error(what + " " + path + " may be written by other users");
 }
 

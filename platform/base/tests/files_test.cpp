@@ -12,8 +12,11 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -244,4 +247,43 @@ TEST_F(FilesTest, ReadingANamedPipeFailsAtOnce)
     }
     EXPECT_EQ(read.get(), FileResult::OpenFailed);
     EXPECT_EQ(platform_base::OpenRegularFile(fifo.string()), -1);
+}
+
+// On a file system that keeps no access lists (ramfs) the folder check
+// falls back to the mode: the owner's folder is his, one that all may write
+// is not. Each row runs in a child with a mount namespace of its own, where
+// a root test may mount one without touching the system's mounts.
+TEST_F(FilesTest, FolderWithoutAnAccessListIsJudgedByItsMode)
+{
+    enum { kTrusted, kRefused, kNoNamespace, kHasAccessLists, kNoMount };
+    const fs::path folder = dir / "ramfs";
+    ASSERT_TRUE(fs::create_directory(folder));
+    for (const auto& [mode, expected] : {std::pair{0700u, kTrusted}, std::pair{0703u, kRefused}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(kNoNamespace);
+            if (::mount("ramfs", folder.c_str(), "ramfs", 0, nullptr) != 0 || ::chmod(folder.c_str(), mode) != 0)
+                ::_exit(kNoMount);
+            char value[64];
+            if (::getxattr(folder.c_str(), "system.posix_acl_access", value, sizeof value) >= 0 || errno != EOPNOTSUPP)
+                ::_exit(kHasAccessLists);
+            try {
+                platform_base::CheckOwnFolder("the folder", folder.string());
+                ::_exit(kTrusted);
+            } catch (const std::exception&) {
+                ::_exit(kRefused);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        if (WEXITSTATUS(status) == kNoNamespace)
+            GTEST_SKIP() << "only root mounts a file system in a mount namespace of its own";
+        ASSERT_NE(WEXITSTATUS(status), kNoMount) << "ramfs could not be mounted";
+        ASSERT_NE(WEXITSTATUS(status), kHasAccessLists) << "ramfs keeps access lists: the row tests nothing";
+        auto said = [](int code) { return code == kTrusted ? "trusted" : code == kRefused ? "refused" : "failed"; };
+        EXPECT_STREQ(said(WEXITSTATUS(status)), said(expected)) << "mode " << std::oct << mode;
+    }
 }

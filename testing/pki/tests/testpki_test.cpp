@@ -4,10 +4,13 @@
 
 #include "testpki/process.h"
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -57,22 +60,8 @@ TEST(TestPki, KeysAreTheOwnersAlone)
 // made anew neither with --once nor without, and left as it was; so is a
 // link at the lock's name, whose target is not made, and a folder it makes
 // that the umask leaves others to write, in which it makes nothing. A
-// folder its owner's private group may write is the owner's alone.
-struct FolderCase {
-    const char* what;
-    const char* pki;     // the test PKI's folder, under the scratch folder
-    const char* changed; // what the row changes, under the scratch folder
-    enum { kMode, kOwner, kLink, kUmask } how;
-    unsigned mode;       // kUmask: the umask the tool runs under
-    bool once;
-    const char* reason;  // nullptr: the planted PKI is taken as it is
-    int group = -1;      // given to changed: a group of the users below
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os)
-{
-    *os << c.what;
-}
+// folder its owner's private group may write is the owner's alone; an
+// access list that lets another user or group write makes it others'.
 
 // The users' database a row with a group runs the tool under: the owner
 // (root) in its private group, and groups that hold another user.
@@ -83,11 +72,37 @@ const char kGroup[] = "root:x:0:\n"
                       "other:x:4201:\n"
                       "team:x:4301:root,other\n"
                       "tenant:x:4302:root\n"
-                      "program:x:4303:\n";
+                      "program:x:4303:\n"
+                      "mine:x:4304:root\n"
+                      "pair:x:4305:root\n"
+                      "pair-too:x:4305:other\n";
 constexpr int kOwnersGroup = 0;
 constexpr int kTeam = 4301;    // another member listed
 constexpr int kTenants = 4302; // the owner listed, another user's primary group
 constexpr int kProgram = 4303; // of no user
+constexpr int kMine = 4304;    // the owner its one member
+constexpr int kPair = 4305;    // the owner listed in one entry, another user in the other
+// The owner's primary group, missing from the groups.
+constexpr int kUnknown = 4399;
+const char kPasswdOfAnUnknownGroup[] = "root:x:0:4399:root:/root:/bin/sh\n";
+
+struct FolderCase {
+    const char* what;
+    const char* pki;     // the test PKI's folder, under the scratch folder
+    const char* changed; // what the row changes, under the scratch folder
+    enum { kMode, kOwner, kLink, kUmask } how;
+    unsigned mode;       // kUmask: the umask the tool runs under
+    bool once;
+    const char* reason;  // nullptr: the planted PKI is taken as it is
+    int group = -1;      // given to changed: a group of the users above
+    const char* acl = nullptr;    // set on changed after its mode, mask and all
+    const char* passwd = kPasswd; // the users a row with a group runs under
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 std::string Octal(unsigned mode)
 {
@@ -124,7 +139,21 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"ParentOfAnotherUsersPrimaryGroup", "build/pki", "build", FolderCase::kMode, 0775, true,
                    "may be written by other users", kTenants},
         FolderCase{"ParentOfAGroupOfNoUser", "build/pki", "build", FolderCase::kMode, 0775, true,
-                   "may be written by other users", kProgram}),
+                   "may be written by other users", kProgram},
+        FolderCase{"ParentOfAGroupListingTheOwnerAlone", "build/pki", "build", FolderCase::kMode, 0775, true, nullptr,
+                   kMine},
+        FolderCase{"ParentOfAGroupWhoseOtherEntryListsAnotherUser", "build/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kPair},
+        FolderCase{"ParentOfAnOwnersGroupNotInTheGroups", "build/pki", "build", FolderCase::kMode, 0775, true,
+                   "may be written by other users", kUnknown, nullptr, kPasswdOfAnUnknownGroup},
+        FolderCase{"FolderListGrantsAnotherUserWrite", "build/pki", "build/pki", FolderCase::kMode, 0700, true,
+                   "may be written by other users", kOwnersGroup, "u::rwx,u:4201:rwx,g::---,m::rwx,o::---"},
+        FolderCase{"FolderListGrantsAnotherGroupWrite", "build/pki", "build/pki", FolderCase::kMode, 0700, true,
+                   "may be written by other users", kOwnersGroup, "u::rwx,g::---,g:4201:rwx,m::rwx,o::---"},
+        FolderCase{"FolderListGrantsTheOwnerAlone", "build/pki", "build/pki", FolderCase::kMode, 0700, true, nullptr,
+                   kOwnersGroup, "u::rwx,u:0:rwx,g::rwx,g:0:rwx,m::rwx,o::---"},
+        FolderCase{"FolderListGrantsAnotherUserWriteTheMaskWithholds", "build/pki", "build/pki", FolderCase::kMode,
+                   0700, true, nullptr, kOwnersGroup, "u::rwx,u:4201:rwx,g::---,m::r-x,o::---"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
@@ -141,6 +170,13 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
         fs::create_symlink(target, changed);
     else if (c.how != FolderCase::kUmask)
         fs::permissions(changed, fs::perms(c.mode));
+    if (c.acl) {
+        acl_t acl = acl_from_text(c.acl);
+        ASSERT_NE(acl, nullptr) << c.acl;
+        const int set = acl_set_file(changed.c_str(), ACL_TYPE_ACCESS, acl);
+        acl_free(acl);
+        ASSERT_EQ(set, 0) << "the file system keeps no access lists: " << std::strerror(errno);
+    }
     if (c.how == FolderCase::kOwner && chown(changed.c_str(), 65534, 65534) != 0) {
         fs::remove_all(root);
         GTEST_SKIP() << "only root gives a folder to another user";
@@ -157,7 +193,7 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
         // the system's users' database left as it is.
         const fs::path users = root / "users";
         fs::create_directory(users);
-        std::ofstream(users / "passwd") << kPasswd;
+        std::ofstream(users / "passwd") << c.passwd;
         std::ofstream(users / "group") << kGroup;
         std::ofstream(users / "nsswitch.conf") << "passwd: files\ngroup: files\n";
         const bool given = geteuid() == 0 && chown(changed.c_str(), 0, static_cast<gid_t>(c.group)) == 0;

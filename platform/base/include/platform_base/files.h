@@ -44,12 +44,15 @@ int OpenRegularFile(const std::string& path);
 // Refuses, with std::runtime_error naming the path and the reason, a folder
 // whose files are trusted (secrets, finished material) but that another
 // user owns or others may write: all users, or a group that holds another
-// user or that the users' database does not show to be the owner's. The
-// owner's private group (the owner's primary group or its one listed
-// member, with no other user in it either way, as systems that give each
-// user a group of his own make it) may write: a build folder made under
-// umask 002 is then the owner's alone. what names the folder in the message
-// ("the store folder"); a link is checked where it leads.
+// user or that the users' database does not show to be the owner's, by its
+// mode or its access list (ACL), whose entries for other users or groups
+// count as far as its mask lets them write. The owner's private group (the
+// owner's primary group or its one listed member, with no other user in
+// any entry of its gid, as systems that give each user a group of his own
+// make it) may write: a build folder made under umask 002 is then the
+// owner's alone. A folder whose access list cannot be read is refused; on a
+// file system without access lists the mode decides. what names the folder
+// in the message ("the store folder"); a link is checked where it leads.
 void CheckOwnFolder(const std::string& what, const std::string& path);
 
 } // namespace platform_base
