@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <tuple>
 #include "tarnel_paths.h"
 
 using namespace demotest;
@@ -221,6 +223,199 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
 #if !defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's allocator keeps freed memory in its quarantine.
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB; " << exported << " exported, " << busy << " busy";
+#endif
+}
+
+// The credential of a demo account as the program prints it.
+std::pair<std::string, std::string> Credential(const std::string& out, const std::string& name)
+{
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex("\n  " + name + " \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
+        return {};
+    return {m[1], m[2]};
+}
+
+// Sends a call on a polling connection and waits until its answer is
+// ready (within the client's wait); its operation, 0 when it was not
+// acknowledged (*busy: refused as busy) or not made ready.
+uint32_t PolledReady(raw::Client& c, const std::string& name, std::vector<raw::Block> inputs, bool* busy = nullptr)
+{
+    const uint32_t op = c.NextOperation();
+    if (!c.Write(raw::Encode({name, std::move(inputs), op, c.user, c.session})))
+        return 0;
+    const raw::Bytes ack = c.Read(9);
+    if (busy)
+        *busy = ack == raw::AckBusy();
+    if (ack != raw::AckAccepted())
+        return 0;
+    const bool ready = raw::Eventually([&] {
+        return c.Write(raw::EncodePing(op, c.session, 0)) && c.Read(9) == raw::Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+    });
+    return ready ? op : 0;
+}
+
+// A document of the size stored by the account in its space; its id (0 on
+// failure, with the result in *result).
+int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* result)
+{
+    std::vector<raw::Block> doc{raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
+                                raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(size, 'x'))};
+    const raw::Response stored = c.Call("CreateDoc", std::move(doc), c.user, c.session);
+    *result = stored.result;
+    return stored.result == 0 && !stored.outputs.empty() ? static_cast<int32_t>(Number(stored.outputs[0])) : 0;
+}
+
+// Every limit pressed at once: the terminal's holder keeps no-login
+// connections with the terminal's certificate (as the program connects),
+// the trainer and the case operator each keep a large polled answer
+// uncollected, the auditor sends list calls that name one column a million
+// times back to back, and a stranger floods the port with connections that
+// send nothing. Meanwhile the administrator logs in at once and after a
+// pause (a PIN typed), sends a 1 MB request and gets a polled answer, each
+// within a few seconds, and the server's memory stays bounded.
+TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
+{
+    using Clock = std::chrono::steady_clock;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto kServed = std::chrono::seconds(60);
+#else
+    constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
+#endif
+    constexpr int64_t kMemoryBound = 512ll << 20;
+    testpki::Scratch scratch;
+    std::unique_ptr<testpki::Child> server;
+    const int port = StartProgram(scratch, {"--login-timeout", "10"}, &server);
+    ASSERT_NE(port, 0);
+    ASSERT_TRUE(server->WaitFor("secoff"));
+    ASSERT_TRUE(server->WaitFor("\n", 5));
+    const std::string out = server->output();
+    const auto trainer = Credential(out, "trainer"), oper = Credential(out, "operator"),
+               auditor = Credential(out, "auditor"), admin = Credential(out, "admin");
+    ASSERT_FALSE(trainer.first.empty() || oper.first.empty() || auditor.first.empty() || admin.first.empty())
+        << out;
+
+    // Two answers left uncollected that together fill the budget (96 MiB):
+    // 62.9 MB and 37.7 MB.
+    std::vector<std::unique_ptr<raw::Client>> holders;
+    for (const auto& [cred, vspace, size] : {std::tuple{trainer, 2, size_t{62'900'000}},
+                                            std::tuple{oper, 1, size_t{37'700'000}}}) {
+        raw::Client store;
+        store.wait_limit = 120;
+        ASSERT_TRUE(store.Ready(port, 0, cred.first, cred.second));
+        uint32_t result = 0;
+        const int32_t id = StoreDocument(store, vspace, size, &result);
+        ASSERT_NE(id, 0) << result;
+        auto c = std::make_unique<raw::Client>();
+        c->wait_limit = 120;
+        ASSERT_TRUE(c->Ready(port, 1, cred.first, cred.second));
+        ASSERT_NE(PolledReady(*c, "DocExport", {raw::I32(id)}), 0u);
+        holders.push_back(std::move(c));
+    }
+
+    std::atomic<bool> done{false};
+    std::atomic<int> renewed{0}, lists{0}, lists_ok{0};
+    // The terminal's holder: eight connections past their handshake that
+    // never log in, made anew as the server closes them.
+    std::thread terminal([&] {
+        std::vector<std::unique_ptr<raw::Client>> idle(8);
+        while (!done) {
+            for (auto& c : idle)
+                if (!c || ClosedByServer(*c)) {
+                    c = std::make_unique<raw::Client>();
+                    c->wait_limit = 5;
+                    if (c->Connect(port))
+                        c->Greeting();
+                    ++renewed;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // The auditor's list calls naming column 4 a million times.
+    std::thread lister([&] {
+        std::string columns = "4";
+        for (int i = 1; i < 1'000'000; ++i)
+            columns += "\x1F" "4";
+        PageArgs args;
+        args.columns = columns;
+        const auto inputs = PageInputs(*remote::FindBrixFunction("AccountList"), args);
+        raw::Client c;
+        c.wait_limit = 120;
+        if (!c.Ready(port, 0, auditor.first, auditor.second))
+            return;
+        while (!done) {
+            const raw::Response r = c.Call("AccountList", inputs, c.user, c.session);
+            ++lists;
+            lists_ok += r.result == 0;
+            if (r.raw.empty())
+                return;
+        }
+    });
+    raw::Flood flood(port, 200, 1'000'000, std::chrono::seconds(600));
+    // A failed assertion below still ends the pressing threads.
+    struct Ender {
+        std::atomic<bool>& done;
+        std::thread &terminal, &lister;
+        ~Ender()
+        {
+            done = true;
+            terminal.join();
+            lister.join();
+        }
+    } ender{done, terminal, lister};
+
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "after a pause" : "at once");
+        const std::string tag = pause ? "_after_pause" : "_at_once";
+        raw::Client c;
+        c.wait_limit = 60;
+        const auto start = Clock::now();
+        ASSERT_TRUE(c.Connect(port));
+        ASSERT_EQ(c.Greeting().size(), 12u);
+        if (pause)
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto login = Clock::now();
+        c.user = c.Login(admin.first, admin.second);
+        ASSERT_NE(c.user, 0u);
+        c.session = c.OpenSession(c.user, 1);
+        ASSERT_NE(c.session, 0u);
+        const auto logged = Clock::now();
+        EXPECT_LT(logged - start - (login - start) * pause, kServed);
+        RecordProperty("login_ms" + tag, static_cast<int>(seconds(logged - login) * 1000));
+        // A 1 MB document, polled; a busy refusal is asked again.
+        std::vector<raw::Block> doc{raw::I32(1), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
+                                    raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(1'000'000, 'y'))};
+        raw::Response answer;
+        int busy = 0;
+        while (Clock::now() - logged < kServed) {
+            bool refused = false;
+            const uint32_t op = PolledReady(c, "CreateDoc", doc, &refused);
+            if (op != 0) {
+                ASSERT_TRUE(c.Write(raw::EncodePing(op, c.session, 1)));
+                answer = c.ReadResponse();
+            }
+            if (op != 0 && answer.result != gateway::kBusy)
+                break;
+            ASSERT_TRUE(op != 0 || refused) << busy << " busy";
+            ++busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(answer.result, 0u) << busy << " busy";
+        EXPECT_LT(Clock::now() - logged, kServed);
+        RecordProperty("answer_ms" + tag, static_cast<int>(seconds(Clock::now() - logged) * 1000));
+        RecordProperty("busy" + tag, busy);
+    }
+    flood.Stop();
+    RecordProperty("terminal_renewed", renewed.load());
+    RecordProperty("lists", lists.load());
+    RecordProperty("flood", flood.Opened());
+    // The auditor's calls were refused, not made.
+    EXPECT_GT(lists.load(), 0);
+    EXPECT_EQ(lists_ok.load(), 0);
+    const int64_t peak = PeakMemory(server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
 #endif
 }
 
