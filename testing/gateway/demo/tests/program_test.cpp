@@ -281,7 +281,6 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 #else
     constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
 #endif
-    constexpr int64_t kMemoryBound = 512ll << 20;
     testpki::Scratch scratch;
     std::unique_ptr<testpki::Child> server;
     const int port = StartProgram(scratch, {"--login-timeout", "10"}, &server);
@@ -415,6 +414,8 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
     const int64_t peak = PeakMemory(server->pid());
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizers keep memory of their own.
+    constexpr int64_t kMemoryBound = 512ll << 20;
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
 #endif
 }
