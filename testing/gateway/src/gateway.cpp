@@ -1066,6 +1066,12 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
                     account](bool turn) mutable {
         const bool starts = turn && !Full(account, room.get());
+        if (starts) { // the room its answer may take beside what the others hold
+            std::lock_guard lock(budget_mutex);
+            const size_t own_share = room ? room->in_share : 0, own_budget = room ? room->in_budget : 0;
+            call.answer_room = std::min(config.account_share + own_share - CountOf(account_held, account),
+                                        config.request_budget + own_budget - budget_held);
+        }
         Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
         std::vector<Value>().swap(call.inputs);
         Room held = room ? std::move(room) : std::make_shared<Held>(this, account);
