@@ -976,8 +976,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
             Log(who + ": malformed request refused");
             return c.Write(wire::Ack(0, kPacketFormat));
         }
-        Bytes().swap(body);
-        typed = wire::DecodeInputs(blocks, &inputs);
+        typed = wire::DecodeInputs(std::move(body), blocks, &inputs);
     }
     const bool versions_known = h.prog_ver == 1 && h.func_ver == 1;
     uint32_t refused = 0;
