@@ -132,6 +132,9 @@ void PrintTo(const PageCase& c, std::ostream* os)
 
 class DemoPages : public Demo, public ::testing::WithParamInterface<PageCase> {};
 
+// The nine columns of the subscriber list, each once, its surname second.
+const std::string kEveryColumn = "0\x1F" "4\x1F" "1\x1F" "2\x1F" "3\x1F" "5\x1F" "6\x1F" "7\x1F" "8";
+
 PageArgs With(std::function<void(PageArgs&)> set)
 {
     PageArgs a;
@@ -159,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"another profile", With([](PageArgs& a) { a.profile = 2; }), 0, {""}, 1},
         PageCase{"past the end", With([](PageArgs& a) { a.first = 10; }), 0, {}, 4},
         PageCase{"negative start", With([](PageArgs& a) { a.first = -1; }), 41, {}, 0},
-        PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0}),
+        PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0},
+        PageCase{"every column once", With([](PageArgs& a) { a.columns = kEveryColumn; }), 0,
+                 {"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}, 4},
+        PageCase{"a column named twice", With([](PageArgs& a) { a.columns = "0\x1F" "4\x1F" "4"; }), 41, {}, 0},
+        PageCase{"more columns than the list has",
+                 With([](PageArgs& a) { a.columns = kEveryColumn + std::string("\x1F" "9"); }), 41, {}, 0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 PageArgs Criteria(const std::string& text)
