@@ -60,6 +60,10 @@ bool ModuleAllowed(std::string_view module, std::initializer_list<std::string_vi
 // (the number as wide as each output is).
 gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count);
 
+// The answer to a call whose answer would pass the room its account may
+// still take (gateway::Call::answer_room): busy, logged.
+gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, const gateway::Call& call);
+
 // "YYYY-MM-DD" of a time (seconds since 1970, UTC).
 std::string DateText(int64_t time);
 

@@ -115,7 +115,10 @@ gateway::Reply PageOf(Context& ctx, const remote::BrixFunction& f, const gateway
     if (q.first < 0 || q.count < 0 || q.count > kMaxPageRows || q.sort < 0 ||
         (columns && !ParseColumns(columns->Text(), list_columns, &q.columns)))
         return {kInvalidValue, {}};
+    q.room = call.answer_room;
     const Page page = ctx.store.List(q);
+    if (page.past_room)
+        return PastRoom(ctx.log, call);
     return {0, {gateway::Value::WString(page.text), gateway::Value::I32(page.rows), gateway::Value::I32(page.total)}};
 }
 

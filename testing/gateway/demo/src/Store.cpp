@@ -502,6 +502,12 @@ Page Store::List(const PageQuery& q)
             if (c >= 0 && static_cast<size_t>(c) < values.size())
                 page.text += values[static_cast<size_t>(c)];
         }
+        if (page.text.size() > q.room) {
+            std::string().swap(page.text);
+            page.rows = 0;
+            page.past_room = true;
+            return page;
+        }
         ++page.rows;
     }
     return page;

@@ -7,6 +7,7 @@
 
 #include "Sql.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -52,12 +53,14 @@ struct PageQuery {
     std::vector<int> columns; // visible columns in display order; empty: all
     // Extended criteria: every one must match (column, value with wildcards).
     std::vector<std::pair<int, std::string>> criteria;
+    size_t room = SIZE_MAX;   // bytes the page's text may take
 };
 
 struct Page {
     std::string text;
     int32_t rows = 0;
     int32_t total = 0;
+    bool past_room = false; // the text would take more than the query's room: not made, text empty
 };
 
 // An account that logs in with a certificate.

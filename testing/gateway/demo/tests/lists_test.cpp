@@ -235,6 +235,41 @@ TEST_P(DemoPages, ClientListPages)
     EXPECT_EQ(Number(p.outputs[2]), GetParam().total);
 }
 
+// A page is made within the room its account may still take. With the
+// account's share turned down to the whole page's answer, the page passes;
+// down to its text alone, the page is made and the gateway finds its answer
+// too large; one byte less, and the list stops making it. A smaller page of
+// the same call passes each time.
+TEST_F(Demo, APageIsMadeWithinItsAccountsRoom)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    const PageArgs whole = With([](PageArgs& a) { a.columns = kEveryColumn; });
+    const PageArgs first = With([](PageArgs& a) { a.columns = kEveryColumn, a.count = 1; });
+    size_t answer = 0, text = 0;
+    {
+        auto c = As("operator");
+        const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
+        ASSERT_EQ(p.result, 0u);
+        answer = p.length;
+        text = Text(p.outputs.at(0)).size();
+    }
+    const struct {
+        size_t share;
+        uint32_t result;
+        bool made;
+    } rows[] = {{answer, 0, true}, {text, 2, true}, {text - 1, 2, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.share);
+        Start(false, [&](gateway::Config& config) { config.account_share = row.share; });
+        server->ClearLog();
+        auto c = As("operator");
+        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, first), c->user, c->session).result, 0u);
+        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session).result, row.result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), !row.made);
+        EXPECT_EQ(Logged("would pass the budget or the account's share"), row.made && row.result != 0);
+    }
+}
+
 // The dictionaries the session loads answer in server order; one with
 // inputs answers for them.
 TEST_F(Demo, DictionariesAndPrivileges)
