@@ -46,7 +46,9 @@ private:
 
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // Opens the file, made when missing; kReadOnly: an existing one, to read only.
+    static constexpr bool kReadOnly = true;
+    explicit Database(const std::string& path, bool read_only = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -241,7 +241,10 @@ Store::Store(const std::string& path, bool fresh) : db_(OwnerOnlyFile(path, fres
         chmod(file.c_str(), 0600);
     sqlite3_create_function_v2(db_.handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                MatchFunction, nullptr, nullptr, nullptr);
+    reader_.reset(new Store(path, ReadOnly{}));
 }
+
+Store::Store(const std::string& path, ReadOnly) : db_(path, sql::Database::kReadOnly) {}
 
 bool Store::Empty()
 {

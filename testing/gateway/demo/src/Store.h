@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,6 +82,11 @@ public:
     // Opens the file, making the schema when it is new; fresh empties it first.
     Store(const std::string& path, bool fresh);
 
+    // The same file through a second connection that only reads, under a
+    // lock of its own: what logins ask of the store never waits behind
+    // another call's long read or change. It sees what has been committed.
+    Store& Reader() { return *reader_; }
+
     // True until data have been added.
     bool Empty();
 
@@ -144,9 +150,13 @@ private:
     };
     void Changed() { list_cache_.clear(); }
 
+    struct ReadOnly {};
+    Store(const std::string& path, ReadOnly);
+
     std::recursive_mutex mutex_;
     sql::Database db_;
     std::map<std::string, ListCache> list_cache_;
+    std::unique_ptr<Store> reader_;
 };
 
 } // namespace gateway_demo
