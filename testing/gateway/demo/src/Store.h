@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gateway_demo {
@@ -108,6 +109,9 @@ public:
     // The outputs of an object load (by output name), replacing earlier ones
     // (in a batch when it goes with other changes).
     void SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields);
+    // One output of an object load, added to the others: its value is bound
+    // as it is, so a large one is not copied on its way to the store.
+    void SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value);
     std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
     std::vector<std::string> LoadFunctions();
 

@@ -196,6 +196,11 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     const int64_t id = Number(stored.outputs.at(0));
     const int64_t stored_peak = PeakMemory(program.server->pid());
     RecordProperty("stored_kb", static_cast<int>(stored_peak >> 10));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The request is held about once on its way to the store: its body
+    // becomes its value, which the store binds as it is.
+    EXPECT_LT(stored_peak, static_cast<int64_t>(3 * kDocument)) << stored_peak / (1 << 20) << " MiB";
+#endif
 
     raw::Client c;
     c.wait_limit = 120;
