@@ -2,8 +2,12 @@
 // the demo store.
 #include "DemoFixture.h"
 
+#include "Sql.h"
+
 #include <arpa/inet.h>
 
+#include <functional>
+#include <mutex>
 #include <set>
 
 using namespace demotest;
@@ -268,6 +272,95 @@ TEST_F(Demo, APageIsMadeWithinItsAccountsRoom)
         EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), !row.made);
         EXPECT_EQ(Logged("would pass the budget or the account's share"), row.made && row.result != 0);
     }
+}
+
+struct JoinedCase {
+    const char* function;
+    const char* credential;
+    std::vector<raw::Block> inputs;
+    std::function<void(gateway_demo::Store&)> stored = {}; // what the store gains first (none: the demo data)
+};
+
+void PrintTo(const JoinedCase& c, std::ostream* os)
+{
+    *os << c.function;
+}
+
+class DemoJoined : public Demo, public ::testing::WithParamInterface<JoinedCase> {};
+
+// A data item of space 1.
+void DataItem(gateway_demo::Store& store)
+{
+    std::lock_guard lock(store.mutex());
+    gateway_demo::sql::Statement(store.db().handle(), "INSERT INTO admin_items(kind, owner, type, info, description, "
+                                                      "created) VALUES('data', 1, 1, 'Serwer', '', 0)")
+        .Run();
+}
+
+// Publication channel 1 publishes certificates of subscriber profile 1.
+void CertChannel(gateway_demo::Store& store)
+{
+    store.SetLoad("PubChannel", 1, {{"pubType", "1"}, {"clientProfileId", "1"}});
+}
+
+// Token policy 1 holds a configuration of certificate policy 1.
+void PolicyCertificate(gateway_demo::Store& store)
+{
+    gateway_demo::Object entry;
+    entry.kind = "TokenPolicyCert";
+    entry.vspace = 1;
+    const int32_t id = store.Put(entry);
+    store.SetLoad("GetTokenPolicyCert", id, {{"tokenPolicyId", "1"}, {"certPolicyId", "1"}});
+}
+
+// Answers that join stored objects, and so grow with what is stored, are
+// made within the room their account may still take: with the account's
+// share turned down to a byte, the handler stops at its first record and
+// answers busy.
+INSTANTIATE_TEST_SUITE_P(
+    Functions, DemoJoined,
+    ::testing::Values(JoinedCase{"GetAllVSpaces", "admin", {}},
+                      JoinedCase{"AccountTokenPolicyList", "admin", {raw::I32(4)}},
+                      JoinedCase{"GetAllGroupsByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetAllAccountEditableAttrTypes", "admin", {}},
+                      JoinedCase{"AccountEditableAttrList", "admin", {raw::I32(4)}},
+                      JoinedCase{"VspaceDataItemList", "admin", {raw::I32(1)}, DataItem},
+                      JoinedCase{"GetX509ProfCACross", "caadmin", {raw::I32(1)}},
+                      JoinedCase{"GetX509ProfCRL", "caadmin", {raw::I32(1)}},
+                      JoinedCase{"GetAllGroupsByTypeID", "admin", {raw::I32(1), raw::I32(101)}},
+                      JoinedCase{"ActivePubConfList", "admin", {raw::I32(1), raw::I32(1), raw::I32(1)}, CertChannel},
+                      JoinedCase{"GetAllCaByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetAllCertPolicyByVsID", "admin", {raw::I32(1)}},
+                      JoinedCase{"ClientHistory", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetAllClientProfileByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetTokenPoliciesByModelID", "operator", {raw::I32(1), raw::I32(0), raw::I32(1)}},
+                      JoinedCase{"GetTokenRequestValues",
+                                 "operator",
+                                 {raw::I32(1), raw::I32(1), raw::Bin(raw::Bytes{0, 0, 0, 1}), raw::Str(""),
+                                  raw::I32(1)}},
+                      JoinedCase{"GetClientTokenRequests", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientCerts", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientTokenUniqueEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetTokenEditionCerts", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetTokenUniqueEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenUniqueTokenEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenUniqueLayoutEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenPolicyCertPolicyList", "operator", {raw::I32(1)}, PolicyCertificate},
+                      JoinedCase{"GetAllNumberByVsID", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenModelByVsID", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientTree", "operator", {raw::I32(0)}}),
+    [](const auto& info) { return std::string(info.param.function); });
+
+TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
+{
+    if (GetParam().stored)
+        GetParam().stored(demo->store());
+    Start(false, [](gateway::Config& config) { config.account_share = 1; });
+    server->ClearLog();
+    auto c = As(GetParam().credential);
+    EXPECT_EQ(c->Call(GetParam().function, GetParam().inputs, c->user, c->session).result, 2u);
+    const std::string stopped = ": its answer would pass the room its account may still take";
+    EXPECT_TRUE(Logged(GetParam().function + stopped));
 }
 
 // The dictionaries the session loads answer in server order; one with
