@@ -2,6 +2,7 @@
 // the demo store.
 #include "DemoFixture.h"
 
+#include "Handlers.h"
 #include "Sql.h"
 
 #include <arpa/inet.h>
@@ -350,6 +351,18 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinedCase{"TokenModelByVsID", "operator", {raw::I32(1)}},
                       JoinedCase{"GetClientTree", "operator", {raw::I32(0)}}),
     [](const auto& info) { return std::string(info.param.function); });
+
+// An answer's text takes parts up to its room, and no part beyond it.
+TEST(AnswerText, TakesPartsUpToItsRoom)
+{
+    gateway::Call call;
+    call.answer_room = 5;
+    gateway_demo::AnswerText text(call);
+    text += "abc";
+    text += "de";
+    EXPECT_THROW(text += "f", gateway_demo::AnswerPastRoom);
+    EXPECT_EQ(text.str(), "abcde");
+}
 
 TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
 {
