@@ -72,6 +72,16 @@ bool Budget::Full(const std::string& account, const Held* own)
     return held >= config_.account_share || held_ - (own ? own->in_budget : 0) >= config_.request_budget;
 }
 
+size_t Budget::RoomFor(const std::string& account, const Held* own)
+{
+    std::lock_guard lock(mutex_);
+    auto it = account_held_.find(account);
+    const size_t held = (it == account_held_.end() ? 0 : it->second) - (own ? own->in_share : 0);
+    const size_t all = held_ - (own ? own->in_budget : 0);
+    return std::min(config_.account_share - std::min(held, config_.account_share),
+                    config_.request_budget - std::min(all, config_.request_budget));
+}
+
 void Budget::Stop()
 {
     {

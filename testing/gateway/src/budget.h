@@ -47,6 +47,10 @@ public:
     // Whether what is held, beyond what own holds, fills the account's
     // share or the budget.
     bool Full(const std::string& account, const Held* own);
+    // What the account may still hold beside what the others hold, own's
+    // bytes counted as free: the least room left in its share and in the
+    // budget.
+    size_t RoomFor(const std::string& account, const Held* own);
 
     // Ends every wait for room: the gateway stops.
     void Stop();

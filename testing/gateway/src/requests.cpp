@@ -37,8 +37,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
             Log(who + ": malformed request refused");
             return c.Write(wire::Ack(0, kPacketFormat));
         }
-        Bytes().swap(body);
-        typed = wire::DecodeInputs(blocks, &inputs);
+        typed = wire::DecodeInputs(std::move(body), blocks, &inputs);
     }
     const bool versions_known = h.prog_ver == 1 && h.func_ver == 1;
     uint32_t refused = 0;
@@ -127,6 +126,8 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
                     account](bool turn) mutable {
         const bool starts = turn && !budget.Full(account, room.get());
+        if (starts) // the room its answer may take beside what the others hold
+            call.answer_room = budget.RoomFor(account, room.get());
         Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
         std::vector<Value>().swap(call.inputs);
         Room held = room ? std::move(room) : budget.NewRoom(account);

@@ -1,5 +1,8 @@
 #include "wire.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace gateway::wire {
 
 size_t Width(uint8_t type)
@@ -151,17 +154,23 @@ bool ParseBody(const Header& h, std::span<const uint8_t> body, std::string* name
     for (int i = 0; i < h.params; ++i) {
         if (!next(kParamCode, &type, &value))
             return false;
-        blocks->push_back({type, Bytes(value.begin(), value.end())});
+        blocks->push_back({type, value});
     }
     return pos == body.size();
 }
 
-bool DecodeInputs(const std::vector<Block>& blocks, std::vector<Value>* values)
+bool DecodeInputs(Bytes&& body, const std::vector<Block>& blocks, std::vector<Value>* values)
 {
     values->clear();
+    values->reserve(blocks.size());
+    // The value that fills most of the body takes the body's buffer.
+    auto largest = std::max_element(blocks.begin(), blocks.end(),
+                                     [](const Block& a, const Block& b) { return a.value.size() < b.value.size(); });
+    if (largest != blocks.end() && largest->value.size() < body.size() / 2)
+        largest = blocks.end();
     bool ok = true;
-    for (const Block& b : blocks) {
-        switch (static_cast<Type>(b.type)) {
+    for (auto b = blocks.begin(); b != blocks.end(); ++b) {
+        switch (static_cast<Type>(b->type)) {
         case Type::Binary:
         case Type::String:
         case Type::File:
@@ -171,13 +180,21 @@ bool DecodeInputs(const std::vector<Block>& blocks, std::vector<Value>* values)
         case Type::I32:
         case Type::I64:
         case Type::Record:
-            ok = ok && b.value.size() == Width(b.type);
+            ok = ok && b->value.size() == Width(b->type);
             break;
         default:
             ok = false;
         }
-        values->push_back({static_cast<Type>(b.type), b.value});
+        values->push_back(
+            {static_cast<Type>(b->type), b == largest ? Bytes() : Bytes(b->value.begin(), b->value.end())});
     }
+    if (largest != blocks.end()) {
+        const std::span<const uint8_t> value = largest->value;
+        std::memmove(body.data(), value.data(), value.size());
+        body.resize(value.size());
+        (*values)[static_cast<size_t>(largest - blocks.begin())].bytes = std::move(body);
+    }
+    Bytes().swap(body);
     return ok;
 }
 

@@ -58,16 +58,20 @@ Bytes Greeting(uint32_t version, uint32_t flags, uint32_t third);
 // Acknowledgement layout: code, length 9, error (or readiness for a ping).
 Bytes Ack(uint8_t code, uint32_t error);
 
-// The request after its header: the function name and the raw input blocks.
-// false when the blocks do not fill the body exactly or a block code is wrong.
+// The request after its header: the function name and the raw input blocks,
+// each a view into the body. false when the blocks do not fill the body
+// exactly or a block code is wrong.
 struct Block {
     uint8_t type = 0;
-    Bytes value;
+    std::span<const uint8_t> value;
 };
 bool ParseBody(const Header& h, std::span<const uint8_t> body, std::string* name, std::vector<Block>* blocks);
-// The input blocks as values, all of them; false when a type is not allowed
-// from a client or a number or record has the wrong width.
-bool DecodeInputs(const std::vector<Block>& blocks, std::vector<Value>* values);
+// The input blocks, views into the body, as values, all of them; the body
+// is used up: a value that fills most of it takes its buffer (its bytes
+// moved to the front), so a large input is held once rather than in the
+// body and again as its value. false when a type is not allowed from a
+// client or a number or record has the wrong width.
+bool DecodeInputs(Bytes&& body, const std::vector<Block>& blocks, std::vector<Value>* values);
 
 struct ResponseFaults {
     bool wrong_length = false;

@@ -1019,4 +1019,57 @@ TEST(Limits, ABlockingAnswerBesideOneNotReadStaysWithinTheShare)
     EXPECT_EQ(other.ReadResponse().result, 0u);
 }
 
+struct RoomCase {
+    const char* what;
+    size_t budget;
+    size_t held;    // an answer of the account left uncollected (0: none)
+    size_t request; // the call's own request (0: a small one)
+    size_t room;
+};
+
+// A handler is told the room its call's answer may take: what its account
+// may still hold of its share and of the budget, beside what the call
+// holds itself.
+TEST(Limits, AHandlerIsToldTheRoomItsAnswerMayTake)
+{
+    constexpr size_t kShare = 1u << 20, kHeld = 300'000, kRequest = 200'000;
+    const RoomCase cases[] = {
+        {"nothing held", 4 * kShare, 0, 0, kShare},
+        {"the budget the smaller", kShare / 2, 0, 0, kShare / 2},
+        {"an answer held", 4 * kShare, kHeld, 0, kShare - kHeld},
+        {"its own request", 4 * kShare, 0, kRequest, kShare},
+        {"its own request and an answer held", 4 * kShare, kHeld, kRequest, kShare - kHeld},
+    };
+    for (const auto& test : cases) {
+        gateway::Config config;
+        config.account_share = kShare;
+        config.request_budget = test.budget;
+        auto gw = StartGateway(config);
+        gw->On("Big", AnswerOfLength);
+        gw->On("Room", [](const gateway::Call& call) {
+            return gateway::Reply{0, {gateway::Value::I64(static_cast<int64_t>(call.answer_room))}};
+        });
+        Client polled, c;
+        polled.wait_limit = c.wait_limit = 30;
+        ASSERT_TRUE(polled.Ready(gw->Port(), 1) && c.Ready(gw->Port())) << test.what;
+        if (test.held) {
+            const uint32_t op = polled.NextOperation();
+            ASSERT_TRUE(polled.Write(
+                Encode({"Big", {I32(static_cast<int32_t>(test.held))}, op, polled.user, polled.session})));
+            ASSERT_EQ(polled.Read(9), AckAccepted()) << test.what;
+            ASSERT_TRUE(Eventually([&] {
+                return polled.Write(EncodePing(op, polled.session, 0)) &&
+                       polled.Read(9) == Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+            })) << test.what;
+        }
+        std::vector<Block> inputs;
+        if (test.request)
+            inputs.push_back(Bin(std::string(test.request, 'x')));
+        const Response r = c.Call("Room", inputs, c.user, c.session);
+        ASSERT_EQ(r.result, 0u) << test.what;
+        ASSERT_EQ(r.outputs.size(), 1u) << test.what;
+        EXPECT_EQ(GetBE(r.outputs[0].value, 0, 8), test.room) << test.what;
+    }
+}
+
 } // namespace

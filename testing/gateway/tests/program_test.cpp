@@ -86,6 +86,26 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
 #endif
 }
 
+// A request of 60 MB is held about once on its way to its handler: its
+// body becomes its large value rather than being copied into it.
+TEST(Program, ALargeRequestIsHeldOnce)
+{
+    constexpr size_t kSize = 60u << 20;
+    const int port = testpki::FreePort();
+    testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
+    ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
+    Client c;
+    c.wait_limit = 300;
+    ASSERT_TRUE(c.Ready(port));
+    EXPECT_EQ(c.Call("Length", {I32(100), Bin(std::string(kSize, 'x'))}, c.user, c.session).result, 0u);
+    const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
+    RecordProperty("peak_kb", static_cast<int>(peak_kb));
+    EXPECT_GT(peak_kb, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peak_kb, static_cast<long>(kSize * 3 / 2 / 1024)) << "kB at the peak";
+#endif
+}
+
 // One account presses every limit at once, and a stranger floods the port,
 // while another account logs in, sends a 1 MB request and collects its
 // polled answer, each within a few seconds; the gateway stays within its

@@ -83,7 +83,11 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
                 log(call.name + ": refused to an account that may not act");
             return gateway::Reply{gateway::kNoPermission, {}};
         }
-        return handler(call);
+        try {
+            return handler(call);
+        } catch (const AnswerPastRoom&) {
+            return PastRoom(log, call);
+        }
     });
 }
 

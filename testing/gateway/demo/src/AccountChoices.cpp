@@ -9,8 +9,10 @@ namespace gateway_demo {
 
 namespace {
 
-// "id:name" lines of the kind's objects of the space (0: every space).
-std::pair<std::string, int64_t> KindLines(Context& ctx, const std::string& kind, int32_t vspace)
+// "id:name" lines of the kind's objects of the space (0: every space), made
+// within the call's room.
+gateway::Reply KindLines(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
+                         const std::string& kind, int32_t vspace)
 {
     std::vector<int32_t> ids;
     {
@@ -20,12 +22,12 @@ std::pair<std::string, int64_t> KindLines(Context& ctx, const std::string& kind,
         for (s.Bind({kind, int64_t{vspace}}); s.Step();)
             ids.push_back(static_cast<int32_t>(s.Int(0)));
     }
-    std::string text;
+    AnswerText text(call);
     for (const int32_t id : ids) {
         const auto o = ctx.store.Get(kind, id);
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + (o && o->cells.size() > 2 ? o->cells[2] : "");
     }
-    return {text, static_cast<int64_t>(ids.size())};
+    return TextAndCount(f, text.str(), static_cast<int64_t>(ids.size()));
 }
 
 } // namespace
@@ -38,15 +40,13 @@ void InstallAccountChoices(Context& ctx)
             const auto who = ctx.Who(call);
             if (!AllSpacesRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto [text, count] = KindLines(ctx, "Vspace", 0);
-            return TextAndCount(*f, text, count);
+            return KindLines(ctx, *f, call, "Vspace", 0);
         });
     // The spaces of the caller's account.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAllVSpacesByOperID"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const auto [text, count] = KindLines(ctx, "Vspace", AllSpacesRole(who->type) ? 0 : who->vspace);
-            return TextAndCount(*f, text, count);
+            return KindLines(ctx, *f, call, "Vspace", AllSpacesRole(who->type) ? 0 : who->vspace);
         });
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetAllRAByVsID"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
@@ -55,8 +55,7 @@ void InstallAccountChoices(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*who, asked);
             if (vspace <= 0 || !ctx.MayRead(*who, "RA"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto [text, count] = KindLines(ctx, "RA", vspace);
-            return TextAndCount(*f, text, count);
+            return KindLines(ctx, *f, call, "RA", vspace);
         });
 }
 

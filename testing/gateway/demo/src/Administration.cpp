@@ -84,10 +84,12 @@ bool Relate(Context& ctx, const std::string& relation, int32_t owner, int32_t it
     return sqlite3_changes(ctx.store.db().handle()) > 0;
 }
 
-// "id U+001F name" records of the objects, in the order given.
-std::string Records(Context& ctx, const std::string& kind, const std::vector<int32_t>& ids, int64_t* count)
+// "id U+001F name" records of the objects, in the order given, made within
+// the call's room.
+std::string Records(Context& ctx, const gateway::Call& call, const std::string& kind, const std::vector<int32_t>& ids,
+                    int64_t* count)
 {
-    std::string text;
+    AnswerText text(call);
     *count = 0;
     for (int32_t id : ids) {
         // An object outside the lists (a profile whose data another system holds) by its load.
@@ -101,7 +103,16 @@ std::string Records(Context& ctx, const std::string& kind, const std::vector<int
         text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + name;
         ++*count;
     }
-    return text;
+    return text.Take();
+}
+
+// Those records and their number as the function's answer.
+gateway::Reply RecordsAnswer(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
+                             const std::string& kind, const std::vector<int32_t>& ids)
+{
+    int64_t count = 0;
+    const std::string text = Records(ctx, call, kind, ids, &count);
+    return TextAndCount(f, text, count);
 }
 
 // Identifiers of the kind's objects of the space (0: every space) in a status (0: any).
@@ -122,12 +133,15 @@ bool NameTaken(Context& ctx, const std::string& kind, int32_t vspace, const std:
     return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return NameOf(ctx, kind, id) == name; });
 }
 
-std::string Lines(Context& ctx, const std::string& kind, const std::vector<int32_t>& ids)
+// "id:name" lines of the objects and their number as the function's answer,
+// made within the call's room.
+gateway::Reply LinesAnswer(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
+                           const std::string& kind, const std::vector<int32_t>& ids)
 {
-    std::string text;
+    AnswerText text(call);
     for (int32_t id : ids)
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + NameOf(ctx, kind, id);
-    return text;
+    return TextAndCount(f, text.str(), static_cast<int64_t>(ids.size()));
 }
 
 // An account or group the caller may read: an operator his own, the others
@@ -162,11 +176,10 @@ void OnAccountRead(Context& ctx, const char* name, std::function<gateway::Reply(
 // Granted objects of a relation as records.
 void OnGrantedList(Context& ctx, const char* name, const std::string& relation, const std::string& kind)
 {
-    OnAccountRead(ctx, name, [&ctx, relation, kind](const remote::BrixFunction& f, const gateway::Call&, int32_t id) {
-        int64_t count = 0;
-        const std::string text = Records(ctx, kind, Related(ctx, relation, id), &count);
-        return TextAndCount(f, text, count);
-    });
+    OnAccountRead(ctx, name,
+                  [&ctx, relation, kind](const remote::BrixFunction& f, const gateway::Call& call, int32_t id) {
+                      return RecordsAnswer(ctx, f, call, kind, Related(ctx, relation, id));
+                  });
 }
 
 // Granting and revoking an object of the caller's space; a group is joined
@@ -331,8 +344,8 @@ void InstallAccounts(Context& ctx)
         });
 
     if (const remote::BrixFunction* f = Fn("GetAllAccountEditableAttrTypes"))
-        ctx.On(*f, [&ctx, f](const gateway::Call&) {
-            std::string text;
+        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
+            AnswerText text(call);
             int64_t count = 0;
             std::vector<std::pair<int32_t, std::string>> types;
             {
@@ -346,11 +359,12 @@ void InstallAccounts(Context& ctx)
                 text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + name;
                 ++count;
             }
-            return TextAndCount(*f, text, count);
+            return TextAndCount(*f, text.str(), count);
         });
 
-    OnAccountRead(ctx, "AccountEditableAttrList", [&ctx](const remote::BrixFunction& f, const gateway::Call&, int32_t id) {
-        std::string text;
+    OnAccountRead(ctx, "AccountEditableAttrList", [&ctx](const remote::BrixFunction& f, const gateway::Call& call,
+                                                         int32_t id) {
+        AnswerText text(call);
         int64_t count = 0;
         for (const Item& item : Items(ctx, "attr", id)) {
             int32_t occurrence = 0;
@@ -358,7 +372,7 @@ void InstallAccounts(Context& ctx)
                     AttrTypeName(ctx, item.type, &occurrence) + kFieldSep + item.info;
             ++count;
         }
-        return TextAndCount(f, text, count);
+        return TextAndCount(f, text.str(), count);
     });
 
     // A type that an account carries once is refused a second time.
@@ -395,7 +409,7 @@ void InstallAccounts(Context& ctx)
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto ids = ObjectsOf(ctx, "Group", vspace, 0);
-            return TextAndCount(*f, Lines(ctx, "Group", ids), static_cast<int64_t>(ids.size()));
+            return LinesAnswer(ctx, *f, call, "Group", ids);
         });
 
     OnGrantedList(ctx, "AccountGroupList", "group", "Group");
@@ -424,14 +438,12 @@ void InstallAccounts(Context& ctx)
                     if (seeded.find(kRecordSep + std::to_string(profile) + kFieldSep) == std::string::npos)
                         granted.push_back(profile);
                 int64_t more = 0;
-                const std::string added = Records(ctx, "ClientProfile", granted, &more);
+                const std::string added = Records(ctx, call, "ClientProfile", granted, &more);
                 text += (text.empty() || added.empty() ? "" : kRecordSep) + added;
                 return TextAndCount(*list, text,
                                     text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), kRecordSep[0]));
             }
-            int64_t count = 0;
-            const std::string text = Records(ctx, "ClientProfile", Related(ctx, "profile", id), &count);
-            return TextAndCount(*list, text, count);
+            return RecordsAnswer(ctx, *list, call, "ClientProfile", Related(ctx, "profile", id));
         });
     }
     OnGrant(ctx, "AddAccountClientProfile", "profile", "ClientProfile", true);
@@ -442,9 +454,8 @@ void InstallAccounts(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*ctx.Who(call), I32(call, 0));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            int64_t count = 0;
-            const std::string text = Records(ctx, "ClientProfile", ObjectsOf(ctx, "ClientProfile", vspace, kClientProfileActive), &count);
-            return TextAndCount(*f, text, count);
+            return RecordsAnswer(ctx, *f, call, "ClientProfile",
+                                 ObjectsOf(ctx, "ClientProfile", vspace, kClientProfileActive));
         });
 
     // Certificate policies granted; with a subscriber profile only those serving it.
@@ -456,9 +467,7 @@ void InstallAccounts(Context& ctx)
             if (profile <= 0 || (load && load->count("clientProfileId") && load->at("clientProfileId") == std::to_string(profile)))
                 ids.push_back(policy);
         }
-        int64_t count = 0;
-        const std::string text = Records(ctx, "CertPolicy", ids, &count);
-        return TextAndCount(f, text, count);
+        return RecordsAnswer(ctx, f, call, "CertPolicy", ids);
     });
     OnGrant(ctx, "AddAccountCertPolicy", "cert", "CertPolicy", true);
     OnGrant(ctx, "RemoveAccountCertPolicy", "cert", "CertPolicy", false);
@@ -472,9 +481,7 @@ void InstallAccounts(Context& ctx)
                 const int32_t vspace = ctx.SpaceFor(*ctx.Who(call), I32(call, 0));
                 if (vspace < 0)
                     return gateway::Reply{gateway::kNoPermission, {}};
-                int64_t count = 0;
-                const std::string text = Records(ctx, kind, ActivePolicies(ctx, kind, load, vspace, I32(call, 1)), &count);
-                return TextAndCount(*f, text, count);
+                return RecordsAnswer(ctx, *f, call, kind, ActivePolicies(ctx, kind, load, vspace, I32(call, 1)));
             });
 
     // The node of the subscriber tree an account is bound to (0: none).
@@ -585,7 +592,7 @@ void InstallCas(Context& ctx)
                 ProfileRoot(load->at("profileXml")) == (kind == 1 ? "x509Profile" : "cvcProfile"))
                 ids.push_back(id);
         }
-        return TextAndCount(f, Lines(ctx, "Prof", ids), static_cast<int64_t>(ids.size()));
+        return LinesAnswer(ctx, f, call, "Prof", ids);
     };
     for (const char* name : {"GetX509ProfCA", "GetX509ProfSubCA", "GetX509ProfSub"})
         if (const remote::BrixFunction* f = Fn(name))
@@ -830,17 +837,13 @@ void InstallSpaces(Context& ctx)
         ctx.On(*f, [&ctx, f, space_read](const gateway::Call& call) {
             if (!space_read(call))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            int64_t count = 0;
-            const std::string text = Records(ctx, "Hsm", Related(ctx, "hsm", I32(call, 0)), &count);
-            return TextAndCount(*f, text, count);
+            return RecordsAnswer(ctx, *f, call, "Hsm", Related(ctx, "hsm", I32(call, 0)));
         });
     if (const remote::BrixFunction* f = Fn("ActiveHsmList"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             if (OperatorRole(ctx.Who(call)->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            int64_t count = 0;
-            const std::string text = Records(ctx, "Hsm", ObjectsOf(ctx, "Hsm", 0, 111), &count);
-            return TextAndCount(*f, text, count);
+            return RecordsAnswer(ctx, *f, call, "Hsm", ObjectsOf(ctx, "Hsm", 0, 111));
         });
     // Only the system's administrator hands out modules; the built-in space keeps its own.
     for (const auto& [name, add] : {std::pair{"AddVspaceHsm", true}, std::pair{"RemoveVspaceHsm", false}})
@@ -864,7 +867,7 @@ void InstallSpaces(Context& ctx)
         ctx.On(*f, [&ctx, f, space_read](const gateway::Call& call) {
             if (!space_read(call))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            std::string text;
+            AnswerText text(call);
             int64_t count = 0;
             for (const Item& item : Items(ctx, "data", I32(call, 0))) {
                 const std::string type = Split(Split(kDataTypes, '\n').at(static_cast<size_t>(item.type - 1)), ':').at(1);
@@ -872,7 +875,7 @@ void InstallSpaces(Context& ctx)
                         DateText(item.created) + "\t" + item.info + "\t" + item.description;
                 ++count;
             }
-            return TextAndCount(*f, text, count);
+            return TextAndCount(*f, text.str(), count);
         });
     if (const remote::BrixFunction* f = Fn("AddVspaceDataItem"))
         ctx.OnChange(*f, "Vspace", [&ctx](const gateway::Call& call) {

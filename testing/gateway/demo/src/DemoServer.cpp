@@ -213,8 +213,9 @@ DemoServer::~DemoServer() = default;
 
 void DemoServer::Configure(gateway::Config& config) const
 {
-    // A blocked account, or a terminal's, does not log in.
-    Store* store = impl_->store.get();
+    // A blocked account, or a terminal's, does not log in. Logins read the
+    // store apart from the calls, which may hold its lock long.
+    Store* store = &impl_->store->Reader();
     config.admit = [store](const std::string& fingerprint) { return AdmittedAccount(*store, fingerprint).has_value(); };
     config.operator_cert = [store](const std::string& fingerprint) { return IssuedAccountCert(*store, fingerprint); };
     // Every certificate of a demo account logs in to that one account.

@@ -73,9 +73,11 @@ void InstallDocuments(Context& ctx)
                 row.cells[0] = std::to_string(id);
                 ctx.store.Put(row);
                 ctx.store.SetLoad(kDocContent, id,
-                                  {{"docType", std::to_string(type)},
-                                   {"docFormat", std::to_string(format)},
-                                   {"content", Input(*f, call, "content")->Text()}});
+                                  {{"docType", std::to_string(type)}, {"docFormat", std::to_string(format)}});
+                // Bound as it came: a large document is not copied on its way.
+                const std::vector<uint8_t>& content = Input(*f, call, "content")->bytes;
+                ctx.store.SetLoadField(kDocContent, id, "content",
+                                       {reinterpret_cast<const char*>(content.data()), content.size()});
             });
             return gateway::Reply{0, {gateway::Value::I32(id)}};
         });

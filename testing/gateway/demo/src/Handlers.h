@@ -8,6 +8,7 @@
 #include "gateway/gateway.h"
 #include "remote/BrixCatalogue.h"
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -60,6 +61,10 @@ bool ModuleAllowed(std::string_view module, std::initializer_list<std::string_vi
 // (the number as wide as each output is).
 gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count);
 
+// The answer to a call whose answer would pass the room its account may
+// still take (gateway::Call::answer_room): busy, logged.
+gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, const gateway::Call& call);
+
 // "YYYY-MM-DD" of a time (seconds since 1970, UTC).
 std::string DateText(int64_t time);
 
@@ -90,6 +95,54 @@ inline std::string Field(const std::optional<std::map<std::string, std::string>>
     const auto it = load->find(name);
     return it == load->end() ? std::string() : it->second;
 }
+
+// Thrown by AnswerText when a part would pass its room; Context::On answers
+// the call busy (PastRoom).
+struct AnswerPastRoom : std::exception {
+    const char* what() const noexcept override { return "the answer would pass its room"; }
+};
+
+// The text of an answer as a handler makes it, kept within the room its
+// call's account may still take (gateway::Call::answer_room): a part that
+// would pass it throws AnswerPastRoom, and what was made is freed as it
+// unwinds. Answers that join stored objects, which grow with what is
+// stored, are made in it rather than made whole and refused after.
+class AnswerText {
+public:
+    explicit AnswerText(const gateway::Call& call) : room_(call.answer_room) {}
+    AnswerText& operator+=(std::string_view part)
+    {
+        if (part.size() > room_ || text_.size() > room_ - part.size())
+            throw AnswerPastRoom{};
+        text_ += part;
+        return *this;
+    }
+    bool empty() const { return text_.empty(); }
+    const std::string& str() const { return text_; }
+    std::string Take() { return std::move(text_); }
+
+private:
+    size_t room_;
+    std::string text_;
+};
+
+// A list text of records under a record of titles, and their number (the
+// titles counted), made within the call's room.
+class TableText {
+public:
+    TableText(const gateway::Call& call, std::string_view titles) : text_(call) { text_ += titles; }
+    void Add(std::string_view record)
+    {
+        text_ += kRecordSep;
+        text_ += record;
+        ++count_;
+    }
+    gateway::Reply Answer(const remote::BrixFunction& f) const { return TextAndCount(f, text_.str(), count_); }
+
+private:
+    AnswerText text_;
+    int64_t count_ = 1;
+};
 
 struct Context {
     Store& store;

@@ -25,8 +25,10 @@ int64_t NumberOr(const gateway::Value* v, int64_t fallback)
     return v ? v->Number() : fallback;
 }
 
-// "0 U+001F 3 U+001F 1": the visible columns; false for text that is not that.
-bool ParseColumns(const std::string& text, std::vector<int>* columns)
+// "0 U+001F 3 U+001F 1": the visible columns, each named once and no more
+// of them than the list has (a page's width stays the list's); false for
+// text that is not that.
+bool ParseColumns(const std::string& text, size_t list_columns, std::vector<int>* columns)
 {
     if (text.empty())
         return true;
@@ -36,7 +38,10 @@ bool ParseColumns(const std::string& text, std::vector<int>* columns)
         const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty() || part.size() > 4 || part.find_first_not_of("0123456789") != std::string::npos)
             return false;
-        columns->push_back(std::stoi(part));
+        const int column = std::stoi(part);
+        if (columns->size() == list_columns || std::find(columns->begin(), columns->end(), column) != columns->end())
+            return false;
+        columns->push_back(column);
         if (end == std::string::npos)
             return true;
         start = end + 1;
@@ -106,10 +111,14 @@ gateway::Reply PageOf(Context& ctx, const remote::BrixFunction& f, const gateway
     if (!searchable(q.value) || !std::all_of(q.criteria.begin(), q.criteria.end(),
                                              [&](const auto& c) { return searchable(c.second); }))
         return {kInvalidValue, {}};
+    const size_t list_columns = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]).size();
     if (q.first < 0 || q.count < 0 || q.count > kMaxPageRows || q.sort < 0 ||
-        (columns && !ParseColumns(columns->Text(), &q.columns)))
+        (columns && !ParseColumns(columns->Text(), list_columns, &q.columns)))
         return {kInvalidValue, {}};
+    q.room = call.answer_room;
     const Page page = ctx.store.List(q);
+    if (page.past_room)
+        return PastRoom(ctx.log, call);
     return {0, {gateway::Value::WString(page.text), gateway::Value::I32(page.rows), gateway::Value::I32(page.total)}};
 }
 

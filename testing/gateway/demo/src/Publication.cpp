@@ -153,10 +153,11 @@ std::vector<int32_t> ObjectIds(Context& ctx, const char* kind)
     return ids;
 }
 
-// "id U+001F name" records of the channels.
-gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const std::vector<int32_t>& ids)
+// "id U+001F name" records of the channels, made within the call's room.
+gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
+                           const std::vector<int32_t>& ids)
 {
-    std::string text;
+    AnswerText text(call);
     int64_t count = 0;
     for (const int32_t id : ids) {
         const auto o = ctx.store.Get(kPubConfKind, id);
@@ -165,7 +166,7 @@ gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const st
         text += (count ? std::string(kRecordSep) : std::string()) + std::to_string(id) + kFieldSep + o->cells[2];
         ++count;
     }
-    return TextAndCount(f, text, count);
+    return TextAndCount(f, text.str(), count);
 }
 
 // The subscriber profile of a certificate policy; 0 without one.
@@ -332,7 +333,7 @@ void InstallPublication(Context& ctx)
                     continue;
                 ids.push_back(id);
             }
-            return ChannelList(ctx, *f, ids);
+            return ChannelList(ctx, *f, call, ids);
         });
 
     struct Assignment {
@@ -355,7 +356,7 @@ void InstallPublication(Context& ctx)
                     return gateway::Reply{gateway::kNoPermission, {}};
                 if (const uint32_t refused = ctx.Reach(*who, a.policyKind, policy))
                     return gateway::Reply{refused, {}};
-                return ChannelList(ctx, *f, Assigned(ctx, a.table, policy));
+                return ChannelList(ctx, *f, call, Assigned(ctx, a.table, policy));
             });
         // The channel must be active, of the policy's space and of the policy's
         // publication type (a certificate policy's: of its subscriber profile).

@@ -47,10 +47,11 @@ Entries OfCa(Context& ctx, const char* kind, const char* load, int64_t ca, int64
     return out;
 }
 
-// "id:name" lines; a line break in a name would split its line.
-std::string EntryLines(const Entries& entries)
+// "id:name" lines, made within the call's room; a line break in a name
+// would split its line.
+std::string EntryLines(const gateway::Call& call, const Entries& entries)
 {
-    std::string text;
+    AnswerText text(call);
     for (const auto& [id, name] : entries) {
         std::string one = name;
         for (char& c : one)
@@ -58,15 +59,15 @@ std::string EntryLines(const Entries& entries)
                 c = ' ';
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + one;
     }
-    return text;
+    return text.Take();
 }
 
-std::string EntryRecords(const Entries& entries)
+std::string EntryRecords(const gateway::Call& call, const Entries& entries)
 {
-    std::string text;
+    AnswerText text(call);
     for (const auto& [id, name] : entries)
         text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + name;
-    return text;
+    return text.Take();
 }
 
 struct Choice {
@@ -107,7 +108,7 @@ void InstallReportChoices(Context& ctx)
                 choice.load ? OfCa(ctx, choice.kind, choice.load, owner,
                                    call.inputs.size() > 1 ? call.inputs[1].Number() : 0)
                             : InSpace(ctx, choice.kind, owner);
-            return TextAndCount(*f, choice.lines ? EntryLines(entries) : EntryRecords(entries),
+            return TextAndCount(*f, choice.lines ? EntryLines(call, entries) : EntryRecords(call, entries),
                                 static_cast<int64_t>(entries.size()));
         });
     }

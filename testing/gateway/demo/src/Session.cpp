@@ -84,6 +84,13 @@ gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& te
     return r;
 }
 
+gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, const gateway::Call& call)
+{
+    if (log)
+        log(call.name + ": its answer would pass the room its account may still take: busy");
+    return {gateway::kBusy, {}};
+}
+
 namespace {
 
 int64_t RecordCount(const std::string& text)

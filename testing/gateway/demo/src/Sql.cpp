@@ -24,6 +24,11 @@ Statement::~Statement()
 
 Statement& Statement::Bind(const std::vector<Param>& params)
 {
+    return Bind(params, SQLITE_TRANSIENT);
+}
+
+Statement& Statement::Bind(const std::vector<Param>& params, sqlite3_destructor_type lifetime)
+{
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     int i = 0;
@@ -35,9 +40,9 @@ Statement& Statement::Bind(const std::vector<Param>& params)
         if (const auto* n = std::get_if<int64_t>(&p))
             rc = sqlite3_bind_int64(stmt_, i, *n);
         else if (const auto* t = std::get_if<std::string_view>(&p))
-            rc = sqlite3_bind_text(stmt_, i, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt_, i, t->data(), static_cast<int>(t->size()), lifetime);
         else if (const auto* b = std::get_if<Blob>(&p))
-            rc = sqlite3_bind_blob(stmt_, i, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(stmt_, i, b->bytes.data(), static_cast<int>(b->bytes.size()), lifetime);
         else
             rc = sqlite3_bind_null(stmt_, i);
         if (rc != SQLITE_OK)
@@ -58,7 +63,7 @@ bool Statement::Step()
 
 void Statement::Run(const std::vector<Param>& params)
 {
-    Bind(params);
+    Bind(params, SQLITE_STATIC);
     while (Step()) {
     }
 }
@@ -79,10 +84,10 @@ bool Statement::IsNull(int col) const
     return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
 
-Database::Database(const std::string& path)
+Database::Database(const std::string& path, bool read_only)
 {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    const int mode = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw Error("cannot open " + path + ": " + why);

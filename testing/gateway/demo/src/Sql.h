@@ -33,20 +33,25 @@ public:
     Statement& Bind(const std::vector<Param>& params);
     // Next row: true while there is one.
     bool Step();
-    // Runs to the end.
+    // Runs to the end; the values are bound as they are, not copied (they
+    // outlive the run).
     void Run(const std::vector<Param>& params = {});
     int64_t Int(int col) const;
     std::string Text(int col) const;
     bool IsNull(int col) const;
 
 private:
+    Statement& Bind(const std::vector<Param>& params, sqlite3_destructor_type lifetime);
+
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 class Database {
 public:
-    explicit Database(const std::string& path);
+    // Opens the file, made when missing; kReadOnly: an existing one, to read only.
+    static constexpr bool kReadOnly = true;
+    explicit Database(const std::string& path, bool read_only = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;

@@ -17,10 +17,13 @@ namespace gateway_demo {
 
 namespace {
 
+// The page cache is kept small (8 MiB): the pages of a large value written
+// spill to the log as they are made rather than being held whole beside its
+// request; reads go through the memory map.
 const char kSchema[] = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
-PRAGMA cache_size = -65536;
+PRAGMA cache_size = -8192;
 PRAGMA mmap_size = 268435456;
 CREATE TABLE IF NOT EXISTS kinds(
   kind TEXT PRIMARY KEY, columns TEXT NOT NULL, privilege INTEGER NOT NULL DEFAULT 0);
@@ -241,7 +244,10 @@ Store::Store(const std::string& path, bool fresh) : db_(OwnerOnlyFile(path, fres
         chmod(file.c_str(), 0600);
     sqlite3_create_function_v2(db_.handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                MatchFunction, nullptr, nullptr, nullptr);
+    reader_.reset(new Store(path, ReadOnly{}));
 }
+
+Store::Store(const std::string& path, ReadOnly) : db_(path, sql::Database::kReadOnly) {}
 
 bool Store::Empty()
 {
@@ -502,6 +508,12 @@ Page Store::List(const PageQuery& q)
             if (c >= 0 && static_cast<size_t>(c) < values.size())
                 page.text += values[static_cast<size_t>(c)];
         }
+        if (page.text.size() > q.room) {
+            std::string().swap(page.text);
+            page.rows = 0;
+            page.past_room = true;
+            return page;
+        }
         ++page.rows;
     }
     return page;
@@ -514,6 +526,13 @@ void Store::SetLoad(const std::string& function, int32_t id, const std::map<std:
     sql::Statement add(db_.handle(), "INSERT INTO loads VALUES(?, ?, ?, ?)");
     for (const auto& [name, value] : fields)
         add.Run({function, int64_t{id}, name, value});
+}
+
+void Store::SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO loads VALUES(?, ?, ?, ?)")
+        .Run({function, int64_t{id}, name, value});
 }
 
 std::optional<std::map<std::string, std::string>> Store::Load(const std::string& function, int32_t id)

@@ -7,11 +7,14 @@
 
 #include "Sql.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gateway_demo {
@@ -52,12 +55,14 @@ struct PageQuery {
     std::vector<int> columns; // visible columns in display order; empty: all
     // Extended criteria: every one must match (column, value with wildcards).
     std::vector<std::pair<int, std::string>> criteria;
+    size_t room = SIZE_MAX;   // bytes the page's text may take
 };
 
 struct Page {
     std::string text;
     int32_t rows = 0;
     int32_t total = 0;
+    bool past_room = false; // the text would take more than the query's room: not made, text empty
 };
 
 // An account that logs in with a certificate.
@@ -77,6 +82,11 @@ class Store {
 public:
     // Opens the file, making the schema when it is new; fresh empties it first.
     Store(const std::string& path, bool fresh);
+
+    // The same file through a second connection that only reads, under a
+    // lock of its own: what logins ask of the store never waits behind
+    // another call's long read or change. It sees what has been committed.
+    Store& Reader() { return *reader_; }
 
     // True until data have been added.
     bool Empty();
@@ -99,6 +109,9 @@ public:
     // The outputs of an object load (by output name), replacing earlier ones
     // (in a batch when it goes with other changes).
     void SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields);
+    // One output of an object load, added to the others: its value is bound
+    // as it is, so a large one is not copied on its way to the store.
+    void SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value);
     std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
     std::vector<std::string> LoadFunctions();
 
@@ -141,9 +154,13 @@ private:
     };
     void Changed() { list_cache_.clear(); }
 
+    struct ReadOnly {};
+    Store(const std::string& path, ReadOnly);
+
     std::recursive_mutex mutex_;
     sql::Database db_;
     std::map<std::string, ListCache> list_cache_;
+    std::unique_ptr<Store> reader_;
 };
 
 } // namespace gateway_demo

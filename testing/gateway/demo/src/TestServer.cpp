@@ -24,7 +24,7 @@ std::string TestServer::CredentialsDir()
     return testpki::Shared().dir + "/demo-credentials";
 }
 
-void TestServer::Start(bool fresh)
+void TestServer::Start(bool fresh, const Tune& tune)
 {
     gw.reset();
     demo.reset();
@@ -36,6 +36,8 @@ void TestServer::Start(bool fresh)
     gateway::Config config = gateway::ConfigFor(pki);
     config.log = log;
     demo->Configure(config);
+    if (tune)
+        tune(config);
     gw = std::make_unique<gateway::Gateway>(config);
     demo->Install(*gw);
     std::string error;
@@ -43,9 +45,9 @@ void TestServer::Start(bool fresh)
         throw std::runtime_error("the demo server did not start: " + error);
 }
 
-void TestServer::Restart(bool fresh)
+void TestServer::Restart(bool fresh, Tune tune)
 {
-    Start(fresh);
+    Start(fresh, tune);
 }
 
 const Credential& TestServer::Cred(const std::string& name) const

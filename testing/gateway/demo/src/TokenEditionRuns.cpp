@@ -131,17 +131,17 @@ std::vector<int32_t> EditionsOf(Context& ctx, const char* what, int32_t card)
     return ids;
 }
 
-// The card's editions as a table: its titles, then one record per edition.
-gateway::Reply EditionTable(Context& ctx, const remote::BrixFunction& f, const char* what, int32_t card)
+// The card's editions as a table: its titles, then one record per edition,
+// made within the call's room.
+gateway::Reply EditionTable(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call, const char* what,
+                            int32_t card)
 {
-    std::string text = "ID\x1F" "Data wydania";
-    int64_t count = 1;
+    TableText rows(call, "ID\x1F" "Data wydania");
     for (const int32_t id : EditionsOf(ctx, what, card)) {
         const auto edition = ctx.store.Load(what, id).value_or(std::map<std::string, std::string>{});
-        text += "\x1E" + std::to_string(id) + "\x1F" + (edition.count("created") ? edition.at("created") : "");
-        ++count;
+        rows.Add(std::to_string(id) + "\x1F" + (edition.count("created") ? edition.at("created") : ""));
     }
-    return TextAndCount(f, text, count);
+    return rows.Answer(f);
 }
 
 // Whoever hands out chip tokens records what a run made of a card.
@@ -269,7 +269,7 @@ void InstallTokenEditionRuns(Context& ctx)
                 const auto card = static_cast<int32_t>(call.inputs.at(0).Number());
                 if (const uint32_t refused = ReadsCard(ctx, call, card))
                     return gateway::Reply{refused, {}};
-                return EditionTable(ctx, *f, what, card);
+                return EditionTable(ctx, *f, call, what, card);
             });
 }
 

@@ -63,16 +63,6 @@ std::string Row(std::initializer_list<std::string> fields)
     return text;
 }
 
-// A list text of status rows: titles, then status, id and cells per row.
-gateway::Reply StatusRows(const remote::BrixFunction& f, const std::string& titles,
-                          const std::vector<std::string>& rows)
-{
-    std::string text = titles;
-    for (const std::string& r : rows)
-        text += kRecordSep + r;
-    return TextAndCount(f, text, static_cast<int64_t>(rows.size()) + 1);
-}
-
 int32_t Id(const gateway::Call& call)
 {
     return static_cast<int32_t>(call.inputs.at(0).Number());
@@ -235,12 +225,12 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "TokenRequest"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            std::vector<std::string> rows;
+            TableText rows(call, Row({"ID", "Typ", "Status", "Data"}));
             for (int32_t id : LinkedTo(ctx, "GetTokenRequestByID", "clientId", client))
                 if (const auto r = ctx.store.Get("TokenRequest", id); r && r->cells.size() > 4)
-                    rows.push_back(Row({std::to_string(r->status), std::to_string(id), r->cells[2], r->cells[1],
-                                        r->cells[4]}));
-            return StatusRows(*f, Row({"ID", "Typ", "Status", "Data"}), rows);
+                    rows.Add(Row({std::to_string(r->status), std::to_string(id), r->cells[2], r->cells[1],
+                                  r->cells[4]}));
+            return rows.Answer(*f);
         });
 
     // The subscriber's certificates: status, id, subject, serial, policy, validity.
@@ -251,13 +241,13 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "Cert"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            std::vector<std::string> rows;
+            TableText rows(call,
+                           Row({"ID", "Status", "Podmiot", "Numer seryjny", "Polityka", "Ważny od", "Ważny do"}));
             for (int32_t id : LinkedTo(ctx, kCertOwners, "client", client))
                 if (const auto c = ctx.store.Get("Cert", id); c && c->cells.size() > 6)
-                    rows.push_back(Row({std::to_string(c->status), std::to_string(id), c->cells[1], c->cells[2],
-                                        c->cells[3], c->cells[4], c->cells[5], c->cells[6]}));
-            return StatusRows(*f, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Polityka", "Ważny od", "Ważny do"}),
-                              rows);
+                    rows.Add(Row({std::to_string(c->status), std::to_string(id), c->cells[1], c->cells[2], c->cells[3],
+                                  c->cells[4], c->cells[5], c->cells[6]}));
+            return rows.Answer(*f);
         });
 
     // The subscriber's cards: status, id, card number, status name, model.
@@ -268,12 +258,12 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "TokenUnique"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            std::vector<std::string> rows;
+            TableText rows(call, Row({"ID", "Numer karty", "Status", "Model"}));
             for (int32_t id : LinkedTo(ctx, kCardLinks, "client", client))
                 if (const auto t = ctx.store.Get("TokenUnique", id); t && t->cells.size() > 3)
-                    rows.push_back(Row({std::to_string(t->status), std::to_string(id), t->cells[2], t->cells[1],
-                                        t->cells[3]}));
-            return StatusRows(*f, Row({"ID", "Numer karty", "Status", "Model"}), rows);
+                    rows.Add(Row({std::to_string(t->status), std::to_string(id), t->cells[2], t->cells[1],
+                                  t->cells[3]}));
+            return rows.Answer(*f);
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenUniqueDesc"))
@@ -305,14 +295,12 @@ void InstallTokenObjects(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             if (const uint32_t refused = Readable(ctx, call, "Token", Id(call)))
                 return gateway::Reply{refused, {}};
-            std::string text = Row({"ID", "Data wydania", "Ważna do"});
-            int64_t count = 1;
+            TableText rows(call, Row({"ID", "Data wydania", "Ważna do"}));
             for (int32_t id : LinkedTo(ctx, kEditionLinks, "chip", Id(call))) {
                 auto links = Links(ctx, kEditionLinks, id);
-                text += kRecordSep + Row({std::to_string(id), links["created"], links["validTo"]});
-                ++count;
+                rows.Add(Row({std::to_string(id), links["created"], links["validTo"]}));
             }
-            return TextAndCount(*f, text, count);
+            return rows.Answer(*f);
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenEditionStatus"))
@@ -347,14 +335,14 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             // Only the certificates whose information the caller reads.
             const auto who = ctx.Who(call);
-            std::vector<std::string> rows;
+            TableText rows(call, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Ważny do"}));
             std::optional<Object> c;
             for (int32_t entry : LinkedTo(ctx, kEditionCerts, "edition", Id(call)))
                 if (ctx.Readable(*who, "Cert", Link(ctx, kEditionCerts, entry, "cert"), &c) == 0 && c &&
                     c->cells.size() > 6)
-                    rows.push_back(Row({std::to_string(c->status), std::to_string(entry), c->cells[1], c->cells[2],
-                                        c->cells[3], c->cells[6]}));
-            return StatusRows(*f, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Ważny do"}), rows);
+                    rows.Add(Row({std::to_string(c->status), std::to_string(entry), c->cells[1], c->cells[2],
+                                  c->cells[3], c->cells[6]}));
+            return rows.Answer(*f);
         });
 
     // The hash of an edition's certificate entry and the certificate's id.
@@ -403,15 +391,13 @@ void InstallTokenObjects(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
                 return gateway::Reply{refused, {}};
-            std::string text = Row({"ID", "CHIP", "Data wydania", "Ważna do"});
-            int64_t count = 1;
+            TableText rows(call, Row({"ID", "CHIP", "Data wydania", "Ważna do"}));
             if (const int32_t chip = Link(ctx, kCardLinks, Id(call), "chip"))
                 for (int32_t id : LinkedTo(ctx, kEditionLinks, "chip", chip)) {
                     auto links = Links(ctx, kEditionLinks, id);
-                    text += kRecordSep + Row({std::to_string(id), std::to_string(chip), links["created"], links["validTo"]});
-                    ++count;
+                    rows.Add(Row({std::to_string(id), std::to_string(chip), links["created"], links["validTo"]}));
                 }
-            return TextAndCount(*f, text, count);
+            return rows.Answer(*f);
         });
 
     // An edition's unlock counter is cleared by whoever changes chip tokens.

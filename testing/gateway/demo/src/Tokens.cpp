@@ -177,14 +177,14 @@ void InstallTokens(Context& ctx)
                 for (s.Bind({int64_t{AllSpacesRole(who->type)}, int64_t{who->vspace}}); s.Step();)
                     children[s.Text(1)].emplace_back(s.Int(0), s.Text(2));
             }
-            std::string text;
+            AnswerText text(call);
             for (const auto& [id, name] : children[root]) {
                 const auto grand = children.find(std::to_string(id));
                 const size_t count = grand == children.end() ? 0 : grand->second.size();
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep + name + kFieldSep +
                         std::to_string(id) + kFieldSep + name;
             }
-            return gateway::Reply{0, {gateway::Value::WString(text)}};
+            return gateway::Reply{0, {gateway::Value::WString(text.str())}};
         });
 }
 

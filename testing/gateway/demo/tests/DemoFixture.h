@@ -16,6 +16,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace demotest {
@@ -25,11 +26,12 @@ class Demo : public ::testing::Test {
 protected:
     void SetUp() override { Start(true); }
 
-    // Starts the server, or starts it again on the same store.
-    void Start(bool fresh)
+    // Starts the server, or starts it again on the same store (with the
+    // gateway's settings tune changes).
+    void Start(bool fresh, gateway_demo::TestServer::Tune tune = {})
     {
         if (server)
-            server->Restart(fresh);
+            server->Restart(fresh, std::move(tune));
         else
             server = std::make_unique<gateway_demo::TestServer>(scratch("demo.db"), std::string(), fresh);
         demo = server->demo.get();

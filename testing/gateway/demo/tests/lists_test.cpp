@@ -2,8 +2,13 @@
 // the demo store.
 #include "DemoFixture.h"
 
+#include "Handlers.h"
+#include "Sql.h"
+
 #include <arpa/inet.h>
 
+#include <functional>
+#include <mutex>
 #include <set>
 
 using namespace demotest;
@@ -132,6 +137,9 @@ void PrintTo(const PageCase& c, std::ostream* os)
 
 class DemoPages : public Demo, public ::testing::WithParamInterface<PageCase> {};
 
+// The nine columns of the subscriber list, each once, its surname second.
+const std::string kEveryColumn = "0\x1F" "4\x1F" "1\x1F" "2\x1F" "3\x1F" "5\x1F" "6\x1F" "7\x1F" "8";
+
 PageArgs With(std::function<void(PageArgs&)> set)
 {
     PageArgs a;
@@ -159,7 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"another profile", With([](PageArgs& a) { a.profile = 2; }), 0, {""}, 1},
         PageCase{"past the end", With([](PageArgs& a) { a.first = 10; }), 0, {}, 4},
         PageCase{"negative start", With([](PageArgs& a) { a.first = -1; }), 41, {}, 0},
-        PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0}),
+        PageCase{"columns that are no numbers", With([](PageArgs& a) { a.columns = "0;DROP"; }), 41, {}, 0},
+        PageCase{"every column once", With([](PageArgs& a) { a.columns = kEveryColumn; }), 0,
+                 {"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}, 4},
+        PageCase{"a column named twice", With([](PageArgs& a) { a.columns = "0\x1F" "4\x1F" "4"; }), 41, {}, 0},
+        PageCase{"more columns than the list has",
+                 With([](PageArgs& a) { a.columns = kEveryColumn + std::string("\x1F" "9"); }), 41, {}, 0}),
     [](const auto& info) { return CaseName(info.param.what); });
 
 PageArgs Criteria(const std::string& text)
@@ -225,6 +238,142 @@ TEST_P(DemoPages, ClientListPages)
     EXPECT_EQ(surnames, GetParam().surnames);
     EXPECT_EQ(Number(p.outputs[1]), static_cast<int64_t>(surnames.size()));
     EXPECT_EQ(Number(p.outputs[2]), GetParam().total);
+}
+
+// A page is made within the room its account may still take. With the
+// account's share turned down to the whole page's answer, the page passes;
+// down to its text alone, the page is made and the gateway finds its answer
+// too large; one byte less, and the list stops making it. A smaller page of
+// the same call passes each time.
+TEST_F(Demo, APageIsMadeWithinItsAccountsRoom)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    const PageArgs whole = With([](PageArgs& a) { a.columns = kEveryColumn; });
+    const PageArgs first = With([](PageArgs& a) { a.columns = kEveryColumn, a.count = 1; });
+    size_t answer = 0, text = 0;
+    {
+        auto c = As("operator");
+        const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
+        ASSERT_EQ(p.result, 0u);
+        answer = p.length;
+        text = Text(p.outputs.at(0)).size();
+    }
+    const struct {
+        size_t share;
+        uint32_t result;
+        bool made;
+    } rows[] = {{answer, 0, true}, {text, 2, true}, {text - 1, 2, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.share);
+        Start(false, [&](gateway::Config& config) { config.account_share = row.share; });
+        server->ClearLog();
+        auto c = As("operator");
+        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, first), c->user, c->session).result, 0u);
+        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session).result, row.result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), !row.made);
+        EXPECT_EQ(Logged("would pass the budget or the account's share"), row.made && row.result != 0);
+    }
+}
+
+struct JoinedCase {
+    const char* function;
+    const char* credential;
+    std::vector<raw::Block> inputs;
+    std::function<void(gateway_demo::Store&)> stored = {}; // what the store gains first (none: the demo data)
+};
+
+void PrintTo(const JoinedCase& c, std::ostream* os)
+{
+    *os << c.function;
+}
+
+class DemoJoined : public Demo, public ::testing::WithParamInterface<JoinedCase> {};
+
+// A data item of space 1.
+void DataItem(gateway_demo::Store& store)
+{
+    std::lock_guard lock(store.mutex());
+    gateway_demo::sql::Statement(store.db().handle(), "INSERT INTO admin_items(kind, owner, type, info, description, "
+                                                      "created) VALUES('data', 1, 1, 'Serwer', '', 0)")
+        .Run();
+}
+
+// Publication channel 1 publishes certificates of subscriber profile 1.
+void CertChannel(gateway_demo::Store& store)
+{
+    store.SetLoad("PubChannel", 1, {{"pubType", "1"}, {"clientProfileId", "1"}});
+}
+
+// Token policy 1 holds a configuration of certificate policy 1.
+void PolicyCertificate(gateway_demo::Store& store)
+{
+    gateway_demo::Object entry;
+    entry.kind = "TokenPolicyCert";
+    entry.vspace = 1;
+    const int32_t id = store.Put(entry);
+    store.SetLoad("GetTokenPolicyCert", id, {{"tokenPolicyId", "1"}, {"certPolicyId", "1"}});
+}
+
+// Answers that join stored objects, and so grow with what is stored, are
+// made within the room their account may still take: with the account's
+// share turned down to a byte, the handler stops at its first record and
+// answers busy.
+INSTANTIATE_TEST_SUITE_P(
+    Functions, DemoJoined,
+    ::testing::Values(JoinedCase{"GetAllVSpaces", "admin", {}},
+                      JoinedCase{"AccountTokenPolicyList", "admin", {raw::I32(4)}},
+                      JoinedCase{"GetAllGroupsByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetAllAccountEditableAttrTypes", "admin", {}},
+                      JoinedCase{"AccountEditableAttrList", "admin", {raw::I32(4)}},
+                      JoinedCase{"VspaceDataItemList", "admin", {raw::I32(1)}, DataItem},
+                      JoinedCase{"GetX509ProfCACross", "caadmin", {raw::I32(1)}},
+                      JoinedCase{"GetX509ProfCRL", "caadmin", {raw::I32(1)}},
+                      JoinedCase{"GetAllGroupsByTypeID", "admin", {raw::I32(1), raw::I32(101)}},
+                      JoinedCase{"ActivePubConfList", "admin", {raw::I32(1), raw::I32(1), raw::I32(1)}, CertChannel},
+                      JoinedCase{"GetAllCaByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetAllCertPolicyByVsID", "admin", {raw::I32(1)}},
+                      JoinedCase{"ClientHistory", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetAllClientProfileByVsID", "admin", {raw::I32(1), raw::I32(0)}},
+                      JoinedCase{"GetTokenPoliciesByModelID", "operator", {raw::I32(1), raw::I32(0), raw::I32(1)}},
+                      JoinedCase{"GetTokenRequestValues",
+                                 "operator",
+                                 {raw::I32(1), raw::I32(1), raw::Bin(raw::Bytes{0, 0, 0, 1}), raw::Str(""),
+                                  raw::I32(1)}},
+                      JoinedCase{"GetClientTokenRequests", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientCerts", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientTokenUniqueEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetTokenEditionCerts", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetTokenUniqueEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenUniqueTokenEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenUniqueLayoutEditions", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenPolicyCertPolicyList", "operator", {raw::I32(1)}, PolicyCertificate},
+                      JoinedCase{"GetAllNumberByVsID", "operator", {raw::I32(1)}},
+                      JoinedCase{"TokenModelByVsID", "operator", {raw::I32(1)}},
+                      JoinedCase{"GetClientTree", "operator", {raw::I32(0)}}),
+    [](const auto& info) { return std::string(info.param.function); });
+
+// An answer's text takes parts up to its room, and no part beyond it.
+TEST(AnswerText, TakesPartsUpToItsRoom)
+{
+    gateway::Call call;
+    call.answer_room = 5;
+    gateway_demo::AnswerText text(call);
+    text += "abc";
+    text += "de";
+    EXPECT_THROW(text += "f", gateway_demo::AnswerPastRoom);
+    EXPECT_EQ(text.str(), "abcde");
+}
+
+TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
+{
+    if (GetParam().stored)
+        GetParam().stored(demo->store());
+    Start(false, [](gateway::Config& config) { config.account_share = 1; });
+    server->ClearLog();
+    auto c = As(GetParam().credential);
+    EXPECT_EQ(c->Call(GetParam().function, GetParam().inputs, c->user, c->session).result, 2u);
+    const std::string stopped = ": its answer would pass the room its account may still take";
+    EXPECT_TRUE(Logged(GetParam().function + stopped));
 }
 
 // The dictionaries the session loads answer in server order; one with

@@ -6,7 +6,10 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 using namespace demotest;
 
@@ -104,6 +107,18 @@ TEST_F(Demo, ConnectionsThatNeverLogInLeaveAnotherAccountItsLogin)
                     c.Login(Cred("operator").cert, Cred("operator").key) != 0)
             << name;
     }
+}
+
+// A login reads the store apart from the calls: it is answered while a
+// call holds the store's lock, as one does while it makes a long page.
+TEST_F(Demo, ALoginDoesNotWaitForTheStoresLock)
+{
+    std::unique_lock busy(demo->store().mutex());
+    auto login = std::async(std::launch::async, [this] { return As("auditor")->session != 0; });
+    const bool answered = login.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    busy.unlock();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(login.get());
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <thread>
 #include <tuple>
@@ -45,6 +47,32 @@ int64_t PeakMemory(pid_t pid)
             return std::stoll(line.substr(6)) * 1024;
     return 0;
 }
+
+// The demo program on a fresh store of its own, once it has printed every
+// account's credentials (port 0 when it did not start).
+struct PrintingProgram {
+    PrintingProgram()
+    {
+        port = StartProgram(scratch, {}, &server);
+        if (port == 0 || !server->WaitFor("secoff") || !server->WaitFor("\n", 5))
+            port = 0;
+        out = server->output();
+    }
+    // The certificate and key files printed for the account; empty when none.
+    std::pair<std::string, std::string> Credential(const std::string& account) const
+    {
+        std::smatch m;
+        const std::regex printed("\n  " + account + " \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n");
+        if (!std::regex_search(out, m, printed))
+            return {};
+        return {m[1], m[2]};
+    }
+
+    testpki::Scratch scratch;
+    std::unique_ptr<testpki::Child> server;
+    std::string out;
+    int port = 0;
+};
 
 // The server closed the connection (rather than the client's wait running out).
 bool ClosedByServer(const raw::Client& c)
@@ -153,33 +181,31 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     constexpr size_t kDocument = 40'000'000;
     constexpr int kExports = 8;
     constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
-    testpki::Scratch scratch;
-    std::unique_ptr<testpki::Child> server;
-    const int port = StartProgram(scratch, {}, &server);
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(server->WaitFor("secoff"));
-    ASSERT_TRUE(server->WaitFor("\n", 5));
-    const std::string out = server->output();
-    std::smatch trainer, admin;
-    ASSERT_TRUE(std::regex_search(out, trainer, std::regex("\n  trainer \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
-        << out;
-    ASSERT_TRUE(std::regex_search(out, admin, std::regex("\n  admin \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
-        << out;
+    const PrintingProgram program;
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto trainer = program.Credential("trainer"), admin = program.Credential("admin");
+    ASSERT_FALSE(trainer.first.empty() || admin.first.empty()) << program.out;
 
     raw::Client store;
     store.wait_limit = 60;
-    ASSERT_TRUE(store.Ready(port, 0, trainer[1], trainer[2]));
+    ASSERT_TRUE(store.Ready(port, 0, trainer.first, trainer.second));
     std::vector<raw::Block> doc{raw::I32(2), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
                                 raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(kDocument, 'x'))};
     const raw::Response stored = store.Call("CreateDoc", std::move(doc), store.user, store.session);
     ASSERT_EQ(stored.result, 0u);
     const int64_t id = Number(stored.outputs.at(0));
-    const int64_t stored_peak = PeakMemory(server->pid());
+    const int64_t stored_peak = PeakMemory(program.server->pid());
     RecordProperty("stored_kb", static_cast<int>(stored_peak >> 10));
+#if !defined(__SANITIZE_ADDRESS__)
+    // The request is held about once on its way to the store: its body
+    // becomes its value, which the store binds as it is.
+    EXPECT_LT(stored_peak, static_cast<int64_t>(3 * kDocument)) << stored_peak / (1 << 20) << " MiB";
+#endif
 
     raw::Client c;
     c.wait_limit = 120;
-    ASSERT_TRUE(c.Ready(port, 1, trainer[1], trainer[2]));
+    ASSERT_TRUE(c.Ready(port, 1, trainer.first, trainer.second));
     std::vector<uint32_t> ops;
     for (int i = 0; i < kExports; ++i) {
         ops.push_back(c.NextOperation());
@@ -189,7 +215,7 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     }
     raw::Client other;
     other.wait_limit = 60;
-    ASSERT_TRUE(other.Ready(port, 0, admin[1], admin[2]));
+    ASSERT_TRUE(other.Ready(port, 0, admin.first, admin.second));
     EXPECT_EQ(other.Call("StatusList", {}, other.user, other.session).result, 0u);
     // Each answer is read as it comes: its header, then its blocks a
     // mebibyte at a time.
@@ -216,7 +242,7 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     }
     EXPECT_GE(exported, 1);
     EXPECT_EQ(exported + busy, kExports);
-    const int64_t peak = PeakMemory(server->pid());
+    const int64_t peak = PeakMemory(program.server->pid());
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
     RecordProperty("exported", exported);
     EXPECT_GT(peak, 0);
@@ -416,6 +442,81 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Sanitizers keep memory of their own.
     constexpr int64_t kMemoryBound = 512ll << 20;
+    EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
+#endif
+}
+
+// The auditor, whose role only reads, asks call after call for the account
+// list with column 4 named a million times: each call is refused as bad
+// input, the server's memory stays small, and another account logs in
+// meanwhile within a few seconds.
+TEST(DemoProgram, AListNamingAColumnAMillionTimesIsRefused)
+{
+    constexpr int kCalls = 8;
+    constexpr int kLoginSeconds = 10;
+    constexpr int kMaxLogins = 1000;
+    const PrintingProgram program;
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto auditor = program.Credential("auditor"), admin = program.Credential("admin");
+    ASSERT_FALSE(auditor.first.empty() || admin.first.empty()) << program.out;
+
+    raw::Client reader;
+    reader.wait_limit = 600;
+    ASSERT_TRUE(reader.Ready(port, 0, auditor.first, auditor.second));
+    PageArgs args;
+    args.vspace = 0;
+    args.columns = "4";
+    for (int i = 1; i < 1'000'000; ++i)
+        args.columns += "\x1F" "4";
+    const remote::BrixFunction* f = remote::FindBrixFunction("AccountList");
+    ASSERT_NE(f, nullptr);
+    const std::vector<raw::Block> inputs = PageInputs(*f, args);
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<uint32_t> results;
+    std::thread calls([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            const uint32_t result = reader.Call(f->remoteName, inputs, reader.user, reader.session).result;
+            std::lock_guard lock(mutex);
+            results.push_back(result);
+            answered.notify_all();
+        }
+    });
+    // Another account logs in again and again while the calls go on, from
+    // the first call's answer to the last one's, each time logging out
+    // before it closes (its logins at once stay within the bound).
+    {
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [&] { return !results.empty(); });
+    }
+    int64_t longest_ms = 0;
+    int logins = 0;
+    bool logged_in = true;
+    for (bool more = true; more && logged_in && logins < kMaxLogins; ++logins) {
+        {
+            std::lock_guard lock(mutex);
+            more = results.size() < kCalls;
+        }
+        raw::Client other;
+        other.wait_limit = kLoginSeconds;
+        const auto start = std::chrono::steady_clock::now();
+        logged_in = other.Ready(port, 0, admin.first, admin.second);
+        longest_ms = std::max<int64_t>(longest_ms, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - start)
+                                                       .count());
+        logged_in = logged_in && other.Call("LogoutUser", {}, other.user, 0).result == 0;
+    }
+    RecordProperty("logins", logins);
+    RecordProperty("longest_login_ms", static_cast<int>(longest_ms));
+    calls.join();
+    EXPECT_TRUE(logged_in);
+    EXPECT_EQ(results, std::vector<uint32_t>(kCalls, 41u));
+    const int64_t peak = PeakMemory(program.server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+    EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__)
+    constexpr int64_t kMemoryBound = 128ll << 20;
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
 #endif
 }

@@ -98,6 +98,9 @@ struct Call {
     std::string operator_fingerprint; // of the operator logged in under the user context
     std::string terminal_fingerprint; // of the TLS client certificate
     uint64_t connection = 0;          // 1 for the first connection accepted, and so on
+    size_t answer_room = SIZE_MAX;    // bytes the call's answer may take: what its account may still hold
+                                      // of its share and of the budget when the call started (a handler
+                                      // that makes a larger one stops and answers kBusy)
 };
 
 // What a handler returns: the server's result and the outputs in order

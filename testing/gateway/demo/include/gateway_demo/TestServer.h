@@ -12,6 +12,7 @@
 
 #include "gateway/gateway.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,8 +30,13 @@ public:
     TestServer(const TestServer&) = delete;
     TestServer& operator=(const TestServer&) = delete;
 
-    // Stops and starts again on the same store (on another port).
-    void Restart(bool fresh);
+    // A change of the gateway's settings beyond the demo's (a test turns a
+    // limit down).
+    using Tune = std::function<void(gateway::Config&)>;
+
+    // Stops and starts again on the same store (on another port), with the
+    // settings tune changes.
+    void Restart(bool fresh, Tune tune = {});
     int Port() const { return gw->Port(); }
     // A demo credential by its name ("admin", "operator", ...); throws when none.
     const Credential& Cred(const std::string& name) const;
@@ -46,7 +52,7 @@ public:
     static std::string CredentialsDir();
 
 private:
-    void Start(bool fresh);
+    void Start(bool fresh, const Tune& tune = {});
     void Add(const std::string& line);
 
     std::string database_, data_;
