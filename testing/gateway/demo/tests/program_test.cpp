@@ -367,12 +367,20 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
         c.wait_limit = 120;
         if (!c.Ready(port, 0, auditor.first, auditor.second))
             return;
+        // Refused as busy while the budget is full, else as bad input.
         while (!done) {
-            const raw::Response r = c.Call("AccountList", inputs, c.user, c.session);
-            ++lists;
-            lists_ok += r.result == 0;
-            if (r.raw.empty())
+            if (!c.Write(raw::Encode({"AccountList", inputs, c.NextOperation(), c.user, c.session})))
                 return;
+            const raw::Bytes ack = c.Read(9);
+            if (ack == raw::AckAccepted()) {
+                const raw::Response r = c.ReadResponse();
+                if (r.raw.empty())
+                    return;
+                lists_ok += r.result == 0;
+            } else if (ack != raw::AckBusy()) {
+                return;
+            }
+            ++lists;
         }
     });
     raw::Flood flood(port, 200, 1'000'000, std::chrono::seconds(600));
