@@ -10,7 +10,7 @@ Held::~Held()
     budget->Release(*this);
 }
 
-bool Budget::Grow(Held& room, size_t share, size_t budget)
+bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
 {
     std::unique_lock lock(mutex_);
     const auto fits = [&] {
@@ -20,7 +20,7 @@ bool Budget::Grow(Held& room, size_t share, size_t budget)
                (budget == 0 || config_.request_budget - std::min(held_, config_.request_budget) >= budget);
     };
     if (share > config_.account_share || budget > config_.request_budget ||
-        !wake_.wait_for(lock, std::chrono::milliseconds(std::max(config_.budget_wait_ms, 0)),
+        !wake_.wait_for(lock, std::chrono::milliseconds(wait ? std::max(config_.budget_wait_ms, 0) : 0),
                         [&] { return stopping_ || fits(); }) ||
         stopping_)
         return false;

@@ -36,9 +36,10 @@ public:
     Room NewRoom(std::string account) { return std::make_shared<Held>(this, std::move(account)); }
 
     // Adds share bytes to what the room holds of its account's share and
-    // budget bytes of the budget, waiting for room up to the budget's wait;
-    // false when none frees in time, or once the gateway stops.
-    bool Grow(Held& room, size_t share, size_t budget);
+    // budget bytes of the budget, waiting for room up to the budget's wait
+    // (not at all unless wait); false when none frees in time, or once the
+    // gateway stops.
+    bool Grow(Held& room, size_t share, size_t budget, bool wait = true);
     // Makes the room hold bytes of its account's share and of the budget in
     // place of what it held, at once, when they fit beside what the others
     // hold; false, and nothing changed, when they do not.

@@ -187,11 +187,16 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
 // beyond the function's bound is refused before its body is read. A request
-// beyond the small bound first waits its turn within its account's share
-// for the length it announces, then takes room in the budget for each part
-// of its body before reading it; when there is none in time, the rest of
-// its body is read and dropped and it is refused as busy (an empty body).
-// The body comes within its own time, however slowly its bytes come.
+// of a function with a handler first takes room in its account's share for
+// the length it announces, then room in the budget for each part of its
+// body before reading it; when there is none (beyond the small bound: none
+// in time), the rest of its body is read and dropped and it is refused as
+// busy (an empty body). A small one does not wait: while its account's
+// answers fill its share its calls are refused at once, and its connection
+// goes on to collect them. It is counted all the same, or an account's
+// queued small calls would hold their bytes beyond its share. The login and
+// sessions take no room: they are answered at once and never refused for
+// room. The body comes within its own time, however slowly its bytes come.
 bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
@@ -259,16 +264,17 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
     bool fits = true;
-    if (h.length > kSmallRequest) {
+    const bool waits = h.length > kSmallRequest;
+    if (named && Handled(*name)) {
         *room = budget.NewRoom(AccountOf(c, h.user));
         time.Pause();
-        fits = budget.Grow(**room, h.length, 0);
+        fits = budget.Grow(**room, h.length, 0, waits);
         time.Resume();
-        if (fits)
+        if (fits && waits)
             Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
         // The header and function block are in already.
         time.Pause();
-        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size());
+        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size(), waits);
         time.Resume();
     }
     while (fits && body->size() < size) {
@@ -276,7 +282,7 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         const size_t part = std::min(kReadChunk, size - at);
         if (*room) {
             time.Pause();
-            fits = budget.Grow(**room, 0, part);
+            fits = budget.Grow(**room, 0, part, waits);
             time.Resume();
             if (!fits)
                 break;

@@ -184,15 +184,16 @@ struct KeptCase {
     size_t other_request; // the other account's request meanwhile (0: a small one)
 };
 
-// An account's answers stay within its share and the budget: a queued call
-// starts only while they leave room, and an answer that would pass either
-// once made is not kept (the call is answered busy). Another account is
-// served meanwhile.
+// An account's answers stay within its share and the budget: an answer that
+// would pass either once made is not kept (the call is answered busy). A
+// queued call holds its request's room, so it starts: the last one's answer
+// fits in the share once the rooms of the others are given back. Another
+// account is served meanwhile.
 TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
 {
     constexpr size_t kAnswer = 2u << 20;
     const KeptCase cases[] = {
-        {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 2, 1u << 20},
+        {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 6, 1u << 20},
         {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
     };
     for (const auto& test : cases) {
