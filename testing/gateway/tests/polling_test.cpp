@@ -257,12 +257,15 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
 // however many calls one account queued before it.
 TEST(Polling, AccountsTakeTurnsOnTheWorkers)
 {
+    // The operator fingerprints of the calls, in the order they ran; they
+    // outlive the gateway, whose worker may still run the first account's
+    // calls when the test ends.
+    std::mutex mutex;
+    std::vector<std::string> ran;
     gateway::Config config;
     config.workers = 1;
     auto gw = StartGateway(config);
     const GateOpener held = HoldAtGate(*gw, "Hold");
-    std::mutex mutex;
-    std::vector<std::string> ran; // the operator fingerprints of the calls, in the order they ran
     gw->On("Note", [&](const gateway::Call& call) {
         std::lock_guard lock(mutex);
         ran.push_back(call.operator_fingerprint);
