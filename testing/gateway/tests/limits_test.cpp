@@ -863,7 +863,10 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
         EXPECT_EQ(SendSized(same, "Echo", test.limit + 1), AckBusy()) << test.what;
         EXPECT_EQ(SendSized(same, "Echo", test.limit), AckAccepted()) << test.what << ": the busy request's body was not read";
         EXPECT_EQ(same.ReadResponse().result, 0u) << test.what;
-        EXPECT_EQ(SendSized(holder, "Hold", test.limit - test.asked / 2), AckAccepted()) << test.what;
+        // The answer's room is given back once its write returns, which may
+        // be after the client has it: until then the holder is refused.
+        EXPECT_TRUE(Eventually([&] { return SendSized(holder, "Hold", test.limit - test.asked / 2) == AckAccepted(); }))
+            << test.what;
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
 
         EXPECT_EQ(SendSized(same, "Echo", test.asked), AckBusy()) << test.what;
