@@ -2,6 +2,7 @@
 
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace gateway {
 
@@ -125,7 +126,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // alone. A call whose account's turn did not come in time is answered
     // busy too.
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
-                    account](bool turn) mutable {
+                    account](bool turn) mutable -> std::pair<Bytes, Room> {
         const bool starts = turn && !budget.Full(account, room.get());
         Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
         std::vector<Value>().swap(call.inputs);
@@ -142,8 +143,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
                 call.name + " not started");
         }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
-        Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
-        return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
+        return {wire::Response(h, h.user, h.session, r.result, r.outputs, rf), std::move(held)};
     };
     room.reset(); // the call holds it
     // On the connection's thread the call waits for its account's turn; on
@@ -166,11 +166,19 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
+    // Made, the answer waits in kept to be collected; it may give way
+    // meanwhile, and its client then gets this busy response in its place.
+    auto kept = std::make_shared<Uncollected>(budget);
+    kept->what = who + ": " + name + " op " + std::to_string(h.operation);
+    kept->busy = wire::Response(h, h.user, h.session, kBusy, {}, f.Response());
     auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
     auto response = done->get_future();
-    auto task = [done, respond = std::move(respond)](bool turn) mutable {
+    auto task = [this, done, kept, respond = std::move(respond)](bool turn) mutable {
         try {
-            done->set_value(respond(turn));
+            std::tie(kept->bytes, kept->room) = respond(turn);
+            budget.Offer(*kept);
+            kept.reset(); // its connection holds it, until it ends
+            done->set_value({});
         } catch (...) {
             done->set_exception(std::current_exception());
         }
@@ -180,7 +188,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         in_turn(task);
     else
         turns.Submit(account, c.id, [task = std::move(task)]() mutable { task(true); });
-    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
+    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session, std::move(kept)};
     return c.Write(ack);
 }
 
@@ -319,9 +327,10 @@ bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
         return false;
     }
     std::this_thread::sleep_until(it->second.ready_at);
-    const auto [response, room] = it->second.response.get(); // held until it is sent
+    it->second.response.get();
+    const std::shared_ptr<Uncollected> kept = std::move(it->second.kept); // its room held until it is sent
     c.polled.erase(it);
-    return c.Write(response);
+    return c.Write(budget.Collect(*kept));
 }
 
 Reply Gateway::Impl::Dispatch(const Call& call, bool typed)
