@@ -25,6 +25,8 @@
 
 namespace gateway {
 
+struct Uncollected;
+
 using Clock = std::chrono::steady_clock;
 using wire::Bytes;
 
@@ -95,6 +97,9 @@ struct Connection {
         std::future<std::pair<Bytes, std::shared_ptr<void>>> response; // and its room in the budget
         Clock::time_point ready_at;
         uint32_t session = 0;
+        // A polled call's answer and its room, once the response is ready
+        // (which then holds neither): until collected it may give way.
+        std::shared_ptr<Uncollected> kept;
     };
     std::map<uint32_t, Polled> polled;
 

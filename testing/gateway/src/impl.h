@@ -30,7 +30,8 @@ namespace gateway {
 
 // Bounds of what a request may announce, and of what is read at once.
 inline constexpr size_t kMaxNameSize = 256;
-inline constexpr uint32_t kSmallRequest = 64u << 10; // login, sessions, functions with no handler
+inline constexpr uint32_t kSmallRequest = 64u << 10; // login, sessions, functions with no handler; a
+                                                     // request no larger does not wait for room
 inline constexpr size_t kReadChunk = 64u << 10;
 inline constexpr size_t kKeptInputs = 1u << 20; // last inputs kept per function for the tests
 
@@ -99,14 +100,19 @@ struct Gateway::Impl {
         s.last_inputs = size <= kKeptInputs ? inputs : std::vector<Value>{};
     }
 
+    // A function with a handler: its requests take room as they are read.
+    bool Handled(const std::string& name) const
+    {
+        std::lock_guard lock(mutex);
+        return !IsBuiltin(name) && handlers.count(name);
+    }
+
     // The largest request the function may announce.
     uint32_t RequestBound(const std::string& name) const
     {
-        if (IsBuiltin(name))
+        if (!Handled(name))
             return std::min(kSmallRequest, config.max_packet);
         std::lock_guard lock(mutex);
-        if (!handlers.count(name))
-            return std::min(kSmallRequest, config.max_packet);
         // Inputs of fixed widths only: the small bound, which leaves room for
         // inputs off the signature (refused as such once read).
         auto it = signatures.find(name);

@@ -2,6 +2,7 @@
 
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace gateway {
 
@@ -124,7 +125,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // alone. A call whose account's turn did not come in time is answered
     // busy too.
     auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
-                    account](bool turn) mutable {
+                    account](bool turn) mutable -> std::pair<Bytes, Room> {
         const bool starts = turn && !budget.Full(account, room.get());
         if (starts) // the room its answer may take beside what the others hold
             call.answer_room = budget.RoomFor(account, room.get());
@@ -143,8 +144,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
                 call.name + " not started");
         }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
-        Bytes bytes = wire::Response(h, h.user, h.session, r.result, r.outputs, rf);
-        return std::pair<Bytes, std::shared_ptr<void>>{std::move(bytes), std::move(held)};
+        return {wire::Response(h, h.user, h.session, r.result, r.outputs, rf), std::move(held)};
     };
     room.reset(); // the call holds it
     // On the connection's thread the call waits for its account's turn; on
@@ -167,11 +167,19 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
+    // Made, the answer waits in kept to be collected; it may give way
+    // meanwhile, and its client then gets this busy response in its place.
+    auto kept = std::make_shared<Uncollected>(budget);
+    kept->what = who + ": " + name + " op " + std::to_string(h.operation);
+    kept->busy = wire::Response(h, h.user, h.session, kBusy, {}, f.Response());
     auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
     auto response = done->get_future();
-    auto task = [done, respond = std::move(respond)](bool turn) mutable {
+    auto task = [this, done, kept, respond = std::move(respond)](bool turn) mutable {
         try {
-            done->set_value(respond(turn));
+            std::tie(kept->bytes, kept->room) = respond(turn);
+            budget.Offer(*kept);
+            kept.reset(); // its connection holds it, until it ends
+            done->set_value({});
         } catch (...) {
             done->set_exception(std::current_exception());
         }
@@ -181,18 +189,23 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         in_turn(task);
     else
         turns.Submit(account, c.id, [task = std::move(task)]() mutable { task(true); });
-    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session};
+    c.polled[h.operation] = {std::move(response), Clock::now() + delay, h.session, std::move(kept)};
     return c.Write(ack);
 }
 
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
 // beyond the function's bound is refused before its body is read. A request
-// beyond the small bound first waits its turn within its account's share
-// for the length it announces, then takes room in the budget for each part
-// of its body before reading it; when there is none in time, the rest of
-// its body is read and dropped and it is refused as busy (an empty body).
-// The body comes within its own time, however slowly its bytes come.
+// of a function with a handler first takes room in its account's share for
+// the length it announces, then room in the budget for each part of its
+// body before reading it; when there is none (beyond the small bound: none
+// in time), the rest of its body is read and dropped and it is refused as
+// busy (an empty body). A small one does not wait: while its account's
+// answers fill its share its calls are refused at once, and its connection
+// goes on to collect them. It is counted all the same, or an account's
+// queued small calls would hold their bytes beyond its share. The login and
+// sessions take no room: they are answered at once and never refused for
+// room. The body comes within its own time, however slowly its bytes come.
 bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
@@ -260,16 +273,17 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
     bool fits = true;
-    if (h.length > kSmallRequest) {
+    const bool waits = h.length > kSmallRequest;
+    if (named && Handled(*name)) {
         *room = budget.NewRoom(AccountOf(c, h.user));
         time.Pause();
-        fits = budget.Grow(**room, h.length, 0);
+        fits = budget.Grow(**room, h.length, 0, waits);
         time.Resume();
-        if (fits)
+        if (fits && waits)
             Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
         // The header and function block are in already.
         time.Pause();
-        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size());
+        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size(), waits);
         time.Resume();
     }
     while (fits && body->size() < size) {
@@ -277,7 +291,7 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         const size_t part = std::min(kReadChunk, size - at);
         if (*room) {
             time.Pause();
-            fits = budget.Grow(**room, 0, part);
+            fits = budget.Grow(**room, 0, part, waits);
             time.Resume();
             if (!fits)
                 break;
@@ -314,9 +328,10 @@ bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
         return false;
     }
     std::this_thread::sleep_until(it->second.ready_at);
-    const auto [response, room] = it->second.response.get(); // held until it is sent
+    it->second.response.get();
+    const std::shared_ptr<Uncollected> kept = std::move(it->second.kept); // its room held until it is sent
     c.polled.erase(it);
-    return c.Write(response);
+    return c.Write(budget.Collect(*kept));
 }
 
 Reply Gateway::Impl::Dispatch(const Call& call, bool typed)

@@ -826,6 +826,8 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
 
 struct HoldCase {
     const char* what;
+    size_t limit;      // the room: the share or the budget, whichever is smaller
+    size_t asked;      // requests asked while a call holds all the room but half of that
     size_t share, budget;
     bool one_account;  // the terminal's certificate logs in to the operator's account
     bool other_served; // the terminal's request while the held one runs
@@ -834,14 +836,17 @@ struct HoldCase {
 // A polled call holds its request's room until its handler is done: within
 // the account's share (its other requests wait their turn, another
 // account's are served) and the budget (no one's fit). A request beyond
-// the room is refused as busy, its body read: the connection goes on.
+// the room is refused as busy, its body read: the connection goes on. Small
+// requests take room as large ones do.
 TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
 {
-    constexpr size_t kLimit = 1u << 20, kSmall = 100u << 10, kHeld = kLimit - kSmall / 2;
+    constexpr size_t kLimit = 1u << 20, kLarge = 100u << 10, kSmallLimit = 60u << 10, kSmall = 40u << 10;
     const HoldCase cases[] = {
-        {"the account's share", kLimit, 8 * kLimit, false, true},
-        {"the share of an account two certificates log in to", kLimit, 8 * kLimit, true, false},
-        {"the budget", 64 * kLimit, kLimit, false, false},
+        {"the account's share", kLimit, kLarge, kLimit, 8 * kLimit, false, true},
+        {"the share of an account two certificates log in to", kLimit, kLarge, kLimit, 8 * kLimit, true, false},
+        {"the budget", kLimit, kLarge, 64 * kLimit, kLimit, false, false},
+        {"small requests, the account's share", kSmallLimit, kSmall, kSmallLimit, 8 * kSmallLimit, false, true},
+        {"small requests, the budget", kSmallLimit, kSmall, 64 * kSmallLimit, kSmallLimit, false, false},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -855,14 +860,17 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
         Client holder, same, other;
         holder.wait_limit = same.wait_limit = other.wait_limit = 30;
         ASSERT_TRUE(holder.Ready(gw->Port(), 1) && same.Ready(gw->Port()) && ReadyAsAnotherAccount(other, gw->Port()));
-        EXPECT_EQ(SendSized(same, "Echo", kLimit + 1), AckBusy()) << test.what;
-        EXPECT_EQ(SendSized(same, "Echo", kLimit), AckAccepted()) << test.what << ": the busy request's body was not read";
+        EXPECT_EQ(SendSized(same, "Echo", test.limit + 1), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(same, "Echo", test.limit), AckAccepted()) << test.what << ": the busy request's body was not read";
         EXPECT_EQ(same.ReadResponse().result, 0u) << test.what;
-        EXPECT_EQ(SendSized(holder, "Hold", kHeld), AckAccepted()) << test.what;
+        // The answer's room is given back once its write returns, which may
+        // be after the client has it: until then the holder is refused.
+        EXPECT_TRUE(Eventually([&] { return SendSized(holder, "Hold", test.limit - test.asked / 2) == AckAccepted(); }))
+            << test.what;
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
 
-        EXPECT_EQ(SendSized(same, "Echo", kSmall), AckBusy()) << test.what;
-        EXPECT_EQ(SendSized(other, "Echo", kSmall), test.other_served ? AckAccepted() : AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(same, "Echo", test.asked), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(other, "Echo", test.asked), test.other_served ? AckAccepted() : AckBusy()) << test.what;
     }
 }
 
@@ -948,7 +956,7 @@ struct UnreadCase {
 // An answer the client does not read (or collect) holds its bytes in its
 // account's share: the account's other calls are refused as busy until it
 // goes, with its connection, when the client closes or the answer's time
-// runs out.
+// runs out; the account still logs in and opens sessions meanwhile.
 TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
 {
     const UnreadCase cases[] = {
@@ -988,6 +996,15 @@ TEST(Limits, AnAnswerNotReadIsHeldUntilItsConnectionEnds)
             return ack;
         };
         EXPECT_TRUE(Eventually([&] { return echo() == AckBusy(); })) << test.what << ": the answer held nothing";
+        // The login and sessions take no room: the account still logs in.
+        {
+            Client again;
+            again.wait_limit = 30;
+            EXPECT_TRUE(again.Ready(gw->Port())) << test.what << ": the login of an account whose share is full";
+        }
+        EXPECT_EQ(same.Call("CloseSession", {}, same.user, same.session).result, 0u) << test.what;
+        same.session = same.OpenSession(same.user);
+        EXPECT_NE(same.session, 0u) << test.what;
         if (test.answer_timeout_ms == 0)
             unread.reset();
         EXPECT_TRUE(Eventually([&] { return gw->Users() == 1; })) << test.what << ": the connection stayed";

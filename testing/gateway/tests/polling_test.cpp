@@ -148,6 +148,7 @@ TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
     gateway::Config config;
     config.account_share = 3 * kAnswer;
     config.request_budget = 4 * kAnswer;
+    config.uncollected_grace_ms = 600'000; // none gives way, however slowly the test goes
     auto gw = StartGateway(config);
     gw->On("Big", AnswerOfLength);
     Client a, b;
@@ -184,15 +185,16 @@ struct KeptCase {
     size_t other_request; // the other account's request meanwhile (0: a small one)
 };
 
-// An account's answers stay within its share and the budget: a queued call
-// starts only while they leave room, and an answer that would pass either
-// once made is not kept (the call is answered busy). Another account is
-// served meanwhile.
+// An account's answers stay within its share and the budget: an answer that
+// would pass either once made is not kept (the call is answered busy). A
+// queued call holds its request's room, so it starts: the last one's answer
+// fits in the share once the rooms of the others are given back. Another
+// account is served meanwhile.
 TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
 {
     constexpr size_t kAnswer = 2u << 20;
     const KeptCase cases[] = {
-        {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 2, 1u << 20},
+        {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 6, 1u << 20},
         {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
     };
     for (const auto& test : cases) {
@@ -201,6 +203,7 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         config.account_share = test.share;
         config.request_budget = test.budget;
         config.budget_wait_ms = 0;
+        config.uncollected_grace_ms = 600'000; // none gives way, however slowly the test goes
         auto gw = StartGateway(config);
         const GateOpener held = HoldAtGate(*gw, "Hold");
         std::atomic<int> ran{0};
@@ -252,16 +255,143 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
     }
 }
 
+enum class Asks {
+    kBlocking, // a call on a blocking connection, its answer the length asked
+    kPolled,   // the same call polled
+    kRequest,  // a request of the length asked (its answer as long)
+};
+
+struct GiveWayCase {
+    const char* what;
+    int grace_ms;
+    int first, second; // units of the answers two other accounts leave uncollected (0: none)
+    int own;           // of an answer the asking account leaves uncollected on another connection (0: none)
+    Asks asks;
+    int asked;         // units
+    bool served;       // the asking account's call
+    bool first_gives_way, second_gives_way;
+    bool first_sent = false; // the first answer is being sent: its client has read its header only
+};
+
+// Answers left uncollected for the grace time give way to a call of an
+// account that holds less when the budget has no room for it: those of
+// the account holding the most first, until the call fits. Their clients
+// get a busy answer for their operations, and their accounts' shares are
+// free again at once. Within the grace, while being sent, or for an
+// account that holds more than theirs or is their own, they stay. A
+// request waiting for room is served once the grace ends (well within the
+// 30 s its client waits).
+TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
+{
+    constexpr size_t kUnit = 2u << 20; // an answer of 6 is more than the sockets' buffers take
+    const GiveWayCase cases[] = {
+        {"a blocking call", 0, 6, 4, 0, Asks::kBlocking, 3, true, true, false},
+        {"a polled call", 0, 6, 4, 0, Asks::kPolled, 3, true, true, false},
+        {"a request", 0, 6, 4, 0, Asks::kRequest, 3, true, true, false},
+        {"both, until the call fits", 0, 6, 5, 0, Asks::kBlocking, 8, true, true, true},
+        {"within the grace", 600'000, 6, 4, 0, Asks::kBlocking, 3, false, false, false},
+        {"a request waiting for the grace to end", 3000, 6, 4, 0, Asks::kRequest, 3, true, true, false},
+        {"an account holding less than the asking one", 0, 4, 0, 6, Asks::kBlocking, 4, false, false, false},
+        {"an answer being sent", 0, 6, 4, 0, Asks::kBlocking, 3, true, false, true, true},
+    };
+    for (const auto& test : cases) {
+        gateway::Config config = gateway::ConfigFor(Pki());
+        config.operator_certs.push_back(Pki().server_cert); // a third account
+        config.account_share = 10 * kUnit;
+        config.request_budget = 12 * kUnit;
+        config.uncollected_grace_ms = test.grace_ms;
+        auto gw = StartGateway(config);
+        gw->On("Big", AnswerOfLength);
+        struct Holder {
+            const std::string &cert, &key;
+            size_t answer;
+            Client c{};
+            uint32_t op = 0;
+        };
+        Holder holders[] = {{Pki().operator_cert, Pki().operator_key, test.first * kUnit},
+                            {Pki().terminal_cert, Pki().terminal_key, test.second * kUnit},
+                            {Pki().server_cert, Pki().server_key, test.own * kUnit}};
+        for (Holder& h : holders) {
+            h.c.wait_limit = 30;
+            if (h.answer == 0)
+                continue;
+            ASSERT_TRUE(h.c.Ready(gw->Port(), 1, h.cert, h.key)) << test.what;
+            h.op = Send(h.c, "Big", {I32(static_cast<int32_t>(h.answer))});
+            ASSERT_TRUE(Eventually([&] { return Ask(h.c, h.op, h.c.session) == kReady; })) << test.what;
+        }
+        Bytes first_sent;
+        if (test.first_sent) {
+            ASSERT_TRUE(holders[0].c.Write(EncodePing(holders[0].op, holders[0].c.session, 1))) << test.what;
+            first_sent = holders[0].c.Read(23);
+            ASSERT_EQ(first_sent.size(), 23u) << test.what;
+        }
+
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port(), test.asks == Asks::kPolled, Pki().server_cert, Pki().server_key))
+            << test.what;
+        const size_t asked = test.asked * kUnit;
+        Response r;
+        if (test.asks == Asks::kPolled) {
+            const uint32_t op = Send(c, "Big", {I32(static_cast<int32_t>(asked))});
+            ASSERT_TRUE(Eventually([&] { return Ask(c, op, c.session) == kReady; })) << test.what;
+            r = Fetch(c, op);
+        } else if (test.asks == Asks::kBlocking) {
+            r = c.Call("Big", {I32(static_cast<int32_t>(asked))}, c.user, c.session);
+        } else {
+            ASSERT_TRUE(c.Write(Sized("Echo", asked, c.NextOperation(), c.user, c.session))) << test.what;
+            const Bytes ack = c.Read(9);
+            ASSERT_TRUE(ack == AckAccepted() || ack == AckBusy()) << test.what << ": no answer in time";
+            r.result = 2;
+            if (ack == AckAccepted())
+                r = c.ReadResponse();
+        }
+        EXPECT_EQ(r.result == 0 && r.raw.size() == asked, test.served)
+            << test.what << ": result " << r.result << ", " << r.raw.size() << " bytes";
+        // Its answer's room is given back once the write returns, before the
+        // connection's next exchange is answered.
+        EXPECT_EQ(c.Call("CloseSession", {}, c.user, c.session).result, 0u) << test.what;
+
+        for (Holder& h : holders) {
+            if (h.answer == 0)
+                continue;
+            if (&h == &holders[0] && test.first_sent) {
+                const size_t rest = GetBE(first_sent, 7, 4) - first_sent.size();
+                EXPECT_EQ(first_sent.size() + h.c.Read(rest).size(), h.answer) << test.what << ": the answer sent";
+                continue;
+            }
+            const bool gives_way = &h == &holders[0] ? test.first_gives_way : &h == &holders[1] && test.second_gives_way;
+            if (gives_way) {
+                // Its account's share is free again before the answer is collected.
+                const Response again = Fetch(h.c, Send(h.c, "Big", {I32(static_cast<int32_t>(h.answer))}));
+                EXPECT_EQ(again.raw.size(), h.answer) << test.what << ": the share of the answer that gave way";
+            }
+            const Response collected = Fetch(h.c, h.op);
+            EXPECT_EQ(collected.operation, h.op) << test.what;
+            EXPECT_TRUE(collected.complete) << test.what;
+            if (gives_way) {
+                EXPECT_EQ(collected.result, 2u) << test.what << ": " << h.answer;
+                EXPECT_TRUE(collected.outputs.empty()) << test.what << ": " << h.answer;
+            } else {
+                EXPECT_EQ(collected.raw.size(), h.answer) << test.what << ": result " << collected.result;
+            }
+        }
+    }
+}
+
 // Accounts take turns on the workers: another account's call runs next,
 // however many calls one account queued before it.
 TEST(Polling, AccountsTakeTurnsOnTheWorkers)
 {
+    // The operator fingerprints of the calls, in the order they ran; they
+    // outlive the gateway, whose worker may still run the first account's
+    // calls when the test ends.
+    std::mutex mutex;
+    std::vector<std::string> ran;
     gateway::Config config;
     config.workers = 1;
     auto gw = StartGateway(config);
     const GateOpener held = HoldAtGate(*gw, "Hold");
-    std::mutex mutex;
-    std::vector<std::string> ran; // the operator fingerprints of the calls, in the order they ran
     gw->On("Note", [&](const gateway::Call& call) {
         std::lock_guard lock(mutex);
         ran.push_back(call.operator_fingerprint);

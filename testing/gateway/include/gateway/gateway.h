@@ -14,7 +14,9 @@
 // with a non-zero flag switches it to polling, where a call's response waits
 // until a ping with command 1 names its operation; a connection leaves at
 // most Config::max_polled answers uncollected, and calls beyond are refused
-// as busy. The five exchanges of the login and sessions are always answered
+// as busy; an answer left uncollected may give way to another account's
+// call (Config::uncollected_grace_ms), and its ping then gets a busy
+// answer. The five exchanges of the login and sessions are always answered
 // at once.
 //
 // One thread accepts, one thread serves each connection, and polled calls
@@ -212,21 +214,30 @@ struct Config {
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
     size_t request_budget = 96u << 20;               // bytes held at once over all connections: of
-                                                     // requests beyond 64 KiB as they arrive, until the
-                                                     // handler is done, and of answers until they are
-                                                     // sent (polled: collected); a request waits for
-                                                     // room, and is refused as busy (its body read and
-                                                     // dropped) when none frees in time or it exceeds
-                                                     // the budget; a call is refused as busy while
-                                                     // answers fill the budget, and answered busy when
-                                                     // its answer would pass it
+                                                     // requests of functions with a handler as they
+                                                     // arrive, until the handler is done, and of
+                                                     // answers until they are sent (polled:
+                                                     // collected); a request beyond 64 KiB waits for
+                                                     // room, a smaller one does not, and it is refused
+                                                     // as busy (its body read and dropped) when none
+                                                     // frees in time or it exceeds the budget; a call
+                                                     // is refused as busy while answers fill the
+                                                     // budget, and answered busy when its answer would
+                                                     // pass it; the login and sessions take no room
     size_t account_share = 64u << 20;                // of those, what one account (as `account` names
                                                      // it) may hold: the lengths its requests
-                                                     // beyond 64 KiB announce, and its answers; a
-                                                     // request waits its turn within it, and a call
-                                                     // is refused as busy while its answers fill it
-                                                     // (a queued one is not started), and answered
-                                                     // busy when its answer would pass it
+                                                     // announce, and its answers; a request beyond
+                                                     // 64 KiB waits its turn within it, a smaller one
+                                                     // is refused as busy at once while its answers
+                                                     // fill it, and a call is answered busy when its
+                                                     // answer would pass it
+    int uncollected_grace_ms = 2'000;                // a polled answer not collected this long after
+                                                     // it was made gives way when a call of another
+                                                     // account that holds less finds the budget full:
+                                                     // those of the account holding the most go first,
+                                                     // the largest first, until the call fits; its
+                                                     // client's ping that collects it gets a busy
+                                                     // answer (result 2, no outputs)
     int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
                                                      // header (0: no limit), and
