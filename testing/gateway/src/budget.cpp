@@ -191,9 +191,15 @@ void Budget::Forget(Uncollected& answer)
 size_t Budget::RoomFor(const std::string& account, const Held* own)
 {
     std::lock_guard lock(mutex_);
-    auto it = account_held_.find(account);
-    const size_t held = (it == account_held_.end() ? 0 : it->second) - (own ? own->in_share : 0);
-    const size_t all = held_ - (own ? own->in_budget : 0);
+    const size_t held = Holds(account, own);
+    size_t all = held_ - (own ? own->in_budget : 0);
+    // Answers that would give way to the call's answer count as free: a
+    // budget full of them must not make every later answer too small.
+    const auto grace = std::chrono::milliseconds(std::max(config_.uncollected_grace_ms, 0));
+    const Clock::time_point now = Clock::now();
+    for (const Uncollected* a : offered_)
+        if (a->room->account != account && Holds(a->room->account, nullptr) > held && now - a->since >= grace)
+            all -= std::min(all, a->room->in_budget);
     return std::min(config_.account_share - std::min(held, config_.account_share),
                     config_.request_budget - std::min(all, config_.request_budget));
 }

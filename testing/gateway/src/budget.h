@@ -78,8 +78,8 @@ public:
     // them full, as what it holds fits: nothing gives way for this check.
     bool Full(const std::string& account, const Held* own);
     // What the account may still hold beside what the others hold, own's
-    // bytes counted as free: the least room left in its share and in the
-    // budget.
+    // bytes counted as free, and the answers that would give way to it: the
+    // least room left in its share and in the budget.
     size_t RoomFor(const std::string& account, const Held* own);
 
     // The answer, made with its room, may give way from now on until it is

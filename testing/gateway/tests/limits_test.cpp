@@ -1042,6 +1042,7 @@ struct RoomCase {
     size_t held;    // an answer of the account left uncollected (0: none)
     size_t request; // the call's own request (0: a small one)
     size_t room;
+    bool others = false; // the answer held is another account's, and may give way at once
 };
 
 // A handler is told the room its call's answer may take: what its account
@@ -1056,11 +1057,15 @@ TEST(Limits, AHandlerIsToldTheRoomItsAnswerMayTake)
         {"an answer held", 4 * kShare, kHeld, 0, kShare - kHeld},
         {"its own request", 4 * kShare, 0, kRequest, kShare},
         {"its own request and an answer held", 4 * kShare, kHeld, kRequest, kShare - kHeld},
+        {"another account's answer that may give way", kShare + kHeld, kShare - 100, 0, kShare, true},
+        {"another account's answer, the budget the smaller", kShare / 2 + kHeld, kShare / 2, 0, kShare / 2 + kHeld,
+         true},
     };
     for (const auto& test : cases) {
         gateway::Config config;
         config.account_share = kShare;
         config.request_budget = test.budget;
+        config.uncollected_grace_ms = 0;
         auto gw = StartGateway(config);
         gw->On("Big", AnswerOfLength);
         gw->On("Room", [](const gateway::Call& call) {
@@ -1068,7 +1073,9 @@ TEST(Limits, AHandlerIsToldTheRoomItsAnswerMayTake)
         });
         Client polled, c;
         polled.wait_limit = c.wait_limit = 30;
-        ASSERT_TRUE(polled.Ready(gw->Port(), 1) && c.Ready(gw->Port())) << test.what;
+        const std::string holder = test.others ? Pki().terminal_cert : std::string(),
+                          holder_key = test.others ? Pki().terminal_key : std::string();
+        ASSERT_TRUE(polled.Ready(gw->Port(), 1, holder, holder_key) && c.Ready(gw->Port())) << test.what;
         if (test.held) {
             const uint32_t op = polled.NextOperation();
             ASSERT_TRUE(polled.Write(
