@@ -355,6 +355,13 @@ void Gateway::On(const std::string& name, Handler handler)
     impl_->handlers[name] = std::move(handler);
 }
 
+Handler Gateway::HandlerOf(const std::string& name) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->handlers.find(name);
+    return it == impl_->handlers.end() ? Handler() : it->second;
+}
+
 void Gateway::Expect(const Signature& signature)
 {
     std::lock_guard lock(impl_->mutex);

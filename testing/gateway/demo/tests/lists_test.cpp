@@ -368,7 +368,16 @@ TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
 {
     if (GetParam().stored)
         GetParam().stored(demo->store());
-    Start(false, [](gateway::Config& config) { config.account_share = 1; });
+    // Its answer may take one byte: the room never falls below the call's
+    // own request, so the handler is called with it as the gateway would.
+    const std::string function = GetParam().function;
+    const gateway::Handler handler = gw->HandlerOf(function);
+    ASSERT_TRUE(handler);
+    gw->On(function, [handler](const gateway::Call& call) {
+        gateway::Call tight = call;
+        tight.answer_room = 1;
+        return handler(tight);
+    });
     server->ClearLog();
     auto c = As(GetParam().credential);
     EXPECT_EQ(c->Call(GetParam().function, GetParam().inputs, c->user, c->session).result, 2u);

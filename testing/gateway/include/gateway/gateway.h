@@ -311,6 +311,9 @@ public:
 
     // The handler of a remote function (replaces an earlier one).
     void On(const std::string& name, Handler handler);
+    // The handler of a remote function (empty when it has none): a test
+    // wraps it to call it as it would be called.
+    Handler HandlerOf(const std::string& name) const;
     // The types a remote function takes and gives.
     void Expect(const Signature& signature);
 
