@@ -147,6 +147,7 @@ bool Gateway::Impl::Greet(Connection& c)
         std::lock_guard lock(admission.mutex); // unless it has given way meanwhile
         handshaken = c.handshaken = !c.closing;
         c.may_hold = may_hold;
+        c.no_login_since = Clock::now().time_since_epoch().count();
     }
     if (!handshaken) {
         // A client that closes before sending a byte (a port probe) is no failure.

@@ -2,6 +2,8 @@
 // idle connections and their number.
 #include "raw_client.h"
 
+#include "testpki/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -367,45 +369,84 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
 }
 
 enum class Held { Silent, Operator, Terminal }; // sending nothing, or past their handshake with that certificate
+enum class Cut { Any, OldestHeld, Silent };        // which gives way to the client
 
 struct HeldCase {
     const char* what;
-    int held;
+    int held;          // connections that never log in
     Held kind;
     bool blocked;      // the operator may not log in now
     bool login_cert;   // their certificate is one that logs in
     int waiting_bound; // max_waiting_per_certificate
-    bool client_logs_in;
+    Cut cut;
+    int silent = 0;           // connections sending nothing opened after them
+    int certificates = 1;     // terminals' certificates the held connections take in turn
+    bool renewed = false;     // held by a program that connects anew once the login time closed them
+    int flood_per_second = 0; // a stranger's connections sending nothing meanwhile
+    int pause_ms = 0;         // before the client's login (a PIN typed)
+    int tries = 1;            // clients, one after another
+    int at_least = 1;         // of them logged in
 };
 
 // Connections with no user logged in give way to those that log in: while
-// they hold every place of the address, a client still logs in. Past their
-// handshake they hold places only for a certificate that may log in (or a
-// terminal's), up to its bound; those holding one are not cut off.
+// they hold every place of the address, a client still logs in, and is cut
+// only for connections newer than its own. Past their handshake they hold
+// places only for a certificate that may log in (or a terminal's), its
+// newest up to its bound; those that hold none give way first, then those
+// in their handshake, then the one that has waited longest for a login.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
     const int cap = gateway::Config{}.max_connections_per_address;
+    const int bound = gateway::Config{}.max_waiting_per_certificate;
     const HeldCase cases[] = {
-        {"sending nothing", cap, Held::Silent, false, true, 8, true},
-        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, 8, true},
-        {"past their handshake, their account blocked", cap, Held::Operator, true, true, 8, true},
-        {"past their handshake, a certificate that does not log in", cap, Held::Operator, false, false, 8, true},
-        {"past their handshake, beyond their certificate's bound", cap, Held::Operator, false, true, cap - 1, true},
-        {"past their handshake, at their certificate's bound", cap, Held::Operator, false, true, cap, false},
-        {"past their handshake, a terminal's that does not log in, at its bound", cap, Held::Terminal, false, false,
-         cap, false},
+        {"sending nothing", cap, Held::Silent, false, true, bound, Cut::Any},
+        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, bound, Cut::Any},
+        {"past their handshake, their account blocked", cap - 1, Held::Operator, true, true, cap, Cut::OldestHeld,
+         1},
+        {"past their handshake, a certificate that does not log in", cap - 1, Held::Operator, false, false, cap,
+         Cut::OldestHeld, 1},
+        {"past their handshake, beyond their certificate's bound", cap - 1, Held::Operator, false, true, cap - 2,
+         Cut::OldestHeld, 1},
+        {"past their handshake, at their certificate's bound", cap - 1, Held::Operator, false, true, cap - 1,
+         Cut::Silent, 1},
+        {"past their handshake, a terminal's that does not log in, at its bound", cap - 1, Held::Terminal, false,
+         false, cap - 1, Cut::Silent, 1},
+        {"past their handshake, every place of the address held", cap, Held::Operator, false, true, cap,
+         Cut::OldestHeld},
+        {"past their handshake, eight terminals each at its bound", cap, Held::Terminal, false, false, bound,
+         Cut::OldestHeld, 0, cap / bound},
+        {"the client's terminal at its bound, renewed, and a stranger's flood", bound, Held::Terminal, false, false,
+         bound, Cut::Any, 0, 1, true, 200, 0, 10, 9},
+        {"the client's terminal at its bound, renewed, and a stranger's flood, a PIN typed for 2 s", bound,
+         Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 200, 2000, 10, 9},
     };
     const std::string op = FingerprintOf(Pki().operator_cert);
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
         const bool terminal = test.kind == Held::Terminal;
-        const std::string& cert = terminal ? Pki().terminal_cert : Pki().operator_cert;
-        const std::string& key = terminal ? Pki().terminal_key : Pki().operator_key;
-        // The client logs in with the other certificate.
+        // Terminals' certificates of their own beside the test PKI's.
+        testpki::Scratch scratch;
+        std::vector<std::pair<std::string, std::string>> held_by{
+            terminal ? std::pair{Pki().terminal_cert, Pki().terminal_key}
+                     : std::pair{Pki().operator_cert, Pki().operator_key}};
+        for (int i = 1; i < test.certificates; ++i) {
+            std::string error;
+            held_by.emplace_back(scratch("terminal" + std::to_string(i) + ".pem"),
+                                 scratch("terminal" + std::to_string(i) + "-key.pem"));
+            ASSERT_TRUE(testpki::IssueCertificate(Pki(), "Tarnel Terminal " + std::to_string(i), 7000 + i, false,
+                                                  held_by.back().first, held_by.back().second, &error))
+                << error;
+        }
+        // The client logs in with the other certificate, with the
+        // terminal's in its TLS as the program does.
         const std::string& login_cert = terminal ? Pki().operator_cert : Pki().terminal_cert;
         const std::string& login_key = terminal ? Pki().operator_key : Pki().terminal_key;
         gateway::Config config = gateway::ConfigFor(Pki());
-        config.login_timeout_ms = 0; // only the caps close them
+        config.handshake_timeout_ms = 0; // only the caps close them, or
+        config.login_timeout_ms = test.renewed ? 30'000 : 0; // the login time those renewed
         config.max_waiting_per_certificate = test.waiting_bound;
+        for (size_t i = 1; i < held_by.size(); ++i)
+            config.terminal_certs.push_back(held_by[i].first);
         if (test.blocked)
             config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
         if (!test.login_cert)
@@ -413,30 +454,58 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
         std::vector<std::unique_ptr<Client>> waiting;
-        for (int i = 0; i < test.held; ++i) {
+        std::unique_ptr<Holder> holder;
+        if (test.renewed) {
+            holder = std::make_unique<Holder>(gw->Port(), test.held, held_by[0].first, held_by[0].second);
+            ASSERT_TRUE(Eventually([&] { return holder->Connected() >= test.held; }));
+        }
+        for (int i = 0; i < test.held && !test.renewed; ++i) {
             if (test.kind == Held::Silent) {
                 silent.push_back(std::make_unique<Tcp>(gw->Port()));
                 continue;
             }
+            const auto& [cert, key] = held_by[static_cast<size_t>(i) % held_by.size()];
             waiting.push_back(std::make_unique<Client>());
             waiting.back()->wait_limit = 30;
-            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12)
-                << test.what;
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12);
         }
-        Client c;
-        c.wait_limit = 30;
-        EXPECT_EQ(c.Ready(gw->Port(), 0, login_cert, login_key), test.client_logs_in) << test.what;
-        if (test.client_logs_in) {
-            EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
+        for (int i = 0; i < test.silent; ++i)
+            silent.push_back(std::make_unique<Tcp>(gw->Port()));
+        std::unique_ptr<Flood> flood;
+        if (test.flood_per_second) {
+            flood = std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600));
+            ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
         }
+        int logged_in = 0;
+        for (int i = 0; i < test.tries; ++i) {
+            Client c;
+            c.wait_limit = 30;
+            if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(test.pause_ms));
+            c.user = c.Login(login_cert, login_key);
+            c.session = c.user ? c.OpenSession(c.user) : 0;
+            logged_in += c.session && c.Call("Echo", {U8(1)}, c.user, c.session).outputs == std::vector<Block>{U8(1)};
+        }
+        const bool flooding = !flood || !flood->Ended();
+        flood.reset();
+        holder.reset();
+        EXPECT_GE(logged_in, test.at_least) << "of " << test.tries;
+        EXPECT_TRUE(flooding) << "the flood ended before the clients";
+        if (test.cut == Cut::Any)
+            continue;
         const auto open = [](Client& w) {
             char byte = 0;
             return recv(SSL_get_fd(w.ssl()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
         };
-        const bool placed = terminal || (test.kind == Held::Operator && !test.blocked && test.login_cert);
-        const int holding = placed ? std::min(test.waiting_bound, test.held) : 0;
-        for (int i = 0; i < holding; ++i)
-            EXPECT_TRUE(open(*waiting[static_cast<size_t>(i)])) << test.what << ": one holding a place was cut off";
+        const bool oldest = test.cut == Cut::OldestHeld;
+        EXPECT_TRUE(Eventually([&] { return oldest ? waiting.front()->Closed() : silent.front()->Closed(); }))
+            << (oldest ? "the oldest held" : "the one sending nothing") << " did not give way";
+        for (size_t i = oldest ? 1 : 0; i < waiting.size(); ++i)
+            EXPECT_TRUE(open(*waiting[i])) << "connection " << i << " of " << waiting.size() << " gave way";
+        if (oldest && !silent.empty()) {
+            EXPECT_FALSE(silent.front()->Closed()) << "the one sending nothing gave way";
+        }
     }
 }
 
@@ -544,18 +613,19 @@ TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
 struct CapCase {
     const char* what;
     int total, per_address;
-    bool first_logs_in; // before the third comes; else after
+    bool first_logs_in; // before the third comes; else it never does
 };
 
-// With every place held by clients past their handshake, one connection
-// more is closed at once; the listening socket goes on answering, and a
+// With every place held by clients logged in, one connection more is
+// closed at once; one that has waited for a login longer than the new one
+// gives way to it instead. The listening socket goes on answering, and a
 // place that frees is taken again.
 TEST(Limits, ConnectionsPastTheCapsAreClosed)
 {
     const CapCase cases[] = {
         {"in all", 2, 64, true},
         {"per address", 64, 2, true},
-        {"per address, the first not logged in yet", 64, 2, false},
+        {"per address, the first not logged in", 64, 2, false},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -571,8 +641,12 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
         ASSERT_TRUE(second.Ready(gw->Port())) << test.what;
         Tcp third(gw->Port());
         ASSERT_TRUE(third.connected()) << test.what;
-        EXPECT_TRUE(third.ClosedByServer()) << test.what;
-        EXPECT_TRUE(test.first_logs_in || first->Login() != 0) << test.what << ": the first gave way";
+        if (test.first_logs_in) {
+            EXPECT_TRUE(third.ClosedByServer()) << test.what;
+        } else {
+            EXPECT_TRUE(Eventually([&] { return first->Closed(); })) << test.what << ": the first did not give way";
+            EXPECT_FALSE(third.Closed()) << test.what;
+        }
         first.reset();
         bool served = false;
         for (int i = 0; i < 100 && !served; ++i) {
@@ -599,10 +673,11 @@ bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, Tcp& other, size_t n)
     return false;
 }
 
-// When an address's places are full, one of its connections still in
-// their handshake gives way to a new one, picked at random: neither always
-// the newest nor always the oldest, and never another address's.
-TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
+// When an address's places are full, of its connections still in their
+// handshake the one stalled longest waiting for its client's bytes gives
+// way to a new one: those that send nothing go oldest first, never another
+// address's.
+TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
 {
     gateway::Config config;
     config.handshake_timeout_ms = 0; // only the caps close them
@@ -616,13 +691,8 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
         ASSERT_TRUE(held.back()->connected());
     }
     ASSERT_TRUE(ClosedCount(held, elsewhere, held.size() - cap));
-    std::vector<bool> open;
-    for (auto& t : held)
-        open.push_back(!t->Closed());
-    EXPECT_EQ(std::count(open.begin(), open.end(), true), cap);
-    EXPECT_FALSE(std::all_of(open.begin(), open.begin() + cap - 1, [](bool o) { return o; }))
-        << "only the newest gave way";
-    EXPECT_FALSE(std::all_of(open.end() - cap, open.end(), [](bool o) { return o; })) << "the oldest gave way";
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i]->Closed(), i < held.size() - cap) << "connection " << i << " of " << held.size();
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
 }
 

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -207,6 +208,13 @@ Bytes Client::Read(size_t n)
     ERR_clear_error();
     out.resize(got);
     return out;
+}
+
+bool Client::Closed() const
+{
+    uint8_t byte = 0;
+    const ssize_t r = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 bool Client::Write(const Bytes& bytes)
@@ -460,6 +468,28 @@ Bytes ClientHello()
     SSL_free(ssl);
     SSL_CTX_free(ctx);
     return hello;
+}
+
+Holder::Holder(int port, int count, const std::string& cert, const std::string& key)
+    : thread_([=, this] {
+          while (!stop_) {
+              std::vector<std::unique_ptr<Client>> held;
+              for (int k = 0; k < count && !stop_; ++k) {
+                  held.push_back(std::make_unique<Client>());
+                  held.back()->wait_limit = 5;
+                  connected_ += held.back()->Connect(port, true, cert, key);
+              }
+              while (!stop_ && !std::all_of(held.begin(), held.end(), [](const auto& c) { return c->Closed(); }))
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+      })
+{
+}
+
+Holder::~Holder()
+{
+    stop_ = true;
+    thread_.join();
 }
 
 Flood::Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first)
