@@ -74,6 +74,16 @@ public:
     }
 
     bool Send(const Bytes& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // Up to n bytes; fewer when the server closes or the wait runs out.
+    Bytes Read(size_t n)
+    {
+        Bytes got(n);
+        size_t have = 0;
+        for (ssize_t r = 1; have < n && r > 0; have += r > 0 ? static_cast<size_t>(r) : 0)
+            r = recv(fd_, got.data() + have, n - have, 0);
+        got.resize(have);
+        return got;
+    }
 
 private:
     int fd_;
@@ -467,7 +477,8 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             const auto& [cert, key] = held_by[static_cast<size_t>(i) % held_by.size()];
             waiting.push_back(std::make_unique<Client>());
             waiting.back()->wait_limit = 30;
-            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12);
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) &&
+                        waiting.back()->Greeting().size() == 12);
         }
         for (int i = 0; i < test.silent; ++i)
             silent.push_back(std::make_unique<Tcp>(gw->Port()));
@@ -696,6 +707,48 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
 }
 
+struct HelloCase {
+    const char* what;
+    Bytes hello;
+    bool retry; // the gateway asks for another hello before its part of the handshake
+};
+
+// A TLS 1.3 ClientHello is answered with a HelloRetryRequest for a group
+// it offers and sent no key share of: the gateway computes its part of the
+// handshake (its key exchange and signature) only for a client that
+// answers, not for connections that send one hello and stall. A hello with
+// a key share of every group it offers, or of TLS 1.2, is served at once.
+TEST(Limits, TheGatewayComputesItsPartOfAHandshakeForAClientThatAnswersItsRetry)
+{
+    // The random bytes that make a ServerHello a HelloRetryRequest.
+    const Bytes kRetry = {0xCF, 0x21, 0xAD, 0x74, 0xE5, 0x9A, 0x61, 0x11, 0xBE, 0x1D, 0x8C,
+                          0x02, 0x1E, 0x65, 0xB8, 0x91, 0xC2, 0xA2, 0x11, 0x16, 0x7A, 0xBB,
+                          0x8C, 0x5E, 0x07, 0x9E, 0x09, 0xE2, 0xC8, 0xA8, 0x33, 0x9C};
+    const HelloCase cases[] = {
+        {"TLS 1.3, a key share of one group of those offered", ClientHello(), true},
+        {"TLS 1.3, a key share of the one group offered", ClientHello(0, "X25519"), false},
+        {"TLS 1.2", ClientHello(TLS1_2_VERSION), false},
+    };
+    auto gw = StartGateway();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_FALSE(test.hello.empty());
+        Tcp t(gw->Port());
+        ASSERT_TRUE(t.connected());
+        ASSERT_TRUE(t.Send(test.hello));
+        // A handshake record, a ServerHello, its version and random.
+        const Bytes reply = t.Read(5 + 4 + 2 + 32);
+        ASSERT_EQ(reply.size(), 43u);
+        EXPECT_EQ(reply[0], 22);
+        EXPECT_EQ(reply[5], 2);
+        EXPECT_EQ(Bytes(reply.begin() + 11, reply.end()) == kRetry, test.retry);
+    }
+    // A client answers the retry and logs in.
+    Client c;
+    c.wait_limit = 30;
+    EXPECT_TRUE(c.Ready(gw->Port()));
+}
+
 struct AccountCase {
     const char* what;
     bool one_account; // the operator's and the terminal's certificates log in to one account
@@ -761,11 +814,12 @@ struct FloodCase {
 };
 
 // During a flood of about 2,000 connections a second from one local process
-// that never finish their handshake, whatever they send first, a client
-// from the same address that takes its time to sign its login logs in at
-// least 8 times in 10, and the connections that gave way are logged as
-// counts, not a line each. The flood lasts until the clients are done
-// however slowly they go, and still stops by itself.
+// that never finish their handshake, whatever they send first (a
+// ClientHello too, each of which would cost the gateway its part of a
+// handshake), a client from the same address that takes its time to sign
+// its login logs in at least 9 times in 10, and the connections that gave
+// way are logged as counts, not a line each. The flood lasts until the
+// clients are done however slowly they go, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
     const FloodCase cases[] = {
@@ -816,7 +870,7 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
         for (const std::string& line : counts)
             std::cout << line << std::endl;
         EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
-        EXPECT_GE(logged_in, 8) << test.what;
+        EXPECT_GE(logged_in, 9) << test.what;
         EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
 #if !defined(__SANITIZE_THREAD__)
         // Under ThreadSanitizer the gateway accepts more slowly than the

@@ -446,10 +446,15 @@ long ProcStatus(const std::string& pid, const std::string& field)
     return -1;
 }
 
-Bytes ClientHello()
+Bytes ClientHello(int max_version, const std::string& groups)
 {
     Bytes hello;
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (ctx && ((max_version && !SSL_CTX_set_max_proto_version(ctx, max_version)) ||
+                (!groups.empty() && !SSL_CTX_set1_groups_list(ctx, groups.c_str())))) {
+        SSL_CTX_free(ctx);
+        return hello;
+    }
     SSL* ssl = ctx ? SSL_new(ctx) : nullptr;
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());

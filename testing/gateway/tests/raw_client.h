@@ -169,8 +169,10 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
 
-// The first bytes a TLS client sends: a ClientHello of OpenSSL's defaults.
-Bytes ClientHello();
+// The first bytes a TLS client sends: a ClientHello of OpenSSL's defaults,
+// or of TLS 1.2 at most (max_version), or offering only the key exchange
+// groups listed ("X25519:P-256").
+Bytes ClientHello(int max_version = 0, const std::string& groups = {});
 
 // Holds count connections past their handshake with a certificate, none
 // logging in, and opens them anew each time the server has closed them all
