@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -747,6 +748,95 @@ TEST(Limits, TheGatewayComputesItsPartOfAHandshakeForAClientThatAnswersItsRetry)
     Client c;
     c.wait_limit = 30;
     EXPECT_TRUE(c.Ready(gw->Port()));
+}
+
+struct BacklogCase {
+    const char* what;
+    int backlog;  // listen_backlog; 0: the default
+    int connects; // made while the gateway accepts none
+    int complete; // of them, those the kernel completes meanwhile
+};
+
+// Connections the gateway has not accepted yet wait in the listen queue up
+// to its backlog; beyond it the kernel drops a client's SYN, and its
+// connect waits a second or more to send it again. The default holds a
+// flood's burst.
+TEST(Limits, ConnectionsWaitForTheirAcceptUpToTheListenBacklog)
+{
+    const BacklogCase cases[] = {
+        {"a backlog of 4", 4, 16, 5}, // the kernel holds one more than the backlog
+        {"the default", 0, 512, 512},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        // The accept loop is held while it logs the first connection it
+        // closes at the caps.
+        struct Hold {
+            std::mutex mutex;
+            std::condition_variable wake;
+            bool held = false, released = false;
+            void Release()
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+                wake.notify_all();
+            }
+        } hold;
+        gateway::Config config;
+        if (test.backlog)
+            config.listen_backlog = test.backlog;
+        config.max_connections_per_address = 1;
+        config.caps_log_interval_ms = 0; // a line for each, by the accept loop
+        config.log = [&hold](const std::string& line) {
+            std::unique_lock lock(hold.mutex);
+            if (hold.held || line.find("refused: too many connections") == line.npos)
+                return;
+            hold.held = true;
+            hold.wake.notify_all();
+            hold.wake.wait(lock, [&hold] { return hold.released; });
+        };
+        auto gw = StartGateway(config);
+        struct Connects {
+            Hold& hold;
+            std::vector<pollfd> fds;
+            ~Connects()
+            {
+                hold.Release(); // before the gateway stops
+                for (const pollfd& p : fds)
+                    close(p.fd);
+            }
+        } connects{hold, {}};
+        Client first;
+        first.wait_limit = 30;
+        ASSERT_TRUE(first.Ready(gw->Port()));
+        Tcp refused(gw->Port());
+        ASSERT_TRUE(refused.connected());
+        {
+            std::unique_lock lock(hold.mutex);
+            ASSERT_TRUE(hold.wake.wait_for(lock, std::chrono::seconds(30), [&hold] { return hold.held; }));
+        }
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(gw->Port()));
+        for (int i = 0; i < test.connects; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0);
+            connects.fds.push_back({fd, POLLOUT, 0});
+            ASSERT_TRUE(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EINPROGRESS);
+        }
+        const auto complete = [&connects] {
+            poll(connects.fds.data(), connects.fds.size(), 0);
+            return std::count_if(connects.fds.begin(), connects.fds.end(), [](const pollfd& p) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                return (p.revents & POLLOUT) && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                       error == 0;
+            });
+        };
+        EXPECT_TRUE(Eventually([&] { return complete() >= test.complete; })) << complete() << " complete";
+        EXPECT_EQ(complete(), test.complete);
+    }
 }
 
 struct AccountCase {

@@ -197,6 +197,10 @@ struct Config {
                                                      // one holds a place though it may not log in itself
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
+    int listen_backlog = 4096;                       // connections the kernel completes and holds until
+                                                     // they are accepted (it caps this at
+                                                     // net.core.somaxconn); beyond it, a client's
+                                                     // connect waits for its SYN to be sent again
     uint32_t version = 0x50000;                      // greeting words
     uint32_t flags = 0;
     uint32_t third_word = 0;
