@@ -91,6 +91,16 @@ private:
     bool connected_ = false;
 };
 
+// The start of a handshake record of 512 bytes: sent a byte at a time
+// (Tcp::ClosedWhileDripping), a handshake of ten seconds that only its
+// time ends, as each byte keeps the socket's reads from timing out.
+Bytes DrippedHandshake()
+{
+    Bytes hello = {0x16, 3, 1, 2, 0};
+    hello.resize(hello.size() + 200);
+    return hello;
+}
+
 // Connections that end before their handshake (probes that send nothing,
 // clients that send no TLS) are logged a line each up to the interval's
 // lines; the rest only as a count, so a stranger cannot flood the log.
@@ -170,6 +180,65 @@ TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLin
     }
 }
 
+struct CapsCountCase {
+    const char* what;
+    bool logged_in; // a client logged in holds the address's place: the new ones are closed at once
+};
+
+// Connections at the caps are logged as counts, one line an interval: those
+// that gave way to new ones and the new ones closed at once. Each line
+// counts its own interval: over two, every connection is counted once.
+TEST(Limits, ConnectionsAtTheCapsAreCountedOnceOverIntervals)
+{
+    for (const auto& test : {CapsCountCase{"giving way", false}, CapsCountCase{"closed at once", true}}) {
+        SCOPED_TRACE(test.what);
+        std::mutex mutex;
+        std::condition_variable logged;
+        std::vector<std::string> counts;
+        gateway::Config config;
+        config.max_connections_per_address = 1;
+        config.handshake_timeout_ms = 0; // only the caps close them
+        config.caps_log_interval_ms = 100;
+        config.log = [&](const std::string& line) {
+            std::lock_guard lock(mutex);
+            if (line.starts_with("connections at the caps"))
+                counts.push_back(line);
+            logged.notify_all();
+        };
+        auto gw = StartGateway(config);
+        Client holder;
+        holder.wait_limit = 30;
+        ASSERT_TRUE(!test.logged_in || holder.Ready(gw->Port()));
+        std::vector<std::unique_ptr<Tcp>> held;
+        const auto come = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                held.push_back(std::make_unique<Tcp>(gw->Port()));
+                ASSERT_TRUE(held.back()->connected());
+            }
+        };
+        // Without a client, the first holds the place and gives way to the next.
+        come(test.logged_in ? 3 : 4);
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(logged.wait_for(lock, std::chrono::seconds(30), [&] { return !counts.empty(); }));
+        }
+        come(2);
+        // The closing ones come before the last count.
+        ASSERT_TRUE(Eventually([&] {
+            return std::count_if(held.begin(), held.end(), [](auto& t) { return t->Closed(); }) == 5;
+        }));
+        gw->Stop();
+        std::lock_guard lock(mutex);
+        long gave_way = 0, closed = 0;
+        for (const std::string& line : counts) {
+            gave_way += std::atol(line.c_str() + line.find(": ") + 2);
+            closed += std::atol(line.c_str() + line.find(", ") + 2);
+        }
+        EXPECT_GE(counts.size(), 2u);
+        EXPECT_EQ(gave_way, test.logged_in ? 0 : 5) << counts.back();
+        EXPECT_EQ(closed, test.logged_in ? 5 : 0) << counts.back();
+    }
+}
 
 // The header and function block of a request announcing length bytes in all.
 Bytes Announcing(const std::string& name, uint32_t length, const Client& c)
@@ -304,9 +373,7 @@ TEST(Limits, SilentConnectionsAreClosed)
     config.login_timeout_ms = 60'000;
     gw = StartGateway(config);
     Tcp dripping(gw->Port());
-    Bytes hello = {0x16, 3, 1, 2, 0}; // a handshake record of 512 bytes
-    hello.resize(hello.size() + 200);
-    EXPECT_TRUE(dripping.ClosedWhileDripping(hello));
+    EXPECT_TRUE(dripping.ClosedWhileDripping(DrippedHandshake()));
 
     config.handshake_timeout_ms = 30'000;
     config.idle_timeout_ms = 1000;
@@ -522,8 +589,9 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 }
 
 // The handshake's time ends with the handshake: a user who takes longer
-// to sign the login (typing a PIN) is not cut off, once a later connection
-// has been closed for not finishing its handshake in that time.
+// to sign the login (typing a PIN) is not cut off. The pause lasts until a
+// later connection, whose handshake's time began after the client's, has
+// been closed at its end.
 TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
 {
     gateway::Config config;
@@ -538,7 +606,7 @@ TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
     {
         Tcp later(gw->Port());
         ASSERT_TRUE(later.connected());
-        ASSERT_TRUE(later.ClosedByServer());
+        ASSERT_TRUE(later.ClosedWhileDripping(DrippedHandshake()));
     }
     const Bytes random(128, 0x5A);
     const Response end =
@@ -546,7 +614,8 @@ TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
                {Str(FingerprintOf(Pki().operator_cert)), Bin(random),
                 Bin(SignDigest(Pki().operator_key, LoginDigest(random, begin.outputs[1].value)))},
                0, 0);
-    EXPECT_EQ(end.result, 0u) << "cut off at the handshake's time";
+    ASSERT_FALSE(end.raw.empty()) << "cut off at the handshake's time";
+    EXPECT_EQ(end.result, 0u);
     ASSERT_NE(end.user, 0u);
     EXPECT_NE(c.OpenSession(end.user), 0u);
 }
