@@ -108,10 +108,9 @@ Connection* Admission::GivesWay(const std::string* address)
     for (size_t i = 0, rank = 0; i < may_hold.size(); ++i) {
         Connection* c = may_hold[i];
         rank = i > 0 && may_hold[i - 1]->terminal_fingerprint == c->terminal_fingerprint ? rank + 1 : 0;
+        const bool holds = rank < static_cast<size_t>(std::max(config_.max_waiting_per_certificate, 0));
         if (here(*c))
-            keep_oldest(rank < static_cast<size_t>(std::max(config_.max_waiting_per_certificate, 0)) ? placed
-                                                                                                   : placeless,
-                        c);
+            keep_oldest(holds ? placed : placeless, c);
     }
     if (placeless)
         return placeless;

@@ -45,20 +45,19 @@ PkeyCtxPtr Sha1Context(EVP_PKEY* key, int (*init)(EVP_PKEY_CTX*))
     return ctx;
 }
 
-// The 16-bit numbers read from data, after a 16-bit length of them all
-// (in words of width bytes, of which the first two are the number and,
-// when length_too, the next two the length of what follows).
-std::vector<uint16_t> Words(const unsigned char* data, size_t size, bool length_too)
+// The groups a ClientHello's supported_groups extension names (16-bit
+// numbers), or its key_share extension (each a 16-bit group, the 16-bit
+// length of its key and the key), after the 16-bit length of them all.
+std::vector<uint16_t> Groups(const unsigned char* data, size_t size, bool key_shares)
 {
-    std::vector<uint16_t> words;
-    if (size < 2 || size - 2 < static_cast<size_t>(data[0] << 8 | data[1]))
-        return words;
-    const unsigned char* end = data + 2 + (data[0] << 8 | data[1]);
-    for (const unsigned char* p = data + 2; end - p >= (length_too ? 4 : 2);) {
-        words.push_back(static_cast<uint16_t>(p[0] << 8 | p[1]));
-        p += length_too ? 4 + (p[2] << 8 | p[3]) : 2;
-    }
-    return words;
+    std::vector<uint16_t> groups;
+    const auto word = [data](size_t at) { return static_cast<size_t>(data[at] << 8 | data[at + 1]); };
+    if (size < 2 || word(0) > size - 2)
+        return groups;
+    const size_t end = 2 + word(0);
+    for (size_t at = 2; at + (key_shares ? 4 : 2) <= end; at += key_shares ? 4 + word(at + 2) : 2)
+        groups.push_back(static_cast<uint16_t>(word(at)));
+    return groups;
 }
 
 // The key exchange groups a hello retry may ask for, by their number in
@@ -86,8 +85,8 @@ int AskForAnotherHello(SSL* ssl, int*, void*)
         !SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_key_share, &shares, &shares_size) ||
         !SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_groups, &offered, &offered_size))
         return SSL_CLIENT_HELLO_SUCCESS;
-    const std::vector<uint16_t> shared = Words(shares, shares_size, true);
-    for (const uint16_t group : Words(offered, offered_size, false)) {
+    const std::vector<uint16_t> shared = Groups(shares, shares_size, true);
+    for (const uint16_t group : Groups(offered, offered_size, false)) {
         const auto known = std::find_if(std::begin(kGroups), std::end(kGroups),
                                         [group](const auto& g) { return g.first == group; });
         if (known == std::end(kGroups) || std::find(shared.begin(), shared.end(), group) != shared.end())

@@ -1,8 +1,10 @@
 // Test gateway: the server side of the client protocol, for tests.
 //
 // It listens on a loopback port, runs TLS (1.2 or later) with the server
-// certificate and demands a terminal certificate of its CA, sends the
-// 12-byte greeting, and then reads requests and pings, acknowledges
+// certificate and demands a terminal certificate of its CA (a TLS 1.3
+// client is first asked for another hello, with a key share of another
+// group it offers, so the gateway signs only for clients that answer),
+// sends the 12-byte greeting, and then reads requests and pings, acknowledges
 // requests and answers them. It runs the login exchange ("LoginUserBegin",
 // "LoginUserEnd") against the operator certificates it knows, keeps the
 // user and session contexts of each connection ("OpenSession",
