@@ -777,6 +777,55 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
 }
 
+// A handshake that progresses goes after every stalled one, however long
+// it has been open: a client whose handshake the gateway works on (asking
+// whether its certificate may log in) stays while a later connection that
+// sends nothing gives way.
+TEST(Limits, AHandshakeThatProgressesGivesWayAfterStalledOnes)
+{
+    struct Ask {
+        std::mutex mutex;
+        std::condition_variable wake;
+        bool asked = false, answered = false;
+        void Answer()
+        {
+            std::lock_guard lock(mutex);
+            answered = true;
+            wake.notify_all();
+        }
+    } ask;
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 2;
+    config.admit = [&ask](const std::string&) {
+        std::unique_lock lock(ask.mutex);
+        ask.asked = true;
+        ask.wake.notify_all();
+        ask.wake.wait(lock, [&ask] { return ask.answered; });
+        return true;
+    };
+    auto gw = StartGateway(config);
+    struct Answer {
+        Ask& ask;
+        ~Answer() { ask.Answer(); } // before the gateway stops
+    } answer{ask};
+    Client client;
+    client.wait_limit = 30;
+    ASSERT_TRUE(client.Connect(gw->Port(), true, Pki().operator_cert, Pki().operator_key));
+    {
+        std::unique_lock lock(ask.mutex);
+        ASSERT_TRUE(ask.wake.wait_for(lock, std::chrono::seconds(30), [&ask] { return ask.asked; }));
+    }
+    Tcp stalled(gw->Port());
+    ASSERT_TRUE(stalled.connected());
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    EXPECT_TRUE(Eventually([&] { return stalled.Closed(); })) << "the stalled one did not give way";
+    ask.Answer();
+    EXPECT_EQ(client.Greeting().size(), 12u) << "the client gave way";
+    EXPECT_FALSE(next.Closed());
+}
+
 struct HelloCase {
     const char* what;
     Bytes hello;
