@@ -783,45 +783,26 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
 // sends nothing gives way.
 TEST(Limits, AHandshakeThatProgressesGivesWayAfterStalledOnes)
 {
-    struct Ask {
-        std::mutex mutex;
-        std::condition_variable wake;
-        bool asked = false, answered = false;
-        void Answer()
-        {
-            std::lock_guard lock(mutex);
-            answered = true;
-            wake.notify_all();
-        }
-    } ask;
+    const auto ask = std::make_shared<Gate>();
     gateway::Config config;
     config.handshake_timeout_ms = 0; // only the caps close them
     config.max_connections_per_address = 2;
-    config.admit = [&ask](const std::string&) {
-        std::unique_lock lock(ask.mutex);
-        ask.asked = true;
-        ask.wake.notify_all();
-        ask.wake.wait(lock, [&ask] { return ask.answered; });
+    config.admit = [ask](const std::string&) {
+        ask->Pass();
         return true;
     };
     auto gw = StartGateway(config);
-    struct Answer {
-        Ask& ask;
-        ~Answer() { ask.Answer(); } // before the gateway stops
-    } answer{ask};
+    const GateOpener answer{ask}; // before the gateway stops
     Client client;
     client.wait_limit = 30;
     ASSERT_TRUE(client.Connect(gw->Port(), true, Pki().operator_cert, Pki().operator_key));
-    {
-        std::unique_lock lock(ask.mutex);
-        ASSERT_TRUE(ask.wake.wait_for(lock, std::chrono::seconds(30), [&ask] { return ask.asked; }));
-    }
+    ASSERT_TRUE(ask->Reached(1));
     Tcp stalled(gw->Port());
     ASSERT_TRUE(stalled.connected());
     Tcp next(gw->Port());
     ASSERT_TRUE(next.connected());
     EXPECT_TRUE(Eventually([&] { return stalled.Closed(); })) << "the stalled one did not give way";
-    ask.Answer();
+    ask->Open();
     EXPECT_EQ(client.Greeting().size(), 12u) << "the client gave way";
     EXPECT_FALSE(next.Closed());
 }
@@ -889,50 +870,33 @@ TEST(Limits, ConnectionsWaitForTheirAcceptUpToTheListenBacklog)
         SCOPED_TRACE(test.what);
         // The accept loop is held while it logs the first connection it
         // closes at the caps.
-        struct Hold {
-            std::mutex mutex;
-            std::condition_variable wake;
-            bool held = false, released = false;
-            void Release()
-            {
-                std::lock_guard lock(mutex);
-                released = true;
-                wake.notify_all();
-            }
-        } hold;
+        const auto hold = std::make_shared<Gate>();
+        std::atomic<bool> held{false};
         gateway::Config config;
         if (test.backlog)
             config.listen_backlog = test.backlog;
         config.max_connections_per_address = 1;
         config.caps_log_interval_ms = 0; // a line for each, by the accept loop
-        config.log = [&hold](const std::string& line) {
-            std::unique_lock lock(hold.mutex);
-            if (hold.held || line.find("refused: too many connections") == line.npos)
-                return;
-            hold.held = true;
-            hold.wake.notify_all();
-            hold.wake.wait(lock, [&hold] { return hold.released; });
+        config.log = [hold, &held](const std::string& line) {
+            if (line.find("refused: too many connections") != line.npos && !held.exchange(true))
+                hold->Pass();
         };
         auto gw = StartGateway(config);
+        const GateOpener release{hold}; // before the gateway stops
         struct Connects {
-            Hold& hold;
             std::vector<pollfd> fds;
             ~Connects()
             {
-                hold.Release(); // before the gateway stops
                 for (const pollfd& p : fds)
                     close(p.fd);
             }
-        } connects{hold, {}};
+        } connects;
         Client first;
         first.wait_limit = 30;
         ASSERT_TRUE(first.Ready(gw->Port()));
         Tcp refused(gw->Port());
         ASSERT_TRUE(refused.connected());
-        {
-            std::unique_lock lock(hold.mutex);
-            ASSERT_TRUE(hold.wake.wait_for(lock, std::chrono::seconds(30), [&hold] { return hold.held; }));
-        }
+        ASSERT_TRUE(hold->Reached(1));
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
