@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
 namespace gateway {
@@ -38,82 +37,102 @@ bool Admission::Admit(const std::string& address)
                                                     ? files.rlim_cur - kReservedDescriptors
                                                     : 1));
     int open = 0, from = 0;
-    // Past their handshake holding no place, and in their handshake.
-    std::vector<Connection*> pending[2], pending_here[2];
-    // Places held by connections with no login, by client certificate.
-    std::map<std::string, int, std::less<>> waiting;
     for (const auto& c : connections) {
         if (c->done || c->closing)
             continue;
-        const bool here = c->address == address;
         ++open;
-        from += here;
-        int kind = -1;
-        if (!c->handshaken)
-            kind = 1;
-        else if (c->logins.empty() &&
-                 (!c->may_hold || waiting[c->terminal_fingerprint]++ >= config_.max_waiting_per_certificate))
-            kind = 0;
-        if (kind >= 0) {
-            pending[kind].push_back(c.get());
-            if (here)
-                pending_here[kind].push_back(c.get());
-        }
+        from += c->address == address;
     }
     const bool address_full = from >= config_.max_connections_per_address;
     if (!address_full && open < cap)
         return true;
-    auto* pick_from = address_full ? pending_here : pending;
     const bool each = summary_.EachLogged();
-    if (pick_from[0].empty() && pick_from[1].empty()) {
+    Connection* gives_way = GivesWay(address_full ? &address : nullptr);
+    if (!gives_way) {
         if (each)
             Log("connection from " + address + " refused: too many connections");
         else
             summary_.Refused();
         return false;
     }
-    // The first of three picked at random: those first in line go
-    // soon, while a young one is seldom cut.
-    const auto first_of_three = [this](size_t n) {
-        std::uniform_int_distribution<size_t> any(0, n - 1);
-        return static_cast<long>(std::min({any(pick_), any(pick_), any(pick_)}));
-    };
-    Connection* gives_way = nullptr;
-    if (!pick_from[0].empty()) {
-        gives_way = pick_from[0][static_cast<size_t>(first_of_three(pick_from[0].size()))];
-    } else {
-        // In line by how long they have waited for their client: a
-        // client's handshake, whose bytes keep coming, stays young,
-        // while those that stall go soon, whatever bytes they sent
-        // first. One whose bytes wait to be read is not stalled.
-        std::vector<std::pair<Clock::rep, Connection*>> stalled, coming;
-        for (Connection* c : pick_from[1]) {
-            const Clock::rep since = c->waiting_since;
-            (since ? stalled : coming).emplace_back(since, c);
-        }
-        std::stable_sort(stalled.begin(), stalled.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        while (!gives_way) {
-            auto& candidates = stalled.empty() ? coming : stalled;
-            const auto at = candidates.begin() + first_of_three(candidates.size());
-            uint8_t first = 0;
-            if (&candidates == &coming || recv(at->second->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
-                gives_way = at->second;
-            } else {
-                coming.push_back(*at);
-                candidates.erase(at);
-            }
-        }
-    }
     gives_way->gave_way = !each;
     if (!each)
         summary_.GaveWay();
-    Close(*gives_way, each ? (gives_way->handshaken ? "holding no place: gives way to a new connection"
-                                                    : "in its handshake: gives way to a new connection")
-                           : "");
+    Close(*gives_way, !each                     ? ""
+                      : !gives_way->handshaken ? "in its handshake: gives way to a new connection"
+                                               : "with no login: gives way to a new connection");
     return true;
 }
 
+Connection* Admission::GivesWay(const std::string* address)
+{
+    const auto here = [address](const Connection& c) { return !address || c.address == *address; };
+    // Which of two connections past their handshake has waited longer for
+    // a login (the one accepted first, when they began together).
+    const auto longer = [](const Connection* a, const Connection* b) {
+        return a->no_login_since != b->no_login_since ? a->no_login_since < b->no_login_since : a->id < b->id;
+    };
+    // The oldest past the handshake with no login that holds no place, and
+    // the oldest that holds one, both from the address.
+    Connection *placeless = nullptr, *placed = nullptr;
+    const auto keep_oldest = [&](Connection*& oldest, Connection* c) {
+        if (!oldest || longer(c, oldest))
+            oldest = c;
+    };
+    // Past their handshake, of certificates that may hold places (from any
+    // address: the bound is the certificate's), and in their handshake,
+    // with since when they wait for their client's bytes.
+    std::vector<Connection*> may_hold;
+    std::vector<std::pair<Clock::rep, Connection*>> handshaking;
+    for (const auto& p : connections) {
+        Connection* c = p.get();
+        if (c->done || c->closing || !c->logins.empty())
+            continue;
+        if (!c->handshaken) {
+            if (here(*c))
+                handshaking.emplace_back(c->waiting_since.load(), c);
+        } else if (c->may_hold) {
+            may_hold.push_back(c);
+        } else if (here(*c)) {
+            keep_oldest(placeless, c);
+        }
+    }
+    // A certificate's places are held by its newest connections: a client
+    // that has just finished its handshake is not kept out by older ones
+    // that never log in, whoever else holds the certificate.
+    std::sort(may_hold.begin(), may_hold.end(), [&](const Connection* a, const Connection* b) {
+        if (const int order = a->terminal_fingerprint.compare(b->terminal_fingerprint))
+            return order < 0;
+        return longer(b, a);
+    });
+    for (size_t i = 0, rank = 0; i < may_hold.size(); ++i) {
+        Connection* c = may_hold[i];
+        rank = i > 0 && may_hold[i - 1]->terminal_fingerprint == c->terminal_fingerprint ? rank + 1 : 0;
+        const bool holds = rank < static_cast<size_t>(std::max(config_.max_waiting_per_certificate, 0));
+        if (here(*c))
+            keep_oldest(holds ? placed : placeless, c);
+    }
+    if (placeless)
+        return placeless;
+    // In their handshake, the one stalled longest waiting for its client
+    // goes: a client's handshake, whose bytes keep coming, is stalled only
+    // while it computes its reply, and goes after every connection stalled
+    // longer, whatever bytes they sent first. One whose bytes wait to be
+    // read, or that the gateway works on, is not stalled: the oldest of
+    // those goes once none is.
+    std::sort(handshaking.begin(), handshaking.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
+    });
+    Connection* progressing = nullptr;
+    for (const auto& [since, c] : handshaking) {
+        uint8_t first = 0;
+        if (since != 0 && recv(c->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
+            return c;
+        if (!progressing || c->id < progressing->id)
+            progressing = c;
+    }
+    return progressing ? progressing : placed;
+}
 
 void Admission::Close(Connection& c, const std::string& why)
 {
@@ -171,6 +190,8 @@ void Admission::RemoveLogin(Connection& c, const std::string& fingerprint, const
     std::lock_guard lock(mutex);
     c.logins.erase(std::find(c.logins.begin(), c.logins.end(), fingerprint));
     c.accounts.erase(std::find(c.accounts.begin(), c.accounts.end(), account));
+    if (c.logins.empty())
+        c.no_login_since = Clock::now().time_since_epoch().count();
 }
 
 } // namespace gateway

@@ -11,7 +11,6 @@
 #include <list>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 
 namespace gateway {
@@ -31,13 +30,16 @@ public:
     // Under the lock: joins and forgets the connections that ended.
     void Reclaim();
     // Under the lock: room for one more connection from the address, within
-    // the caps and the descriptors the process may still open; when they
-    // are full, a connection (from the address, when its cap is the full
-    // one) gives way: one past its handshake that holds no place, else one
-    // still in its TLS handshake, picked at random among those stalled
-    // waiting for their client's bytes, else among the others. One that
-    // holds a place never does: a user typing the PIN of a token is not cut
-    // off.
+    // the caps and the descriptors the process may still open. When they
+    // are full, a connection with no user logged in (from the address, when
+    // its cap is the full one) gives way, in this order: one past its
+    // handshake that holds no place, the oldest first; else one in its TLS
+    // handshake, the one stalled longest waiting for its client's bytes,
+    // and only then one whose handshake progresses, the oldest first; else
+    // one past its handshake holding a place, the one that has waited
+    // longest for a login. A client that goes on to log in is thus cut only
+    // for connections newer than its own, and one logged in never is: the
+    // new one is closed at once when no other may go.
     bool Admit(const std::string& address);
     // Under the lock: ends the connection from outside its thread: its reads
     // and writes fail and its thread closes it. No line when why is empty.
@@ -58,7 +60,8 @@ public:
     // logins on a connection the account holds take no place. Takes the
     // lock.
     bool AddLogin(Connection& c, const std::string& fingerprint, const std::string& account, long* held);
-    // Its logout gives it back. Takes the lock.
+    // Its logout gives it back; after the last one the connection waits
+    // for a login anew. Takes the lock.
     void RemoveLogin(Connection& c, const std::string& fingerprint, const std::string& account);
 
 private:
@@ -70,9 +73,12 @@ private:
 
     const Config& config_;
     std::function<void(const std::string&)> log_;
-    // Under the lock: picks the connection that gives way, and counts those
-    // that did and those closed at the caps.
-    std::minstd_rand pick_{std::random_device{}()};
+    // Under the lock: the connection that gives way for a new one, from the
+    // address when given; null when none may.
+    Connection* GivesWay(const std::string* address);
+
+    // Under the lock: counts the connections that gave way and those closed
+    // at the caps.
     CapsSummary summary_;
 };
 

@@ -23,7 +23,7 @@ void CapsSummary::Summarise(bool force)
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - since_).count();
     if (log_ && (gave_way_ || refused_))
         log_("connections at the caps in the last " + std::to_string(ms) + " ms: " + std::to_string(gave_way_) +
-             " in their handshake or holding no place gave way to new ones, " + std::to_string(refused_) +
+             " in their handshake or with no login gave way to new ones, " + std::to_string(refused_) +
              " new ones closed");
     if (log_ && unfinished_counted_)
         log_("connections ended before their handshake in the last " + std::to_string(ms) + " ms: " +

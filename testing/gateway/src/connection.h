@@ -56,10 +56,14 @@ struct Connection {
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
-    bool handshaken = false;          // its TLS handshake is done, under the connection lock: it gives
-                                      // way to a new connection only while it holds no place
+    bool handshaken = false;          // its TLS handshake is done, under the connection lock
     bool may_hold = false;            // its client certificate may hold a place (a terminal's, or one that
                                       // may log in), under the connection lock
+    // Since when no user has been logged in on it, past its handshake: the
+    // handshake's end or its last logout (steady clock ticks), under the
+    // connection lock. The newest hold their certificate's places, and the
+    // oldest give way first.
+    Clock::rep no_login_since = 0;
     std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
     std::atomic<bool> quiet_end{false}; // ended before its handshake beyond the interval's lines: counted
     // In its handshake, since when it waits for its client's bytes (steady

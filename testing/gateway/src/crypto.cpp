@@ -6,7 +6,10 @@
 #include <openssl/rsa.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace gateway::crypto {
 
@@ -40,6 +43,60 @@ PkeyCtxPtr Sha1Context(EVP_PKEY* key, int (*init)(EVP_PKEY_CTX*))
         EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha1()) <= 0)
         return nullptr;
     return ctx;
+}
+
+// The groups a ClientHello's supported_groups extension names (16-bit
+// numbers), or its key_share extension (each a 16-bit group, the 16-bit
+// length of its key and the key), after the 16-bit length of them all.
+std::vector<uint16_t> Groups(const unsigned char* data, size_t size, bool key_shares)
+{
+    std::vector<uint16_t> groups;
+    const auto word = [data](size_t at) { return static_cast<size_t>(data[at] << 8 | data[at + 1]); };
+    if (size < 2 || word(0) > size - 2)
+        return groups;
+    const size_t end = 2 + word(0);
+    for (size_t at = 2; at + (key_shares ? 4 : 2) <= end; at += key_shares ? 4 + word(at + 2) : 2)
+        groups.push_back(static_cast<uint16_t>(word(at)));
+    return groups;
+}
+
+// The key exchange groups a hello retry may ask for, by their number in
+// the protocol.
+constexpr std::pair<uint16_t, const char*> kGroups[] = {
+    {23, "P-256"}, {24, "P-384"}, {25, "P-521"}, {29, "X25519"}, {30, "X448"},
+};
+
+// Marks the connections asked for another hello.
+const int kRetried = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+
+// Before the gateway computes its part of a TLS 1.3 handshake (a key
+// exchange and a signature), the client shows it is there: the first
+// ClientHello is answered with a HelloRetryRequest for a group it offers
+// and sent no key share of, which costs the gateway next to nothing, and
+// the work is done for the second. Connections that send one ClientHello
+// and nothing more cost a flood's victim little. A TLS 1.2 hello, or one
+// with a key share of every group it offers, is served at once.
+int AskForAnotherHello(SSL* ssl, int*, void*)
+{
+    const unsigned char* shares = nullptr;
+    const unsigned char* offered = nullptr;
+    size_t shares_size = 0, offered_size = 0;
+    if (SSL_get_ex_data(ssl, kRetried) ||
+        !SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_key_share, &shares, &shares_size) ||
+        !SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_supported_groups, &offered, &offered_size))
+        return SSL_CLIENT_HELLO_SUCCESS;
+    const std::vector<uint16_t> shared = Groups(shares, shares_size, true);
+    for (const uint16_t group : Groups(offered, offered_size, false)) {
+        const auto known = std::find_if(std::begin(kGroups), std::end(kGroups),
+                                        [group](const auto& g) { return g.first == group; });
+        if (known == std::end(kGroups) || std::find(shared.begin(), shared.end(), group) != shared.end())
+            continue;
+        if (SSL_set1_groups_list(ssl, known->second) == 1)
+            SSL_set_ex_data(ssl, kRetried, ssl);
+        ERR_clear_error();
+        break;
+    }
+    return SSL_CLIENT_HELLO_SUCCESS;
 }
 
 } // namespace
@@ -158,6 +215,7 @@ bool LoadIdentity(const std::string& cert_file, const std::string& key_file, con
         SSL_CTX_set_client_CA_list(ctx, names);
     }
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    SSL_CTX_set_client_hello_cb(ctx, &AskForAnotherHello, nullptr);
     identity->fingerprint = Fingerprint(cert.get());
     return true;
 }

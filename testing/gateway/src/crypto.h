@@ -42,7 +42,9 @@ bool Verify(EVP_PKEY* key, const Bytes& digest, const Bytes& signature);
 Bytes Random(size_t n);
 
 // A server's TLS identity: TLS 1.2 or later, the certificate and key, and a
-// demanded client certificate that chains to one of the CA files.
+// demanded client certificate that chains to one of the CA files. A TLS 1.3
+// client is asked for a second hello before the server's part of the
+// handshake is computed.
 struct Identity {
     SslCtxPtr ctx;
     KeyPtr key;

@@ -147,6 +147,7 @@ bool Gateway::Impl::Greet(Connection& c)
         std::lock_guard lock(admission.mutex); // unless it has given way meanwhile
         handshaken = c.handshaken = !c.closing;
         c.may_hold = may_hold;
+        c.no_login_since = Clock::now().time_since_epoch().count();
     }
     if (!handshaken) {
         // A client that closes before sending a byte (a port probe) is no failure.
@@ -269,7 +270,8 @@ bool Gateway::Start(std::string* error)
     addr.sin_port = htons(static_cast<uint16_t>(d.config.port));
     socklen_t len = sizeof addr;
     if (d.listen_fd < 0 || bind(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(d.listen_fd, 64) != 0 || getsockname(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        listen(d.listen_fd, std::max(d.config.listen_backlog, 1)) != 0 ||
+        getsockname(d.listen_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return fail("cannot listen on 127.0.0.1:" + std::to_string(d.config.port) + ": " + strerror(errno));
     d.port = ntohs(addr.sin_port);
     d.stopping = false;

@@ -2,10 +2,13 @@
 // idle connections and their number.
 #include "raw_client.h"
 
+#include "testpki/testkit.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -72,11 +75,31 @@ public:
     }
 
     bool Send(const Bytes& bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size()); }
+    // Up to n bytes; fewer when the server closes or the wait runs out.
+    Bytes Read(size_t n)
+    {
+        Bytes got(n);
+        size_t have = 0;
+        for (ssize_t r = 1; have < n && r > 0; have += r > 0 ? static_cast<size_t>(r) : 0)
+            r = recv(fd_, got.data() + have, n - have, 0);
+        got.resize(have);
+        return got;
+    }
 
 private:
     int fd_;
     bool connected_ = false;
 };
+
+// The start of a handshake record of 512 bytes: sent a byte at a time
+// (Tcp::ClosedWhileDripping), a handshake of ten seconds that only its
+// time ends, as each byte keeps the socket's reads from timing out.
+Bytes DrippedHandshake()
+{
+    Bytes hello = {0x16, 3, 1, 2, 0};
+    hello.resize(hello.size() + 200);
+    return hello;
+}
 
 // Connections that end before their handshake (probes that send nothing,
 // clients that send no TLS) are logged a line each up to the interval's
@@ -157,6 +180,65 @@ TEST(Limits, ConnectionsEndedBeforeTheirHandshakeAreCountedBeyondTheIntervalsLin
     }
 }
 
+struct CapsCountCase {
+    const char* what;
+    bool logged_in; // a client logged in holds the address's place: the new ones are closed at once
+};
+
+// Connections at the caps are logged as counts, one line an interval: those
+// that gave way to new ones and the new ones closed at once. Each line
+// counts its own interval: over two, every connection is counted once.
+TEST(Limits, ConnectionsAtTheCapsAreCountedOnceOverIntervals)
+{
+    for (const auto& test : {CapsCountCase{"giving way", false}, CapsCountCase{"closed at once", true}}) {
+        SCOPED_TRACE(test.what);
+        std::mutex mutex;
+        std::condition_variable logged;
+        std::vector<std::string> counts;
+        gateway::Config config;
+        config.max_connections_per_address = 1;
+        config.handshake_timeout_ms = 0; // only the caps close them
+        config.caps_log_interval_ms = 100;
+        config.log = [&](const std::string& line) {
+            std::lock_guard lock(mutex);
+            if (line.starts_with("connections at the caps"))
+                counts.push_back(line);
+            logged.notify_all();
+        };
+        auto gw = StartGateway(config);
+        Client holder;
+        holder.wait_limit = 30;
+        ASSERT_TRUE(!test.logged_in || holder.Ready(gw->Port()));
+        std::vector<std::unique_ptr<Tcp>> held;
+        const auto come = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                held.push_back(std::make_unique<Tcp>(gw->Port()));
+                ASSERT_TRUE(held.back()->connected());
+            }
+        };
+        // Without a client, the first holds the place and gives way to the next.
+        come(test.logged_in ? 3 : 4);
+        {
+            std::unique_lock lock(mutex);
+            ASSERT_TRUE(logged.wait_for(lock, std::chrono::seconds(30), [&] { return !counts.empty(); }));
+        }
+        come(2);
+        // The closing ones come before the last count.
+        ASSERT_TRUE(Eventually([&] {
+            return std::count_if(held.begin(), held.end(), [](auto& t) { return t->Closed(); }) == 5;
+        }));
+        gw->Stop();
+        std::lock_guard lock(mutex);
+        long gave_way = 0, closed = 0;
+        for (const std::string& line : counts) {
+            gave_way += std::atol(line.c_str() + line.find(": ") + 2);
+            closed += std::atol(line.c_str() + line.find(", ") + 2);
+        }
+        EXPECT_GE(counts.size(), 2u);
+        EXPECT_EQ(gave_way, test.logged_in ? 0 : 5) << counts.back();
+        EXPECT_EQ(closed, test.logged_in ? 5 : 0) << counts.back();
+    }
+}
 
 // The header and function block of a request announcing length bytes in all.
 Bytes Announcing(const std::string& name, uint32_t length, const Client& c)
@@ -291,9 +373,7 @@ TEST(Limits, SilentConnectionsAreClosed)
     config.login_timeout_ms = 60'000;
     gw = StartGateway(config);
     Tcp dripping(gw->Port());
-    Bytes hello = {0x16, 3, 1, 2, 0}; // a handshake record of 512 bytes
-    hello.resize(hello.size() + 200);
-    EXPECT_TRUE(dripping.ClosedWhileDripping(hello));
+    EXPECT_TRUE(dripping.ClosedWhileDripping(DrippedHandshake()));
 
     config.handshake_timeout_ms = 30'000;
     config.idle_timeout_ms = 1000;
@@ -367,45 +447,84 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
 }
 
 enum class Held { Silent, Operator, Terminal }; // sending nothing, or past their handshake with that certificate
+enum class Cut { Any, OldestHeld, Silent };        // which gives way to the client
 
 struct HeldCase {
     const char* what;
-    int held;
+    int held;          // connections that never log in
     Held kind;
     bool blocked;      // the operator may not log in now
     bool login_cert;   // their certificate is one that logs in
     int waiting_bound; // max_waiting_per_certificate
-    bool client_logs_in;
+    Cut cut;
+    int silent = 0;           // connections sending nothing opened after them
+    int certificates = 1;     // terminals' certificates the held connections take in turn
+    bool renewed = false;     // held by a program that connects anew once the login time closed them
+    int flood_per_second = 0; // a stranger's connections sending nothing meanwhile
+    int pause_ms = 0;         // before the client's login (a PIN typed)
+    int tries = 1;            // clients, one after another
+    int at_least = 1;         // of them logged in
 };
 
 // Connections with no user logged in give way to those that log in: while
-// they hold every place of the address, a client still logs in. Past their
-// handshake they hold places only for a certificate that may log in (or a
-// terminal's), up to its bound; those holding one are not cut off.
+// they hold every place of the address, a client still logs in, and is cut
+// only for connections newer than its own. Past their handshake they hold
+// places only for a certificate that may log in (or a terminal's), its
+// newest up to its bound; those that hold none give way first, then those
+// in their handshake, then the one that has waited longest for a login.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
     const int cap = gateway::Config{}.max_connections_per_address;
+    const int bound = gateway::Config{}.max_waiting_per_certificate;
     const HeldCase cases[] = {
-        {"sending nothing", cap, Held::Silent, false, true, 8, true},
-        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, 8, true},
-        {"past their handshake, their account blocked", cap, Held::Operator, true, true, 8, true},
-        {"past their handshake, a certificate that does not log in", cap, Held::Operator, false, false, 8, true},
-        {"past their handshake, beyond their certificate's bound", cap, Held::Operator, false, true, cap - 1, true},
-        {"past their handshake, at their certificate's bound", cap, Held::Operator, false, true, cap, false},
-        {"past their handshake, a terminal's that does not log in, at its bound", cap, Held::Terminal, false, false,
-         cap, false},
+        {"sending nothing", cap, Held::Silent, false, true, bound, Cut::Any},
+        {"sending nothing, beyond the caps", 300, Held::Silent, false, true, bound, Cut::Any},
+        {"past their handshake, their account blocked", cap - 1, Held::Operator, true, true, cap, Cut::OldestHeld,
+         1},
+        {"past their handshake, a certificate that does not log in", cap - 1, Held::Operator, false, false, cap,
+         Cut::OldestHeld, 1},
+        {"past their handshake, beyond their certificate's bound", cap - 1, Held::Operator, false, true, cap - 2,
+         Cut::OldestHeld, 1},
+        {"past their handshake, at their certificate's bound", cap - 1, Held::Operator, false, true, cap - 1,
+         Cut::Silent, 1},
+        {"past their handshake, a terminal's that does not log in, at its bound", cap - 1, Held::Terminal, false,
+         false, cap - 1, Cut::Silent, 1},
+        {"past their handshake, every place of the address held", cap, Held::Operator, false, true, cap,
+         Cut::OldestHeld},
+        {"past their handshake, eight terminals each at its bound", cap, Held::Terminal, false, false, bound,
+         Cut::OldestHeld, 0, cap / bound},
+        {"the client's terminal at its bound, renewed, and a stranger's flood", bound, Held::Terminal, false, false,
+         bound, Cut::Any, 0, 1, true, 200, 0, 10, 9},
+        {"the client's terminal at its bound, renewed, and a stranger's flood, a PIN typed for 2 s", bound,
+         Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 200, 2000, 10, 9},
     };
     const std::string op = FingerprintOf(Pki().operator_cert);
     for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
         const bool terminal = test.kind == Held::Terminal;
-        const std::string& cert = terminal ? Pki().terminal_cert : Pki().operator_cert;
-        const std::string& key = terminal ? Pki().terminal_key : Pki().operator_key;
-        // The client logs in with the other certificate.
+        // Terminals' certificates of their own beside the test PKI's.
+        testpki::Scratch scratch;
+        std::vector<std::pair<std::string, std::string>> held_by{
+            terminal ? std::pair{Pki().terminal_cert, Pki().terminal_key}
+                     : std::pair{Pki().operator_cert, Pki().operator_key}};
+        for (int i = 1; i < test.certificates; ++i) {
+            std::string error;
+            held_by.emplace_back(scratch("terminal" + std::to_string(i) + ".pem"),
+                                 scratch("terminal" + std::to_string(i) + "-key.pem"));
+            ASSERT_TRUE(testpki::IssueCertificate(Pki(), "Tarnel Terminal " + std::to_string(i), 7000 + i, false,
+                                                  held_by.back().first, held_by.back().second, &error))
+                << error;
+        }
+        // The client logs in with the other certificate, with the
+        // terminal's in its TLS as the program does.
         const std::string& login_cert = terminal ? Pki().operator_cert : Pki().terminal_cert;
         const std::string& login_key = terminal ? Pki().operator_key : Pki().terminal_key;
         gateway::Config config = gateway::ConfigFor(Pki());
-        config.login_timeout_ms = 0; // only the caps close them
+        config.handshake_timeout_ms = 0; // only the caps close them, or
+        config.login_timeout_ms = test.renewed ? 30'000 : 0; // the login time those renewed
         config.max_waiting_per_certificate = test.waiting_bound;
+        for (size_t i = 1; i < held_by.size(); ++i)
+            config.terminal_certs.push_back(held_by[i].first);
         if (test.blocked)
             config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
         if (!test.login_cert)
@@ -413,36 +532,66 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
         std::vector<std::unique_ptr<Client>> waiting;
-        for (int i = 0; i < test.held; ++i) {
+        std::unique_ptr<Holder> holder;
+        if (test.renewed) {
+            holder = std::make_unique<Holder>(gw->Port(), test.held, held_by[0].first, held_by[0].second);
+            ASSERT_TRUE(Eventually([&] { return holder->Connected() >= test.held; }));
+        }
+        for (int i = 0; i < test.held && !test.renewed; ++i) {
             if (test.kind == Held::Silent) {
                 silent.push_back(std::make_unique<Tcp>(gw->Port()));
                 continue;
             }
+            const auto& [cert, key] = held_by[static_cast<size_t>(i) % held_by.size()];
             waiting.push_back(std::make_unique<Client>());
             waiting.back()->wait_limit = 30;
-            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) && waiting.back()->Greeting().size() == 12)
-                << test.what;
+            ASSERT_TRUE(waiting.back()->Connect(gw->Port(), true, cert, key) &&
+                        waiting.back()->Greeting().size() == 12);
         }
-        Client c;
-        c.wait_limit = 30;
-        EXPECT_EQ(c.Ready(gw->Port(), 0, login_cert, login_key), test.client_logs_in) << test.what;
-        if (test.client_logs_in) {
-            EXPECT_EQ(c.Call("Echo", {U8(1)}, c.user, c.session).outputs, std::vector<Block>{U8(1)}) << test.what;
+        for (int i = 0; i < test.silent; ++i)
+            silent.push_back(std::make_unique<Tcp>(gw->Port()));
+        std::unique_ptr<Flood> flood;
+        if (test.flood_per_second) {
+            flood = std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600));
+            ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
         }
+        int logged_in = 0;
+        for (int i = 0; i < test.tries; ++i) {
+            Client c;
+            c.wait_limit = 30;
+            if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(test.pause_ms));
+            c.user = c.Login(login_cert, login_key);
+            c.session = c.user ? c.OpenSession(c.user) : 0;
+            logged_in += c.session && c.Call("Echo", {U8(1)}, c.user, c.session).outputs == std::vector<Block>{U8(1)};
+        }
+        const bool flooding = !flood || !flood->Ended();
+        flood.reset();
+        holder.reset();
+        EXPECT_GE(logged_in, test.at_least) << "of " << test.tries;
+        EXPECT_TRUE(flooding) << "the flood ended before the clients";
+        if (test.cut == Cut::Any)
+            continue;
         const auto open = [](Client& w) {
             char byte = 0;
             return recv(SSL_get_fd(w.ssl()), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
         };
-        const bool placed = terminal || (test.kind == Held::Operator && !test.blocked && test.login_cert);
-        const int holding = placed ? std::min(test.waiting_bound, test.held) : 0;
-        for (int i = 0; i < holding; ++i)
-            EXPECT_TRUE(open(*waiting[static_cast<size_t>(i)])) << test.what << ": one holding a place was cut off";
+        const bool oldest = test.cut == Cut::OldestHeld;
+        EXPECT_TRUE(Eventually([&] { return oldest ? waiting.front()->Closed() : silent.front()->Closed(); }))
+            << (oldest ? "the oldest held" : "the one sending nothing") << " did not give way";
+        for (size_t i = oldest ? 1 : 0; i < waiting.size(); ++i)
+            EXPECT_TRUE(open(*waiting[i])) << "connection " << i << " of " << waiting.size() << " gave way";
+        if (oldest && !silent.empty()) {
+            EXPECT_FALSE(silent.front()->Closed()) << "the one sending nothing gave way";
+        }
     }
 }
 
 // The handshake's time ends with the handshake: a user who takes longer
-// to sign the login (typing a PIN) is not cut off, once a later connection
-// has been closed for not finishing its handshake in that time.
+// to sign the login (typing a PIN) is not cut off. The pause lasts until a
+// later connection, whose handshake's time began after the client's, has
+// been closed at its end.
 TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
 {
     gateway::Config config;
@@ -457,7 +606,7 @@ TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
     {
         Tcp later(gw->Port());
         ASSERT_TRUE(later.connected());
-        ASSERT_TRUE(later.ClosedByServer());
+        ASSERT_TRUE(later.ClosedWhileDripping(DrippedHandshake()));
     }
     const Bytes random(128, 0x5A);
     const Response end =
@@ -465,7 +614,8 @@ TEST(Limits, TheHandshakeTimeEndsWithTheHandshake)
                {Str(FingerprintOf(Pki().operator_cert)), Bin(random),
                 Bin(SignDigest(Pki().operator_key, LoginDigest(random, begin.outputs[1].value)))},
                0, 0);
-    EXPECT_EQ(end.result, 0u) << "cut off at the handshake's time";
+    ASSERT_FALSE(end.raw.empty()) << "cut off at the handshake's time";
+    EXPECT_EQ(end.result, 0u);
     ASSERT_NE(end.user, 0u);
     EXPECT_NE(c.OpenSession(end.user), 0u);
 }
@@ -544,18 +694,19 @@ TEST(Limits, ConnectionsOfUsersNoLongerAdmittedEndAndFreeTheirPlace)
 struct CapCase {
     const char* what;
     int total, per_address;
-    bool first_logs_in; // before the third comes; else after
+    bool first_logs_in; // before the third comes; else it never does
 };
 
-// With every place held by clients past their handshake, one connection
-// more is closed at once; the listening socket goes on answering, and a
+// With every place held by clients logged in, one connection more is
+// closed at once; one that has waited for a login longer than the new one
+// gives way to it instead. The listening socket goes on answering, and a
 // place that frees is taken again.
 TEST(Limits, ConnectionsPastTheCapsAreClosed)
 {
     const CapCase cases[] = {
         {"in all", 2, 64, true},
         {"per address", 64, 2, true},
-        {"per address, the first not logged in yet", 64, 2, false},
+        {"per address, the first not logged in", 64, 2, false},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -571,8 +722,12 @@ TEST(Limits, ConnectionsPastTheCapsAreClosed)
         ASSERT_TRUE(second.Ready(gw->Port())) << test.what;
         Tcp third(gw->Port());
         ASSERT_TRUE(third.connected()) << test.what;
-        EXPECT_TRUE(third.ClosedByServer()) << test.what;
-        EXPECT_TRUE(test.first_logs_in || first->Login() != 0) << test.what << ": the first gave way";
+        if (test.first_logs_in) {
+            EXPECT_TRUE(third.ClosedByServer()) << test.what;
+        } else {
+            EXPECT_TRUE(Eventually([&] { return first->Closed(); })) << test.what << ": the first did not give way";
+            EXPECT_FALSE(third.Closed()) << test.what;
+        }
         first.reset();
         bool served = false;
         for (int i = 0; i < 100 && !served; ++i) {
@@ -599,10 +754,11 @@ bool ClosedCount(std::vector<std::unique_ptr<Tcp>>& held, Tcp& other, size_t n)
     return false;
 }
 
-// When an address's places are full, one of its connections still in
-// their handshake gives way to a new one, picked at random: neither always
-// the newest nor always the oldest, and never another address's.
-TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
+// When an address's places are full, of its connections still in their
+// handshake the one stalled longest waiting for its client's bytes gives
+// way to a new one: those that send nothing go oldest first, never another
+// address's.
+TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
 {
     gateway::Config config;
     config.handshake_timeout_ms = 0; // only the caps close them
@@ -616,14 +772,153 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayAtRandom)
         ASSERT_TRUE(held.back()->connected());
     }
     ASSERT_TRUE(ClosedCount(held, elsewhere, held.size() - cap));
-    std::vector<bool> open;
-    for (auto& t : held)
-        open.push_back(!t->Closed());
-    EXPECT_EQ(std::count(open.begin(), open.end(), true), cap);
-    EXPECT_FALSE(std::all_of(open.begin(), open.begin() + cap - 1, [](bool o) { return o; }))
-        << "only the newest gave way";
-    EXPECT_FALSE(std::all_of(open.end() - cap, open.end(), [](bool o) { return o; })) << "the oldest gave way";
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(held[i]->Closed(), i < held.size() - cap) << "connection " << i << " of " << held.size();
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
+}
+
+// A handshake that progresses goes after every stalled one, however long
+// it has been open: a client whose handshake the gateway works on (asking
+// whether its certificate may log in) stays while a later connection that
+// sends nothing gives way.
+TEST(Limits, AHandshakeThatProgressesGivesWayAfterStalledOnes)
+{
+    const auto ask = std::make_shared<Gate>();
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 2;
+    config.admit = [ask](const std::string&) {
+        ask->Pass();
+        return true;
+    };
+    auto gw = StartGateway(config);
+    const GateOpener answer{ask}; // before the gateway stops
+    Client client;
+    client.wait_limit = 30;
+    ASSERT_TRUE(client.Connect(gw->Port(), true, Pki().operator_cert, Pki().operator_key));
+    ASSERT_TRUE(ask->Reached(1));
+    Tcp stalled(gw->Port());
+    ASSERT_TRUE(stalled.connected());
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    EXPECT_TRUE(Eventually([&] { return stalled.Closed(); })) << "the stalled one did not give way";
+    ask->Open();
+    EXPECT_EQ(client.Greeting().size(), 12u) << "the client gave way";
+    EXPECT_FALSE(next.Closed());
+}
+
+struct HelloCase {
+    const char* what;
+    Bytes hello;
+    bool retry; // the gateway asks for another hello before its part of the handshake
+};
+
+// A TLS 1.3 ClientHello is answered with a HelloRetryRequest for a group
+// it offers and sent no key share of: the gateway computes its part of the
+// handshake (its key exchange and signature) only for a client that
+// answers, not for connections that send one hello and stall. A hello with
+// a key share of every group it offers, or of TLS 1.2, is served at once.
+TEST(Limits, TheGatewayComputesItsPartOfAHandshakeForAClientThatAnswersItsRetry)
+{
+    // The random bytes that make a ServerHello a HelloRetryRequest.
+    const Bytes kRetry = {0xCF, 0x21, 0xAD, 0x74, 0xE5, 0x9A, 0x61, 0x11, 0xBE, 0x1D, 0x8C,
+                          0x02, 0x1E, 0x65, 0xB8, 0x91, 0xC2, 0xA2, 0x11, 0x16, 0x7A, 0xBB,
+                          0x8C, 0x5E, 0x07, 0x9E, 0x09, 0xE2, 0xC8, 0xA8, 0x33, 0x9C};
+    const HelloCase cases[] = {
+        {"TLS 1.3, a key share of one group of those offered", ClientHello(), true},
+        {"TLS 1.3, a key share of the one group offered", ClientHello(0, "X25519"), false},
+        {"TLS 1.2", ClientHello(TLS1_2_VERSION), false},
+    };
+    auto gw = StartGateway();
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_FALSE(test.hello.empty());
+        Tcp t(gw->Port());
+        ASSERT_TRUE(t.connected());
+        ASSERT_TRUE(t.Send(test.hello));
+        // A handshake record, a ServerHello, its version and random.
+        const Bytes reply = t.Read(5 + 4 + 2 + 32);
+        ASSERT_EQ(reply.size(), 43u);
+        EXPECT_EQ(reply[0], 22);
+        EXPECT_EQ(reply[5], 2);
+        EXPECT_EQ(Bytes(reply.begin() + 11, reply.end()) == kRetry, test.retry);
+    }
+    // A client answers the retry and logs in.
+    Client c;
+    c.wait_limit = 30;
+    EXPECT_TRUE(c.Ready(gw->Port()));
+}
+
+struct BacklogCase {
+    const char* what;
+    int backlog;  // listen_backlog; 0: the default
+    int connects; // made while the gateway accepts none
+    int complete; // of them, those the kernel completes meanwhile
+};
+
+// Connections the gateway has not accepted yet wait in the listen queue up
+// to its backlog; beyond it the kernel drops a client's SYN, and its
+// connect waits a second or more to send it again. The default holds a
+// flood's burst.
+TEST(Limits, ConnectionsWaitForTheirAcceptUpToTheListenBacklog)
+{
+    const BacklogCase cases[] = {
+        {"a backlog of 4", 4, 16, 5}, // the kernel holds one more than the backlog
+        {"the default", 0, 512, 512},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        // The accept loop is held while it logs the first connection it
+        // closes at the caps.
+        const auto hold = std::make_shared<Gate>();
+        std::atomic<bool> held{false};
+        gateway::Config config;
+        if (test.backlog)
+            config.listen_backlog = test.backlog;
+        config.max_connections_per_address = 1;
+        config.caps_log_interval_ms = 0; // a line for each, by the accept loop
+        config.log = [hold, &held](const std::string& line) {
+            if (line.find("refused: too many connections") != line.npos && !held.exchange(true))
+                hold->Pass();
+        };
+        auto gw = StartGateway(config);
+        const GateOpener release{hold}; // before the gateway stops
+        struct Connects {
+            std::vector<pollfd> fds;
+            ~Connects()
+            {
+                for (const pollfd& p : fds)
+                    close(p.fd);
+            }
+        } connects;
+        Client first;
+        first.wait_limit = 30;
+        ASSERT_TRUE(first.Ready(gw->Port()));
+        Tcp refused(gw->Port());
+        ASSERT_TRUE(refused.connected());
+        ASSERT_TRUE(hold->Reached(1));
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(gw->Port()));
+        for (int i = 0; i < test.connects; ++i) {
+            const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ASSERT_GE(fd, 0);
+            connects.fds.push_back({fd, POLLOUT, 0});
+            ASSERT_TRUE(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 || errno == EINPROGRESS);
+        }
+        const auto complete = [&connects] {
+            poll(connects.fds.data(), connects.fds.size(), 0);
+            return std::count_if(connects.fds.begin(), connects.fds.end(), [](const pollfd& p) {
+                int error = 0;
+                socklen_t size = sizeof error;
+                return (p.revents & POLLOUT) && getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+                       error == 0;
+            });
+        };
+        EXPECT_TRUE(Eventually([&] { return complete() >= test.complete; })) << complete() << " complete";
+        EXPECT_EQ(complete(), test.complete);
+    }
 }
 
 struct AccountCase {
@@ -691,11 +986,12 @@ struct FloodCase {
 };
 
 // During a flood of about 2,000 connections a second from one local process
-// that never finish their handshake, whatever they send first, a client
-// from the same address that takes its time to sign its login logs in at
-// least 8 times in 10, and the connections that gave way are logged as
-// counts, not a line each. The flood lasts until the clients are done
-// however slowly they go, and still stops by itself.
+// that never finish their handshake, whatever they send first (a
+// ClientHello too, each of which would cost the gateway its part of a
+// handshake), a client from the same address that takes its time to sign
+// its login logs in at least 9 times in 10, and the connections that gave
+// way are logged as counts, not a line each. The flood lasts until the
+// clients are done however slowly they go, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
     const FloodCase cases[] = {
@@ -746,7 +1042,7 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
         for (const std::string& line : counts)
             std::cout << line << std::endl;
         EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
-        EXPECT_GE(logged_in, 8) << test.what;
+        EXPECT_GE(logged_in, 9) << test.what;
         EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
 #if !defined(__SANITIZE_THREAD__)
         // Under ThreadSanitizer the gateway accepts more slowly than the

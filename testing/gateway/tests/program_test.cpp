@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 using namespace raw;
@@ -122,42 +123,24 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // hour. (Stalled ClientHellos, which cost the server its part of each
     // handshake, press the flood test's clients.)
     Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
-    // Connections past their handshake with the low account's certificate
-    // that never log in, made anew before the login time closes them.
-    std::atomic<bool> done{false};
-    std::atomic<int> idle_connected{0};
-    std::thread idle([&] {
-        while (!done) {
-            std::vector<std::unique_ptr<Client>> held;
-            for (int k = 0; k < 64 && !done; ++k) {
-                held.push_back(std::make_unique<Client>());
-                held.back()->wait_limit = 5;
-                idle_connected += held.back()->Connect(port, true, Pki().operator_cert, Pki().operator_key);
-            }
-            for (int t = 0; t < 200 && !done; ++t) // 20 s: within the login time
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    struct IdleStop {
-        std::atomic<bool>& done;
-        std::thread& thread;
-        void operator()() const
-        {
-            done = true;
-            if (thread.joinable())
-                thread.join();
-        }
-        ~IdleStop() { (*this)(); }
-    } stop_idle{done, idle};
+    // Connections past their handshake with the terminal's certificate, as
+    // every user's program presents it, that never log in, made anew once
+    // the login time has closed them.
+    Holder idle(port, 64, Pki().terminal_cert, Pki().terminal_key);
     // The low account (the operator).
     std::vector<std::unique_ptr<Client>> low;
+    // One more connection of it logged in with a session; the test fails
+    // when ten tries do not make one.
     const auto join = [&](uint8_t flag) {
-        auto c = std::make_unique<Client>();
-        c->wait_limit = 5;
-        for (int i = 0; i < 10 && !c->Ready(port, flag); ++i)
-            c = std::make_unique<Client>(), c->wait_limit = 5;
-        low.push_back(std::move(c));
-        return low.back().get();
+        for (int i = 0; i < 10; ++i) {
+            auto c = std::make_unique<Client>();
+            c->wait_limit = 5;
+            if (c->Ready(port, flag)) {
+                low.push_back(std::move(c));
+                return low.back().get();
+            }
+        }
+        throw std::runtime_error("the low account did not log in in ten tries");
     };
     // Calls queued on connections that then close.
     for (int round = 0; round < 4; ++round) {
@@ -236,7 +219,6 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     EXPECT_EQ(answer.outputs.size(), 1u);
     const bool flooding = !stranger.Ended();
     stranger.Stop();
-    stop_idle();
 
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
@@ -247,7 +229,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("refused_logins", refused_logins);
     RecordProperty("stranger_connections", stranger.Opened());
     RecordProperty("stranger_per_second", static_cast<int>(stranger.Opened() / stranger.Seconds()));
-    RecordProperty("idle_connected", idle_connected.load());
+    RecordProperty("idle_connected", idle.Connected());
     RecordProperty("large_accepted", large_accepted);
     EXPECT_TRUE(flooding) << "the stranger ended before the other account was served";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -207,6 +208,13 @@ Bytes Client::Read(size_t n)
     ERR_clear_error();
     out.resize(got);
     return out;
+}
+
+bool Client::Closed() const
+{
+    uint8_t byte = 0;
+    const ssize_t r = recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return r == 0 || (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 bool Client::Write(const Bytes& bytes)
@@ -438,10 +446,15 @@ long ProcStatus(const std::string& pid, const std::string& field)
     return -1;
 }
 
-Bytes ClientHello()
+Bytes ClientHello(int max_version, const std::string& groups)
 {
     Bytes hello;
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    if (ctx && ((max_version && !SSL_CTX_set_max_proto_version(ctx, max_version)) ||
+                (!groups.empty() && !SSL_CTX_set1_groups_list(ctx, groups.c_str())))) {
+        SSL_CTX_free(ctx);
+        return hello;
+    }
     SSL* ssl = ctx ? SSL_new(ctx) : nullptr;
     BIO* in = BIO_new(BIO_s_mem());
     BIO* out = BIO_new(BIO_s_mem());
@@ -460,6 +473,28 @@ Bytes ClientHello()
     SSL_free(ssl);
     SSL_CTX_free(ctx);
     return hello;
+}
+
+Holder::Holder(int port, int count, const std::string& cert, const std::string& key)
+    : thread_([=, this] {
+          while (!stop_) {
+              std::vector<std::unique_ptr<Client>> held;
+              for (int k = 0; k < count && !stop_; ++k) {
+                  held.push_back(std::make_unique<Client>());
+                  held.back()->wait_limit = 5;
+                  connected_ += held.back()->Connect(port, true, cert, key);
+              }
+              while (!stop_ && !std::all_of(held.begin(), held.end(), [](const auto& c) { return c->Closed(); }))
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+      })
+{
+}
+
+Holder::~Holder()
+{
+    stop_ = true;
+    thread_.join();
 }
 
 Flood::Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first)

@@ -90,6 +90,9 @@ public:
 
     // Up to n bytes; fewer when the connection ends.
     Bytes Read(size_t n);
+    // Whether the connection has ended by now (the server closed it, or it
+    // never opened), without waiting.
+    bool Closed() const;
     bool Write(const Bytes& bytes);
 
     Bytes Greeting() { return Read(12); }
@@ -166,8 +169,29 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
 
-// The first bytes a TLS client sends: a ClientHello of OpenSSL's defaults.
-Bytes ClientHello();
+// The first bytes a TLS client sends: a ClientHello of OpenSSL's defaults,
+// or of TLS 1.2 at most (max_version), or offering only the key exchange
+// groups listed ("X25519:P-256").
+Bytes ClientHello(int max_version = 0, const std::string& groups = {});
+
+// Holds count connections past their handshake with a certificate, none
+// logging in, and opens them anew each time the server has closed them all
+// (their login time, or the caps), as a program sitting at its login does;
+// it stops when it goes.
+class Holder {
+public:
+    Holder(int port, int count, const std::string& cert, const std::string& key);
+    ~Holder();
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    // Handshakes done so far.
+    int Connected() const { return connected_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connected_{0};
+    std::thread thread_;
+};
 
 // Opens TCP connections to the port at a rate, without waiting for them,
 // sending each the first bytes given (and nothing more) and holding it

@@ -1,8 +1,10 @@
 // Test gateway: the server side of the client protocol, for tests.
 //
 // It listens on a loopback port, runs TLS (1.2 or later) with the server
-// certificate and demands a terminal certificate of its CA, sends the
-// 12-byte greeting, and then reads requests and pings, acknowledges
+// certificate and demands a terminal certificate of its CA (a TLS 1.3
+// client is first asked for another hello, with a key share of another
+// group it offers, so the gateway signs only for clients that answer),
+// sends the 12-byte greeting, and then reads requests and pings, acknowledges
 // requests and answers them. It runs the login exchange ("LoginUserBegin",
 // "LoginUserEnd") against the operator certificates it knows, keeps the
 // user and session contexts of each connection ("OpenSession",
@@ -202,6 +204,10 @@ struct Config {
                                                      // one holds a place though it may not log in itself
     std::string other_cert_file, other_key_file;     // served under Fault::OtherCertificate
     int port = 0;                                    // on 127.0.0.1; 0 picks a free one
+    int listen_backlog = 4096;                       // connections the kernel completes and holds until
+                                                     // they are accepted (it caps this at
+                                                     // net.core.somaxconn); beyond it, a client's
+                                                     // connect waits for its SYN to be sent again
     uint32_t version = 0x50000;                      // greeting words
     uint32_t flags = 0;
     uint32_t third_word = 0;
@@ -255,18 +261,23 @@ struct Config {
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
     int max_connections_per_address = 64;            // from one client address; one more makes a connection
-                                                     // that holds no place, or else one still in its TLS
-                                                     // handshake (from the address when its cap is the full
-                                                     // one), give way: of those in their handshake, the one
-                                                     // waiting longest for its client's bytes of three picked
-                                                     // at random; the new one is closed at once when there
-                                                     // is none
+                                                     // with no user logged in (from the address when its
+                                                     // cap is the full one) give way, in this order: one
+                                                     // past its handshake that holds no place, the oldest
+                                                     // first; one in its TLS handshake, the one waiting
+                                                     // longest for its client's bytes, then (bytes to read,
+                                                     // or the gateway at work on it) the oldest; one past
+                                                     // its handshake holding a place, the one waiting
+                                                     // longest for a login (since its handshake or last
+                                                     // logout); the new one is closed at once when there is
+                                                     // none
     int max_logins_per_account = 8;                  // connections one account may hold logged in; its
                                                      // login on one more is refused (result 10)
     int max_waiting_per_certificate = 8;             // connections past their handshake with no user logged
                                                      // in that hold a place for one client certificate (a
-                                                     // terminal's, or one that may log in now); the newer
-                                                     // ones, and those of any other certificate, hold none
+                                                     // terminal's, or one that may log in now): its newest
+                                                     // ones by their wait for a login; the older ones, and
+                                                     // those of any other certificate, hold none
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
                                                      // are logged as one count per interval (0: a line
                                                      // each), and so are
