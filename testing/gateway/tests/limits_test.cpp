@@ -459,7 +459,7 @@ struct HeldCase {
     Cut cut;
     int silent = 0;           // connections sending nothing opened after them
     int certificates = 1;     // terminals' certificates the held connections take in turn
-    bool renewed = false;     // held by a program that connects anew once the login time closed them
+    bool renewed = false;     // held by a program that connects anew once the server closed them
     int flood_per_second = 0; // a stranger's connections sending nothing meanwhile
     int pause_ms = 0;         // before the client's login (a PIN typed)
     int tries = 1;            // clients, one after another
@@ -470,8 +470,10 @@ struct HeldCase {
 // they hold every place of the address, a client still logs in, and is cut
 // only for connections newer than its own. Past their handshake they hold
 // places only for a certificate that may log in (or a terminal's), its
-// newest up to its bound; those that hold none give way first, then those
-// in their handshake, then the one that has waited longest for a login.
+// newest up to its bound; those of a certificate that may hold none give
+// way first, then those stalled in their handshake, then those beyond
+// their certificate's bound, then the handshakes that progress, then the
+// one that has waited longest for a login.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
     const int cap = gateway::Config{}.max_connections_per_address;
@@ -484,7 +486,9 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         {"past their handshake, a certificate that does not log in", cap - 1, Held::Operator, false, false, cap,
          Cut::OldestHeld, 1},
         {"past their handshake, beyond their certificate's bound", cap - 1, Held::Operator, false, true, cap - 2,
-         Cut::OldestHeld, 1},
+         Cut::Silent, 1},
+        {"past their handshake, beyond their certificate's bound, no other", cap, Held::Operator, false, true,
+         cap - 2, Cut::OldestHeld},
         {"past their handshake, at their certificate's bound", cap - 1, Held::Operator, false, true, cap - 1,
          Cut::Silent, 1},
         {"past their handshake, a terminal's that does not log in, at its bound", cap - 1, Held::Terminal, false,

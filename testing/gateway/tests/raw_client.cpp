@@ -477,15 +477,16 @@ Bytes ClientHello(int max_version, const std::string& groups)
 
 Holder::Holder(int port, int count, const std::string& cert, const std::string& key)
     : thread_([=, this] {
+          std::vector<std::unique_ptr<Client>> held(static_cast<size_t>(count));
           while (!stop_) {
-              std::vector<std::unique_ptr<Client>> held;
-              for (int k = 0; k < count && !stop_; ++k) {
-                  held.push_back(std::make_unique<Client>());
-                  held.back()->wait_limit = 5;
-                  connected_ += held.back()->Connect(port, true, cert, key);
+              for (auto& c : held) {
+                  if (stop_ || (c && !c->Closed()))
+                      continue;
+                  c = std::make_unique<Client>();
+                  c->wait_limit = 5;
+                  connected_ += c->Connect(port, true, cert, key);
               }
-              while (!stop_ && !std::all_of(held.begin(), held.end(), [](const auto& c) { return c->Closed(); }))
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
       })
 {

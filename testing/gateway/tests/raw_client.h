@@ -175,9 +175,9 @@ long ProcStatus(const std::string& pid, const std::string& field);
 Bytes ClientHello(int max_version = 0, const std::string& groups = {});
 
 // Holds count connections past their handshake with a certificate, none
-// logging in, and opens them anew each time the server has closed them all
-// (their login time, or the caps), as a program sitting at its login does;
-// it stops when it goes.
+// logging in, and opens each anew soon after the server has closed it
+// (its login time, or the caps), as a program sitting at its login that
+// connects again at once does; it stops when it goes.
 class Holder {
 public:
     Holder(int port, int count, const std::string& cert, const std::string& key);
