@@ -858,6 +858,10 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
         EXPECT_EQ(SendSized(same, "Echo", kLimit + 1), AckBusy()) << test.what;
         EXPECT_EQ(SendSized(same, "Echo", kLimit), AckAccepted()) << test.what << ": the busy request's body was not read";
         EXPECT_EQ(same.ReadResponse().result, 0u) << test.what;
+        // That answer's room of the whole share goes once it is sent, which
+        // may be after the client has read it; the connection's next call
+        // is served after that, and its small answer leaves the held call room.
+        EXPECT_EQ(same.Call("Echo", {U8(1)}, same.user, same.session).result, 0u) << test.what;
         EXPECT_EQ(SendSized(holder, "Hold", kHeld), AckAccepted()) << test.what;
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
 
