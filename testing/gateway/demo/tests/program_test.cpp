@@ -150,7 +150,6 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
 {
     constexpr size_t kDocument = 40'000'000;
     constexpr int kExports = 8;
-    constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
     testpki::Scratch scratch;
     std::unique_ptr<testpki::Child> server;
     const int port = StartProgram(scratch, {}, &server);
@@ -218,8 +217,11 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
     RecordProperty("exported", exported);
     EXPECT_GT(peak, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's allocator keeps freed memory in its quarantine.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The address sanitizer's allocator keeps freed memory in its
+    // quarantine, and the thread sanitizer's shadow of every byte the
+    // program touches grows with it: the bound holds without them.
+    constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB; " << exported << " exported, " << busy << " busy";
 #endif
 }
