@@ -658,6 +658,8 @@ struct Gateway::Impl {
         std::unique_lock lock(work_mutex);
         ++waiting[account];
         Retake(account);
+        if (!BelowBound(account))
+            Log("a call waits for its account's turn");
         const bool turn =
             turn_wake.wait_for(lock, std::chrono::milliseconds(std::max(config.budget_wait_ms, 0)),
                                [&] { return stopping || BelowBound(account); }) &&

@@ -756,37 +756,6 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
     }
 }
 
-} // namespace
-
-namespace {
-
-// Event lines a test waits for; declared before the gateway that writes them.
-class LogWatch {
-public:
-    std::function<void(const std::string&)> Sink()
-    {
-        return [this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-            wake_.notify_all();
-        };
-    }
-    // Whether count lines holding what come within 30 s.
-    bool Wait(const std::string& what, int count = 1)
-    {
-        std::unique_lock lock(mutex_);
-        return wake_.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::count_if(lines_.begin(), lines_.end(),
-                                 [&](const std::string& l) { return l.find(what) != l.npos; }) >= count;
-        });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::string> lines_;
-};
-
 // The terminal's certificate logs in as an account of its own.
 bool ReadyAsAnotherAccount(Client& c, int port, uint8_t flag = 0)
 {

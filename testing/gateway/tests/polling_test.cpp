@@ -41,6 +41,17 @@ Response Fetch(Client& c, uint32_t op)
     return c.ReadResponse();
 }
 
+// Gives the function a handler that counts the calls that ran; the count.
+std::shared_ptr<std::atomic<int>> CountRuns(gateway::Gateway& gw, const std::string& function)
+{
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    gw.On(function, [ran](const gateway::Call&) {
+        ++*ran;
+        return gateway::Reply{};
+    });
+    return ran;
+}
+
 TEST(Polling, ResultIsNotReadyUntilItIs)
 {
     auto gw = StartGateway();
@@ -252,35 +263,88 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
     }
 }
 
+struct TurnCase {
+    const char* what;
+    bool own;     // the call that must not wait behind the account's queued calls: the account's own,
+                  // blocking, waiting for its turn (its calls at once 1); else another account's, polled
+    bool before;  // it comes before the account's queued calls; else after them
+    long at_most; // of the account's queued calls, how many may run before it
+};
+
 // Accounts take turns on the workers: another account's call runs next,
-// however many calls one account queued before it.
+// however many calls one account queued before or after it. An account's
+// blocking call waiting for its turn runs before its queued calls.
 TEST(Polling, AccountsTakeTurnsOnTheWorkers)
 {
-    gateway::Config config;
-    config.workers = 1;
-    auto gw = StartGateway(config);
-    const GateOpener held = HoldAtGate(*gw, "Hold");
-    std::mutex mutex;
-    std::vector<std::string> ran; // the operator fingerprints of the calls, in the order they ran
-    gw->On("Note", [&](const gateway::Call& call) {
+    const TurnCase cases[] = {
+        {"another account's call after the account's", false, false, 1},
+        {"another account's call before the account's", false, true, 0},
+        {"the account's blocking call waiting before its queued ones", true, true, 0},
+    };
+    for (const auto& test : cases) {
+        LogWatch log;
+        // Of the calls in the order they ran, whether each was the one that
+        // must not wait; declared before the gateway, whose calls may still
+        // run when the row ends.
+        std::mutex mutex;
+        std::vector<bool> ran;
+        gateway::Config config;
+        config.workers = 1;
+        config.account_calls_at_once = test.own ? 1 : 2;
+        config.log = log.Sink();
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        gw->On("Note", [&](const gateway::Call& call) {
+            std::lock_guard lock(mutex);
+            ran.push_back(!call.inputs.empty());
+            return gateway::Reply{};
+        });
+        Client a, b;
+        a.wait_limit = b.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port(), 1)) << test.what;
+        ASSERT_TRUE(test.own ? b.Ready(gw->Port()) : b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key))
+            << test.what;
+        Send(a, "Hold", {});
+        ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        // The blocking call waits on its own thread; it ends once the gate opens.
+        std::thread blocking;
+        struct Ends {
+            Gate& gate;
+            std::thread& thread;
+            ~Ends()
+            {
+                gate.Open();
+                if (thread.joinable())
+                    thread.join();
+            }
+        } ends{*held.gate, blocking};
+        const auto queue = [&] {
+            for (int i = 0; i < 20; ++i)
+                Send(a, "Note", {});
+        };
+        if (!test.before)
+            queue();
+        uint32_t op = 0, result = 1;
+        if (test.own) {
+            blocking = std::thread([&] { result = b.Call("Note", {U8(1)}, b.user, b.session).result; });
+            ASSERT_TRUE(log.Wait("a call waits for its account's turn")) << test.what;
+        } else {
+            op = Send(b, "Note", {U8(1)});
+        }
+        if (test.before)
+            queue();
+        held.gate->Open();
+        if (test.own) {
+            blocking.join();
+            EXPECT_EQ(result, 0u) << test.what;
+        } else {
+            ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; })) << test.what;
+        }
         std::lock_guard lock(mutex);
-        ran.push_back(call.operator_fingerprint);
-        return gateway::Reply{};
-    });
-    Client a, b;
-    a.wait_limit = b.wait_limit = 30;
-    ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
-    Send(a, "Hold", {});
-    ASSERT_TRUE(held.gate->Reached(1));
-    for (int i = 0; i < 20; ++i)
-        Send(a, "Note", {});
-    const uint32_t op = Send(b, "Note", {});
-    held.gate->Open();
-    ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; }));
-    std::lock_guard lock(mutex);
-    const auto at = std::find(ran.begin(), ran.end(), FingerprintOf(Pki().terminal_cert));
-    ASSERT_NE(at, ran.end());
-    EXPECT_LE(at - ran.begin(), 1) << "calls of the other account ran before";
+        const auto at = std::find(ran.begin(), ran.end(), true);
+        ASSERT_NE(at, ran.end()) << test.what;
+        EXPECT_LE(at - ran.begin(), test.at_most) << test.what << ": calls of the account ran before";
+    }
 }
 
 struct AtOnceCase {
@@ -410,11 +474,7 @@ TEST(Polling, CallsOfAConnectionThatEndedDoNotRun)
     config.workers = 1;
     auto gw = StartGateway(config);
     const GateOpener held = HoldAtGate(*gw, "Hold");
-    std::atomic<int> ran{0};
-    gw->On("Note", [&](const gateway::Call&) {
-        ++ran;
-        return gateway::Reply{};
-    });
+    const auto ran = CountRuns(*gw, "Note");
     {
         Client c;
         c.wait_limit = 30;
@@ -427,7 +487,35 @@ TEST(Polling, CallsOfAConnectionThatEndedDoNotRun)
     ASSERT_TRUE(Eventually([&] { return gw->Users() == 0; }));
     held.gate->Open();
     gw->Stop();
-    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(*ran, 0);
+}
+
+// A stop ends at once a blocking call's wait for its account's turn: its
+// connection ends while the call that holds the turn still runs (the stop
+// waits for that one), and the waiting call never runs.
+TEST(Polling, AStopEndsAWaitForATurnAtOnce)
+{
+    LogWatch log;
+    gateway::Config config;
+    config.account_calls_at_once = 1;
+    config.budget_wait_ms = 60'000; // longer than the log's wait: a wait the stop leaves is seen
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    const auto ran = CountRuns(*gw, "Note");
+    Client holder, waiting;
+    holder.wait_limit = waiting.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1));
+    ASSERT_TRUE(waiting.Ready(gw->Port()));
+    Send(holder, "Hold", {});
+    ASSERT_TRUE(held.gate->Reached(1));
+    ASSERT_TRUE(waiting.Write(Encode({"Note", {}, waiting.NextOperation(), waiting.user, waiting.session})));
+    ASSERT_TRUE(log.Wait("a call waits for its account's turn"));
+    std::thread stop([&] { gw->Stop(); });
+    EXPECT_TRUE(log.Wait("connection 2: closed")) << "the wait went on after the stop";
+    held.gate->Open();
+    stop.join();
+    EXPECT_EQ(*ran, 0);
 }
 
 // Connections are served side by side; every call gets its own answer.

@@ -14,6 +14,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -427,6 +428,24 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function)
         return gateway::Reply{};
     });
     return {gate};
+}
+
+std::function<void(const std::string&)> LogWatch::Sink()
+{
+    return [this](const std::string& line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        wake_.notify_all();
+    };
+}
+
+bool LogWatch::Wait(const std::string& what, int count)
+{
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::seconds(30), [&] {
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const std::string& l) { return l.find(what) != l.npos; }) >= count;
+    });
 }
 
 long ProcStatus(const std::string& pid, const std::string& field)

@@ -162,6 +162,19 @@ struct GateOpener {
 // result 0.
 GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 
+// Event lines a test waits for; declared before the gateway that writes them.
+class LogWatch {
+public:
+    std::function<void(const std::string&)> Sink();
+    // Whether count lines holding what come within 30 s.
+    bool Wait(const std::string& what, int count = 1);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> lines_;
+};
+
 // A number field of /proc/PID/status ("self" for this process; -1 when
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
