@@ -353,24 +353,35 @@ struct AtOnceCase {
     bool blocking;    // the account's calls: blocking, each on its own connection; or polled, on two
     int wait_ms;      // the budget's wait
     int calls, busy;  // of the account's calls: sent, answered busy
+    int workers = 0;  // the workers, each running a call of another account while the account's calls
+                      // queue (0: the default workers, free)
 };
 
-// An account's calls run at most its bound at once, on the workers and on
-// the connections' threads: the rest wait their turn (a blocking call up to
-// the budget's wait, then answered busy) while another account's call runs.
+// An account's calls run at most its bound at once (no bound: all), on the
+// workers and on the connections' threads, and up to it when they queued
+// while the workers were busy: the rest wait their turn (a blocking call up
+// to the budget's wait, then answered busy) while another account's call
+// runs. Once they end, the account's calls run again.
 TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
 {
     const AtOnceCase cases[] = {
         {"polled, at once 2", 2, false, 120'000, 6, 0},
         {"polled, at once 1", 1, false, 120'000, 6, 0},
+        {"polled, no bound", 0, false, 120'000, 6, 0},
+        {"polled, queued while another account's calls take every worker", 2, false, 120'000, 6, 0, 2},
         {"blocking, waiting for a turn", 2, true, 120'000, 3, 0},
         {"blocking, no wait", 2, true, 0, 3, 1},
+        {"blocking, no wait, at once 1", 1, true, 0, 2, 1},
     };
     for (const auto& test : cases) {
+        const int at_once = test.bound ? static_cast<int>(test.bound) : test.calls;
         gateway::Config config;
         config.account_calls_at_once = test.bound;
         config.budget_wait_ms = test.wait_ms;
+        if (test.workers)
+            config.workers = test.workers;
         auto gw = StartGateway(config);
+        const GateOpener others = HoldAtGate(*gw, "Busy");
         // Calls running now and at most, by operator; they end once the
         // test lets them go.
         struct Running {
@@ -415,6 +426,14 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
                         t.join();
             }
         } ends{open, threads};
+        Client first;
+        first.wait_limit = 30;
+        if (test.workers) {
+            ASSERT_TRUE(first.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key)) << test.what;
+            for (int i = 0; i < test.workers; ++i)
+                Send(first, "Busy", {});
+            ASSERT_TRUE(others.gate->Reached(test.workers)) << test.what;
+        }
         std::vector<std::pair<Client*, uint32_t>> polled;
         for (int i = 0; i < (test.blocking ? test.calls : 2); ++i) {
             clients.push_back(std::make_unique<Client>());
@@ -439,7 +458,8 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
             });
         }
         ASSERT_TRUE(Eventually([&] { return gw->Calls("Hold") == test.calls; })) << test.what;
-        ASSERT_TRUE(reached(a, static_cast<int>(test.bound))) << test.what;
+        others.gate->Open();
+        ASSERT_TRUE(reached(a, at_once)) << test.what;
         if (test.busy) {
             ASSERT_TRUE(Eventually([&] { return busy == test.busy; })) << test.what << ": refused";
         }
@@ -448,7 +468,10 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
         other.wait_limit = 30;
         ASSERT_TRUE(other.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key)) << test.what;
         const uint32_t op = Send(other, "Hold", {});
-        EXPECT_TRUE(reached(b, 1)) << test.what << ": the other account's call did not run";
+        // (When the account's calls hold every worker, it runs once they end.)
+        if (!test.workers) {
+            EXPECT_TRUE(reached(b, 1)) << test.what << ": the other account's call did not run";
+        }
         open();
         for (std::thread& t : threads)
             t.join();
@@ -457,8 +480,13 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
             EXPECT_EQ(Fetch(*c, sent).result, 0u) << test.what;
         }
         EXPECT_EQ(Fetch(other, op).result, 0u) << test.what;
+        Client again;
+        again.wait_limit = 30;
+        ASSERT_TRUE(again.Ready(gw->Port())) << test.what;
+        EXPECT_EQ(again.Call("Hold", {}, again.user, again.session).result, 0u)
+            << test.what << ": the account's calls no longer run";
         std::lock_guard lock(running->mutex);
-        EXPECT_EQ(running->peak[a], static_cast<int>(test.bound)) << test.what << ": the account's calls at once";
+        EXPECT_EQ(running->peak[a], at_once) << test.what << ": the account's calls at once";
         if (test.blocking) {
             EXPECT_EQ(answered, test.calls - test.busy) << test.what;
             EXPECT_EQ(busy, test.busy) << test.what;
