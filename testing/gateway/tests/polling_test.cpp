@@ -193,6 +193,7 @@ struct KeptCase {
     bool other_holds;     // the other account holds an answer first
     int calls, kept, ran; // of the account's calls: sent, answered in full, whose handler ran
     size_t other_request; // the other account's request meanwhile (0: a small one)
+    size_t request = 0;   // the padding of each of the account's requests (0: none, a small request)
 };
 
 // An account's answers stay within its share and the budget: a queued call
@@ -205,6 +206,8 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
     const KeptCase cases[] = {
         {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 2, 1u << 20},
         {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
+        // The call answered busy gives its request's room back at once.
+        {"the budget, a large request", 2 * kAnswer, 3u << 19, false, 1, 0, 1, 1u << 20, 1u << 20},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -230,9 +233,12 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         // The account's calls wait behind the other's until all are queued.
         Send(b, "Hold", {});
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        std::vector<Block> big{I32(static_cast<int32_t>(kAnswer))};
+        if (test.request)
+            big.push_back(Bin(std::string(test.request, 'x')));
         std::vector<uint32_t> ops;
         for (int i = 0; i < test.calls; ++i)
-            ops.push_back(Send(a, "Big", {I32(static_cast<int32_t>(kAnswer))}));
+            ops.push_back(Send(a, "Big", big));
         held.gate->Open();
         for (const uint32_t op : ops)
             ASSERT_TRUE(Eventually([&] { return Ask(a, op, a.session) == kReady; })) << test.what;
