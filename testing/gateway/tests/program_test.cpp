@@ -129,19 +129,23 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
         }
         ~IdleStop() { (*this)(); }
     } stop_idle{done, idle};
-    // The low account (the operator).
+    // The low account (the operator): a connection logged in with a session
+    // (none, when ten tries could not make one).
     std::vector<std::unique_ptr<Client>> low;
-    const auto join = [&](uint8_t flag) {
-        auto c = std::make_unique<Client>();
-        c->wait_limit = 5;
-        for (int i = 0; i < 10 && !c->Ready(port, flag); ++i)
-            c = std::make_unique<Client>(), c->wait_limit = 5;
-        low.push_back(std::move(c));
-        return low.back().get();
+    const auto join = [&](uint8_t flag) -> Client* {
+        for (int i = 0; i < 10; ++i) {
+            low.push_back(std::make_unique<Client>());
+            low.back()->wait_limit = 5;
+            if (low.back()->Ready(port, flag))
+                return low.back().get();
+            low.pop_back();
+        }
+        return nullptr;
     };
     // Calls queued on connections that then close.
     for (int round = 0; round < 4; ++round) {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         for (int i = 0; i < 64; ++i)
             c->Write(Sized("Echo", 60u << 10, c->NextOperation(), c->user, c->session));
         low.pop_back();
@@ -152,6 +156,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     int large_accepted = 0;
     {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         Bytes calls;
         for (int i = 0; i < 8; ++i) {
             const Bytes call = Encode({"Length", {I32(40 << 20)}, c->NextOperation(), c->user, c->session});
@@ -165,17 +170,20 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // when the length announced is what is held.
     for (int k = 0; k < 2; ++k) {
         Client* c = join(0);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         Bytes head = Sized("Echo", 48u << 20, c->NextOperation(), c->user, c->session);
         head.resize(23 + 6 + 4 + 6);
         ASSERT_TRUE(c->Write(head));
     }
     // An answer of 8 MiB not read.
     Client* unread = join(0);
+    ASSERT_NE(unread, nullptr) << "the low account could not connect";
     ASSERT_TRUE(unread->Write(Sized("Echo", 8u << 20, unread->NextOperation(), unread->user, unread->session)));
     // Polled answers of 1 MiB left uncollected until they are refused.
     int uncollected = 0;
     for (int k = 0; k < 2; ++k) {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         for (int i = 0; i < 64; ++i) {
             if (!c->Write(Sized("Echo", 1u << 20, c->NextOperation(), c->user, c->session)) ||
                 c->Read(9) != AckAccepted())
