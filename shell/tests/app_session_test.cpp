@@ -374,6 +374,10 @@ TEST_F(AppSession, AnOperatorStartsOnAListHeMayOpenAndTheInformationFormKeepsHis
         {"raoperator", 0x2001, std::vector<int>{51, 53}, 0, 0x2006, {"Główna", "Eksploatacja", "Dokumenty"}, 0x2006,
          nullptr, {}},
         {"operator", 0x2001, {}, 0, 0x2001, {"Główna", "Eksploatacja", "Certyfikaty CA"}, 0x2001, nullptr, {}},
+        // The RA operator's lists that never come first: request registration
+        // (his point permits no requests), MIFARE and bulk processing.
+        {"raoperator", 0x2001, std::vector<int>{48, 59, 64}, 0, kInformation, {"Główna", "Eksploatacja"}, 0x2001,
+         nullptr, {1050}},
         // A list he may not open: the information form, with the ribbon.
         {"trainer", 0x2005, {}, 0x2001, kInformation, {"Główna", "Eksploatacja"}, 0x2005, nullptr,
          {1050, 1051, 1052, 1053, 1055, 1056, 1057}},

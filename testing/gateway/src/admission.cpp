@@ -72,10 +72,9 @@ Connection* Admission::GivesWay(const std::string* address)
     const auto longer = [](const Connection* a, const Connection* b) {
         return a->no_login_since != b->no_login_since ? a->no_login_since < b->no_login_since : a->id < b->id;
     };
-    // The oldest past the handshake with no login whose certificate may
-    // hold no place, the oldest beyond its certificate's places, and the
-    // oldest that holds one, all from the address.
-    Connection *placeless = nullptr, *beyond = nullptr, *placed = nullptr;
+    // The oldest past the handshake with no login that holds no place, and
+    // the oldest that holds one, both from the address.
+    Connection *placeless = nullptr, *placed = nullptr;
     const auto keep_oldest = [&](Connection*& oldest, Connection* c) {
         if (!oldest || longer(c, oldest))
             oldest = c;
@@ -111,7 +110,7 @@ Connection* Admission::GivesWay(const std::string* address)
         rank = i > 0 && may_hold[i - 1]->terminal_fingerprint == c->terminal_fingerprint ? rank + 1 : 0;
         const bool holds = rank < static_cast<size_t>(std::max(config_.max_waiting_per_certificate, 0));
         if (here(*c))
-            keep_oldest(holds ? placed : beyond, c);
+            keep_oldest(holds ? placed : placeless, c);
     }
     if (placeless)
         return placeless;
@@ -132,12 +131,6 @@ Connection* Admission::GivesWay(const std::string* address)
         if (!progressing || c->id < progressing->id)
             progressing = c;
     }
-    // A certificate that may log in has passed its handshake: its surplus
-    // goes after every stalled handshake (a stranger's), so a holder of a
-    // shared certificate who opens one connection after another does not
-    // push out, while a stranger floods, the client that typed a PIN.
-    if (beyond)
-        return beyond;
     return progressing ? progressing : placed;
 }
 

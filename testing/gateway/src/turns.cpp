@@ -92,6 +92,9 @@ bool Turns::TakeTurn(const std::string& account)
     std::unique_lock lock(mutex_);
     ++waiting_[account];
     Retake(account);
+    // Tests wait for this line before they let the account's calls end.
+    if (!BelowBound(account) && config_.log)
+        config_.log("a call waits for its account's turn");
     const bool turn = turn_wake_.wait_for(lock, std::chrono::milliseconds(std::max(config_.budget_wait_ms, 0)),
                                           [&] { return waits_end_ || BelowBound(account); }) &&
                       !waits_end_;

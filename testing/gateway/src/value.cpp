@@ -129,7 +129,9 @@ Reply Echo(const Call& call)
 Reply AnswerOfLength(const Call& call)
 {
     const size_t framing = 23 + 10 + 6;
-    const auto length = static_cast<size_t>(call.inputs.at(0).Number());
+    // A length below the framing's, a negative one too, gets the smallest answer.
+    const int64_t asked = call.inputs.at(0).Number();
+    const size_t length = asked > 0 ? static_cast<size_t>(asked) : 0;
     // The value made in place: a large answer is not copied on its way out.
     return {kOk, {Value{Type::Binary, std::vector<uint8_t>(length > framing ? length - framing : 0, 'x')}}};
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <chrono>
 #include <thread>
 
@@ -25,6 +28,7 @@ struct FaultCase {
     Fault fault;
     int param;
     void (*check)(gateway::Gateway& gw, Client& c);
+    const char* variant = ""; // ends the row's name beside its fault's
 };
 
 Client& Connected(gateway::Gateway& gw, Client& c, bool verify = true)
@@ -157,6 +161,20 @@ const FaultCase kFaults[] = {
          EXPECT_TRUE(c.Read(1).empty()) << "no response";
          EXPECT_EQ(gw.Calls("All"), 1);
      }},
+    {Fault::NoAnswer, 0,
+     [](gateway::Gateway& gw, Client& c) {
+         c.wait_limit = 30;
+         ASSERT_TRUE(c.Ready(gw.Port(), 1));
+         const uint32_t op = c.NextOperation();
+         ASSERT_TRUE(c.Write(Encode({"All", {}, op, c.user, c.session})));
+         EXPECT_EQ(c.Read(9), AckAccepted());
+         const timeval second{1, 0};
+         setsockopt(SSL_get_fd(c.ssl()), SOL_SOCKET, SO_RCVTIMEO, &second, sizeof second);
+         ASSERT_TRUE(c.Write(EncodePing(op, c.session, 0)));
+         EXPECT_TRUE(c.Read(1).empty()) << "the ping is answered";
+         EXPECT_EQ(gw.Calls("All"), 1);
+     },
+     "Polled"},
     {Fault::WrongPacketLength, 0,
      [](gateway::Gateway& gw, Client& c) {
          const Response r = CallAll(gw, c);
@@ -209,7 +227,7 @@ const FaultCase kFaults[] = {
 
 void PrintTo(const FaultCase& test, std::ostream* os)
 {
-    *os << gateway::FaultName(test.fault) << " " << test.param;
+    *os << gateway::FaultName(test.fault) << " " << test.param << (*test.variant ? " " : "") << test.variant;
 }
 
 class Faults : public ::testing::TestWithParam<FaultCase> {};
@@ -219,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(All, Faults, ::testing::ValuesIn(kFaults), [](const aut
     for (char ch : gateway::FaultName(info.param.fault))
         if (ch != '-')
             name += ch;
-    return name + (info.param.param ? std::to_string(info.param.param) : std::string());
+    return name + (info.param.param ? std::to_string(info.param.param) : std::string()) + info.param.variant;
 });
 
 // The fault changes the bytes it names; used once, it is gone.

@@ -459,7 +459,7 @@ struct HeldCase {
     Cut cut;
     int silent = 0;           // connections sending nothing opened after them
     int certificates = 1;     // terminals' certificates the held connections take in turn
-    bool renewed = false;     // held by a program that connects anew once the server closed them
+    bool renewed = false;     // held by a program that connects anew once the login time closed them
     int flood_per_second = 0; // a stranger's connections sending nothing meanwhile
     int pause_ms = 0;         // before the client's login (a PIN typed)
     int tries = 1;            // clients, one after another
@@ -470,10 +470,8 @@ struct HeldCase {
 // they hold every place of the address, a client still logs in, and is cut
 // only for connections newer than its own. Past their handshake they hold
 // places only for a certificate that may log in (or a terminal's), its
-// newest up to its bound; those of a certificate that may hold none give
-// way first, then those stalled in their handshake, then those beyond
-// their certificate's bound, then the handshakes that progress, then the
-// one that has waited longest for a login.
+// newest up to its bound; those that hold none give way first, then those
+// in their handshake, then the one that has waited longest for a login.
 TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
 {
     const int cap = gateway::Config{}.max_connections_per_address;
@@ -486,9 +484,7 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         {"past their handshake, a certificate that does not log in", cap - 1, Held::Operator, false, false, cap,
          Cut::OldestHeld, 1},
         {"past their handshake, beyond their certificate's bound", cap - 1, Held::Operator, false, true, cap - 2,
-         Cut::Silent, 1},
-        {"past their handshake, beyond their certificate's bound, no other", cap, Held::Operator, false, true,
-         cap - 2, Cut::OldestHeld},
+         Cut::OldestHeld, 1},
         {"past their handshake, at their certificate's bound", cap - 1, Held::Operator, false, true, cap - 1,
          Cut::Silent, 1},
         {"past their handshake, a terminal's that does not log in, at its bound", cap - 1, Held::Terminal, false,
@@ -1055,37 +1051,6 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 #endif
     }
 }
-
-} // namespace
-
-namespace {
-
-// Event lines a test waits for; declared before the gateway that writes them.
-class LogWatch {
-public:
-    std::function<void(const std::string&)> Sink()
-    {
-        return [this](const std::string& line) {
-            std::lock_guard lock(mutex_);
-            lines_.push_back(line);
-            wake_.notify_all();
-        };
-    }
-    // Whether count lines holding what come within 30 s.
-    bool Wait(const std::string& what, int count = 1)
-    {
-        std::unique_lock lock(mutex_);
-        return wake_.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::count_if(lines_.begin(), lines_.end(),
-                                 [&](const std::string& l) { return l.find(what) != l.npos; }) >= count;
-        });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::string> lines_;
-};
 
 // The terminal's certificate logs in as an account of its own.
 bool ReadyAsAnotherAccount(Client& c, int port, uint8_t flag = 0)

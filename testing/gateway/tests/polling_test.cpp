@@ -41,6 +41,17 @@ Response Fetch(Client& c, uint32_t op)
     return c.ReadResponse();
 }
 
+// Gives the function a handler that counts the calls that ran; the count.
+std::shared_ptr<std::atomic<int>> CountRuns(gateway::Gateway& gw, const std::string& function)
+{
+    auto ran = std::make_shared<std::atomic<int>>(0);
+    gw.On(function, [ran](const gateway::Call&) {
+        ++*ran;
+        return gateway::Reply{};
+    });
+    return ran;
+}
+
 TEST(Polling, ResultIsNotReadyUntilItIs)
 {
     auto gw = StartGateway();
@@ -183,6 +194,7 @@ struct KeptCase {
     bool other_holds;     // the other account holds an answer first
     int calls, kept, ran; // of the account's calls: sent, answered in full, whose handler ran
     size_t other_request; // the other account's request meanwhile (0: a small one)
+    size_t request = 0;   // the padding of each of the account's requests (0: none, a small request)
 };
 
 // An account's answers stay within its share and the budget: an answer that
@@ -196,6 +208,8 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
     const KeptCase cases[] = {
         {"the account's share", 2 * kAnswer, 4 * kAnswer, false, 6, 2, 6, 1u << 20},
         {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
+        // The call answered busy gives its request's room back at once.
+        {"the budget, a large request", 2 * kAnswer, 3u << 19, false, 1, 0, 1, 1u << 20, 1u << 20},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -222,9 +236,12 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         // The account's calls wait behind the other's until all are queued.
         Send(b, "Hold", {});
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        std::vector<Block> big{I32(static_cast<int32_t>(kAnswer))};
+        if (test.request)
+            big.push_back(Bin(std::string(test.request, 'x')));
         std::vector<uint32_t> ops;
         for (int i = 0; i < test.calls; ++i)
-            ops.push_back(Send(a, "Big", {I32(static_cast<int32_t>(kAnswer))}));
+            ops.push_back(Send(a, "Big", big));
         held.gate->Open();
         for (const uint32_t op : ops)
             ASSERT_TRUE(Eventually([&] { return Ask(a, op, a.session) == kReady; })) << test.what;
@@ -379,38 +396,88 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
     }
 }
 
+struct TurnCase {
+    const char* what;
+    bool own;     // the call that must not wait behind the account's queued calls: the account's own,
+                  // blocking, waiting for its turn (its calls at once 1); else another account's, polled
+    bool before;  // it comes before the account's queued calls; else after them
+    long at_most; // of the account's queued calls, how many may run before it
+};
+
 // Accounts take turns on the workers: another account's call runs next,
-// however many calls one account queued before it.
+// however many calls one account queued before or after it. An account's
+// blocking call waiting for its turn runs before its queued calls.
 TEST(Polling, AccountsTakeTurnsOnTheWorkers)
 {
-    // The operator fingerprints of the calls, in the order they ran; they
-    // outlive the gateway, whose worker may still run the first account's
-    // calls when the test ends.
-    std::mutex mutex;
-    std::vector<std::string> ran;
-    gateway::Config config;
-    config.workers = 1;
-    auto gw = StartGateway(config);
-    const GateOpener held = HoldAtGate(*gw, "Hold");
-    gw->On("Note", [&](const gateway::Call& call) {
+    const TurnCase cases[] = {
+        {"another account's call after the account's", false, false, 1},
+        {"another account's call before the account's", false, true, 0},
+        {"the account's blocking call waiting before its queued ones", true, true, 0},
+    };
+    for (const auto& test : cases) {
+        LogWatch log;
+        // Of the calls in the order they ran, whether each was the one that
+        // must not wait; declared before the gateway, whose calls may still
+        // run when the row ends.
+        std::mutex mutex;
+        std::vector<bool> ran;
+        gateway::Config config;
+        config.workers = 1;
+        config.account_calls_at_once = test.own ? 1 : 2;
+        config.log = log.Sink();
+        auto gw = StartGateway(config);
+        const GateOpener held = HoldAtGate(*gw, "Hold");
+        gw->On("Note", [&](const gateway::Call& call) {
+            std::lock_guard lock(mutex);
+            ran.push_back(!call.inputs.empty());
+            return gateway::Reply{};
+        });
+        Client a, b;
+        a.wait_limit = b.wait_limit = 30;
+        ASSERT_TRUE(a.Ready(gw->Port(), 1)) << test.what;
+        ASSERT_TRUE(test.own ? b.Ready(gw->Port()) : b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key))
+            << test.what;
+        Send(a, "Hold", {});
+        ASSERT_TRUE(held.gate->Reached(1)) << test.what;
+        // The blocking call waits on its own thread; it ends once the gate opens.
+        std::thread blocking;
+        struct Ends {
+            Gate& gate;
+            std::thread& thread;
+            ~Ends()
+            {
+                gate.Open();
+                if (thread.joinable())
+                    thread.join();
+            }
+        } ends{*held.gate, blocking};
+        const auto queue = [&] {
+            for (int i = 0; i < 20; ++i)
+                Send(a, "Note", {});
+        };
+        if (!test.before)
+            queue();
+        uint32_t op = 0, result = 1;
+        if (test.own) {
+            blocking = std::thread([&] { result = b.Call("Note", {U8(1)}, b.user, b.session).result; });
+            ASSERT_TRUE(log.Wait("a call waits for its account's turn")) << test.what;
+        } else {
+            op = Send(b, "Note", {U8(1)});
+        }
+        if (test.before)
+            queue();
+        held.gate->Open();
+        if (test.own) {
+            blocking.join();
+            EXPECT_EQ(result, 0u) << test.what;
+        } else {
+            ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; })) << test.what;
+        }
         std::lock_guard lock(mutex);
-        ran.push_back(call.operator_fingerprint);
-        return gateway::Reply{};
-    });
-    Client a, b;
-    a.wait_limit = b.wait_limit = 30;
-    ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
-    Send(a, "Hold", {});
-    ASSERT_TRUE(held.gate->Reached(1));
-    for (int i = 0; i < 20; ++i)
-        Send(a, "Note", {});
-    const uint32_t op = Send(b, "Note", {});
-    held.gate->Open();
-    ASSERT_TRUE(Eventually([&] { return Ask(b, op, b.session) == kReady; }));
-    std::lock_guard lock(mutex);
-    const auto at = std::find(ran.begin(), ran.end(), FingerprintOf(Pki().terminal_cert));
-    ASSERT_NE(at, ran.end());
-    EXPECT_LE(at - ran.begin(), 1) << "calls of the other account ran before";
+        const auto at = std::find(ran.begin(), ran.end(), true);
+        ASSERT_NE(at, ran.end()) << test.what;
+        EXPECT_LE(at - ran.begin(), test.at_most) << test.what << ": calls of the account ran before";
+    }
 }
 
 struct AtOnceCase {
@@ -419,24 +486,35 @@ struct AtOnceCase {
     bool blocking;    // the account's calls: blocking, each on its own connection; or polled, on two
     int wait_ms;      // the budget's wait
     int calls, busy;  // of the account's calls: sent, answered busy
+    int workers = 0;  // the workers, each running a call of another account while the account's calls
+                      // queue (0: the default workers, free)
 };
 
-// An account's calls run at most its bound at once, on the workers and on
-// the connections' threads: the rest wait their turn (a blocking call up to
-// the budget's wait, then answered busy) while another account's call runs.
+// An account's calls run at most its bound at once (no bound: all), on the
+// workers and on the connections' threads, and up to it when they queued
+// while the workers were busy: the rest wait their turn (a blocking call up
+// to the budget's wait, then answered busy) while another account's call
+// runs. Once they end, the account's calls run again.
 TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
 {
     const AtOnceCase cases[] = {
         {"polled, at once 2", 2, false, 120'000, 6, 0},
         {"polled, at once 1", 1, false, 120'000, 6, 0},
+        {"polled, no bound", 0, false, 120'000, 6, 0},
+        {"polled, queued while another account's calls take every worker", 2, false, 120'000, 6, 0, 2},
         {"blocking, waiting for a turn", 2, true, 120'000, 3, 0},
         {"blocking, no wait", 2, true, 0, 3, 1},
+        {"blocking, no wait, at once 1", 1, true, 0, 2, 1},
     };
     for (const auto& test : cases) {
+        const int at_once = test.bound ? static_cast<int>(test.bound) : test.calls;
         gateway::Config config;
         config.account_calls_at_once = test.bound;
         config.budget_wait_ms = test.wait_ms;
+        if (test.workers)
+            config.workers = test.workers;
         auto gw = StartGateway(config);
+        const GateOpener others = HoldAtGate(*gw, "Busy");
         // Calls running now and at most, by operator; they end once the
         // test lets them go.
         struct Running {
@@ -481,6 +559,14 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
                         t.join();
             }
         } ends{open, threads};
+        Client first;
+        first.wait_limit = 30;
+        if (test.workers) {
+            ASSERT_TRUE(first.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key)) << test.what;
+            for (int i = 0; i < test.workers; ++i)
+                Send(first, "Busy", {});
+            ASSERT_TRUE(others.gate->Reached(test.workers)) << test.what;
+        }
         std::vector<std::pair<Client*, uint32_t>> polled;
         for (int i = 0; i < (test.blocking ? test.calls : 2); ++i) {
             clients.push_back(std::make_unique<Client>());
@@ -505,7 +591,8 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
             });
         }
         ASSERT_TRUE(Eventually([&] { return gw->Calls("Hold") == test.calls; })) << test.what;
-        ASSERT_TRUE(reached(a, static_cast<int>(test.bound))) << test.what;
+        others.gate->Open();
+        ASSERT_TRUE(reached(a, at_once)) << test.what;
         if (test.busy) {
             ASSERT_TRUE(Eventually([&] { return busy == test.busy; })) << test.what << ": refused";
         }
@@ -514,7 +601,10 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
         other.wait_limit = 30;
         ASSERT_TRUE(other.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key)) << test.what;
         const uint32_t op = Send(other, "Hold", {});
-        EXPECT_TRUE(reached(b, 1)) << test.what << ": the other account's call did not run";
+        // (When the account's calls hold every worker, it runs once they end.)
+        if (!test.workers) {
+            EXPECT_TRUE(reached(b, 1)) << test.what << ": the other account's call did not run";
+        }
         open();
         for (std::thread& t : threads)
             t.join();
@@ -523,8 +613,13 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
             EXPECT_EQ(Fetch(*c, sent).result, 0u) << test.what;
         }
         EXPECT_EQ(Fetch(other, op).result, 0u) << test.what;
+        Client again;
+        again.wait_limit = 30;
+        ASSERT_TRUE(again.Ready(gw->Port())) << test.what;
+        EXPECT_EQ(again.Call("Hold", {}, again.user, again.session).result, 0u)
+            << test.what << ": the account's calls no longer run";
         std::lock_guard lock(running->mutex);
-        EXPECT_EQ(running->peak[a], static_cast<int>(test.bound)) << test.what << ": the account's calls at once";
+        EXPECT_EQ(running->peak[a], at_once) << test.what << ": the account's calls at once";
         if (test.blocking) {
             EXPECT_EQ(answered, test.calls - test.busy) << test.what;
             EXPECT_EQ(busy, test.busy) << test.what;
@@ -540,11 +635,7 @@ TEST(Polling, CallsOfAConnectionThatEndedDoNotRun)
     config.workers = 1;
     auto gw = StartGateway(config);
     const GateOpener held = HoldAtGate(*gw, "Hold");
-    std::atomic<int> ran{0};
-    gw->On("Note", [&](const gateway::Call&) {
-        ++ran;
-        return gateway::Reply{};
-    });
+    const auto ran = CountRuns(*gw, "Note");
     {
         Client c;
         c.wait_limit = 30;
@@ -557,7 +648,35 @@ TEST(Polling, CallsOfAConnectionThatEndedDoNotRun)
     ASSERT_TRUE(Eventually([&] { return gw->Users() == 0; }));
     held.gate->Open();
     gw->Stop();
-    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(*ran, 0);
+}
+
+// A stop ends at once a blocking call's wait for its account's turn: its
+// connection ends while the call that holds the turn still runs (the stop
+// waits for that one), and the waiting call never runs.
+TEST(Polling, AStopEndsAWaitForATurnAtOnce)
+{
+    LogWatch log;
+    gateway::Config config;
+    config.account_calls_at_once = 1;
+    config.budget_wait_ms = 60'000; // longer than the log's wait: a wait the stop leaves is seen
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    const auto ran = CountRuns(*gw, "Note");
+    Client holder, waiting;
+    holder.wait_limit = waiting.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1));
+    ASSERT_TRUE(waiting.Ready(gw->Port()));
+    Send(holder, "Hold", {});
+    ASSERT_TRUE(held.gate->Reached(1));
+    ASSERT_TRUE(waiting.Write(Encode({"Note", {}, waiting.NextOperation(), waiting.user, waiting.session})));
+    ASSERT_TRUE(log.Wait("a call waits for its account's turn"));
+    std::thread stop([&] { gw->Stop(); });
+    EXPECT_TRUE(log.Wait("connection 2: closed")) << "the wait went on after the stop";
+    held.gate->Open();
+    stop.join();
+    EXPECT_EQ(*ran, 0);
 }
 
 // Connections are served side by side; every call gets its own answer.

@@ -127,24 +127,23 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // every user's program presents it, that never log in, made anew once
     // the login time has closed them.
     Holder idle(port, 64, Pki().terminal_cert, Pki().terminal_key);
-    // The low account (the operator).
+    // The low account (the operator): a connection logged in with a session
+    // (none, when ten tries could not make one).
     std::vector<std::unique_ptr<Client>> low;
-    // One more connection of it logged in with a session; the test fails
-    // when ten tries do not make one.
-    const auto join = [&](uint8_t flag) {
+    const auto join = [&](uint8_t flag) -> Client* {
         for (int i = 0; i < 10; ++i) {
-            auto c = std::make_unique<Client>();
-            c->wait_limit = 5;
-            if (c->Ready(port, flag)) {
-                low.push_back(std::move(c));
+            low.push_back(std::make_unique<Client>());
+            low.back()->wait_limit = 5;
+            if (low.back()->Ready(port, flag))
                 return low.back().get();
-            }
+            low.pop_back();
         }
-        throw std::runtime_error("the low account did not log in in ten tries");
+        return nullptr;
     };
     // Calls queued on connections that then close.
     for (int round = 0; round < 4; ++round) {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         for (int i = 0; i < 64; ++i)
             c->Write(Sized("Echo", 60u << 10, c->NextOperation(), c->user, c->session));
         low.pop_back();
@@ -155,6 +154,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     int large_accepted = 0;
     {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         Bytes calls;
         for (int i = 0; i < 8; ++i) {
             const Bytes call = Encode({"Length", {I32(40 << 20)}, c->NextOperation(), c->user, c->session});
@@ -168,17 +168,20 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // when the length announced is what is held.
     for (int k = 0; k < 2; ++k) {
         Client* c = join(0);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         Bytes head = Sized("Echo", 48u << 20, c->NextOperation(), c->user, c->session);
         head.resize(23 + 6 + 4 + 6);
         ASSERT_TRUE(c->Write(head));
     }
     // An answer of 8 MiB not read.
     Client* unread = join(0);
+    ASSERT_NE(unread, nullptr) << "the low account could not connect";
     ASSERT_TRUE(unread->Write(Sized("Echo", 8u << 20, unread->NextOperation(), unread->user, unread->session)));
     // Polled answers of 1 MiB left uncollected until they are refused.
     int uncollected = 0;
     for (int k = 0; k < 2; ++k) {
         Client* c = join(1);
+        ASSERT_NE(c, nullptr) << "the low account could not connect";
         for (int i = 0; i < 64; ++i) {
             if (!c->Write(Sized("Echo", 1u << 20, c->NextOperation(), c->user, c->session)) ||
                 c->Read(9) != AckAccepted())

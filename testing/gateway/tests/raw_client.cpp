@@ -437,6 +437,24 @@ GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function)
     return {gate};
 }
 
+std::function<void(const std::string&)> LogWatch::Sink()
+{
+    return [this](const std::string& line) {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+        wake_.notify_all();
+    };
+}
+
+bool LogWatch::Wait(const std::string& what, int count)
+{
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, std::chrono::seconds(30), [&] {
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const std::string& l) { return l.find(what) != l.npos; }) >= count;
+    });
+}
+
 long ProcStatus(const std::string& pid, const std::string& field)
 {
     std::ifstream in("/proc/" + pid + "/status");
@@ -477,16 +495,15 @@ Bytes ClientHello(int max_version, const std::string& groups)
 
 Holder::Holder(int port, int count, const std::string& cert, const std::string& key)
     : thread_([=, this] {
-          std::vector<std::unique_ptr<Client>> held(static_cast<size_t>(count));
           while (!stop_) {
-              for (auto& c : held) {
-                  if (stop_ || (c && !c->Closed()))
-                      continue;
-                  c = std::make_unique<Client>();
-                  c->wait_limit = 5;
-                  connected_ += c->Connect(port, true, cert, key);
+              std::vector<std::unique_ptr<Client>> held;
+              for (int k = 0; k < count && !stop_; ++k) {
+                  held.push_back(std::make_unique<Client>());
+                  held.back()->wait_limit = 5;
+                  connected_ += held.back()->Connect(port, true, cert, key);
               }
-              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              while (!stop_ && !std::all_of(held.begin(), held.end(), [](const auto& c) { return c->Closed(); }))
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }
       })
 {

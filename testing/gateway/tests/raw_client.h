@@ -165,6 +165,19 @@ struct GateOpener {
 // result 0.
 GateOpener HoldAtGate(gateway::Gateway& gw, const std::string& function);
 
+// Event lines a test waits for; declared before the gateway that writes them.
+class LogWatch {
+public:
+    std::function<void(const std::string&)> Sink();
+    // Whether count lines holding what come within 30 s.
+    bool Wait(const std::string& what, int count = 1);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<std::string> lines_;
+};
+
 // A number field of /proc/PID/status ("self" for this process; -1 when
 // missing), e.g. "Threads" or "VmHWM" (kB).
 long ProcStatus(const std::string& pid, const std::string& field);
@@ -175,9 +188,9 @@ long ProcStatus(const std::string& pid, const std::string& field);
 Bytes ClientHello(int max_version = 0, const std::string& groups = {});
 
 // Holds count connections past their handshake with a certificate, none
-// logging in, and opens each anew soon after the server has closed it
-// (its login time, or the caps), as a program sitting at its login that
-// connects again at once does; it stops when it goes.
+// logging in, and opens them anew each time the server has closed them all
+// (their login time, or the caps), as a program sitting at its login does;
+// it stops when it goes.
 class Holder {
 public:
     Holder(int port, int count, const std::string& cert, const std::string& key);

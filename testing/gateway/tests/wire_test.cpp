@@ -112,6 +112,26 @@ TEST(Response, OutputsTravelUnderTheirWireTypes)
     EXPECT_EQ(r.outputs, expected);
 }
 
+// A call answered by AnswerOfLength gets a response of the length it asks
+// for, or the smallest there is (an empty value) when it asks for less.
+TEST(Response, AnAnswerOfLengthIsThatLongOrTheSmallestThereIs)
+{
+    auto gw = StartGateway();
+    gw->On("Length", AnswerOfLength);
+    Client c;
+    ASSERT_TRUE(c.Ready(gw->Port()));
+    const struct {
+        int32_t asked;
+        size_t length;
+    } cases[] = {{1000, 1000}, {40, 40}, {39, 39}, {38, 39}, {0, 39}, {-1, 39}};
+    for (const auto& test : cases) {
+        const Response r = c.Call("Length", {I32(test.asked)}, c.user, c.session);
+        EXPECT_EQ(r.result, 0u) << test.asked;
+        EXPECT_TRUE(r.complete) << test.asked;
+        EXPECT_EQ(r.raw.size(), test.length) << test.asked;
+    }
+}
+
 // What the gateway answers to calls it cannot run.
 struct RefusalCase {
     const char* what;

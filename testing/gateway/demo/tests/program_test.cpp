@@ -180,7 +180,6 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
 {
     constexpr size_t kDocument = 40'000'000;
     constexpr int kExports = 8;
-    constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
     const PrintingProgram program;
     const int port = program.port;
     ASSERT_NE(port, 0) << program.out;
@@ -197,7 +196,7 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     const int64_t id = Number(stored.outputs.at(0));
     const int64_t stored_peak = PeakMemory(program.server->pid());
     RecordProperty("stored_kb", static_cast<int>(stored_peak >> 10));
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The request is held about once on its way to the store: its body
     // becomes its value, which the store binds as it is.
     EXPECT_LT(stored_peak, static_cast<int64_t>(3 * kDocument)) << stored_peak / (1 << 20) << " MiB";
@@ -246,8 +245,11 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
     RecordProperty("exported", exported);
     EXPECT_GT(peak, 0);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's allocator keeps freed memory in its quarantine.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The address sanitizer's allocator keeps freed memory in its
+    // quarantine, and the thread sanitizer's shadow of every byte the
+    // program touches grows with it: the bound holds without them.
+    constexpr int64_t kMemoryBound = 512ll << 20; // the stored document's request and its copies, the budget
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB; " << exported << " exported, " << busy << " busy";
 #endif
 }
@@ -309,7 +311,7 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 #endif
     testpki::Scratch scratch;
     std::unique_ptr<testpki::Child> server;
-    const int port = StartProgram(scratch, {"--login-timeout", "10"}, &server);
+    const int port = StartProgram(scratch, {"--login-timeout", "4"}, &server);
     ASSERT_NE(port, 0);
     ASSERT_TRUE(server->WaitFor("secoff"));
     ASSERT_TRUE(server->WaitFor("\n", 5));
@@ -338,23 +340,10 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
     }
 
     std::atomic<bool> done{false};
-    std::atomic<int> renewed{0}, lists{0}, lists_ok{0};
+    std::atomic<int> lists{0}, lists_ok{0};
     // The terminal's holder: eight connections past their handshake that
-    // never log in, made anew as the server closes them.
-    std::thread terminal([&] {
-        std::vector<std::unique_ptr<raw::Client>> idle(8);
-        while (!done) {
-            for (auto& c : idle)
-                if (!c || ClosedByServer(*c)) {
-                    c = std::make_unique<raw::Client>();
-                    c->wait_limit = 5;
-                    if (c->Connect(port))
-                        c->Greeting();
-                    ++renewed;
-                }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    });
+    // never log in, made anew as the login time closes them.
+    raw::Holder terminal(port, 8, testpki::Shared().terminal_cert, testpki::Shared().terminal_key);
     // The auditor's list calls naming column 4 a million times.
     std::thread lister([&] {
         std::string columns = "4";
@@ -387,14 +376,13 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
     // A failed assertion below still ends the pressing threads.
     struct Ender {
         std::atomic<bool>& done;
-        std::thread &terminal, &lister;
+        std::thread& lister;
         ~Ender()
         {
             done = true;
-            terminal.join();
             lister.join();
         }
-    } ender{done, terminal, lister};
+    } ender{done, lister};
 
     const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     for (const bool pause : {false, true}) {
@@ -439,7 +427,7 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
         RecordProperty("busy" + tag, busy);
     }
     flood.Stop();
-    RecordProperty("terminal_renewed", renewed.load());
+    RecordProperty("terminal_connected", terminal.Connected());
     RecordProperty("lists", lists.load());
     RecordProperty("flood", flood.Opened());
     // The auditor's calls were refused, not made.
@@ -523,7 +511,7 @@ TEST(DemoProgram, AListNamingAColumnAMillionTimesIsRefused)
     const int64_t peak = PeakMemory(program.server->pid());
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
     EXPECT_GT(peak, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     constexpr int64_t kMemoryBound = 128ll << 20;
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
 #endif

@@ -120,7 +120,8 @@ using Handler = std::function<Reply(const Call&)>;
 Reply Echo(const Call& call);
 // Answers with one binary output that makes its response the length in
 // bytes its number input asks for (a response of one binary output takes
-// 39 bytes beside its value): a small call with a large answer.
+// 39 bytes beside its value, so a smaller length, or a negative one, gets
+// those 39 bytes): a small call with a large answer.
 Reply AnswerOfLength(const Call& call);
 
 // A remote function's parameter types: inputs are checked before its handler
