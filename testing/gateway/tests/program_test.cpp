@@ -102,7 +102,8 @@ TEST(Program, ALargeRequestIsHeldOnce)
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     RecordProperty("peak_kb", static_cast<int>(peak_kb));
     EXPECT_GT(peak_kb, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizers' allocators and shadow memory keep memory of their own.
     EXPECT_LT(peak_kb, static_cast<long>(kSize * 3 / 2 / 1024)) << "kB at the peak";
 #endif
 }
