@@ -51,9 +51,9 @@ int64_t PeakMemory(pid_t pid)
 // The demo program on a fresh store of its own, once it has printed every
 // account's credentials (port 0 when it did not start).
 struct PrintingProgram {
-    PrintingProgram()
+    explicit PrintingProgram(std::vector<std::string> options = {})
     {
-        port = StartProgram(scratch, {}, &server);
+        port = StartProgram(scratch, std::move(options), &server);
         if (port == 0 || !server->WaitFor("secoff") || !server->WaitFor("\n", 5))
             port = 0;
         out = server->output();
@@ -73,6 +73,13 @@ struct PrintingProgram {
     std::string out;
     int port = 0;
 };
+
+// The inputs of a document of the content stored in the space.
+std::vector<raw::Block> DocumentInputs(int32_t vspace, std::string content)
+{
+    return {raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
+            raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(content)};
+}
 
 // The server closed the connection (rather than the client's wait running out).
 bool ClosedByServer(const raw::Client& c)
@@ -189,9 +196,8 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
     raw::Client store;
     store.wait_limit = 60;
     ASSERT_TRUE(store.Ready(port, 0, trainer.first, trainer.second));
-    std::vector<raw::Block> doc{raw::I32(2), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
-                                raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(kDocument, 'x'))};
-    const raw::Response stored = store.Call("CreateDoc", std::move(doc), store.user, store.session);
+    const raw::Response stored =
+        store.Call("CreateDoc", DocumentInputs(2, std::string(kDocument, 'x')), store.user, store.session);
     ASSERT_EQ(stored.result, 0u);
     const int64_t id = Number(stored.outputs.at(0));
     const int64_t stored_peak = PeakMemory(program.server->pid());
@@ -254,15 +260,6 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
 #endif
 }
 
-// The credential of a demo account as the program prints it.
-std::pair<std::string, std::string> Credential(const std::string& out, const std::string& name)
-{
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex("\n  " + name + " \\(account [0-9]+, type [0-9]+\\): (\\S+) / (\\S+)\n")))
-        return {};
-    return {m[1], m[2]};
-}
-
 // Sends a call on a polling connection and waits until its answer is
 // ready (within the client's wait); its operation, 0 when it was not
 // acknowledged (*busy: refused as busy) or not made ready.
@@ -286,9 +283,7 @@ uint32_t PolledReady(raw::Client& c, const std::string& name, std::vector<raw::B
 // failure, with the result in *result).
 int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* result)
 {
-    std::vector<raw::Block> doc{raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
-                                raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(size, 'x'))};
-    const raw::Response stored = c.Call("CreateDoc", std::move(doc), c.user, c.session);
+    const raw::Response stored = c.Call("CreateDoc", DocumentInputs(vspace, std::string(size, 'x')), c.user, c.session);
     *result = stored.result;
     return stored.result == 0 && !stored.outputs.empty() ? static_cast<int32_t>(Number(stored.outputs[0])) : 0;
 }
@@ -309,17 +304,13 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 #else
     constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
 #endif
-    testpki::Scratch scratch;
-    std::unique_ptr<testpki::Child> server;
-    const int port = StartProgram(scratch, {"--login-timeout", "4"}, &server);
-    ASSERT_NE(port, 0);
-    ASSERT_TRUE(server->WaitFor("secoff"));
-    ASSERT_TRUE(server->WaitFor("\n", 5));
-    const std::string out = server->output();
-    const auto trainer = Credential(out, "trainer"), oper = Credential(out, "operator"),
-               auditor = Credential(out, "auditor"), admin = Credential(out, "admin");
+    const PrintingProgram program({"--login-timeout", "4"});
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto trainer = program.Credential("trainer"), oper = program.Credential("operator"),
+               auditor = program.Credential("auditor"), admin = program.Credential("admin");
     ASSERT_FALSE(trainer.first.empty() || oper.first.empty() || auditor.first.empty() || admin.first.empty())
-        << out;
+        << program.out;
 
     // Two answers left uncollected that together fill the budget (96 MiB):
     // 62.9 MB and 37.7 MB.
@@ -404,8 +395,7 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
         EXPECT_LT(logged - start - (login - start) * pause, kServed);
         RecordProperty("login_ms" + tag, static_cast<int>(seconds(logged - login) * 1000));
         // A 1 MB document, polled; a busy refusal is asked again.
-        std::vector<raw::Block> doc{raw::I32(1), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
-                                    raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(std::string(1'000'000, 'y'))};
+        const std::vector<raw::Block> doc = DocumentInputs(1, std::string(1'000'000, 'y'));
         raw::Response answer;
         int busy = 0;
         while (Clock::now() - logged < kServed) {
@@ -433,7 +423,7 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
     // The auditor's calls were refused, not made.
     EXPECT_GT(lists.load(), 0);
     EXPECT_EQ(lists_ok.load(), 0);
-    const int64_t peak = PeakMemory(server->pid());
+    const int64_t peak = PeakMemory(program.server->pid());
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Sanitizers keep memory of their own.
