@@ -123,7 +123,15 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // ThreadSanitizer on two loaded cores it takes ten minutes), or half an
     // hour. (Stalled ClientHellos, which cost the server its part of each
     // handshake, press the flood test's clients.)
-    Flood stranger(port, 2000, 3'600'000, std::chrono::seconds(1800));
+#if defined(__SANITIZE_THREAD__)
+    // Under ThreadSanitizer the gateway accepts 500 to 1,000 connections a
+    // second (a thread each): a stranger faster than that keeps the listen
+    // queue full, and every client's connect waits out its SYN's resends.
+    constexpr int kStrangerPerSecond = 400;
+#else
+    constexpr int kStrangerPerSecond = 2000;
+#endif
+    Flood stranger(port, kStrangerPerSecond, 3'600'000, std::chrono::seconds(1800));
     // Connections past their handshake with the terminal's certificate, as
     // every user's program presents it, that never log in, made anew once
     // the login time has closed them.
@@ -190,14 +198,17 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
             ++uncollected;
         }
     }
-    // Logins beyond the account's places.
-    int refused_logins = 0;
-    for (int k = 0; k < 6; ++k) {
+    // Logins beyond the account's places: those that still find one are
+    // kept, until one is refused (a try the flood or the caps end early is
+    // made again).
+    bool login_refused = false;
+    int login_tries = 0;
+    while (!login_refused && login_tries < 24) {
+        ++login_tries;
         auto c = std::make_unique<Client>();
         c->wait_limit = 30;
-        if (c->Connect(port) && c->Greeting().size() == 12 && c->Login() == 0 &&
-            c->end.result == gateway::kTooManyConnections)
-            ++refused_logins;
+        login_refused = c->Connect(port) && c->Greeting().size() == 12 && c->Login() == 0 &&
+                        c->end.result == gateway::kTooManyConnections;
         low.push_back(std::move(c));
     }
 
@@ -230,7 +241,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     RecordProperty("answer_ms", static_cast<int>(ms(answered - logged_in)));
     RecordProperty("peak_kb", static_cast<int>(peak_kb));
     RecordProperty("uncollected", uncollected);
-    RecordProperty("refused_logins", refused_logins);
+    RecordProperty("login_tries", login_tries);
     RecordProperty("stranger_connections", stranger.Opened());
     RecordProperty("stranger_per_second", static_cast<int>(stranger.Opened() / stranger.Seconds()));
     RecordProperty("idle_connected", idle.Connected());
@@ -243,7 +254,7 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
 #endif
     EXPECT_LT(ms(logged_in - start), kFewMs) << "ms to the other account's login";
     EXPECT_LT(ms(answered - logged_in), kFewMs) << "ms to the other account's answer";
-    EXPECT_GE(refused_logins, 1);
+    EXPECT_TRUE(login_refused) << login_tries << " logins of the low account, none refused";
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // The budget of 96 MiB, the account's two calls at once each with its
