@@ -221,6 +221,28 @@ function(tarnel_tests name)
     PROPERTIES LABELS ${name} TIMEOUT ${TARNEL_TEST_TIMEOUT} FIXTURES_REQUIRED "${ARG_FIXTURES}")
 endfunction()
 
+# Tests of one folder's test program that take a lock: ctest runs no two
+# tests holding the same lock at once, whatever its -j. The test list is read
+# when the tests run, so a script included after it sets the property; a
+# name the program does not have stops ctest (ctest would drop its lock
+# silently).
+function(tarnel_tests_lock name lock)
+  if(NOT TARNEL_TESTS)
+    return()
+  endif()
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_${lock}_lock.cmake)
+  set(lines "")
+  foreach(test ${ARGN})
+    string(APPEND lines "list(FIND ${name}_tests_TESTS [=[${test}]=] found)\n"
+                        "if(DEFINED ${name}_tests_TESTS AND found EQUAL -1)\n"
+                        "  message(FATAL_ERROR [=[${name}_tests has no test ${test} to lock]=])\n"
+                        "endif()\n"
+                        "set_tests_properties([=[${test}]=] PROPERTIES RESOURCE_LOCK ${lock})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${script} CONTENT "${lines}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
+
 function(tarnel_benchmark name)
   if(NOT TARNEL_BENCHMARKS)
     return()
