@@ -117,21 +117,28 @@ Connection* Admission::GivesWay(const std::string* address)
     // In their handshake, the one stalled longest waiting for its client
     // goes: a client's handshake, whose bytes keep coming, is stalled only
     // while it computes its reply, and goes after every connection stalled
-    // longer, whatever bytes they sent first. One whose bytes wait to be
-    // read, or that the gateway works on, is not stalled: the oldest of
-    // those goes once none is.
+    // longer, whatever bytes they sent first. Those the gateway has not yet
+    // sent its part to (that sent no hello, or did not answer its retry)
+    // go before every one it has: a client that has to compute its reply
+    // to the gateway's part, on a busy machine, is not cut for a stranger's
+    // connection that came after it. One whose bytes wait to be read, or
+    // that the gateway works on, is not stalled: the oldest of those goes
+    // once none is.
     std::sort(handshaking.begin(), handshaking.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
     });
-    Connection* progressing = nullptr;
+    Connection *served = nullptr, *progressing = nullptr;
     for (const auto& [since, c] : handshaking) {
         uint8_t first = 0;
-        if (since != 0 && recv(c->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1)
-            return c;
-        if (!progressing || c->id < progressing->id)
+        if (since != 0 && recv(c->fd, &first, 1, MSG_PEEK | MSG_DONTWAIT) != 1) {
+            if (!c->served)
+                return c;
+            served = served ? served : c;
+        } else if (!progressing || c->id < progressing->id) {
             progressing = c;
+        }
     }
-    return progressing ? progressing : placed;
+    return served ? served : progressing ? progressing : placed;
 }
 
 void Admission::Close(Connection& c, const std::string& why)

@@ -34,7 +34,8 @@ public:
     // are full, a connection with no user logged in (from the address, when
     // its cap is the full one) gives way, in this order: one past its
     // handshake that holds no place, the oldest first; else one in its TLS
-    // handshake, the one stalled longest waiting for its client's bytes,
+    // handshake, the one stalled longest waiting for its client's bytes
+    // (those the gateway has not sent its part to before those it has),
     // and only then one whose handshake progresses, the oldest first; else
     // one past its handshake holding a place, the one that has waited
     // longest for a login. A client that goes on to log in is thus cut only

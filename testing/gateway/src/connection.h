@@ -69,6 +69,10 @@ struct Connection {
     // In its handshake, since when it waits for its client's bytes (steady
     // clock ticks; 0: not waiting, the gateway works on what came).
     std::atomic<Clock::rep> waiting_since{0};
+    // In its handshake, the gateway has sent its certificate (or its
+    // Finished): it has done its part, any hello retry answered, and the
+    // client's reply is due.
+    std::atomic<bool> served{false};
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};

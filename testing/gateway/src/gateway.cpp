@@ -136,10 +136,14 @@ bool Gateway::Impl::Greet(Connection& c)
         socket_bio = SSL_get_rbio(c.ssl.get());
         BIO_set_callback_arg(socket_bio, reinterpret_cast<char*>(&c));
         BIO_set_callback_ex(socket_bio, &Impl::NoteWaiting);
+        SSL_set_msg_callback(c.ssl.get(), &Impl::NoteServed);
+        SSL_set_msg_callback_arg(c.ssl.get(), &c);
     }
     bool handshaken = socket_bio && SSL_accept(c.ssl.get()) == 1;
-    if (socket_bio)
+    if (socket_bio) {
         BIO_set_callback_ex(socket_bio, nullptr);
+        SSL_set_msg_callback(c.ssl.get(), nullptr);
+    }
     if (handshaken) {
         if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
             c.terminal_fingerprint = crypto::Fingerprint(peer);

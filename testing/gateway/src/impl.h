@@ -166,6 +166,15 @@ struct Gateway::Impl {
         }
         return ret;
     }
+    // The handshake's message callback: notes when the gateway has sent
+    // its part of the handshake.
+    static void NoteServed(int write_p, int, int content_type, const void* buf, size_t len, SSL*, void* arg)
+    {
+        const auto* message = static_cast<const unsigned char*>(buf);
+        if (write_p && content_type == SSL3_RT_HANDSHAKE && len > 0 &&
+            (message[0] == SSL3_MT_CERTIFICATE || message[0] == SSL3_MT_FINISHED))
+            static_cast<Connection*>(arg)->served = true;
+    }
     uint32_t CheckUser(const Connection& c, uint32_t user) const;
     Reply Dispatch(const Call& call, bool typed);
     void EndConnection(Connection& c);

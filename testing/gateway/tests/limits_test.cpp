@@ -807,6 +807,40 @@ TEST(Limits, AHandshakeThatProgressesGivesWayAfterStalledOnes)
     EXPECT_FALSE(next.Closed());
 }
 
+// A client the gateway has sent its part of the handshake to goes after
+// every stalled connection it has not, even ones that came later: on a busy
+// machine a client's reply may take longer than a stranger's flood leaves
+// a place to a connection.
+TEST(Limits, AClientSentTheGatewaysPartGivesWayAfterConnectionsNotSentIt)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 3;
+    auto gw = StartGateway(config);
+    Client client;
+    client.wait_limit = 30;
+    client.pause_at_certificate = true;
+    ASSERT_FALSE(client.Connect(gw->Port())); // the gateway's part came; the client's reply waits
+    ASSERT_EQ(SSL_get_error(client.ssl(), -1), SSL_ERROR_WANT_X509_LOOKUP);
+    // A hello the gateway answers with a retry, unanswered; and nothing.
+    Tcp retried(gw->Port());
+    ASSERT_TRUE(retried.connected());
+    ASSERT_TRUE(retried.Send(ClientHello()));
+    ASSERT_EQ(retried.Read(5).size(), 5u);
+    Tcp silent(gw->Port());
+    ASSERT_TRUE(silent.connected());
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    Tcp last(gw->Port());
+    ASSERT_TRUE(last.connected());
+    EXPECT_TRUE(Eventually([&] { return retried.Closed() && silent.Closed(); }))
+        << "the connections the gateway had not sent its part to did not give way";
+    EXPECT_TRUE(client.Resume()) << "the client gave way";
+    EXPECT_EQ(client.Greeting().size(), 12u) << "the client gave way";
+    EXPECT_FALSE(next.Closed());
+    EXPECT_FALSE(last.Closed());
+}
+
 struct HelloCase {
     const char* what;
     Bytes hello;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace raw {
 
@@ -176,7 +177,24 @@ bool Client::Connect(int port, bool verify, const std::string& cert, const std::
     }
     ssl_ = SSL_new(ctx_);
     SSL_set_fd(ssl_, fd_);
+    if (pause_at_certificate) {
+        // Called once the server's part has been read; -1 stops the handshake.
+        SSL_set_cert_cb(
+            ssl_,
+            [](SSL*, void* arg) {
+                auto& self = *static_cast<Client*>(arg);
+                return std::exchange(self.paused_, true) ? 1 : -1;
+            },
+            this);
+    }
     const bool ok = SSL_connect(ssl_) == 1;
+    ERR_clear_error();
+    return ok;
+}
+
+bool Client::Resume()
+{
+    const bool ok = paused_ && SSL_connect(ssl_) == 1;
     ERR_clear_error();
     return ok;
 }

@@ -85,6 +85,11 @@ public:
     SSL* ssl() const { return ssl_; }
     // Seconds the handshake and each read may wait, set before Connect (0: no limit).
     int wait_limit = 0;
+    // Set before Connect: the handshake stops once the server's part has
+    // come, before the client sends its certificate (Connect returns
+    // false), and Resume finishes it.
+    bool pause_at_certificate = false;
+    bool Resume();
     // The server certificate's fingerprint as kyp gives it.
     std::string PeerFingerprint() const;
 
@@ -117,6 +122,7 @@ private:
     SSL* ssl_ = nullptr;
     int fd_ = -1;
     uint32_t next_op_ = 1;
+    bool paused_ = false;
 };
 
 // Login crypto through kyp: SHA-1 of random || challenge, PKCS#1 v1.5 signature.
