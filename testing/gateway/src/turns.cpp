@@ -82,9 +82,8 @@ void Turns::Ended(const std::string& account)
     if (auto it = running_.find(account); --it->second == 0)
         running_.erase(it);
     if (CountOf(waiting_, account) > 0)
-        turn_wake_.notify_all(); // a blocking call of the account goes first
-    else
-        Retake(account);
+        turn_wake_.notify_all(); // a blocking call of the account goes first (Retake)
+    Retake(account);
 }
 
 bool Turns::TakeTurn(const std::string& account)
