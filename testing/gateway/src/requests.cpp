@@ -264,7 +264,8 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         return got;
     };
     const std::string* account = logged_in ? &c.users.at(h.user).account : nullptr;
-    bool fits = room_for([&] { return budget.Reserve(*name, account, h.length, wire::kHeaderSize + body->size(), room); });
+    const size_t in = wire::kHeaderSize + body->size(); // the header and function block
+    bool fits = room_for([&] { return budget.Reserve(*name, account, h.length, in, room); });
     if (fits && *room && (*room)->waits)
         Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
     while (fits && body->size() < size) {

@@ -493,9 +493,9 @@ TEST_F(Demo, OnlyAnAnswerOfACallThatChangedNothingGivesWay)
         ASSERT_FALSE(stored.outputs.empty());
         oper->session = oper->OpenSession(oper->user, 1); // polling
         ASSERT_NE(oper->session, 0u);
-        const std::vector<raw::Block> inputs = std::string(test.function) == "DocExport"
-                                                   ? std::vector<raw::Block>{raw::I32(static_cast<int32_t>(Number(stored.outputs[0])))}
-                                                   : DocumentInputs(1, "z");
+        const auto id = static_cast<int32_t>(Number(stored.outputs[0]));
+        const std::vector<raw::Block> inputs =
+            std::string(test.function) == "DocExport" ? std::vector<raw::Block>{raw::I32(id)} : DocumentInputs(1, "z");
         const uint32_t op = oper->NextOperation();
         ASSERT_TRUE(oper->Write(raw::Encode({test.function, inputs, op, oper->user, oper->session})));
         ASSERT_EQ(oper->Read(9), raw::AckAccepted());
@@ -505,8 +505,8 @@ TEST_F(Demo, OnlyAnAnswerOfACallThatChangedNothingGivesWay)
         }));
 
         auto admin = As("admin");
-        ASSERT_TRUE(admin->Write(raw::Encode({"CreateDoc", DocumentInputs(1, content), admin->NextOperation(), admin->user,
-                                              admin->session})));
+        ASSERT_TRUE(admin->Write(
+            raw::Encode({"CreateDoc", DocumentInputs(1, content), admin->NextOperation(), admin->user, admin->session})));
         const raw::Bytes ack = admin->Read(9);
         EXPECT_EQ(ack, test.gives_way ? raw::AckAccepted() : raw::AckBusy());
         if (ack == raw::AckAccepted()) {
