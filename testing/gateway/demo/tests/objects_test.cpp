@@ -505,8 +505,9 @@ TEST_F(Demo, OnlyAnAnswerOfACallThatChangedNothingGivesWay)
         }));
 
         auto admin = As("admin");
-        ASSERT_TRUE(admin->Write(
-            raw::Encode({"CreateDoc", DocumentInputs(1, content), admin->NextOperation(), admin->user, admin->session})));
+        const raw::Bytes request =
+            raw::Encode({"CreateDoc", DocumentInputs(1, content), admin->NextOperation(), admin->user, admin->session});
+        ASSERT_TRUE(admin->Write(request));
         const raw::Bytes ack = admin->Read(9);
         EXPECT_EQ(ack, test.gives_way ? raw::AckAccepted() : raw::AckBusy());
         if (ack == raw::AckAccepted()) {
