@@ -141,8 +141,8 @@ private:
     // way while the budget holds more than most: those of the account
     // holding the most first, the largest first; those of an account
     // holding no more never do. None goes unless their going brings the
-    // budget to most. When none went: the time the next answer's grace ends
-    // that could give way then (Clock's max when none).
+    // budget to most. Returns Clock's max when some went; else the time the
+    // next answer's grace ends that could give way then (max when none).
     Clock::time_point GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone);
 
     const Config& config_;
