@@ -1,5 +1,7 @@
 #include "budget.h"
 
+#include "exchanges.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -51,41 +53,66 @@ Budget::Clock::time_point Budget::GiveWay(const std::string& account, const Held
 {
     const size_t asking = Holds(account, own);
     const auto grace = std::chrono::milliseconds(std::max(config_.uncollected_grace_ms, 0));
-    while (held_ > most) {
-        const Clock::time_point now = Clock::now();
-        Uncollected* first = nullptr;
-        size_t first_holds = 0;
-        auto next = Clock::time_point::max();
-        for (Uncollected* a : offered_) {
-            const size_t holds = Holds(a->room->account, nullptr);
-            if (a->room->account == account || holds <= asking)
-                continue;
-            if (now - a->since < grace) {
-                next = std::min(next, a->since + grace);
-                continue;
-            }
-            if (!first || holds > first_holds ||
-                (holds == first_holds && a->room->in_budget > first->room->in_budget)) {
-                first = a;
-                first_holds = holds;
-            }
+    const Clock::time_point now = Clock::now();
+    // The answers that would go, in their order, with what their accounts
+    // would hold as they go: none goes unless together they make room.
+    std::map<std::string, size_t, std::less<>> holds;
+    std::vector<Uncollected*> may, going;
+    auto next = Clock::time_point::max();
+    for (Uncollected* a : offered_) {
+        const size_t h = Holds(a->room->account, nullptr);
+        if (a->room->account == account || h <= asking)
+            continue;
+        if (now - a->since < grace) {
+            next = std::min(next, a->since + grace);
+            continue;
         }
-        if (!first)
+        holds.emplace(a->room->account, h);
+        may.push_back(a);
+    }
+    size_t held = held_;
+    while (held > most) {
+        auto first = may.end();
+        for (auto it = may.begin(); it != may.end(); ++it) {
+            const size_t h = holds[(*it)->room->account];
+            if (h <= asking)
+                continue;
+            const size_t first_holds = first == may.end() ? 0 : holds[(*first)->room->account];
+            if (first == may.end() || h > first_holds ||
+                (h == first_holds && (*it)->room->in_budget > (*first)->room->in_budget))
+                first = it;
+        }
+        if (first == may.end())
             return next;
-        Held& room = *first->room;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - first->since);
-        gone.Add(std::move(first->bytes),
-                 first->what + ": its answer of " + std::to_string(room.in_budget) + " bytes of " + room.account +
-                     ", not collected in " + std::to_string(waited.count()) + " ms, gives way to a call of " +
-                     account + ": busy");
+        held -= (*first)->room->in_budget;
+        holds[(*first)->room->account] -= (*first)->room->in_share;
+        going.push_back(*first);
+        may.erase(first);
+    }
+    for (Uncollected* a : going) {
+        Held& room = *a->room;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - a->since);
+        gone.Add(std::move(a->bytes), a->what + ": its answer of " + std::to_string(room.in_budget) + " bytes of " +
+                                          room.account + ", not collected in " + std::to_string(waited.count()) +
+                                          " ms, gives way to a call of " + account + ": busy");
         held_ -= room.in_budget;
         if (auto it = account_held_.find(room.account); (it->second -= room.in_share) == 0)
             account_held_.erase(it);
         room.in_share = room.in_budget = 0;
-        first->gave_way = true;
-        offered_.erase(first);
+        a->gave_way = true;
+        offered_.erase(a);
     }
     return Clock::time_point::max();
+}
+
+bool Budget::Reserve(std::string_view function, const std::string* account, uint32_t length, size_t in, Room* room)
+{
+    room->reset();
+    if (!account || IsBuiltin(function))
+        return true;
+    *room = std::make_shared<Held>(this, *account);
+    (*room)->waits = length > kSmallRequest;
+    return Grow(**room, length, 0, (*room)->waits) && Take(**room, in);
 }
 
 bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
@@ -156,18 +183,35 @@ void Budget::Release(Held& room)
     wake_.notify_all();
 }
 
-bool Budget::Full(const std::string& account, const Held* own)
+bool Budget::Full(const Held& request)
 {
     std::lock_guard lock(mutex_);
-    return Holds(account, own) >= config_.account_share ||
-           held_ - (own ? own->in_budget : 0) >= config_.request_budget;
+    return Holds(request.account, &request) >= config_.account_share ||
+           held_ - request.in_budget >= config_.request_budget;
 }
 
-void Budget::Offer(Uncollected& answer)
+Room Budget::ForAnswer(Room request, size_t size)
+{
+    if (!request || !Resize(*request, size))
+        return nullptr;
+    return request;
+}
+
+std::shared_ptr<Uncollected> Budget::Keep(std::string what, std::vector<uint8_t> busy)
+{
+    auto answer = std::make_shared<Uncollected>(*this);
+    answer->what = std::move(what);
+    answer->busy = std::move(busy);
+    return answer;
+}
+
+void Budget::Offer(Uncollected& answer, std::vector<uint8_t> bytes, Room room, bool read_only)
 {
     {
         std::lock_guard lock(mutex_);
-        if (!answer.room || answer.room->in_budget == 0)
+        answer.bytes = std::move(bytes);
+        answer.room = std::move(room);
+        if (!read_only || !answer.room || answer.room->in_budget == 0)
             return;
         answer.since = Clock::now();
         offered_.insert(&answer);
@@ -188,17 +232,17 @@ void Budget::Forget(Uncollected& answer)
     offered_.erase(&answer);
 }
 
-size_t Budget::RoomFor(const std::string& account, const Held* own)
+size_t Budget::RoomFor(const Held& request)
 {
     std::lock_guard lock(mutex_);
-    const size_t held = Holds(account, own);
-    size_t all = held_ - (own ? own->in_budget : 0);
+    const size_t held = Holds(request.account, &request);
+    size_t all = held_ - request.in_budget;
     // Answers that would give way to the call's answer count as free: a
     // budget full of them must not make every later answer too small.
     const auto grace = std::chrono::milliseconds(std::max(config_.uncollected_grace_ms, 0));
     const Clock::time_point now = Clock::now();
     for (const Uncollected* a : offered_)
-        if (a->room->account != account && Holds(a->room->account, nullptr) > held && now - a->since >= grace)
+        if (a->room->account != request.account && Holds(a->room->account, nullptr) > held && now - a->since >= grace)
             all -= std::min(all, a->room->in_budget);
     return std::min(config_.account_share - std::min(held, config_.account_share),
                     config_.request_budget - std::min(all, config_.request_budget));

@@ -4,7 +4,9 @@
 // polled answer its client does not collect gives way, after a grace time,
 // to a call of an account that holds less, when the budget has no room
 // for that call: else uncollected answers of two accounts could keep
-// every other account busy for as long as their connections last.
+// every other account busy for as long as their connections last. Only
+// answers of calls that only read give way, and only when what goes makes
+// the call fit.
 #pragma once
 
 #include "gateway/gateway.h"
@@ -17,11 +19,16 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gateway {
 
 class Budget;
+
+// A request no larger does not wait for room (the login's, the sessions'
+// and those on a user context not logged in are read no further).
+inline constexpr uint32_t kSmallRequest = 64u << 10;
 
 // What one request or answer holds of the budget and of its account's
 // share; given back when it goes.
@@ -29,6 +36,7 @@ struct Held {
     Budget* budget = nullptr;
     std::string account;
     size_t in_share = 0, in_budget = 0;
+    bool waits = true; // a request's room: it waits for room as it grows
     Held(Budget* b, std::string a) : budget(b), account(std::move(a)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -58,33 +66,46 @@ class Budget {
 public:
     explicit Budget(const Config& config) : config_(config) {}
 
-    // An empty room of the account's.
-    Room NewRoom(std::string account) { return std::make_shared<Held>(this, std::move(account)); }
+    // The room of a request of the function on a user context, announcing
+    // length bytes of which the first in are read: it takes its length in
+    // its account's share at once, then each part of its body in the budget
+    // before it is read (Take). The login and sessions take none: they are
+    // answered at once and never refused for room; nor does a request on a
+    // user context not logged in (account null), which is refused for its
+    // user and makes nothing give way. A request beyond kSmallRequest waits
+    // for room up to the budget's wait; a smaller one does not (while its
+    // account's answers fill its share its calls are refused at once, and
+    // its connection goes on to collect them), but it is counted all the
+    // same, whether its function has a handler or not: else an account's
+    // queued small calls would hold their bytes beyond its share. On true,
+    // *room is the request's (null: it takes none); false when there is no
+    // room: the request is refused as busy.
+    bool Reserve(std::string_view function, const std::string* account, uint32_t length, size_t in, Room* room);
+    // Room in the budget for the next part bytes of the request's body,
+    // before they are read; false when there is none (refused as busy).
+    bool Take(Held& request, size_t part) { return Grow(request, 0, part, request.waits); }
+    // Whether answers held, beyond what the call's request holds, fill its
+    // account's share or the budget: the call is refused as busy, or not
+    // started. A call whose request holds room never finds them full, as
+    // what it holds fits: nothing gives way for this check.
+    bool Full(const Held& request);
+    // What the call's answer may take beside what the others hold, its
+    // request's bytes counted as free, and the answers that would give way
+    // to it: the least room left in its account's share and in the budget.
+    size_t RoomFor(const Held& request);
+    // The room of the call's answer of size bytes in place of its request's,
+    // at once, when it fits beside what the others hold (answers not
+    // collected giving way as for Take); null, the request's room given
+    // back, when it does not: the call is answered busy.
+    Room ForAnswer(Room request, size_t size);
 
-    // Adds share bytes to what the room holds of its account's share and
-    // budget bytes of the budget, waiting for room up to the budget's wait
-    // (not at all unless wait); false when none frees in time, or once the
-    // gateway stops. Finding the budget full, it first has answers not
-    // collected give way, as below, until the bytes fit.
-    bool Grow(Held& room, size_t share, size_t budget, bool wait = true);
-    // Makes the room hold bytes of its account's share and of the budget in
-    // place of what it held, at once, when they fit beside what the others
-    // hold (answers not collected giving way as for Grow); false, and
-    // nothing changed, when they do not.
-    bool Resize(Held& room, size_t bytes);
-    void Release(Held& room);
-    // Whether what is held, beyond what own holds, fills the account's
-    // share or the budget. A call that holds its request's room never finds
-    // them full, as what it holds fits: nothing gives way for this check.
-    bool Full(const std::string& account, const Held* own);
-    // What the account may still hold beside what the others hold, own's
-    // bytes counted as free, and the answers that would give way to it: the
-    // least room left in its share and in the budget.
-    size_t RoomFor(const std::string& account, const Held* own);
-
-    // The answer, made with its room, may give way from now on until it is
-    // collected (one that holds no room never does).
-    void Offer(Uncollected& answer);
+    // A polled call's answer, kept until it is collected: what names it in
+    // the log, and the busy response its client gets once it gave way.
+    std::shared_ptr<Uncollected> Keep(std::string what, std::vector<uint8_t> busy);
+    // The answer is made, with its room: an answer of a call that only read
+    // may give way from now on until it is collected (one that holds no
+    // room never does).
+    void Offer(Uncollected& answer, std::vector<uint8_t> bytes, Room room, bool read_only);
     // What the connection sends for the answer: its bytes, or its busy
     // response once it gave way; from now on it no longer may.
     std::vector<uint8_t> Collect(Uncollected& answer);
@@ -99,14 +120,29 @@ private:
     using Clock = std::chrono::steady_clock;
     class Gone;
 
+    // Adds share bytes to what the room holds of its account's share and
+    // budget bytes of the budget, waiting for room up to the budget's wait
+    // (not at all unless wait); false when none frees in time, or once the
+    // gateway stops. Finding the budget full, it first has answers not
+    // collected give way, as below, when that makes the bytes fit.
+    bool Grow(Held& room, size_t share, size_t budget, bool wait);
+    // Makes the room hold bytes of its account's share and of the budget in
+    // place of what it held, at once, when they fit beside what the others
+    // hold (answers not collected giving way as for Grow); false, and
+    // nothing changed, when they do not.
+    bool Resize(Held& room, size_t bytes);
+    void Release(Held& room);
+    friend struct Held;
+
     // Under the lock: what the account holds beside own.
     size_t Holds(const std::string& account, const Held* own) const;
-    // Under the lock: while the budget holds more than most, answers
-    // offered at least the grace time ago of the account holding the most
-    // (more than the asking account holds beside own) give way, the
-    // largest first; those of an account holding no more never do. When the
-    // budget still holds more than most: the time the next answer's grace
-    // ends that could give way then (Clock's max when none).
+    // Under the lock: answers offered at least the grace time ago, of
+    // accounts holding more than the asking account holds beside own, give
+    // way while the budget holds more than most: those of the account
+    // holding the most first, the largest first; those of an account
+    // holding no more never do. None goes unless their going brings the
+    // budget to most. Returns Clock's max when some went; else the time the
+    // next answer's grace ends that could give way then (max when none).
     Clock::time_point GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone);
 
     const Config& config_;

@@ -30,8 +30,6 @@ namespace gateway {
 
 // Bounds of what a request may announce, and of what is read at once.
 inline constexpr size_t kMaxNameSize = 256;
-inline constexpr uint32_t kSmallRequest = 64u << 10; // login, sessions, functions with no handler; a
-                                                     // request no larger does not wait for room
 inline constexpr size_t kReadChunk = 64u << 10;
 inline constexpr size_t kKeptInputs = 1u << 20; // last inputs kept per function for the tests
 
@@ -100,7 +98,7 @@ struct Gateway::Impl {
         s.last_inputs = size <= kKeptInputs ? inputs : std::vector<Value>{};
     }
 
-    // A function with a handler: its requests take room as they are read.
+    // A function with a handler: its requests may pass the small bound.
     bool Handled(const std::string& name) const
     {
         std::lock_guard lock(mutex);

@@ -73,7 +73,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         return c.Write(wire::Ack(0, kBusy));
     }
     const std::string account = AccountOf(c, h.user);
-    if (!IsBuiltin(name) && budget.Full(account, room.get())) {
+    if (room && budget.Full(*room)) {
         Log(who + ": answers held fill the budget or the account's share, " + name + " refused");
         return c.Write(wire::Ack(0, kBusy));
     }
@@ -123,61 +123,51 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // (held until it is sent) when it fits beside what the others hold;
     // otherwise it is not kept and the call is answered busy, its result
     // alone. A call whose account's turn did not come in time is answered
-    // busy too.
-    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
-                    account](bool turn) mutable -> std::pair<Bytes, Room> {
-        const bool starts = turn && !budget.Full(account, room.get());
-        if (starts) // the room its answer may take beside what the others hold
-            call.answer_room = budget.RoomFor(account, room.get());
-        Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
+    // busy too, its request's room given back at once. A call refused for
+    // its user context took no room, and its answer takes none.
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who,
+                    room](bool turn) mutable -> std::tuple<Bytes, Room, bool> {
+        const bool starts = turn && (!room || !budget.Full(*room));
+        if (starts && room) // the room its answer may take beside what the others hold
+            call.answer_room = budget.RoomFor(*room);
+        Reply r = !starts ? Reply{kBusy, {}, true} : refused ? Reply{refused, {}, true} : Dispatch(call, typed);
         std::vector<Value>().swap(call.inputs);
-        Room held = room ? std::move(room) : budget.NewRoom(account);
-        if (const size_t size = AnswerSize(r); starts && !budget.Resize(*held, size)) {
-            held.reset();
-            Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
-                std::to_string(size) + " bytes would pass the budget or the account's share: busy");
-            r = {kBusy, {}};
-        } else if (!starts) {
-            held.reset();
+        Room held;
+        if (!starts) {
+            room.reset();
             Log(who + (turn ? ": answers held fill the budget or the account's share, "
                             : ": its account's calls at once did not give it a turn in time, ") +
                 call.name + " not started");
+        } else if (room && !(held = budget.ForAnswer(std::move(room), AnswerSize(r)))) {
+            Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
+                std::to_string(AnswerSize(r)) + " bytes would pass the budget or the account's share: busy");
+            r = {kBusy, {}, true};
         }
         Log(who + ": " + call.name + " op " + std::to_string(h.operation) + " result " + std::to_string(r.result));
-        return {wire::Response(h, h.user, h.session, r.result, r.outputs, rf), std::move(held)};
+        return {wire::Response(h, h.user, h.session, r.result, r.outputs, rf), std::move(held), r.read_only};
     };
     room.reset(); // the call holds it
     // On the connection's thread the call waits for its account's turn; on
     // a worker it has it.
     const auto in_turn = [this, &account](auto& run) {
-        struct Turn {
-            Turns& turns;
-            const std::string& account;
-            const bool taken = turns.TakeTurn(account);
-            ~Turn()
-            {
-                if (taken)
-                    turns.EndTurn(account);
-            }
-        } turn{turns, account};
+        const Turns::Turn turn(turns, account);
         return run(turn.taken);
     };
     if (!c.polling) {
-        auto [response, answer_room] = in_turn(respond);
+        auto [response, answer_room, read_only] = in_turn(respond);
         std::this_thread::sleep_for(delay);
         return answer(std::move(response));
     }
     // Made, the answer waits in kept to be collected; it may give way
     // meanwhile, and its client then gets this busy response in its place.
-    auto kept = std::make_shared<Uncollected>(budget);
-    kept->what = who + ": " + name + " op " + std::to_string(h.operation);
-    kept->busy = wire::Response(h, h.user, h.session, kBusy, {}, f.Response());
+    auto kept = budget.Keep(who + ": " + name + " op " + std::to_string(h.operation),
+                            wire::Response(h, h.user, h.session, kBusy, {}, f.Response()));
     auto done = std::make_shared<std::promise<std::pair<Bytes, std::shared_ptr<void>>>>();
     auto response = done->get_future();
     auto task = [this, done, kept, respond = std::move(respond)](bool turn) mutable {
         try {
-            std::tie(kept->bytes, kept->room) = respond(turn);
-            budget.Offer(*kept);
+            auto [bytes, room, read_only] = respond(turn);
+            budget.Offer(*kept, std::move(bytes), std::move(room), read_only);
             kept.reset(); // its connection holds it, until it ends
             done->set_value({});
         } catch (...) {
@@ -195,17 +185,11 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
 
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
-// beyond the function's bound is refused before its body is read. A request
-// of a function with a handler first takes room in its account's share for
-// the length it announces, then room in the budget for each part of its
-// body before reading it; when there is none (beyond the small bound: none
-// in time), the rest of its body is read and dropped and it is refused as
-// busy (an empty body). A small one does not wait: while its account's
-// answers fill its share its calls are refused at once, and its connection
-// goes on to collect them. It is counted all the same, or an account's
-// queued small calls would hold their bytes beyond its share. The login and
-// sessions take no room: they are answered at once and never refused for
-// room. The body comes within its own time, however slowly its bytes come.
+// beyond the function's bound is refused before its body is read. The
+// request takes room as the budget's rules say (Budget::Reserve) before
+// each part of its body is read; when there is none, the rest of its body
+// is read and dropped and it is refused as busy (an empty body). The body
+// comes within its own time, however slowly its bytes come.
 bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
@@ -272,30 +256,23 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
     if (h.length > bound)
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
-    bool fits = true;
-    const bool waits = h.length > kSmallRequest;
-    if (named && Handled(*name)) {
-        *room = budget.NewRoom(AccountOf(c, h.user));
+    // Waiting for room is no time of the body's.
+    const auto room_for = [&](const auto& take) {
         time.Pause();
-        fits = budget.Grow(**room, h.length, 0, waits);
+        const bool got = take();
         time.Resume();
-        if (fits && waits)
-            Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
-        // The header and function block are in already.
-        time.Pause();
-        fits = fits && budget.Grow(**room, 0, wire::kHeaderSize + body->size(), waits);
-        time.Resume();
-    }
+        return got;
+    };
+    const std::string* account = logged_in ? &c.users.at(h.user).account : nullptr;
+    const size_t in = wire::kHeaderSize + body->size(); // the header and function block
+    bool fits = room_for([&] { return budget.Reserve(*name, account, h.length, in, room); });
+    if (fits && *room && (*room)->waits)
+        Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
     while (fits && body->size() < size) {
         const size_t at = body->size();
         const size_t part = std::min(kReadChunk, size - at);
-        if (*room) {
-            time.Pause();
-            fits = budget.Grow(**room, 0, part, waits);
-            time.Resume();
-            if (!fits)
-                break;
-        }
+        if (*room && !(fits = room_for([&] { return budget.Take(**room, part); })))
+            break;
         body->resize(at + part);
         if (!read(body->data() + at, part))
             return false;

@@ -81,10 +81,11 @@ void Turns::Ended(const std::string& account)
 {
     if (auto it = running_.find(account); --it->second == 0)
         running_.erase(it);
+    // A blocking call of the account waiting goes first: Retake keeps the
+    // account out of the turns until it has started.
     if (CountOf(waiting_, account) > 0)
-        turn_wake_.notify_all(); // a blocking call of the account goes first
-    else
-        Retake(account);
+        turn_wake_.notify_all();
+    Retake(account);
 }
 
 bool Turns::TakeTurn(const std::string& account)

@@ -39,6 +39,20 @@ public:
     // true, EndTurn follows once the call is done.
     bool TakeTurn(const std::string& account);
     void EndTurn(const std::string& account);
+    // A call's turn on a connection's thread, ended when it goes.
+    struct Turn {
+        Turns& turns;
+        const std::string& account;
+        const bool taken;
+        Turn(Turns& t, const std::string& a) : turns(t), account(a), taken(t.TakeTurn(a)) {}
+        Turn(const Turn&) = delete;
+        Turn& operator=(const Turn&) = delete;
+        ~Turn()
+        {
+            if (taken)
+                turns.EndTurn(account);
+        }
+    };
 
 private:
     struct Job {

@@ -123,7 +123,7 @@ std::array<int32_t, 9> Value::Words() const
 
 Reply Echo(const Call& call)
 {
-    return {kOk, call.inputs};
+    return {kOk, call.inputs, true};
 }
 
 Reply AnswerOfLength(const Call& call)
@@ -133,7 +133,7 @@ Reply AnswerOfLength(const Call& call)
     const int64_t asked = call.inputs.at(0).Number();
     const size_t length = asked > 0 ? static_cast<size_t>(asked) : 0;
     // The value made in place: a large answer is not copied on its way out.
-    return {kOk, {Value{Type::Binary, std::vector<uint8_t>(length > framing ? length - framing : 0, 'x')}}};
+    return {kOk, {Value{Type::Binary, std::vector<uint8_t>(length > framing ? length - framing : 0, 'x')}}, true};
 }
 
 std::string_view FaultName(Fault fault)

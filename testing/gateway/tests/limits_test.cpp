@@ -1131,13 +1131,15 @@ struct HoldCase {
     size_t share, budget;
     bool one_account;  // the terminal's certificate logs in to the operator's account
     bool other_served; // the terminal's request while the held one runs
+    const char* function = "Echo"; // of the requests asked
 };
 
 // A polled call holds its request's room until its handler is done: within
 // the account's share (its other requests wait their turn, another
 // account's are served) and the budget (no one's fit). A request beyond
 // the room is refused as busy, its body read: the connection goes on. Small
-// requests take room as large ones do.
+// requests take room as large ones do, and so do those of a function with
+// no handler.
 TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
 {
     constexpr size_t kLimit = 1u << 20, kLarge = 100u << 10, kSmallLimit = 60u << 10, kSmall = 40u << 10;
@@ -1147,6 +1149,10 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
         {"the budget", kLimit, kLarge, 64 * kLimit, kLimit, false, false},
         {"small requests, the account's share", kSmallLimit, kSmall, kSmallLimit, 8 * kSmallLimit, false, true},
         {"small requests, the budget", kSmallLimit, kSmall, 64 * kSmallLimit, kSmallLimit, false, false},
+        {"requests of a function with no handler, the account's share", kSmallLimit, kSmall, kSmallLimit,
+         8 * kSmallLimit, false, true, "NoSuchFunction"},
+        {"requests of a function with no handler, the budget", kSmallLimit, kSmall, 64 * kSmallLimit, kSmallLimit,
+         false, false, "NoSuchFunction"},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -1169,8 +1175,9 @@ TEST(Limits, ARunningCallHoldsItsRoomInTheShareAndTheBudget)
             << test.what;
         ASSERT_TRUE(held.gate->Reached(1)) << test.what;
 
-        EXPECT_EQ(SendSized(same, "Echo", test.asked), AckBusy()) << test.what;
-        EXPECT_EQ(SendSized(other, "Echo", test.asked), test.other_served ? AckAccepted() : AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(same, test.function, test.asked), AckBusy()) << test.what;
+        EXPECT_EQ(SendSized(other, test.function, test.asked), test.other_served ? AckAccepted() : AckBusy())
+            << test.what;
     }
 }
 

@@ -276,6 +276,7 @@ enum class Asks {
     kBlocking, // a call on a blocking connection, its answer the length asked
     kPolled,   // the same call polled
     kRequest,  // a request of the length asked (its answer as long)
+    kNoLogin,  // a small request on a connection with the terminal's certificate and no login
 };
 
 struct GiveWayCase {
@@ -288,16 +289,21 @@ struct GiveWayCase {
     bool served;       // the asking account's call
     bool first_gives_way, second_gives_way;
     bool first_sent = false; // the first answer is being sent: its client has read its header only
+    int wrote = 0;           // the other account whose call changed what the server keeps (1: the first,
+                             // 2: the second; 0: none)
 };
 
 // Answers left uncollected for the grace time give way to a call of an
 // account that holds less when the budget has no room for it: those of
 // the account holding the most first, until the call fits. Their clients
 // get a busy answer for their operations, and their accounts' shares are
-// free again at once. Within the grace, while being sent, or for an
-// account that holds more than theirs or is their own, they stay. A
-// request waiting for room is served once the grace ends (well within the
-// 30 s its client waits).
+// free again at once. Within the grace, while being sent, for an account
+// that holds as much as theirs or more (the asking call's own request not
+// counted) or is their own, when all that may go would not make the call
+// fit, or for a request on a user context not logged in (which takes no
+// room), they stay; and an answer of a call that changed what the server
+// keeps always stays. A request waiting for room is served once the grace
+// ends (well within the 30 s its client waits).
 TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
 {
     constexpr size_t kUnit = 2u << 20; // an answer of 6 is more than the sockets' buffers take
@@ -310,6 +316,11 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         {"a request waiting for the grace to end", 3000, 6, 4, 0, Asks::kRequest, 3, true, true, false},
         {"an account holding less than the asking one", 0, 4, 0, 6, Asks::kBlocking, 4, false, false, false},
         {"an answer being sent", 0, 6, 4, 0, Asks::kBlocking, 3, true, false, true, true},
+        {"an account holding as much as the asking one", 0, 5, 0, 5, Asks::kBlocking, 4, false, false, false},
+        {"the asking call's own request not counted", 0, 6, 0, 5, Asks::kRequest, 2, true, true, false},
+        {"an answer of a call that wrote", 0, 6, 4, 0, Asks::kBlocking, 3, true, false, true, false, 1},
+        {"all that may go too little", 0, 4, 6, 0, Asks::kBlocking, 7, false, false, false, false, 2},
+        {"a user context not logged in", 0, 6, 6, 0, Asks::kNoLogin, 0, false, false, false},
     };
     for (const auto& test : cases) {
         gateway::Config config = gateway::ConfigFor(Pki());
@@ -319,6 +330,11 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         config.uncollected_grace_ms = test.grace_ms;
         auto gw = StartGateway(config);
         gw->On("Big", AnswerOfLength);
+        gw->On("Write", [](const gateway::Call& call) {
+            gateway::Reply r = AnswerOfLength(call);
+            r.read_only = false;
+            return r;
+        });
         struct Holder {
             const std::string &cert, &key;
             size_t answer;
@@ -333,7 +349,8 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
             if (h.answer == 0)
                 continue;
             ASSERT_TRUE(h.c.Ready(gw->Port(), 1, h.cert, h.key)) << test.what;
-            h.op = Send(h.c, "Big", {I32(static_cast<int32_t>(h.answer))});
+            const bool wrote = test.wrote == 1 + (&h - holders);
+            h.op = Send(h.c, wrote ? "Write" : "Big", {I32(static_cast<int32_t>(h.answer))});
             ASSERT_TRUE(Eventually([&] { return Ask(h.c, h.op, h.c.session) == kReady; })) << test.what;
         }
         Bytes first_sent;
@@ -345,11 +362,21 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
 
         Client c;
         c.wait_limit = 30;
-        ASSERT_TRUE(c.Ready(gw->Port(), test.asks == Asks::kPolled, Pki().server_cert, Pki().server_key))
-            << test.what;
+        if (test.asks == Asks::kNoLogin) {
+            ASSERT_TRUE(c.Connect(gw->Port(), true, Pki().terminal_cert, Pki().terminal_key)) << test.what;
+            ASSERT_EQ(c.Greeting().size(), 12u) << test.what;
+        } else {
+            ASSERT_TRUE(c.Ready(gw->Port(), test.asks == Asks::kPolled, Pki().server_cert, Pki().server_key))
+                << test.what;
+        }
         const size_t asked = test.asked * kUnit;
         Response r;
-        if (test.asks == Asks::kPolled) {
+        if (test.asks == Asks::kNoLogin) {
+            ASSERT_TRUE(c.Write(Sized("Echo", 1u << 10, c.NextOperation(), 1, 1))) << test.what;
+            ASSERT_EQ(c.Read(9), AckAccepted()) << test.what;
+            r = c.ReadResponse();
+            EXPECT_EQ(r.result, 14u) << test.what << ": a user context not logged in";
+        } else if (test.asks == Asks::kPolled) {
             const uint32_t op = Send(c, "Big", {I32(static_cast<int32_t>(asked))});
             ASSERT_TRUE(Eventually([&] { return Ask(c, op, c.session) == kReady; })) << test.what;
             r = Fetch(c, op);
@@ -367,7 +394,9 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
             << test.what << ": result " << r.result << ", " << r.raw.size() << " bytes";
         // Its answer's room is given back once the write returns, before the
         // connection's next exchange is answered.
-        EXPECT_EQ(c.Call("CloseSession", {}, c.user, c.session).result, 0u) << test.what;
+        if (test.asks != Asks::kNoLogin) {
+            EXPECT_EQ(c.Call("CloseSession", {}, c.user, c.session).result, 0u) << test.what;
+        }
 
         for (Holder& h : holders) {
             if (h.answer == 0)
@@ -625,6 +654,45 @@ TEST(Polling, AnAccountsCallsRunAtMostItsBoundAtOnce)
             EXPECT_EQ(busy, test.busy) << test.what;
         }
     }
+}
+
+// A call that gets no turn in time is answered busy and gives its request's
+// room back at once, not when its busy answer is collected: the account's
+// next request fits in its share meanwhile.
+TEST(Polling, ACallNotStartedGivesItsRequestsRoomBackAtOnce)
+{
+    constexpr size_t kShare = 1u << 20, kRequest = 600u << 10;
+    LogWatch log;
+    gateway::Config config;
+    config.polled_at_once = true; // a polled call waits for its account's turn on its connection's thread
+    config.account_calls_at_once = 1;
+    config.budget_wait_ms = 0;
+    config.account_share = kShare;
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener held = HoldAtGate(*gw, "Hold");
+    Client holder, polled, same;
+    holder.wait_limit = polled.wait_limit = same.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port()) && polled.Ready(gw->Port(), 1) && same.Ready(gw->Port()));
+    ASSERT_TRUE(holder.Write(Encode({"Hold", {}, holder.NextOperation(), holder.user, holder.session})));
+    ASSERT_TRUE(held.gate->Reached(1));
+    const uint32_t op = polled.NextOperation();
+    ASSERT_TRUE(polled.Write(Sized("Echo", kRequest, op, polled.user, polled.session)));
+    ASSERT_EQ(polled.Read(9), AckAccepted());
+    ASSERT_TRUE(log.Wait("did not give it a turn in time, Echo not started"));
+    held.gate->Open();
+    ASSERT_EQ(holder.Read(9), AckAccepted());
+    EXPECT_EQ(holder.ReadResponse().result, 0u);
+
+    ASSERT_TRUE(same.Write(Sized("Echo", kRequest, same.NextOperation(), same.user, same.session)));
+    const Bytes ack = same.Read(9);
+    EXPECT_EQ(ack, AckAccepted()) << "the busy answer not collected holds its request's room";
+    if (ack == AckAccepted()) {
+        EXPECT_EQ(same.ReadResponse().result, 0u);
+    }
+    const Response busy = Fetch(polled, op);
+    EXPECT_EQ(busy.result, 2u);
+    EXPECT_TRUE(busy.outputs.empty());
 }
 
 // Calls of a connection that ended and had not started never run, neither

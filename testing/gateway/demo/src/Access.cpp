@@ -78,16 +78,24 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
 {
     handled.insert(f.remoteName);
     gw.On(f.remoteName, [this, handler = std::move(handler)](const gateway::Call& call) {
-        if (!Who(call)) {
-            if (log)
-                log(call.name + ": refused to an account that may not act");
-            return gateway::Reply{gateway::kNoPermission, {}};
-        }
-        try {
-            return handler(call);
-        } catch (const AnswerPastRoom&) {
-            return PastRoom(log, call);
-        }
+        const auto run = [&] {
+            if (!Who(call)) {
+                if (log)
+                    log(call.name + ": refused to an account that may not act");
+                return gateway::Reply{gateway::kNoPermission, {}};
+            }
+            try {
+                return handler(call);
+            } catch (const AnswerPastRoom&) {
+                return PastRoom(log, call);
+            }
+        };
+        // A call that changed nothing stored only read: its answer, left
+        // uncollected, may give way. One that wrote keeps its answer.
+        const uint64_t changes = sql::ChangesOnThisThread();
+        gateway::Reply r = run();
+        r.read_only = sql::ChangesOnThisThread() == changes;
+        return r;
     });
 }
 

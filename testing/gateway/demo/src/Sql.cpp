@@ -51,8 +51,21 @@ Statement& Statement::Bind(const std::vector<Param>& params, sqlite3_destructor_
     return *this;
 }
 
+namespace {
+
+thread_local uint64_t changes = 0;
+
+} // namespace
+
+uint64_t ChangesOnThisThread()
+{
+    return changes;
+}
+
 bool Statement::Step()
 {
+    if (!sqlite3_stmt_readonly(stmt_))
+        ++changes;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -102,6 +115,7 @@ Database::~Database()
 
 void Database::Exec(const char* text)
 {
+    ++changes;
     char* message = nullptr;
     if (sqlite3_exec(db_, text, nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string why = message ? message : "failed";

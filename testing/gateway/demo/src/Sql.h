@@ -65,6 +65,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// Statements that may change a database run on the calling thread so far
+// (every Exec counts): a call that leaves it as it was changed nothing.
+uint64_t ChangesOnThisThread();
+
 // Runs the body inside a transaction: committed when it returns, rolled
 // back when it throws.
 template <class Body>

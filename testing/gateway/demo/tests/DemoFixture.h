@@ -93,6 +93,13 @@ inline int64_t Number(const raw::Block& b)
     return v;
 }
 
+// A document's inputs for CreateDoc: its space and content, the rest plain.
+inline std::vector<raw::Block> DocumentInputs(int32_t vspace, const std::string& content)
+{
+    return {raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
+            raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(content)};
+}
+
 inline std::vector<std::string> Split(const std::string& text, char sep)
 {
     std::vector<std::string> parts;

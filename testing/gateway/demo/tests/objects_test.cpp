@@ -458,3 +458,64 @@ TEST_F(Demo, EveryHistoryDatesItsObject)
     }
     EXPECT_GT(histories, 20);
 }
+
+namespace {
+
+struct GiveWayCase {
+    const char* function; // the operator's polled call, left uncollected
+    bool gives_way;
+};
+
+} // namespace
+
+// Only the answer of a call that changed nothing stored gives way to
+// another account's call: the operator's uncollected document export does,
+// and his client collects busy; his uncollected new document's answer stays
+// (the other call is refused as busy) and his client collects its real
+// result, the document's id.
+TEST_F(Demo, OnlyAnAnswerOfACallThatChangedNothingGivesWay)
+{
+    const GiveWayCase cases[] = {{"DocExport", true}, {"CreateDoc", false}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.function);
+        const std::string content(4096, 'y');
+        const size_t asking = raw::Encode({"CreateDoc", DocumentInputs(1, content), 1, 1, 1}).size();
+        // Room for the other account's request and 16 bytes more: any answer
+        // held must give way for it.
+        Start(false, [&](gateway::Config& config) {
+            config.request_budget = asking + 16;
+            config.uncollected_grace_ms = 0;
+            config.budget_wait_ms = 0;
+        });
+        auto oper = As("operator");
+        const raw::Response stored = oper->Call("CreateDoc", DocumentInputs(1, "x"), oper->user, oper->session);
+        ASSERT_EQ(stored.result, 0u);
+        ASSERT_FALSE(stored.outputs.empty());
+        oper->session = oper->OpenSession(oper->user, 1); // polling
+        ASSERT_NE(oper->session, 0u);
+        const auto id = static_cast<int32_t>(Number(stored.outputs[0]));
+        const std::vector<raw::Block> inputs =
+            std::string(test.function) == "DocExport" ? std::vector<raw::Block>{raw::I32(id)} : DocumentInputs(1, "z");
+        const uint32_t op = oper->NextOperation();
+        ASSERT_TRUE(oper->Write(raw::Encode({test.function, inputs, op, oper->user, oper->session})));
+        ASSERT_EQ(oper->Read(9), raw::AckAccepted());
+        ASSERT_TRUE(raw::Eventually([&] {
+            return oper->Write(raw::EncodePing(op, oper->session, 0)) &&
+                   oper->Read(9) == raw::Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+        }));
+
+        auto admin = As("admin");
+        const raw::Bytes request =
+            raw::Encode({"CreateDoc", DocumentInputs(1, content), admin->NextOperation(), admin->user, admin->session});
+        ASSERT_TRUE(admin->Write(request));
+        const raw::Bytes ack = admin->Read(9);
+        EXPECT_EQ(ack, test.gives_way ? raw::AckAccepted() : raw::AckBusy());
+        if (ack == raw::AckAccepted()) {
+            EXPECT_EQ(admin->ReadResponse().result, 0u);
+        }
+        ASSERT_TRUE(oper->Write(raw::EncodePing(op, oper->session, 1)));
+        const raw::Response collected = oper->ReadResponse();
+        EXPECT_EQ(collected.result, test.gives_way ? 2u : 0u);
+        EXPECT_EQ(collected.outputs.empty(), test.gives_way);
+    }
+}

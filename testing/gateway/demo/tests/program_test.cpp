@@ -74,13 +74,6 @@ struct PrintingProgram {
     int port = 0;
 };
 
-// The inputs of a document of the content stored in the space.
-std::vector<raw::Block> DocumentInputs(int32_t vspace, std::string content)
-{
-    return {raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
-            raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(content)};
-}
-
 // The server closed the connection (rather than the client's wait running out).
 bool ClosedByServer(const raw::Client& c)
 {

@@ -112,16 +112,22 @@ struct Call {
 struct Reply {
     uint32_t result = 0;
     std::vector<Value> outputs;
+    // The call only read: nothing the server keeps changed. Only such an
+    // answer, left uncollected, may give way to another account's call (its
+    // client gets busy and may call again); the answer of a call that may
+    // have changed something is kept until it is collected, so its client
+    // never takes a stored change for a refusal.
+    bool read_only = false;
 };
 
 using Handler = std::function<Reply(const Call&)>;
 
-// Answers with its inputs as outputs.
+// Answers with its inputs as outputs (read only).
 Reply Echo(const Call& call);
 // Answers with one binary output that makes its response the length in
 // bytes its number input asks for (a response of one binary output takes
 // 39 bytes beside its value, so a smaller length, or a negative one, gets
-// those 39 bytes): a small call with a large answer.
+// those 39 bytes): a small call with a large answer (read only).
 Reply AnswerOfLength(const Call& call);
 
 // A remote function's parameter types: inputs are checked before its handler
@@ -221,8 +227,8 @@ struct Config {
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
     size_t request_budget = 96u << 20;               // bytes held at once over all connections: of
-                                                     // requests of functions with a handler as they
-                                                     // arrive, until the handler is done, and of
+                                                     // requests on a logged-in user context as they
+                                                     // arrive, until the call is done, and of
                                                      // answers until they are sent (polled:
                                                      // collected); a request beyond 64 KiB waits for
                                                      // room, a smaller one does not, and it is refused
@@ -230,7 +236,9 @@ struct Config {
                                                      // frees in time or it exceeds the budget; a call
                                                      // is refused as busy while answers fill the
                                                      // budget, and answered busy when its answer would
-                                                     // pass it; the login and sessions take no room
+                                                     // pass it; the login and sessions, and requests
+                                                     // on a user context not logged in (refused),
+                                                     // take no room
     size_t account_share = 64u << 20;                // of those, what one account (as `account` names
                                                      // it) may hold: the lengths its requests
                                                      // announce, and its answers; a request beyond
@@ -242,9 +250,12 @@ struct Config {
                                                      // it was made gives way when a call of another
                                                      // account that holds less finds the budget full:
                                                      // those of the account holding the most go first,
-                                                     // the largest first, until the call fits; its
+                                                     // the largest first, until the call fits, and none
+                                                     // when all of them would not make it fit; its
                                                      // client's ping that collects it gets a busy
-                                                     // answer (result 2, no outputs)
+                                                     // answer (result 2, no outputs). Only answers of
+                                                     // calls that only read (Reply::read_only) give
+                                                     // way, and only to a logged-in user's call
     int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
                                                      // header (0: no limit), and
