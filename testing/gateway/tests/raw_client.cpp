@@ -523,7 +523,8 @@ Holder::Holder(int port, int count, const std::string& cert, const std::string& 
           const auto connect_one = [&] {
               auto c = std::make_unique<Client>();
               c->wait_limit = 5;
-              connected_ += c->Connect(port, true, cert, key);
+              // Its greeting read, nothing is left unread to hide the server's close.
+              connected_ += c->Connect(port, true, cert, key) && c->Greeting().size() == 12;
               return c;
           };
           std::vector<std::unique_ptr<Client>> kept;
