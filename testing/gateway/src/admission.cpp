@@ -251,6 +251,7 @@ bool Admission::AddLogin(Connection& c, const std::string& fingerprint, const st
         return false;
     c.logins.push_back(fingerprint);
     c.accounts.push_back(account);
+    c.login_deadline = 0;
     return true;
 }
 
@@ -259,8 +260,15 @@ void Admission::RemoveLogin(Connection& c, const std::string& fingerprint, const
     std::lock_guard lock(mutex);
     c.logins.erase(std::find(c.logins.begin(), c.logins.end(), fingerprint));
     c.accounts.erase(std::find(c.accounts.begin(), c.accounts.end(), account));
-    if (c.logins.empty())
-        c.no_login_since = Clock::now().time_since_epoch().count();
+    if (!c.logins.empty())
+        return;
+    // After the last logout the connection waits for a login anew, and is
+    // held to the login's time again.
+    const Clock::time_point now = Clock::now();
+    c.no_login_since = now.time_since_epoch().count();
+    c.login_deadline = config_.login_timeout_ms > 0
+                           ? (now + std::chrono::milliseconds(config_.login_timeout_ms)).time_since_epoch().count()
+                           : 0;
 }
 
 } // namespace gateway

@@ -66,13 +66,13 @@ public:
     void Summarise(bool force) { summary_.Summarise(force); }
 
     // The login of fingerprint to account on the connection takes a place of
-    // the account's connections logged in; false, and the number the
-    // account holds elsewhere in *held, when they are at their bound. More
-    // logins on a connection the account holds take no place. Takes the
-    // lock.
+    // the account's connections logged in, and ends the connection's wait
+    // for a login; false, and the number the account holds elsewhere in
+    // *held, when they are at their bound. More logins on a connection the
+    // account holds take no place. Takes the lock.
     bool AddLogin(Connection& c, const std::string& fingerprint, const std::string& account, long* held);
     // Its logout gives it back; after the last one the connection waits
-    // for a login anew. Takes the lock.
+    // for a login anew, held to the login's time. Takes the lock.
     void RemoveLogin(Connection& c, const std::string& fingerprint, const std::string& account);
 
 private:

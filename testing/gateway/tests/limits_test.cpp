@@ -956,6 +956,78 @@ TEST(Limits, AClientSentTheGatewaysPartGivesWayAfterConnectionsNotSentIt)
     EXPECT_FALSE(last.Closed());
 }
 
+// A hello the gateway answered with a retry, and then nothing, is a
+// connection the gateway has not sent its part to: it gives way before a
+// client whose reply to that part is due, and before a connection that
+// stalled after it.
+TEST(Limits, AHelloRetriedAndStalledGivesWayBeforeAClientSentTheGatewaysPart)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 3;
+    auto gw = StartGateway(config);
+    Tcp retried(gw->Port());
+    ASSERT_TRUE(retried.connected());
+    ASSERT_TRUE(retried.Send(ClientHello()));
+    ASSERT_EQ(retried.Read(5).size(), 5u);
+    // Meanwhile the gateway waits for the retried one's next hello.
+    Client client;
+    client.wait_limit = 30;
+    client.pause_at_certificate = true;
+    ASSERT_FALSE(client.Connect(gw->Port()));
+    ASSERT_EQ(SSL_get_error(client.ssl(), -1), SSL_ERROR_WANT_X509_LOOKUP);
+    Tcp silent(gw->Port());
+    ASSERT_TRUE(silent.connected());
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(Eventually([&] { return retried.Closed() || silent.Closed() || client.Closed(); }));
+    EXPECT_TRUE(retried.Closed()) << "the retried hello did not give way";
+    EXPECT_FALSE(silent.Closed()) << "a connection that stalled later gave way";
+    EXPECT_TRUE(client.Resume()) << "the client gave way";
+}
+
+struct OriginCase {
+    const char* what;
+    int waiting_bound; // max_waiting_per_certificate
+    bool terminal;     // the certificate is a terminal's (else one that neither logs in nor holds a place)
+};
+
+// Connections past their handshake with no place give way only for a new
+// connection of their own origin when its cap is the full one: another
+// local user's, however long it has waited, stays.
+TEST(Limits, ConnectionsPastTheirHandshakeGiveWayOnlyForTheirOrigin)
+{
+    const OriginCase cases[] = {
+        {"a certificate that holds no place", 8, false},
+        {"a terminal's certificate past its bound", 0, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Owners owners;
+        gateway::Config config = gateway::ConfigFor(Pki());
+        config.handshake_timeout_ms = 0; // only the caps close them
+        config.max_connections_per_address = 2;
+        config.max_waiting_per_certificate = test.waiting_bound;
+        config.owner = owners.Seam();
+        if (!test.terminal) {
+            config.operator_certs = {Pki().operator_cert};
+            config.terminal_certs.clear();
+        }
+        auto gw = StartGateway(config);
+        Client other, first, second;
+        other.wait_limit = first.wait_limit = second.wait_limit = 30;
+        other.before_connect = [&owners](int fd) { owners.Register(fd); };
+        ASSERT_TRUE(other.Connect(gw->Port()) && other.Greeting().size() == 12);
+        ASSERT_TRUE(first.Connect(gw->Port()) && first.Greeting().size() == 12);
+        ASSERT_TRUE(second.Connect(gw->Port()) && second.Greeting().size() == 12);
+        Tcp next(gw->Port());
+        ASSERT_TRUE(next.connected());
+        ASSERT_TRUE(Eventually([&] { return first.Closed() || other.Closed(); })) << "none gave way";
+        EXPECT_TRUE(first.Closed()) << "the origin's oldest did not give way";
+        EXPECT_FALSE(other.Closed()) << "another origin's connection gave way";
+    }
+}
+
 struct HelloCase {
     const char* what;
     Bytes hello;
@@ -1127,6 +1199,98 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     admitted = false;
     gw->EndRefusedLogins();
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
+}
+
+struct FailedLoginCase {
+    const char* what;
+    bool signed_by_victim; // the login's signature is good (its account is blocked meanwhile)
+};
+
+// A login that fails takes no place of the account it names: a stranger's
+// login naming the operator's fingerprint, refused for its signature or
+// for the account's block, leaves the operator his bound of one.
+TEST(Limits, AFailedLoginHoldsNoPlaceOfTheAccountItNames)
+{
+    const FailedLoginCase cases[] = {{"a signature of another key", false}, {"the account blocked", true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::atomic<bool> blocked{test.signed_by_victim};
+        gateway::Config config;
+        config.max_logins_per_account = 1;
+        config.admit = [&blocked](const std::string&) { return !blocked; };
+        auto gw = StartGateway(config);
+        Client stranger, victim;
+        stranger.wait_limit = victim.wait_limit = 30;
+        ASSERT_TRUE(stranger.Connect(gw->Port()) && stranger.Greeting().size() == 12);
+        EXPECT_EQ(stranger.Login(Pki().operator_cert, test.signed_by_victim ? Pki().operator_key : Pki().terminal_key),
+                  0u);
+        EXPECT_EQ(stranger.end.result, 51u);
+        blocked = false;
+        EXPECT_TRUE(victim.Ready(gw->Port())) << "result " << victim.end.result;
+    }
+}
+
+// A logout restarts its connection's wait for a login: the connection
+// logged out is the newest of its certificate's and holds its one place,
+// and the one that waited since before gives way to a new connection.
+TEST(Limits, ALogoutRestartsTheConnectionsWaitForALogin)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 2;
+    config.max_waiting_per_certificate = 1;
+    auto gw = StartGateway(config);
+    Client out, waiting;
+    out.wait_limit = waiting.wait_limit = 30;
+    ASSERT_TRUE(out.Ready(gw->Port()));
+    ASSERT_TRUE(waiting.Connect(gw->Port()) && waiting.Greeting().size() == 12);
+    ASSERT_EQ(out.Call("LogoutUser", {}, out.user, 0).result, 0u);
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(Eventually([&] { return waiting.Closed() || out.Closed(); })) << "none gave way";
+    EXPECT_TRUE(waiting.Closed()) << "the one waiting since before did not give way";
+    EXPECT_FALSE(out.Closed()) << "the connection logged out gave way";
+}
+
+// Logins of one account racing on many connections pass its bound no more
+// than one at a time does: of 16 at once, 2 get in, round after round.
+TEST(Limits, LoginsOfOneAccountRacingOnManyConnectionsStayWithinItsBound)
+{
+    constexpr int kBound = 2, kRacing = 16, kRounds = 10;
+    gateway::Config config;
+    config.max_logins_per_account = kBound;
+    auto gw = StartGateway(config);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Client>> clients;
+        std::vector<Request> ends;
+        for (int i = 0; i < kRacing; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            Client& c = *clients.back();
+            c.wait_limit = 30;
+            ASSERT_TRUE(c.Connect(gw->Port()) && c.Greeting().size() == 12);
+            const Response begin = c.Call("LoginUserBegin", {}, 0, 0);
+            ASSERT_EQ(begin.outputs.size(), 2u);
+            const Bytes random(128, static_cast<uint8_t>(i));
+            ends.push_back({"LoginUserEnd",
+                            {Str(FingerprintOf(Pki().operator_cert)), Bin(random),
+                             Bin(SignDigest(Pki().operator_key, LoginDigest(random, begin.outputs[1].value)))},
+                            c.NextOperation()});
+        }
+        std::atomic<int> ready{0}, in{0}, refused{0};
+        std::vector<std::thread> racing;
+        for (int i = 0; i < kRacing; ++i)
+            racing.emplace_back([&, i] {
+                for (++ready; ready < kRacing;)
+                    std::this_thread::yield();
+                const Response end = clients[static_cast<size_t>(i)]->Call(ends[static_cast<size_t>(i)]);
+                in += end.result == 0;
+                refused += end.result == 10;
+            });
+        for (auto& t : racing)
+            t.join();
+        ASSERT_EQ(in, kBound) << "round " << round << ", " << refused << " refused";
+        ASSERT_EQ(refused, kRacing - kBound) << "round " << round;
+    }
 }
 
 struct FloodCase {
