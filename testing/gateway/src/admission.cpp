@@ -134,10 +134,10 @@ Connection* Admission::GivesWay(const std::string* origin)
         if (!oldest || longer(c, oldest))
             oldest = c;
     };
-    // Past their handshake, of certificates that may hold places (of any
-    // origin: each origin's bound of a certificate is counted over them
-    // all), and in their handshake, with since when they wait for their
-    // client's bytes.
+    // Past their handshake, of certificates that may hold places (of every
+    // origin: they are ranked by origin and certificate, and only those of
+    // the origin asked for may go), and in their handshake, with since when
+    // they wait for their client's bytes.
     std::vector<Connection*> may_hold;
     std::vector<std::pair<Clock::rep, Connection*>> handshaking;
     for (const auto& p : connections) {
