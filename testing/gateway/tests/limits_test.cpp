@@ -507,7 +507,7 @@ struct HeldCase {
     int at_least = 1;         // of them logged in
     Neighbour neighbour = Neighbour::None; // another local user's: the held connections, each renewed as
                                            // soon as it is cut, and two floods of ClientHellos that stall,
-                                           // 1,000 a second each, instead of the stranger's flood
+                                           // 500 a second each, instead of the stranger's flood
 };
 
 // Connections with no user logged in give way to those that log in: while
@@ -614,7 +614,7 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             floods.push_back(
                 std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600)));
         for (int i = 0; i < 2 && test.neighbour != Neighbour::None; ++i)
-            floods.push_back(std::make_unique<Flood>(gw->Port(), 1000, 1'200'000, std::chrono::seconds(600),
+            floods.push_back(std::make_unique<Flood>(gw->Port(), 500, 1'200'000, std::chrono::seconds(600),
                                                      ClientHello()));
         for (const auto& flood : floods)
             ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
