@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git python3 clang libclang-rt-14-dev
   # libraries
   libssl-dev openssl libsqlite3-dev sqlite3 libxml2-dev libxml2-utils libpcre2-dev
-  libacl1-dev libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev
+  libacl1-dev libmnl-dev libpcsclite-dev pcscd libp11-kit-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-l10n-tools qt6-tools-dev
   fonts-dejavu-core adwaita-icon-theme
   # Qt's own texts in Polish (Debian 12 has them only in the Qt 5 package)
   qttranslations5-l10n

@@ -27,8 +27,9 @@ void Admission::Reclaim()
     }
 }
 
-bool Admission::Admit(const std::string& address)
+bool Admission::Admit(const Connection& c)
 {
+    const std::string& origin = c.origin;
     rlimit files{};
     int cap = config_.max_connections;
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
@@ -37,20 +38,21 @@ bool Admission::Admit(const std::string& address)
                                                     ? files.rlim_cur - kReservedDescriptors
                                                     : 1));
     int open = 0, from = 0;
-    for (const auto& c : connections) {
-        if (c->done || c->closing)
+    for (const auto& other : connections) {
+        if (other->done || other->closing)
             continue;
         ++open;
-        from += c->address == address;
+        from += other->origin == origin;
     }
-    const bool address_full = from >= config_.max_connections_per_address;
-    if (!address_full && open < cap)
+    const bool origin_full = from >= config_.max_connections_per_address;
+    if (!origin_full && open < cap)
         return true;
     const bool each = summary_.EachLogged();
-    Connection* gives_way = GivesWay(address_full ? &address : nullptr);
+    Connection* gives_way = GivesWay(origin_full ? &origin : nullptr);
     if (!gives_way) {
         if (each)
-            Log("connection from " + address + " refused: too many connections");
+            Log("connection from " + c.address + (origin != c.address ? " (" + origin + ")" : "") +
+                " refused: too many connections");
         else
             summary_.Refused();
         return false;
@@ -64,24 +66,78 @@ bool Admission::Admit(const std::string& address)
     return true;
 }
 
-Connection* Admission::GivesWay(const std::string* address)
+Connection& Admission::Add(std::unique_ptr<Connection> c)
 {
-    const auto here = [address](const Connection& c) { return !address || c.address == *address; };
+    c->waiting_since = Clock::now().time_since_epoch().count();
+    connections.push_back(std::move(c));
+    return *connections.back();
+}
+
+namespace {
+
+// The socket's read callback during a handshake: keeps when its connection
+// began to wait for its client's bytes.
+long NoteWaiting(BIO* bio, int oper, const char*, size_t, int, long, int ret, size_t* processed)
+{
+    auto& c = *reinterpret_cast<Connection*>(BIO_get_callback_arg(bio));
+    if (oper == BIO_CB_READ) {
+        Clock::rep none = 0;
+        c.waiting_since.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    } else if (oper == (BIO_CB_READ | BIO_CB_RETURN) && ret > 0 && processed && *processed > 0) {
+        c.waiting_since = 0;
+    }
+    return ret;
+}
+
+// The handshake's message callback: notes when the gateway has sent its
+// part of the handshake.
+void NoteServed(int write_p, int, int content_type, const void* buf, size_t len, SSL*, void* arg)
+{
+    const auto* message = static_cast<const unsigned char*>(buf);
+    if (write_p && content_type == SSL3_RT_HANDSHAKE && len > 0 &&
+        (message[0] == SSL3_MT_CERTIFICATE || message[0] == SSL3_MT_FINISHED))
+        static_cast<Connection*>(arg)->served = true;
+}
+
+} // namespace
+
+void Admission::WatchHandshake(Connection& c, bool on)
+{
+    BIO* socket_bio = SSL_get_rbio(c.ssl.get());
+    BIO_set_callback_arg(socket_bio, on ? reinterpret_cast<char*>(&c) : nullptr);
+    BIO_set_callback_ex(socket_bio, on ? &NoteWaiting : nullptr);
+    SSL_set_msg_callback(c.ssl.get(), on ? &NoteServed : nullptr);
+    SSL_set_msg_callback_arg(c.ssl.get(), on ? &c : nullptr);
+}
+
+bool Admission::Handshaken(Connection& c, bool may_hold)
+{
+    std::lock_guard lock(mutex); // unless it has given way meanwhile
+    c.handshaken = !c.closing;
+    c.may_hold = may_hold;
+    c.no_login_since = Clock::now().time_since_epoch().count();
+    return c.handshaken;
+}
+
+Connection* Admission::GivesWay(const std::string* origin)
+{
+    const auto here = [origin](const Connection& c) { return !origin || c.origin == *origin; };
     // Which of two connections past their handshake has waited longer for
     // a login (the one accepted first, when they began together).
     const auto longer = [](const Connection* a, const Connection* b) {
         return a->no_login_since != b->no_login_since ? a->no_login_since < b->no_login_since : a->id < b->id;
     };
     // The oldest past the handshake with no login that holds no place, and
-    // the oldest that holds one, both from the address.
+    // the oldest that holds one, both of the origin.
     Connection *placeless = nullptr, *placed = nullptr;
     const auto keep_oldest = [&](Connection*& oldest, Connection* c) {
         if (!oldest || longer(c, oldest))
             oldest = c;
     };
-    // Past their handshake, of certificates that may hold places (from any
-    // address: the bound is the certificate's), and in their handshake,
-    // with since when they wait for their client's bytes.
+    // Past their handshake, of certificates that may hold places (of every
+    // origin: they are ranked by origin and certificate, and only those of
+    // the origin asked for may go), and in their handshake, with since when
+    // they wait for their client's bytes.
     std::vector<Connection*> may_hold;
     std::vector<std::pair<Clock::rep, Connection*>> handshaking;
     for (const auto& p : connections) {
@@ -97,17 +153,23 @@ Connection* Admission::GivesWay(const std::string* address)
             keep_oldest(placeless, c);
         }
     }
-    // A certificate's places are held by its newest connections: a client
-    // that has just finished its handshake is not kept out by older ones
-    // that never log in, whoever else holds the certificate.
+    // A certificate's places of an origin are held by its newest connections
+    // of the origin: a client that has just finished its handshake is not
+    // kept out by older ones that never log in, and another local user
+    // holding the same certificate (the terminal's) holds places of his own.
+    const auto same = [](const Connection* a, const Connection* b) {
+        return a->origin == b->origin && a->terminal_fingerprint == b->terminal_fingerprint;
+    };
     std::sort(may_hold.begin(), may_hold.end(), [&](const Connection* a, const Connection* b) {
+        if (const int order = a->origin.compare(b->origin))
+            return order < 0;
         if (const int order = a->terminal_fingerprint.compare(b->terminal_fingerprint))
             return order < 0;
         return longer(b, a);
     });
     for (size_t i = 0, rank = 0; i < may_hold.size(); ++i) {
         Connection* c = may_hold[i];
-        rank = i > 0 && may_hold[i - 1]->terminal_fingerprint == c->terminal_fingerprint ? rank + 1 : 0;
+        rank = i > 0 && same(may_hold[i - 1], c) ? rank + 1 : 0;
         const bool holds = rank < static_cast<size_t>(std::max(config_.max_waiting_per_certificate, 0));
         if (here(*c))
             keep_oldest(holds ? placed : placeless, c);
@@ -189,6 +251,7 @@ bool Admission::AddLogin(Connection& c, const std::string& fingerprint, const st
         return false;
     c.logins.push_back(fingerprint);
     c.accounts.push_back(account);
+    c.login_deadline = 0;
     return true;
 }
 
@@ -197,8 +260,15 @@ void Admission::RemoveLogin(Connection& c, const std::string& fingerprint, const
     std::lock_guard lock(mutex);
     c.logins.erase(std::find(c.logins.begin(), c.logins.end(), fingerprint));
     c.accounts.erase(std::find(c.accounts.begin(), c.accounts.end(), account));
-    if (c.logins.empty())
-        c.no_login_since = Clock::now().time_since_epoch().count();
+    if (!c.logins.empty())
+        return;
+    // After the last logout the connection waits for a login anew, and is
+    // held to the login's time again.
+    const Clock::time_point now = Clock::now();
+    c.no_login_since = now.time_since_epoch().count();
+    c.login_deadline = config_.login_timeout_ms > 0
+                           ? (now + std::chrono::milliseconds(config_.login_timeout_ms)).time_since_epoch().count()
+                           : 0;
 }
 
 } // namespace gateway

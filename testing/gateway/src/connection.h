@@ -52,20 +52,19 @@ struct Connection {
     uint64_t id = 0;
     int fd = -1; // closed under the gateway's connection lock
     std::string address; // the client's
+    std::string origin;  // whose connection it counts as: the owner of the client's socket, else its address
     crypto::SslPtr ssl;
     std::thread thread;
     std::atomic<bool> done{false};
     std::atomic<bool> closing{false}; // its end has begun: it no longer counts against the caps
-    bool handshaken = false;          // its TLS handshake is done, under the connection lock
-    bool may_hold = false;            // its client certificate may hold a place (a terminal's, or one that
-                                      // may log in), under the connection lock
+    // The inputs of Admission's order, which only it writes (under the
+    // connection lock unless atomic):
+    bool handshaken = false; // its TLS handshake is done
+    bool may_hold = false;   // its client certificate may hold a place (a terminal's, or one that may log in)
     // Since when no user has been logged in on it, past its handshake: the
-    // handshake's end or its last logout (steady clock ticks), under the
-    // connection lock. The newest hold their certificate's places, and the
-    // oldest give way first.
+    // handshake's end or its last logout (steady clock ticks). The newest
+    // hold their certificate's places, and the oldest give way first.
     Clock::rep no_login_since = 0;
-    std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
-    std::atomic<bool> quiet_end{false}; // ended before its handshake beyond the interval's lines: counted
     // In its handshake, since when it waits for its client's bytes (steady
     // clock ticks; 0: not waiting, the gateway works on what came).
     std::atomic<Clock::rep> waiting_since{0};
@@ -73,6 +72,13 @@ struct Connection {
     // Finished): it has done its part, any hello retry answered, and the
     // client's reply is due.
     std::atomic<bool> served{false};
+    // Login fingerprints of its users and their accounts; empty until a
+    // login and after the last logout.
+    std::vector<std::string> logins;
+    std::vector<std::string> accounts;
+
+    std::atomic<bool> gave_way{false}; // closed for a new connection: counted, its end not logged
+    std::atomic<bool> quiet_end{false}; // ended before its handshake beyond the interval's lines: counted
     // While no user is logged in, the connection is closed at this time
     // (steady clock ticks; 0: never).
     std::atomic<Clock::rep> login_deadline{0};
@@ -81,11 +87,6 @@ struct Connection {
     std::atomic<Clock::rep> transfer_deadline{0};
     std::atomic<const char*> transfer_late{""};
     int write_timeout_ms = 0; // what a write may take (0: no limit)
-    // Login fingerprints of its users and their accounts, under the
-    // gateway's connection lock; empty until a login and after the last
-    // logout.
-    std::vector<std::string> logins;
-    std::vector<std::string> accounts;
     bool dropped = false;
     bool split_writes = false; // Fault::SplitWrites
 

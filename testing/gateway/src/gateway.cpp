@@ -1,4 +1,5 @@
 #include "impl.h"
+#include "owner.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +18,7 @@ namespace {
 constexpr int kDefaultShortGreeting = 8;
 constexpr uint32_t kDefaultOldVersion = 0x40000;
 constexpr uint32_t kFlagRefused = 0x40;
+constexpr int kOwnerWaitMs = 100; // for the kernel to tell who owns a client's socket
 
 } // namespace
 
@@ -38,31 +40,35 @@ void Gateway::Impl::AcceptLoop()
         // without this the second waits for the client's delayed ACK.
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        std::lock_guard lock(admission.mutex);
-        admission.Reclaim();
         char host[INET6_ADDRSTRLEN] = "?";
         if (peer.ss_family == AF_INET)
             inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, host, sizeof host);
         else if (peer.ss_family == AF_INET6)
             inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, host, sizeof host);
-        if (!admission.Admit(host)) {
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->address = host;
+        // Every local client comes from a loopback address: its connections
+        // count as those of the local user who owns its socket, so one
+        // local user's connections never take another's places.
+        c->origin = config.owner ? config.owner(fd) : LocalOwner(fd, kOwnerWaitMs);
+        if (c->origin.empty())
+            c->origin = host;
+        std::lock_guard lock(admission.mutex);
+        admission.Reclaim();
+        if (!admission.Admit(*c)) {
             // Closed at once, so the listening socket goes on answering.
             close(fd);
             continue;
         }
         SetTimeout(fd, config.handshake_timeout_ms);
-        auto c = std::make_unique<Connection>();
         // The handshake ends by then, however slowly its bytes come.
         c->login_deadline = Deadline(config.handshake_timeout_ms);
-        c->waiting_since = Clock::now().time_since_epoch().count();
         c->id = static_cast<uint64_t>(++accepted);
-        c->fd = fd;
         c->write_timeout_ms = config.answer_timeout_ms;
-        c->address = host;
-        Connection* raw = c.get();
-        admission.connections.push_back(std::move(c));
+        Connection& added = admission.Add(std::move(c));
         try {
-            raw->thread = std::thread([this, raw] { Serve(*raw); });
+            added.thread = std::thread([this, &added] { Serve(added); });
         } catch (const std::system_error& e) {
             // Out of threads: this connection ends, the gateway goes on.
             admission.connections.pop_back();
@@ -130,28 +136,16 @@ bool Gateway::Impl::Greet(Connection& c)
         c.split_writes = true;
     }
     c.ssl.reset(SSL_new(c.identity->ctx.get()));
-    BIO* socket_bio = nullptr;
-    if (c.ssl && SSL_set_fd(c.ssl.get(), c.fd)) {
-        // Tells when the handshake waits for its client's bytes.
-        socket_bio = SSL_get_rbio(c.ssl.get());
-        BIO_set_callback_arg(socket_bio, reinterpret_cast<char*>(&c));
-        BIO_set_callback_ex(socket_bio, &Impl::NoteWaiting);
-        SSL_set_msg_callback(c.ssl.get(), &Impl::NoteServed);
-        SSL_set_msg_callback_arg(c.ssl.get(), &c);
-    }
-    bool handshaken = socket_bio && SSL_accept(c.ssl.get()) == 1;
-    if (socket_bio) {
-        BIO_set_callback_ex(socket_bio, nullptr);
-        SSL_set_msg_callback(c.ssl.get(), nullptr);
-    }
+    const bool watched = c.ssl && SSL_set_fd(c.ssl.get(), c.fd);
+    if (watched)
+        Admission::WatchHandshake(c, true);
+    bool handshaken = watched && SSL_accept(c.ssl.get()) == 1;
+    if (watched)
+        Admission::WatchHandshake(c, false);
     if (handshaken) {
         if (X509* peer = SSL_get0_peer_certificate(c.ssl.get()))
             c.terminal_fingerprint = crypto::Fingerprint(peer);
-        const bool may_hold = MayHoldPlace(c.terminal_fingerprint);
-        std::lock_guard lock(admission.mutex); // unless it has given way meanwhile
-        handshaken = c.handshaken = !c.closing;
-        c.may_hold = may_hold;
-        c.no_login_since = Clock::now().time_since_epoch().count();
+        handshaken = admission.Handshaken(c, MayHoldPlace(c.terminal_fingerprint));
     }
     if (!handshaken) {
         // A client that closes before sending a byte (a port probe) is no failure.

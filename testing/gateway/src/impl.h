@@ -151,28 +151,6 @@ struct Gateway::Impl {
     // Whether a client certificate holds a place on a connection with no
     // login: a terminal's, or one that may log in now.
     bool MayHoldPlace(const std::string& fingerprint) const;
-    // The socket's read callback during a handshake: keeps when its
-    // connection began to wait for its client's bytes.
-    static long NoteWaiting(BIO* bio, int oper, const char*, size_t, int, long, int ret, size_t* processed)
-    {
-        auto& c = *reinterpret_cast<Connection*>(BIO_get_callback_arg(bio));
-        if (oper == BIO_CB_READ) {
-            Clock::rep none = 0;
-            c.waiting_since.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
-        } else if (oper == (BIO_CB_READ | BIO_CB_RETURN) && ret > 0 && processed && *processed > 0) {
-            c.waiting_since = 0;
-        }
-        return ret;
-    }
-    // The handshake's message callback: notes when the gateway has sent
-    // its part of the handshake.
-    static void NoteServed(int write_p, int, int content_type, const void* buf, size_t len, SSL*, void* arg)
-    {
-        const auto* message = static_cast<const unsigned char*>(buf);
-        if (write_p && content_type == SSL3_RT_HANDSHAKE && len > 0 &&
-            (message[0] == SSL3_MT_CERTIFICATE || message[0] == SSL3_MT_FINISHED))
-            static_cast<Connection*>(arg)->served = true;
-    }
     uint32_t CheckUser(const Connection& c, uint32_t user) const;
     Reply Dispatch(const Call& call, bool typed);
     void EndConnection(Connection& c);

@@ -71,8 +71,6 @@ Answer Gateway::Impl::RunBuiltin(Connection& c, const wire::Header& h, const std
     admission.RemoveLogin(c, user.fingerprint, user.account);
     c.users.erase(h.user);
     --users;
-    if (c.users.empty())
-        c.login_deadline = Deadline(config.login_timeout_ms);
     return a;
 }
 
@@ -142,7 +140,6 @@ Answer Gateway::Impl::LoginUserEnd(Connection& c, const std::vector<Value>& inpu
     }
     a.user = c.NewContext();
     c.users[a.user] = {fingerprint, account, {}};
-    c.login_deadline = 0;
     ++users;
     a.outputs = {Value::String(server_fingerprint), Value::Binary(signature)};
     return a;

@@ -446,8 +446,49 @@ TEST(Limits, TheLoginTimeHoldsWhileNoUserIsLoggedIn)
     EXPECT_TRUE(out.Read(9).empty()) << "the connection logged out is still open";
 }
 
+// Owners the gateway's seam gives connections by the client's port: those
+// registered before their connect are one local user's, every other is
+// another's.
+class Owners {
+public:
+    // The client's socket is bound and its port registered.
+    void Register(int fd)
+    {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof addr;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) != 0)
+            return;
+        std::lock_guard lock(mutex_);
+        registered_.push_back(addr.sin_port);
+    }
+    std::function<std::string(int)> Seam()
+    {
+        return [this](int fd) {
+            sockaddr_in addr{};
+            socklen_t size = sizeof addr;
+            getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &size);
+            std::lock_guard lock(mutex_);
+            const bool mine = std::find(registered_.begin(), registered_.end(), addr.sin_port) != registered_.end();
+            return std::string(mine ? "uid 1001" : "uid 1002");
+        };
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<in_port_t> registered_;
+};
+
+constexpr uid_t kNobody = 65534;
+
 enum class Held { Silent, Operator, Terminal }; // sending nothing, or past their handshake with that certificate
 enum class Cut { Any, OldestHeld, Silent };        // which gives way to the client
+// Whose the held connections and the flood are: the client's local user's,
+// or another's (the gateway told so through its seam, or by the kernel,
+// the test running as root).
+enum class Neighbour { None, Seam, Kernel };
 
 struct HeldCase {
     const char* what;
@@ -464,6 +505,9 @@ struct HeldCase {
     int pause_ms = 0;         // before the client's login (a PIN typed)
     int tries = 1;            // clients, one after another
     int at_least = 1;         // of them logged in
+    Neighbour neighbour = Neighbour::None; // another local user's: the held connections, each renewed as
+                                           // soon as it is cut, and two floods of ClientHellos that stall,
+                                           // 500 a second each, instead of the stranger's flood
 };
 
 // Connections with no user logged in give way to those that log in: while
@@ -497,10 +541,21 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
          bound, Cut::Any, 0, 1, true, 200, 0, 10, 9},
         {"the client's terminal at its bound, renewed, and a stranger's flood, a PIN typed for 2 s", bound,
          Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 200, 2000, 10, 9},
+        {"the terminal at its bound by another local user, renewed, and his floods of hellos", bound,
+         Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 0, 0, 10, 9, Neighbour::Seam},
+        {"the terminal at its bound by another local user, renewed, and his floods of hellos, a PIN typed for 2 s",
+         bound, Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 0, 2000, 10, 9, Neighbour::Seam},
+        {"the terminal at its bound by another local user as the kernel tells, renewed, and his floods of "
+         "hellos, a PIN typed for 2 s",
+         bound, Held::Terminal, false, false, bound, Cut::Any, 0, 1, true, 0, 2000, 10, 9, Neighbour::Kernel},
     };
     const std::string op = FingerprintOf(Pki().operator_cert);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
+        if (test.neighbour == Neighbour::Kernel && geteuid() != 0) {
+            std::cout << test.what << ": skipped, the test does not run as root" << std::endl;
+            continue;
+        }
         const bool terminal = test.kind == Held::Terminal;
         // Terminals' certificates of their own beside the test PKI's.
         testpki::Scratch scratch;
@@ -529,12 +584,16 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             config.admit = [&](const std::string& fingerprint) { return fingerprint != op; };
         if (!test.login_cert)
             config.operator_certs = {login_cert};
+        Owners owners;
+        if (test.neighbour == Neighbour::Seam)
+            config.owner = owners.Seam();
         auto gw = StartGateway(config);
         std::vector<std::unique_ptr<Tcp>> silent;
         std::vector<std::unique_ptr<Client>> waiting;
         std::unique_ptr<Holder> holder;
         if (test.renewed) {
-            holder = std::make_unique<Holder>(gw->Port(), test.held, held_by[0].first, held_by[0].second);
+            holder = std::make_unique<Holder>(gw->Port(), test.held, held_by[0].first, held_by[0].second,
+                                              test.neighbour != Neighbour::None);
             ASSERT_TRUE(Eventually([&] { return holder->Connected() >= test.held; }));
         }
         for (int i = 0; i < test.held && !test.renewed; ++i) {
@@ -550,15 +609,25 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         }
         for (int i = 0; i < test.silent; ++i)
             silent.push_back(std::make_unique<Tcp>(gw->Port()));
-        std::unique_ptr<Flood> flood;
-        if (test.flood_per_second) {
-            flood = std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600));
+        std::vector<std::unique_ptr<Flood>> floods;
+        if (test.flood_per_second)
+            floods.push_back(
+                std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600)));
+        for (int i = 0; i < 2 && test.neighbour != Neighbour::None; ++i)
+            floods.push_back(std::make_unique<Flood>(gw->Port(), 500, 1'200'000, std::chrono::seconds(600),
+                                                     ClientHello()));
+        for (const auto& flood : floods)
             ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
-        }
+        const int reconnected_before = holder ? holder->Connected() : 0;
+        const auto start = std::chrono::steady_clock::now();
         int logged_in = 0;
         for (int i = 0; i < test.tries; ++i) {
             Client c;
             c.wait_limit = 30;
+            if (test.neighbour == Neighbour::Seam)
+                c.before_connect = [&owners](int fd) { owners.Register(fd); };
+            if (test.neighbour == Neighbour::Kernel)
+                c.socket_uid = static_cast<int>(kNobody);
             if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
                 continue;
             std::this_thread::sleep_for(std::chrono::milliseconds(test.pause_ms));
@@ -566,8 +635,15 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             c.session = c.user ? c.OpenSession(c.user) : 0;
             logged_in += c.session && c.Call("Echo", {U8(1)}, c.user, c.session).outputs == std::vector<Block>{U8(1)};
         }
-        const bool flooding = !flood || !flood->Ended();
-        flood.reset();
+        const bool flooding = std::none_of(floods.begin(), floods.end(), [](const auto& f) { return f->Ended(); });
+        if (test.neighbour != Neighbour::None) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::cout << test.what << ": " << logged_in << " of " << test.tries << " logins in " << seconds
+                      << " s, the holders reconnecting " << holder->Connected() - reconnected_before
+                      << " times, the floods opening " << floods[0]->Opened() + floods[1]->Opened()
+                      << " connections" << std::endl;
+        }
+        floods.clear();
         holder.reset();
         EXPECT_GE(logged_in, test.at_least) << "of " << test.tries;
         EXPECT_TRUE(flooding) << "the flood ended before the clients";
@@ -762,6 +838,7 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
 {
     gateway::Config config;
     config.handshake_timeout_ms = 0; // only the caps close them
+    config.owner = [](int) { return std::string(); }; // none found: each address counts as its own
     const int cap = config.max_connections_per_address;
     auto gw = StartGateway(config);
     Tcp elsewhere(gw->Port(), "127.0.0.2");
@@ -775,6 +852,43 @@ TEST(Limits, ConnectionsInTheirHandshakeGiveWayStalledLongestFirst)
     for (size_t i = 0; i < held.size(); ++i)
         EXPECT_EQ(held[i]->Closed(), i < held.size() - cap) << "connection " << i << " of " << held.size();
     EXPECT_FALSE(elsewhere.Closed()) << "another address's connection gave way";
+}
+
+struct OwnerCase {
+    const char* what;
+    int uid; // the clients' sockets are made under it; -1: the test's own user
+};
+
+// A local client's connections count as those of the user who owns its
+// socket, as the kernel tells it: at a cap of one connection, the client's
+// next one is refused as its owner's, while another local user's client
+// from the same address still gets a place of its own.
+TEST(Limits, ALocalClientsConnectionsCountAsTheUserWhoOwnsItsSocket)
+{
+    const OwnerCase cases[] = {{"the test's own user", -1}, {"another local user", static_cast<int>(kNobody)}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        if (test.uid >= 0 && geteuid() != 0) {
+            std::cout << test.what << ": skipped, the test does not run as root" << std::endl;
+            continue;
+        }
+        LogWatch watch;
+        gateway::Config config;
+        config.max_connections_per_address = 1;
+        config.caps_log_interval_ms = 0; // a line for each
+        config.log = watch.Sink();
+        auto gw = StartGateway(config);
+        Client first, second, own;
+        first.wait_limit = second.wait_limit = own.wait_limit = 30;
+        first.socket_uid = second.socket_uid = test.uid;
+        ASSERT_TRUE(first.Ready(gw->Port()));
+        EXPECT_FALSE(second.Connect(gw->Port()) && second.Greeting().size() == 12);
+        const auto uid = test.uid >= 0 ? static_cast<uid_t>(test.uid) : geteuid();
+        EXPECT_TRUE(watch.Wait("connection from 127.0.0.1 (uid " + std::to_string(uid) + ") refused"));
+        if (test.uid >= 0) {
+            EXPECT_TRUE(own.Ready(gw->Port())) << "the test's own client got no place";
+        }
+    }
 }
 
 // A handshake that progresses goes after every stalled one, however long
@@ -840,6 +954,78 @@ TEST(Limits, AClientSentTheGatewaysPartGivesWayAfterConnectionsNotSentIt)
     EXPECT_TRUE(client.Resume()) << "the client gave way";
     EXPECT_EQ(client.Greeting().size(), 12u) << "the client gave way";
     EXPECT_FALSE(last.Closed());
+}
+
+// A hello the gateway answered with a retry, and then nothing, is a
+// connection the gateway has not sent its part to: it gives way before a
+// client whose reply to that part is due, and before a connection that
+// stalled after it.
+TEST(Limits, AHelloRetriedAndStalledGivesWayBeforeAClientSentTheGatewaysPart)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 3;
+    auto gw = StartGateway(config);
+    Tcp retried(gw->Port());
+    ASSERT_TRUE(retried.connected());
+    ASSERT_TRUE(retried.Send(ClientHello()));
+    ASSERT_EQ(retried.Read(5).size(), 5u);
+    // Meanwhile the gateway waits for the retried one's next hello.
+    Client client;
+    client.wait_limit = 30;
+    client.pause_at_certificate = true;
+    ASSERT_FALSE(client.Connect(gw->Port()));
+    ASSERT_EQ(SSL_get_error(client.ssl(), -1), SSL_ERROR_WANT_X509_LOOKUP);
+    Tcp silent(gw->Port());
+    ASSERT_TRUE(silent.connected());
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(Eventually([&] { return retried.Closed() || silent.Closed() || client.Closed(); }));
+    EXPECT_TRUE(retried.Closed()) << "the retried hello did not give way";
+    EXPECT_FALSE(silent.Closed()) << "a connection that stalled later gave way";
+    EXPECT_TRUE(client.Resume()) << "the client gave way";
+}
+
+struct OriginCase {
+    const char* what;
+    int waiting_bound; // max_waiting_per_certificate
+    bool terminal;     // the certificate is a terminal's (else one that neither logs in nor holds a place)
+};
+
+// Connections past their handshake with no place give way only for a new
+// connection of their own origin when its cap is the full one: another
+// local user's, however long it has waited, stays.
+TEST(Limits, ConnectionsPastTheirHandshakeGiveWayOnlyForTheirOrigin)
+{
+    const OriginCase cases[] = {
+        {"a certificate that holds no place", 8, false},
+        {"a terminal's certificate past its bound", 0, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Owners owners;
+        gateway::Config config = gateway::ConfigFor(Pki());
+        config.handshake_timeout_ms = 0; // only the caps close them
+        config.max_connections_per_address = 2;
+        config.max_waiting_per_certificate = test.waiting_bound;
+        config.owner = owners.Seam();
+        if (!test.terminal) {
+            config.operator_certs = {Pki().operator_cert};
+            config.terminal_certs.clear();
+        }
+        auto gw = StartGateway(config);
+        Client other, first, second;
+        other.wait_limit = first.wait_limit = second.wait_limit = 30;
+        other.before_connect = [&owners](int fd) { owners.Register(fd); };
+        ASSERT_TRUE(other.Connect(gw->Port()) && other.Greeting().size() == 12);
+        ASSERT_TRUE(first.Connect(gw->Port()) && first.Greeting().size() == 12);
+        ASSERT_TRUE(second.Connect(gw->Port()) && second.Greeting().size() == 12);
+        Tcp next(gw->Port());
+        ASSERT_TRUE(next.connected());
+        ASSERT_TRUE(Eventually([&] { return first.Closed() || other.Closed(); })) << "none gave way";
+        EXPECT_TRUE(first.Closed()) << "the origin's oldest did not give way";
+        EXPECT_FALSE(other.Closed()) << "another origin's connection gave way";
+    }
 }
 
 struct HelloCase {
@@ -1013,6 +1199,98 @@ TEST(Limits, ALogoutLeavesNoLoginOnItsConnection)
     admitted = false;
     gw->EndRefusedLogins();
     EXPECT_EQ(c.Call("Echo", {U8(1)}, other, session).outputs, std::vector<Block>{U8(1)});
+}
+
+struct FailedLoginCase {
+    const char* what;
+    bool signed_by_victim; // the login's signature is good (its account is blocked meanwhile)
+};
+
+// A login that fails takes no place of the account it names: a stranger's
+// login naming the operator's fingerprint, refused for its signature or
+// for the account's block, leaves the operator his bound of one.
+TEST(Limits, AFailedLoginHoldsNoPlaceOfTheAccountItNames)
+{
+    const FailedLoginCase cases[] = {{"a signature of another key", false}, {"the account blocked", true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::atomic<bool> blocked{test.signed_by_victim};
+        gateway::Config config;
+        config.max_logins_per_account = 1;
+        config.admit = [&blocked](const std::string&) { return !blocked; };
+        auto gw = StartGateway(config);
+        Client stranger, victim;
+        stranger.wait_limit = victim.wait_limit = 30;
+        ASSERT_TRUE(stranger.Connect(gw->Port()) && stranger.Greeting().size() == 12);
+        EXPECT_EQ(stranger.Login(Pki().operator_cert, test.signed_by_victim ? Pki().operator_key : Pki().terminal_key),
+                  0u);
+        EXPECT_EQ(stranger.end.result, 51u);
+        blocked = false;
+        EXPECT_TRUE(victim.Ready(gw->Port())) << "result " << victim.end.result;
+    }
+}
+
+// A logout restarts its connection's wait for a login: the connection
+// logged out is the newest of its certificate's and holds its one place,
+// and the one that waited since before gives way to a new connection.
+TEST(Limits, ALogoutRestartsTheConnectionsWaitForALogin)
+{
+    gateway::Config config;
+    config.handshake_timeout_ms = 0; // only the caps close them
+    config.max_connections_per_address = 2;
+    config.max_waiting_per_certificate = 1;
+    auto gw = StartGateway(config);
+    Client out, waiting;
+    out.wait_limit = waiting.wait_limit = 30;
+    ASSERT_TRUE(out.Ready(gw->Port()));
+    ASSERT_TRUE(waiting.Connect(gw->Port()) && waiting.Greeting().size() == 12);
+    ASSERT_EQ(out.Call("LogoutUser", {}, out.user, 0).result, 0u);
+    Tcp next(gw->Port());
+    ASSERT_TRUE(next.connected());
+    ASSERT_TRUE(Eventually([&] { return waiting.Closed() || out.Closed(); })) << "none gave way";
+    EXPECT_TRUE(waiting.Closed()) << "the one waiting since before did not give way";
+    EXPECT_FALSE(out.Closed()) << "the connection logged out gave way";
+}
+
+// Logins of one account racing on many connections pass its bound no more
+// than one at a time does: of 16 at once, 2 get in, round after round.
+TEST(Limits, LoginsOfOneAccountRacingOnManyConnectionsStayWithinItsBound)
+{
+    constexpr int kBound = 2, kRacing = 16, kRounds = 10;
+    gateway::Config config;
+    config.max_logins_per_account = kBound;
+    auto gw = StartGateway(config);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<Client>> clients;
+        std::vector<Request> ends;
+        for (int i = 0; i < kRacing; ++i) {
+            clients.push_back(std::make_unique<Client>());
+            Client& c = *clients.back();
+            c.wait_limit = 30;
+            ASSERT_TRUE(c.Connect(gw->Port()) && c.Greeting().size() == 12);
+            const Response begin = c.Call("LoginUserBegin", {}, 0, 0);
+            ASSERT_EQ(begin.outputs.size(), 2u);
+            const Bytes random(128, static_cast<uint8_t>(i));
+            ends.push_back({"LoginUserEnd",
+                            {Str(FingerprintOf(Pki().operator_cert)), Bin(random),
+                             Bin(SignDigest(Pki().operator_key, LoginDigest(random, begin.outputs[1].value)))},
+                            c.NextOperation()});
+        }
+        std::atomic<int> ready{0}, in{0}, refused{0};
+        std::vector<std::thread> racing;
+        for (int i = 0; i < kRacing; ++i)
+            racing.emplace_back([&, i] {
+                for (++ready; ready < kRacing;)
+                    std::this_thread::yield();
+                const Response end = clients[static_cast<size_t>(i)]->Call(ends[static_cast<size_t>(i)]);
+                in += end.result == 0;
+                refused += end.result == 10;
+            });
+        for (auto& t : racing)
+            t.join();
+        ASSERT_EQ(in, kBound) << "round " << round << ", " << refused << " refused";
+        ASSERT_EQ(refused, kRacing - kBound) << "round " << round;
+    }
 }
 
 struct FloodCase {

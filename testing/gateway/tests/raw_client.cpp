@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <signal.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -164,7 +165,13 @@ bool Client::Connect(int port, bool verify, const std::string& cert, const std::
     if (!SSL_CTX_load_verify_locations(ctx_, Pki().ca_cert.c_str(), nullptr))
         return false;
     SSL_CTX_set_verify(ctx_, verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
+    // The socket's owner is the file system user id of the thread that makes it.
+    const int was = socket_uid >= 0 ? setfsuid(static_cast<uid_t>(socket_uid)) : 0;
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket_uid >= 0 && setfsuid(static_cast<uid_t>(was)) != socket_uid)
+        return false;
+    if (before_connect)
+        before_connect(fd_);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -511,15 +518,28 @@ Bytes ClientHello(int max_version, const std::string& groups)
     return hello;
 }
 
-Holder::Holder(int port, int count, const std::string& cert, const std::string& key)
+Holder::Holder(int port, int count, const std::string& cert, const std::string& key, bool each)
     : thread_([=, this] {
+          const auto connect_one = [&] {
+              auto c = std::make_unique<Client>();
+              c->wait_limit = 5;
+              // Its greeting read, nothing is left unread to hide the server's close.
+              connected_ += c->Connect(port, true, cert, key) && c->Greeting().size() == 12;
+              return c;
+          };
+          std::vector<std::unique_ptr<Client>> kept;
+          while (each && !stop_) {
+              while (kept.size() < static_cast<size_t>(count) && !stop_)
+                  kept.push_back(connect_one());
+              for (auto& c : kept)
+                  if (!stop_ && c->Closed())
+                      c = connect_one();
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
           while (!stop_) {
               std::vector<std::unique_ptr<Client>> held;
-              for (int k = 0; k < count && !stop_; ++k) {
-                  held.push_back(std::make_unique<Client>());
-                  held.back()->wait_limit = 5;
-                  connected_ += held.back()->Connect(port, true, cert, key);
-              }
+              for (int k = 0; k < count && !stop_; ++k)
+                  held.push_back(connect_one());
               while (!stop_ && !std::all_of(held.begin(), held.end(), [](const auto& c) { return c->Closed(); }))
                   std::this_thread::sleep_for(std::chrono::milliseconds(50));
           }

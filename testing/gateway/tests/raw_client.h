@@ -90,6 +90,12 @@ public:
     // false), and Resume finishes it.
     bool pause_at_certificate = false;
     bool Resume();
+    // Set before Connect: the socket is made under this user id (the
+    // tests run as root), another local user's connection; -1: the test's.
+    int socket_uid = -1;
+    // Set before Connect: called with the socket before it connects (to
+    // bind it, and learn its port).
+    std::function<void(int)> before_connect;
     // The server certificate's fingerprint as kyp gives it.
     std::string PeerFingerprint() const;
 
@@ -195,11 +201,12 @@ Bytes ClientHello(int max_version = 0, const std::string& groups = {});
 
 // Holds count connections past their handshake with a certificate, none
 // logging in, and opens them anew each time the server has closed them all
-// (their login time, or the caps), as a program sitting at its login does;
-// it stops when it goes.
+// (their login time, or the caps), as a program sitting at its login does,
+// or (each) each one as soon as the server has closed it; it stops when it
+// goes.
 class Holder {
 public:
-    Holder(int port, int count, const std::string& cert, const std::string& key);
+    Holder(int port, int count, const std::string& cert, const std::string& key, bool each = false);
     ~Holder();
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;

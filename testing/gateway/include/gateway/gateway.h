@@ -272,9 +272,15 @@ struct Config {
                                                      // handshake, or after its last logout, is closed
     int max_connections = 256;                       // open at once (never more than the descriptor
                                                      // limit allows), and
-    int max_connections_per_address = 64;            // from one client address; one more makes a connection
-                                                     // with no user logged in (from the address when its
-                                                     // cap is the full one) give way, in this order: one
+    std::function<std::string(int)> owner;           // given an accepted client's socket: whose connection
+                                                     // it is ("uid 1000"), empty when unknown; none: the
+                                                     // local user who owns the client's socket, as the
+                                                     // kernel's socket diagnostics tell it (empty for a
+                                                     // client on another host)
+    int max_connections_per_address = 64;            // from one origin: the owner of the client's socket,
+                                                     // else (no owner found) its address; one more makes a
+                                                     // connection with no user logged in (of the origin
+                                                     // when its cap is the full one) give way, in this order: one
                                                      // past its handshake that holds no place, the oldest
                                                      // first; one in its TLS handshake, the one waiting
                                                      // longest for its client's bytes, then (bytes to read,
@@ -287,7 +293,8 @@ struct Config {
                                                      // login on one more is refused (result 10)
     int max_waiting_per_certificate = 8;             // connections past their handshake with no user logged
                                                      // in that hold a place for one client certificate (a
-                                                     // terminal's, or one that may log in now): its newest
+                                                     // terminal's, or one that may log in now) of one
+                                                     // origin: its newest
                                                      // ones by their wait for a login; the older ones, and
                                                      // those of any other certificate, hold none
     int caps_log_interval_ms = 10'000;               // connections that gave way or were closed at the caps
