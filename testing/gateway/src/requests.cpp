@@ -1,4 +1,5 @@
 #include "impl.h"
+#include "memory.h"
 
 #include <future>
 #include <thread>
@@ -129,7 +130,13 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         const bool starts = turn && !budget.Full(account, room.get());
         if (starts) // the room its answer may take beside what the others hold
             call.answer_room = budget.RoomFor(account, room.get());
-        Reply r = !starts ? Reply{kBusy, {}} : refused ? Reply{refused, {}} : Dispatch(call, typed);
+        // What the handler allocates while it runs counts against its
+        // account's room too.
+        Reply r = !starts  ? Reply{kBusy, {}}
+                  : refused ? Reply{refused, {}}
+                            : WithCallMemory(
+                                  budget, account, room ? room->in_budget : 0, [&] { return Dispatch(call, typed); },
+                                  who + ": " + call.name + " op " + std::to_string(h.operation), config.log);
         std::vector<Value>().swap(call.inputs);
         Room held = room ? std::move(room) : budget.NewRoom(account);
         if (const size_t size = AnswerSize(r); starts && !budget.Resize(*held, size)) {

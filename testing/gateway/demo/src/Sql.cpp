@@ -86,6 +86,7 @@ bool Statement::IsNull(int col) const
 
 Database::Database(const std::string& path, bool read_only)
 {
+    CountCallMemory();
     const int mode = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";

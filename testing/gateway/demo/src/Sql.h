@@ -22,6 +22,12 @@ struct Blob {
 };
 using Param = std::variant<std::nullptr_t, int64_t, std::string_view, Blob>;
 
+// Sets SQLite's memory methods, once, to count what it allocates on a
+// call's thread against the call's room (gateway/memory.h): called before
+// SQLite initialises, that is before the first database opens. Empty, or
+// why SQLite's memory is not counted (SQLite already initialised).
+const std::string& CountCallMemory();
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view text);

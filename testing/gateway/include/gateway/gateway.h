@@ -47,6 +47,8 @@
 
 namespace gateway {
 
+class KeptRoom;
+
 // Parameter type codes. A wide string travels as a string (code 2), in UTF-8.
 enum class Type : uint8_t {
     Binary = 1,
@@ -345,6 +347,10 @@ public:
     int Sessions() const;    // open now, over all connections
     // Login fingerprint text of the server certificate.
     std::string Fingerprint() const;
+    // Room in the budget for what handlers keep between calls, held under
+    // the name as an account's (gateway/memory.h); it holds nothing once
+    // the gateway is gone.
+    std::shared_ptr<KeptRoom> KeepRoom(const std::string& name);
 
 private:
     struct Impl;

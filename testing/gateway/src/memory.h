@@ -1,0 +1,71 @@
+// The count of what a call's handler allocates on its thread, behind the
+// global operator new and delete (memory.cpp) and gateway/memory.h.
+#pragma once
+
+#include "budget.h"
+#include "gateway/memory.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace gateway {
+
+// While it lives, what its thread allocates grows the room of the call's
+// account in chunks (without waiting for room); what it frees counts down.
+// The first bytes are the call's own: as many as its request holds (what
+// the handler makes of its inputs, such as its answer, takes the request's
+// place as the answer's room does once it is made) and a chunk more, so
+// that a call whose request fills its share can still run.
+// An allocation that finds no room fails and the count remembers it: the
+// call is answered busy. After that, allocations up to a small slack still
+// pass, so that unwinding, catch blocks and log lines do not fail in turn.
+class CallMemory {
+public:
+    static constexpr size_t kChunk = 1u << 20;
+    static constexpr size_t kSlack = 1u << 20;
+
+    CallMemory(Budget& budget, const std::string& account, size_t own);
+    ~CallMemory();
+    CallMemory(const CallMemory&) = delete;
+    CallMemory& operator=(const CallMemory&) = delete;
+
+    bool Take(size_t bytes);
+    void Give(size_t bytes);
+    bool Tripped() const { return tripped_; }
+    size_t Peak() const { return peak_; }
+
+private:
+    Budget& budget_;
+    Room room_;
+    CallMemory* outer_;
+    size_t used_ = 0, granted_ = 0, peak_ = 0, past_trip_ = 0;
+    bool tripped_ = false;
+    bool inside_ = false; // counting: what the budget allocates is not the call's
+};
+
+// The rooms Gateway::KeepRoom gave: each holds nothing once they go.
+class KeptRooms {
+public:
+    KeptRooms() = default;
+    KeptRooms(const KeptRooms&) = delete;
+    KeptRooms& operator=(const KeptRooms&) = delete;
+    ~KeptRooms();
+    std::shared_ptr<KeptRoom> Add(Budget& budget, const std::string& name);
+
+private:
+    class Kept;
+    std::mutex mutex_;
+    std::vector<std::weak_ptr<Kept>> rooms_;
+};
+
+// Runs the call's handler with its memory counted (own: what its request
+// holds); a call that passed its
+// account's room is answered busy (kBusy), what it took freed, and logged
+// as what.
+Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, const std::function<Reply()>& run,
+                     const std::string& what, const std::function<void(const std::string&)>& log);
+
+} // namespace gateway
