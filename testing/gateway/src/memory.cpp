@@ -47,8 +47,8 @@ void Free(void* p) noexcept
 
 } // namespace
 
-CallMemory::CallMemory(Budget& budget, const std::string& account, size_t own)
-    : budget_(budget), room_(budget.NewRoom(account)), outer_(t_call_memory), granted_(own + kChunk)
+CallMemory::CallMemory(Budget& budget, const std::string& account, size_t own, size_t more)
+    : budget_(budget), room_(budget.NewRoom(account)), outer_(t_call_memory), granted_(kCopies * own + more)
 {
     t_call_memory = this;
 }
@@ -97,14 +97,15 @@ void CallMemory::Give(size_t bytes)
     used_ -= std::min(used_, bytes);
 }
 
-Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, const std::function<Reply()>& run,
+Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, size_t more,
+                     const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log)
 {
     bool tripped = false;
     size_t peak = 0;
     Reply r;
     {
-        CallMemory memory(budget, account, own);
+        CallMemory memory(budget, account, own, more);
         try {
             r = run();
         } catch (const std::bad_alloc&) {
@@ -115,8 +116,9 @@ Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, con
         if (tripped)
             r = Reply{}; // what the handler made goes with the count
     }
-    if (!tripped)
+    if (!tripped) {
         return r;
+    }
     if (log)
         log(what + ": its memory passed its account's room after " + std::to_string(peak) + " bytes: busy");
     return {kBusy, {}};

@@ -15,19 +15,22 @@ namespace gateway {
 
 // While it lives, what its thread allocates grows the room of the call's
 // account in chunks (without waiting for room); what it frees counts down.
-// The first bytes are the call's own: as many as its request holds (what
-// the handler makes of its inputs, such as its answer, takes the request's
-// place as the answer's room does once it is made) and a chunk more, so
-// that a call whose request fills its share can still run.
-// An allocation that finds no room fails and the count remembers it: the
-// call is answered busy. After that, allocations up to a small slack still
-// pass, so that unwinding, catch blocks and log lines do not fail in turn.
+// The first bytes are the call's own: kCopies times what its request holds
+// (its inputs and their copies on their way to the store: the text it
+// makes of them, the record SQLite makes of that, the neighbouring keys
+// SQLite reads whole to place it; bounded with the requests by the budget)
+// and Config::call_memory_own more (a stored value read is held twice, in
+// SQLite and in the answer). Beyond those, the account's share: a call
+// whose memory grows with what is stored rather than with what it was sent
+// is bounded all the same.
 class CallMemory {
 public:
     static constexpr size_t kChunk = 1u << 20;
     static constexpr size_t kSlack = 1u << 20;
+    static constexpr size_t kCopies = 4;
 
-    CallMemory(Budget& budget, const std::string& account, size_t own);
+    // own: the bytes its request holds; more: Config::call_memory_own.
+    CallMemory(Budget& budget, const std::string& account, size_t own, size_t more);
     ~CallMemory();
     CallMemory(const CallMemory&) = delete;
     CallMemory& operator=(const CallMemory&) = delete;
@@ -65,7 +68,8 @@ private:
 // holds); a call that passed its
 // account's room is answered busy (kBusy), what it took freed, and logged
 // as what.
-Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, const std::function<Reply()>& run,
+Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, size_t more,
+                     const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log);
 
 } // namespace gateway

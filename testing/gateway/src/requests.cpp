@@ -135,7 +135,8 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         Reply r = !starts  ? Reply{kBusy, {}}
                   : refused ? Reply{refused, {}}
                             : WithCallMemory(
-                                  budget, account, room ? room->in_budget : 0, [&] { return Dispatch(call, typed); },
+                                  budget, account, room ? room->in_budget : 0, config.call_memory_own,
+                                  [&] { return Dispatch(call, typed); },
                                   who + ": " + call.name + " op " + std::to_string(h.operation), config.log);
         std::vector<Value>().swap(call.inputs);
         Room held = room ? std::move(room) : budget.NewRoom(account);

@@ -1,6 +1,8 @@
 // What a handler allocates while it runs counts against its account's room.
 #include "raw_client.h"
 
+#include "gateway/memory.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,12 +28,12 @@ struct MemoryCase {
 };
 
 // A handler allocating past its account's share is answered busy whatever
-// it returns, having held no more than the share and the call's own first
-// MiB, and the room it took is given back: the next call within the share
+// it returns, having held no more than the share and the call's own part,
+// and the room it took is given back: the next call within the share
 // is served.
 TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
 {
-    constexpr size_t kShare = 8u << 20, kPiece = 64u << 10, kOwn = 1u << 20;
+    constexpr size_t kShare = 8u << 20, kPiece = 64u << 10, kOwn = 4u << 20;
     const MemoryCase cases[] = {
         {"pieces within the share", Takes::kPieces, kShare / 2, 0},
         {"pieces past the share", Takes::kPieces, size_t{1} << 30, gateway::kBusy},
@@ -43,6 +45,7 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
         gateway::Config config;
         config.account_share = kShare;
         config.request_budget = 4 * kShare;
+        config.call_memory_own = kOwn;
         auto gw = StartGateway(config);
         std::atomic<size_t> held{0};
         gw->On("Take", [&](const gateway::Call& call) {
@@ -75,6 +78,32 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
         EXPECT_EQ(c.Call("Take", {I64(kShare / 2)}, c.user, c.session).result, 0u)
             << test.what << ": the room taken was not given back";
     }
+}
+
+// What handlers keep between calls is held in the budget: while it fills
+// the budget a call is refused busy, once given back the call is served;
+// it never passes the budget, and holds nothing once the gateway is gone.
+TEST(Memory, RoomKeptBetweenCallsIsHeldInTheBudget)
+{
+    constexpr size_t kBudget = 4u << 20;
+    gateway::Config config;
+    config.request_budget = kBudget;
+    config.budget_wait_ms = 0;
+    auto gw = StartGateway(config);
+    const std::shared_ptr<gateway::KeptRoom> kept = gw->KeepRoom("cache");
+    EXPECT_FALSE(kept->Resize(kBudget + 1));
+    ASSERT_TRUE(kept->Resize(kBudget));
+    {
+        Client c;
+        c.wait_limit = 30;
+        ASSERT_TRUE(c.Ready(gw->Port()));
+        ASSERT_TRUE(c.Write(Encode({"Echo", {Bin("x")}, c.NextOperation(), c.user, c.session})));
+        EXPECT_EQ(c.Read(9), AckBusy());
+        ASSERT_TRUE(kept->Resize(0));
+        EXPECT_EQ(c.Call("Echo", {Bin("x")}, c.user, c.session).result, 0u);
+    }
+    gw.reset();
+    EXPECT_FALSE(kept->Resize(1));
 }
 
 } // namespace

@@ -75,8 +75,13 @@ int64_t Statement::Int(int col) const
 
 std::string Statement::Text(int col) const
 {
+    return std::string(View(col));
+}
+
+std::string_view Statement::View(int col) const
+{
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
 }
 
 bool Statement::IsNull(int col) const

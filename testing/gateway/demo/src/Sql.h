@@ -44,6 +44,8 @@ public:
     void Run(const std::vector<Param>& params = {});
     int64_t Int(int col) const;
     std::string Text(int col) const;
+    // The column's bytes in place, valid until the next step or reset.
+    std::string_view View(int col) const;
     bool IsNull(int col) const;
 
 private:

@@ -601,6 +601,23 @@ std::optional<std::map<std::string, std::string>> Store::Load(const std::string&
     return fields;
 }
 
+bool Store::HasLoad(const std::string& function, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT 1 FROM loads WHERE function = ? AND id = ? LIMIT 1");
+    return s.Bind({function, int64_t{id}}).Step();
+}
+
+void Store::CopyLoad(const std::string& from, int32_t from_id, const std::string& to, int32_t to_id,
+                     const std::vector<std::string>& names)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement copy(db_.handle(), "INSERT OR REPLACE INTO loads SELECT ?3, ?4, name, value FROM loads "
+                                      "WHERE function = ?1 AND id = ?2 AND name = ?5");
+    for (const std::string& name : names)
+        copy.Run({from, int64_t{from_id}, to, int64_t{to_id}, name});
+}
+
 std::vector<std::string> Store::LoadFunctions()
 {
     std::lock_guard lock(mutex_);

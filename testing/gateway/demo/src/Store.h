@@ -115,6 +115,11 @@ public:
     // as it is, so a large one is not copied on its way to the store.
     void SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value);
     std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
+    bool HasLoad(const std::string& function, int32_t id);
+    // Copies the named outputs of one load to another inside the store,
+    // replacing those it had: large values are not read out on the way.
+    void CopyLoad(const std::string& from, int32_t from_id, const std::string& to, int32_t to_id,
+                  const std::vector<std::string>& names);
     std::vector<std::string> LoadFunctions();
 
     void AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second);
