@@ -112,6 +112,21 @@ public:
     // The answer goes (its connection ended): it is no longer offered.
     void Forget(Uncollected& answer);
 
+    // An empty room of the account's, for bytes that are no request's nor
+    // answer's: a running call's memory, or what a store keeps between
+    // calls (gateway/memory.h).
+    Room NewRoom(std::string account) { return std::make_shared<Held>(this, std::move(account)); }
+    // Adds bytes to what the room holds of its account's share and of the
+    // budget at once, when they fit beside what the others hold (answers not
+    // collected giving way as for Take); false, and nothing changed, when
+    // they do not.
+    bool Charge(Held& room, size_t bytes) { return Grow(room, bytes, bytes, false); }
+    // Makes the room hold bytes of its account's share and of the budget in
+    // place of what it held, at once, when they fit beside what the others
+    // hold (answers not collected giving way as for Take); false, and
+    // nothing changed, when they do not.
+    bool Resize(Held& room, size_t bytes);
+
     // Ends every wait for room: the gateway stops.
     void Stop();
     void Restart();
@@ -126,11 +141,6 @@ private:
     // gateway stops. Finding the budget full, it first has answers not
     // collected give way, as below, when that makes the bytes fit.
     bool Grow(Held& room, size_t share, size_t budget, bool wait);
-    // Makes the room hold bytes of its account's share and of the budget in
-    // place of what it held, at once, when they fit beside what the others
-    // hold (answers not collected giving way as for Grow); false, and
-    // nothing changed, when they do not.
-    bool Resize(Held& room, size_t bytes);
     void Release(Held& room);
     friend struct Held;
 

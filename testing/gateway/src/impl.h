@@ -12,6 +12,7 @@
 #include "crypto.h"
 #include "exchanges.h"
 #include "faults.h"
+#include "memory.h"
 #include "turns.h"
 #include "wire.h"
 
@@ -63,6 +64,7 @@ struct Gateway::Impl {
 
     Admission admission{config, [this](const std::string& line) { Log(line); }};
     Budget budget{config};
+    KeptRooms kept_rooms; // given back before the budget goes
     Turns turns{config};
 
     mutable std::mutex mutex; // handlers, signatures, counters

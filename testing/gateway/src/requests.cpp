@@ -1,4 +1,5 @@
 #include "impl.h"
+#include "memory.h"
 
 #include <future>
 #include <thread>
@@ -124,13 +125,20 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // otherwise it is not kept and the call is answered busy, its result
     // alone. A call whose account's turn did not come in time is answered
     // busy too, its request's room given back at once. A call refused for
-    // its user context took no room, and its answer takes none.
-    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who,
-                    room](bool turn) mutable -> std::tuple<Bytes, Room, bool> {
+    // its user context took no room, and its answer takes none. What the
+    // handler allocates while it runs counts against its account's room
+    // too.
+    auto respond = [this, call = std::move(call), refused, typed, h, rf = f.Response(), who, room,
+                    account](bool turn) mutable -> std::tuple<Bytes, Room, bool> {
         const bool starts = turn && (!room || !budget.Full(*room));
         if (starts && room) // the room its answer may take beside what the others hold
             call.answer_room = budget.RoomFor(*room);
-        Reply r = !starts ? Reply{kBusy, {}, true} : refused ? Reply{refused, {}, true} : Dispatch(call, typed);
+        Reply r = !starts  ? Reply{kBusy, {}, true}
+                  : refused ? Reply{refused, {}, true}
+                            : WithCallMemory(
+                                  budget, account, room ? room->in_budget : 0, config.call_memory_own,
+                                  [&] { return Dispatch(call, typed); },
+                                  who + ": " + call.name + " op " + std::to_string(h.operation), config.log);
         std::vector<Value>().swap(call.inputs);
         Room held;
         if (!starts) {

@@ -197,7 +197,11 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
     d.ka_key = d.options.credentials + "/key-archive-key.pem";
     MakeKeyArchive(pki, d.ka_cert, d.ka_key, d.options.credentials);
 
+    // SQLite's memory is counted against each call's room from its first use.
+    if (const std::string& problem = sql::CountCallMemory(); !problem.empty() && d.options.log)
+        d.options.log(problem);
     d.store = std::make_unique<Store>(d.options.database, d.options.fresh);
+    d.store->BoundListCache(d.options.list_cache_bytes, nullptr);
     if (d.store->Empty()) {
         Seed(*d.store, data, [&](const std::string& credential) {
             for (const Credential& c : d.credentials)
@@ -236,6 +240,8 @@ void DemoServer::Configure(gateway::Config& config) const
 void DemoServer::Install(gateway::Gateway& gw)
 {
     Impl& d = *impl_;
+    // What the list cache keeps between calls is held in the budget too.
+    d.store->BoundListCache(d.options.list_cache_bytes, gw.KeepRoom("list cache"));
     remote_gateway::ExpectCatalogue(gw);
     auto log = d.options.log;
     d.context = std::make_unique<Context>(Context{*d.store, *d.ca, gw, log, {}, d.pki.server_cert, d.pki.server_key,

@@ -103,20 +103,35 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
 }
 
 // "column U+001F value" records; false for text that is not that.
-bool ParseAttributes(const std::string& text, std::map<int, std::string>* values)
+template <class Value>
+bool ParseAttributes(std::string_view text, std::map<int, Value>* values)
 {
-    if (text.empty())
-        return true;
-    for (const std::string& record : Split(text, kRecordSep[0])) {
+    // Read in place: a value is copied once, into the map.
+    while (!text.empty()) {
+        const size_t end = std::min(text.find(kRecordSep[0]), text.size());
+        const std::string_view record = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
         if (record.empty())
             continue;
-        const auto fields = Split(record, kFieldSep[0]);
-        if (fields.size() != 2 || fields[0].empty() || fields[0].size() > 4 ||
-            fields[0].find_first_not_of("0123456789") != std::string::npos)
+        const size_t sep = record.find(kFieldSep[0]);
+        if (sep == std::string_view::npos || record.find(kFieldSep[0], sep + 1) != std::string_view::npos)
             return false;
-        (*values)[std::stoi(fields[0])] = fields[1];
+        const std::string_view column = record.substr(0, sep);
+        if (column.empty() || column.size() > 4 || column.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        (*values)[std::stoi(std::string(column))] = record.substr(sep + 1);
     }
     return true;
+}
+
+// Attribute values by column, viewed in the text they came in (a call's
+// input or a stored load), so that a large one is not copied.
+using Attributes = std::map<int, std::string_view>;
+
+// A text input's bytes as they came, not copied.
+std::string_view TextOf(const gateway::Value& v)
+{
+    return {reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()};
 }
 
 // The binary attributes of a call, by their output names: each of the
@@ -152,7 +167,7 @@ std::string NodePath(Context& ctx, int32_t parent)
     return path;
 }
 
-int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const std::map<int, std::string>& attrs,
+int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const Attributes& attrs,
                   const std::map<std::string, std::string>& binaries)
 {
     row.cells.resize(std::max<size_t>(row.cells.size(), 9));
@@ -160,24 +175,32 @@ int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> l
         row.cells[kClientNode] = NodePath(ctx, std::atoi(parent->second.c_str()));
     for (const ClientColumn& c : kClientColumns) {
         auto it = attrs.find(c.attribute);
-        row.cells[c.column] = it == attrs.end() ? std::string() : it->second;
+        row.cells[c.column] = it == attrs.end() ? std::string() : std::string(it->second);
     }
     const std::string& first = row.cells[kClientColumns[0].column];
     const std::string& last = row.cells[kClientColumns[1].column];
     row.cells[kClientName] = first.empty() ? last : last.empty() ? first : first + " " + last;
+    // Made from the values in place; it then replaces the text they may
+    // view (a large value held twice only while its text is made).
     std::string text;
-    for (const auto& [column, value] : attrs)
-        text += (text.empty() ? "" : kRecordSep) + std::to_string(column) + kFieldSep + value;
+    for (const auto& [column, value] : attrs) {
+        if (!text.empty())
+            text += kRecordSep;
+        text += std::to_string(column);
+        text += kFieldSep;
+        text += value;
+    }
+    load["attrValues"] = std::move(text);
     ctx.store.Batch([&] {
         row.id = ctx.store.Put(row);
         load["displayName"] = row.cells[kClientName];
-        load["attrValues"] = text;
         load["profileId"] = std::to_string(row.profile);
         load["vspaceId"] = std::to_string(row.vspace);
         for (const auto& [name, value] : binaries)
             load[name] = value;
         ctx.store.SetLoad("GetClientByID", row.id, load);
     });
+    std::map<std::string, std::string>().swap(load);
     RecordClientVersion(ctx, row.id);
     return row.id;
 }
@@ -220,29 +243,37 @@ std::string DateText(int64_t now)
 
 // The first subscriber of the space and profile whose attributes hold every
 // non-empty value wanted; 0 when none does.
-int32_t HolderOf(Context& ctx, int32_t vspace, int32_t profile, std::map<int, std::string> wanted)
+int32_t HolderOf(Context& ctx, int32_t vspace, int32_t profile, Attributes wanted)
 {
     std::erase_if(wanted, [](const auto& entry) { return entry.second.empty(); });
     if (wanted.empty())
         return 0;
-    std::vector<std::pair<int32_t, std::string>> clients;
+    // One subscriber's values at a time: a call needs no memory for all of them.
+    std::vector<int32_t> ids;
     {
-        sql::Statement s(ctx.store.db().handle(), "SELECT id, value FROM loads WHERE function = "
-                                                  "'GetClientByID' AND name = 'attrValues' ORDER BY id");
         std::lock_guard lock(ctx.store.mutex());
+        sql::Statement s(ctx.store.db().handle(), "SELECT id FROM loads WHERE function = "
+                                                  "'GetClientByID' AND name = 'attrValues' ORDER BY id");
         for (s.Bind({}); s.Step();)
-            clients.emplace_back(static_cast<int32_t>(s.Int(0)), s.Text(1));
+            ids.push_back(static_cast<int32_t>(s.Int(0)));
     }
-    for (const auto& [id, text] : clients) {
+    for (const int32_t id : ids) {
         const auto row = ctx.store.Get("Client", id);
-        std::map<int, std::string> held;
-        if (!row || row->vspace != vspace || row->profile != profile || !ParseAttributes(text, &held))
+        if (!row || row->vspace != vspace || row->profile != profile)
             continue;
-        if (std::ranges::all_of(wanted, [&](const auto& entry) {
-                const auto it = held.find(entry.first);
-                return it != held.end() && it->second == entry.second;
-            }))
-            return id;
+        std::map<int, std::string_view> held; // in the row read
+        {
+            std::lock_guard lock(ctx.store.mutex());
+            sql::Statement s(ctx.store.db().handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
+                                                      "AND id = ? AND name = 'attrValues'");
+            if (!s.Bind({int64_t{id}}).Step() || !ParseAttributes(s.View(0), &held))
+                continue;
+            if (std::ranges::all_of(wanted, [&](const auto& entry) {
+                    const auto it = held.find(entry.first);
+                    return it != held.end() && it->second == entry.second;
+                }))
+                return id;
+        }
     }
     return 0;
 }
@@ -275,21 +306,21 @@ void InstallLoads(Context& ctx)
                     ctx.Reach(*who, "ClientProfile", profile) == gateway::kNoPermission ||
                     (parent != 0 && ctx.Reach(*who, "Client", parent) == gateway::kNoPermission))
                     return gateway::Reply{gateway::kNoPermission, {}};
-                std::map<int, std::string> attrs;
+                Attributes attrs;
                 if (!ctx.store.Get("Vspace", vspace) || !ctx.store.Get("ClientProfile", profile) ||
                     (parent != 0 && !ctx.store.Get("Client", parent)) ||
-                    !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs) || attrs.empty())
+                    !ParseAttributes(TextOf(*Input(*f, call, "attrValues")), &attrs) || attrs.empty())
                     return gateway::Reply{kInvalidValue, {}};
                 if (merge)
                     if (const int32_t held = HolderOf(ctx, vspace, profile, attrs)) {
                         std::optional<Object> row = ctx.store.Get("Client", held);
                         auto load = ctx.store.Load("GetClientByID", held);
-                        std::map<int, std::string> kept;
+                        Attributes kept;
                         if (!row || !load || !ParseAttributes((*load)["attrValues"], &kept))
                             return gateway::Reply{kInvalidValue, {}};
                         for (const auto& [column, value] : attrs)
                             kept[column] = value;
-                        PutClient(ctx, *row, *load, kept, BinaryAttributes(*f, call));
+                        PutClient(ctx, *row, std::move(*load), kept, BinaryAttributes(*f, call));
                         return gateway::Reply{0, {gateway::Value::I32(held)}};
                     }
                 const int64_t now = time(nullptr);
@@ -311,8 +342,8 @@ void InstallLoads(Context& ctx)
             if (!who || !ctx.MayRead(*who, "Client") || ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
             const auto profile = static_cast<int32_t>(Input(*f, call, "profileId")->Number());
-            std::map<int, std::string> wanted;
-            if (!ParseAttributes(Input(*f, call, "attrValues")->Text(), &wanted))
+            Attributes wanted;
+            if (!ParseAttributes(TextOf(*Input(*f, call, "attrValues")), &wanted))
                 return gateway::Reply{kInvalidValue, {}};
             if (const int32_t id = HolderOf(ctx, vspace, profile, wanted))
                 return gateway::Reply{0, {gateway::Value::I32(id), gateway::Value::I32(0), gateway::Value::I32(0)}};
@@ -326,11 +357,11 @@ void InstallLoads(Context& ctx)
             if (ctx.Reach(*ctx.Who(call), "Client", id, &row) == gateway::kNoPermission)
                 return gateway::Reply{gateway::kNoPermission, {}};
             auto load = ctx.store.Load("GetClientByID", id);
-            std::map<int, std::string> attrs;
+            Attributes attrs;
             if (!row || !load || !ParseAttributes((*load)["attrValues"], &attrs) ||
-                !ParseAttributes(Input(*f, call, "attrValues")->Text(), &attrs))
+                !ParseAttributes(TextOf(*Input(*f, call, "attrValues")), &attrs))
                 return gateway::Reply{kInvalidValue, {}};
-            PutClient(ctx, *row, *load, attrs, BinaryAttributes(*f, call));
+            PutClient(ctx, *row, std::move(*load), attrs, BinaryAttributes(*f, call));
             return gateway::Reply{0, {}};
         });
 

@@ -88,8 +88,13 @@ int64_t Statement::Int(int col) const
 
 std::string Statement::Text(int col) const
 {
+    return std::string(View(col));
+}
+
+std::string_view Statement::View(int col) const
+{
     const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
-    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    return p ? std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
 }
 
 bool Statement::IsNull(int col) const
@@ -99,6 +104,7 @@ bool Statement::IsNull(int col) const
 
 Database::Database(const std::string& path, bool read_only)
 {
+    CountCallMemory();
     const int mode = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(path.c_str(), &db_, mode | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
         const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";

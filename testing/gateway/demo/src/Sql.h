@@ -22,6 +22,12 @@ struct Blob {
 };
 using Param = std::variant<std::nullptr_t, int64_t, std::string_view, Blob>;
 
+// Sets SQLite's memory methods, once, to count what it allocates on a
+// call's thread against the call's room (gateway/memory.h): called before
+// SQLite initialises, that is before the first database opens. Empty, or
+// why SQLite's memory is not counted (SQLite already initialised).
+const std::string& CountCallMemory();
+
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view text);
@@ -38,6 +44,8 @@ public:
     void Run(const std::vector<Param>& params = {});
     int64_t Int(int col) const;
     std::string Text(int col) const;
+    // The column's bytes in place, valid until the next step or reset.
+    std::string_view View(int col) const;
     bool IsNull(int col) const;
 
 private:

@@ -135,6 +135,9 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** args)
 }
 
 constexpr size_t kMaxCachedQueries = 64;
+// What a cached query or page start takes beside its texts: map nodes and
+// string headers.
+constexpr size_t kCacheEntryBytes = 128;
 // Rows before a page from which its start is looked up in the sort index
 // alone rather than stepped over with the filters.
 constexpr int32_t kIndexWalkFrom = 1000;
@@ -385,6 +388,40 @@ bool Store::Remove(const std::string& kind, int32_t id, const std::string& loadF
     return removed;
 }
 
+void Store::Changed()
+{
+    list_cache_.clear();
+    list_cache_bytes_ = 0;
+    if (list_cache_room_)
+        list_cache_room_->Resize(0);
+}
+
+bool Store::KeepInCache(size_t more)
+{
+    if (more > list_cache_bound_ - std::min(list_cache_bytes_, list_cache_bound_))
+        return false;
+    if (list_cache_room_ && !list_cache_room_->Resize(list_cache_bytes_ + more))
+        return false;
+    list_cache_bytes_ += more;
+    return true;
+}
+
+void Store::BoundListCache(size_t bytes, std::shared_ptr<gateway::KeptRoom> room)
+{
+    std::lock_guard lock(mutex_);
+    if (list_cache_room_)
+        list_cache_room_->Resize(0);
+    list_cache_bound_ = bytes;
+    list_cache_room_ = std::move(room);
+    Changed();
+}
+
+size_t Store::ListCacheBytes()
+{
+    std::lock_guard lock(mutex_);
+    return list_cache_bytes_;
+}
+
 Page Store::List(const PageQuery& q)
 {
     // Filters shared by the count and the page; every value is bound, the
@@ -401,8 +438,19 @@ Page Store::List(const PageQuery& q)
 
     std::lock_guard lock(mutex_);
     if (list_cache_.size() >= kMaxCachedQueries)
-        list_cache_.clear();
-    ListCache& cache = list_cache_[QueryKey(q)];
+        Changed();
+    // A query whose key does not fit in the cache is answered all the same,
+    // from a cache of its own that goes with it.
+    ListCache uncached;
+    std::string query_key = QueryKey(q);
+    auto known = list_cache_.find(query_key);
+    if (known == list_cache_.end() && KeepInCache(query_key.size() + kCacheEntryBytes))
+        known = list_cache_.emplace(std::move(query_key), ListCache{}).first;
+    ListCache& cache = known != list_cache_.end() ? known->second : uncached;
+    const auto keep_start = [&](int32_t position, std::string value, int64_t id) {
+        if (!cache.starts.count(position) && KeepInCache(value.size() + kCacheEntryBytes))
+            cache.starts.emplace(position, SortKey{std::move(value), id});
+    };
     const std::string pattern = q.value.empty() ? std::string("*") : q.value;
     std::vector<sql::Param> params{q.kind,
                                    int64_t{q.vspace},
@@ -433,6 +481,7 @@ Page Store::List(const PageQuery& q)
     // The nearest known row at or before the first one asked for: the page
     // seeks to its key and steps over the rest.
     const SortKey* seek = nullptr;
+    std::optional<SortKey> walked; // found in the sort index
     int32_t skip = q.first;
     if (auto at = cache.starts.upper_bound(q.first); at != cache.starts.begin()) {
         --at;
@@ -449,11 +498,15 @@ Page Store::List(const PageQuery& q)
                                          : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 ORDER BY value" +
                                                std::string(order) + ", id" + order + " LIMIT 1 OFFSET ?3");
         if (start.Bind({q.kind, int64_t{q.sort}, int64_t{q.first}}).Step()) {
-            seek = &cache.starts.insert_or_assign(q.first, SortKey{start.Text(0), start.Int(1)}).first->second;
+            walked = SortKey{start.Text(0), start.Int(1)};
+            seek = &*walked;
             skip = 0;
         }
     }
     const std::string seek_value = seek ? seek->value : std::string();
+    const int64_t seek_id = seek ? seek->id : 0;
+    if (walked)
+        keep_start(q.first, std::move(walked->value), walked->id);
 
     // Sorted by the column's text (column 0: the identifier), then by
     // identifier; a sort by a cell is driven by the index of the column's
@@ -474,7 +527,7 @@ Page Store::List(const PageQuery& q)
 
     params[9] = int64_t{skip};
     params.push_back(std::string_view(seek_value));
-    params.push_back(seek ? seek->id : int64_t{0});
+    params.push_back(seek_id);
 
     sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
     sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
@@ -483,7 +536,7 @@ Page Store::List(const PageQuery& q)
         const int64_t id = rows.Int(0);
         const int32_t position = q.first + page.rows;
         if (page.rows == 0 || page.rows == q.count)
-            cache.starts.try_emplace(position, SortKey{rows.Text(2), id});
+            keep_start(position, rows.Text(2), id);
         if (page.rows == q.count)
             break;
         values.clear();
@@ -546,6 +599,23 @@ std::optional<std::map<std::string, std::string>> Store::Load(const std::string&
         (*fields)[s.Text(0)] = s.Text(1);
     }
     return fields;
+}
+
+bool Store::HasLoad(const std::string& function, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT 1 FROM loads WHERE function = ? AND id = ? LIMIT 1");
+    return s.Bind({function, int64_t{id}}).Step();
+}
+
+void Store::CopyLoad(const std::string& from, int32_t from_id, const std::string& to, int32_t to_id,
+                     const std::vector<std::string>& names)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement copy(db_.handle(), "INSERT OR REPLACE INTO loads SELECT ?3, ?4, name, value FROM loads "
+                                      "WHERE function = ?1 AND id = ?2 AND name = ?5");
+    for (const std::string& name : names)
+        copy.Run({from, int64_t{from_id}, to, int64_t{to_id}, name});
 }
 
 std::vector<std::string> Store::LoadFunctions()

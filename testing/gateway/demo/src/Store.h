@@ -7,6 +7,8 @@
 
 #include "Sql.h"
 
+#include "gateway/memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -113,6 +115,11 @@ public:
     // as it is, so a large one is not copied on its way to the store.
     void SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value);
     std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
+    bool HasLoad(const std::string& function, int32_t id);
+    // Copies the named outputs of one load to another inside the store,
+    // replacing those it had: large values are not read out on the way.
+    void CopyLoad(const std::string& from, int32_t from_id, const std::string& to, int32_t to_id,
+                  const std::vector<std::string>& names);
     std::vector<std::string> LoadFunctions();
 
     void AddDictionaryEntry(const std::string& key, int32_t id, const std::string& name, const std::string& second);
@@ -128,6 +135,13 @@ public:
     // False when the account did not hold it.
     bool RemovePrivilege(int32_t account, int32_t privilege);
     std::vector<int32_t> Privileges(int32_t account);
+
+    // What the list cache may keep, in bytes, and the room in the gateway's
+    // budget it is held in (none: the bound alone). A page start that does
+    // not fit, or finds no room, is not kept.
+    void BoundListCache(size_t bytes, std::shared_ptr<gateway::KeptRoom> room);
+    // The bytes the list cache keeps now.
+    size_t ListCacheBytes();
 
     // Runs the body in one transaction under the store's lock.
     template <class Body>
@@ -152,7 +166,9 @@ private:
         bool whole = false; // the filters leave out no object of the kind
         std::map<int32_t, SortKey> starts;
     };
-    void Changed() { list_cache_.clear(); }
+    void Changed();
+    // Whether more bytes fit in the cache's bound and room: then counted.
+    bool KeepInCache(size_t more);
 
     struct ReadOnly {};
     Store(const std::string& path, ReadOnly);
@@ -160,6 +176,9 @@ private:
     std::recursive_mutex mutex_;
     sql::Database db_;
     std::map<std::string, ListCache> list_cache_;
+    size_t list_cache_bytes_ = 0;
+    size_t list_cache_bound_ = 4u << 20;
+    std::shared_ptr<gateway::KeptRoom> list_cache_room_;
     std::unique_ptr<Store> reader_;
 };
 

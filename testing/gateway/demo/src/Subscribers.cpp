@@ -49,20 +49,19 @@ void PutProfileAttributes(std::map<std::string, std::string>& load, std::vector<
 void RecordClientVersion(Context& ctx, int32_t client)
 {
     const auto row = ctx.store.Get("Client", client);
-    const auto load = ctx.store.Load("GetClientByID", client);
-    if (!row || !load)
+    if (!row || !ctx.store.HasLoad("GetClientByID", client))
         return;
     const int64_t now = time(nullptr);
     ctx.store.Batch([&] {
         const int32_t id = ctx.store.Put(Object{"ClientHist", 0, row->vspace, row->profile, 0, 0, client, 0, now, {}});
-        std::map<std::string, std::string> version{{"out1", std::to_string(client)},
-                                                   {"vspaceId", std::to_string(row->vspace)},
-                                                   {"profileId", std::to_string(row->profile)},
-                                                   {"out13", DateText(now)}};
-        for (const char* name : {"raId", "attrValues", "column101", "column102", "column103", "column104", "column105"})
-            if (const auto it = load->find(name); it != load->end())
-                version[name] = it->second;
-        ctx.store.SetLoad("GetClientByHistID", id, version);
+        ctx.store.SetLoad("GetClientByHistID", id,
+                          {{"out1", std::to_string(client)},
+                           {"vspaceId", std::to_string(row->vspace)},
+                           {"profileId", std::to_string(row->profile)},
+                           {"out13", DateText(now)}});
+        // The values are copied by the store itself, not read out first.
+        ctx.store.CopyLoad("GetClientByID", client, "GetClientByHistID", id,
+                           {"raId", "attrValues", "column101", "column102", "column103", "column104", "column105"});
     });
 }
 

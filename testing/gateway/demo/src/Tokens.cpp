@@ -165,24 +165,37 @@ void InstallTokens(Context& ctx)
         ctx.On(*f, [&ctx](const gateway::Call& call) {
             const auto who = ctx.Who(call);
             const std::string root = std::to_string(call.inputs.at(0).Number());
-            std::map<std::string, std::vector<std::pair<int64_t, std::string>>> children;
+            // The tree's shape first, then the names of the root's children
+            // one at a time: a call needs no memory for every name stored.
+            std::map<std::string, size_t> children;
+            std::vector<int64_t> under_root;
             sql::Statement s(ctx.store.db().handle(),
-                             "SELECT p.id, p.value, n.value FROM loads p JOIN loads n ON n.function = p.function "
+                             "SELECT p.id, p.value FROM loads p JOIN loads n ON n.function = p.function "
                              "AND n.id = p.id AND n.name = 'displayName' "
                              "JOIN objects o ON o.kind = 'Client' AND o.id = p.id "
                              "WHERE p.function = 'GetClientByID' AND p.name = 'parentId' "
                              "AND (?1 OR o.vspace IN (0, ?2)) ORDER BY p.id");
             {
                 std::lock_guard lock(ctx.store.mutex());
-                for (s.Bind({int64_t{AllSpacesRole(who->type)}, int64_t{who->vspace}}); s.Step();)
-                    children[s.Text(1)].emplace_back(s.Int(0), s.Text(2));
+                for (s.Bind({int64_t{AllSpacesRole(who->type)}, int64_t{who->vspace}}); s.Step();) {
+                    ++children[std::string(s.View(1))];
+                    if (s.View(1) == root)
+                        under_root.push_back(s.Int(0));
+                }
             }
             AnswerText text(call);
-            for (const auto& [id, name] : children[root]) {
+            sql::Statement name(ctx.store.db().handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
+                                                         "AND id = ? AND name = 'displayName'");
+            for (const int64_t id : under_root) {
                 const auto grand = children.find(std::to_string(id));
-                const size_t count = grand == children.end() ? 0 : grand->second.size();
-                text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep + name + kFieldSep +
-                        std::to_string(id) + kFieldSep + name;
+                const size_t count = grand == children.end() ? 0 : grand->second;
+                std::lock_guard lock(ctx.store.mutex());
+                if (!name.Bind({id}).Step())
+                    continue;
+                text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep;
+                text += name.View(0);
+                text += kFieldSep + std::to_string(id) + kFieldSep;
+                text += name.View(0);
             }
             return gateway::Reply{0, {gateway::Value::WString(text.str())}};
         });

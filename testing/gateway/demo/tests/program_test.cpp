@@ -289,6 +289,69 @@ int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* res
 // send nothing. Meanwhile the administrator logs in at once and after a
 // pause (a PIN typed), sends a 1 MB request and gets a polled answer, each
 // within a few seconds, and the server's memory stays bounded.
+// A subscriber of 30 MB is made and changed with the server under 256 MiB:
+// the request's value is not copied over and over on its way to the store.
+// Two accounts then look among such subscribers at once, each one read by
+// itself, and are answered (not found) with the server under 512 MiB.
+TEST(DemoProgram, LargeSubscribersAreMadeChangedAndFoundWithinABound)
+{
+    constexpr size_t kValue = 30'000'000;
+    constexpr int kSubscribers = 4;
+    const PrintingProgram program;
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto oper = program.Credential("operator"), auditor = program.Credential("auditor");
+    ASSERT_FALSE(oper.first.empty() || auditor.first.empty()) << program.out;
+    raw::Client op;
+    op.wait_limit = 120;
+    ASSERT_TRUE(op.Ready(port, 0, oper.first, oper.second));
+    const auto attrs = [](char letter) { return "2\x1FNowak\x1E" "7\x1F" + std::string(kValue, letter); };
+    const std::vector<raw::Block> binaries(5, raw::Bin(""));
+    const auto create = [&](char letter) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(attrs(letter))};
+        in.insert(in.end(), binaries.begin(), binaries.end());
+        return op.Call("CreateClient", in, op.user, op.session);
+    };
+    const raw::Response made = create('a');
+    ASSERT_EQ(made.result, 0u);
+    const int64_t created_peak = PeakMemory(program.server->pid());
+    std::vector<raw::Block> modify{raw::I32(static_cast<int32_t>(Number(made.outputs.at(0)))), raw::Str(attrs('b'))};
+    modify.insert(modify.end(), binaries.begin(), binaries.end());
+    ASSERT_EQ(op.Call("ModifyClient", modify, op.user, op.session).result, 0u);
+    const int64_t modified_peak = PeakMemory(program.server->pid());
+    RecordProperty("created_kb", static_cast<int>(created_peak >> 10));
+    RecordProperty("modified_kb", static_cast<int>(modified_peak >> 10));
+    for (int i = 1; i < kSubscribers; ++i)
+        ASSERT_EQ(create(static_cast<char>('c' + i)).result, 0u) << i;
+
+    // Asked for a name none has, each call reads every subscriber's values.
+    std::atomic<int> not_found{0};
+    std::vector<std::thread> finders;
+    for (const auto& cred : {oper, auditor})
+        finders.emplace_back([&, cred] {
+            raw::Client c;
+            c.wait_limit = 120;
+            if (!c.Ready(port, 0, cred.first, cred.second))
+                return;
+            for (int i = 0; i < 2; ++i)
+                not_found += c.Call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str("2\x1FKowal")},
+                                    c.user, c.session)
+                                 .result == 41;
+        });
+    for (auto& t : finders)
+        t.join();
+    EXPECT_EQ(not_found, 4);
+    const int64_t peak = PeakMemory(program.server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+    EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators and shadows hold more than the program does.
+    EXPECT_LT(created_peak, 256ll << 20) << created_peak / (1 << 20) << " MiB after the subscriber was made";
+    EXPECT_LT(modified_peak, 256ll << 20) << modified_peak / (1 << 20) << " MiB after it was changed";
+    EXPECT_LT(peak, 512ll << 20) << peak / (1 << 20) << " MiB after the subscribers were looked for";
+#endif
+}
+
 TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 {
     using Clock = std::chrono::steady_clock;

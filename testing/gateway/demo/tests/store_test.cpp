@@ -136,6 +136,61 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
     }
 }
 
+// A room of the budget that tells what it holds, and finds none past room.
+struct CountedRoom : gateway::KeptRoom {
+    explicit CountedRoom(size_t room) : room(room) {}
+    bool Resize(size_t bytes) override
+    {
+        if (bytes > room)
+            return false;
+        held = bytes;
+        return true;
+    }
+    size_t room, held = 0;
+};
+
+struct CacheCase {
+    const char* what;
+    size_t bound, room;
+    bool kept; // some page start is kept
+};
+
+// Page starts sorted on a large value are kept within the cache's bound in
+// bytes and held in the budget's room; with no room, or a value past the
+// bound, none is, and the pages are the same.
+TEST_F(StorePages, TheListCacheIsBoundedInBytesAndHeldInTheBudget)
+{
+    constexpr size_t kLarge = 2u << 20;
+    constexpr int32_t kKeys = 16;
+    const CacheCase cases[] = {
+        {"a bound below the sort values", kLarge, 64u << 20, false},
+        {"a bound of a few sort values", 4 * kLarge, 64u << 20, true},
+        {"no room in the budget", 64u << 20, 0, false},
+    };
+    for (int i = 1; i <= 3; ++i) {
+        Object o = *store.Get("Client", i);
+        o.cells[2] = std::string(kLarge, static_cast<char>('A' + i));
+        store.Put(o);
+    }
+    for (const auto& test : cases) {
+        auto room = std::make_shared<CountedRoom>(test.room);
+        store.BoundListCache(test.bound, room);
+        for (int32_t key = 0; key < kKeys; ++key) {
+            PageQuery q;
+            q.kind = "Client";
+            q.sort = 2;
+            q.profile = key == 0 ? 0 : 1; // another query key each time
+            q.to = key;
+            q.select_mode = 0;
+            EXPECT_EQ(PageAt(q, 0).size(), static_cast<size_t>(kPage)) << test.what;
+        }
+        const size_t cached = store.ListCacheBytes();
+        EXPECT_LE(cached, test.bound) << test.what;
+        EXPECT_EQ(room->held, cached) << test.what << ": the budget holds what the cache keeps";
+        EXPECT_EQ(cached >= kLarge, test.kept) << test.what << ": " << cached << " bytes kept";
+    }
+}
+
 struct LinkCase {
     const char* what;
     const char* suffix; // of the store file made a link

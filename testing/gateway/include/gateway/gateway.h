@@ -47,6 +47,8 @@
 
 namespace gateway {
 
+class KeptRoom;
+
 // Parameter type codes. A wide string travels as a string (code 2), in UTF-8.
 enum class Type : uint8_t {
     Binary = 1,
@@ -317,6 +319,14 @@ struct Config {
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
     std::function<void(const std::string&)> log;     // event lines (names and results, never values)
+    size_t call_memory_own = 128u << 20;             // what a handler may allocate while it runs (C++ and
+                                                     // the store's SQLite; freed memory counts down) beside
+                                                     // four times its request's bytes, before the rest
+                                                     // counts against its account's share and the budget:
+                                                     // past them the allocation fails and the call is
+                                                     // answered busy (a stored value read for an answer is
+                                                     // held up to three times: SQLite's copy, the value
+                                                     // read and the answer's)
 };
 
 // The shared test PKI's server, CA and other server; its operator and
@@ -363,6 +373,10 @@ public:
     int Sessions() const;    // open now, over all connections
     // Login fingerprint text of the server certificate.
     std::string Fingerprint() const;
+    // Room in the budget for what handlers keep between calls, held under
+    // the name as an account's (gateway/memory.h); it holds nothing once
+    // the gateway is gone.
+    std::shared_ptr<KeptRoom> KeepRoom(const std::string& name);
 
 private:
     struct Impl;

@@ -40,6 +40,8 @@ struct Options {
     std::string credentials; // folder of the demo credentials and the demo CA
     std::string data;        // demo data set; empty: the repository's
     bool fresh = false;      // start from the demo data even if the store exists
+    size_t list_cache_bytes = 4u << 20; // what the list cache keeps of earlier pages at most; held in the
+                                        // gateway's budget once installed (Install)
     std::function<void(const std::string&)> log;
 };
 

@@ -1,0 +1,80 @@
+// What SQLite allocates for a call counts against the call's account's room.
+#include "Sql.h"
+
+#include "raw_client.h"
+
+#include "testpki/testkit.h"
+
+#include <gtest/gtest.h>
+
+using namespace raw;
+using gateway_demo::sql::Database;
+using gateway_demo::sql::Statement;
+
+namespace {
+
+struct SqlCase {
+    const char* what;
+    int64_t bytes; // of the blob the query makes
+    uint32_t result;
+};
+
+// A query making a blob past its account's share is answered busy, and so
+// is a write that makes one midway: its transaction is rolled back, and the
+// next write goes through.
+TEST(SqlMemory, AQueryPastItsAccountsRoomIsAnsweredBusyAndAWriteRolledBack)
+{
+    ASSERT_EQ(gateway_demo::sql::CountCallMemory(), "");
+    constexpr int64_t kShare = 8 << 20;
+    const SqlCase cases[] = {
+        {"within the share", 2 << 20, 0},
+        {"past the share", 256 << 20, gateway::kBusy},
+    };
+    testpki::Scratch scratch;
+    Database db(scratch("memory.db"));
+    db.Exec("CREATE TABLE t(v INTEGER)");
+    gateway::Config config;
+    config.account_share = kShare;
+    config.request_budget = 4 * kShare;
+    config.call_memory_own = 1 << 20;
+    auto gw = StartGateway(config);
+    // Reads the blob's length, or writes a row and then reads it.
+    gw->On("Blob", [&](const gateway::Call& call) {
+        const int64_t bytes = call.inputs.at(0).Number();
+        Statement length(db.handle(), "SELECT length(randomblob(?))");
+        if (call.inputs.size() > 1) {
+            try {
+                gateway_demo::sql::Transaction(db, [&] {
+                    Statement(db.handle(), "INSERT INTO t VALUES(1)").Run();
+                    length.Bind({bytes}).Step();
+                });
+            } catch (const gateway_demo::sql::Error&) {
+                return gateway::Reply{39, {}};
+            }
+            return gateway::Reply{0, {gateway::Value::I64(bytes)}};
+        }
+        return gateway::Reply{0, {gateway::Value::I64(length.Bind({bytes}).Step() ? length.Int(0) : -1)}};
+    });
+    const auto rows = [&] {
+        Statement count(db.handle(), "SELECT count(*) FROM t");
+        return count.Step() ? count.Int(0) : -1;
+    };
+    Client c;
+    c.wait_limit = 60;
+    ASSERT_TRUE(c.Ready(gw->Port()));
+    int64_t written = 0;
+    for (const auto& test : cases) {
+        const Response read = c.Call("Blob", {I64(test.bytes)}, c.user, c.session);
+        EXPECT_EQ(read.result, test.result) << test.what;
+        if (read.result == 0) {
+            EXPECT_EQ(GetBE(read.outputs.at(0).value, 0, 8), static_cast<uint64_t>(test.bytes)) << test.what;
+        }
+        EXPECT_EQ(c.Call("Blob", {I64(test.bytes), I64(1)}, c.user, c.session).result, test.result) << test.what;
+        written += test.result == 0;
+        EXPECT_EQ(rows(), written) << test.what << ": the rows written";
+    }
+    EXPECT_EQ(c.Call("Blob", {I64(1), I64(1)}, c.user, c.session).result, 0u) << "a write after";
+    EXPECT_EQ(rows(), written + 1);
+}
+
+} // namespace

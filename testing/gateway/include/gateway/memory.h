@@ -1,0 +1,34 @@
+// The memory a call takes while its handler runs counts against its
+// account's room in the gateway's budget, whatever takes it: C++ allocations
+// on the handler's thread are counted by the gateway itself, and a store's
+// own allocator (SQLite's memory methods) counts through these calls. When
+// the room cannot grow the allocation fails and the call is answered busy
+// (result 2), whatever its handler returned.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace gateway {
+
+// Whether a call's memory is counted on this thread now (cheap: a thread's
+// pointer); the calls below do nothing when it is not.
+bool CallMemoryCounted();
+// Counts bytes just allocated on this thread against the running call's
+// room; false when they do not fit: the allocator frees them and fails.
+bool TakeCallMemory(size_t bytes);
+// Counts bytes freed on this thread.
+void GiveCallMemory(size_t bytes);
+
+// Bytes a handler's store keeps between calls (a cache), held in the
+// gateway's budget under a name of their own (Gateway::KeepRoom).
+class KeptRoom {
+public:
+    virtual ~KeptRoom() = default;
+    // Holds bytes in place of what it held when they fit beside what the
+    // others hold; false, and nothing changed, when they do not (or the
+    // gateway is gone).
+    virtual bool Resize(size_t bytes) = 0;
+};
+
+} // namespace gateway
