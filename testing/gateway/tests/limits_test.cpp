@@ -26,6 +26,12 @@ using namespace raw;
 
 namespace {
 
+// The time a stranger's flood leaves its clients for their logins (ten take
+// a few seconds, under a sanitizer on a loaded machine about thirty): a
+// machine slow enough to stretch them past it fails the row with the count
+// it tried, well before the test's time runs out.
+constexpr std::chrono::seconds kFloodLogins{60};
+
 // A plain TCP connection that sends nothing, from a loopback address;
 // reads give up after 30 s.
 class Tcp {
@@ -552,11 +558,13 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             silent.push_back(std::make_unique<Tcp>(gw->Port()));
         std::unique_ptr<Flood> flood;
         if (test.flood_per_second) {
-            flood = std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600));
+            flood = std::make_unique<Flood>(gw->Port(), FloodRate(test.flood_per_second), 1'000'000,
+                                            std::chrono::seconds(600));
             ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
         }
-        int logged_in = 0;
-        for (int i = 0; i < test.tries; ++i) {
+        int logged_in = 0, tried = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (; tried < test.tries && std::chrono::steady_clock::now() - start < kFloodLogins; ++tried) {
             Client c;
             c.wait_limit = 30;
             if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
@@ -569,6 +577,7 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         const bool flooding = !flood || !flood->Ended();
         flood.reset();
         holder.reset();
+        EXPECT_EQ(tried, test.tries) << "logins tried within " << kFloodLogins.count() << " s";
         EXPECT_GE(logged_in, test.at_least) << "of " << test.tries;
         EXPECT_TRUE(flooding) << "the flood ended before the clients";
         if (test.cut == Cut::Any)
@@ -1026,7 +1035,7 @@ struct FloodCase {
 // handshake), a client from the same address that takes its time to sign
 // its login logs in at least 9 times in 10, and the connections that gave
 // way are logged as counts, not a line each. The flood lasts until the
-// clients are done however slowly they go, and still stops by itself.
+// clients are done, which must be within a time, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
     const FloodCase cases[] = {
@@ -1049,14 +1058,14 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
                 counts.push_back(line);
         };
         auto gw = StartGateway(config);
-        Flood flood(gw->Port(), 2000, 1'200'000, std::chrono::seconds(600), test.first);
+        Flood flood(gw->Port(), FloodRate(2000), 1'200'000, std::chrono::seconds(600), test.first);
         for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << test.what << ": the flood did not start";
         const int lines_before = lines, opened_before = flood.Opened();
         const auto start = std::chrono::steady_clock::now();
-        int logged_in = 0;
-        for (int i = 0; i < 10; ++i) {
+        int logged_in = 0, tried = 0;
+        for (; tried < 10 && std::chrono::steady_clock::now() - start < kFloodLogins; ++tried) {
             Client c;
             c.wait_limit = 30;
             if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
@@ -1071,12 +1080,13 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
         const bool flooding = !flood.Ended();
         flood.Stop();
         gw->Stop();
-        std::cout << test.what << ": " << logged_in << " of 10 logins in " << seconds << " s while " << opened
-                  << " connections came (" << opened / seconds << " a second); " << lines_during
+        std::cout << test.what << ": " << logged_in << " of " << tried << " logins in " << seconds << " s while "
+                  << opened << " connections came (" << opened / seconds << " a second); " << lines_during
                   << " lines meanwhile" << std::endl;
         for (const std::string& line : counts)
             std::cout << line << std::endl;
         EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
+        EXPECT_EQ(tried, 10) << test.what << ": logins tried within " << kFloodLogins.count() << " s";
         EXPECT_GE(logged_in, 9) << test.what;
         EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
 #if !defined(__SANITIZE_THREAD__)
