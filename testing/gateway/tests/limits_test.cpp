@@ -27,16 +27,17 @@ using namespace raw;
 namespace {
 
 // The time a stranger's flood leaves its clients for their logins, and how
-// many they must try within it: ten take a few seconds, and all are tried;
-// under a sanitizer on two loaded cores a login beside a flood takes up to
-// ten seconds, and a few are. Those tried fail no more often than the row
-// allows of its tries, and a machine slow enough to stretch them fails the
-// row with the count it tried, well before the test's time runs out.
+// many they must try within it: ten take a few seconds, but on two loaded
+// cores a login beside a flood of 2,000 connections a second took 6 s, and
+// under a sanitizer up to 11 s. The logins tried fail no more often than
+// the row allows of its tries (one in ten: all of fewer than ten), and a
+// machine slow enough to stretch them past the time fails the row with the
+// count it tried, well before the test's time runs out.
 constexpr std::chrono::seconds kFloodLogins{60};
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr int kFloodLeastTries = 3;
 #else
-constexpr int kFloodLeastTries = 10;
+constexpr int kFloodLeastTries = 5;
 #endif
 
 // A plain TCP connection that sends nothing, from a loopback address;
@@ -586,7 +587,7 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         holder.reset();
         EXPECT_GE(tried, std::min(test.tries, kFloodLeastTries))
             << "logins tried within " << kFloodLogins.count() << " s";
-        EXPECT_GE(logged_in, tried - (test.tries - test.at_least)) << "of " << tried;
+        EXPECT_GE(logged_in, tried - tried * (test.tries - test.at_least) / test.tries) << "of " << tried;
         EXPECT_TRUE(flooding) << "the flood ended before the clients";
         if (test.cut == Cut::Any)
             continue;
@@ -1042,7 +1043,7 @@ struct FloodCase {
 // ClientHello too, each of which would cost the gateway its part of a
 // handshake), a client from the same address that takes its time to sign
 // its login logs in at least 9 times in 10 (or all of the fewer tries a
-// sanitizer leaves time for), and the connections that gave
+// slow machine leaves time for), and the connections that gave
 // way are logged as counts, not a line each. The flood lasts until the
 // clients are done, which must be within a time, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
@@ -1096,7 +1097,7 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
             std::cout << line << std::endl;
         EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
         EXPECT_GE(tried, kFloodLeastTries) << test.what << ": logins tried within " << kFloodLogins.count() << " s";
-        EXPECT_GE(logged_in, tried - 1) << test.what;
+        EXPECT_GE(logged_in, tried - tried / 10) << test.what;
         EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
 #if !defined(__SANITIZE_THREAD__)
         // Under ThreadSanitizer the gateway accepts more slowly than the

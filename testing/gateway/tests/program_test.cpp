@@ -134,7 +134,11 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     const auto join = [&](uint8_t flag) -> Client* {
         for (int i = 0; i < 10; ++i) {
             low.push_back(std::make_unique<Client>());
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+            low.back()->wait_limit = 20;  // a login on two loaded cores took up to 11 s
+#else
             low.back()->wait_limit = 5;
+#endif
             if (low.back()->Ready(port, flag))
                 return low.back().get();
             low.pop_back();
