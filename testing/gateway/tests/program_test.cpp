@@ -129,16 +129,13 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     // the login time has closed them.
     Holder idle(port, 64, Pki().terminal_cert, Pki().terminal_key);
     // The low account (the operator): a connection logged in with a session
-    // (none, when ten tries could not make one).
+    // (none, when tries for a minute could not make one: a login beside the
+    // stranger on two loaded cores took up to 11 s).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) -> Client* {
-        for (int i = 0; i < 10; ++i) {
+        for (const auto begun = Clock::now(); Clock::now() - begun < std::chrono::seconds(60);) {
             low.push_back(std::make_unique<Client>());
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-            low.back()->wait_limit = 20;  // a login on two loaded cores took up to 11 s
-#else
-            low.back()->wait_limit = 5;
-#endif
+            low.back()->wait_limit = 20;
             if (low.back()->Ready(port, flag))
                 return low.back().get();
             low.pop_back();
