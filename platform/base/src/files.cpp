@@ -310,14 +310,17 @@ using AccessList = std::unique_ptr<std::remove_pointer_t<acl_t>, decltype([](acl
 
 enum class ListAnswer { OwnersAlone, OthersMayWrite, Unsupported, Unreadable };
 
-// What the folder's access list lets others do. The mode's group bits show
-// only the list's mask once it names users or groups, so a folder whose
-// list lets another user write would look like one its owner's private
-// group may write. Named entries and the owning group's entry write only
-// as far as the mask lets them. Unreadable leaves the reason in error.
-ListAnswer ReadAccessList(const std::string& path, const struct stat& st, int& error)
+// What the folder's access list (ACL_TYPE_ACCESS), or the default list the
+// files made in it start with (ACL_TYPE_DEFAULT), lets others do. The
+// mode's group bits show only the list's mask once it names users or
+// groups, so a folder whose list lets another user write would look like
+// one its owner's private group may write. Named entries and the owning
+// group's entry write only as far as the mask lets them; the others' entry
+// whatever the mask. A folder with no default list reads as an empty one.
+// Unreadable leaves the reason in error.
+ListAnswer ReadAccessList(const std::string& path, const struct stat& st, acl_type_t type, int& error)
 {
-    const AccessList acl(::acl_get_file(path.c_str(), ACL_TYPE_ACCESS));
+    const AccessList acl(::acl_get_file(path.c_str(), type));
     error = errno;
     if (!acl)
         return error == ENOTSUP || error == EOPNOTSUPP ? ListAnswer::Unsupported : ListAnswer::Unreadable;
@@ -382,7 +385,7 @@ void CheckOwnFolder(const std::string& what, const std::string& path)
     if (st.st_uid != ::geteuid())
         throw std::runtime_error(what + " " + path + " belongs to another user");
     int error = 0;
-    ListAnswer answer = ReadAccessList(path, st, error);
+    ListAnswer answer = ReadAccessList(path, st, ACL_TYPE_ACCESS, error);
     if (answer == ListAnswer::Unreadable)
         throw std::runtime_error(what + " " + path
                                  + " has an access list that cannot be read: " + std::strerror(error));
@@ -393,6 +396,14 @@ void CheckOwnFolder(const std::string& what, const std::string& path)
                      : ListAnswer::OwnersAlone;
     if (answer == ListAnswer::OthersMayWrite)
         throw std::runtime_error(what + " " + path + " may be written by other users");
+    // A file the owner writes in the folder takes the folder's default list:
+    // one that lets another user write would hand him the trusted files.
+    const ListAnswer inherited = ReadAccessList(path, st, ACL_TYPE_DEFAULT, error);
+    if (inherited == ListAnswer::Unreadable)
+        throw std::runtime_error(what + " " + path
+                                 + " has a default access list that cannot be read: " + std::strerror(error));
+    if (inherited == ListAnswer::OthersMayWrite)
+        throw std::runtime_error(what + " " + path + " lets other users write the files made in it");
 }
 
 } // namespace platform_base

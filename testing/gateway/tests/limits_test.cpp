@@ -26,6 +26,20 @@ using namespace raw;
 
 namespace {
 
+// The time a stranger's flood leaves its clients for their logins, and how
+// many they must try within it: ten take a few seconds, but on two loaded
+// cores a login beside a flood of 2,000 connections a second took 6 s, and
+// under a sanitizer up to 11 s. The logins tried fail no more often than
+// the row allows of its tries (one in ten: all of fewer than ten), and a
+// machine slow enough to stretch them past the time fails the row with the
+// count it tried, well before the test's time runs out.
+constexpr std::chrono::seconds kFloodLogins{60};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kFloodLeastTries = 3;
+#else
+constexpr int kFloodLeastTries = 5;
+#endif
+
 // A plain TCP connection that sends nothing, from a loopback address;
 // reads give up after 30 s.
 class Tcp {
@@ -611,17 +625,17 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
             silent.push_back(std::make_unique<Tcp>(gw->Port()));
         std::vector<std::unique_ptr<Flood>> floods;
         if (test.flood_per_second)
-            floods.push_back(
-                std::make_unique<Flood>(gw->Port(), test.flood_per_second, 1'000'000, std::chrono::seconds(600)));
+            floods.push_back(std::make_unique<Flood>(gw->Port(), FloodRate(test.flood_per_second), 1'000'000,
+                                                     std::chrono::seconds(600)));
         for (int i = 0; i < 2 && test.neighbour != Neighbour::None; ++i)
-            floods.push_back(std::make_unique<Flood>(gw->Port(), 500, 1'200'000, std::chrono::seconds(600),
-                                                     ClientHello()));
+            floods.push_back(std::make_unique<Flood>(gw->Port(), FloodRate(500), 1'200'000,
+                                                     std::chrono::seconds(600), ClientHello()));
         for (const auto& flood : floods)
             ASSERT_TRUE(Eventually([&] { return flood->Opened() >= cap; })) << "the flood did not start";
         const int reconnected_before = holder ? holder->Connected() : 0;
+        int logged_in = 0, tried = 0;
         const auto start = std::chrono::steady_clock::now();
-        int logged_in = 0;
-        for (int i = 0; i < test.tries; ++i) {
+        for (; tried < test.tries && std::chrono::steady_clock::now() - start < kFloodLogins; ++tried) {
             Client c;
             c.wait_limit = 30;
             if (test.neighbour == Neighbour::Seam)
@@ -638,14 +652,16 @@ TEST(Limits, ConnectionsWithNoLoginGiveWayToClientsThatLogIn)
         const bool flooding = std::none_of(floods.begin(), floods.end(), [](const auto& f) { return f->Ended(); });
         if (test.neighbour != Neighbour::None) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::cout << test.what << ": " << logged_in << " of " << test.tries << " logins in " << seconds
+            std::cout << test.what << ": " << logged_in << " of " << tried << " logins in " << seconds
                       << " s, the holders reconnecting " << holder->Connected() - reconnected_before
                       << " times, the floods opening " << floods[0]->Opened() + floods[1]->Opened()
                       << " connections" << std::endl;
         }
         floods.clear();
         holder.reset();
-        EXPECT_GE(logged_in, test.at_least) << "of " << test.tries;
+        EXPECT_GE(tried, std::min(test.tries, kFloodLeastTries))
+            << "logins tried within " << kFloodLogins.count() << " s";
+        EXPECT_GE(logged_in, tried - tried * (test.tries - test.at_least) / test.tries) << "of " << tried;
         EXPECT_TRUE(flooding) << "the flood ended before the clients";
         if (test.cut == Cut::Any)
             continue;
@@ -1302,9 +1318,10 @@ struct FloodCase {
 // that never finish their handshake, whatever they send first (a
 // ClientHello too, each of which would cost the gateway its part of a
 // handshake), a client from the same address that takes its time to sign
-// its login logs in at least 9 times in 10, and the connections that gave
+// its login logs in at least 9 times in 10 (or all of the fewer tries a
+// slow machine leaves time for), and the connections that gave
 // way are logged as counts, not a line each. The flood lasts until the
-// clients are done however slowly they go, and still stops by itself.
+// clients are done, which must be within a time, and still stops by itself.
 TEST(Limits, ClientsLogInDuringAFloodOfConnections)
 {
     const FloodCase cases[] = {
@@ -1327,14 +1344,14 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
                 counts.push_back(line);
         };
         auto gw = StartGateway(config);
-        Flood flood(gw->Port(), 2000, 1'200'000, std::chrono::seconds(600), test.first);
+        Flood flood(gw->Port(), FloodRate(2000), 1'200'000, std::chrono::seconds(600), test.first);
         for (int i = 0; i < 6000 && flood.Opened() < 2 * config.max_connections_per_address; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_GE(flood.Opened(), 2 * config.max_connections_per_address) << test.what << ": the flood did not start";
         const int lines_before = lines, opened_before = flood.Opened();
         const auto start = std::chrono::steady_clock::now();
-        int logged_in = 0;
-        for (int i = 0; i < 10; ++i) {
+        int logged_in = 0, tried = 0;
+        for (; tried < 10 && std::chrono::steady_clock::now() - start < kFloodLogins; ++tried) {
             Client c;
             c.wait_limit = 30;
             if (!c.Connect(gw->Port()) || c.Greeting().size() != 12)
@@ -1349,13 +1366,14 @@ TEST(Limits, ClientsLogInDuringAFloodOfConnections)
         const bool flooding = !flood.Ended();
         flood.Stop();
         gw->Stop();
-        std::cout << test.what << ": " << logged_in << " of 10 logins in " << seconds << " s while " << opened
-                  << " connections came (" << opened / seconds << " a second); " << lines_during
+        std::cout << test.what << ": " << logged_in << " of " << tried << " logins in " << seconds << " s while "
+                  << opened << " connections came (" << opened / seconds << " a second); " << lines_during
                   << " lines meanwhile" << std::endl;
         for (const std::string& line : counts)
             std::cout << line << std::endl;
         EXPECT_TRUE(flooding) << test.what << ": the flood ended before the clients";
-        EXPECT_GE(logged_in, 9) << test.what;
+        EXPECT_GE(tried, kFloodLeastTries) << test.what << ": logins tried within " << kFloodLogins.count() << " s";
+        EXPECT_GE(logged_in, tried - tried / 10) << test.what;
         EXPECT_EQ(each, 0) << test.what << ": a line for each connection that gave way";
 #if !defined(__SANITIZE_THREAD__)
         // Under ThreadSanitizer the gateway accepts more slowly than the

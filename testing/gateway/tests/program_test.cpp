@@ -118,31 +118,24 @@ TEST(Program, AnotherAccountIsServedWhileOneAccountAndAStrangerPressTheLimits)
     testpki::Child gw({TARNEL_GATEWAY_PROGRAM, "--pki", Pki().dir, "--port", std::to_string(port), "--quiet"});
     ASSERT_TRUE(gw.WaitFor("listening on 127.0.0.1:" + std::to_string(port))) << gw.output();
     using Clock = std::chrono::steady_clock;
-    // The stranger: about 2,000 TCP connections a second that never start
-    // their handshake, until the end however slowly the test goes (under
-    // ThreadSanitizer on two loaded cores it takes ten minutes), or half an
-    // hour. (Stalled ClientHellos, which cost the server its part of each
-    // handshake, press the flood test's clients.)
-#if defined(__SANITIZE_THREAD__)
-    // Under ThreadSanitizer the gateway accepts 500 to 1,000 connections a
-    // second (a thread each): a stranger faster than that keeps the listen
-    // queue full, and every client's connect waits out its SYN's resends.
-    constexpr int kStrangerPerSecond = 400;
-#else
-    constexpr int kStrangerPerSecond = 2000;
-#endif
-    Flood stranger(port, kStrangerPerSecond, 3'600'000, std::chrono::seconds(1800));
+    // The stranger: about 2,000 TCP connections a second (fewer under a
+    // sanitizer) that never start their handshake, until the end however
+    // slowly the test goes (under ThreadSanitizer on two loaded cores it
+    // takes ten minutes), or half an hour. (Stalled ClientHellos, which cost
+    // the server its part of each handshake, press the flood test's clients.)
+    Flood stranger(port, FloodRate(2000), 3'600'000, std::chrono::seconds(1800));
     // Connections past their handshake with the terminal's certificate, as
     // every user's program presents it, that never log in, made anew once
     // the login time has closed them.
     Holder idle(port, 64, Pki().terminal_cert, Pki().terminal_key);
     // The low account (the operator): a connection logged in with a session
-    // (none, when ten tries could not make one).
+    // (none, when tries for a minute could not make one: a login beside the
+    // stranger on two loaded cores took up to 11 s).
     std::vector<std::unique_ptr<Client>> low;
     const auto join = [&](uint8_t flag) -> Client* {
-        for (int i = 0; i < 10; ++i) {
+        for (const auto begun = Clock::now(); Clock::now() - begun < std::chrono::seconds(60);) {
             low.push_back(std::make_unique<Client>());
-            low.back()->wait_limit = 5;
+            low.back()->wait_limit = 20;
             if (low.back()->Ready(port, flag))
                 return low.back().get();
             low.pop_back();

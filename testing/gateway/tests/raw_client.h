@@ -219,6 +219,23 @@ private:
     std::thread thread_;
 };
 
+// The rate a stranger's flood of per_second is sent at. Under a sanitizer
+// on two loaded cores the gateway makes a few hundred connections' threads
+// a second (every step instrumented): a stranger at 400 a second, the
+// machine at load 25, left a client 3 logins in 4 tries over 70 s, its
+// connects waiting out their SYN's resends and its handshakes cut whatever
+// the gateway's rules (at 100 a second, 10 of 10 in 2 s). There it floods
+// at most at 100 a second, which still holds its 256 connections open,
+// four times the address's places.
+constexpr int FloodRate(int per_second)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return per_second < 100 ? per_second : 100;
+#else
+    return per_second;
+#endif
+}
+
 // Opens TCP connections to the port at a rate, without waiting for them,
 // sending each the first bytes given (and nothing more) and holding it
 // until 256 later ones have been opened; it stops by itself after a count

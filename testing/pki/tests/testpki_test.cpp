@@ -61,7 +61,9 @@ TEST(TestPki, KeysAreTheOwnersAlone)
 // link at the lock's name, whose target is not made, and a folder it makes
 // that the umask leaves others to write, in which it makes nothing. A
 // folder its owner's private group may write is the owner's alone; an
-// access list that lets another user or group write makes it others'.
+// access list that lets another user or group write makes it others', as
+// does a default list that the files made in it take; the mask holds back
+// named entries, never the others' entry.
 
 // The users' database a row with a group runs the tool under: the owner
 // (root) in its private group, and groups that hold another user.
@@ -97,6 +99,7 @@ struct FolderCase {
     int group = -1;      // given to changed: a group of the users above
     const char* acl = nullptr;    // set on changed after its mode, mask and all
     const char* passwd = kPasswd; // the users a row with a group runs under
+    const char* default_acl = nullptr;  // the default list set on changed, which its new files take
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os)
@@ -153,7 +156,23 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"FolderListGrantsTheOwnerAlone", "build/pki", "build/pki", FolderCase::kMode, 0700, true, nullptr,
                    kOwnersGroup, "u::rwx,u:0:rwx,g::rwx,g:0:rwx,m::rwx,o::---"},
         FolderCase{"FolderListGrantsAnotherUserWriteTheMaskWithholds", "build/pki", "build/pki", FolderCase::kMode,
-                   0700, true, nullptr, kOwnersGroup, "u::rwx,u:4201:rwx,g::---,m::r-x,o::---"}),
+                   0700, true, nullptr, kOwnersGroup, "u::rwx,u:4201:rwx,g::---,m::r-x,o::---"},
+        FolderCase{"FolderListGrantsOthersWriteTheMaskCannotWithhold", "build/pki", "build/pki", FolderCase::kMode,
+                   0700, true, "may be written by other users", kOwnersGroup, "u::rwx,u:4201:r-x,g::---,m::r-x,o::rwx"},
+        FolderCase{"FolderDefaultListGrantsAnotherUserWrite", "build/pki", "build/pki", FolderCase::kMode, 0700, true,
+                   "lets other users write the files made in it", kOwnersGroup, nullptr, kPasswd,
+                   "u::rwx,u:4201:rwx,g::---,m::rwx,o::---"},
+        FolderCase{"FolderDefaultListGrantsAnotherGroupWrite", "build/pki", "build/pki", FolderCase::kMode, 0700, true,
+                   "lets other users write the files made in it", kOwnersGroup, nullptr, kPasswd,
+                   "u::rwx,g::---,g:4301:rwx,m::rwx,o::---"},
+        FolderCase{"FolderDefaultListGrantsOthersWriteTheMaskCannotWithhold", "build/pki", "build/pki",
+                   FolderCase::kMode, 0700, true, "lets other users write the files made in it", kOwnersGroup, nullptr,
+                   kPasswd, "u::rwx,u:4201:r-x,g::---,m::r-x,o::rwx"},
+        FolderCase{"FolderDefaultListGrantsTheOwnerAlone", "build/pki", "build/pki", FolderCase::kMode, 0700, true,
+                   nullptr, kOwnersGroup, nullptr, kPasswd, "u::rwx,u:0:rwx,g::rwx,g:0:rwx,m::rwx,o::r-x"},
+        FolderCase{"FolderDefaultListGrantsAnotherUserWriteTheMaskWithholds", "build/pki", "build/pki",
+                   FolderCase::kMode, 0700, true, nullptr, kOwnersGroup, nullptr, kPasswd,
+                   "u::rwx,u:4201:rwx,g::rwx,m::r-x,o::---"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
@@ -170,10 +189,12 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
         fs::create_symlink(target, changed);
     else if (c.how != FolderCase::kUmask)
         fs::permissions(changed, fs::perms(c.mode));
-    if (c.acl) {
-        acl_t acl = acl_from_text(c.acl);
-        ASSERT_NE(acl, nullptr) << c.acl;
-        const int set = acl_set_file(changed.c_str(), ACL_TYPE_ACCESS, acl);
+    for (const auto& [text, type] : {std::pair{c.acl, ACL_TYPE_ACCESS}, std::pair{c.default_acl, ACL_TYPE_DEFAULT}}) {
+        if (!text)
+            continue;
+        acl_t acl = acl_from_text(text);
+        ASSERT_NE(acl, nullptr) << text;
+        const int set = acl_set_file(changed.c_str(), type, acl);
         acl_free(acl);
         ASSERT_EQ(set, 0) << "the file system keeps no access lists: " << std::strerror(errno);
     }

@@ -50,7 +50,9 @@ int OpenRegularFile(const std::string& path);
 // owner's primary group or its one listed member, with no other user in
 // any entry of its gid, as systems that give each user a group of his own
 // make it) may write: a build folder made under umask 002 is then the
-// owner's alone. A folder whose access list cannot be read is refused; on a
+// owner's alone. So is a folder whose default access list, which the files
+// made in it take, lets others write by the same rules. A folder whose
+// access list cannot be read is refused; on a
 // file system without access lists the mode decides. what names the folder
 // in the message ("the store folder"); a link is checked where it leads.
 void CheckOwnFolder(const std::string& what, const std::string& path);

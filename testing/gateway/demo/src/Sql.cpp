@@ -37,12 +37,16 @@ Statement& Statement::Bind(const std::vector<Param>& params, sqlite3_destructor_
         if (++i > slot_count)
             break; // values a shorter form of a statement does not take
         int rc = SQLITE_OK;
+        // SQLite binds a value with no pointer as NULL, and an empty value
+        // seen in place (a request's empty buffer) has none: it is bound as
+        // empty, as a copy of it would be.
+        const auto bytes = [](std::string_view v) { return v.data() ? v.data() : ""; };
         if (const auto* n = std::get_if<int64_t>(&p))
             rc = sqlite3_bind_int64(stmt_, i, *n);
         else if (const auto* t = std::get_if<std::string_view>(&p))
-            rc = sqlite3_bind_text(stmt_, i, t->data(), static_cast<int>(t->size()), lifetime);
+            rc = sqlite3_bind_text(stmt_, i, bytes(*t), static_cast<int>(t->size()), lifetime);
         else if (const auto* b = std::get_if<Blob>(&p))
-            rc = sqlite3_bind_blob(stmt_, i, b->bytes.data(), static_cast<int>(b->bytes.size()), lifetime);
+            rc = sqlite3_bind_blob(stmt_, i, bytes(b->bytes), static_cast<int>(b->bytes.size()), lifetime);
         else
             rc = sqlite3_bind_null(stmt_, i);
         if (rc != SQLITE_OK)

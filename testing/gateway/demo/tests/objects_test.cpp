@@ -252,6 +252,67 @@ TEST_F(Demo, BinaryAttributesAreKeptAsSent)
     EXPECT_EQ(Output(*op, "GetClientByID", 7, "displayName"), "Nowicka");
 }
 
+// A value that fills most of a request takes the request's buffer on its
+// way to the store: documents and a subscriber's photo of every size around
+// that point (the rest of the request's body), empty and large, are stored
+// and come back byte for byte.
+TEST_F(Demo, ValuesComeBackAsSentAtEverySize)
+{
+    constexpr size_t kRequestHeader = 23;  // before the body: name and value blocks
+    const auto document = [](const std::string& content) {
+        return std::vector<raw::Block>{raw::I32(1), raw::I32(0), raw::I32(0), raw::I32(2),  raw::I32(1),
+                                       raw::I32(0), raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(content)};
+    };
+    const auto subscriber = [](const std::string& photo) {
+        return std::vector<raw::Block>{raw::I32(1),  raw::I32(5),     raw::I32(1),  raw::Str(std::string("2\x1FNowak")),
+                                       raw::Bin(""), raw::Bin(photo), raw::Bin(""), raw::Bin(""),
+                                       raw::Bin("")};
+    };
+    // The rest of each request's body: a value of about that size takes it.
+    const size_t document_rest = raw::Encode({"CreateDoc", document("")}).size() - kRequestHeader;
+    const size_t subscriber_rest = raw::Encode({"CreateClient", subscriber("")}).size() - kRequestHeader;
+    // Bytes that differ from their neighbours, NULs among them, so a value
+    // moved by a few bytes or cut short does not compare equal.
+    const auto pattern = [](size_t size) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i % 251);
+        return bytes;
+    };
+
+    auto op = As("operator");
+    const std::vector<size_t> sizes{
+        0, 1, document_rest - 2, document_rest - 1, document_rest, document_rest + 1, (1u << 20) + 7};
+    for (const size_t size : sizes) {
+        SCOPED_TRACE("a document of " + std::to_string(size) + " bytes");
+        const std::string content = pattern(size);
+        const raw::Response stored = op->Call("CreateDoc", document(content), op->user, op->session);
+        ASSERT_EQ(stored.result, 0u);
+        const raw::Response exported = op->Call("DocExport", {stored.outputs.at(0)}, op->user, op->session);
+        ASSERT_EQ(exported.result, 0u);
+        EXPECT_TRUE(Text(exported.outputs.at(2)) == content) << exported.outputs.at(2).value.size() << " bytes back";
+    }
+
+    const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
+    ASSERT_NE(load, nullptr);
+    for (const size_t size : {size_t{0}, subscriber_rest - 1, subscriber_rest, size_t{(1u << 16) + 7}}) {
+        SCOPED_TRACE("a subscriber's photo of " + std::to_string(size) + " bytes");
+        const std::string photo = pattern(size);
+        const raw::Response made = op->Call("CreateClient", subscriber(photo), op->user, op->session);
+        ASSERT_EQ(made.result, 0u);
+        const raw::Response loaded =
+            op->Call(load->remoteName, LoadInputs(*load, static_cast<int32_t>(Number(made.outputs.at(0)))), op->user,
+                     op->session);
+        ASSERT_EQ(loaded.result, 0u);
+        std::vector<std::string> binaries;
+        for (size_t i = 0; i < load->outputs.size(); ++i)
+            if (load->outputs[i].type == remote::BrixType::Binary)
+                binaries.push_back(Text(loaded.outputs.at(i)));
+        ASSERT_EQ(binaries.size(), 5u);
+        EXPECT_TRUE(binaries[1] == photo) << binaries[1].size() << " bytes back";
+    }
+}
+
 // Accounts are made by administrators, of the types each may make.
 TEST_F(Demo, AccountsAreMadeByAdministrators)
 {

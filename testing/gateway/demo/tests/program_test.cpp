@@ -419,7 +419,7 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
             ++lists;
         }
     });
-    raw::Flood flood(port, 200, 1'000'000, std::chrono::seconds(600));
+    raw::Flood flood(port, raw::FloodRate(200), 1'000'000, std::chrono::seconds(600));
     // A failed assertion below still ends the pressing threads.
     struct Ender {
         std::atomic<bool>& done;
