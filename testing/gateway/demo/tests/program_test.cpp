@@ -281,14 +281,6 @@ int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* res
     return stored.result == 0 && !stored.outputs.empty() ? static_cast<int32_t>(Number(stored.outputs[0])) : 0;
 }
 
-// Every limit pressed at once: the terminal's holder keeps no-login
-// connections with the terminal's certificate (as the program connects),
-// the trainer and the case operator each keep a large polled answer
-// uncollected, the auditor sends list calls that name one column a million
-// times back to back, and a stranger floods the port with connections that
-// send nothing. Meanwhile the administrator logs in at once and after a
-// pause (a PIN typed), sends a 1 MB request and gets a polled answer, each
-// within a few seconds, and the server's memory stays bounded.
 // A subscriber of 30 MB is made and changed with the server under 256 MiB:
 // the request's value is not copied over and over on its way to the store.
 // Two accounts then look among such subscribers at once, each one read by
@@ -352,6 +344,212 @@ TEST(DemoProgram, LargeSubscribersAreMadeChangedAndFoundWithinABound)
 #endif
 }
 
+// Calls whose memory grows with what is stored, another local user pressing
+// the terminal's places, and a write's answer left uncollected, all at once.
+// The trainer lists his subscribers sorted on a 20 MB name over one query
+// key after another, the trainer and the auditor look among 8 subscribers
+// of 30 MB, another local user (the test, as root, beside the operator's
+// client made as another user) keeps 8 no-login connections with the
+// terminal's certificate, each made anew as soon as it is cut, and floods
+// the port with ClientHellos that stall; the administrator keeps a polled
+// export and a polled document's creation uncollected. The operator logs
+// in, at once and after a PIN typed for 2 s, and gets a call answered each
+// time within a few seconds; the administrator's creation is collected with
+// its real result, and the server stays under 512 MiB.
+TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed)
+{
+    using Clock = std::chrono::steady_clock;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr auto kServed = std::chrono::seconds(60);
+#else
+    constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
+#endif
+    constexpr size_t kFound = 30'000'000, kSorted = 20'000'000;
+    constexpr int kFoundSubscribers = 8, kSortedSubscribers = 3, kQueryKeys = 16, kLists = 64;
+    const bool root = geteuid() == 0;
+    if (!root)
+        std::cout << "another local user's connections left out: the test does not run as root" << std::endl;
+    const PrintingProgram program({"--login-timeout", "4"});
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto trainer = program.Credential("trainer"), oper = program.Credential("operator"),
+               auditor = program.Credential("auditor"), admin = program.Credential("admin");
+    ASSERT_FALSE(trainer.first.empty() || oper.first.empty() || auditor.first.empty() || admin.first.empty())
+        << program.out;
+
+    // The trainer's subscribers in his space: 8 holding 30 MB, 3 named by 20 MB.
+    {
+        raw::Client c;
+        c.wait_limit = 120;
+        ASSERT_TRUE(c.Ready(port, 0, trainer.first, trainer.second));
+        const auto create = [&](std::string attrs) {
+            std::vector<raw::Block> in{raw::I32(2), raw::I32(0), raw::I32(4), raw::Str(std::move(attrs))};
+            in.resize(in.size() + 5, raw::Bin(""));
+            return c.Call("CreateClient", in, c.user, c.session).result;
+        };
+        for (int i = 0; i < kFoundSubscribers; ++i)
+            ASSERT_EQ(create("2\x1FNowak\x1E" "7\x1F" + std::string(kFound, static_cast<char>('a' + i))), 0u) << i;
+        for (int i = 0; i < kSortedSubscribers; ++i)
+            ASSERT_EQ(create("2\x1F" + std::string(kSorted, static_cast<char>('K' + i))), 0u) << i;
+    }
+    // The administrator's answers left uncollected: an export that may give
+    // way, and a document's creation that may not.
+    raw::Client held;
+    held.wait_limit = 120;
+    ASSERT_TRUE(held.Ready(port, 1, admin.first, admin.second));
+    uint32_t stored = 1;
+    {
+        raw::Client store;
+        store.wait_limit = 120;
+        ASSERT_TRUE(store.Ready(port, 0, admin.first, admin.second));
+        const int32_t id = StoreDocument(store, 1, 30'000'000, &stored);
+        ASSERT_NE(id, 0) << stored;
+        ASSERT_NE(PolledReady(held, "DocExport", {raw::I32(id)}), 0u);
+    }
+    const uint32_t creation = PolledReady(held, "CreateDoc", DocumentInputs(1, "kept"));
+    ASSERT_NE(creation, 0u);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> lists{0}, lists_answered{0}, finds{0}, finds_answered{0};
+    std::vector<std::thread> pressing;
+    // A failed assertion below still ends the pressing threads.
+    struct Ender {
+        std::atomic<bool>& done;
+        std::vector<std::thread>& threads;
+        ~Ender()
+        {
+            done = true;
+            for (auto& t : threads)
+                t.join();
+        }
+    } ender{done, pressing};
+    // Each presses on a connection of its own, made anew should the server
+    // close it; a call says whether to go on (0: no more, 1: the next, 2: on
+    // a new connection).
+    const auto calling = [&](std::pair<std::string, std::string> cred, auto call) {
+        pressing.emplace_back([&, cred, call] {
+            for (int i = 0, go = 2; !done && go == 2;) {
+                raw::Client c;
+                c.wait_limit = 120;
+                if (!c.Ready(port, 0, cred.first, cred.second)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+                for (go = 1; !done && go == 1; ++i)
+                    go = call(c, i);
+            }
+        });
+    };
+    // The trainer's lists sorted on the name, a query key after another
+    // (the last date asked), then the same again.
+    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    ASSERT_NE(f, nullptr);
+    calling(trainer, [&](raw::Client& c, int i) {
+        if (i >= kLists)
+            return 0;
+        PageArgs args;
+        args.vspace = 2;
+        args.sort = 4; // the name's column
+        args.to = 2'000'000'000 + i % kQueryKeys;
+        const raw::Response r = c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session);
+        ++lists;
+        lists_answered += r.result == 0 || r.result == gateway::kBusy;
+        return r.raw.empty() ? 2 : 1;
+    });
+    // The trainer and the auditor look for a name none has: every
+    // subscriber's values are read.
+    for (const auto& cred : {trainer, auditor})
+        calling(cred, [&](raw::Client& c, int) {
+            const raw::Response r =
+                c.Call("FindClient", {raw::I32(2), raw::I32(5), raw::I32(4), raw::Str("2\x1FKowal")}, c.user,
+                       c.session);
+            ++finds;
+            finds_answered += r.result == 41 || r.result == gateway::kBusy;
+            return r.raw.empty() ? 2 : 1;
+        });
+    ASSERT_TRUE(raw::Eventually([&] { return lists >= 4 && finds >= 2; })) << "the calls did not start";
+    // Another local user: the terminal's holders and floods of hellos.
+    std::unique_ptr<raw::Holder> terminal;
+    std::vector<std::unique_ptr<raw::Flood>> floods;
+    if (root) {
+        terminal = std::make_unique<raw::Holder>(port, 8, testpki::Shared().terminal_cert,
+                                                 testpki::Shared().terminal_key, true);
+        for (int i = 0; i < 2; ++i)
+            floods.push_back(std::make_unique<raw::Flood>(port, raw::FloodRate(500), 1'200'000,
+                                                          std::chrono::seconds(600), raw::ClientHello()));
+    }
+
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "after a pause" : "at once");
+        const std::string tag = pause ? "_after_pause" : "_at_once";
+        raw::Client c;
+        c.wait_limit = 60;
+        if (root)
+            c.socket_uid = 65534;
+        const auto start = Clock::now();
+        ASSERT_TRUE(c.Connect(port));
+        ASSERT_EQ(c.Greeting().size(), 12u);
+        if (pause)
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        const auto login = Clock::now();
+        c.user = c.Login(oper.first, oper.second);
+        ASSERT_NE(c.user, 0u);
+        c.session = c.OpenSession(c.user);
+        ASSERT_NE(c.session, 0u);
+        const auto logged = Clock::now();
+        EXPECT_LT(logged - start - (login - start) * pause, kServed);
+        RecordProperty("login_ms" + tag, static_cast<int>(seconds(logged - login) * 1000));
+        PageArgs args;
+        args.vspace = 1;
+        raw::Response answer;
+        int busy = 0;
+        while (Clock::now() - logged < kServed) {
+            answer = c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session);
+            if (answer.result != gateway::kBusy)
+                break;
+            ++busy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(answer.result, 0u) << busy << " busy";
+        EXPECT_LT(Clock::now() - logged, kServed);
+        RecordProperty("answer_ms" + tag, static_cast<int>(seconds(Clock::now() - logged) * 1000));
+        RecordProperty("busy" + tag, busy);
+    }
+    const int flooded = floods.empty() ? 0 : floods[0]->Opened() + floods[1]->Opened();
+    floods.clear();
+    const int reconnected = terminal ? terminal->Connected() : 0;
+    terminal.reset();
+    done = true;
+    // The creation's client gets its real result, whatever gave way.
+    ASSERT_TRUE(held.Write(raw::EncodePing(creation, held.session, 1)));
+    const raw::Response created = held.ReadResponse();
+    EXPECT_EQ(created.result, 0u);
+    EXPECT_EQ(created.outputs.size(), 1u);
+    RecordProperty("terminal_connected", reconnected);
+    RecordProperty("flood", flooded);
+    RecordProperty("lists", lists.load());
+    RecordProperty("finds", finds.load());
+    EXPECT_EQ(lists_answered.load(), lists.load());
+    EXPECT_EQ(finds_answered.load(), finds.load());
+    const int64_t peak = PeakMemory(program.server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+    std::cout << "logins served; lists " << lists << ", finds " << finds << ", holders connected " << reconnected
+              << ", flood " << flooded << ", server peak " << (peak >> 10) << " kB" << std::endl;
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // Sanitizers keep memory of their own.
+    EXPECT_LT(peak, 512ll << 20) << peak / (1 << 20) << " MiB";
+#endif
+}
+
+// Every limit pressed at once: the terminal's holder keeps no-login
+// connections with the terminal's certificate (as the program connects),
+// the trainer and the case operator each keep a large polled answer
+// uncollected, the auditor sends list calls that name one column a million
+// times back to back, and a stranger floods the port with connections that
+// send nothing. Meanwhile the administrator logs in at once and after a
+// pause (a PIN typed), sends a 1 MB request and gets a polled answer, each
+// within a few seconds, and the server's memory stays bounded.
 TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 {
     using Clock = std::chrono::steady_clock;
