@@ -117,18 +117,18 @@ bool Budget::Reserve(std::string_view function, const std::string* account, uint
 
 bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
 {
-    if (share > config_.account_share || budget > config_.request_budget)
+    if (share > Share() || budget > Total())
         return false;
     Gone gone(*this);
     std::unique_lock lock(mutex_);
     const auto until = Clock::now() + std::chrono::milliseconds(wait ? std::max(config_.budget_wait_ms, 0) : 0);
-    const size_t most = config_.request_budget - budget;
+    const size_t most = Total() - budget;
     for (;;) {
         if (stopping_)
             return false;
         // Only the account's own hold its share: none of them gives way.
         auto next = Clock::time_point::max();
-        if (share == 0 || config_.account_share - std::min(Holds(room.account, nullptr), config_.account_share) >= share) {
+        if (share == 0 || Share() - std::min(Holds(room.account, nullptr), Share()) >= share) {
             if (budget > 0 && held_ > most)
                 next = GiveWay(room.account, &room, most, gone);
             if (budget == 0 || held_ <= most)
@@ -151,14 +151,14 @@ bool Budget::Resize(Held& room, size_t bytes)
     {
         std::lock_guard lock(mutex_);
         const size_t others = Holds(room.account, &room);
-        if (bytes > config_.account_share || others > config_.account_share - bytes ||
-            bytes > config_.request_budget)
+        if (bytes > Share() || others > Share() - bytes ||
+            bytes > Total())
             return false;
-        const size_t most = config_.request_budget - bytes + room.in_budget;
+        const size_t most = Total() - bytes + room.in_budget;
         if (held_ > most)
             GiveWay(room.account, &room, most, gone);
         const size_t others_budget = held_ - room.in_budget;
-        if (others_budget > config_.request_budget - bytes)
+        if (others_budget > Total() - bytes)
             return false;
         if (others + bytes > 0)
             account_held_[room.account] = others + bytes;
@@ -186,8 +186,8 @@ void Budget::Release(Held& room)
 bool Budget::Full(const Held& request)
 {
     std::lock_guard lock(mutex_);
-    return Holds(request.account, &request) >= config_.account_share ||
-           held_ - request.in_budget >= config_.request_budget;
+    return Holds(request.account, &request) >= Share() ||
+           held_ - request.in_budget >= Total();
 }
 
 Room Budget::ForAnswer(Room request, size_t size)
@@ -244,8 +244,8 @@ size_t Budget::RoomFor(const Held& request)
     for (const Uncollected* a : offered_)
         if (a->room->account != request.account && Holds(a->room->account, nullptr) > held && now - a->since >= grace)
             all -= std::min(all, a->room->in_budget);
-    return std::min(config_.account_share - std::min(held, config_.account_share),
-                    config_.request_budget - std::min(all, config_.request_budget));
+    return std::min(Share() - std::min(held, Share()),
+                    Total() - std::min(all, Total()));
 }
 
 void Budget::Stop()

@@ -64,7 +64,13 @@ struct Uncollected {
 
 class Budget {
 public:
-    explicit Budget(const Config& config) : config_(config) {}
+    // Over the config's request budget and account share, or over the two
+    // bounds named (the running calls' memory).
+    explicit Budget(const Config& config, size_t Config::*total = &Config::request_budget,
+                    size_t Config::*share = &Config::account_share)
+        : config_(config), total_(total), share_(share)
+    {
+    }
 
     // The room of a request of the function on a user context, announcing
     // length bytes of which the first in are read: it takes its length in
@@ -155,7 +161,12 @@ private:
     // next answer's grace ends that could give way then (max when none).
     Clock::time_point GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone);
 
+    size_t Total() const { return config_.*total_; }
+    size_t Share() const { return config_.*share_; }
+
     const Config& config_;
+    size_t Config::*const total_;
+    size_t Config::*const share_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

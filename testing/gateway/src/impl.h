@@ -64,6 +64,7 @@ struct Gateway::Impl {
 
     Admission admission{config, [this](const std::string& line) { Log(line); }};
     Budget budget{config};
+    Budget call_memory{config, &Config::call_memory_budget, &Config::call_memory_share}; // running calls' memory
     KeptRooms kept_rooms; // given back before the budget goes
     Turns turns{config};
 

@@ -47,8 +47,8 @@ void Free(void* p) noexcept
 
 } // namespace
 
-CallMemory::CallMemory(Budget& budget, const std::string& account, size_t own, size_t more)
-    : budget_(budget), room_(budget.NewRoom(account)), outer_(t_call_memory), granted_(kCopies * own + more)
+CallMemory::CallMemory(Budget& budget, const std::string& account)
+    : budget_(budget), room_(budget.NewRoom(account)), outer_(t_call_memory)
 {
     t_call_memory = this;
 }
@@ -97,15 +97,14 @@ void CallMemory::Give(size_t bytes)
     used_ -= std::min(used_, bytes);
 }
 
-Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, size_t more,
-                     const std::function<Reply()>& run,
+Reply WithCallMemory(Budget& budget, const std::string& account, const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log)
 {
     bool tripped = false;
     size_t peak = 0;
     Reply r;
     {
-        CallMemory memory(budget, account, own, more);
+        CallMemory memory(budget, account);
         try {
             r = run();
         } catch (const std::bad_alloc&) {

@@ -14,23 +14,16 @@
 namespace gateway {
 
 // While it lives, what its thread allocates grows the room of the call's
-// account in chunks (without waiting for room); what it frees counts down.
-// The first bytes are the call's own: kCopies times what its request holds
-// (its inputs and their copies on their way to the store: the text it
-// makes of them, the record SQLite makes of that, the neighbouring keys
-// SQLite reads whole to place it; bounded with the requests by the budget)
-// and Config::call_memory_own more (a stored value read is held twice, in
-// SQLite and in the answer). Beyond those, the account's share: a call
-// whose memory grows with what is stored rather than with what it was sent
-// is bounded all the same.
+// account in the running calls' memory (Config::call_memory_budget and
+// call_memory_share) in chunks, without waiting for room; what it frees
+// counts down. Past the account's share or the whole, the allocation fails.
 class CallMemory {
 public:
     static constexpr size_t kChunk = 1u << 20;
     static constexpr size_t kSlack = 1u << 20;
-    static constexpr size_t kCopies = 4;
 
-    // own: the bytes its request holds; more: Config::call_memory_own.
-    CallMemory(Budget& budget, const std::string& account, size_t own, size_t more);
+    // budget: the running calls' memory.
+    CallMemory(Budget& budget, const std::string& account);
     ~CallMemory();
     CallMemory(const CallMemory&) = delete;
     CallMemory& operator=(const CallMemory&) = delete;
@@ -64,12 +57,10 @@ private:
     std::vector<std::weak_ptr<Kept>> rooms_;
 };
 
-// Runs the call's handler with its memory counted (own: what its request
-// holds); a call that passed its
-// account's room is answered busy (kBusy), what it took freed, and logged
-// as what.
-Reply WithCallMemory(Budget& budget, const std::string& account, size_t own, size_t more,
-                     const std::function<Reply()>& run,
+// Runs the call's handler with its memory counted in budget (the running
+// calls' memory); a call that passed its account's room is answered busy
+// (kBusy), what it took freed, and logged as what.
+Reply WithCallMemory(Budget& budget, const std::string& account, const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log);
 
 } // namespace gateway

@@ -136,7 +136,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         Reply r = !starts  ? Reply{kBusy, {}, true}
                   : refused ? Reply{refused, {}, true}
                             : WithCallMemory(
-                                  budget, account, room ? room->in_budget : 0, config.call_memory_own,
+                                  call_memory, account,
                                   [&] { return Dispatch(call, typed); },
                                   who + ": " + call.name + " op " + std::to_string(h.operation), config.log);
         std::vector<Value>().swap(call.inputs);

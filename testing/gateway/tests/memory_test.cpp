@@ -25,27 +25,32 @@ struct MemoryCase {
     Takes takes;
     size_t bytes;
     uint32_t result;
+    size_t budget = 32u << 20; // the running calls' memory over all accounts
 };
 
-// A handler allocating past its account's share is answered busy whatever
-// it returns, having held no more than the share and the call's own part,
-// and the room it took is given back: the next call within the share
-// is served.
+// A handler allocating past its account's share of the running calls'
+// memory, or past the whole, is answered busy whatever it returns, having
+// held no more than its room, and the room it took is given back: the next
+// call within it is served. A call's memory is its own, apart from the
+// requests' and answers' budget.
 TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
 {
-    constexpr size_t kShare = 8u << 20, kPiece = 64u << 10, kOwn = 4u << 20;
+    constexpr size_t kShare = 8u << 20, kPiece = 64u << 10;
     const MemoryCase cases[] = {
         {"pieces within the share", Takes::kPieces, kShare / 2, 0},
+        {"pieces at the share", Takes::kPieces, kShare - kPiece, 0},
         {"pieces past the share", Takes::kPieces, size_t{1} << 30, gateway::kBusy},
         {"one block within the share", Takes::kOneBlock, kShare / 2, 0},
         {"one block past the share", Takes::kOneBlock, size_t{1} << 30, gateway::kBusy},
         {"pieces past the share, the failure caught", Takes::kPiecesCaught, size_t{1} << 30, gateway::kBusy},
+        {"one block within the share, past the whole", Takes::kOneBlock, kShare / 2, gateway::kBusy, kShare / 4},
     };
     for (const auto& test : cases) {
         gateway::Config config;
-        config.account_share = kShare;
-        config.request_budget = 4 * kShare;
-        config.call_memory_own = kOwn;
+        config.account_share = kShare / 4; // the requests' and answers': not the call's
+        config.request_budget = kShare / 2;
+        config.call_memory_share = kShare;
+        config.call_memory_budget = test.budget;
         auto gw = StartGateway(config);
         std::atomic<size_t> held{0};
         gw->On("Take", [&](const gateway::Call& call) {
@@ -74,9 +79,11 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
         ASSERT_TRUE(c.Ready(gw->Port())) << test.what;
         EXPECT_EQ(c.Call("Take", {I64(static_cast<int64_t>(test.bytes))}, c.user, c.session).result, test.result)
             << test.what;
-        EXPECT_LE(held.load(), kShare + kOwn) << test.what << ": bytes held";
-        EXPECT_EQ(c.Call("Take", {I64(kShare / 2)}, c.user, c.session).result, 0u)
-            << test.what << ": the room taken was not given back";
+        EXPECT_LE(held.load(), kShare) << test.what << ": bytes held";
+        if (test.budget >= kShare) {
+            EXPECT_EQ(c.Call("Take", {I64(kShare / 2)}, c.user, c.session).result, 0u)
+                << test.what << ": the room taken was not given back";
+        }
     }
 }
 

@@ -34,9 +34,8 @@ TEST(SqlMemory, AQueryPastItsAccountsRoomIsAnsweredBusyAndAWriteRolledBack)
     Database db(scratch("memory.db"));
     db.Exec("CREATE TABLE t(v INTEGER)");
     gateway::Config config;
-    config.account_share = kShare;
-    config.request_budget = 4 * kShare;
-    config.call_memory_own = 1 << 20;
+    config.call_memory_share = kShare;
+    config.call_memory_budget = 4 * kShare;
     auto gw = StartGateway(config);
     // Reads the blob's length, or writes a row and then reads it.
     gw->On("Blob", [&](const gateway::Call& call) {

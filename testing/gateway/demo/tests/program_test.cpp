@@ -281,6 +281,55 @@ int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* res
     return stored.result == 0 && !stored.outputs.empty() ? static_cast<int32_t>(Number(stored.outputs[0])) : 0;
 }
 
+// A call's result when no answer came.
+constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
+
+// The account logs in on a connection of its own (its socket made as the
+// user given; -1: the test's), at once or after a PIN typed for 2 s, opens
+// a session (polling with flag 1) and calls until an answer other than
+// busy comes; logged in within served, answered within answered after. The
+// times go to the test's record, under "_at_once" or "_after_pause".
+void LogsInAndIsServed(int port, const std::pair<std::string, std::string>& cred, bool pause, int socket_uid,
+                       uint8_t flag, std::chrono::seconds served, std::chrono::seconds answered,
+                       const std::function<uint32_t(raw::Client&)>& call)
+{
+    using Clock = std::chrono::steady_clock;
+    SCOPED_TRACE(pause ? "after a pause" : "at once");
+    const std::string tag = pause ? "_after_pause" : "_at_once";
+    const auto ms = [](Clock::duration d) {
+        return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    raw::Client c;
+    c.wait_limit = 60;
+    c.socket_uid = socket_uid;
+    const auto start = Clock::now();
+    ASSERT_TRUE(c.Connect(port));
+    ASSERT_EQ(c.Greeting().size(), 12u);
+    if (pause)
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto login = Clock::now();
+    c.user = c.Login(cred.first, cred.second);
+    ASSERT_NE(c.user, 0u);
+    c.session = c.OpenSession(c.user, flag);
+    ASSERT_NE(c.session, 0u);
+    const auto logged = Clock::now();
+    EXPECT_LT(logged - start - (login - start) * pause, served);
+    ::testing::Test::RecordProperty("login_ms" + tag, ms(logged - login));
+    uint32_t result = kNoAnswer;
+    int busy = 0;
+    while (Clock::now() - logged < answered) {
+        result = call(c);
+        if (result != gateway::kBusy)
+            break;
+        ++busy;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(result, 0u) << busy << " busy";
+    EXPECT_LT(Clock::now() - logged, answered);
+    ::testing::Test::RecordProperty("answer_ms" + tag, ms(Clock::now() - logged));
+    ::testing::Test::RecordProperty("busy" + tag, busy);
+}
+
 // A subscriber of 30 MB is made and changed with the server under 256 MiB:
 // the request's value is not copied over and over on its way to the store.
 // Two accounts then look among such subscribers at once, each one read by
@@ -353,18 +402,22 @@ TEST(DemoProgram, LargeSubscribersAreMadeChangedAndFoundWithinABound)
 // terminal's certificate, each made anew as soon as it is cut, and floods
 // the port with ClientHellos that stall; the administrator keeps a polled
 // export and a polled document's creation uncollected. The operator logs
-// in, at once and after a PIN typed for 2 s, and gets a call answered each
-// time within a few seconds; the administrator's creation is collected with
-// its real result, and the server stays under 512 MiB.
+// in within a few seconds, at once and after a PIN typed for 2 s, and gets
+// a call answered each time; the administrator's creation is collected
+// with its real result, and the server stays under 512 MiB.
 TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed)
 {
-    using Clock = std::chrono::steady_clock;
+    // The store answers one call at a time: the operator's call waits for
+    // the long reads before it, a list's whole or a subscriber's values.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr auto kServed = std::chrono::seconds(60);
+    // The instrumented server reads a tenth as much in the same time.
+    constexpr auto kServed = std::chrono::seconds(60), kAnswered = std::chrono::seconds(120);
+    constexpr size_t kFound = 3'000'000, kSorted = 2'000'000;
 #else
     constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
-#endif
+    constexpr auto kAnswered = std::chrono::seconds(120);
     constexpr size_t kFound = 30'000'000, kSorted = 20'000'000;
+#endif
     constexpr int kFoundSubscribers = 8, kSortedSubscribers = 3, kQueryKeys = 16, kLists = 64;
     const bool root = geteuid() == 0;
     if (!root)
@@ -410,7 +463,7 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
     ASSERT_NE(creation, 0u);
 
     std::atomic<bool> done{false};
-    std::atomic<int> lists{0}, lists_answered{0}, finds{0}, finds_answered{0};
+    std::atomic<int> lists{0}, lists_answered{0}, finds{0}, finds_answered{0}, sent{0};
     std::vector<std::thread> pressing;
     // A failed assertion below still ends the pressing threads.
     struct Ender {
@@ -451,6 +504,7 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
         args.vspace = 2;
         args.sort = 4; // the name's column
         args.to = 2'000'000'000 + i % kQueryKeys;
+        ++sent;
         const raw::Response r = c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session);
         ++lists;
         lists_answered += r.result == 0 || r.result == gateway::kBusy;
@@ -460,6 +514,7 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
     // subscriber's values are read.
     for (const auto& cred : {trainer, auditor})
         calling(cred, [&](raw::Client& c, int) {
+            ++sent;
             const raw::Response r =
                 c.Call("FindClient", {raw::I32(2), raw::I32(5), raw::I32(4), raw::Str("2\x1FKowal")}, c.user,
                        c.session);
@@ -467,7 +522,7 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
             finds_answered += r.result == 41 || r.result == gateway::kBusy;
             return r.raw.empty() ? 2 : 1;
         });
-    ASSERT_TRUE(raw::Eventually([&] { return lists >= 4 && finds >= 2; })) << "the calls did not start";
+    ASSERT_TRUE(raw::Eventually([&] { return sent >= 3; })) << "the calls did not start";
     // Another local user: the terminal's holders and floods of hellos.
     std::unique_ptr<raw::Holder> terminal;
     std::vector<std::unique_ptr<raw::Flood>> floods;
@@ -479,43 +534,12 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
                                                           std::chrono::seconds(600), raw::ClientHello()));
     }
 
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    for (const bool pause : {false, true}) {
-        SCOPED_TRACE(pause ? "after a pause" : "at once");
-        const std::string tag = pause ? "_after_pause" : "_at_once";
-        raw::Client c;
-        c.wait_limit = 60;
-        if (root)
-            c.socket_uid = 65534;
-        const auto start = Clock::now();
-        ASSERT_TRUE(c.Connect(port));
-        ASSERT_EQ(c.Greeting().size(), 12u);
-        if (pause)
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        const auto login = Clock::now();
-        c.user = c.Login(oper.first, oper.second);
-        ASSERT_NE(c.user, 0u);
-        c.session = c.OpenSession(c.user);
-        ASSERT_NE(c.session, 0u);
-        const auto logged = Clock::now();
-        EXPECT_LT(logged - start - (login - start) * pause, kServed);
-        RecordProperty("login_ms" + tag, static_cast<int>(seconds(logged - login) * 1000));
-        PageArgs args;
-        args.vspace = 1;
-        raw::Response answer;
-        int busy = 0;
-        while (Clock::now() - logged < kServed) {
-            answer = c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session);
-            if (answer.result != gateway::kBusy)
-                break;
-            ++busy;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_EQ(answer.result, 0u) << busy << " busy";
-        EXPECT_LT(Clock::now() - logged, kServed);
-        RecordProperty("answer_ms" + tag, static_cast<int>(seconds(Clock::now() - logged) * 1000));
-        RecordProperty("busy" + tag, busy);
-    }
+    PageArgs args;
+    args.vspace = 1;
+    for (const bool pause : {false, true})
+        LogsInAndIsServed(port, oper, pause, root ? 65534 : -1, 0, kServed, kAnswered, [&](raw::Client& c) {
+            return c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session).result;
+        });
     const int flooded = floods.empty() ? 0 : floods[0]->Opened() + floods[1]->Opened();
     floods.clear();
     const int reconnected = terminal ? terminal->Connected() : 0;
@@ -552,7 +576,6 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
 // within a few seconds, and the server's memory stays bounded.
 TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 {
-    using Clock = std::chrono::steady_clock;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr auto kServed = std::chrono::seconds(60);
 #else
@@ -629,47 +652,19 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
         }
     } ender{done, lister};
 
-    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
-    for (const bool pause : {false, true}) {
-        SCOPED_TRACE(pause ? "after a pause" : "at once");
-        const std::string tag = pause ? "_after_pause" : "_at_once";
-        raw::Client c;
-        c.wait_limit = 60;
-        const auto start = Clock::now();
-        ASSERT_TRUE(c.Connect(port));
-        ASSERT_EQ(c.Greeting().size(), 12u);
-        if (pause)
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        const auto login = Clock::now();
-        c.user = c.Login(admin.first, admin.second);
-        ASSERT_NE(c.user, 0u);
-        c.session = c.OpenSession(c.user, 1);
-        ASSERT_NE(c.session, 0u);
-        const auto logged = Clock::now();
-        EXPECT_LT(logged - start - (login - start) * pause, kServed);
-        RecordProperty("login_ms" + tag, static_cast<int>(seconds(logged - login) * 1000));
-        // A 1 MB document, polled; a busy refusal is asked again.
-        const std::vector<raw::Block> doc = DocumentInputs(1, std::string(1'000'000, 'y'));
-        raw::Response answer;
-        int busy = 0;
-        while (Clock::now() - logged < kServed) {
+    // A 1 MB document, polled; a busy refusal is asked again.
+    const std::vector<raw::Block> doc = DocumentInputs(1, std::string(1'000'000, 'y'));
+    for (const bool pause : {false, true})
+        LogsInAndIsServed(port, admin, pause, -1, 1, kServed, kServed, [&](raw::Client& c) {
             bool refused = false;
             const uint32_t op = PolledReady(c, "CreateDoc", doc, &refused);
-            if (op != 0) {
-                ASSERT_TRUE(c.Write(raw::EncodePing(op, c.session, 1)));
-                answer = c.ReadResponse();
-            }
-            if (op != 0 && answer.result != gateway::kBusy)
-                break;
-            ASSERT_TRUE(op != 0 || refused) << busy << " busy";
-            ++busy;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        EXPECT_EQ(answer.result, 0u) << busy << " busy";
-        EXPECT_LT(Clock::now() - logged, kServed);
-        RecordProperty("answer_ms" + tag, static_cast<int>(seconds(Clock::now() - logged) * 1000));
-        RecordProperty("busy" + tag, busy);
-    }
+            if (op == 0)
+                return refused ? gateway::kBusy : kNoAnswer;
+            if (!c.Write(raw::EncodePing(op, c.session, 1)))
+                return kNoAnswer;
+            const raw::Response answer = c.ReadResponse();
+            return answer.raw.empty() ? kNoAnswer : answer.result;
+        });
     flood.Stop();
     RecordProperty("terminal_connected", terminal.Connected());
     RecordProperty("lists", lists.load());

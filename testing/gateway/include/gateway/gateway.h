@@ -319,14 +319,16 @@ struct Config {
                                                      // thread as the request comes (benchmarks: no
                                                      // thread start in the figure)
     std::function<void(const std::string&)> log;     // event lines (names and results, never values)
-    size_t call_memory_own = 128u << 20;             // what a handler may allocate while it runs (C++ and
-                                                     // the store's SQLite; freed memory counts down) beside
-                                                     // four times its request's bytes, before the rest
-                                                     // counts against its account's share and the budget:
-                                                     // past them the allocation fails and the call is
-                                                     // answered busy (a stored value read for an answer is
-                                                     // held up to three times: SQLite's copy, the value
-                                                     // read and the answer's)
+    size_t call_memory_budget = 256u << 20;          // what running calls' handlers may have allocated at
+                                                     // once (C++ and the store's SQLite, on the handler's
+                                                     // thread; freed memory counts down): past it, or past
+                                                     // the account's share of it, the allocation fails and
+                                                     // the call is answered busy. Beside the request
+                                                     // budget: a stored value read for an answer is held up
+                                                     // to three times (SQLite's copy, the value read and
+                                                     // the answer), and a request's value is made a record
+                                                     // beside its neighbours' keys on its way to the store
+    size_t call_memory_share = 192u << 20;           // of those, what one account's running calls may hold
 };
 
 // The shared test PKI's server, CA and other server; its operator and
