@@ -248,32 +248,31 @@ int32_t HolderOf(Context& ctx, int32_t vspace, int32_t profile, Attributes wante
     std::erase_if(wanted, [](const auto& entry) { return entry.second.empty(); });
     if (wanted.empty())
         return 0;
-    // One subscriber's values at a time: a call needs no memory for all of them.
+    // One subscriber's values at a time: a call needs no memory for all of
+    // them. Read on a connection of their own: a long read of large values
+    // holds no other call behind the store's lock.
+    Store::Reading reading(ctx.store);
     std::vector<int32_t> ids;
     {
-        std::lock_guard lock(ctx.store.mutex());
-        sql::Statement s(ctx.store.db().handle(), "SELECT id FROM loads WHERE function = "
-                                                  "'GetClientByID' AND name = 'attrValues' ORDER BY id");
+        sql::Statement s(reading.handle(), "SELECT id FROM loads WHERE function = "
+                                           "'GetClientByID' AND name = 'attrValues' ORDER BY id");
         for (s.Bind({}); s.Step();)
             ids.push_back(static_cast<int32_t>(s.Int(0)));
     }
+    sql::Statement place(reading.handle(), "SELECT vspace, profile FROM objects WHERE kind = 'Client' AND id = ?");
+    sql::Statement values(reading.handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
+                                            "AND id = ? AND name = 'attrValues'");
     for (const int32_t id : ids) {
-        const auto row = ctx.store.Get("Client", id);
-        if (!row || row->vspace != vspace || row->profile != profile)
+        if (!place.Bind({int64_t{id}}).Step() || place.Int(0) != vspace || place.Int(1) != profile)
             continue;
         std::map<int, std::string_view> held; // in the row read
-        {
-            std::lock_guard lock(ctx.store.mutex());
-            sql::Statement s(ctx.store.db().handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
-                                                      "AND id = ? AND name = 'attrValues'");
-            if (!s.Bind({int64_t{id}}).Step() || !ParseAttributes(s.View(0), &held))
-                continue;
-            if (std::ranges::all_of(wanted, [&](const auto& entry) {
-                    const auto it = held.find(entry.first);
-                    return it != held.end() && it->second == entry.second;
-                }))
-                return id;
-        }
+        if (!values.Bind({int64_t{id}}).Step() || !ParseAttributes(values.View(0), &held))
+            continue;
+        if (std::ranges::all_of(wanted, [&](const auto& entry) {
+                const auto it = held.find(entry.first);
+                return it != held.end() && it->second == entry.second;
+            }))
+            return id;
     }
     return 0;
 }

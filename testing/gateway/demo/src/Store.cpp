@@ -134,6 +134,40 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** args)
     sqlite3_result_int(context, Matches(Folded(text(args[0])), Folded(text(args[1]))) ? 1 : 0);
 }
 
+// The read-only connections the lists and long reads may hold at once.
+constexpr size_t kReadConnections = 8;
+
+// A read-only connection to the store's file, with the main connection's
+// memory settings and the lists' search function.
+std::unique_ptr<sql::Database> OpenReadConnection(const std::string& path)
+{
+    auto db = std::make_unique<sql::Database>(path, sql::Database::kReadOnly);
+    sqlite3_exec(db->handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456;", nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db->handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               MatchFunction, nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The reads of one list see one state of the file: its count and its rows
+// agree. Begun by its first read, ended when the list is made.
+class ListSnapshot {
+public:
+    explicit ListSnapshot(sqlite3* db) : db_(db)
+    {
+        if (sqlite3_exec(db_, "BEGIN; SELECT 1 FROM kinds LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string why = sqlite3_errmsg(db_);
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw sql::Error("cannot begin a read: " + why);
+        }
+    }
+    ~ListSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    ListSnapshot(const ListSnapshot&) = delete;
+    ListSnapshot& operator=(const ListSnapshot&) = delete;
+
+private:
+    sqlite3* db_;
+};
+
 constexpr size_t kMaxCachedQueries = 64;
 // What a cached query or page start takes beside its texts: map nodes and
 // string headers.
@@ -240,7 +274,7 @@ void KeepOwnerOnly(const std::string& path)
         narrow(it->path());
 }
 
-Store::Store(const std::string& path, bool fresh) : db_(OwnerOnlyFile(path, fresh))
+Store::Store(const std::string& path, bool fresh) : path_(path), db_(OwnerOnlyFile(path, fresh))
 {
     db_.Exec(kSchema);
     for (const std::string& file : StoreFiles(path))
@@ -250,7 +284,38 @@ Store::Store(const std::string& path, bool fresh) : db_(OwnerOnlyFile(path, fres
     reader_.reset(new Store(path, ReadOnly{}));
 }
 
-Store::Store(const std::string& path, ReadOnly) : db_(path, sql::Database::kReadOnly) {}
+Store::Store(const std::string& path, ReadOnly) : path_(path), db_(path, sql::Database::kReadOnly) {}
+
+Store::Reading::Reading(Store& store) : store_(store)
+{
+    std::unique_lock lock(store_.readers_mutex_);
+    store_.reader_given_back_.wait(
+        lock, [&] { return !store_.idle_readers_.empty() || store_.open_readers_ < kReadConnections; });
+    if (!store_.idle_readers_.empty()) {
+        db_ = std::move(store_.idle_readers_.back());
+        store_.idle_readers_.pop_back();
+        return;
+    }
+    ++store_.open_readers_;
+    lock.unlock();
+    try {
+        db_ = OpenReadConnection(store_.path_);
+    } catch (...) {
+        lock.lock();
+        --store_.open_readers_;
+        store_.reader_given_back_.notify_one();
+        throw;
+    }
+}
+
+Store::Reading::~Reading()
+{
+    {
+        std::lock_guard lock(store_.readers_mutex_);
+        store_.idle_readers_.push_back(std::move(db_));
+    }
+    store_.reader_given_back_.notify_one();
+}
 
 bool Store::Empty()
 {
@@ -390,6 +455,13 @@ bool Store::Remove(const std::string& kind, int32_t id, const std::string& loadF
 
 void Store::Changed()
 {
+    std::lock_guard lock(cache_mutex_);
+    ++cache_generation_;
+    EmptyListCache();
+}
+
+void Store::EmptyListCache()
+{
     list_cache_.clear();
     list_cache_bytes_ = 0;
     if (list_cache_room_)
@@ -408,17 +480,18 @@ bool Store::KeepInCache(size_t more)
 
 void Store::BoundListCache(size_t bytes, std::shared_ptr<gateway::KeptRoom> room)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(cache_mutex_);
     if (list_cache_room_)
         list_cache_room_->Resize(0);
     list_cache_bound_ = bytes;
     list_cache_room_ = std::move(room);
-    Changed();
+    ++cache_generation_;
+    EmptyListCache();
 }
 
 size_t Store::ListCacheBytes()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(cache_mutex_);
     return list_cache_bytes_;
 }
 
@@ -436,20 +509,62 @@ Page Store::List(const PageQuery& q)
                  std::to_string(12 + 2 * i) + " AND tarnel_match(?" + std::to_string(13 + 2 * i) + ", c.value))";
     const std::string count_sql = "SELECT count(*) FROM objects o" + where;
 
-    std::lock_guard lock(mutex_);
-    if (list_cache_.size() >= kMaxCachedQueries)
-        Changed();
-    // A query whose key does not fit in the cache is answered all the same,
-    // from a cache of its own that goes with it.
-    ListCache uncached;
-    std::string query_key = QueryKey(q);
-    auto known = list_cache_.find(query_key);
-    if (known == list_cache_.end() && KeepInCache(query_key.size() + kCacheEntryBytes))
-        known = list_cache_.emplace(std::move(query_key), ListCache{}).first;
-    ListCache& cache = known != list_cache_.end() ? known->second : uncached;
+    // A list asked inside its caller's own change reads that change on the
+    // main connection, under the lock the caller holds. Any other reads what
+    // was committed on a connection of its own, off the lock. What it finds
+    // is kept only when no change was under way as its reads began (a
+    // change runs under the store's lock from the cache's emptying to its
+    // commit) and none has emptied the cache since.
+    Reading reading(*this);
+    sqlite3* db = reading.handle();
+    std::unique_lock quiet(mutex_, std::try_to_lock);
+    const bool inside_change = quiet.owns_lock() && !sqlite3_get_autocommit(db_.handle());
+    std::optional<ListSnapshot> snapshot;
+    if (inside_change)
+        db = db_.handle();
+    else
+        snapshot.emplace(db);
+    const bool keep = quiet.owns_lock() && !inside_change;
+    if (!inside_change)
+        quiet.unlock();
+
+    // What the cache knows of the query (its starts shared, not copied),
+    // and what this list finds beside it.
+    const std::string query_key = QueryKey(q);
+    uint64_t generation = 0;
+    ListCache cache, found;
+    size_t bound = 0;
+    {
+        std::lock_guard lock(cache_mutex_);
+        generation = cache_generation_;
+        bound = list_cache_bound_;
+        if (const auto known = list_cache_.find(query_key); known != list_cache_.end())
+            cache = known->second;
+    }
     const auto keep_start = [&](int32_t position, std::string value, int64_t id) {
-        if (!cache.starts.count(position) && KeepInCache(value.size() + kCacheEntryBytes))
-            cache.starts.emplace(position, SortKey{std::move(value), id});
+        if (!cache.starts.count(position) && !found.starts.count(position) && value.size() + kCacheEntryBytes <= bound)
+            found.starts.emplace(position, std::make_shared<const SortKey>(SortKey{std::move(value), id}));
+    };
+    const auto keep_found = [&] {
+        std::lock_guard lock(cache_mutex_);
+        if (!keep || generation != cache_generation_)
+            return;
+        auto known = list_cache_.find(query_key);
+        if (known == list_cache_.end()) {
+            if (list_cache_.size() >= kMaxCachedQueries)
+                EmptyListCache();
+            if (!KeepInCache(query_key.size() + kCacheEntryBytes))
+                return;
+            known = list_cache_.emplace(query_key, ListCache{}).first;
+        }
+        ListCache& kept = known->second;
+        if (found.total && !kept.total) {
+            kept.total = found.total;
+            kept.whole = found.whole;
+        }
+        for (auto& [position, start] : found.starts)
+            if (!kept.starts.count(position) && KeepInCache(start->value.size() + kCacheEntryBytes))
+                kept.starts.emplace(position, std::move(start));
     };
     const std::string pattern = q.value.empty() ? std::string("*") : q.value;
     std::vector<sql::Param> params{q.kind,
@@ -468,15 +583,19 @@ Page Store::List(const PageQuery& q)
         params.push_back(std::string_view(q.criteria[i].second));
     }
     if (!cache.total) {
-        sql::Statement count(db_.handle(), count_sql);
+        sql::Statement count(db, count_sql);
         cache.total = count.Bind(params).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
-        sql::Statement all(db_.handle(), "SELECT count(*) FROM objects WHERE kind = ?");
+        sql::Statement all(db, "SELECT count(*) FROM objects WHERE kind = ?");
         cache.whole = all.Bind({q.kind}).Step() && all.Int(0) == *cache.total;
+        found.total = cache.total;
+        found.whole = cache.whole;
     }
     Page page;
     page.total = *cache.total;
-    if (q.count <= 0 || q.first < 0)
+    if (q.count <= 0 || q.first < 0) {
+        keep_found();
         return page;
+    }
 
     // The nearest known row at or before the first one asked for: the page
     // seeks to its key and steps over the rest.
@@ -485,14 +604,14 @@ Page Store::List(const PageQuery& q)
     int32_t skip = q.first;
     if (auto at = cache.starts.upper_bound(q.first); at != cache.starts.begin()) {
         --at;
-        seek = &at->second;
+        seek = at->second.get();
         skip = q.first - at->first;
     }
     // When the filters leave every object in, the sort index alone tells
     // where a deep page starts.
     if (cache.whole && skip > kIndexWalkFrom) {
         const char* order = q.ascending ? " ASC" : " DESC";
-        sql::Statement start(db_.handle(),
+        sql::Statement start(db,
                              q.sort <= 0 ? "SELECT '', id FROM objects WHERE kind = ?1 ORDER BY id" + std::string(order) +
                                                " LIMIT 1 OFFSET ?3"
                                          : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 ORDER BY value" +
@@ -529,10 +648,12 @@ Page Store::List(const PageQuery& q)
     params.push_back(std::string_view(seek_value));
     params.push_back(seek_id);
 
-    sql::Statement rows(db_.handle(), q.sort <= 0 ? by_id : by_cell);
-    sql::Statement cells(db_.handle(), "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
+    sql::Statement rows(db, q.sort <= 0 ? by_id : by_cell);
+    sql::Statement cells(db, "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
     std::vector<std::string> values;
     for (rows.Bind(params); rows.Step();) {
+        if (before_row_)
+            before_row_(q);
         const int64_t id = rows.Int(0);
         const int32_t position = q.first + page.rows;
         if (page.rows == 0 || page.rows == q.count)
@@ -565,10 +686,12 @@ Page Store::List(const PageQuery& q)
             std::string().swap(page.text);
             page.rows = 0;
             page.past_room = true;
+            keep_found();
             return page;
         }
         ++page.rows;
     }
+    keep_found();
     return page;
 }
 

@@ -10,7 +10,9 @@
 #include "gateway/memory.h"
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,6 +92,24 @@ public:
     // another call's long read or change. It sees what has been committed.
     Store& Reader() { return *reader_; }
 
+    // A read-only connection of the store's own, held for the length of one
+    // read and given back: a long read on it holds no other call behind the
+    // store's lock. Each statement (or an explicit transaction) reads what
+    // had been committed when it began. A few are opened as they are
+    // needed; when all are taken, a read waits for one to be given back.
+    class Reading {
+    public:
+        explicit Reading(Store& store);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        sqlite3* handle() const { return db_->handle(); }
+
+    private:
+        Store& store_;
+        std::unique_ptr<sql::Database> db_;
+    };
+
     // True until data have been added.
     bool Empty();
 
@@ -106,6 +126,7 @@ public:
     // Removes the object with its cells and the loads of its identifier
     // under the named function; false when it was not stored.
     bool Remove(const std::string& kind, int32_t id, const std::string& loadFunction);
+    // Reads on a connection of its own, off the store's lock.
     Page List(const PageQuery& query);
 
     // The outputs of an object load (by output name), replacing earlier ones
@@ -154,6 +175,8 @@ public:
     sql::Database& db() { return db_; }
 
 private:
+    friend struct StoreTestSeam;
+
     // What earlier pages of a query found: its number of rows, and the sort
     // key of the row at some positions, from which a later page seeks
     // instead of stepping over every row before it. Any change empties it.
@@ -164,22 +187,38 @@ private:
     struct ListCache {
         std::optional<int32_t> total;
         bool whole = false; // the filters leave out no object of the kind
-        std::map<int32_t, SortKey> starts;
+        std::map<int32_t, std::shared_ptr<const SortKey>> starts;
     };
+    // Empties the list cache: a list begun before keeps nothing it found.
     void Changed();
-    // Whether more bytes fit in the cache's bound and room: then counted.
+    void EmptyListCache(); // under cache_mutex_
+    // Whether more bytes fit in the cache's bound and room: then counted
+    // (under cache_mutex_).
     bool KeepInCache(size_t more);
 
     struct ReadOnly {};
     Store(const std::string& path, ReadOnly);
 
     std::recursive_mutex mutex_;
+    std::string path_;
     sql::Database db_;
+    // The read-only connections not taken, and how many are open.
+    std::mutex readers_mutex_;
+    std::condition_variable reader_given_back_;
+    std::vector<std::unique_ptr<sql::Database>> idle_readers_;
+    size_t open_readers_ = 0;
+    // The list cache, shared by the lists running at once; a change moves
+    // its generation on.
+    std::mutex cache_mutex_;
+    uint64_t cache_generation_ = 0;
     std::map<std::string, ListCache> list_cache_;
     size_t list_cache_bytes_ = 0;
     size_t list_cache_bound_ = 4u << 20;
     std::shared_ptr<gateway::KeptRoom> list_cache_room_;
     std::unique_ptr<Store> reader_;
+    // Tests only: called by a list before each row it reads, off every lock
+    // of the store.
+    std::function<void(const PageQuery&)> before_row_;
 };
 
 } // namespace gateway_demo

@@ -1,13 +1,16 @@
 // The session's first calls and every object list of the catalogue, from
 // the demo store.
 #include "DemoFixture.h"
+#include "StoreSeam.h"
 
 #include "Handlers.h"
 #include "Sql.h"
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <set>
 
@@ -238,6 +241,53 @@ TEST_P(DemoPages, ClientListPages)
     EXPECT_EQ(surnames, GetParam().surnames);
     EXPECT_EQ(Number(p.outputs[1]), static_cast<int64_t>(surnames.size()));
     EXPECT_EQ(Number(p.outputs[2]), GetParam().total);
+}
+
+// While one account's list is held in the middle of its read, another
+// account's list of another space and its search of the subscribers are
+// answered; released, the held list ends with its page.
+TEST_F(Demo, AnotherAccountIsServedWhileAListIsHeld)
+{
+    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    ASSERT_NE(f, nullptr);
+    auto trainer = As("trainer");
+    auto op = As("operator");
+    PageArgs trainers;
+    trainers.vspace = 2;
+    trainers.sort = 4;
+    ListHold hold(demo->store(), [](const gateway_demo::PageQuery& q) { return q.vspace == 2; });
+    auto held = std::async(std::launch::async, [&] {
+        return trainer->Call(f->remoteName, PageInputs(*f, trainers), trainer->user, trainer->session);
+    });
+    ASSERT_TRUE(hold.WaitHeld()) << "the trainer's list was not held";
+
+    auto meanwhile = std::async(std::launch::async, [&] {
+        const PageArgs operators = With([](PageArgs& a) { a.sort = 4; });
+        const raw::Response page = op->Call(f->remoteName, PageInputs(*f, operators), op->user, op->session);
+        const raw::Response found = op->Call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str("2\x1FNowak")},
+                                             op->user, op->session);
+        return std::pair(page, found);
+    });
+    // Not a speed goal: a minute only tells calls that wait for the held
+    // list (they never would end) from calls served.
+    const bool served = meanwhile.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    hold.Release();
+    EXPECT_TRUE(served) << "the operator's calls waited behind the trainer's held list";
+    const auto [page, found] = meanwhile.get();
+    ASSERT_EQ(page.result, 0u);
+    std::vector<std::string> surnames;
+    for (const std::string& r : Split(Text(page.outputs[0]), kRecord))
+        surnames.push_back(Split(r, kField).at(2));
+    EXPECT_EQ(surnames, (std::vector<std::string>{"Kowalski", "Nowak", "Wiśniewski", "Wójcik"}));
+    EXPECT_EQ(found.result, 0u);
+
+    const raw::Response page_held = held.get();
+    ASSERT_EQ(page_held.result, 0u);
+    const raw::Response again = trainer->Call(f->remoteName, PageInputs(*f, trainers), trainer->user, trainer->session);
+    ASSERT_EQ(again.result, 0u);
+    EXPECT_GT(Number(page_held.outputs[1]), 0);
+    EXPECT_EQ(Text(page_held.outputs[0]), Text(again.outputs[0]));
+    EXPECT_EQ(Number(page_held.outputs[2]), Number(again.outputs[2]));
 }
 
 // A page is made within the room its account may still take. With the

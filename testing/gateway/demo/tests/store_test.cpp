@@ -1,6 +1,7 @@
 // List pages of the store: a page that seeks from where an earlier page
 // ended gives the same rows as one that steps over every row before it.
 #include "Store.h"
+#include "StoreSeam.h"
 
 #include "gateway_demo/DemoServer.h"
 
@@ -11,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <iterator>
 #include <fstream>
 #include <random>
@@ -134,6 +137,48 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
         EXPECT_EQ(store.List(q).total, static_cast<int32_t>(changed.size()));
         store.Put(before);
     }
+}
+
+// A list held in the middle of its read holds nobody else: another list
+// and a change are served meanwhile. It ends with the page of the state it
+// began in, and keeps nothing it found: the next page sees the change.
+TEST_F(StorePages, AListHeldInItsReadHoldsNeitherListsNorChanges)
+{
+    PageQuery q;
+    q.kind = "Client";
+    q.vspace = 1;
+    q.sort = 2;
+    const std::vector<std::string> before = Whole(q);
+    ASSERT_GT(before.size(), static_cast<size_t>(kPage));
+    PageQuery first = q;
+    first.count = kPage;
+    demotest::ListHold hold(store, [](const PageQuery& asked) { return asked.vspace == 1; });
+    auto held = std::async(std::launch::async, [&] { return store.List(first); });
+    ASSERT_TRUE(hold.WaitHeld()) << "the list was not held";
+
+    auto meanwhile = std::async(std::launch::async, [&] {
+        PageQuery other = q;
+        other.vspace = 2;
+        other.count = kPage;
+        const int32_t others = store.List(other).total;
+        store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", "Aaron"}});
+        return others;
+    });
+    // Not a speed goal: a minute only tells a call that waits for the held
+    // list (it never would end) from one served.
+    const bool served = meanwhile.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    hold.Release();
+    EXPECT_TRUE(served) << "another list and a change waited behind the held list";
+    EXPECT_EQ(meanwhile.get(), kObjects / 5);
+    const gateway_demo::Page page = held.get();
+    EXPECT_EQ(Records(page.text), std::vector<std::string>(before.begin(), before.begin() + kPage));
+    EXPECT_EQ(page.total, static_cast<int32_t>(before.size()));
+
+    const std::vector<std::string> after = Whole(q);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(PageAt(q, 0), std::vector<std::string>(after.begin(), after.begin() + kPage));
+    q.count = kPage;
+    EXPECT_EQ(store.List(q).total, static_cast<int32_t>(after.size()));
 }
 
 // A room of the budget that tells what it holds, and finds none past room.
