@@ -138,11 +138,13 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** args)
 constexpr size_t kReadConnections = 8;
 
 // A read-only connection to the store's file, with the main connection's
-// memory settings and the lists' search function.
+// page cache and the lists' search function. It reads through its page
+// cache, not a memory map: a map of its own for each of them would hold the
+// file's pages read once for each connection, beside what the calls count.
 std::unique_ptr<sql::Database> OpenReadConnection(const std::string& path)
 {
     auto db = std::make_unique<sql::Database>(path, sql::Database::kReadOnly);
-    sqlite3_exec(db->handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 268435456;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db->handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 0;", nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db->handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                MatchFunction, nullptr, nullptr, nullptr);
     return db;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <thread>
 #include <tuple>
 #include "tarnel_paths.h"
@@ -402,20 +403,20 @@ TEST(DemoProgram, LargeSubscribersAreMadeChangedAndFoundWithinABound)
 // terminal's certificate, each made anew as soon as it is cut, and floods
 // the port with ClientHellos that stall; the administrator keeps a polled
 // export and a polled document's creation uncollected. The operator logs
-// in within a few seconds, at once and after a PIN typed for 2 s, and gets
-// a call answered each time; the administrator's creation is collected
-// with its real result, and the server stays under 512 MiB.
+// in and gets a call answered within a few seconds each time, at once and
+// after a PIN typed for 2 s, not held behind the long reads; the
+// administrator's creation is collected with its real result, and the
+// server stays under 512 MiB.
 TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed)
 {
-    // The store answers one call at a time: the operator's call waits for
-    // the long reads before it, a list's whole or a subscriber's values.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The instrumented server reads a tenth as much in the same time.
-    constexpr auto kServed = std::chrono::seconds(60), kAnswered = std::chrono::seconds(120);
+    constexpr auto kServed = std::chrono::seconds(60), kAnswered = kServed;
     constexpr size_t kFound = 3'000'000, kSorted = 2'000'000;
 #else
     constexpr auto kServed = std::chrono::seconds(15); // three resent SYNs when the listen queue drops one
-    constexpr auto kAnswered = std::chrono::seconds(120);
+    // Less than the long reads pressing take: the call is not held behind them.
+    constexpr auto kAnswered = std::chrono::seconds(10);
     constexpr size_t kFound = 30'000'000, kSorted = 20'000'000;
 #endif
     constexpr int kFoundSubscribers = 8, kSortedSubscribers = 3, kQueryKeys = 16, kLists = 64;
@@ -464,18 +465,36 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
 
     std::atomic<bool> done{false};
     std::atomic<int> lists{0}, lists_answered{0}, finds{0}, finds_answered{0}, sent{0};
+    std::atomic<uint32_t> odd{0}; // a result neither asked for nor busy
+    // A call of a pressing client: its answer, none once its socket is shut.
+    const auto press = [](raw::Client& c, const std::string& name, std::vector<raw::Block> inputs) {
+        if (!c.Write(raw::Encode({name, std::move(inputs), c.NextOperation(), c.user, c.session})) ||
+            c.Read(9) != raw::AckAccepted())
+            return raw::Response{};
+        return c.ReadResponse();
+    };
     std::vector<std::thread> pressing;
+    // The pressing clients' sockets, shut at the end in the middle of their calls.
+    std::mutex clients_mutex;
+    std::set<int> clients;
     // A failed assertion below still ends the pressing threads.
     struct Ender {
         std::atomic<bool>& done;
         std::vector<std::thread>& threads;
+        std::mutex& mutex;
+        std::set<int>& clients;
         ~Ender()
         {
             done = true;
+            {
+                std::lock_guard lock(mutex);
+                for (const int fd : clients)
+                    shutdown(fd, SHUT_RDWR);
+            }
             for (auto& t : threads)
                 t.join();
         }
-    } ender{done, pressing};
+    } ender{done, pressing, clients_mutex, clients};
     // Each presses on a connection of its own, made anew should the server
     // close it; a call says whether to go on (0: no more, 1: the next, 2: on
     // a new connection).
@@ -488,6 +507,22 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     continue;
                 }
+                // Listed while it lives: its socket is shut before it is closed.
+                struct Listed {
+                    std::mutex& mutex;
+                    std::set<int>& fds;
+                    const int fd;
+                    Listed(std::mutex& m, std::set<int>& s, int f) : mutex(m), fds(s), fd(f)
+                    {
+                        std::lock_guard lock(mutex);
+                        fds.insert(fd);
+                    }
+                    ~Listed()
+                    {
+                        std::lock_guard lock(mutex);
+                        fds.erase(fd);
+                    }
+                } listed(clients_mutex, clients, SSL_get_fd(c.ssl()));
                 for (go = 1; !done && go == 1; ++i)
                     go = call(c, i);
             }
@@ -505,10 +540,14 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
         args.sort = 4; // the name's column
         args.to = 2'000'000'000 + i % kQueryKeys;
         ++sent;
-        const raw::Response r = c.Call(f->remoteName, PageInputs(*f, args), c.user, c.session);
+        const raw::Response r = press(c, f->remoteName, PageInputs(*f, args));
+        if (r.raw.empty())
+            return 2;
         ++lists;
         lists_answered += r.result == 0 || r.result == gateway::kBusy;
-        return r.raw.empty() ? 2 : 1;
+        if (r.result != 0 && r.result != gateway::kBusy)
+            odd = r.result;
+        return 1;
     });
     // The trainer and the auditor look for a name none has: every
     // subscriber's values are read.
@@ -516,11 +555,14 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
         calling(cred, [&](raw::Client& c, int) {
             ++sent;
             const raw::Response r =
-                c.Call("FindClient", {raw::I32(2), raw::I32(5), raw::I32(4), raw::Str("2\x1FKowal")}, c.user,
-                       c.session);
+                press(c, "FindClient", {raw::I32(2), raw::I32(5), raw::I32(4), raw::Str("2\x1FKowal")});
+            if (r.raw.empty())
+                return 2;
             ++finds;
             finds_answered += r.result == 41 || r.result == gateway::kBusy;
-            return r.raw.empty() ? 2 : 1;
+            if (r.result != 41 && r.result != gateway::kBusy)
+                odd = r.result;
+            return 1;
         });
     ASSERT_TRUE(raw::Eventually([&] { return sent >= 3; })) << "the calls did not start";
     // Another local user: the terminal's holders and floods of hellos.
@@ -554,8 +596,8 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
     RecordProperty("flood", flooded);
     RecordProperty("lists", lists.load());
     RecordProperty("finds", finds.load());
-    EXPECT_EQ(lists_answered.load(), lists.load());
-    EXPECT_EQ(finds_answered.load(), finds.load());
+    EXPECT_EQ(lists_answered.load(), lists.load()) << "result " << odd;
+    EXPECT_EQ(finds_answered.load(), finds.load()) << "result " << odd;
     const int64_t peak = PeakMemory(program.server->pid());
     RecordProperty("peak_kb", static_cast<int>(peak >> 10));
     std::cout << "logins served; lists " << lists << ", finds " << finds << ", holders connected " << reconnected
