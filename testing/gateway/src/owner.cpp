@@ -40,6 +40,16 @@ int ReadOwner(const nlmsghdr* message, void* data)
     return MNL_CB_STOP;
 }
 
+// The socket's id from its two ends, each a port and an address of size
+// bytes, both in network order as the socket names them.
+void SetEnds(inet_diag_sockid& id, uint16_t from_port, const void* from, uint16_t to_port, const void* to, size_t size)
+{
+    id.idiag_sport = from_port;
+    id.idiag_dport = to_port;
+    std::memcpy(id.idiag_src, from, size);
+    std::memcpy(id.idiag_dst, to, size);
+}
+
 } // namespace
 
 std::string LocalOwner(int fd, int wait_ms)
@@ -60,17 +70,11 @@ std::string LocalOwner(int fd, int wait_ms)
     if (peer.ss_family == AF_INET) {
         const auto& from = reinterpret_cast<const sockaddr_in&>(peer);
         const auto& to = reinterpret_cast<const sockaddr_in&>(local);
-        request.id.idiag_sport = from.sin_port;
-        request.id.idiag_dport = to.sin_port;
-        std::memcpy(request.id.idiag_src, &from.sin_addr, sizeof from.sin_addr);
-        std::memcpy(request.id.idiag_dst, &to.sin_addr, sizeof to.sin_addr);
+        SetEnds(request.id, from.sin_port, &from.sin_addr, to.sin_port, &to.sin_addr, sizeof from.sin_addr);
     } else if (peer.ss_family == AF_INET6) {
         const auto& from = reinterpret_cast<const sockaddr_in6&>(peer);
         const auto& to = reinterpret_cast<const sockaddr_in6&>(local);
-        request.id.idiag_sport = from.sin6_port;
-        request.id.idiag_dport = to.sin6_port;
-        std::memcpy(request.id.idiag_src, &from.sin6_addr, sizeof from.sin6_addr);
-        std::memcpy(request.id.idiag_dst, &to.sin6_addr, sizeof to.sin6_addr);
+        SetEnds(request.id, from.sin6_port, &from.sin6_addr, to.sin6_port, &to.sin6_addr, sizeof from.sin6_addr);
     } else {
         return {};
     }
