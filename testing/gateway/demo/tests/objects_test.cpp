@@ -4,6 +4,8 @@
 #include "Sql.h"
 #include "Store.h"
 
+#include <map>
+#include <set>
 #include <tuple>
 
 using namespace demotest;
@@ -219,6 +221,74 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
     EXPECT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 41u);
     modify[0] = raw::I32(id);
     EXPECT_EQ(auditor->Call("ModifyClient", modify, auditor->user, auditor->session).result, 54u);
+}
+
+// The demo data agree with themselves: every subscriber's list row names
+// the structure node his record hangs under (the names from the top down to
+// his parent), that node is one his space's operator is offered in the
+// subscriber's dialog, and a change that changes nothing keeps the row.
+TEST_F(Demo, EverySubscribersListedNodeIsTheNodeOfHisRecord)
+{
+    gateway_demo::Store& store = demo->store();
+    std::vector<int32_t> ids;
+    {
+        std::lock_guard lock(store.mutex());
+        gateway_demo::sql::Statement s(store.db().handle(), "SELECT id FROM objects WHERE kind = 'Client' ORDER BY id");
+        for (s.Bind({}); s.Step();)
+            ids.push_back(static_cast<int32_t>(s.Int(0)));
+    }
+    ASSERT_GE(ids.size(), 6u);
+    const auto field = [&](int32_t id, const char* name) {
+        const auto load = store.Load("GetClientByID", id);
+        return load && load->count(name) ? load->at(name) : std::string();
+    };
+    const auto listed = [&](int32_t id) {
+        const auto row = store.Get("Client", id);
+        return row && row->cells.size() > 7 ? row->cells[7] : std::string("(no row)");
+    };
+    // Who works in each space, as the subscriber's dialog asks.
+    const std::map<int32_t, std::pair<std::string, int32_t>> operators{{1, {"operator", 4}}, {2, {"trainer", 11}}};
+    const std::vector<raw::Block> unchanged(5, raw::Bin(""));
+    for (const int32_t id : ids) {
+        SCOPED_TRACE(field(id, "displayName"));
+        std::string path;
+        int32_t node = std::atoi(field(id, "parentId").c_str());
+        const int32_t parent = node;
+        for (int depth = 0; node > 0; ++depth) {
+            ASSERT_LT(depth, 32) << "a loop of parents";
+            ASSERT_TRUE(store.Load("GetClientByID", node)) << "node " << node << " is not in the structure";
+            path = field(node, "displayName") + (path.empty() ? "" : "/") + path;
+            node = std::atoi(field(node, "parentId").c_str());
+        }
+        EXPECT_EQ(listed(id), path);
+        if (parent <= 0)
+            continue;
+        const auto row = store.Get("Client", id);
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(operators.contains(row->vspace));
+        const auto& [credential, account] = operators.at(row->vspace);
+        auto op = As(credential);
+        const raw::Response base = op->Call("GetAccountBaseClient", {raw::I32(account)}, op->user, op->session);
+        ASSERT_EQ(base.result, 0u);
+        const raw::Response offered = op->Call("GetClientTree", {raw::I32(static_cast<int32_t>(Number(base.outputs.at(0))))},
+                                               op->user, op->session);
+        ASSERT_EQ(offered.result, 0u);
+        std::set<int32_t> nodes;
+        for (const std::string& record : Split(Text(offered.outputs.at(0)), kRecord))
+            if (const auto fields = Split(record, kField); fields.size() >= 4)
+                nodes.insert(std::atoi(fields[2].c_str()));
+        EXPECT_TRUE(nodes.contains(parent)) << "node " << parent << " is not offered";
+        const std::string before = listed(id);
+        std::vector<raw::Block> modify{raw::I32(id), raw::Str("")};
+        modify.insert(modify.end(), unchanged.begin(), unchanged.end());
+        ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
+        ASSERT_EQ(op->Call("SetClientParent", {raw::I32(row->vspace), raw::I32(id), raw::I32(parent)}, op->user,
+                           op->session)
+                      .result,
+                  0u);
+        EXPECT_EQ(listed(id), before) << "a change that changed nothing moved the subscriber";
+        EXPECT_EQ(field(id, "parentId"), std::to_string(parent));
+    }
 }
 
 // Binary attributes (storage columns 101 to 105) are kept byte for byte; a
