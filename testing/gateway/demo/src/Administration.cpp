@@ -144,6 +144,36 @@ gateway::Reply LinesAnswer(Context& ctx, const remote::BrixFunction& f, const ga
     return TextAndCount(f, text.str(), static_cast<int64_t>(ids.size()));
 }
 
+// The account's groups that are active: their members hold what they grant.
+std::vector<int32_t> ActiveGroups(Context& ctx, int32_t account)
+{
+    std::vector<int32_t> groups;
+    for (const int32_t group : Related(ctx, "group", account)) {
+        const auto row = ctx.store.Get("Group", group);
+        if (row && row->status == kAccountActive)
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+// What a relation gives to the account the call reads. An operator's own
+// list, which his session reads, is what he holds: his own grants and those
+// of his active groups; an account's or group's page lists and removes what
+// was granted to it.
+std::vector<int32_t> Granted(Context& ctx, const gateway::Call& call, const std::string& relation, int32_t id)
+{
+    std::vector<int32_t> items = Related(ctx, relation, id);
+    const auto who = ctx.Who(call);
+    if (!who || who->id != id || !OperatorRole(who->type))
+        return items;
+    for (const int32_t group : ActiveGroups(ctx, id))
+        for (const int32_t item : Related(ctx, relation, group))
+            if (std::find(items.begin(), items.end(), item) == items.end())
+                items.push_back(item);
+    std::sort(items.begin(), items.end());
+    return items;
+}
+
 // An account or group the caller may read: an operator his own, the others
 // those of their spaces. 0 or the refusal.
 uint32_t ReadAccount(Context& ctx, const gateway::Call& call, int32_t id)
@@ -178,7 +208,7 @@ void OnGrantedList(Context& ctx, const char* name, const std::string& relation, 
 {
     OnAccountRead(ctx, name,
                   [&ctx, relation, kind](const remote::BrixFunction& f, const gateway::Call& call, int32_t id) {
-                      return RecordsAnswer(ctx, f, call, kind, Related(ctx, relation, id));
+                      return RecordsAnswer(ctx, f, call, kind, Granted(ctx, call, relation, id));
                   });
 }
 
@@ -213,14 +243,10 @@ std::vector<int32_t> ActivePolicies(Context& ctx, const std::string& kind, const
 std::vector<int32_t> HeldPrivileges(Context& ctx, int32_t account)
 {
     std::vector<int32_t> held = ctx.store.Privileges(account);
-    for (const int32_t group : Related(ctx, "group", account)) {
-        const auto row = ctx.store.Get("Group", group);
-        if (!row || row->status != kAccountActive)
-            continue;
+    for (const int32_t group : ActiveGroups(ctx, account))
         for (const int32_t privilege : ctx.store.Privileges(group))
             if (std::find(held.begin(), held.end(), privilege) == held.end())
                 held.push_back(privilege);
-    }
     return held;
 }
 
@@ -275,6 +301,8 @@ void Seed(Context& ctx)
         }
     }
     Relate(ctx, "cert", 4, 1, true);
+    // The operators' group gives its members what an operator issues under.
+    Relate(ctx, "cert", 101, 1, true);
     Relate(ctx, "group", 4, 101, true);
     Relate(ctx, "hsm", 1, 1, true);
     std::lock_guard lock(ctx.store.mutex());
@@ -434,7 +462,7 @@ void InstallAccounts(Context& ctx)
                     ctx.store.Dictionary("AccountClientProfileList " + std::to_string(id) + " 2").value_or("") +
                     kRecordSep + text;
                 std::vector<int32_t> granted;
-                for (int32_t profile : Related(ctx, "profile", id))
+                for (int32_t profile : Granted(ctx, call, "profile", id))
                     if (seeded.find(kRecordSep + std::to_string(profile) + kFieldSep) == std::string::npos)
                         granted.push_back(profile);
                 int64_t more = 0;
@@ -443,7 +471,7 @@ void InstallAccounts(Context& ctx)
                 return TextAndCount(*list, text,
                                     text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), kRecordSep[0]));
             }
-            return RecordsAnswer(ctx, *list, call, "ClientProfile", Related(ctx, "profile", id));
+            return RecordsAnswer(ctx, *list, call, "ClientProfile", Granted(ctx, call, "profile", id));
         });
     }
     OnGrant(ctx, "AddAccountClientProfile", "profile", "ClientProfile", true);
@@ -462,7 +490,7 @@ void InstallAccounts(Context& ctx)
     OnAccountRead(ctx, "AccountCertPolicyList", [&ctx](const remote::BrixFunction& f, const gateway::Call& call, int32_t id) {
         const int32_t profile = I32(call, 1);
         std::vector<int32_t> ids;
-        for (int32_t policy : Related(ctx, "cert", id)) {
+        for (int32_t policy : Granted(ctx, call, "cert", id)) {
             const auto load = ctx.store.Load("GetCertPolicyByID", policy);
             if (profile <= 0 || (load && load->count("clientProfileId") && load->at("clientProfileId") == std::to_string(profile)))
                 ids.push_back(policy);

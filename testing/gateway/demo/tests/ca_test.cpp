@@ -108,8 +108,11 @@ std::string GeneralTime(int64_t when)
 
 // A request under the certificate policy for the terminal's key (its
 // PKCS#10 written to the csr file), with the validity asked for (none when
-// from is 0), for the subscriber (none when 0).
-std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t from, int64_t to, int32_t client = 0)
+// from is 0), for the subscriber (none when 0), signed by the credential
+// (the test PKI's operator when none).
+std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t from, int64_t to, int32_t client = 0,
+                              const std::string& cert = testpki::Shared().operator_cert,
+                              const std::string& key = testpki::Shared().operator_key)
 {
     Req req;
     EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
@@ -126,7 +129,7 @@ std::string PolicyCertRequest(const std::string& csr, int32_t policy, int64_t fr
     if (from != 0) {
         EXPECT_EQ(dask_req_set_cert_validity_str(req, GeneralTime(from).c_str(), GeneralTime(to).c_str()), KYP_OK);
     }
-    return Signed(req, testpki::Shared().operator_cert, testpki::Shared().operator_key);
+    return Signed(req, cert, key);
 }
 
 std::string RevokeRequest(int32_t cert_id, int32_t reason, int64_t invalid_since = 0)
@@ -621,6 +624,66 @@ TEST_F(DemoCa, AccountCertificatesAreIssuedAndRenewed)
                                       CredentialOf("caseoper").key))
                   .result,
               54u);
+}
+
+// An operator made as the CA's administrator makes one, into the group
+// "Operatorzy Centrum", works at once: his session is listed the subscriber
+// profiles and the certificate and token policies the group gives, and he
+// issues a certificate from a PKCS#10 request under one of them. His
+// account's own page still lists only what was granted to the account, and
+// out of the group he holds none of it.
+TEST_F(DemoCa, AnOperatorMadeInTheOperatorsGroupIssuesAtOnce)
+{
+    auto admin = As("caadmin");
+    const auto& admin_cred = CredentialOf("caadmin");
+    const auto as_admin = [&](const char* function, std::vector<raw::Block> in) {
+        return admin->Call(function, std::move(in), admin->user, admin->session);
+    };
+    const raw::Response made = as_admin("CreateAccount", {raw::I32(1), raw::I32(7), raw::I32(1),
+                                                          raw::Str("Ewa Nowa"), raw::Str("OPR-0100")});
+    ASSERT_EQ(made.result, 0u);
+    const auto id = static_cast<int32_t>(Number(made.outputs.at(0)));
+    ASSERT_EQ(as_admin("CreateAccountGroup", {raw::I32(id), raw::I32(101)}).result, 0u);
+    ASSERT_EQ(as_admin("ChangeAccountStatus", {raw::I32(id), raw::I32(12)}).result, 0u);
+    const std::string key = testpki::Shared().terminal_key, csr = scratch("account.csr"), cert = scratch("account.pem");
+    ASSERT_EQ(Openssl({"req", "-new", "-key", key, "-subj", "/C=PL/CN=Ewa Nowa", "-outform", "DER", "-out", csr}), 0);
+    ASSERT_NE(ReplyCert(Exchange(*admin, "CreateAccountCert",
+                                 AccountRequest(DASK_REQ_CREATE_ACCOUNT_CERT, id, csr, admin_cred.cert, admin_cred.key)),
+                        cert),
+              0);
+    raw::Client op;
+    ASSERT_TRUE(op.Connect(gw->Port(), true, cert, key));
+    ASSERT_EQ(op.Greeting().size(), 12u);
+    ASSERT_NE(op.user = op.Login(cert, key), 0u);
+    ASSERT_NE(op.session = op.OpenSession(op.user), 0u);
+    const auto listed = [](raw::Client& c, const char* function, std::vector<raw::Block> in) {
+        const raw::Response r = c.Call(function, std::move(in), c.user, c.session);
+        EXPECT_EQ(r.result, 0u) << function;
+        return r.result == 0 ? Text(r.outputs.at(0)) : std::string();
+    };
+    const std::string employee = std::string("1") + kField + "Pracownik";
+    const auto profiles = [&](raw::Client& c, uint8_t selection) {
+        return listed(c, "AccountClientProfileList", {raw::I32(id), raw::U8(selection)});
+    };
+    // Selection 2: the subscriber list's profiles and the subscriber shown;
+    // 0: the profiles a new subscriber is made in.
+    EXPECT_NE(profiles(op, 2).find(employee), std::string::npos) << profiles(op, 2);
+    EXPECT_NE(profiles(op, 0).find(employee), std::string::npos) << profiles(op, 0);
+    EXPECT_NE(listed(op, "AccountCertPolicyList", {raw::I32(id), raw::I32(1), raw::U8(1), raw::U8(0)})
+                  .find(std::string("1") + kField + "Certyfikaty osobiste"),
+              std::string::npos);
+    EXPECT_NE(listed(op, "AccountTokenPolicyList", {raw::I32(id)}).find("Legitymacja pracownicza"), std::string::npos);
+    EXPECT_EQ(profiles(*admin, 2), "") << "the account's page";
+
+    const std::string issued = scratch("issued.pem");
+    ASSERT_NE(ReplyCert(Exchange(op, "CreateCert", PolicyCertRequest(scratch("subscriber.csr"), 1, 0, 0, 4, cert, key)),
+                        issued),
+              0);
+    EXPECT_EQ(Openssl({"verify", "-CAfile", demo->CaCertFile(), issued}), 0);
+    EXPECT_NE(SubjectAndKey(issued).find("CN = Jan Kowalski"), std::string::npos) << SubjectAndKey(issued);
+
+    ASSERT_EQ(as_admin("RemoveAccountGroup", {raw::I32(id), raw::I32(101)}).result, 0u);
+    EXPECT_EQ(profiles(op, 2), "") << "out of the group";
 }
 
 // A new certificate retires the one the account logged in with: the demo
