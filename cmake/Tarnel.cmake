@@ -26,6 +26,11 @@
 #   "tarnel_paths.h", included only where they are used. As compiler flags
 #   they would key every object of the target, and its precompiled header, on
 #   the checkout's folder, and no other clone could reuse them from the cache.
+# tarnel_install_program(<target> COMPONENT <component>)
+#   Installs the program into bin with every shared library of ours it loads
+#   (through any library it links) into lib, each finding the others by a run
+#   path relative to itself, so the installed program starts from wherever
+#   the prefix is, with no build tree and no LD_LIBRARY_PATH.
 # tarnel_benchmark(<name> SOURCES <files...> DEPS <targets...>)
 #   A Google Benchmark program, listed in benchmarks.txt for tools/bench.sh.
 # tarnel_fuzzer(<name> SOURCE <file> CORPUS <dir> DEPS <targets...> MAX_LEN <bytes>
@@ -331,4 +336,56 @@ function(tarnel_fuzzer name)
     tarnel_add_test(NAME ${name}.replay COMMAND ${name}_replay ${corpora})
     set_tests_properties(${name}.replay PROPERTIES LABELS "fuzz" TIMEOUT ${TARNEL_TEST_TIMEOUT})
   endif()
+endfunction()
+
+# The shared libraries of ours that the target loads: those it links and
+# those its libraries link, whatever their depth.
+function(tarnel_shared_closure target out)
+  set(todo ${target})
+  set(seen "")
+  set(shared "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(aliased ${t} ALIASED_TARGET)
+    if(aliased)
+      set(t ${aliased})
+    endif()
+    get_target_property(imported ${t} IMPORTED)
+    if(t IN_LIST seen OR imported)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(type ${t} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      list(APPEND shared ${t})
+    endif()
+    get_target_property(direct ${t} LINK_LIBRARIES)
+    get_target_property(usage ${t} INTERFACE_LINK_LIBRARIES)
+    foreach(dep IN LISTS direct usage)
+      # A static library names its private libraries for linking only.
+      if(dep MATCHES "^\\$<LINK_ONLY:(.+)>$")
+        set(dep ${CMAKE_MATCH_1})
+      endif()
+      if(dep AND NOT dep MATCHES "-NOTFOUND$")
+        list(APPEND todo ${dep})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${shared} PARENT_SCOPE)
+endfunction()
+
+function(tarnel_install_program target)
+  cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
+  include(GNUInstallDirs)
+  tarnel_shared_closure(${target} libraries)
+  file(RELATIVE_PATH to_lib ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${to_lib}")
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${ARG_COMPONENT})
+  foreach(library IN LISTS libraries)
+    set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    install(TARGETS ${library} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${ARG_COMPONENT})
+  endforeach()
 endfunction()

@@ -56,7 +56,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
 #include "tarnel_paths.h"
 
 using namespace sevrin;
@@ -68,6 +73,16 @@ namespace {
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+// This build's sevrin installed into the prefix as a package installs it;
+// what the install said when it failed.
+std::string InstallSevrin(const std::string& prefix)
+{
+    std::string out, err;
+    if (testpki::Run({"cmake", "--install", TARNEL_BINARY_DIR, "--prefix", prefix, "--component", "sevrin"}, &out, &err) == 0)
+        return {};
+    return err.empty() ? "cmake --install failed" : err;
 }
 
 // The program with the test token and the test PKI's certificates set;
@@ -986,11 +1001,7 @@ TEST(Export, AFreshInstallExportsWithItsDefaultTemplate)
     const std::string dir = testpki::Shared().dir + "/sevrin-install-" + std::to_string(::getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/home");
-    // Installed from this build as a package installs it.
-    std::string out, err;
-    ASSERT_EQ(testpki::Run({"cmake", "--install", TARNEL_BINARY_DIR, "--prefix", dir, "--component", "sevrin"}, &out, &err),
-              0)
-        << err;
+    ASSERT_EQ(InstallSevrin(dir), "");
     const std::string shipped = dir + "/share/tarnel/sevrin/DefaultTemplate.rtf";
     ASSERT_TRUE(std::filesystem::is_regular_file(dir + "/bin/sevrin"));
     ASSERT_TRUE(std::filesystem::is_regular_file(shipped));
@@ -1015,7 +1026,7 @@ TEST(Export, AFreshInstallExportsWithItsDefaultTemplate)
     qputenv("XDG_DATA_HOME", home);
     qputenv("XDG_DATA_DIRS", dirs);
 
-    std::string text, html;
+    std::string text, html, err;
     ASSERT_EQ(testpki::Run({"unrtf", "--text", output.toStdString()}, &text, &err), 0) << err;
     ASSERT_EQ(testpki::Run({"unrtf", "--html", output.toStdString()}, &html, &err), 0) << err;
     // Every field of the template is filled, the records' table included.
@@ -1025,6 +1036,91 @@ TEST(Export, AFreshInstallExportsWithItsDefaultTemplate)
     EXPECT_NE(text.find("w: 8"), std::string::npos) << text; // "Liczba rekordów: 8"
     EXPECT_NE(text.find("Numer rekordu"), std::string::npos) << text;
     EXPECT_NE(html.find("Rejestr przeszed&#322; weryfikacj&#281; integralno&#347;ci"), std::string::npos) << html;
+    std::filesystem::remove_all(dir);
+}
+
+// The installed program on its own: started from the prefix with no build
+// tree on its run path and no LD_LIBRARY_PATH, it loads its libraries from
+// the prefix and gets as far as the token to open a register (where it asks
+// for the PIN, a window no outside process answers).
+TEST(Install, TheInstalledProgramStartsFromItsPrefix)
+{
+    const auto& m = testregister::Shared();
+    const auto& pki = testpki::Shared();
+    const std::string dir = pki.dir + "/sevrin-start-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(InstallSevrin(dir), "");
+    std::string out, err;
+    const std::string program = dir + "/bin/sevrin";
+    const std::string build = std::filesystem::canonical(TARNEL_BINARY_DIR).string() + "/";
+    const std::string prefix = std::filesystem::canonical(dir).string() + "/";
+    // Where a library of ours came from: the prefix, never the build tree.
+    const auto from_build = [&](const std::string& path) {
+        return path.starts_with(build) && !path.starts_with(prefix);
+    };
+    const std::vector<std::string> clean_env = {"env", "-u", "LD_LIBRARY_PATH", "PATH=/usr/bin:/bin",
+                                                "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> ldd = clean_env;
+    ldd.insert(ldd.end(), {"ldd", program});
+    ASSERT_EQ(testpki::Run(ldd, &out, &err), 0) << err;
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out;
+    // "\tlibkyp.so => /prefix/bin/../lib/libkyp.so (0x...)"
+    std::map<std::string, std::string> resolved;
+    for (const QString& line : QString::fromStdString(out).split(u'\n')) {
+        const QStringList parts = line.trimmed().split(u' ');
+        if (parts.size() >= 3 && parts[1] == u"=>" && parts[2].startsWith(u'/'))
+            resolved[parts[0].toStdString()] = std::filesystem::weakly_canonical(parts[2].toStdString()).string();
+    }
+    for (const char* library : {"libkyp.so", "libmorva.so", "libtintra.so"}) {
+        ASSERT_TRUE(resolved.contains(library)) << library << " is not loaded:\n" << out;
+        EXPECT_TRUE(resolved[library].starts_with(prefix + "lib/")) << resolved[library];
+    }
+
+    // Settings as the user left them: the test token's module and slot.
+    testpki::TokenCopy token(pki);
+    {
+        CTnAppRegistry reg;
+        reg.DeleteKey(u"Settings");
+        reg.WriteDword(u"Settings", u"Language", kLangPolish);
+        reg.WriteString(u"Settings", u"PKCS11LibPath", Q(pki.module));
+        reg.WriteDword(u"Settings", u"SlotIndex", static_cast<uint32_t>(testpki::FindSlot(pki.module, pki.token_label)));
+        reg.WriteString(u"Settings", u"CaCert", Q(pki.ca_cert));
+        reg.WriteString(u"Settings", u"LogServerCert", Q(m.log_server_cert));
+    }
+    std::vector<std::string> start = clean_env;
+    start.insert(start.end(), {program, m.Log(Variant::Valid), m.Key(Variant::Valid)});
+    testpki::Child child(start);
+    ASSERT_TRUE(child.running());
+    const std::string maps = "/proc/" + std::to_string(child.pid()) + "/maps";
+    const std::string module = std::filesystem::canonical(pki.module).string();
+    std::set<std::string> mapped;
+    bool token_loaded = false;
+    for (int tries = 0; tries < 2400 && !token_loaded; ++tries) {
+        std::ifstream in(maps);
+        std::string line;
+        mapped.clear();
+        while (std::getline(in, line))
+            if (const size_t slash = line.find('/'); slash != std::string::npos)
+                mapped.insert(line.substr(slash));
+        // Until it runs the installed program the child is a copy of this one.
+        token_loaded = mapped.contains(prefix + "bin/sevrin") && mapped.contains(module);
+        if (!token_loaded) {
+            // A program that ended (a zombie maps nothing) tells why.
+            std::string stat;
+            std::getline(std::ifstream("/proc/" + std::to_string(child.pid()) + "/stat"), stat);
+            const size_t state = stat.rfind(')');
+            ASSERT_FALSE(state != std::string::npos && stat.compare(state, 3, ") Z") == 0)
+                << "the installed program ended: " << (child.WaitFor("\x01", 5), child.output());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    ASSERT_TRUE(token_loaded) << "the installed program never opened the token";
+    int ours = 0;
+    for (const std::string& path : mapped) {
+        EXPECT_FALSE(from_build(path)) << path;
+        ours += path.starts_with(prefix + "lib/");
+    }
+    EXPECT_GE(ours, 3);
     std::filesystem::remove_all(dir);
 }
 
