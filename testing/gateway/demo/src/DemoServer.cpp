@@ -219,7 +219,7 @@ DemoServer::~DemoServer() = default;
 size_t CallMemoryFor(size_t request_bytes)
 {
     constexpr size_t kValueCopies = 2;
-    constexpr size_t kStoreBound = 32u << 20; // SQLite's page cache and statements, the call's small values
+    constexpr size_t kStoreBound = 16u << 20; // SQLite's page cache and statements, the call's small values
     return kValueCopies * request_bytes + kStoreBound;
 }
 

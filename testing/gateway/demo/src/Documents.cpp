@@ -92,11 +92,11 @@ void InstallDocuments(Context& ctx)
             // A sensitive document goes to no role that only reads.
             if (FieldNumber(*fields, "docType") == kEnvelopeDocument && ReadOnlyRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            return gateway::Reply{
-                0,
-                {gateway::Value::I32(FieldNumber(*fields, "docType")),
-                 gateway::Value::I32(FieldNumber(*fields, "docFormat")),
-                 {gateway::Type::File, OutputBytes(ctx.store, kDocContent, id, *fields, apart, "content")}}};
+            // Moved into the answer: a list of outputs in braces would copy it.
+            gateway::Reply r{0, {gateway::Value::I32(FieldNumber(*fields, "docType")),
+                                 gateway::Value::I32(FieldNumber(*fields, "docFormat"))}};
+            r.outputs.push_back({gateway::Type::File, OutputBytes(ctx.store, kDocContent, id, *fields, apart, "content")});
+            return r;
         });
 
     // The subscriber whose display name is the node name, of the profile

@@ -236,15 +236,15 @@ std::string OutputOf(const remote::BrixFunction& f, const raw::Response& r, cons
 
 // Documents and subscriber values from empty to the largest a request
 // carries are stored and read back byte for byte by every call that gives
-// them, the largest ten times in a row, with each call's memory held to
-// what the largest request may need: what one costs does not grow with
-// what is stored.
+// them, the largest ten times in a row, with each call's memory held to one
+// copy of its value and the store's own bound: a call that makes a second
+// copy, or whose cost grows with what is stored, passes it.
 TEST_F(Demo, ValuesUpToTheLargestRequestComeBackWithinTheCallShare)
 {
     constexpr uint32_t kRequest = 16u << 20;
     Start(true, [](gateway::Config& config) {
         config.max_packet = kRequest;
-        config.call_memory_share = gateway_demo::CallMemoryFor(kRequest);
+        config.call_memory_share = gateway_demo::CallMemoryFor(kRequest) - kRequest;
     });
     const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
     const remote::BrixFunction* version = remote::FindBrixFunction("GetClientByHistID");
