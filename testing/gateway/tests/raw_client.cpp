@@ -263,7 +263,7 @@ Response Client::ReadResponse()
     r.operation = static_cast<uint32_t>(GetBE(r.raw, 11, 4));
     r.user = static_cast<uint32_t>(GetBE(r.raw, 15, 4));
     r.session = static_cast<uint32_t>(GetBE(r.raw, 19, 4));
-    if (r.length < 23 + 10 || r.length > (16u << 20))
+    if (r.length < 23 + 10 || r.length > max_response)
         return r;
     const Bytes body = Read(r.length - 23);
     r.raw.insert(r.raw.end(), body.begin(), body.end());

@@ -85,6 +85,8 @@ public:
     SSL* ssl() const { return ssl_; }
     // Seconds the handshake and each read may wait, set before Connect (0: no limit).
     int wait_limit = 0;
+    // A response announcing more bytes is not read (ReadResponse).
+    size_t max_response = 16u << 20;
     // Set before Connect: the handshake stops once the server's part has
     // come, before the client sends its certificate (Connect returns
     // false), and Resume finishes it.

@@ -155,7 +155,8 @@ bool Context::MayChange(const Account& who, const std::string& kind)
 
 uint32_t Context::Reach(const Account& who, const std::string& kind, int32_t id, std::optional<Object>* object)
 {
-    auto o = store.Get(kind, id);
+    std::vector<size_t> apart; // large cells the caller does not see are not read
+    auto o = store.Get(kind, id, object ? nullptr : &apart);
     if (!o)
         return kInvalidValue;
     if (!InSpace(who, SpaceOf(*o)))

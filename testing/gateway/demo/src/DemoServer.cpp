@@ -128,6 +128,7 @@ struct DemoServer::Impl {
     std::vector<Credential> credentials;
     std::unique_ptr<Context> context;
     std::string ka_cert, ka_key;
+    size_t largest_answer = SIZE_MAX; // of the gateway configured
     std::mutex change_mutex;
     ResponseChange change;
     RequestSeen seen;
@@ -215,8 +216,20 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
 
 DemoServer::~DemoServer() = default;
 
+size_t CallMemoryFor(size_t request_bytes)
+{
+    constexpr size_t kValueCopies = 2;
+    constexpr size_t kStoreBound = 16u << 20; // SQLite's page cache and statements, the call's small values
+    return kValueCopies * request_bytes + kStoreBound;
+}
+
 void DemoServer::Configure(gateway::Config& config) const
 {
+    if (const size_t needed = CallMemoryFor(config.max_packet); needed > config.call_memory_share)
+        throw std::runtime_error("a request of " + std::to_string(config.max_packet) + " bytes needs up to " +
+                                 std::to_string(needed) + " bytes of a call's memory, more than an account's " +
+                                 "share of " + std::to_string(config.call_memory_share));
+    impl_->largest_answer = std::min(config.account_share, config.request_budget);
     // A blocked account, or a terminal's, does not log in. Logins read the
     // store apart from the calls, which may hold its lock long.
     Store* store = &impl_->store->Reader();
@@ -256,6 +269,7 @@ void DemoServer::Install(gateway::Gateway& gw)
                                                           d.seen(name, req);
                                                   }});
     Context& ctx = *d.context;
+    ctx.largest_answer = d.largest_answer;
     InstallSession(ctx);
     InstallLists(ctx);
     InstallLoads(ctx);

@@ -59,19 +59,15 @@ void InstallDocuments(Context& ctx)
             if (ctx.SpaceFor(*who, vspace) != vspace ||
                 (client != 0 && ctx.Reach(*who, "Client", client) != 0))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto subscriber = client != 0 ? ctx.store.Load("GetClientByID", client) : std::nullopt;
             const int64_t now = time(nullptr);
             Object row{"Doc", 0, vspace, 0, 1, 0, type == kEnvelopeDocument ? 1 : 0, 0, now, {}};
             const std::string name =
-                subscriber && subscriber->count("displayName") ? subscriber->at("displayName") : std::string();
+                client != 0 ? ctx.store.LoadText("GetClientByID", client, "displayName").value_or("") : std::string();
             row.cells = {"", "Aktywny", EntryName(ctx, "DocTypeList", type), EntryName(ctx, "DocFormatList", format),
                          name};
             int32_t id = 0;
             ctx.store.Batch([&] {
-                id = ctx.store.Put(row);
-                row.id = id;
-                row.cells[0] = std::to_string(id);
-                ctx.store.Put(row);
+                id = ctx.store.Put(std::move(row)); // its identifier cell is set to the id taken
                 ctx.store.SetLoad(kDocContent, id,
                                   {{"docType", std::to_string(type)}, {"docFormat", std::to_string(format)}});
                 // Bound as it came: a large document is not copied on its way.
@@ -89,17 +85,18 @@ void InstallDocuments(Context& ctx)
             const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
             if (!ctx.MayRead(*who, "Doc") || ctx.Reach(*who, "Doc", id) == gateway::kNoPermission)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto fields = ctx.store.Load(kDocContent, id);
+            std::vector<std::string> apart; // the content, when large: read below into its output
+            const auto fields = ctx.store.Load(kDocContent, id, &apart);
             if (!fields)
                 return gateway::Reply{kInvalidValue, {}};
             // A sensitive document goes to no role that only reads.
             if (FieldNumber(*fields, "docType") == kEnvelopeDocument && ReadOnlyRole(who->type))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            const auto content = fields->find("content");
-            return gateway::Reply{0,
-                                  {gateway::Value::I32(FieldNumber(*fields, "docType")),
-                                   gateway::Value::I32(FieldNumber(*fields, "docFormat")),
-                                   gateway::Value::File(content == fields->end() ? std::string() : content->second)}};
+            // Moved into the answer: a list of outputs in braces would copy it.
+            gateway::Reply r{0, {gateway::Value::I32(FieldNumber(*fields, "docType")),
+                                 gateway::Value::I32(FieldNumber(*fields, "docFormat"))}};
+            r.outputs.push_back({gateway::Type::File, OutputBytes(ctx.store, kDocContent, id, *fields, apart, "content")});
+            return r;
         });
 
     // The subscriber whose display name is the node name, of the profile
@@ -124,7 +121,8 @@ void InstallDocuments(Context& ctx)
                     ids.push_back(s.Int(0));
             }
             for (const int64_t id : ids) {
-                const auto fields = ctx.store.Load("GetClientByID", static_cast<int32_t>(id));
+                std::vector<std::string> apart; // large values: read into their outputs
+                const auto fields = ctx.store.Load("GetClientByID", static_cast<int32_t>(id), &apart);
                 const auto profile = fields ? ctx.store.Load("GetClientProfileByID", FieldNumber(*fields, "profileId"))
                                             : std::nullopt;
                 if (!profile || !profile->count("name") || lower(profile->at("name")) != profileName ||
@@ -135,11 +133,16 @@ void InstallDocuments(Context& ctx)
                 for (size_t i = 1; i < f->outputs.size(); ++i) {
                     const auto& p = f->outputs[i];
                     const auto it = fields->find(p.name);
-                    const std::string value =
-                        it == fields->end() || WithheldFromReader(*who, p.name) ? std::string() : it->second;
+                    const bool withheld = WithheldFromReader(*who, p.name);
+                    if (const auto type = BytesType(p.type)) {
+                        const auto at = static_cast<int32_t>(id);
+                        r.outputs.push_back({*type, withheld ? std::vector<uint8_t>()
+                                                             : OutputBytes(ctx.store, "GetClientByID", at, *fields,
+                                                                           apart, p.name)});
+                        continue;
+                    }
+                    const std::string value = it == fields->end() || withheld ? std::string() : it->second;
                     switch (p.type) {
-                    case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
-                    case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;
                     case remote::BrixType::U8:
                         r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(std::atoi(value.c_str()))));
                         break;

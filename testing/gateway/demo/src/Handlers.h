@@ -156,6 +156,9 @@ struct Context {
     std::function<void(const std::string&, dask_res_st*)> change_response;
     // Sees each CA-management request as it came (the remote name, the request).
     std::function<void(const std::string&, const dask_req_st*)> see_request;
+    // Bytes one answer may take at most (an account's share of the
+    // gateway's budget): what would be stored beyond it is refused.
+    size_t largest_answer = SIZE_MAX;
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.
@@ -346,6 +349,16 @@ void InstallReportChoices(Context& ctx);
 void InstallSubscribers(Context& ctx);
 // Keeps the subscriber's data as they now are as one version of its history.
 void RecordClientVersion(Context& ctx, int32_t client);
+
+// The gateway's type of an output that carries bytes as they are; none for
+// a number or a record.
+std::optional<gateway::Type> BytesType(remote::BrixType type);
+// The bytes of an output of a load read with its large values held apart
+// (Store::Load): a small one taken from the fields, one held apart read
+// from the store straight into the bytes; empty when the load has none.
+std::vector<uint8_t> OutputBytes(Store& store, const std::string& function, int32_t id,
+                                 const std::map<std::string, std::string>& fields,
+                                 const std::vector<std::string>& apart, std::string_view name);
 void InstallExternalSystem(Context& ctx);
 void InstallAdministration(Context& ctx);
 void InstallProfiles(Context& ctx);

@@ -70,26 +70,31 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
     if (!who || !ctx.MayLoad(*who, kind, id))
         return {gateway::kNoPermission, {}};
     std::optional<Object> object;
-    if (!kind.empty() && ctx.Reach(*who, kind, id, &object) == gateway::kNoPermission)
+    if (!kind.empty() && ctx.Reach(*who, kind, id) == gateway::kNoPermission)
         return {gateway::kNoPermission, {}};
-    const auto fields = ctx.store.Load(f.remoteName, id);
+    std::vector<size_t> cells_apart; // the object's place and status count here, not its large cells
+    if (!kind.empty())
+        object = ctx.store.Get(kind, id, &cells_apart);
+    // Values kept apart are read into their outputs one at a time.
+    std::vector<std::string> apart;
+    const auto fields = ctx.store.Load(f.remoteName, id, &apart);
     if (!fields)
         return {kInvalidValue, {}};
     gateway::Reply r;
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;
         auto it = fields->find(p.name);
-        std::string value = it == fields->end() || WithheldFrom(ctx, *who, f.remoteName, name, kind, object) ||
-                                    WithheldFromReader(*who, name)
-                                ? std::string()
-                                : it->second;
+        const bool withheld =
+            WithheldFrom(ctx, *who, f.remoteName, name, kind, object) || WithheldFromReader(*who, name);
+        if (const auto type = BytesType(p.type)) {
+            r.outputs.push_back({*type, withheld ? std::vector<uint8_t>()
+                                                 : OutputBytes(ctx.store, f.remoteName, id, *fields, apart, name)});
+            continue;
+        }
+        std::string value = withheld || it == fields->end() ? std::string() : it->second;
         if (object && (name == "status" || name.ends_with("Status")))
             value = std::to_string(object->status);
         switch (p.type) {
-        case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
-        case remote::BrixType::String: r.outputs.push_back(gateway::Value::String(value)); break;
-        case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;
-        case remote::BrixType::File: r.outputs.push_back(gateway::Value::File(value)); break;
         case remote::BrixType::U8: r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(ToNumber(value)))); break;
         case remote::BrixType::U16:
             r.outputs.push_back(gateway::Value::U16(static_cast<uint16_t>(ToNumber(value))));
@@ -97,6 +102,7 @@ gateway::Reply LoadOf(Context& ctx, const remote::BrixFunction& f, const std::st
         case remote::BrixType::I32: r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(ToNumber(value)))); break;
         case remote::BrixType::I64: r.outputs.push_back(gateway::Value::I64(ToNumber(value))); break;
         case remote::BrixType::Record: r.outputs.push_back(gateway::Value::Record({})); break;
+        default: break;
         }
     }
     return r;
@@ -135,19 +141,20 @@ std::string_view TextOf(const gateway::Value& v)
 }
 
 // The binary attributes of a call, by their output names: each of the
-// storage columns 101 to 105, empty where the attribute has no value.
-std::map<std::string, std::string> BinaryAttributes(const remote::BrixFunction& f, const gateway::Call& call)
+// storage columns 101 to 105, empty where the attribute has no value;
+// viewed in the call's inputs.
+using Binaries = std::map<std::string, std::string_view>;
+Binaries BinaryAttributes(const remote::BrixFunction& f, const gateway::Call& call)
 {
-    std::map<std::string, std::string> values;
+    Binaries values;
     for (int column = 101; column <= 105; ++column) {
         const std::string name = "column" + std::to_string(column);
         const gateway::Value* v = Input(f, call, name);
-        values[name] = v ? v->Text() : std::string();
+        values[name] = v ? TextOf(*v) : std::string_view();
     }
     return values;
 }
 
-// Writes the subscriber's list row and load from its attributes; its id.
 // The structure node under which a subscriber is bound, as the list shows
 // it: the names from the top node down to the parent, joined by "/"; empty
 // for none.
@@ -156,56 +163,132 @@ std::string NodePath(Context& ctx, int32_t parent)
     constexpr int kMaxDepth = 32; // a loop of parents ends here
     std::string path;
     for (int depth = 0; parent > 0 && depth < kMaxDepth; ++depth) {
-        const auto load = ctx.store.Load("GetClientByID", parent);
-        if (!load)
+        const auto name = ctx.store.LoadText("GetClientByID", parent, "displayName");
+        if (!name && !ctx.store.HasLoad("GetClientByID", parent))
             break;
-        const auto name = load->find("displayName");
-        path = (name == load->end() ? std::string() : name->second) + (path.empty() ? "" : "/") + path;
-        const auto up = load->find("parentId");
-        parent = up == load->end() ? 0 : std::atoi(up->second.c_str());
+        path = name.value_or("") + (path.empty() ? "" : "/") + path;
+        parent = std::atoi(ctx.store.LoadText("GetClientByID", parent, "parentId").value_or("0").c_str());
     }
     return path;
 }
 
-int32_t PutClient(Context& ctx, Object row, std::map<std::string, std::string> load, const Attributes& attrs,
-                  const std::map<std::string, std::string>& binaries)
+// Writes the subscriber's list row and load from its attributes, which
+// view the call's input or a stored text apart from the load; its id, or
+// nothing when its load would not fit in an answer (stored nowhere). The
+// cells and outputs made of the attributes are written from them in place,
+// so a large value is never put together in memory.
+std::optional<int32_t> PutClient(Context& ctx, Object row, std::map<std::string, std::string> load,
+                                 const Attributes& attrs, const Binaries& binaries)
 {
     row.cells.resize(std::max<size_t>(row.cells.size(), 9));
     if (const auto parent = load.find("parentId"); parent != load.end() && std::atoi(parent->second.c_str()) > 0)
         row.cells[kClientNode] = NodePath(ctx, std::atoi(parent->second.c_str()));
+    std::map<size_t, Parts> made; // cells by column
     for (const ClientColumn& c : kClientColumns) {
         auto it = attrs.find(c.attribute);
-        row.cells[c.column] = it == attrs.end() ? std::string() : std::string(it->second);
+        made[c.column] = {it == attrs.end() ? std::string_view() : it->second};
     }
-    const std::string& first = row.cells[kClientColumns[0].column];
-    const std::string& last = row.cells[kClientColumns[1].column];
-    row.cells[kClientName] = first.empty() ? last : last.empty() ? first : first + " " + last;
-    // Made from the values in place; it then replaces the text they may
-    // view (a large value held twice only while its text is made).
-    std::string text;
+    const std::string_view first = made[kClientColumns[0].column][0];
+    const std::string_view last = made[kClientColumns[1].column][0];
+    made[kClientName] = first.empty() ? Parts{last} : last.empty() ? Parts{first} : Parts{first, " ", last};
+    for (auto& [column, parts] : made)
+        row.cells[column].clear();
+    std::vector<std::string> numbers; // the columns' texts the parts view
+    numbers.reserve(attrs.size());
+    Parts text;
     for (const auto& [column, value] : attrs) {
         if (!text.empty())
-            text += kRecordSep;
-        text += std::to_string(column);
-        text += kFieldSep;
-        text += value;
+            text.push_back(kRecordSep);
+        numbers.push_back(std::to_string(column));
+        text.insert(text.end(), {numbers.back(), kFieldSep, value});
     }
-    load["attrValues"] = std::move(text);
+    load.erase("attrValues");
+    load.erase("displayName");
+    for (const auto& [name, value] : binaries)
+        load.erase(name);
+    // What its load answers: the values, and room for the outputs' frames.
+    constexpr size_t kFrames = 64u << 10;
+    size_t answer = kFrames;
+    for (const Parts* parts : {&text, &made[kClientName]})
+        for (const std::string_view part : *parts)
+            answer += part.size();
+    for (const auto& [name, value] : binaries)
+        answer += value.size();
+    for (const auto& [name, value] : load)
+        answer += value.size();
+    if (answer > ctx.largest_answer)
+        return std::nullopt;
     ctx.store.Batch([&] {
         row.id = ctx.store.Put(row);
-        load["displayName"] = row.cells[kClientName];
+        for (const auto& [column, parts] : made)
+            ctx.store.SetCell(row.kind, row.id, column, parts);
         load["profileId"] = std::to_string(row.profile);
         load["vspaceId"] = std::to_string(row.vspace);
-        for (const auto& [name, value] : binaries)
-            load[name] = value;
         ctx.store.SetLoad("GetClientByID", row.id, load);
+        ctx.store.SetLoadField("GetClientByID", row.id, "displayName", made[kClientName]);
+        ctx.store.SetLoadField("GetClientByID", row.id, "attrValues", text);
+        for (const auto& [name, value] : binaries)
+            ctx.store.SetLoadField("GetClientByID", row.id, name, value);
     });
     std::map<std::string, std::string>().swap(load);
     RecordClientVersion(ctx, row.id);
     return row.id;
 }
 
+// A stored subscriber's row and load, with its attribute text held apart
+// from the load (the attributes parsed from it view it), for PutClient. A
+// large cell or output that PutClient writes anew is not read.
+struct StoredClient {
+    Object row;
+    std::map<std::string, std::string> load;
+    std::string attributes;
+};
+
+std::optional<StoredClient> ReadClient(Context& ctx, int32_t id)
+{
+    constexpr std::string_view kMadeAnew[] = {"attrValues", "displayName", "column101", "column102",
+                                              "column103",  "column104",   "column105"};
+    std::vector<size_t> cells_apart;
+    auto row = ctx.store.Get("Client", id, &cells_apart);
+    if (std::ranges::any_of(cells_apart, [](size_t column) { return column < kClientName || column >= kClientNode; }))
+        row = ctx.store.Get("Client", id);
+    std::vector<std::string> apart;
+    auto load = ctx.store.Load("GetClientByID", id, &apart);
+    if (!row || !load)
+        return std::nullopt;
+    for (const std::string& name : apart)
+        if (!std::ranges::count(kMadeAnew, name))
+            (*load)[name] = ctx.store.LoadText("GetClientByID", id, name).value_or("");
+    StoredClient client{std::move(*row), std::move(*load), {}};
+    auto text = client.load.extract("attrValues");
+    client.attributes = text ? std::move(text.mapped())
+                             : ctx.store.LoadText("GetClientByID", id, "attrValues").value_or("");
+    return client;
+}
+
 } // namespace
+
+std::optional<gateway::Type> BytesType(remote::BrixType type)
+{
+    switch (type) {
+    case remote::BrixType::WString: return gateway::Type::WString;
+    case remote::BrixType::String: return gateway::Type::String;
+    case remote::BrixType::Binary: return gateway::Type::Binary;
+    case remote::BrixType::File: return gateway::Type::File;
+    default: return std::nullopt;
+    }
+}
+
+std::vector<uint8_t> OutputBytes(Store& store, const std::string& function, int32_t id,
+                                 const std::map<std::string, std::string>& fields,
+                                 const std::vector<std::string>& apart, std::string_view name)
+{
+    if (const auto it = fields.find(std::string(name)); it != fields.end())
+        return {it->second.begin(), it->second.end()};
+    if (std::ranges::count(apart, name))
+        return store.LoadBytes(function, id, std::string(name)).value_or(std::vector<uint8_t>());
+    return {};
+}
 
 void OnAccountChange(Context& ctx, const char* name,
                      std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change)
@@ -260,13 +343,18 @@ int32_t HolderOf(Context& ctx, int32_t vspace, int32_t profile, Attributes wante
             ids.push_back(static_cast<int32_t>(s.Int(0)));
     }
     sql::Statement place(reading.handle(), "SELECT vspace, profile FROM objects WHERE kind = 'Client' AND id = ?");
-    sql::Statement values(reading.handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
+    sql::Statement values(reading.handle(), "SELECT value, blob FROM loads WHERE function = 'GetClientByID' "
                                             "AND id = ? AND name = 'attrValues'");
+    std::string text;
     for (const int32_t id : ids) {
         if (!place.Bind({int64_t{id}}).Step() || place.Int(0) != vspace || place.Int(1) != profile)
             continue;
-        std::map<int, std::string_view> held; // in the row read
-        if (!values.Bind({int64_t{id}}).Step() || !ParseAttributes(values.View(0), &held))
+        std::map<int, std::string_view> held; // in the text read
+        if (!values.Bind({int64_t{id}}).Step())
+            continue;
+        std::string().swap(text); // one subscriber's text at a time
+        text = StoredText(reading.handle(), values, 0, 1);
+        if (!ParseAttributes(text, &held))
             continue;
         if (std::ranges::all_of(wanted, [&](const auto& entry) {
                 const auto it = held.find(entry.first);
@@ -312,23 +400,26 @@ void InstallLoads(Context& ctx)
                     return gateway::Reply{kInvalidValue, {}};
                 if (merge)
                     if (const int32_t held = HolderOf(ctx, vspace, profile, attrs)) {
-                        std::optional<Object> row = ctx.store.Get("Client", held);
-                        auto load = ctx.store.Load("GetClientByID", held);
+                        auto client = ReadClient(ctx, held);
                         Attributes kept;
-                        if (!row || !load || !ParseAttributes((*load)["attrValues"], &kept))
+                        if (!client || !ParseAttributes(client->attributes, &kept))
                             return gateway::Reply{kInvalidValue, {}};
                         for (const auto& [column, value] : attrs)
                             kept[column] = value;
-                        PutClient(ctx, *row, std::move(*load), kept, BinaryAttributes(*f, call));
+                        if (!PutClient(ctx, std::move(client->row), std::move(client->load), kept,
+                                       BinaryAttributes(*f, call)))
+                            return gateway::Reply{kInvalidValue, {}};
                         return gateway::Reply{0, {gateway::Value::I32(held)}};
                     }
                 const int64_t now = time(nullptr);
                 Object row{"Client", 0, vspace, profile, kClientActive, 0, 0, 0, now, {}};
                 row.cells = {"", EntryName(ctx, "StatusList", kClientActive), "", "", "", "", "", "", DateText(now)};
-                const int32_t id =
+                const auto id =
                     PutClient(ctx, row, {{"raId", std::to_string(who->ra)}, {"parentId", std::to_string(parent)}},
                               attrs, BinaryAttributes(*f, call));
-                return gateway::Reply{0, {gateway::Value::I32(id)}};
+                if (!id)
+                    return gateway::Reply{kInvalidValue, {}};
+                return gateway::Reply{0, {gateway::Value::I32(*id)}};
             });
 
     // The first subscriber of the space and profile whose attributes hold
@@ -352,15 +443,15 @@ void InstallLoads(Context& ctx)
     if (const remote::BrixFunction* f = remote::FindBrixFunction("ModifyClient"))
         ctx.OnChange(*f, "Client", [&ctx, f](const gateway::Call& call) {
             const auto id = static_cast<int32_t>(Input(*f, call, "clientId")->Number());
-            std::optional<Object> row;
-            if (ctx.Reach(*ctx.Who(call), "Client", id, &row) == gateway::kNoPermission)
+            if (ctx.Reach(*ctx.Who(call), "Client", id) == gateway::kNoPermission)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            auto load = ctx.store.Load("GetClientByID", id);
+            auto client = ReadClient(ctx, id);
             Attributes attrs;
-            if (!row || !load || !ParseAttributes((*load)["attrValues"], &attrs) ||
+            if (!client || !ParseAttributes(client->attributes, &attrs) ||
                 !ParseAttributes(TextOf(*Input(*f, call, "attrValues")), &attrs))
                 return gateway::Reply{kInvalidValue, {}};
-            PutClient(ctx, *row, std::move(*load), attrs, BinaryAttributes(*f, call));
+            if (!PutClient(ctx, std::move(client->row), std::move(client->load), attrs, BinaryAttributes(*f, call)))
+                return gateway::Reply{kInvalidValue, {}};
             return gateway::Reply{0, {}};
         });
 

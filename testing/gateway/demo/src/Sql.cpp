@@ -106,6 +106,33 @@ bool Statement::IsNull(int col) const
     return sqlite3_column_type(stmt_, col) == SQLITE_NULL;
 }
 
+BlobHandle::BlobHandle(sqlite3* db, const char* table, const char* column, int64_t rowid, bool write) : db_(db)
+{
+    if (sqlite3_blob_open(db, "main", table, column, rowid, write ? 1 : 0, &blob_) != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        Fail(db, "blob open");
+    }
+}
+
+BlobHandle::~BlobHandle()
+{
+    sqlite3_blob_close(blob_);
+}
+
+void BlobHandle::Read(size_t offset, std::span<uint8_t> into)
+{
+    if (!into.empty() && sqlite3_blob_read(blob_, into.data(), static_cast<int>(into.size()),
+                                           static_cast<int>(offset)) != SQLITE_OK)
+        Fail(db_, "blob read");
+}
+
+void BlobHandle::Write(size_t offset, std::string_view bytes)
+{
+    if (!bytes.empty() && sqlite3_blob_write(blob_, bytes.data(), static_cast<int>(bytes.size()),
+                                             static_cast<int>(offset)) != SQLITE_OK)
+        Fail(db_, "blob write");
+}
+
 Database::Database(const std::string& path, bool read_only)
 {
     CountCallMemory();

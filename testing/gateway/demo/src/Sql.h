@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,6 +72,27 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+};
+
+// A value of a table with rowids read or written in place, a piece at a
+// time (SQLite's incremental blob I/O): neither side holds it whole beside
+// the caller's own bytes. The row's blob is made first at its full length
+// (zeroblob(n)).
+class BlobHandle {
+public:
+    static constexpr bool kWrite = true;
+    BlobHandle(sqlite3* db, const char* table, const char* column, int64_t rowid, bool write = false);
+    ~BlobHandle();
+    BlobHandle(const BlobHandle&) = delete;
+    BlobHandle& operator=(const BlobHandle&) = delete;
+
+    size_t Size() const { return static_cast<size_t>(sqlite3_blob_bytes(blob_)); }
+    void Read(size_t offset, std::span<uint8_t> into);
+    void Write(size_t offset, std::string_view bytes);
+
+private:
+    sqlite3* db_;
+    sqlite3_blob* blob_ = nullptr;
 };
 
 // Statements that may change a database run on the calling thread so far

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <cstdio>
@@ -20,11 +21,20 @@ namespace {
 // The page cache is kept small (8 MiB): the pages of a large value written
 // spill to the log as they are made rather than being held whole beside its
 // request; reads go through the memory map.
+//
+// A value larger than kInlineBytes is kept out of its load's or cell's
+// record, in `blobs` (a table with rowids), and its record keeps its first
+// bytes and the blob's rowid: the records are keys of WITHOUT ROWID tables
+// and indexes, and SQLite reads a key that overflows its page whole each
+// time it compares one with it, so a large value there made every write
+// and seek beside it cost its size. A blob is written once and may be
+// shared by the records of a copied load; it goes with its last record.
 const char kSchema[] = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 PRAGMA cache_size = -8192;
 PRAGMA mmap_size = 268435456;
+PRAGMA recursive_triggers = ON;
 CREATE TABLE IF NOT EXISTS kinds(
   kind TEXT PRIMARY KEY, columns TEXT NOT NULL, privilege INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS objects(
@@ -32,15 +42,16 @@ CREATE TABLE IF NOT EXISTS objects(
   status INTEGER NOT NULL, locked INTEGER NOT NULL, second INTEGER NOT NULL, third INTEGER NOT NULL,
   created INTEGER NOT NULL, PRIMARY KEY(kind, id)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS cells(
-  kind TEXT NOT NULL, id INTEGER NOT NULL, col INTEGER NOT NULL, value TEXT NOT NULL,
+  kind TEXT NOT NULL, id INTEGER NOT NULL, col INTEGER NOT NULL, value TEXT NOT NULL, blob INTEGER,
   PRIMARY KEY(kind, id, col)) WITHOUT ROWID;
 CREATE INDEX IF NOT EXISTS cells_by_value ON cells(kind, col, value, id);
 CREATE TABLE IF NOT EXISTS dictionaries(
   key TEXT NOT NULL, position INTEGER NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, second TEXT NOT NULL,
   PRIMARY KEY(key, position));
 CREATE TABLE IF NOT EXISTS loads(
-  function TEXT NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL,
+  function TEXT NOT NULL, id INTEGER NOT NULL, name TEXT NOT NULL, value TEXT NOT NULL, blob INTEGER,
   PRIMARY KEY(function, id, name)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS blobs(id INTEGER PRIMARY KEY, bytes BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS logins(
   fingerprint TEXT PRIMARY KEY, account INTEGER NOT NULL, type INTEGER NOT NULL, vspace INTEGER NOT NULL,
   ra INTEGER NOT NULL, ident TEXT NOT NULL, name TEXT NOT NULL, vspace_name TEXT NOT NULL, ra_name TEXT NOT NULL);
@@ -55,6 +66,21 @@ CREATE TABLE IF NOT EXISTS crls(
   crl_id INTEGER PRIMARY KEY, der BLOB NOT NULL);
 )";
 
+// Made once the records have their blob column (a store of an earlier
+// version gets it first).
+const char kBlobSchema[] = R"(
+CREATE INDEX IF NOT EXISTS loads_by_blob ON loads(blob) WHERE blob IS NOT NULL;
+CREATE INDEX IF NOT EXISTS cells_by_blob ON cells(blob) WHERE blob IS NOT NULL;
+CREATE TRIGGER IF NOT EXISTS load_blob_gone AFTER DELETE ON loads WHEN old.blob IS NOT NULL BEGIN
+  DELETE FROM blobs WHERE id = old.blob AND NOT EXISTS(SELECT 1 FROM loads WHERE blob = old.blob)
+    AND NOT EXISTS(SELECT 1 FROM cells WHERE blob = old.blob);
+END;
+CREATE TRIGGER IF NOT EXISTS cell_blob_gone AFTER DELETE ON cells WHEN old.blob IS NOT NULL BEGIN
+  DELETE FROM blobs WHERE id = old.blob AND NOT EXISTS(SELECT 1 FROM loads WHERE blob = old.blob)
+    AND NOT EXISTS(SELECT 1 FROM cells WHERE blob = old.blob);
+END;
+)";
+
 // A cell keeps no separator of the wire texts.
 std::string Clean(std::string text)
 {
@@ -62,6 +88,87 @@ std::string Clean(std::string text)
         if (c == kFieldSep[0] || c == kRecordSep[0])
             c = ' ';
     return text;
+}
+
+size_t TotalSize(const Parts& parts)
+{
+    size_t size = 0;
+    for (const std::string_view part : parts)
+        size += part.size();
+    return size;
+}
+
+// The first bytes of the parts, at most limit of them, cut before a
+// character that would not fit whole; separators made spaces when clean.
+std::string Head(const Parts& parts, size_t limit, bool clean)
+{
+    std::string head;
+    for (const std::string_view part : parts) {
+        head.append(part.substr(0, limit + 1 - head.size()));
+        if (head.size() > limit)
+            break;
+    }
+    if (head.size() > limit) {
+        size_t end = limit;
+        while (end > 0 && (static_cast<unsigned char>(head[end]) & 0xC0) == 0x80)
+            --end;
+        head.resize(end);
+    }
+    return clean ? Clean(std::move(head)) : head;
+}
+
+// Writes the parts into a new blob, a piece at a time: its rowid.
+int64_t AddBlob(sqlite3* db, const Parts& parts, bool clean)
+{
+    constexpr size_t kPiece = 64u << 10; // cleaned through a buffer of this size
+    sql::Statement(db, "INSERT INTO blobs(bytes) VALUES(zeroblob(?))").Run({static_cast<int64_t>(TotalSize(parts))});
+    const int64_t rowid = sqlite3_last_insert_rowid(db);
+    sql::BlobHandle blob(db, "blobs", "bytes", rowid, sql::BlobHandle::kWrite);
+    size_t offset = 0;
+    std::string piece;
+    for (std::string_view part : parts) {
+        while (!part.empty()) {
+            std::string_view bytes = part;
+            if (clean) {
+                piece = Clean(std::string(part.substr(0, kPiece)));
+                bytes = piece;
+            }
+            blob.Write(offset, bytes);
+            offset += bytes.size();
+            part.remove_prefix(bytes.size());
+        }
+    }
+    return rowid;
+}
+
+// A value as its record keeps it: whole when it is small; else its first
+// bytes, and the blob holding it.
+struct Kept {
+    std::string head;
+    sql::Param blob = nullptr;
+};
+
+Kept Keep(sqlite3* db, const Parts& parts, bool clean)
+{
+    Kept kept{Head(parts, kInlineBytes, clean)};
+    if (TotalSize(parts) > kInlineBytes)
+        kept.blob = AddBlob(db, parts, clean);
+    return kept;
+}
+
+// The value of the statement's row (its value and blob columns), read
+// whole into bytes of its own: from the blob, in place, when it has one.
+template <class Bytes>
+Bytes Stored(sqlite3* db, const sql::Statement& s, int value_col, int blob_col)
+{
+    if (s.IsNull(blob_col)) {
+        const std::string_view value = s.View(value_col);
+        return Bytes(value.begin(), value.end());
+    }
+    sql::BlobHandle blob(db, "blobs", "bytes", s.Int(blob_col));
+    Bytes bytes(blob.Size(), 0);
+    blob.Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+    return bytes;
 }
 
 // The code points of UTF-8 text, lower-cased for the Latin letters (ASCII,
@@ -132,6 +239,40 @@ void MatchFunction(sqlite3_context* context, int, sqlite3_value** args)
         return std::string_view(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(v)) : 0);
     };
     sqlite3_result_int(context, Matches(Folded(text(args[0])), Folded(text(args[1]))) ? 1 : 0);
+}
+
+// A store made by an earlier version keeps every value in its record: the
+// records get their blob column, and their large values are moved out, in
+// one transaction.
+void KeepLargeValuesApart(sql::Database& db)
+{
+    struct Records {
+        const char* table;
+        const char* keys; // of a record, in its primary key's order
+    };
+    for (const Records r : {Records{"loads", "function, id, name"}, Records{"cells", "kind, id, col"}}) {
+        const std::string table = r.table;
+        sql::Statement has(db.handle(), "SELECT count(*) FROM pragma_table_info(?) WHERE name = 'blob'");
+        if (has.Bind({table}).Step() && has.Int(0) > 0)
+            continue;
+        const std::string where = " WHERE (" + std::string(r.keys) + ") = (?1, ?2, ?3)";
+        sql::Transaction(db, [&] {
+            db.Exec(("ALTER TABLE " + table + " ADD COLUMN blob INTEGER").c_str());
+            std::vector<std::array<std::string, 3>> large;
+            sql::Statement find(db.handle(), "SELECT " + std::string(r.keys) + " FROM " + table +
+                                                 " WHERE length(CAST(value AS BLOB)) > ?");
+            for (find.Bind({static_cast<int64_t>(kInlineBytes)}); find.Step();)
+                large.push_back({find.Text(0), find.Text(1), find.Text(2)});
+            sql::Statement value(db.handle(), "SELECT value FROM " + table + where);
+            sql::Statement move(db.handle(), "UPDATE " + table + " SET value = ?4, blob = ?5" + where);
+            for (const auto& key : large) {
+                if (!value.Bind({key[0], key[1], key[2]}).Step())
+                    continue;
+                const Kept kept = Keep(db.handle(), {value.View(0)}, false);
+                move.Run({key[0], key[1], key[2], kept.head, kept.blob});
+            }
+        });
+    }
 }
 
 // The read-only connections the lists and long reads may hold at once.
@@ -256,6 +397,11 @@ std::string OwnerOnlyFile(const std::string& path, bool fresh)
 
 } // namespace
 
+std::string StoredText(sqlite3* db, const sql::Statement& s, int value_col, int blob_col)
+{
+    return Stored<std::string>(db, s, value_col, blob_col);
+}
+
 void KeepOwnerOnly(const std::string& path)
 {
     namespace fs = std::filesystem;
@@ -279,6 +425,8 @@ void KeepOwnerOnly(const std::string& path)
 Store::Store(const std::string& path, bool fresh) : path_(path), db_(OwnerOnlyFile(path, fresh))
 {
     db_.Exec(kSchema);
+    KeepLargeValuesApart(db_);
+    db_.Exec(kBlobSchema);
     for (const std::string& file : StoreFiles(path))
         chmod(file.c_str(), 0600);
     sqlite3_create_function_v2(db_.handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
@@ -379,16 +527,29 @@ int32_t Store::Put(Object o)
         if (o.cells.size() < count)
             o.cells.resize(count);
     }
-    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .Run({o.kind, int64_t{o.id}, int64_t{o.vspace}, int64_t{o.profile}, int64_t{o.status}, int64_t{o.locked},
-              int64_t{o.second}, int64_t{o.third}, o.created});
-    sql::Statement(db_.handle(), "DELETE FROM cells WHERE kind = ? AND id = ?").Run({o.kind, int64_t{o.id}});
-    sql::Statement cell(db_.handle(), "INSERT INTO cells VALUES(?, ?, ?, ?)");
-    for (size_t i = 0; i < o.cells.size(); ++i) {
-        const std::string text = Clean(o.cells[i]);
-        cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), text});
-    }
+    Whole([&] {
+        sql::Statement(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .Run({o.kind, int64_t{o.id}, int64_t{o.vspace}, int64_t{o.profile}, int64_t{o.status},
+                  int64_t{o.locked}, int64_t{o.second}, int64_t{o.third}, o.created});
+        sql::Statement(db_.handle(), "DELETE FROM cells WHERE kind = ? AND id = ?").Run({o.kind, int64_t{o.id}});
+        sql::Statement cell(db_.handle(), "INSERT INTO cells VALUES(?, ?, ?, ?, ?)");
+        for (size_t i = 0; i < o.cells.size(); ++i) {
+            const Kept kept = Keep(db_.handle(), {o.cells[i]}, true);
+            cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), kept.head, kept.blob});
+        }
+    });
     return o.id;
+}
+
+void Store::SetCell(const std::string& kind, int32_t id, size_t column, const Parts& value)
+{
+    std::lock_guard lock(mutex_);
+    Changed();
+    Whole([&] {
+        const Kept kept = Keep(db_.handle(), value, true);
+        sql::Statement(db_.handle(), "INSERT OR REPLACE INTO cells VALUES(?, ?, ?, ?, ?)")
+            .Run({kind, int64_t{id}, static_cast<int64_t>(column), kept.head, kept.blob});
+    });
 }
 
 void Store::PutMany(const std::vector<Object>& objects)
@@ -396,19 +557,19 @@ void Store::PutMany(const std::vector<Object>& objects)
     Batch([&] {
         Changed();
         sql::Statement object(db_.handle(), "INSERT OR REPLACE INTO objects VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        sql::Statement cell(db_.handle(), "INSERT OR REPLACE INTO cells VALUES(?, ?, ?, ?)");
+        sql::Statement cell(db_.handle(), "INSERT OR REPLACE INTO cells VALUES(?, ?, ?, ?, ?)");
         for (const Object& o : objects) {
             object.Run({o.kind, int64_t{o.id}, int64_t{o.vspace}, int64_t{o.profile}, int64_t{o.status},
                         int64_t{o.locked}, int64_t{o.second}, int64_t{o.third}, o.created});
             for (size_t i = 0; i < o.cells.size(); ++i) {
-                const std::string text = Clean(o.cells[i]);
-                cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), text});
+                const Kept kept = Keep(db_.handle(), {o.cells[i]}, true);
+                cell.Run({o.kind, int64_t{o.id}, static_cast<int64_t>(i), kept.head, kept.blob});
             }
         }
     });
 }
 
-std::optional<Object> Store::Get(const std::string& kind, int32_t id)
+std::optional<Object> Store::Get(const std::string& kind, int32_t id, std::vector<size_t>* cells_apart)
 {
     std::lock_guard lock(mutex_);
     sql::Statement s(db_.handle(),
@@ -426,9 +587,15 @@ std::optional<Object> Store::Get(const std::string& kind, int32_t id)
              static_cast<int32_t>(s.Int(5)),
              s.Int(6),
              {}};
-    sql::Statement c(db_.handle(), "SELECT value FROM cells WHERE kind = ? AND id = ? ORDER BY col");
-    for (c.Bind({kind, int64_t{id}}); c.Step();)
-        o.cells.push_back(c.Text(0));
+    sql::Statement c(db_.handle(), "SELECT value, blob FROM cells WHERE kind = ? AND id = ? ORDER BY col");
+    for (c.Bind({kind, int64_t{id}}); c.Step();) {
+        if (cells_apart && !c.IsNull(1)) {
+            cells_apart->push_back(o.cells.size());
+            o.cells.emplace_back();
+        } else {
+            o.cells.push_back(Stored<std::string>(db_.handle(), c, 0, 1));
+        }
+    }
     return o;
 }
 
@@ -700,30 +867,66 @@ Page Store::List(const PageQuery& q)
 void Store::SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields)
 {
     std::lock_guard lock(mutex_);
-    sql::Statement(db_.handle(), "DELETE FROM loads WHERE function = ? AND id = ?").Run({function, int64_t{id}});
-    sql::Statement add(db_.handle(), "INSERT INTO loads VALUES(?, ?, ?, ?)");
-    for (const auto& [name, value] : fields)
-        add.Run({function, int64_t{id}, name, value});
+    Whole([&] {
+        sql::Statement(db_.handle(), "DELETE FROM loads WHERE function = ? AND id = ?").Run({function, int64_t{id}});
+        sql::Statement add(db_.handle(), "INSERT INTO loads VALUES(?, ?, ?, ?, ?)");
+        for (const auto& [name, value] : fields) {
+            const Kept kept = Keep(db_.handle(), {value}, false);
+            add.Run({function, int64_t{id}, name, kept.head, kept.blob});
+        }
+    });
 }
 
 void Store::SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value)
 {
-    std::lock_guard lock(mutex_);
-    sql::Statement(db_.handle(), "INSERT OR REPLACE INTO loads VALUES(?, ?, ?, ?)")
-        .Run({function, int64_t{id}, name, value});
+    SetLoadField(function, id, name, Parts{value});
 }
 
-std::optional<std::map<std::string, std::string>> Store::Load(const std::string& function, int32_t id)
+void Store::SetLoadField(const std::string& function, int32_t id, const std::string& name, const Parts& value)
 {
     std::lock_guard lock(mutex_);
-    sql::Statement s(db_.handle(), "SELECT name, value FROM loads WHERE function = ? AND id = ?");
+    Whole([&] {
+        const Kept kept = Keep(db_.handle(), value, false);
+        sql::Statement(db_.handle(), "INSERT OR REPLACE INTO loads VALUES(?, ?, ?, ?, ?)")
+            .Run({function, int64_t{id}, name, kept.head, kept.blob});
+    });
+}
+
+std::optional<std::map<std::string, std::string>> Store::Load(const std::string& function, int32_t id,
+                                                              std::vector<std::string>* held_apart)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT name, value, blob FROM loads WHERE function = ? AND id = ?");
     std::optional<std::map<std::string, std::string>> fields;
     for (s.Bind({function, int64_t{id}}); s.Step();) {
         if (!fields)
             fields.emplace();
-        (*fields)[s.Text(0)] = s.Text(1);
+        if (held_apart && !s.IsNull(2))
+            held_apart->push_back(s.Text(0));
+        else
+            (*fields)[s.Text(0)] = Stored<std::string>(db_.handle(), s, 1, 2);
     }
     return fields;
+}
+
+template <class Bytes>
+std::optional<Bytes> Store::LoadValue(const std::string& function, int32_t id, const std::string& name)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "SELECT value, blob FROM loads WHERE function = ? AND id = ? AND name = ?");
+    if (!s.Bind({function, int64_t{id}, name}).Step())
+        return std::nullopt;
+    return Stored<Bytes>(db_.handle(), s, 0, 1);
+}
+
+std::optional<std::string> Store::LoadText(const std::string& function, int32_t id, const std::string& name)
+{
+    return LoadValue<std::string>(function, id, name);
+}
+
+std::optional<std::vector<uint8_t>> Store::LoadBytes(const std::string& function, int32_t id, const std::string& name)
+{
+    return LoadValue<std::vector<uint8_t>>(function, id, name);
 }
 
 bool Store::HasLoad(const std::string& function, int32_t id)
@@ -737,7 +940,9 @@ void Store::CopyLoad(const std::string& from, int32_t from_id, const std::string
                      const std::vector<std::string>& names)
 {
     std::lock_guard lock(mutex_);
-    sql::Statement copy(db_.handle(), "INSERT OR REPLACE INTO loads SELECT ?3, ?4, name, value FROM loads "
+    // A value kept apart is shared, not copied: its blob goes with the
+    // last record that names it.
+    sql::Statement copy(db_.handle(), "INSERT OR REPLACE INTO loads SELECT ?3, ?4, name, value, blob FROM loads "
                                       "WHERE function = ?1 AND id = ?2 AND name = ?5");
     for (const std::string& name : names)
         copy.Run({from, int64_t{from_id}, to, int64_t{to_id}, name});

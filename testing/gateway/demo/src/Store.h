@@ -26,6 +26,14 @@ namespace gateway_demo {
 inline constexpr char kFieldSep[] = "\x1F";  // U+001F
 inline constexpr char kRecordSep[] = "\x1E"; // U+001E
 
+// A value given in place, as parts that follow one another: a value made
+// of a call's inputs is written as they came, not put together first.
+using Parts = std::vector<std::string_view>;
+
+// A value longer than this is kept apart from its record, and is written
+// and read a piece at a time; a cell keeps its first bytes for the lists.
+inline constexpr size_t kInlineBytes = 4096;
+
 // One object of a list kind ("Client", "Cert", ...: the prefix of its
 // remote list functions).
 struct Object {
@@ -78,6 +86,10 @@ struct Account {
     std::string ident, name, vspace_name, ra_name;
 };
 
+// The value of a load's or a cell's record that the statement read (its
+// value and blob columns), whole: one kept apart is read from its blob.
+std::string StoredText(sqlite3* db, const sql::Statement& s, int value_col, int blob_col);
+
 // Narrows a file, or a folder with everything under it, to its owner:
 // folders 0700, files 0600 (links are left alone).
 void KeepOwnerOnly(const std::string& path);
@@ -121,7 +133,11 @@ public:
     int32_t Put(Object object);
     // Adds many objects with their ids given, in one transaction.
     void PutMany(const std::vector<Object>& objects);
-    std::optional<Object> Get(const std::string& kind, int32_t id);
+    // The object; given cells_apart, its cells kept apart (longer than
+    // kInlineBytes) are not read: left empty, their columns added to it.
+    std::optional<Object> Get(const std::string& kind, int32_t id, std::vector<size_t>* cells_apart = nullptr);
+    // Replaces one cell of a stored object, given in parts.
+    void SetCell(const std::string& kind, int32_t id, size_t column, const Parts& value);
     bool SetStatus(const std::string& kind, int32_t id, int32_t status);
     // Removes the object with its cells and the loads of its identifier
     // under the named function; false when it was not stored.
@@ -132,10 +148,20 @@ public:
     // The outputs of an object load (by output name), replacing earlier ones
     // (in a batch when it goes with other changes).
     void SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields);
-    // One output of an object load, added to the others: its value is bound
-    // as it is, so a large one is not copied on its way to the store.
+    // One output of an object load, added to the others (or replacing its
+    // namesake): its value is written as it is given, a piece at a time, so
+    // a large one is not copied on its way to the store.
     void SetLoadField(const std::string& function, int32_t id, const std::string& name, std::string_view value);
-    std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id);
+    void SetLoadField(const std::string& function, int32_t id, const std::string& name, const Parts& value);
+    // The outputs of a load. Given held_apart, the values kept apart from
+    // their records (longer than kInlineBytes) are not read: their names
+    // are added to it, for LoadText or LoadBytes.
+    std::optional<std::map<std::string, std::string>> Load(const std::string& function, int32_t id,
+                                                           std::vector<std::string>* held_apart = nullptr);
+    // One output of a load, read straight into the bytes returned (a large
+    // one in pieces, with no copy beside them).
+    std::optional<std::string> LoadText(const std::string& function, int32_t id, const std::string& name);
+    std::optional<std::vector<uint8_t>> LoadBytes(const std::string& function, int32_t id, const std::string& name);
     bool HasLoad(const std::string& function, int32_t id);
     // Copies the named outputs of one load to another inside the store,
     // replacing those it had: large values are not read out on the way.
@@ -176,6 +202,19 @@ public:
 
 private:
     friend struct StoreTestSeam;
+
+    template <class Bytes>
+    std::optional<Bytes> LoadValue(const std::string& function, int32_t id, const std::string& name);
+    // Runs the body in a transaction of its own unless one is open: a value
+    // and its record are written together.
+    template <class Body>
+    void Whole(Body&& body)
+    {
+        if (sqlite3_get_autocommit(db_.handle()))
+            sql::Transaction(db_, body);
+        else
+            body();
+    }
 
     // What earlier pages of a query found: its number of rows, and the sort
     // key of the row at some positions, from which a later page seeks

@@ -73,11 +73,9 @@ void InstallStructure(Context& ctx)
                 const auto it = parents.find(up);
                 up = it == parents.end() ? 0 : it->second;
             }
-            auto load = ctx.store.Load("GetClientByID", node);
-            if (!load)
+            if (!ctx.store.HasLoad("GetClientByID", node))
                 return gateway::Reply{kInvalidValue, {}};
-            (*load)["parentId"] = std::to_string(parent);
-            ctx.store.SetLoad("GetClientByID", node, *load);
+            ctx.store.SetLoadField("GetClientByID", node, "parentId", std::to_string(parent));
             return gateway::Reply{0, {}};
         });
 }

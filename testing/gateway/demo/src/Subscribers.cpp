@@ -48,7 +48,8 @@ void PutProfileAttributes(std::map<std::string, std::string>& load, std::vector<
 
 void RecordClientVersion(Context& ctx, int32_t client)
 {
-    const auto row = ctx.store.Get("Client", client);
+    std::vector<size_t> apart; // its place is what counts, not its large cells
+    const auto row = ctx.store.Get("Client", client, &apart);
     if (!row || !ctx.store.HasLoad("GetClientByID", client))
         return;
     const int64_t now = time(nullptr);
@@ -74,11 +75,9 @@ void InstallSubscribers(Context& ctx)
             const std::string pin = InputText(*f, call, "pin");
             if (const uint32_t refused = ctx.Reach(*ctx.Who(call), "Client", id))
                 return gateway::Reply{refused, {}};
-            auto load = ctx.store.Load("GetClientByID", id);
-            if (!load || pin.size() > kMaxPin * 4 || HasSeparator(pin))
+            if (!ctx.store.HasLoad("GetClientByID", id) || pin.size() > kMaxPin * 4 || HasSeparator(pin))
                 return gateway::Reply{kInvalidValue, {}};
-            (*load)["authPin"] = pin;
-            ctx.store.SetLoad("GetClientByID", id, *load);
+            ctx.store.SetLoadField("GetClientByID", id, "authPin", pin);
             return gateway::Reply{0, {}};
         });
 
@@ -135,19 +134,24 @@ void InstallSubscribers(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             const int32_t id = static_cast<int32_t>(call.inputs.at(0).Number());
             const auto who = ctx.Who(call);
-            const auto version = ctx.store.Get("ClientHist", id);
-            const auto load = ctx.store.Load("GetClientByHistID", id);
+            std::vector<size_t> cells_apart; // its place counts, not its cells
+            const auto version = ctx.store.Get("ClientHist", id, &cells_apart);
+            std::vector<std::string> apart; // large values: read into their outputs
+            const auto load = ctx.store.Load("GetClientByHistID", id, &apart);
             if (!version || !load)
                 return gateway::Reply{kInvalidValue, {}};
             if (!ctx.MayRead(*who, "Client") || !ctx.InSpace(*who, version->vspace))
                 return gateway::Reply{gateway::kNoPermission, {}};
             gateway::Reply r;
             for (const auto& p : f->outputs) {
+                if (const auto type = BytesType(p.type)) {
+                    r.outputs.push_back(
+                        {*type, OutputBytes(ctx.store, "GetClientByHistID", id, *load, apart, p.name)});
+                    continue;
+                }
                 const auto it = load->find(p.name);
                 const std::string value = it == load->end() ? std::string() : it->second;
                 switch (p.type) {
-                case remote::BrixType::Binary: r.outputs.push_back(gateway::Value::Binary(value)); break;
-                case remote::BrixType::WString: r.outputs.push_back(gateway::Value::WString(value)); break;
                 default: r.outputs.push_back(gateway::Value::I32(value.empty() ? -1 : std::stoi(value))); break;
                 }
             }

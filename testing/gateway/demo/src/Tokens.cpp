@@ -184,18 +184,22 @@ void InstallTokens(Context& ctx)
                 }
             }
             AnswerText text(call);
-            sql::Statement name(ctx.store.db().handle(), "SELECT value FROM loads WHERE function = 'GetClientByID' "
-                                                         "AND id = ? AND name = 'displayName'");
+            sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
+                                                         "'GetClientByID' AND id = ? AND name = 'displayName'");
             for (const int64_t id : under_root) {
                 const auto grand = children.find(std::to_string(id));
                 const size_t count = grand == children.end() ? 0 : grand->second;
                 std::lock_guard lock(ctx.store.mutex());
                 if (!name.Bind({id}).Step())
                     continue;
+                // A name kept apart is read whole, in place of its first bytes.
+                const std::string whole =
+                    name.IsNull(1) ? std::string() : StoredText(ctx.store.db().handle(), name, 0, 1);
+                const std::string_view shown = name.IsNull(1) ? name.View(0) : std::string_view(whole);
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep;
-                text += name.View(0);
+                text += shown;
                 text += kFieldSep + std::to_string(id) + kFieldSep;
-                text += name.View(0);
+                text += shown;
             }
             return gateway::Reply{0, {gateway::Value::WString(text.str())}};
         });

@@ -205,7 +205,7 @@ struct CacheCase {
 // bound, none is, and the pages are the same.
 TEST_F(StorePages, TheListCacheIsBoundedInBytesAndHeldInTheBudget)
 {
-    constexpr size_t kLarge = 2u << 20;
+    constexpr size_t kLarge = gateway_demo::kInlineBytes; // the longest sort value a cell keeps
     constexpr int32_t kKeys = 16;
     const CacheCase cases[] = {
         {"a bound below the sort values", kLarge, 64u << 20, false},

@@ -45,6 +45,12 @@ struct Options {
     std::function<void(const std::string&)> log;
 };
 
+// The memory a call of the demo server may take at most to serve a request
+// of the given length: what its largest value needs (a value is read once,
+// straight into its answer, and written from the request in place) and a
+// bound of the store's own that does not grow with what is stored.
+size_t CallMemoryFor(size_t request_bytes);
+
 // A credential that logs in to a demo account.
 struct Credential {
     std::string name; // as the demo data name it ("operator", "admin", ...)
@@ -62,7 +68,10 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    // Adds the demo credentials to the certificates that may log in.
+    // Adds the demo credentials to the certificates that may log in. Throws
+    // std::runtime_error when the largest request the configuration lets
+    // in (Config::max_packet) could not be served within an account's call
+    // share (Config::call_memory_share).
     void Configure(gateway::Config& config) const;
     // Registers every catalogue signature and the handlers.
     void Install(gateway::Gateway& gw);
