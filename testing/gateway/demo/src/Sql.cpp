@@ -1,5 +1,7 @@
 #include "Sql.h"
 
+#include <new>
+
 namespace gateway_demo::sql {
 
 namespace {
@@ -10,6 +12,19 @@ namespace {
 }
 
 } // namespace
+
+void ReportThrown(sqlite3_context* context) noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(context, "the function failed", -1);
+    }
+}
 
 Statement::Statement(sqlite3* db, std::string_view text) : db_(db)
 {

@@ -95,6 +95,36 @@ private:
     sqlite3_blob* blob_ = nullptr;
 };
 
+// A scalar function of SQL, run by SQLite inside its own frames.
+using FunctionBody = void (*)(sqlite3_context*, int, sqlite3_value**);
+
+// Reports the exception being handled to SQLite as the function's error:
+// out of memory for std::bad_alloc, its message for any other.
+void ReportThrown(sqlite3_context* context) noexcept;
+
+// The body as SQLite calls it: nothing it throws unwinds through SQLite's
+// frames (they would keep the connection's mutex held); it is reported.
+template <FunctionBody Body>
+void Guarded(sqlite3_context* context, int count, sqlite3_value** args) noexcept
+{
+    try {
+        Body(context, count, args);
+    } catch (...) {
+        ReportThrown(context);
+    }
+}
+
+// Registers a deterministic function of UTF-8 text under name, taking args
+// values, on the connection; every function a connection gets goes through
+// this one guard.
+template <FunctionBody Body>
+void AddFunction(sqlite3* db, const char* name, int args)
+{
+    if (sqlite3_create_function_v2(db, name, args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, Guarded<Body>,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw Error(std::string("cannot add the function ") + name + ": " + sqlite3_errmsg(db));
+}
+
 // Statements that may change a database run on the calling thread so far
 // (every Exec counts): a call that leaves it as it was changed nothing.
 uint64_t ChangesOnThisThread();

@@ -171,74 +171,91 @@ Bytes Stored(sqlite3* db, const sql::Statement& s, int value_col, int blob_col)
     return bytes;
 }
 
-// The code points of UTF-8 text, lower-cased for the Latin letters (ASCII,
-// Latin-1 and Latin Extended-A: the Polish ones among them); a byte that
-// starts no character stands for itself.
-std::u32string Folded(std::string_view text)
+// The character of UTF-8 text at byte at, lower-cased for the Latin letters
+// (ASCII, Latin-1 and Latin Extended-A: the Polish ones among them); a byte
+// that starts no character stands for itself. at moves past it.
+char32_t NextFolded(std::string_view text, size_t& at)
 {
-    std::u32string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
-        char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-        bool ok = extra > 0 || b < 0x80;
-        for (int k = 1; ok && k <= extra; ++k) {
-            const auto next = i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0;
-            ok = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!ok) {
-            c = b;
-            i += 1;
-        } else {
-            i += static_cast<size_t>(extra) + 1;
-        }
-        if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-            c += 0x20;
-        else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
-            c |= 1;
-        else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-            c += c & 1;
-        else if (c == 0x178)
-            c = 0xFF;
-        out.push_back(c);
+    const auto b = static_cast<unsigned char>(text[at]);
+    const int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+    char32_t c = extra == 0 ? b : extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    bool ok = extra > 0 || b < 0x80;
+    for (int k = 1; ok && k <= extra; ++k) {
+        const auto next = at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0;
+        ok = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3F);
     }
-    return out;
+    if (!ok) {
+        c = b;
+        at += 1;
+    } else {
+        at += static_cast<size_t>(extra) + 1;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        c += 0x20;
+    else if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177))
+        c |= 1;
+    else if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
+        c += c & 1;
+    else if (c == 0x178)
+        c = 0xFF;
+    return c;
 }
 
-// A search value against a cell: "*" any text, "?" one character, the rest
-// literal, letters of either case alike.
-bool Matches(std::u32string_view pattern, std::u32string_view text)
+// A search value against a cell, both read in place (a cell may be large):
+// "*" any text, "?" one character, the rest literal, letters of either case
+// alike. Positions are byte offsets at character starts.
+bool Matches(std::string_view pattern, std::string_view text)
 {
-    size_t p = 0, t = 0, star = std::u32string_view::npos, resume = 0;
+    constexpr size_t kNoStar = std::string_view::npos;
+    size_t p = 0, t = 0, after_star = kNoStar, resume = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == U'*') {
-            star = p++;
+        size_t p_next = p, t_next = t;
+        const bool more = p < pattern.size();
+        const char32_t wanted = more ? NextFolded(pattern, p_next) : 0;
+        const char32_t seen = NextFolded(text, t_next);
+        if (more && wanted == U'*') {
+            after_star = p = p_next;
             resume = t;
-        } else if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (star != std::u32string_view::npos) {
-            p = star + 1;
-            t = ++resume;
+        } else if (more && (wanted == U'?' || wanted == seen)) {
+            p = p_next;
+            t = t_next;
+        } else if (after_star != kNoStar) {
+            p = after_star;
+            NextFolded(text, resume);
+            t = resume;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == U'*')
-        ++p;
+    for (size_t next = p; p < pattern.size() && NextFolded(pattern, next) == U'*';)
+        p = next;
     return p == pattern.size();
 }
 
-// tarnel_match(pattern, value): the search of the lists.
+// tarnel_match(pattern, value, blob): the search of the lists. A cell kept
+// apart is matched whole, read once from its blob (its record keeps only
+// its first bytes).
 void MatchFunction(sqlite3_context* context, int, sqlite3_value** args)
 {
     const auto text = [](sqlite3_value* v) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
         return std::string_view(p ? p : "", p ? static_cast<size_t>(sqlite3_value_bytes(v)) : 0);
     };
-    sqlite3_result_int(context, Matches(Folded(text(args[0])), Folded(text(args[1]))) ? 1 : 0);
+    if (sqlite3_value_type(args[2]) == SQLITE_NULL) {
+        sqlite3_result_int(context, Matches(text(args[0]), text(args[1])) ? 1 : 0);
+        return;
+    }
+    sql::BlobHandle blob(sqlite3_context_db_handle(context), "blobs", "bytes", sqlite3_value_int64(args[2]));
+    std::string cell(blob.Size(), '\0');
+    blob.Read(0, {reinterpret_cast<uint8_t*>(cell.data()), cell.size()});
+    sqlite3_result_int(context, Matches(text(args[0]), cell) ? 1 : 0);
+}
+
+// Every connection of the store searches with the lists' function.
+void AddListFunctions(sqlite3* db)
+{
+    sql::AddFunction<MatchFunction>(db, "tarnel_match", 3);
 }
 
 // A store made by an earlier version keeps every value in its record: the
@@ -286,8 +303,7 @@ std::unique_ptr<sql::Database> OpenReadConnection(const std::string& path)
 {
     auto db = std::make_unique<sql::Database>(path, sql::Database::kReadOnly);
     sqlite3_exec(db->handle(), "PRAGMA cache_size = -8192; PRAGMA mmap_size = 0;", nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(db->handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               MatchFunction, nullptr, nullptr, nullptr);
+    AddListFunctions(db->handle());
     return db;
 }
 
@@ -340,6 +356,92 @@ std::string QueryKey(const PageQuery& q)
         AddPart(&key, value);
     }
     return key;
+}
+
+// The statements of a list query. The filters are shared by the count and
+// the page; every value is bound: the query's as ?1 to ?11, the criteria as
+// ?12 and on, and after them the sort key a page seeks from.
+class ListStatements {
+public:
+    explicit ListStatements(const PageQuery& q)
+        : q_(q), pattern_(q.value.empty() ? std::string("*") : q.value),
+          where_(" WHERE o.kind = ?1 AND (?2 <= 0 OR o.vspace IN (0, ?2)) AND (?3 <= 0 OR o.profile = ?3)"
+                 " AND (?4 <> 1 OR (o.created >= ?5 AND (?6 <= 0 OR o.created <= ?6)))"
+                 " AND (?4 <> 2 OR ?8 = '*' OR EXISTS(SELECT 1 FROM cells k WHERE k.kind = o.kind AND k.id = o.id"
+                 " AND k.col = ?7 AND tarnel_match(?8, k.value, k.blob)))"),
+          values_{q.kind,          int64_t{q.vspace}, int64_t{q.profile}, int64_t{q.select_mode},
+                  q.from,          q.to,              int64_t{q.key},     std::string_view(pattern_),
+                  int64_t{q.count}, int64_t{q.first}, int64_t{q.sort}}
+    {
+        for (size_t i = 0; i < q.criteria.size(); ++i) {
+            where_ += " AND EXISTS(SELECT 1 FROM cells c WHERE c.kind = o.kind AND c.id = o.id AND c.col = " +
+                      Slot(12 + 2 * i) + " AND tarnel_match(" + Slot(13 + 2 * i) + ", c.value, c.blob))";
+            values_.push_back(int64_t{q.criteria[i].first});
+            values_.push_back(std::string_view(q.criteria[i].second));
+        }
+    }
+    ListStatements(const ListStatements&) = delete;
+    ListStatements& operator=(const ListStatements&) = delete;
+
+    std::string Count() const { return "SELECT count(*) FROM objects o" + where_; }
+    const std::vector<sql::Param>& Values() const { return values_; }
+
+    // A page's rows, sorted by the column's text (column 0: the identifier),
+    // then by identifier; a sort by a cell is driven by the index of the
+    // column's cells, so a page reads only its rows. One row more than the
+    // page is read: where the next page starts. seeks: the rows from a sort
+    // key on.
+    std::string Rows(bool seeks) const
+    {
+        const std::string direction = q_.ascending ? " ASC" : " DESC", from = q_.ascending ? " >= " : " <= ";
+        const std::string value_at = Slot(12 + 2 * q_.criteria.size()), id_at = Slot(13 + 2 * q_.criteria.size());
+        const std::string page = " LIMIT ?9 + 1 OFFSET ?10";
+        if (q_.sort <= 0)
+            return "SELECT o.id, o.status, '' FROM objects o" + where_ + (seeks ? " AND o.id" + from + id_at : "") +
+                   " ORDER BY o.id" + direction + page;
+        return "SELECT o.id, o.status, s.value FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" +
+               where_ + " AND s.kind = ?1 AND s.col = ?11" +
+               (seeks ? " AND (s.value, s.id)" + from + "(" + value_at + ", " + id_at + ")" : "") +
+               " ORDER BY s.value" + direction + ", s.id" + direction + page;
+    }
+
+    // The values of Rows: skip rows stepped over from the start.
+    std::vector<sql::Param> PageValues(int32_t skip, std::string_view start_value, int64_t start_id) const
+    {
+        std::vector<sql::Param> values = values_;
+        values[9] = int64_t{skip};
+        values.push_back(start_value);
+        values.push_back(start_id);
+        return values;
+    }
+
+private:
+    static std::string Slot(size_t n) { return "?" + std::to_string(n); }
+
+    const PageQuery& q_;
+    const std::string pattern_;
+    std::string where_;
+    std::vector<sql::Param> values_;
+};
+
+// A row of a page: its identifier and status, then its cells in the columns
+// asked for (all when none are named); the identifier stands for column 0
+// when that comes first.
+void AppendRecord(std::string* text, int64_t id, int64_t status, const std::vector<std::string>& values,
+                  const std::vector<int>& columns)
+{
+    *text += std::to_string(id) + kFieldSep + std::to_string(status);
+    const auto cell = [&](int c) {
+        *text += kFieldSep;
+        if (c >= 0 && static_cast<size_t>(c) < values.size())
+            *text += values[static_cast<size_t>(c)];
+    };
+    if (columns.empty())
+        for (size_t c = 1; c < values.size(); ++c)
+            cell(static_cast<int>(c));
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (i > 0 || columns[0] != 0)
+            cell(columns[i]);
 }
 
 // The store's file and SQLite's journal files beside it.
@@ -429,8 +531,7 @@ Store::Store(const std::string& path, bool fresh) : path_(path), db_(OwnerOnlyFi
     db_.Exec(kBlobSchema);
     for (const std::string& file : StoreFiles(path))
         chmod(file.c_str(), 0600);
-    sqlite3_create_function_v2(db_.handle(), "tarnel_match", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               MatchFunction, nullptr, nullptr, nullptr);
+    AddListFunctions(db_.handle());
     reader_.reset(new Store(path, ReadOnly{}));
 }
 
@@ -439,8 +540,10 @@ Store::Store(const std::string& path, ReadOnly) : path_(path), db_(path, sql::Da
 Store::Reading::Reading(Store& store) : store_(store)
 {
     std::unique_lock lock(store_.readers_mutex_);
+    ++store_.waiting_readers_;
     store_.reader_given_back_.wait(
         lock, [&] { return !store_.idle_readers_.empty() || store_.open_readers_ < kReadConnections; });
+    --store_.waiting_readers_;
     if (!store_.idle_readers_.empty()) {
         db_ = std::move(store_.idle_readers_.back());
         store_.idle_readers_.pop_back();
@@ -664,204 +767,188 @@ size_t Store::ListCacheBytes()
     return list_cache_bytes_;
 }
 
+// One list: where it reads, what the cache knows of its query, and what it
+// finds beside that to keep.
+class Store::ListRun {
+public:
+    ListRun(Store& store, const PageQuery& q);
+    ListRun(const ListRun&) = delete;
+    ListRun& operator=(const ListRun&) = delete;
+
+    // The rows the filters leave, counted unless the cache knows them.
+    int32_t Total();
+    // The page's rows, from the nearest start known, within the query's room.
+    void ReadPage(Page* page);
+    // Keeps what the list found, when it may.
+    void Keep();
+
+private:
+    void LookUpCache();
+    std::optional<SortKey> Start(int32_t* skip);
+    void KeepStart(int32_t position, std::string_view value, int64_t id);
+
+    Store& store_;
+    const PageQuery& q_;
+    Reading reading_;
+    std::unique_lock<std::recursive_mutex> change_; // held: the list reads its caller's change
+    sqlite3* db_;
+    std::optional<ListSnapshot> snapshot_;
+    bool may_keep_ = false;
+    const std::string key_;
+    uint64_t generation_ = 0;
+    size_t bound_ = 0;       // a page start larger is not kept
+    ListCache known_, found_; // the cache's starts shared, not copied
+    const ListStatements statements_;
+};
+
 Page Store::List(const PageQuery& q)
 {
-    // Filters shared by the count and the page; every value is bound, the
-    // criteria as ?12 and on.
-    std::string where =
-        " WHERE o.kind = ?1 AND (?2 <= 0 OR o.vspace IN (0, ?2)) AND (?3 <= 0 OR o.profile = ?3)"
-        " AND (?4 <> 1 OR (o.created >= ?5 AND (?6 <= 0 OR o.created <= ?6)))"
-        " AND (?4 <> 2 OR ?8 = '*' OR EXISTS(SELECT 1 FROM cells k WHERE k.kind = o.kind AND k.id = o.id"
-        " AND k.col = ?7 AND tarnel_match(?8, k.value)))";
-    for (size_t i = 0; i < q.criteria.size(); ++i)
-        where += " AND EXISTS(SELECT 1 FROM cells c WHERE c.kind = o.kind AND c.id = o.id AND c.col = ?" +
-                 std::to_string(12 + 2 * i) + " AND tarnel_match(?" + std::to_string(13 + 2 * i) + ", c.value))";
-    const std::string count_sql = "SELECT count(*) FROM objects o" + where;
-
-    // A list asked inside its caller's own change reads that change on the
-    // main connection, under the lock the caller holds. Any other reads what
-    // was committed on a connection of its own, off the lock. What it finds
-    // is kept only when no change was under way as its reads began (a
-    // change runs under the store's lock from the cache's emptying to its
-    // commit) and none has emptied the cache since.
-    Reading reading(*this);
-    sqlite3* db = reading.handle();
-    std::unique_lock quiet(mutex_, std::try_to_lock);
-    const bool inside_change = quiet.owns_lock() && !sqlite3_get_autocommit(db_.handle());
-    std::optional<ListSnapshot> snapshot;
-    if (inside_change)
-        db = db_.handle();
-    else
-        snapshot.emplace(db);
-    const bool keep = quiet.owns_lock() && !inside_change;
-    if (!inside_change)
-        quiet.unlock();
-
-    // What the cache knows of the query (its starts shared, not copied),
-    // and what this list finds beside it.
-    const std::string query_key = QueryKey(q);
-    uint64_t generation = 0;
-    ListCache cache, found;
-    size_t bound = 0;
-    {
-        std::lock_guard lock(cache_mutex_);
-        generation = cache_generation_;
-        bound = list_cache_bound_;
-        if (const auto known = list_cache_.find(query_key); known != list_cache_.end())
-            cache = known->second;
-    }
-    const auto keep_start = [&](int32_t position, std::string value, int64_t id) {
-        if (!cache.starts.count(position) && !found.starts.count(position) && value.size() + kCacheEntryBytes <= bound)
-            found.starts.emplace(position, std::make_shared<const SortKey>(SortKey{std::move(value), id}));
-    };
-    const auto keep_found = [&] {
-        std::lock_guard lock(cache_mutex_);
-        if (!keep || generation != cache_generation_)
-            return;
-        auto known = list_cache_.find(query_key);
-        if (known == list_cache_.end()) {
-            if (list_cache_.size() >= kMaxCachedQueries)
-                EmptyListCache();
-            if (!KeepInCache(query_key.size() + kCacheEntryBytes))
-                return;
-            known = list_cache_.emplace(query_key, ListCache{}).first;
-        }
-        ListCache& kept = known->second;
-        if (found.total && !kept.total) {
-            kept.total = found.total;
-            kept.whole = found.whole;
-        }
-        for (auto& [position, start] : found.starts)
-            if (!kept.starts.count(position) && KeepInCache(start->value.size() + kCacheEntryBytes))
-                kept.starts.emplace(position, std::move(start));
-    };
-    const std::string pattern = q.value.empty() ? std::string("*") : q.value;
-    std::vector<sql::Param> params{q.kind,
-                                   int64_t{q.vspace},
-                                   int64_t{q.profile},
-                                   int64_t{q.select_mode},
-                                   q.from,
-                                   q.to,
-                                   int64_t{q.key},
-                                   std::string_view(pattern),
-                                   int64_t{q.count},
-                                   int64_t{q.first},
-                                   int64_t{q.sort}};
-    for (size_t i = 0; i < q.criteria.size(); ++i) {
-        params.push_back(int64_t{q.criteria[i].first});
-        params.push_back(std::string_view(q.criteria[i].second));
-    }
-    if (!cache.total) {
-        sql::Statement count(db, count_sql);
-        cache.total = count.Bind(params).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
-        sql::Statement all(db, "SELECT count(*) FROM objects WHERE kind = ?");
-        cache.whole = all.Bind({q.kind}).Step() && all.Int(0) == *cache.total;
-        found.total = cache.total;
-        found.whole = cache.whole;
-    }
+    ListRun run(*this, q);
     Page page;
-    page.total = *cache.total;
-    if (q.count <= 0 || q.first < 0) {
-        keep_found();
-        return page;
-    }
+    page.total = run.Total();
+    if (q.count > 0 && q.first >= 0)
+        run.ReadPage(&page);
+    run.Keep();
+    return page;
+}
 
-    // The nearest known row at or before the first one asked for: the page
-    // seeks to its key and steps over the rest.
-    const SortKey* seek = nullptr;
-    std::optional<SortKey> walked; // found in the sort index
-    int32_t skip = q.first;
-    if (auto at = cache.starts.upper_bound(q.first); at != cache.starts.begin()) {
-        --at;
-        seek = at->second.get();
-        skip = q.first - at->first;
+// A list asked inside its caller's own change reads that change on the main
+// connection, under the lock the caller holds. Any other reads what was
+// committed on a connection of its own, in one snapshot, off the lock (when
+// another thread holds it, the list neither waits nor releases it). What it
+// finds may be kept only when no change was under way as it began (a change
+// runs under the store's lock from the cache's emptying to its commit): its
+// snapshot and its look-up of the cache then see one generation, and it
+// keeps only if none has begun since.
+Store::ListRun::ListRun(Store& store, const PageQuery& q)
+    : store_(store), q_(q), reading_(store), db_(reading_.handle()), key_(QueryKey(q)), statements_(q)
+{
+    std::unique_lock quiet(store_.mutex_, std::try_to_lock);
+    if (quiet.owns_lock() && !sqlite3_get_autocommit(store_.db_.handle())) {
+        db_ = store_.db_.handle();
+        change_ = std::move(quiet);
+    } else {
+        snapshot_.emplace(db_);
+        may_keep_ = quiet.owns_lock();
     }
-    // When the filters leave every object in, the sort index alone tells
-    // where a deep page starts.
-    if (cache.whole && skip > kIndexWalkFrom) {
-        const char* order = q.ascending ? " ASC" : " DESC";
-        sql::Statement start(db,
-                             q.sort <= 0 ? "SELECT '', id FROM objects WHERE kind = ?1 ORDER BY id" + std::string(order) +
-                                               " LIMIT 1 OFFSET ?3"
-                                         : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 ORDER BY value" +
-                                               std::string(order) + ", id" + order + " LIMIT 1 OFFSET ?3");
-        if (start.Bind({q.kind, int64_t{q.sort}, int64_t{q.first}}).Step()) {
-            walked = SortKey{start.Text(0), start.Int(1)};
-            seek = &*walked;
-            skip = 0;
+    LookUpCache();
+}
+
+void Store::ListRun::LookUpCache()
+{
+    std::lock_guard lock(store_.cache_mutex_);
+    generation_ = store_.cache_generation_;
+    bound_ = store_.list_cache_bound_;
+    if (const auto known = store_.list_cache_.find(key_); known != store_.list_cache_.end())
+        known_ = known->second;
+}
+
+int32_t Store::ListRun::Total()
+{
+    if (!known_.total) {
+        sql::Statement count(db_, statements_.Count());
+        known_.total = count.Bind(statements_.Values()).Step() ? static_cast<int32_t>(count.Int(0)) : 0;
+        sql::Statement all(db_, "SELECT count(*) FROM objects WHERE kind = ?");
+        known_.whole = all.Bind({q_.kind}).Step() && all.Int(0) == *known_.total;
+        found_.total = known_.total;
+        found_.whole = known_.whole;
+    }
+    return *known_.total;
+}
+
+// The nearest known row at or before the first one asked for, and in *skip
+// the rows from it to the first: the page seeks to its key and steps over
+// the rest. When the filters leave every object in, the sort index alone
+// tells where a deep page starts.
+std::optional<Store::SortKey> Store::ListRun::Start(int32_t* skip)
+{
+    std::optional<SortKey> start;
+    *skip = q_.first;
+    if (auto at = known_.starts.upper_bound(q_.first); at != known_.starts.begin()) {
+        --at;
+        start = *at->second;
+        *skip = q_.first - at->first;
+    }
+    if (known_.whole && *skip > kIndexWalkFrom) {
+        const std::string order = q_.ascending ? " ASC" : " DESC";
+        sql::Statement walk(db_, q_.sort <= 0 ? "SELECT '', id FROM objects WHERE kind = ?1 ORDER BY id" + order +
+                                                    " LIMIT 1 OFFSET ?3"
+                                              : "SELECT value, id FROM cells WHERE kind = ?1 AND col = ?2 "
+                                                "ORDER BY value" + order + ", id" + order + " LIMIT 1 OFFSET ?3");
+        if (walk.Bind({q_.kind, int64_t{q_.sort}, int64_t{q_.first}}).Step()) {
+            start = SortKey{walk.Text(0), walk.Int(1)};
+            *skip = 0;
+            KeepStart(q_.first, start->value, start->id);
         }
     }
-    const std::string seek_value = seek ? seek->value : std::string();
-    const int64_t seek_id = seek ? seek->id : 0;
-    if (walked)
-        keep_start(q.first, std::move(walked->value), walked->id);
+    return start;
+}
 
-    // Sorted by the column's text (column 0: the identifier), then by
-    // identifier; a sort by a cell is driven by the index of the column's
-    // cells, so a page reads only its rows. One row more than the page is
-    // read: where the next page starts.
-    const char* direction = q.ascending ? " ASC" : " DESC";
-    const char* from = q.ascending ? " >= " : " <= ";
-    const std::string value_at = "?" + std::to_string(12 + 2 * q.criteria.size());
-    const std::string id_at = "?" + std::to_string(13 + 2 * q.criteria.size());
-    const std::string by_id = "SELECT o.id, o.status, '' FROM objects o" + where +
-                              (seek ? " AND o.id" + std::string(from) + id_at : std::string()) + " ORDER BY o.id" +
-                              direction + " LIMIT ?9 + 1 OFFSET ?10";
-    const std::string by_cell =
-        "SELECT o.id, o.status, s.value FROM cells s JOIN objects o ON o.kind = s.kind AND o.id = s.id" + where +
-        " AND s.kind = ?1 AND s.col = ?11" +
-        (seek ? " AND (s.value, s.id)" + std::string(from) + "(" + value_at + ", " + id_at + ")" : std::string()) +
-        " ORDER BY s.value" + direction + ", s.id" + direction + " LIMIT ?9 + 1 OFFSET ?10";
-
-    params[9] = int64_t{skip};
-    params.push_back(std::string_view(seek_value));
-    params.push_back(seek_id);
-
-    sql::Statement rows(db, q.sort <= 0 ? by_id : by_cell);
-    sql::Statement cells(db, "SELECT col, value FROM cells WHERE kind = ? AND id = ?");
+void Store::ListRun::ReadPage(Page* page)
+{
+    int32_t skip = 0;
+    const std::optional<SortKey> start = Start(&skip);
+    sql::Statement rows(db_, statements_.Rows(start.has_value()));
+    sql::Statement cells(db_, "SELECT col, value, blob FROM cells WHERE kind = ? AND id = ?");
     std::vector<std::string> values;
-    for (rows.Bind(params); rows.Step();) {
-        if (before_row_)
-            before_row_(q);
+    const auto page_values =
+        statements_.PageValues(skip, start ? std::string_view(start->value) : std::string_view(), start ? start->id : 0);
+    for (rows.Bind(page_values); rows.Step();) {
+        if (store_.before_row_)
+            store_.before_row_(q_);
         const int64_t id = rows.Int(0);
-        const int32_t position = q.first + page.rows;
-        if (page.rows == 0 || page.rows == q.count)
-            keep_start(position, rows.Text(2), id);
-        if (page.rows == q.count)
+        if (page->rows == 0 || page->rows == q_.count)
+            KeepStart(q_.first + page->rows, rows.View(2), id);
+        if (page->rows == q_.count)
             break;
         values.clear();
-        for (cells.Bind({q.kind, id}); cells.Step();) {
+        for (cells.Bind({q_.kind, id}); cells.Step();) {
             const auto col = static_cast<size_t>(cells.Int(0));
             if (col >= values.size())
                 values.resize(col + 1);
-            values[col] = cells.Text(1);
+            values[col] = StoredText(db_, cells, 1, 2);
         }
-        if (page.rows > 0)
-            page.text += kRecordSep;
-        page.text += std::to_string(id) + kFieldSep + std::to_string(rows.Int(1));
-        std::vector<int> columns = q.columns;
-        if (columns.empty())
-            for (size_t c = 0; c < values.size(); ++c)
-                columns.push_back(static_cast<int>(c));
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (i == 0 && columns[0] == 0)
-                continue; // the identifier field stands for column 0
-            const int c = columns[i];
-            page.text += kFieldSep;
-            if (c >= 0 && static_cast<size_t>(c) < values.size())
-                page.text += values[static_cast<size_t>(c)];
+        if (page->rows > 0)
+            page->text += kRecordSep;
+        AppendRecord(&page->text, id, rows.Int(1), values, q_.columns);
+        if (page->text.size() > q_.room) {
+            std::string().swap(page->text);
+            page->rows = 0;
+            page->past_room = true;
+            return;
         }
-        if (page.text.size() > q.room) {
-            std::string().swap(page.text);
-            page.rows = 0;
-            page.past_room = true;
-            keep_found();
-            return page;
-        }
-        ++page.rows;
+        ++page->rows;
     }
-    keep_found();
-    return page;
+}
+
+void Store::ListRun::KeepStart(int32_t position, std::string_view value, int64_t id)
+{
+    if (!known_.starts.count(position) && !found_.starts.count(position) && value.size() + kCacheEntryBytes <= bound_)
+        found_.starts.emplace(position, std::make_shared<const SortKey>(SortKey{std::string(value), id}));
+}
+
+void Store::ListRun::Keep()
+{
+    if (!may_keep_)
+        return;
+    std::lock_guard lock(store_.cache_mutex_);
+    if (generation_ != store_.cache_generation_)
+        return;
+    auto kept = store_.list_cache_.find(key_);
+    if (kept == store_.list_cache_.end()) {
+        if (store_.list_cache_.size() >= kMaxCachedQueries)
+            store_.EmptyListCache();
+        if (!store_.KeepInCache(key_.size() + kCacheEntryBytes))
+            return;
+        kept = store_.list_cache_.emplace(key_, ListCache{}).first;
+    }
+    if (found_.total && !kept->second.total) {
+        kept->second.total = found_.total;
+        kept->second.whole = found_.whole;
+    }
+    for (auto& [position, start] : found_.starts)
+        if (!kept->second.starts.count(position) && store_.KeepInCache(start->value.size() + kCacheEntryBytes))
+            kept->second.starts.emplace(position, std::move(start));
 }
 
 void Store::SetLoad(const std::string& function, int32_t id, const std::map<std::string, std::string>& fields)

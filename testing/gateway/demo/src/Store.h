@@ -235,17 +235,22 @@ private:
     // (under cache_mutex_).
     bool KeepInCache(size_t more);
 
+    // One list, step by step (Store.cpp).
+    class ListRun;
+
     struct ReadOnly {};
     Store(const std::string& path, ReadOnly);
 
     std::recursive_mutex mutex_;
     std::string path_;
     sql::Database db_;
-    // The read-only connections not taken, and how many are open.
+    // The read-only connections not taken, how many are open, and the reads
+    // waiting for one.
     std::mutex readers_mutex_;
     std::condition_variable reader_given_back_;
     std::vector<std::unique_ptr<sql::Database>> idle_readers_;
     size_t open_readers_ = 0;
+    size_t waiting_readers_ = 0;
     // The list cache, shared by the lists running at once; a change moves
     // its generation on.
     std::mutex cache_mutex_;

@@ -1,5 +1,5 @@
-// Holds a list of the store in the middle of its read, for tests of what
-// other calls do meanwhile.
+// Holds a list of the store in the middle of its read, and runs work with a
+// bound, for tests of what other calls do meanwhile.
 #pragma once
 
 #include "Store.h"
@@ -7,8 +7,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace gateway_demo {
@@ -18,14 +21,21 @@ struct StoreTestSeam {
     {
         store.before_row_ = std::move(hook);
     }
+
+    // Reads waiting for a read-only connection now.
+    static size_t WaitingReads(Store& store)
+    {
+        std::lock_guard lock(store.readers_mutex_);
+        return store.waiting_readers_;
+    }
 };
 
 } // namespace gateway_demo
 
 namespace demotest {
 
-// The first list the filter picks stops before its first row until
-// released (at the latest when the hold ends). The hook stays with the
+// Every list the filter picks stops before its first row until released
+// (at the latest when the hold ends). The hook stays with the
 // store, released, so a list still running never reaches a hold gone.
 class ListHold {
 public:
@@ -37,7 +47,7 @@ public:
             std::unique_lock lock(state->mutex);
             if (state->released || !state->picks(q))
                 return;
-            state->held = true;
+            ++state->held;
             state->changed.notify_all();
             state->changed.wait(lock, [&] { return state->released; });
         });
@@ -46,12 +56,12 @@ public:
     ListHold(const ListHold&) = delete;
     ListHold& operator=(const ListHold&) = delete;
 
-    // Whether a list is held (false when none came within a minute: the
-    // test's set-up failed).
-    bool WaitHeld()
+    // Whether so many lists are held (false when they did not come within a
+    // minute: the test's set-up failed).
+    bool WaitHeld(int lists = 1)
     {
         std::unique_lock lock(state_->mutex);
-        return state_->changed.wait_for(lock, std::chrono::minutes(1), [&] { return state_->held; });
+        return state_->changed.wait_for(lock, std::chrono::minutes(1), [&] { return state_->held >= lists; });
     }
 
     void Release()
@@ -65,10 +75,40 @@ private:
     struct State {
         std::mutex mutex;
         std::condition_variable changed;
-        bool held = false, released = false;
+        int held = 0;
+        bool released = false;
         std::function<bool(const gateway_demo::PageQuery&)> picks;
     };
     std::shared_ptr<State> state_;
 };
+
+// Runs work on a thread of its own, left to itself: its future does not wait
+// for it when it goes. The test goes on without a thread left waiting, so
+// work holds what it uses (a store or connection by shared pointer): what
+// it waits on is never destroyed under it.
+template <class Work>
+auto Detached(Work work) -> std::future<decltype(work())>
+{
+    std::promise<decltype(work())> promise;
+    auto result = promise.get_future();
+    std::thread([work = std::move(work), promise = std::move(promise)]() mutable {
+        try {
+            promise.set_value(work());
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }).detach();
+    return result;
+}
+
+// What the work returns, or none when it has not returned within a minute
+// (not a speed goal: work waiting for what never comes never returns).
+template <class T>
+std::optional<T> WithinAMinute(std::future<T> result)
+{
+    if (result.wait_for(std::chrono::minutes(1)) != std::future_status::ready)
+        return std::nullopt;
+    return result.get();
+}
 
 } // namespace demotest

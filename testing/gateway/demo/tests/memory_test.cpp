@@ -1,5 +1,6 @@
 // What SQLite allocates for a call counts against the call's account's room.
 #include "Sql.h"
+#include "Store.h"
 
 #include "raw_client.h"
 
@@ -74,6 +75,43 @@ TEST(SqlMemory, AQueryPastItsAccountsRoomIsAnsweredBusyAndAWriteRolledBack)
     }
     EXPECT_EQ(c.Call("Blob", {I64(1), I64(1)}, c.user, c.session).result, 0u) << "a write after";
     EXPECT_EQ(rows(), written + 1);
+}
+
+// A list's search compares a large cell in place: it is served within a
+// share that holds SQLite's read of the cell and its page cache, but not
+// four copies of the cell more.
+TEST(SqlMemory, ASearchComparesALargeCellInPlace)
+{
+    ASSERT_EQ(gateway_demo::sql::CountCallMemory(), "");
+    constexpr size_t kCell = 16u << 20;
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    store.SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
+    store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", std::string(kCell, 'x') + "Nowak"}});
+    store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", "Kowalski"}});
+    gateway::Config config;
+    config.call_memory_share = 3 * kCell;
+    config.call_memory_budget = 4 * config.call_memory_share;
+    auto gw = StartGateway(config);
+    // The rows whose surname ends as asked; the page itself is not made.
+    gw->On("Search", [&](const gateway::Call&) {
+        gateway_demo::PageQuery q;
+        q.kind = "Client";
+        q.select_mode = 2;
+        q.key = 2;
+        q.value = "*NOWAK";
+        try {
+            return gateway::Reply{0, {gateway::Value::I64(store.List(q).total)}};
+        } catch (const gateway_demo::sql::Error&) {
+            return gateway::Reply{39, {}};
+        }
+    });
+    Client c;
+    c.wait_limit = 60;
+    ASSERT_TRUE(c.Ready(gw->Port()));
+    const Response found = c.Call("Search", {}, c.user, c.session);
+    ASSERT_EQ(found.result, 0u);
+    EXPECT_EQ(GetBE(found.outputs.at(0).value, 0, 8), 1u);
 }
 
 } // namespace

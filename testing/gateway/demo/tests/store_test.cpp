@@ -17,8 +17,11 @@
 #include <future>
 #include <iterator>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -65,6 +68,16 @@ protected:
         q.first = 0;
         q.count = kObjects + 10;
         return Records(fresh.List(q).text);
+    }
+
+    // The clients of space 1 by surname.
+    static PageQuery BySurname()
+    {
+        PageQuery q;
+        q.kind = "Client";
+        q.vspace = 1;
+        q.sort = 2;
+        return q;
     }
 
     std::vector<std::string> PageAt(PageQuery q, int32_t first)
@@ -144,10 +157,7 @@ TEST_F(StorePages, PagesInAnyOrderMatchTheWholeList)
 // began in, and keeps nothing it found: the next page sees the change.
 TEST_F(StorePages, AListHeldInItsReadHoldsNeitherListsNorChanges)
 {
-    PageQuery q;
-    q.kind = "Client";
-    q.vspace = 1;
-    q.sort = 2;
+    PageQuery q = BySurname();
     const std::vector<std::string> before = Whole(q);
     ASSERT_GT(before.size(), static_cast<size_t>(kPage));
     PageQuery first = q;
@@ -179,6 +189,77 @@ TEST_F(StorePages, AListHeldInItsReadHoldsNeitherListsNorChanges)
     EXPECT_EQ(PageAt(q, 0), std::vector<std::string>(after.begin(), after.begin() + kPage));
     q.count = kPage;
     EXPECT_EQ(store.List(q).total, static_cast<int32_t>(after.size()));
+}
+
+// A list begun while another thread holds the store's lock in the middle
+// of a change neither waits for the lock nor gives it up: it reads what was
+// committed, and keeps nothing it found (the change moves rows).
+TEST_F(StorePages, AListBesideAHolderOfTheLockReadsWhatWasCommitted)
+{
+    PageQuery q = BySurname();
+    const std::vector<std::string> before = Whole(q);
+    q.count = kPage;
+    std::promise<void> changing, done;
+    std::thread holder([&] {
+        store.Batch([&] {
+            store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", "Aaron"}});
+            changing.set_value();
+            done.get_future().wait();
+        });
+    });
+    changing.get_future().wait();
+    gateway_demo::Page page;
+    EXPECT_NO_THROW(page = store.List(q));
+    const size_t kept = store.ListCacheBytes();
+    done.set_value();
+    holder.join();
+    EXPECT_EQ(Records(page.text), std::vector<std::string>(before.begin(), before.begin() + kPage));
+    EXPECT_EQ(page.total, static_cast<int32_t>(before.size()));
+    EXPECT_EQ(kept, 0u) << "a list kept what it found beside a change";
+    EXPECT_EQ(store.List(q).total, static_cast<int32_t>(before.size()) + 1) << "the change, once committed";
+}
+
+// Lists beyond the store's read connections (eight) wait for one given
+// back, and connections given back serve every list after, however many
+// have run at once.
+TEST(StoreReads, AListBeyondTheConnectionsIsServedByOneGivenBack)
+{
+    constexpr int kConnections = 8;
+    testpki::Scratch scratch;
+    auto store = std::make_shared<gateway_demo::Store>(scratch("store.db"), true);
+    store->SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
+    store->PutMany({{"Client", 1, 1, 1, 101, 0, 0, 0, 1767225600, {"1", "Aktywny", "Nowak"}},
+                    {"Client", 2, 2, 1, 101, 0, 0, 0, 1767225600, {"2", "Aktywny", "Kowalski"}}});
+    PageQuery held_query, other;
+    held_query.kind = other.kind = "Client";
+    held_query.count = other.count = 10;
+    held_query.vspace = 1;
+    other.vspace = 2;
+    std::vector<std::future<gateway_demo::Page>> held;
+    {
+        demotest::ListHold hold(*store, [](const PageQuery& q) { return q.vspace == 1; });
+        for (int i = 0; i < kConnections; ++i)
+            held.push_back(std::async(std::launch::async, [store, held_query] { return store->List(held_query); }));
+        ASSERT_TRUE(hold.WaitHeld(kConnections)) << "the lists were not held";
+        auto next = demotest::Detached([store, other] { return store->List(other); });
+        // Not a speed goal: the read is seen waiting, or set-up failed.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (gateway_demo::StoreTestSeam::WaitingReads(*store) == 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(gateway_demo::StoreTestSeam::WaitingReads(*store), 1u)
+            << "a list beyond the connections did not wait for one";
+        hold.Release();
+        const auto page = demotest::WithinAMinute(std::move(next));
+        ASSERT_TRUE(page) << "a connection given back did not serve the list waiting";
+        EXPECT_EQ(page->total, 1);
+    }
+    for (auto& list : held)
+        EXPECT_EQ(list.get().total, 1);
+    for (int i = 0; i < 2 * kConnections; ++i) {
+        const auto page = demotest::WithinAMinute(demotest::Detached([store, other] { return store->List(other); }));
+        ASSERT_TRUE(page) << "list " << i << " after all connections had been taken at once did not end";
+        EXPECT_EQ(page->total, 1);
+    }
 }
 
 // A room of the budget that tells what it holds, and finds none past room.
@@ -234,6 +315,30 @@ TEST_F(StorePages, TheListCacheIsBoundedInBytesAndHeldInTheBudget)
         EXPECT_EQ(room->held, cached) << test.what << ": the budget holds what the cache keeps";
         EXPECT_EQ(cached >= kLarge, test.kept) << test.what << ": " << cached << " bytes kept";
     }
+}
+
+// The list cache keeps at most 64 queries: the next one empties it, and
+// with it the bytes it counts and holds in the budget, before it is kept.
+TEST_F(StorePages, TheListCacheEmptiedAtItsQueryBoundCountsOnlyWhatItKeepsAfter)
+{
+    constexpr int kQueries = 64;
+    auto room = std::make_shared<CountedRoom>(64u << 20);
+    store.BoundListCache(4u << 20, room);
+    // Queries of keys of one length, each keeping its first two page starts.
+    const auto list = [&](int n) {
+        PageQuery q;
+        q.kind = "Client";
+        q.to = 100 + n;
+        EXPECT_EQ(PageAt(q, 0).size(), static_cast<size_t>(kPage));
+        return store.ListCacheBytes();
+    };
+    const size_t one = list(0);
+    ASSERT_GT(one, 0u);
+    for (int n = 1; n < kQueries; ++n)
+        list(n);
+    EXPECT_EQ(store.ListCacheBytes(), kQueries * one) << "every query up to the bound kept";
+    EXPECT_EQ(list(kQueries), one) << "the query past the bound kept alone";
+    EXPECT_EQ(room->held, one);
 }
 
 struct LinkCase {

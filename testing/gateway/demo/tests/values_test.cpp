@@ -81,6 +81,30 @@ TEST(StoreValues, EverySizeComesBackWholeFromLoadsAndCells)
         << "two values apart, each a load's and a cell's";
 }
 
+// A list shows a cell kept apart whole, and its search looks at the whole
+// cell, not only the first bytes its record keeps.
+TEST(StoreValues, AListShowsAndSearchesACellKeptApartWhole)
+{
+    testpki::Scratch scratch;
+    Store store(scratch("values.db"), true);
+    store.SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
+    const std::string surname = std::string(kInlineBytes + 100, 'x') + "Nowak";
+    store.Put(Object{"Client", 0, 1, 1, 101, 0, 0, 0, 0, {"", "Aktywny", surname}});
+    store.Put(Object{"Client", 0, 1, 1, 101, 0, 0, 0, 0, {"", "Aktywny", "Kowalski"}});
+    gateway_demo::PageQuery q;
+    q.kind = "Client";
+    q.count = 10;
+    q.select_mode = 2;
+    q.key = 2;
+    for (const auto& [value, found] : {std::pair<std::string, int32_t>{"*nOWAK", 1}, {"x*", 1}, {"*x", 0}}) {
+        SCOPED_TRACE(value);
+        q.value = value;
+        const gateway_demo::Page page = store.List(q);
+        EXPECT_EQ(page.total, found);
+        EXPECT_EQ(page.text.find(surname) != std::string::npos, found == 1);
+    }
+}
+
 // A value given in parts is their bytes in order; a cell's separators are
 // cleaned in every piece it is written in.
 TEST(StoreValues, PartsAreWrittenInOrder)
