@@ -220,7 +220,7 @@ Budget::Growth Budget::GrowCall(Held& room, size_t bytes)
     for (;;) {
         if (room.in_share + bytes > std::min(Share(), Total()))
             return Growth::kTooLarge;
-        if (stopping_ || room.gives_up)
+        if (stopping_)
             return Growth::kBusy;
         const size_t account = Holds(room.account, nullptr);
         if (account + bytes <= Share() && held_ + bytes <= Total())
@@ -228,17 +228,16 @@ Budget::Growth Budget::GrowCall(Held& room, size_t bytes)
         // Beside the other accounts' calls alone it does not fit.
         if (held_ - (account - room.in_share) + bytes > Total())
             return Growth::kBusy;
-        for (Held* other : calls_waiting_) {
-            if (other == &room || other->account != room.account)
-                continue;
-            if (other->order < room.order)
+        // The later call gives way to an earlier one of its account that
+        // waits: else each could wait for the other's room.
+        for (const Held* other : calls_waiting_)
+            if (other->account == room.account && other->order < room.order)
                 return Growth::kBusy;
-            other->gives_up = true;
-            wake_.notify_all();
-        }
         if (Clock::now() >= until)
             return Growth::kBusy;
-        calls_waiting_.insert(&room);
+        if (calls_waiting_.insert(&room).second)
+            wake_.notify_all(); // later calls of the account waiting look again
+
         // Tests wait for this line before they let the account's other calls go on.
         if (FirstWait(lock, &logged, "a call of " + room.account + " waits for its account's room"))
             continue;

@@ -37,11 +37,7 @@ struct Held {
     std::string account;
     size_t in_share = 0, in_budget = 0;
     bool waits = true; // a request's room: it waits for room as it grows
-    // A running call's room (Budget::NewCallRoom): the later the call
-    // started, the larger; under the budget's lock, whether it waits for
-    // its account's room and whether an earlier call made it give up.
-    uint64_t order = 0;
-    bool gives_up = false;
+    uint64_t order = 0; // a running call's room (Budget::NewCallRoom): the later the call started, the larger
     Held(Budget* b, std::string a) : budget(b), account(std::move(a)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -138,10 +134,9 @@ public:
     // share and of the budget. When they do not fit only because of the
     // account's other calls, the call waits for room up to the budget's
     // wait, the later call for the earlier: a call that finds an earlier
-    // call of its account waiting gives up at once, and one that waits
-    // makes the later ones waiting give up (else two calls could each wait
-    // for the other's room). When other accounts' calls leave too little,
-    // it does not wait.
+    // call of its account waiting gives up, whether it waits already or
+    // not (else two calls could each wait for the other's room). When other
+    // accounts' calls leave too little, it does not wait.
     Growth GrowCall(Held& room, size_t bytes);
     // Adds bytes to what the room holds of its account's share and of the
     // budget at once, when they fit beside what the others hold (answers not

@@ -151,9 +151,10 @@ struct TwoCalls {
 // When an account's own calls together would pass its share, the later one
 // waits for room until the earlier ends, and both are served; an earlier
 // call that needs room while a later one waits has the later one give up
-// (busy), else each would wait for the other. A call that other accounts'
-// calls leave too little is busy at once. A call's memory is its account's,
-// whichever connection it comes on.
+// (busy), else each would wait for the other. Calls of two accounts each
+// within its share run side by side while the whole holds them; a call that
+// other accounts' calls leave too little is busy at once. A call's memory
+// is its account's, whichever connection it comes on.
 TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
 {
     {
@@ -181,6 +182,18 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         calls.gates[0]->Open();
         EXPECT_EQ(calls.Result(0), 0u);
         EXPECT_EQ(calls.Result(1), gateway::kBusy);
+    }
+    {
+        SCOPED_TRACE("two accounts' calls within the whole, each within its share");
+        TwoCalls calls(8, 12);
+        ASSERT_TRUE(calls.Start(0, false, 5, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, true, 5, 0));
+        ASSERT_TRUE(calls.gates[1]->Reached(1)) << "the second did not get its room beside the first";
+        calls.gates[1]->Open();
+        EXPECT_EQ(calls.Result(1), 0u);
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
     }
     {
         SCOPED_TRACE("another account's call fills the whole");
