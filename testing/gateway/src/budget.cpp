@@ -49,22 +49,22 @@ size_t Budget::Holds(const std::string& account, const Held* own) const
     return (it == account_held_.end() ? 0 : it->second) - (own ? own->in_share : 0);
 }
 
-Budget::Clock::time_point Budget::GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone)
+std::vector<Uncollected*> Budget::Going(const std::string& account, const Held* own, size_t most,
+                                        Clock::time_point* next) const
 {
     const size_t asking = Holds(account, own);
     const auto grace = std::chrono::milliseconds(std::max(config_.uncollected_grace_ms, 0));
     const Clock::time_point now = Clock::now();
-    // The answers that would go, in their order, with what their accounts
-    // would hold as they go: none goes unless together they make room.
+    // The answers that may go, with what their accounts would hold as they go.
     std::map<std::string, size_t, std::less<>> holds;
     std::vector<Uncollected*> may, going;
-    auto next = Clock::time_point::max();
+    *next = Clock::time_point::max();
     for (Uncollected* a : offered_) {
         const size_t h = Holds(a->room->account, nullptr);
         if (a->room->account == account || h <= asking)
             continue;
         if (now - a->since < grace) {
-            next = std::min(next, a->since + grace);
+            *next = std::min(*next, a->since + grace);
             continue;
         }
         holds.emplace(a->room->account, h);
@@ -83,12 +83,25 @@ Budget::Clock::time_point Budget::GiveWay(const std::string& account, const Held
                 first = it;
         }
         if (first == may.end())
-            return next;
+            break;
         held -= (*first)->room->in_budget;
         holds[(*first)->room->account] -= (*first)->room->in_share;
         going.push_back(*first);
         may.erase(first);
     }
+    return going;
+}
+
+Budget::Clock::time_point Budget::GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone)
+{
+    auto next = Clock::time_point::max();
+    const std::vector<Uncollected*> going = Going(account, own, most, &next);
+    size_t held = held_;
+    for (const Uncollected* a : going)
+        held -= a->room->in_budget;
+    if (held > most) // together they would not make room
+        return next;
+    const Clock::time_point now = Clock::now();
     for (Uncollected* a : going) {
         Held& room = *a->room;
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - a->since);
@@ -105,6 +118,17 @@ Budget::Clock::time_point Budget::GiveWay(const std::string& account, const Held
     return Clock::time_point::max();
 }
 
+bool Budget::FirstWait(std::unique_lock<std::mutex>& lock, bool* logged, const std::string& line)
+{
+    if (*logged || !config_.log)
+        return false;
+    *logged = true;
+    lock.unlock();
+    config_.log(line);
+    lock.lock();
+    return true;
+}
+
 bool Budget::Reserve(std::string_view function, const std::string* account, uint32_t length, size_t in, Room* room)
 {
     room->reset();
@@ -119,6 +143,7 @@ bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
 {
     if (share > Share() || budget > Total())
         return false;
+    bool logged = false;
     Gone gone(*this);
     std::unique_lock lock(mutex_);
     const auto until = Clock::now() + std::chrono::milliseconds(wait ? std::max(config_.budget_wait_ms, 0) : 0);
@@ -136,6 +161,9 @@ bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
         }
         if (Clock::now() >= until)
             return false;
+        // Tests wait for this line before they make room.
+        if (FirstWait(lock, &logged, "a request of " + room.account + " waits for room"))
+            continue;
         wake_.wait_until(lock, std::min(until, next));
     }
     account_held_[room.account] += share;
@@ -145,7 +173,7 @@ bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
     return true;
 }
 
-bool Budget::Resize(Held& room, size_t bytes)
+bool Budget::Resize(Held& room, size_t bytes, bool answers_give_way)
 {
     Gone gone(*this);
     {
@@ -155,7 +183,7 @@ bool Budget::Resize(Held& room, size_t bytes)
             bytes > Total())
             return false;
         const size_t most = Total() - bytes + room.in_budget;
-        if (held_ > most)
+        if (held_ > most && answers_give_way)
             GiveWay(room.account, &room, most, gone);
         const size_t others_budget = held_ - room.in_budget;
         if (others_budget > Total() - bytes)
@@ -169,6 +197,57 @@ bool Budget::Resize(Held& room, size_t bytes)
     }
     wake_.notify_all();
     return true;
+}
+
+Room Budget::NewCallRoom(std::string account)
+{
+    Room room = NewRoom(std::move(account));
+    std::lock_guard lock(mutex_);
+    room->order = ++calls_;
+    return room;
+}
+
+Budget::Growth Budget::GrowCall(Held& room, size_t bytes)
+{
+    bool logged = false;
+    std::unique_lock lock(mutex_);
+    const auto until = Clock::now() + std::chrono::milliseconds(std::max(config_.budget_wait_ms, 0));
+    const struct Waiting {
+        std::set<Held*>& waiting;
+        Held& room;
+        ~Waiting() { waiting.erase(&room); }
+    } waiting{calls_waiting_, room};
+    for (;;) {
+        if (room.in_share + bytes > std::min(Share(), Total()))
+            return Growth::kTooLarge;
+        if (stopping_)
+            return Growth::kBusy;
+        const size_t account = Holds(room.account, nullptr);
+        if (account + bytes <= Share() && held_ + bytes <= Total())
+            break;
+        // Beside the other accounts' calls alone it does not fit.
+        if (held_ - (account - room.in_share) + bytes > Total())
+            return Growth::kBusy;
+        // The later call gives way to an earlier one of its account that
+        // waits: else each could wait for the other's room.
+        for (const Held* other : calls_waiting_)
+            if (other->account == room.account && other->order < room.order)
+                return Growth::kBusy;
+        if (Clock::now() >= until)
+            return Growth::kBusy;
+        if (calls_waiting_.insert(&room).second)
+            wake_.notify_all(); // later calls of the account waiting look again
+
+        // Tests wait for this line before they let the account's other calls go on.
+        if (FirstWait(lock, &logged, "a call of " + room.account + " waits for its account's room"))
+            continue;
+        wake_.wait_until(lock, until);
+    }
+    account_held_[room.account] += bytes;
+    held_ += bytes;
+    room.in_share += bytes;
+    room.in_budget += bytes;
+    return Growth::kGrown;
 }
 
 void Budget::Release(Held& room)
@@ -192,7 +271,7 @@ bool Budget::Full(const Held& request)
 
 Room Budget::ForAnswer(Room request, size_t size)
 {
-    if (!request || !Resize(*request, size))
+    if (!request || !Resize(*request, size, true))
         return nullptr;
     return request;
 }
@@ -235,15 +314,13 @@ void Budget::Forget(Uncollected& answer)
 size_t Budget::RoomFor(const Held& request)
 {
     std::lock_guard lock(mutex_);
-    const size_t held = Holds(request.account, &request);
     size_t all = held_ - request.in_budget;
     // Answers that would give way to the call's answer count as free: a
     // budget full of them must not make every later answer too small.
-    const auto grace = std::chrono::milliseconds(std::max(config_.uncollected_grace_ms, 0));
-    const Clock::time_point now = Clock::now();
-    for (const Uncollected* a : offered_)
-        if (a->room->account != request.account && Holds(a->room->account, nullptr) > held && now - a->since >= grace)
-            all -= std::min(all, a->room->in_budget);
+    auto next = Clock::time_point::max();
+    for (const Uncollected* a : Going(request.account, &request, 0, &next))
+        all -= std::min(all, a->room->in_budget);
+    const size_t held = Holds(request.account, &request);
     return std::min(Share() - std::min(held, Share()),
                     Total() - std::min(all, Total()));
 }

@@ -4,8 +4,8 @@
 // polled answer its client does not collect gives way, after a grace time,
 // to a call of an account that holds less, when the budget has no room
 // for that call: else uncollected answers of two accounts could keep
-// every other account busy for as long as their connections last. Only
-// answers of calls that only read give way, and only when what goes makes
+// every other account busy for as long as their connections last. Which
+// answers may give way: Reply::read_only; and only when what goes makes
 // the call fit.
 #pragma once
 
@@ -37,6 +37,7 @@ struct Held {
     std::string account;
     size_t in_share = 0, in_budget = 0;
     bool waits = true; // a request's room: it waits for room as it grows
+    uint64_t order = 0; // a running call's room (Budget::NewCallRoom): the later the call started, the larger
     Held(Budget* b, std::string a) : budget(b), account(std::move(a)) {}
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
@@ -108,9 +109,9 @@ public:
     // A polled call's answer, kept until it is collected: what names it in
     // the log, and the busy response its client gets once it gave way.
     std::shared_ptr<Uncollected> Keep(std::string what, std::vector<uint8_t> busy);
-    // The answer is made, with its room: an answer of a call that only read
-    // may give way from now on until it is collected (one that holds no
-    // room never does).
+    // The answer is made, with its room, and its call's Reply::read_only:
+    // from now on until it is collected it may give way as that says (one
+    // that holds no room never does).
     void Offer(Uncollected& answer, std::vector<uint8_t> bytes, Room room, bool read_only);
     // What the connection sends for the answer: its bytes, or its busy
     // response once it gave way; from now on it no longer may.
@@ -119,9 +120,24 @@ public:
     void Forget(Uncollected& answer);
 
     // An empty room of the account's, for bytes that are no request's nor
-    // answer's: a running call's memory, or what a store keeps between
-    // calls (gateway/memory.h).
+    // answer's: what a store keeps between calls (gateway/memory.h).
     Room NewRoom(std::string account) { return std::make_shared<Held>(this, std::move(account)); }
+    // An empty room of a call of the account that starts now, for what its
+    // handler allocates (GrowCall).
+    Room NewCallRoom(std::string account);
+    enum class Growth {
+        kGrown,
+        kTooLarge, // the call's room alone would pass its account's share or the budget: it never fits
+        kBusy,     // other calls' rooms leave too little, and no wait ended with room
+    };
+    // Adds bytes to what the running call's room holds of its account's
+    // share and of the budget. When they do not fit only because of the
+    // account's other calls, the call waits for room up to the budget's
+    // wait, the later call for the earlier: a call that finds an earlier
+    // call of its account waiting gives up, whether it waits already or
+    // not (else two calls could each wait for the other's room). When other
+    // accounts' calls leave too little, it does not wait.
+    Growth GrowCall(Held& room, size_t bytes);
     // Adds bytes to what the room holds of its account's share and of the
     // budget at once, when they fit beside what the others hold (answers not
     // collected giving way as for Take); false, and nothing changed, when
@@ -129,9 +145,9 @@ public:
     bool Charge(Held& room, size_t bytes) { return Grow(room, bytes, bytes, false); }
     // Makes the room hold bytes of its account's share and of the budget in
     // place of what it held, at once, when they fit beside what the others
-    // hold (answers not collected giving way as for Take); false, and
-    // nothing changed, when they do not.
-    bool Resize(Held& room, size_t bytes);
+    // hold (answers not collected giving way as for Take, when they may);
+    // false, and nothing changed, when they do not.
+    bool Resize(Held& room, size_t bytes, bool answers_give_way);
 
     // Ends every wait for room: the gateway stops.
     void Stop();
@@ -149,16 +165,26 @@ private:
     bool Grow(Held& room, size_t share, size_t budget, bool wait);
     void Release(Held& room);
     friend struct Held;
+    // The first time a wait for room begins (*logged false), logs the line
+    // with the lock let go meanwhile and returns true: the caller looks at
+    // the room again before it waits.
+    bool FirstWait(std::unique_lock<std::mutex>& lock, bool* logged, const std::string& line);
 
     // Under the lock: what the account holds beside own.
     size_t Holds(const std::string& account, const Held* own) const;
-    // Under the lock: answers offered at least the grace time ago, of
-    // accounts holding more than the asking account holds beside own, give
-    // way while the budget holds more than most: those of the account
-    // holding the most first, the largest first; those of an account
-    // holding no more never do. None goes unless their going brings the
-    // budget to most. Returns Clock's max when some went; else the time the
-    // next answer's grace ends that could give way then (max when none).
+    // Under the lock: the answers that would give way to a call of the
+    // account (own its room) for the budget to hold at most most, in their
+    // order: answers offered at least the grace time ago, of accounts
+    // holding more than the asking account holds beside own, while the
+    // budget would hold more than most: those of the account holding the
+    // most first, the largest first; an account's answers stop going once
+    // it would hold no more than the asking one. *next: the time the next
+    // answer's grace ends that could give way then (max when none).
+    std::vector<Uncollected*> Going(const std::string& account, const Held* own, size_t most,
+                                    Clock::time_point* next) const;
+    // Under the lock: those answers give way, unless their going would not
+    // bring the budget to most (then none does). Returns Clock's max when
+    // some went; else the time from Going.
     Clock::time_point GiveWay(const std::string& account, const Held* own, size_t most, Gone& gone);
 
     size_t Total() const { return config_.*total_; }
@@ -173,6 +199,8 @@ private:
     size_t held_ = 0;
     std::map<std::string, size_t, std::less<>> account_held_;
     std::set<Uncollected*> offered_; // answers that may give way
+    uint64_t calls_ = 0;              // call rooms made
+    std::set<Held*> calls_waiting_;   // call rooms waiting for their account's room
 };
 
 } // namespace gateway

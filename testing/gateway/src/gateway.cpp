@@ -274,6 +274,7 @@ bool Gateway::Start(std::string* error)
     d.port = ntohs(addr.sin_port);
     d.stopping = false;
     d.budget.Restart();
+    d.call_memory.Restart();
     d.turns.Start([&d](const std::string& line) { d.Log(line); });
     d.acceptor = std::thread([&d] { d.AcceptLoop(); });
     if (d.config.handshake_timeout_ms > 0 || d.config.login_timeout_ms > 0 || d.config.caps_log_interval_ms > 0 ||
@@ -297,6 +298,7 @@ void Gateway::Stop()
     }
     d.reaper_wake.notify_all();
     d.budget.Stop();
+    d.call_memory.Stop();
     d.turns.EndWaits();
     if (d.reaper.joinable())
         d.reaper.join();

@@ -48,7 +48,7 @@ void Free(void* p) noexcept
 } // namespace
 
 CallMemory::CallMemory(Budget& budget, const std::string& account)
-    : budget_(budget), room_(budget.NewRoom(account)), outer_(t_call_memory)
+    : budget_(budget), room_(budget.NewCallRoom(account)), outer_(t_call_memory)
 {
     t_call_memory = this;
 }
@@ -74,14 +74,15 @@ bool CallMemory::Take(size_t bytes)
         const size_t short_of = used_ + bytes - granted_;
         const size_t chunk = (short_of + kChunk - 1) / kChunk * kChunk;
         inside_ = true;
-        bool grown = budget_.Charge(*room_, chunk);
-        if (grown)
+        auto growth = Budget::Growth::kGrown;
+        if (budget_.Charge(*room_, chunk))
             granted_ += chunk;
-        else if ((grown = budget_.Charge(*room_, short_of)))
+        else if ((growth = budget_.GrowCall(*room_, short_of)) == Budget::Growth::kGrown)
             granted_ += short_of;
         inside_ = false;
-        if (!grown) {
+        if (growth != Budget::Growth::kGrown) {
             tripped_ = true;
+            too_large_ = growth == Budget::Growth::kTooLarge;
             return false;
         }
     }
@@ -100,7 +101,7 @@ void CallMemory::Give(size_t bytes)
 Reply WithCallMemory(Budget& budget, const std::string& account, const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log)
 {
-    bool tripped = false;
+    bool tripped = false, too_large = false;
     size_t peak = 0;
     Reply r;
     {
@@ -108,9 +109,10 @@ Reply WithCallMemory(Budget& budget, const std::string& account, const std::func
         try {
             r = run();
         } catch (const std::bad_alloc&) {
-            // Thrown past the handler's own catch: answered busy below.
+            // Thrown past the handler's own catch: answered below.
         }
         tripped = memory.Tripped();
+        too_large = memory.TooLarge();
         peak = memory.Peak();
         if (tripped)
             r = Reply{}; // what the handler made goes with the count
@@ -118,18 +120,22 @@ Reply WithCallMemory(Budget& budget, const std::string& account, const std::func
     if (!tripped) {
         return r;
     }
+    const uint32_t result = too_large ? kInvalidValue : kBusy;
     if (log)
-        log(what + ": its memory passed its account's room after " + std::to_string(peak) + " bytes: busy");
-    return {kBusy, {}};
+        log(what + ": its memory passed " +
+            (too_large ? "its account's share by itself" : "its account's room beside other calls") + " after " +
+            std::to_string(peak) + " bytes: result " + std::to_string(result));
+    return {result, {}};
 }
 
 class KeptRooms::Kept : public KeptRoom {
 public:
     Kept(Budget& budget, const std::string& name) : budget_(&budget), room_(budget.NewRoom(name)) {}
+    // Into room that is free only: no answer gives way to a cache.
     bool Resize(size_t bytes) override
     {
         std::lock_guard lock(mutex_);
-        return budget_ && budget_->Resize(*room_, bytes);
+        return budget_ && budget_->Resize(*room_, bytes, false);
     }
     void Detach()
     {

@@ -15,8 +15,9 @@ namespace gateway {
 
 // While it lives, what its thread allocates grows the room of the call's
 // account in the running calls' memory (Config::call_memory_budget and
-// call_memory_share) in chunks, without waiting for room; what it frees
-// counts down. Past the account's share or the whole, the allocation fails.
+// call_memory_share) in chunks, waiting for room only where
+// Budget::GrowCall does; what it frees counts down. When the room cannot
+// grow, the allocation fails.
 class CallMemory {
 public:
     static constexpr size_t kChunk = 1u << 20;
@@ -31,6 +32,8 @@ public:
     bool Take(size_t bytes);
     void Give(size_t bytes);
     bool Tripped() const { return tripped_; }
+    // The room would have passed its account's share or the whole by itself.
+    bool TooLarge() const { return too_large_; }
     size_t Peak() const { return peak_; }
 
 private:
@@ -38,7 +41,7 @@ private:
     Room room_;
     CallMemory* outer_;
     size_t used_ = 0, granted_ = 0, peak_ = 0, past_trip_ = 0;
-    bool tripped_ = false;
+    bool tripped_ = false, too_large_ = false;
     bool inside_ = false; // counting: what the budget allocates is not the call's
 };
 
@@ -58,8 +61,10 @@ private:
 };
 
 // Runs the call's handler with its memory counted in budget (the running
-// calls' memory); a call that passed its account's room is answered busy
-// (kBusy), what it took freed, and logged as what.
+// calls' memory). A call whose room could not grow is answered, what it
+// took freed, and logged as what: kInvalidValue when its memory alone
+// passed its account's share or the whole (it would never be served),
+// else kBusy (other calls' memory stood in its way).
 Reply WithCallMemory(Budget& budget, const std::string& account, const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log);
 

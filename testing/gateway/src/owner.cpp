@@ -24,8 +24,10 @@ struct OwnerQuery {
 };
 
 // The one answer of an exact look-up: the client's socket while it is open.
-// A socket in its time-wait, or a request not yet a socket, carries no
-// owner, and a listener is not the client.
+// A socket its process closed carries no owner: it has no inode, and once
+// it is a time-wait entry (in FIN_WAIT2 or TIME_WAIT) the kernel reports it
+// as uid 0. Nor does a request not yet a socket, and a listener is not the
+// client.
 int ReadOwner(const nlmsghdr* message, void* data)
 {
     auto& query = *static_cast<OwnerQuery*>(data);
@@ -33,8 +35,9 @@ int ReadOwner(const nlmsghdr* message, void* data)
         mnl_nlmsg_get_payload_len(message) < sizeof(inet_diag_msg))
         return MNL_CB_OK;
     const auto& found = *static_cast<const inet_diag_msg*>(mnl_nlmsg_get_payload(message));
-    const bool owned = found.idiag_state != TCP_LISTEN && found.idiag_state != TCP_TIME_WAIT &&
-                       found.idiag_state != TCP_SYN_RECV && found.idiag_state != kNewSynRecv;
+    const bool owned = found.idiag_inode != 0 && found.idiag_state != TCP_LISTEN &&
+                       found.idiag_state != TCP_TIME_WAIT && found.idiag_state != TCP_SYN_RECV &&
+                       found.idiag_state != kNewSynRecv;
     if (owned && found.id.idiag_sport == query.id.idiag_sport && found.id.idiag_dport == query.id.idiag_dport)
         query.owner = "uid " + std::to_string(found.idiag_uid);
     return MNL_CB_STOP;

@@ -2,6 +2,7 @@
 // idle connections and their number.
 #include "raw_client.h"
 
+#include "../src/owner.h"
 #include "testpki/testkit.h"
 
 #include <gtest/gtest.h>
@@ -905,6 +906,38 @@ TEST(Limits, ALocalClientsConnectionsCountAsTheUserWhoOwnsItsSocket)
             EXPECT_TRUE(own.Ready(gw->Port())) << "the test's own client got no place";
         }
     }
+}
+
+// A client that closed before it was looked up has no owner: its end is
+// then a time-wait entry in FIN_WAIT2, which the kernel reports as uid 0,
+// and its connection would count as root's.
+TEST(Limits, AClientThatClosedBeforeItsLookUpHasNoOwner)
+{
+    struct Fd {
+        int fd;
+        ~Fd()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    };
+    const Fd listener{socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    ASSERT_TRUE(bind(listener.fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(listener.fd, 1) == 0 &&
+                getsockname(listener.fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0);
+    auto client = std::make_unique<Tcp>(ntohs(addr.sin_port));
+    ASSERT_TRUE(client->connected());
+    const Fd accepted{accept4(listener.fd, nullptr, nullptr, SOCK_CLOEXEC)};
+    ASSERT_GE(accepted.fd, 0);
+    EXPECT_EQ(gateway::LocalOwner(accepted.fd, 5000), "uid " + std::to_string(geteuid()));
+    client.reset();
+    char byte = 0;
+    ASSERT_EQ(recv(accepted.fd, &byte, 1, 0), 0) << "the client's end did not close";
+    EXPECT_TRUE(Eventually([&] { return gateway::LocalOwner(accepted.fd, 5000).empty(); }))
+        << gateway::LocalOwner(accepted.fd, 5000);
 }
 
 // A handshake that progresses goes after every stalled one, however long

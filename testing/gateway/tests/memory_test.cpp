@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <thread>
 #include <vector>
 
 using namespace raw;
@@ -28,22 +29,25 @@ struct MemoryCase {
     size_t budget = 32u << 20; // the running calls' memory over all accounts
 };
 
-// A handler allocating past its account's share of the running calls'
-// memory, or past the whole, is answered busy whatever it returns, having
-// held no more than its room, and the room it took is given back: the next
-// call within it is served. A call's memory is its own, apart from the
+// A handler allocating by itself past its account's share of the running
+// calls' memory, or past the whole, can never be served: it is refused at
+// once as a value not valid here (41) whatever it returns, having held no
+// more than its room, and the room it took is given back: the next call
+// within it is served. A call's memory is its own, apart from the
 // requests' and answers' budget.
-TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
+TEST(Memory, AHandlerAllocatingPastItsAccountsShareByItselfIsRefused)
 {
     constexpr size_t kShare = 8u << 20, kPiece = 64u << 10;
     const MemoryCase cases[] = {
         {"pieces within the share", Takes::kPieces, kShare / 2, 0},
         {"pieces at the share", Takes::kPieces, kShare - kPiece, 0},
-        {"pieces past the share", Takes::kPieces, size_t{1} << 30, gateway::kBusy},
+        {"pieces past the share", Takes::kPieces, size_t{1} << 30, gateway::kInvalidValue},
         {"one block within the share", Takes::kOneBlock, kShare / 2, 0},
-        {"one block past the share", Takes::kOneBlock, size_t{1} << 30, gateway::kBusy},
-        {"pieces past the share, the failure caught", Takes::kPiecesCaught, size_t{1} << 30, gateway::kBusy},
-        {"one block within the share, past the whole", Takes::kOneBlock, kShare / 2, gateway::kBusy, kShare / 4},
+        {"one block past the share", Takes::kOneBlock, size_t{1} << 30, gateway::kInvalidValue},
+        {"one block past the share, within the whole", Takes::kOneBlock, kShare + kShare / 2, gateway::kInvalidValue},
+        {"pieces past the share, the failure caught", Takes::kPiecesCaught, size_t{1} << 30, gateway::kInvalidValue},
+        {"one block within the share, past the whole", Takes::kOneBlock, kShare / 2, gateway::kInvalidValue,
+         kShare / 4},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -87,19 +91,154 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsRoomIsAnsweredBusy)
     }
 }
 
+// Two calls that each take a block, wait at their gate, then take more.
+// The first runs on one connection of the test's account, the second on
+// another connection, of that account or of another.
+struct TwoCalls {
+    static constexpr size_t kMiB = 1u << 20;
+    LogWatch log;
+    std::unique_ptr<gateway::Gateway> gw;
+    std::shared_ptr<Gate> gates[2] = {std::make_shared<Gate>(), std::make_shared<Gate>()};
+    Client clients[2];
+    std::thread threads[2];
+    uint32_t results[2] = {99, 99};
+
+    TwoCalls(size_t share, size_t whole)
+    {
+        gateway::Config config;
+        config.call_memory_share = share * kMiB;
+        config.call_memory_budget = whole * kMiB;
+        config.budget_wait_ms = 600'000; // past the clients' wait: no call's wait runs out
+        config.log = log.Sink();
+        gw = StartGateway(config);
+        gw->On("Take", [this](const gateway::Call& call) {
+            std::vector<uint8_t> block(static_cast<size_t>(call.inputs.at(0).Number()), 1);
+            gates[call.inputs.at(2).Number()]->Pass();
+            std::vector<uint8_t> more(static_cast<size_t>(call.inputs.at(1).Number()), 1);
+            return gateway::Reply{};
+        });
+    }
+    ~TwoCalls()
+    {
+        for (auto& gate : gates)
+            gate->Open();
+        for (auto& t : threads)
+            if (t.joinable())
+                t.join();
+    }
+    // Starts the call's take of block MiB, then more MiB once its gate opens.
+    bool Start(int which, bool other_account, size_t block, size_t more)
+    {
+        Client& c = clients[which];
+        c.wait_limit = 90;
+        if (!(other_account ? c.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key) : c.Ready(gw->Port())))
+            return false;
+        threads[which] = std::thread([this, which, block, more, &c] {
+            results[which] = c.Call("Take", {I64(static_cast<int64_t>(block * kMiB)),
+                                             I64(static_cast<int64_t>(more * kMiB)), I64(which)},
+                                    c.user, c.session)
+                                 .result;
+        });
+        return true;
+    }
+    uint32_t Result(int which)
+    {
+        threads[which].join();
+        return results[which];
+    }
+};
+
+// When an account's own calls together would pass its share, the later one
+// waits for room until the earlier ends, and both are served; an earlier
+// call that needs room while a later one waits has the later one give up
+// (busy), else each would wait for the other. Calls of two accounts each
+// within its share run side by side while the whole holds them; a call that
+// other accounts' calls leave too little is busy at once. A call's memory
+// is its account's, whichever connection it comes on.
+TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
+{
+    {
+        SCOPED_TRACE("the later call waits for the earlier");
+        TwoCalls calls(8, 32);
+        ASSERT_TRUE(calls.Start(0, false, 5, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, false, 5, 0));
+        EXPECT_TRUE(calls.log.Wait("waits for its account's room")) << "the second took its room beside the first";
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
+        ASSERT_TRUE(calls.gates[1]->Reached(1));
+        calls.gates[1]->Open();
+        EXPECT_EQ(calls.Result(1), 0u);
+    }
+    {
+        SCOPED_TRACE("the earlier call needs room while the later waits");
+        TwoCalls calls(8, 32);
+        ASSERT_TRUE(calls.Start(0, false, 3, 3));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, false, 3, 3));
+        ASSERT_TRUE(calls.gates[1]->Reached(1));
+        calls.gates[1]->Open();
+        EXPECT_TRUE(calls.log.Wait("waits for its account's room"));
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
+        EXPECT_EQ(calls.Result(1), gateway::kBusy);
+    }
+    {
+        SCOPED_TRACE("two accounts' calls within the whole, each within its share");
+        TwoCalls calls(8, 12);
+        ASSERT_TRUE(calls.Start(0, false, 5, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, true, 5, 0));
+        ASSERT_TRUE(calls.gates[1]->Reached(1)) << "the second did not get its room beside the first";
+        calls.gates[1]->Open();
+        EXPECT_EQ(calls.Result(1), 0u);
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
+    }
+    {
+        SCOPED_TRACE("another account's call fills the whole");
+        TwoCalls calls(8, 12);
+        ASSERT_TRUE(calls.Start(0, false, 7, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, true, 6, 0));
+        EXPECT_EQ(calls.Result(1), gateway::kBusy);
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
+    }
+}
+
 // What handlers keep between calls is held in the budget: while it fills
 // the budget a call is refused busy, once given back the call is served;
-// it never passes the budget, and holds nothing once the gateway is gone.
+// it never passes the budget, grows only into room that is free (an
+// answer left uncollected past its grace does not give way to it), and
+// holds nothing once the gateway is gone.
 TEST(Memory, RoomKeptBetweenCallsIsHeldInTheBudget)
 {
-    constexpr size_t kBudget = 4u << 20;
+    constexpr size_t kBudget = 4u << 20, kAnswer = 3u << 20;
     gateway::Config config;
     config.request_budget = kBudget;
     config.budget_wait_ms = 0;
+    config.uncollected_grace_ms = 0;
     auto gw = StartGateway(config);
+    gw->On("Big", AnswerOfLength);
     const std::shared_ptr<gateway::KeptRoom> kept = gw->KeepRoom("cache");
     EXPECT_FALSE(kept->Resize(kBudget + 1));
-    ASSERT_TRUE(kept->Resize(kBudget));
+    {
+        Client holder;
+        holder.wait_limit = 30;
+        ASSERT_TRUE(holder.Ready(gw->Port(), 1));
+        const uint32_t op = holder.NextOperation();
+        ASSERT_TRUE(holder.Write(Encode({"Big", {I32(static_cast<int32_t>(kAnswer))}, op, holder.user, holder.session})));
+        ASSERT_EQ(holder.Read(9), AckAccepted());
+        ASSERT_TRUE(Eventually([&] {
+            return holder.Write(EncodePing(op, holder.session, 0)) && holder.Read(9) == Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
+        }));
+        EXPECT_FALSE(kept->Resize(kBudget - kAnswer + 1)) << "the answer gave way";
+        EXPECT_TRUE(kept->Resize(kBudget - kAnswer - (64u << 10)));
+        ASSERT_TRUE(holder.Write(EncodePing(op, holder.session, 1)));
+        EXPECT_EQ(holder.ReadResponse().raw.size(), kAnswer);
+    }
+    ASSERT_TRUE(Eventually([&] { return kept->Resize(kBudget); })) << "the answer's room was not given back";
     {
         Client c;
         c.wait_limit = 30;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -291,6 +294,7 @@ struct GiveWayCase {
     bool first_sent = false; // the first answer is being sent: its client has read its header only
     int wrote = 0;           // the other account whose call changed what the server keeps (1: the first,
                              // 2: the second; 0: none)
+    int first_answers = 1;   // the first account leaves this many answers, each of first units
 };
 
 // Answers left uncollected for the grace time give way to a call of an
@@ -299,11 +303,13 @@ struct GiveWayCase {
 // get a busy answer for their operations, and their accounts' shares are
 // free again at once. Within the grace, while being sent, for an account
 // that holds as much as theirs or more (the asking call's own request not
-// counted) or is their own, when all that may go would not make the call
-// fit, or for a request on a user context not logged in (which takes no
-// room), they stay; and an answer of a call that changed what the server
-// keeps always stays. A request waiting for room is served once the grace
-// ends (well within the 30 s its client waits).
+// counted; nor what went before: an account's answers go only while it
+// still holds more) or is their own, when all that may go would not make
+// the call fit, or for a request on a user context not logged in (which
+// takes no room), they stay; and an answer of a call that changed what the
+// server keeps always stays. A request waiting for room is served once the
+// grace ends (well within the 30 s its client waits). The room the asking
+// call is told counts as free only the answers that would give way to it.
 TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
 {
     constexpr size_t kUnit = 2u << 20; // an answer of 6 is more than the sockets' buffers take
@@ -321,6 +327,7 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         {"an answer of a call that wrote", 0, 6, 4, 0, Asks::kBlocking, 3, true, false, true, false, 1},
         {"all that may go too little", 0, 4, 6, 0, Asks::kBlocking, 7, false, false, false, false, 2},
         {"a user context not logged in", 0, 6, 6, 0, Asks::kNoLogin, 0, false, false, false},
+        {"an account's answers as its holds fall", 0, 3, 0, 3, Asks::kBlocking, 7, false, false, false, false, 0, 2},
     };
     for (const auto& test : cases) {
         gateway::Config config = gateway::ConfigFor(Pki());
@@ -329,7 +336,11 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         config.request_budget = 12 * kUnit;
         config.uncollected_grace_ms = test.grace_ms;
         auto gw = StartGateway(config);
-        gw->On("Big", AnswerOfLength);
+        std::atomic<size_t> told{0}; // the room the last call was told
+        gw->On("Big", [&told](const gateway::Call& call) {
+            told = call.answer_room;
+            return AnswerOfLength(call);
+        });
         gw->On("Write", [](const gateway::Call& call) {
             gateway::Reply r = AnswerOfLength(call);
             r.read_only = false;
@@ -339,7 +350,7 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
             const std::string &cert, &key;
             size_t answer;
             Client c{};
-            uint32_t op = 0;
+            std::vector<uint32_t> ops{};
         };
         Holder holders[] = {{Pki().operator_cert, Pki().operator_key, test.first * kUnit},
                             {Pki().terminal_cert, Pki().terminal_key, test.second * kUnit},
@@ -350,12 +361,15 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
                 continue;
             ASSERT_TRUE(h.c.Ready(gw->Port(), 1, h.cert, h.key)) << test.what;
             const bool wrote = test.wrote == 1 + (&h - holders);
-            h.op = Send(h.c, wrote ? "Write" : "Big", {I32(static_cast<int32_t>(h.answer))});
-            ASSERT_TRUE(Eventually([&] { return Ask(h.c, h.op, h.c.session) == kReady; })) << test.what;
+            for (int i = 0; i < (&h == holders ? test.first_answers : 1); ++i) {
+                const uint32_t op = Send(h.c, wrote ? "Write" : "Big", {I32(static_cast<int32_t>(h.answer))});
+                ASSERT_TRUE(Eventually([&] { return Ask(h.c, op, h.c.session) == kReady; })) << test.what;
+                h.ops.push_back(op);
+            }
         }
         Bytes first_sent;
         if (test.first_sent) {
-            ASSERT_TRUE(holders[0].c.Write(EncodePing(holders[0].op, holders[0].c.session, 1))) << test.what;
+            ASSERT_TRUE(holders[0].c.Write(EncodePing(holders[0].ops[0], holders[0].c.session, 1))) << test.what;
             first_sent = holders[0].c.Read(23);
             ASSERT_EQ(first_sent.size(), 23u) << test.what;
         }
@@ -392,6 +406,9 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         }
         EXPECT_EQ(r.result == 0 && r.raw.size() == asked, test.served)
             << test.what << ": result " << r.result << ", " << r.raw.size() << " bytes";
+        if (test.asks == Asks::kBlocking || test.asks == Asks::kPolled) {
+            EXPECT_EQ(told >= asked, test.served) << test.what << ": the room told " << told;
+        }
         // Its answer's room is given back once the write returns, before the
         // connection's next exchange is answered.
         if (test.asks != Asks::kNoLogin) {
@@ -412,17 +429,68 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
                 const Response again = Fetch(h.c, Send(h.c, "Big", {I32(static_cast<int32_t>(h.answer))}));
                 EXPECT_EQ(again.raw.size(), h.answer) << test.what << ": the share of the answer that gave way";
             }
-            const Response collected = Fetch(h.c, h.op);
-            EXPECT_EQ(collected.operation, h.op) << test.what;
-            EXPECT_TRUE(collected.complete) << test.what;
-            if (gives_way) {
-                EXPECT_EQ(collected.result, 2u) << test.what << ": " << h.answer;
-                EXPECT_TRUE(collected.outputs.empty()) << test.what << ": " << h.answer;
-            } else {
-                EXPECT_EQ(collected.raw.size(), h.answer) << test.what << ": result " << collected.result;
+            for (const uint32_t op : h.ops) {
+                const Response collected = Fetch(h.c, op);
+                EXPECT_EQ(collected.operation, op) << test.what;
+                EXPECT_TRUE(collected.complete) << test.what;
+                if (gives_way) {
+                    EXPECT_EQ(collected.result, 2u) << test.what << ": " << h.answer;
+                    EXPECT_TRUE(collected.outputs.empty()) << test.what << ": " << h.answer;
+                } else {
+                    EXPECT_EQ(collected.raw.size(), h.answer) << test.what << ": result " << collected.result;
+                }
             }
         }
     }
+}
+
+// A request waiting for room in a full budget is woken when an answer that
+// may give way to it is offered: it is served once that answer's grace
+// ends, not at the end of its own wait (ten minutes here, past the 30 s its
+// client waits). The answer was not offered yet when the request began to
+// wait: its call still ran.
+TEST(Polling, ARequestWaitingForRoomIsWokenWhenAnAnswerIsOffered)
+{
+    constexpr size_t kUnit = 2u << 20;
+    LogWatch log;
+    gateway::Config config = gateway::ConfigFor(Pki());
+    config.account_share = 10 * kUnit;
+    config.request_budget = 12 * kUnit;
+    config.uncollected_grace_ms = 500;
+    config.budget_wait_ms = 600'000;
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const auto gate = std::make_shared<Gate>();
+    const GateOpener opener{gate};
+    gw->On("Hold", [gate](const gateway::Call&) {
+        gate->Pass();
+        gateway::Reply r{0, {gateway::Value::Binary(std::string(6 * kUnit, 'a'))}};
+        r.read_only = true;
+        return r;
+    });
+    Client holder, other;
+    holder.wait_limit = other.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1));
+    const uint32_t op = holder.NextOperation();
+    ASSERT_TRUE(holder.Write(Sized("Hold", 8 * kUnit, op, holder.user, holder.session)));
+    ASSERT_EQ(holder.Read(9), AckAccepted());
+    ASSERT_TRUE(gate->Reached(1));
+    ASSERT_TRUE(other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
+    // Its body is sent as the gateway reads it, past the sockets' buffers,
+    // giving up when the gateway reads none of it for 30 s.
+    const timeval limit{30, 0};
+    ASSERT_EQ(setsockopt(SSL_get_fd(other.ssl()), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit), 0);
+    const Bytes request = Sized("Echo", 8 * kUnit, other.NextOperation(), other.user, other.session);
+    std::atomic<bool> sent{false};
+    std::thread sending([&] { sent = other.Write(request); });
+    const bool waits = log.Wait("waits for room");
+    gate->Open();
+    sending.join();
+    ASSERT_TRUE(waits);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(other.Read(9), AckAccepted()) << "the request was not woken";
+    EXPECT_EQ(other.ReadResponse().result, 0u);
+    EXPECT_EQ(Fetch(holder, op).result, gateway::kBusy) << "the answer did not give way";
 }
 
 struct TurnCase {

@@ -90,8 +90,7 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
                 return PastRoom(log, call);
             }
         };
-        // A call that changed nothing stored only read: its answer, left
-        // uncollected, may give way. One that wrote keeps its answer.
+        // A call that changed nothing stored only read (Reply::read_only).
         const uint64_t changes = sql::ChangesOnThisThread();
         gateway::Reply r = run();
         r.read_only = sql::ChangesOnThisThread() == changes;

@@ -20,16 +20,16 @@ struct SqlCase {
     uint32_t result;
 };
 
-// A query making a blob past its account's share is answered busy, and so
-// is a write that makes one midway: its transaction is rolled back, and the
-// next write goes through.
-TEST(SqlMemory, AQueryPastItsAccountsRoomIsAnsweredBusyAndAWriteRolledBack)
+// A query making a blob past its account's share is refused as too large
+// (41), and so is a write that makes one midway: its transaction is rolled
+// back, and the next write goes through.
+TEST(SqlMemory, AQueryPastItsAccountsShareIsRefusedAndAWriteRolledBack)
 {
     ASSERT_EQ(gateway_demo::sql::CountCallMemory(), "");
     constexpr int64_t kShare = 8 << 20;
     const SqlCase cases[] = {
         {"within the share", 2 << 20, 0},
-        {"past the share", 256 << 20, gateway::kBusy},
+        {"past the share", 256 << 20, gateway::kInvalidValue},
     };
     testpki::Scratch scratch;
     Database db(scratch("memory.db"));

@@ -144,8 +144,9 @@ struct Signature {
 // 17) or not open on the connection (14, 16), unknown functions or versions
 // other than 1 and 1 (37), inputs off the signature or not decodable (38),
 // handler outputs off the signature or a throwing handler (39), a random
-// block that is not 128 bytes (38), a failed login (51), a login of an
-// account that holds its bound of connections (10).
+// block that is not 128 bytes (38), a call too large to be served (41), a
+// failed login (51), a login of an account that holds its bound of
+// connections (10).
 enum Result : uint32_t {
     kOk = 0,
     kTooManyConnections = 10,
@@ -159,6 +160,8 @@ enum Result : uint32_t {
     kUnknownFunction = 37,
     kInvalidInput = 38,
     kInvalidOutput = 39,
+    kInvalidValue = 41, // as a call's result: its handler's memory alone passed its account's share of
+                        // the running calls' memory (Config::call_memory_share): it is never served
     kAuthenticationFailed = 51,
     kNoPermission = 54,
 };
@@ -255,10 +258,11 @@ struct Config {
                                                      // the largest first, until the call fits, and none
                                                      // when all of them would not make it fit; its
                                                      // client's ping that collects it gets a busy
-                                                     // answer (result 2, no outputs). Only answers of
-                                                     // calls that only read (Reply::read_only) give
-                                                     // way, and only to a logged-in user's call
-    int budget_wait_ms = 120'000;                    // how long a request waits for room (0: not at all)
+                                                     // answer (result 2, no outputs). Which answers may
+                                                     // give way: Reply::read_only; and only to a
+                                                     // logged-in user's call
+    int budget_wait_ms = 120'000;                    // how long a request, or a running call, waits for
+                                                     // room (0: not at all)
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
                                                      // header (0: no limit), and
     size_t body_min_rate = 16u << 10;                // a second more for each such many bytes of it
@@ -323,7 +327,11 @@ struct Config {
                                                      // once (C++ and the store's SQLite, on the handler's
                                                      // thread; freed memory counts down): past it, or past
                                                      // the account's share of it, the allocation fails and
-                                                     // the call is answered busy. Beside the request
+                                                     // the call is answered busy (kInvalidValue when its
+                                                     // memory alone passes the share or the whole); a call
+                                                     // that finds its account's other calls in the way
+                                                     // waits for room up to the budget's wait, the later
+                                                     // call for the earlier. Beside the request
                                                      // budget: a stored value read for an answer is held up
                                                      // to three times (SQLite's copy, the value read and
                                                      // the answer), and a request's value is made a record

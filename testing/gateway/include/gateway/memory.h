@@ -3,7 +3,8 @@
 // on the handler's thread are counted by the gateway itself, and a store's
 // own allocator (SQLite's memory methods) counts through these calls. When
 // the room cannot grow the allocation fails and the call is answered busy
-// (result 2), whatever its handler returned.
+// (result 2), or kInvalidValue (41) when its memory alone passed its
+// account's share, whatever its handler returned.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,9 @@ void GiveCallMemory(size_t bytes);
 class KeptRoom {
 public:
     virtual ~KeptRoom() = default;
-    // Holds bytes in place of what it held when they fit beside what the
-    // others hold; false, and nothing changed, when they do not (or the
-    // gateway is gone).
+    // Holds bytes in place of what it held when they fit in the room that
+    // is free (no answer left uncollected gives way to them); false, and
+    // nothing changed, when they do not (or the gateway is gone).
     virtual bool Resize(size_t bytes) = 0;
 };
 
