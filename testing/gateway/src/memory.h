@@ -31,6 +31,10 @@ public:
     bool Take(size_t bytes);
     void Give(size_t bytes);
     bool Tripped() const { return tripped_; }
+    // The call's answer is its real result though its count refused an
+    // allocation (KeepCallAnswer).
+    void KeepAnswer() { kept_ = true; }
+    bool AnswerKept() const { return kept_; }
     size_t Peak() const { return peak_; }
 
 private:
@@ -39,6 +43,8 @@ private:
     CallMemory* outer_;
     size_t used_ = 0, granted_ = 0, peak_ = 0, past_trip_ = 0;
     bool tripped_ = false;
+    bool kept_ = false;
+    size_t takes_ = 0, fail_at_; // tests only: FailCallMemoryAt
     bool inside_ = false; // counting: what the budget allocates is not the call's
 };
 
