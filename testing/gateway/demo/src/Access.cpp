@@ -2,6 +2,10 @@
 // privileges and his virtual space, checked on every call.
 #include "Handlers.h"
 
+#include "Sql.h"
+
+#include "gateway/memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -90,13 +94,28 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
                 return PastRoom(log, call);
             }
         };
+        // A call's writes stand or fall together: one transaction from its
+        // first change to its end, rolled back when it throws or when its
+        // memory was refused anywhere (it is answered busy). Once committed,
+        // its answer is its real result.
+        sql::CallWrites writes(store.db(), store.mutex());
         // A call that changed nothing stored only read: its answer, left
         // uncollected, may give way. One that wrote keeps its answer.
         const uint64_t changes = sql::ChangesOnThisThread();
         gateway::Reply r = run();
         r.read_only = sql::ChangesOnThisThread() == changes;
+        if (!writes.Begun() || gateway::CallMemoryRefused())
+            return r;
+        writes.Commit();
+        gateway::KeepCallAnswer();
+        writes.RunCommitted();
         return r;
     });
+}
+
+void Context::EndRefusedLogins()
+{
+    sql::CallWrites::WhenCommitted(store.db().handle(), [this] { gw.EndRefusedLogins(); });
 }
 
 void Context::OnChange(const remote::BrixFunction& f, const std::string& kind, gateway::Handler handler)
