@@ -108,7 +108,12 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
             return r;
         writes.Commit();
         gateway::KeepCallAnswer();
-        writes.RunCommitted();
+        try {
+            writes.RunCommitted();
+        } catch (const std::exception& e) {
+            if (log)
+                log(call.name + ": once its writes stood: " + e.what());
+        }
         return r;
     });
 }

@@ -92,7 +92,8 @@ struct FaultCase {
     std::function<std::vector<raw::Block>(raw::Client&)> inputs;
     // What a call that writes must have written, given its answer; empty:
     // the call only reads, and its real answer is the one it gives unfaulted.
-    std::function<void(raw::Client&, const raw::Response&)> written;
+    std::function<void(gateway_demo::DemoServer&, raw::Client&, const raw::Response&)> written;
+    const char* who = "operator";
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -107,7 +108,7 @@ std::vector<raw::Block> Fixed(raw::Client&, std::vector<raw::Block> inputs)
 
 const FaultCase kCases[] = {
     {"CreateDoc", [](raw::Client& c) { return Fixed(c, DocumentInputs(1, "treść")); },
-     [](raw::Client& c, const raw::Response& r) {
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
          const raw::Response exported = c.Call("DocExport", {r.outputs.at(0)}, c.user, c.session);
          ASSERT_EQ(exported.result, 0u);
          EXPECT_EQ(Text(exported.outputs.at(2)), "treść");
@@ -120,13 +121,13 @@ const FaultCase kCases[] = {
      },
      {}},
     {"CreateClient", [](raw::Client& c) { return Fixed(c, Subscriber({raw::I32(1), raw::I32(5), raw::I32(1)}, kCreated)); },
-     [](raw::Client& c, const raw::Response& r) {
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
          const Versioned v = ClientValues(c, static_cast<int32_t>(Number(r.outputs.at(0))));
          EXPECT_EQ(v.now, kCreated);
          EXPECT_EQ(v.newest_version, kCreated);
      }},
     {"ModifyClient", [](raw::Client& c) { return Fixed(c, Subscriber({raw::I32(2)}, kModified)); },
-     [](raw::Client& c, const raw::Response&) {
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response&) {
          const Versioned v = ClientValues(c, 2);
          EXPECT_NE(v.now.find("Nowacka"), std::string::npos) << v.now;
          EXPECT_EQ(v.newest_version, v.now);
@@ -135,16 +136,21 @@ const FaultCase kCases[] = {
      [](raw::Client& c) {
          return Fixed(c, Subscriber({raw::I32(1), raw::I32(5), raw::I32(1)}, std::string("2\x1FNowak")));
      },
-     [](raw::Client& c, const raw::Response& r) {
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
          EXPECT_EQ(Number(r.outputs.at(0)), 2);
          const Versioned v = ClientValues(c, 2);
          EXPECT_NE(v.now.find("2\x1FNowak"), std::string::npos) << v.now;
          EXPECT_EQ(v.newest_version, v.now);
      }},
     {"RevokeCert", [](raw::Client&) { return RevocationOfTheFirstCertificate(); },
-     [](raw::Client& c, const raw::Response&) { EXPECT_EQ(FirstCertificatesStatus(c), 57); }},
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response&) { EXPECT_EQ(FirstCertificatesStatus(c), 57); }},
+    {"ChangeAccountStatus", [](raw::Client& c) { return Fixed(c, {raw::I32(12), raw::I32(13)}); },
+     [](gateway_demo::DemoServer& demo, raw::Client&, const raw::Response&) {
+         EXPECT_EQ(demo.store().Get("Account", 12)->status, 13);
+     },
+     "caadmin"},
     {"ChangeClientStatus", [](raw::Client& c) { return Fixed(c, {raw::I32(1), raw::I32(102)}); },
-     [](raw::Client& c, const raw::Response&) {
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response&) {
          const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
          const raw::Response r = c.Call(load->remoteName, LoadInputs(*load, 1), c.user, c.session);
          ASSERT_EQ(r.result, 0u);
@@ -171,7 +177,7 @@ protected:
 TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
 {
     const FaultCase& test = GetParam();
-    std::unique_ptr<raw::Client> c = As("operator", 60), next = As("operator", 60);
+    std::unique_ptr<raw::Client> c = As(test.who, 60), next = As(test.who, 60);
     const std::vector<raw::Block> inputs = test.inputs(*c);
     // The answer a call that only reads gives unfaulted.
     raw::Response real;
@@ -196,7 +202,7 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
         } else if (test.written) {
             ASSERT_EQ(r.result, 0u);
             ASSERT_NE(DataVersion(store.handle()), before) << "answered done, nothing committed";
-            test.written(*c, r);
+            test.written(*demo, *c, r);
             found = &r;
         } else {
             ASSERT_EQ(r.result, real.result);
