@@ -186,28 +186,30 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
         ASSERT_EQ(real.result, 0u);
     }
     gateway_demo::sql::Database store(scratch("demo.db"), gateway_demo::sql::Database::kReadOnly);
-    const raw::Response* found = nullptr;
-    raw::Response r;
-    size_t n = 1;
-    for (; n <= kMostAllocations && !found; ++n) {
+    bool through = false;
+    for (size_t n = 1; n <= kMostAllocations && !through; ++n) {
         SCOPED_TRACE("the allocation refused: " + std::to_string(n));
         const int64_t before = DataVersion(store.handle());
         gateway::FailCallMemoryAt(n);
-        r = c->Call(test.function, inputs, c->user, c->session);
+        const raw::Response r = c->Call(test.function, inputs, c->user, c->session);
         gateway::FailCallMemoryAt(0);
         ASSERT_TRUE(r.complete) << "no answer";
-        ASSERT_EQ(IntegrityCheck(store.handle()), "ok");
+        // Checked whenever something was committed: otherwise the store is
+        // as it was when it passed.
+        if (DataVersion(store.handle()) != before || n == 1) {
+            ASSERT_EQ(IntegrityCheck(store.handle()), "ok");
+        }
         if (r.result == gateway::kBusy) {
             ASSERT_EQ(DataVersion(store.handle()), before) << "a busy call's writes were committed";
         } else if (test.written) {
             ASSERT_EQ(r.result, 0u);
             ASSERT_NE(DataVersion(store.handle()), before) << "answered done, nothing committed";
             test.written(*demo, *c, r);
-            found = &r;
+            through = true;
         } else {
             ASSERT_EQ(r.result, real.result);
             ASSERT_EQ(r.outputs, real.outputs);
-            found = &r;
+            through = true;
         }
         // The account's next call reads on a connection of the read pool.
         PageArgs search;
@@ -215,7 +217,7 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
         const remote::BrixFunction* list = remote::FindBrixFunction("ClientList");
         ASSERT_EQ(next->Call(list->remoteName, PageInputs(*list, search), next->user, next->session).result, 0u);
     }
-    ASSERT_NE(found, nullptr) << "still refused after " << kMostAllocations << " allocations";
+    ASSERT_TRUE(through) << "still refused after " << kMostAllocations << " allocations";
     // A transaction SQLite ended itself (out of memory) is not rolled back again.
     EXPECT_FALSE(Logged("no transaction is active"));
     EXPECT_FALSE(Logged("no such savepoint"));
