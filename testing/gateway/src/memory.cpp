@@ -4,8 +4,10 @@
 
 #include <malloc.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 namespace gateway {
 
@@ -14,6 +16,8 @@ namespace {
 // The count of the call running on this thread, if any. A plain pointer:
 // every allocation of the process reads it.
 thread_local CallMemory* t_call_memory = nullptr;
+// Tests only: the counted allocation each call's count refuses (0: none).
+std::atomic<size_t> g_fail_at{0};
 
 void* Allocate(size_t size)
 {
@@ -48,7 +52,7 @@ void Free(void* p) noexcept
 } // namespace
 
 CallMemory::CallMemory(Budget& budget, const std::string& account)
-    : budget_(budget), room_(budget.NewCallRoom(account)), outer_(t_call_memory)
+    : budget_(budget), room_(budget.NewCallRoom(account)), outer_(t_call_memory), fail_at_(g_fail_at)
 {
     t_call_memory = this;
 }
@@ -63,6 +67,10 @@ bool CallMemory::Take(size_t bytes)
 {
     if (inside_)
         return true;
+    if (++takes_ == fail_at_) {
+        tripped_ = true; // refused as one past the room is
+        return false;
+    }
     if (tripped_) {
         // Past the room: only what unwinding needs.
         if (bytes > kSlack - past_trip_)
@@ -111,7 +119,7 @@ Reply WithCallMemory(Budget& budget, const std::string& account, const std::func
         } catch (const std::bad_alloc&) {
             // Thrown past the handler's own catch: answered below.
         }
-        tripped = memory.Tripped();
+        tripped = memory.Tripped() && !memory.AnswerKept();
         too_large = memory.TooLarge();
         peak = memory.Peak();
         if (tripped)
@@ -174,6 +182,30 @@ std::shared_ptr<KeptRoom> Gateway::KeepRoom(const std::string& name)
 bool CallMemoryCounted()
 {
     return t_call_memory != nullptr;
+}
+
+bool CallMemoryRefused()
+{
+    const CallMemory* m = t_call_memory;
+    return m && m->Tripped();
+}
+
+void KeepCallAnswer()
+{
+    if (CallMemory* m = t_call_memory)
+        m->KeepAnswer();
+}
+
+UncountedCallMemory::UncountedCallMemory() : paused_(std::exchange(t_call_memory, nullptr)) {}
+
+UncountedCallMemory::~UncountedCallMemory()
+{
+    t_call_memory = static_cast<CallMemory*>(paused_);
+}
+
+void FailCallMemoryAt(size_t n)
+{
+    g_fail_at = n;
 }
 
 bool TakeCallMemory(size_t bytes)

@@ -34,6 +34,10 @@ public:
     bool Tripped() const { return tripped_; }
     // The room would have passed its account's share or the whole by itself.
     bool TooLarge() const { return too_large_; }
+    // The call's answer is its real result though its count refused an
+    // allocation (KeepCallAnswer).
+    void KeepAnswer() { kept_ = true; }
+    bool AnswerKept() const { return kept_; }
     size_t Peak() const { return peak_; }
 
 private:
@@ -42,6 +46,8 @@ private:
     CallMemory* outer_;
     size_t used_ = 0, granted_ = 0, peak_ = 0, past_trip_ = 0;
     bool tripped_ = false, too_large_ = false;
+    bool kept_ = false;
+    size_t takes_ = 0, fail_at_; // tests only: FailCallMemoryAt
     bool inside_ = false; // counting: what the budget allocates is not the call's
 };
 

@@ -2,6 +2,10 @@
 // privileges and his virtual space, checked on every call.
 #include "Handlers.h"
 
+#include "Sql.h"
+
+#include "gateway/memory.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -90,12 +94,33 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
                 return PastRoom(log, call);
             }
         };
+        // A call's writes stand or fall together: one transaction from its
+        // first change to its end, rolled back when it throws or when its
+        // memory was refused anywhere (answered busy, or not valid when it
+        // passed its account's share by itself). Once committed,
+        // its answer is its real result.
+        sql::CallWrites writes(store.db(), store.mutex());
         // A call that changed nothing stored only read (Reply::read_only).
         const uint64_t changes = sql::ChangesOnThisThread();
         gateway::Reply r = run();
         r.read_only = sql::ChangesOnThisThread() == changes;
+        if (!writes.Begun() || gateway::CallMemoryRefused())
+            return r;
+        writes.Commit();
+        gateway::KeepCallAnswer();
+        try {
+            writes.RunCommitted();
+        } catch (const std::exception& e) {
+            if (log)
+                log(call.name + ": once its writes stood: " + e.what());
+        }
         return r;
     });
+}
+
+void Context::EndRefusedLogins()
+{
+    sql::CallWrites::WhenCommitted(store.db().handle(), [this] { gw.EndRefusedLogins(); });
 }
 
 void Context::OnChange(const remote::BrixFunction& f, const std::string& kind, gateway::Handler handler)

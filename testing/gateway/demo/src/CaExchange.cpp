@@ -402,7 +402,7 @@ Answer IssueForAccount(Context& ctx, int32_t account, const std::string& subject
         RecordAccountLogin(ctx.store, account, a.cert_der);
     });
     // The connections logged in with the certificate it replaced end.
-    ctx.gw.EndRefusedLogins();
+    ctx.EndRefusedLogins();
     return a;
 }
 

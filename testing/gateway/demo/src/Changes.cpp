@@ -82,7 +82,7 @@ void InstallChanges(Context& ctx)
                     return gateway::Reply{refused, {}};
             PutWithStatus(ctx, *object, status);
             if (kind == "Account") // a blocked account's connections end
-                ctx.gw.EndRefusedLogins();
+                ctx.EndRefusedLogins();
             return gateway::Reply{0, {}};
         });
     }

@@ -170,6 +170,9 @@ struct Context {
     // Registers a handler (the catalogue signature is already expected);
     // a caller who is not admitted, or no longer, is refused (54).
     void On(const remote::BrixFunction& f, gateway::Handler handler);
+    // Ends the connections whose login is no longer admitted, once the
+    // call's writes stand (logins read what is committed).
+    void EndRefusedLogins();
     // A handler of a change of objects of the kind: refused (54) to roles
     // that may not change them (MayChange).
     void OnChange(const remote::BrixFunction& f, const std::string& kind, gateway::Handler handler);

@@ -1,6 +1,9 @@
 #include "Sql.h"
 
+#include "gateway/memory.h"
+
 #include <new>
+#include <utility>
 
 namespace gateway_demo::sql {
 
@@ -73,6 +76,8 @@ Statement& Statement::Bind(const std::vector<Param>& params, sqlite3_destructor_
 namespace {
 
 thread_local uint64_t changes = 0;
+// The call's writes gathered on this thread, if any.
+thread_local CallWrites* t_call_writes = nullptr;
 
 } // namespace
 
@@ -83,8 +88,10 @@ uint64_t ChangesOnThisThread()
 
 bool Statement::Step()
 {
-    if (!sqlite3_stmt_readonly(stmt_))
+    if (!sqlite3_stmt_readonly(stmt_)) {
+        CallWrites::Join(db_);
         ++changes;
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
@@ -174,6 +181,101 @@ void Database::Exec(const char* text)
         sqlite3_free(message);
         throw Error(why);
     }
+}
+
+CallWrites::CallWrites(Database& db, std::recursive_mutex& lock)
+    : db_(db), mutex_(lock), outer_(t_call_writes)
+{
+    for (const CallWrites* w = outer_; w && own_; w = w->outer_)
+        own_ = &w->db_ != &db_;
+    if (own_)
+        t_call_writes = this;
+}
+
+CallWrites::~CallWrites()
+{
+    if (own_)
+        t_call_writes = outer_;
+    if (!Begun())
+        return;
+    try {
+        RollBack(db_);
+    } catch (const Error&) {
+        // Left open, the transaction is told to the next call that writes:
+        // its BEGIN fails.
+    }
+}
+
+CallWrites* CallWrites::GatheredFor(sqlite3* db)
+{
+    CallWrites* w = t_call_writes;
+    while (w && w->db_.handle() != db)
+        w = w->outer_;
+    return w;
+}
+
+void CallWrites::Join(sqlite3* db)
+{
+    CallWrites* w = GatheredFor(db);
+    if (!w)
+        return;
+    if (w->Begun()) {
+        if (sqlite3_get_autocommit(db))
+            throw Error("the call's transaction was rolled back: " + std::string(sqlite3_errmsg(db)));
+        return;
+    }
+    std::unique_lock lock(w->mutex_);
+    w->db_.Exec("BEGIN IMMEDIATE");
+    w->lock_ = std::move(lock);
+}
+
+void CallWrites::Commit()
+{
+    if (!own_ || !Begun())
+        return;
+    const bool ended = sqlite3_get_autocommit(db_.handle());
+    try {
+        if (ended)
+            throw Error("the call's transaction was rolled back: " + std::string(sqlite3_errmsg(db_.handle())));
+        db_.Exec("COMMIT");
+    } catch (const Error&) {
+        RollBack(db_);
+        lock_.unlock();
+        throw;
+    }
+    lock_.unlock();
+}
+
+void CallWrites::WhenCommitted(sqlite3* db, std::function<void()> action)
+{
+    if (CallWrites* w = GatheredFor(db); w && w->Begun())
+        w->committed_.push_back(std::move(action));
+    else
+        action();
+}
+
+void CallWrites::RunCommitted()
+{
+    for (const auto& action : std::exchange(committed_, {}))
+        action();
+}
+
+// A rollback is not refused for the memory it takes: it undoes a call whose
+// own memory may have been refused, and left undone it would hold the
+// store for the next call.
+void RollBack(Database& db)
+{
+    const gateway::UncountedCallMemory uncounted;
+    if (!sqlite3_get_autocommit(db.handle()))
+        db.Exec("ROLLBACK");
+}
+
+void RollBackTo(Database& db, const char* savepoint)
+{
+    const gateway::UncountedCallMemory uncounted;
+    if (sqlite3_get_autocommit(db.handle()))
+        return;
+    db.Exec((std::string("ROLLBACK TO ") + savepoint + "; RELEASE " + savepoint).c_str());
 }
 
 } // namespace gateway_demo::sql

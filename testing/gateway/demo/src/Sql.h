@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -129,19 +131,86 @@ void AddFunction(sqlite3* db, const char* name, int args)
 // (every Exec counts): a call that leaves it as it was changed nothing.
 uint64_t ChangesOnThisThread();
 
+// The writes of one call on a connection, made one transaction: the first
+// change the call's thread makes on the connection while it lives begins it
+// (Statement::Step, Transaction), under the connection's lock, which it then
+// holds to its end so that no other thread's statement joins it. Commit
+// keeps the writes; ending without it (an exception, a call whose memory
+// was refused) rolls them back. A second one on the thread, for the same
+// connection, leaves the writes to the first.
+class CallWrites {
+public:
+    CallWrites(Database& db, std::recursive_mutex& lock);
+    ~CallWrites();
+    CallWrites(const CallWrites&) = delete;
+    CallWrites& operator=(const CallWrites&) = delete;
+
+    // Whether the call has changed something on the connection.
+    bool Begun() const { return lock_.owns_lock(); }
+    // Commits what the call wrote; throws Error, nothing kept, when SQLite
+    // fails the commit or has already rolled the transaction back.
+    void Commit();
+    // Runs what waited for the writes to stand (WhenCommitted), once
+    // committed.
+    void RunCommitted();
+
+    // Begins the call's transaction before a change on db, when a call's
+    // writes are gathered on this thread for that connection; throws Error
+    // when SQLite has already ended it (an out-of-memory error rolls it
+    // back), so that no later change of the call is made alone.
+    static void Join(sqlite3* db);
+    // Runs the action once the writes of the call on this thread stand: at
+    // once when it has written nothing on db (or no call's writes are
+    // gathered for it), never when they are rolled back. What other
+    // connections read (logins) sees a change only once it is committed.
+    static void WhenCommitted(sqlite3* db, std::function<void()> action);
+
+private:
+    // The call's writes gathered on this thread for the connection, if any.
+    static CallWrites* GatheredFor(sqlite3* db);
+
+    Database& db_;
+    std::recursive_mutex& mutex_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    CallWrites* outer_;
+    bool own_ = true; // not left to an outer one
+    std::vector<std::function<void()>> committed_;
+};
+
+// Ends the connection's transaction without its changes: nothing to do
+// when SQLite has already ended it. Throws Error when the rollback fails.
+void RollBack(Database& db);
+// Undoes what was changed since the savepoint and ends it: nothing to do
+// when SQLite has already ended the whole transaction.
+void RollBackTo(Database& db, const char* savepoint);
+
 // Runs the body inside a transaction: committed when it returns, rolled
-// back when it throws.
+// back when it throws, whatever it throws. Inside a transaction (a call's,
+// or another batch's) it is a savepoint of it, undone alone when the body
+// throws.
 template <class Body>
 void Transaction(Database& db, Body&& body)
 {
+    CallWrites::Join(db.handle());
+    if (!sqlite3_get_autocommit(db.handle())) {
+        db.Exec("SAVEPOINT batch");
+        try {
+            body();
+        } catch (...) {
+            RollBackTo(db, "batch");
+            throw;
+        }
+        db.Exec("RELEASE batch");
+        return;
+    }
     db.Exec("BEGIN IMMEDIATE");
     try {
         body();
+        db.Exec("COMMIT");
     } catch (...) {
-        db.Exec("ROLLBACK");
+        RollBack(db);
         throw;
     }
-    db.Exec("COMMIT");
 }
 
 } // namespace gateway_demo::sql

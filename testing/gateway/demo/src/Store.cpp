@@ -319,7 +319,14 @@ public:
             throw sql::Error("cannot begin a read: " + why);
         }
     }
-    ~ListSnapshot() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    // Ended whatever the call's count refused: a read left open would hold
+    // its connection's view for the next list.
+    ~ListSnapshot()
+    {
+        const gateway::UncountedCallMemory uncounted;
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     ListSnapshot(const ListSnapshot&) = delete;
     ListSnapshot& operator=(const ListSnapshot&) = delete;
 
@@ -563,9 +570,17 @@ Store::Reading::Reading(Store& store) : store_(store)
 
 Store::Reading::~Reading()
 {
+    // Given back whatever the call's count refused; a connection still in a
+    // read is closed rather than handed to the next one.
+    const gateway::UncountedCallMemory uncounted;
+    if (!sqlite3_get_autocommit(db_->handle()))
+        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     {
         std::lock_guard lock(store_.readers_mutex_);
-        store_.idle_readers_.push_back(std::move(db_));
+        if (sqlite3_get_autocommit(db_->handle()))
+            store_.idle_readers_.push_back(std::move(db_));
+        else
+            --store_.open_readers_;
     }
     store_.reader_given_back_.notify_one();
 }

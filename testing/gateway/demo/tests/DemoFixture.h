@@ -42,10 +42,12 @@ protected:
     const gateway_demo::Credential& Cred(const std::string& name) const { return server->Cred(name); }
 
     // A client logged in with the credential, with a session; a login that
-    // fails ends the test (as a failure that stops it).
-    std::unique_ptr<raw::Client> As(const std::string& name)
+    // fails ends the test (as a failure that stops it). wait_limit: seconds
+    // each read may wait (0: no limit).
+    std::unique_ptr<raw::Client> As(const std::string& name, int wait_limit = 0)
     {
         auto c = std::make_unique<raw::Client>();
+        c->wait_limit = wait_limit;
         const auto& cred = Cred(name);
         if (!c->Connect(gw->Port()) || c->Greeting().size() != 12u)
             throw std::runtime_error("no connection to the demo server for " + name);

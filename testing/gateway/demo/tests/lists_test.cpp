@@ -527,4 +527,24 @@ TEST_F(Demo, DataSurviveARestartUnlessFresh)
     }
 }
 
+// The server's list cache is held in its gateway's budget: a page start
+// whose sort value passes an account's share of the budget is not kept,
+// though the cache's own bound would take it; smaller ones are.
+TEST_F(Demo, TheServersListCacheIsHeldInItsGatewaysBudget)
+{
+    constexpr size_t kShare = 1u << 20;
+    Start(true, [](gateway::Config& config) { config.account_share = kShare; });
+    gateway_demo::Store& store = demo->store();
+    gateway_demo::Object first = *store.Get("Client", 1);
+    first.cells.at(4) = std::string(kShare, 'K'); // the surname the list sorts by, first of the list
+    store.Put(first);
+    const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
+    ASSERT_NE(f, nullptr);
+    PageArgs by_surname = With([](PageArgs& a) { a.sort = 4, a.columns = std::string("0\x1F") + "3"; });
+    auto op = As("operator");
+    ASSERT_EQ(op->Call(f->remoteName, PageInputs(*f, by_surname), op->user, op->session).result, 0u);
+    EXPECT_GT(store.ListCacheBytes(), 0u) << "nothing kept";
+    EXPECT_LT(store.ListCacheBytes(), kShare) << "a start past the budget's share was kept";
+}
+
 } // namespace

@@ -322,6 +322,109 @@ TEST_F(Demo, BinaryAttributesAreKeptAsSent)
     EXPECT_EQ(Output(*op, "GetClientByID", 7, "displayName"), "Nowicka");
 }
 
+// The inputs of CreateClient and MergeClient (space, parent, profile,
+// attribute values), without binary attributes.
+std::vector<raw::Block> ClientInputs(int32_t vspace, int32_t parent, int32_t profile, const std::string& attrs)
+{
+    std::vector<raw::Block> in{raw::I32(vspace), raw::I32(parent), raw::I32(profile), raw::Str(attrs)};
+    in.insert(in.end(), 5, raw::Bin(""));
+    return in;
+}
+
+// A subscriber is looked for, and merged into, in the space asked for only:
+// the trainer's calls never reach a subscriber of another space, even one
+// under his profile with the values he gives.
+TEST_F(Demo, FindAndMergeLookInTheSpaceAskedForOnly)
+{
+    const std::string values = std::string("1\x1F") + "Ewa\x1E" "2\x1FObca";
+    auto admin = As("admin");
+    const raw::Response made = admin->Call("CreateClient", ClientInputs(1, 0, 4, values), admin->user, admin->session);
+    ASSERT_EQ(made.result, 0u);
+    const int64_t other = Number(made.outputs.at(0));
+
+    auto trainer = As("trainer");
+    const auto find = [&] {
+        return trainer->Call("FindClient", {raw::I32(2), raw::I32(3), raw::I32(4), raw::Str("2\x1FObca")}, trainer->user,
+                             trainer->session);
+    };
+    EXPECT_EQ(find().result, 41u) << "found in another space";
+    const raw::Response merged = trainer->Call("MergeClient", ClientInputs(2, 0, 4, values), trainer->user, trainer->session);
+    ASSERT_EQ(merged.result, 0u);
+    EXPECT_NE(Number(merged.outputs.at(0)), other) << "merged into another space's subscriber";
+    const raw::Response found = find();
+    ASSERT_EQ(found.result, 0u);
+    EXPECT_EQ(Number(found.outputs.at(0)), Number(merged.outputs.at(0)));
+    EXPECT_EQ(Output(*admin, "GetClientByID", static_cast<int32_t>(other), "vspaceId"), "1");
+}
+
+// An attribute record holds one field separator between its column and its
+// value: a record with a second one is refused by every function that takes
+// attribute values, and nothing is stored.
+TEST_F(Demo, AnAttributeRecordWithASecondSeparatorIsRefused)
+{
+    const std::string broken = std::string("1\x1F") + "Ewa\x1E" "2\x1FNo\x1Fwak";
+    auto op = As("operator");
+    const std::string held = Output(*op, "GetClientByID", 2, "attrValues");
+    std::vector<raw::Block> modify{raw::I32(2), raw::Str(broken)};
+    modify.insert(modify.end(), 5, raw::Bin(""));
+    const std::pair<const char*, std::vector<raw::Block>> calls[] = {
+        {"CreateClient", ClientInputs(1, 5, 1, broken)},
+        {"MergeClient", ClientInputs(1, 5, 1, broken)},
+        {"ModifyClient", modify},
+        {"FindClient", {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(broken)}},
+    };
+    for (const auto& [function, inputs] : calls)
+        EXPECT_EQ(op->Call(function, inputs, op->user, op->session).result, 41u) << function;
+    EXPECT_EQ(Output(*op, "GetClientByID", 2, "attrValues"), held);
+    uint32_t result = 0;
+    Output(*op, "GetClientByID", 7, "attrValues", &result);
+    EXPECT_EQ(result, 41u) << "a subscriber was made";
+}
+
+// Every change of a subscriber keeps a version of his data: each version
+// reads back the values he held then, his binary attributes among them.
+TEST_F(Demo, EachVersionOfASubscriberReadsBackHisValues)
+{
+    const remote::BrixFunction* version = remote::FindBrixFunction("GetClientByHistID");
+    ASSERT_NE(version, nullptr);
+    auto op = As("operator");
+    // The versions, newest first, each as its attribute values and its photo.
+    const auto versions = [&](int64_t id) {
+        std::vector<std::pair<std::string, std::string>> kept;
+        const raw::Response history = op->Call("ClientHistory", {raw::I32(static_cast<int32_t>(id))}, op->user, op->session);
+        EXPECT_EQ(history.result, 0u);
+        const auto rows = Split(history.result == 0 ? Text(history.outputs.at(0)) : std::string(), kRecord);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const raw::Response v =
+                op->Call(version->remoteName, {raw::I32(std::stoi(Split(rows[i], kField).at(0)))}, op->user, op->session);
+            EXPECT_EQ(v.result, 0u);
+            std::pair<std::string, std::string> values;
+            for (size_t o = 0; v.result == 0 && o < version->outputs.size(); ++o) {
+                if (std::string(version->outputs[o].name) == "attrValues")
+                    values.first = Text(v.outputs.at(o));
+                if (std::string(version->outputs[o].name) == "column102")
+                    values.second = Text(v.outputs.at(o));
+            }
+            kept.push_back(values);
+        }
+        return kept;
+    };
+    const std::string first = std::string("1\x1F") + "Ewa\x1E" "2\x1FLis";
+    std::vector<raw::Block> create = ClientInputs(1, 5, 1, first);
+    create[5] = raw::Bin("zdjęcie");
+    const raw::Response made = op->Call("CreateClient", create, op->user, op->session);
+    ASSERT_EQ(made.result, 0u);
+    const int64_t id = Number(made.outputs.at(0));
+    using Kept = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(versions(id), (Kept{{first, "zdjęcie"}}));
+
+    std::vector<raw::Block> modify{raw::I32(static_cast<int32_t>(id)), raw::Str("2\x1FWilk")};
+    modify.insert(modify.end(), 5, raw::Bin(""));
+    ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
+    const std::string second = std::string("1\x1F") + "Ewa\x1E" "2\x1FWilk";
+    EXPECT_EQ(versions(id), (Kept{{second, ""}, {first, "zdjęcie"}}));
+}
+
 // A value that fills most of a request takes the request's buffer on its
 // way to the store: documents and a subscriber's photo of every size around
 // that point (the rest of the request's body), empty and large, are stored

@@ -1,5 +1,6 @@
 // List pages of the store: a page that seeks from where an earlier page
 // ended gives the same rows as one that steps over every row before it.
+#include "Sql.h"
 #include "Store.h"
 #include "StoreSeam.h"
 
@@ -339,6 +340,91 @@ TEST_F(StorePages, TheListCacheEmptiedAtItsQueryBoundCountsOnlyWhatItKeepsAfter)
     EXPECT_EQ(store.ListCacheBytes(), kQueries * one) << "every query up to the bound kept";
     EXPECT_EQ(list(kQueries), one) << "the query past the bound kept alone";
     EXPECT_EQ(room->held, one);
+}
+
+struct ThrowCase {
+    const char* what;
+    bool in_call;          // inside a call's writes (a savepoint of them), or alone
+    std::exception_ptr thrown;
+};
+
+// A batch whose body throws leaves none of its writes, whatever it throws:
+// alone, and inside a call's writes, whose own writes it leaves. The store
+// takes the next batch.
+TEST(StoreBatches, ABatchThatThrowsLeavesNoneOfItsWrites)
+{
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    const ThrowCase cases[] = {
+        {"an allocation refused, alone", false, std::make_exception_ptr(std::bad_alloc())},
+        {"a check of the body, alone", false, std::make_exception_ptr(std::runtime_error("refused"))},
+        {"an error SQLite reports, alone", false, std::make_exception_ptr(gateway_demo::sql::Error("failed"))},
+        {"an allocation refused, in a call", true, std::make_exception_ptr(std::bad_alloc())},
+        {"a check of the body, in a call", true, std::make_exception_ptr(std::runtime_error("refused"))},
+        {"an error SQLite reports, in a call", true, std::make_exception_ptr(gateway_demo::sql::Error("failed"))},
+    };
+    int32_t id = 0;
+    const auto put = [&](int32_t at) { return store.Put({"Doc", at, 1, 0, 1, 0, 0, 0, 1767225600, {}}); };
+    for (const auto& test : cases) {
+        const int32_t call_write = ++id, batch_write = ++id, next = ++id;
+        {
+            std::optional<gateway_demo::sql::CallWrites> call;
+            if (test.in_call) {
+                call.emplace(store.db(), store.mutex());
+                put(call_write);
+            }
+            try {
+                store.Batch([&] {
+                    put(batch_write);
+                    std::rethrow_exception(test.thrown);
+                });
+                ADD_FAILURE() << test.what << ": not thrown";
+            } catch (...) {
+            }
+            if (call) {
+                EXPECT_NO_THROW(call->Commit()) << test.what;
+            }
+        }
+        EXPECT_FALSE(store.Get("Doc", batch_write)) << test.what << ": the batch's write was kept";
+        EXPECT_EQ(store.Get("Doc", call_write).has_value(), test.in_call) << test.what << ": the call's own write";
+        EXPECT_NO_THROW(store.Batch([&] { put(next); })) << test.what;
+        EXPECT_TRUE(store.Get("Doc", next)) << test.what << ": the next batch";
+    }
+}
+
+// A transaction SQLite has ended itself, as an out-of-memory error ends it,
+// is not rolled back again: the batch tells its own error, alone and inside
+// a call's writes; the call then writes nothing more and its commit tells
+// that its writes were lost.
+TEST(StoreBatches, ATransactionSQLiteEndedIsNotRolledBackAgain)
+{
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    const auto put = [&](int32_t at) { return store.Put({"Doc", at, 1, 0, 1, 0, 0, 0, 1767225600, {}}); };
+    for (const bool in_call : {false, true}) {
+        const char* what = in_call ? "in a call" : "alone";
+        std::optional<gateway_demo::sql::CallWrites> call;
+        if (in_call)
+            call.emplace(store.db(), store.mutex());
+        try {
+            store.Batch([&] {
+                put(1);
+                store.db().Exec("ROLLBACK");
+                throw gateway_demo::sql::Error("out of memory");
+            });
+        } catch (const gateway_demo::sql::Error& e) {
+            EXPECT_STREQ(e.what(), "out of memory") << what;
+        }
+        if (call) {
+            EXPECT_THROW(put(2), gateway_demo::sql::Error) << "a write after the call's transaction ended";
+            EXPECT_THROW(call->Commit(), gateway_demo::sql::Error);
+        }
+        call.reset();
+        EXPECT_FALSE(store.Get("Doc", 1)) << what;
+        EXPECT_FALSE(store.Get("Doc", 2)) << what;
+        EXPECT_NO_THROW(store.Batch([&] { put(3); })) << what;
+        EXPECT_TRUE(store.Remove("Doc", 3, "")) << what;
+    }
 }
 
 struct LinkCase {

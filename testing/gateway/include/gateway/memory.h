@@ -20,6 +20,31 @@ bool CallMemoryCounted();
 bool TakeCallMemory(size_t bytes);
 // Counts bytes freed on this thread.
 void GiveCallMemory(size_t bytes);
+// Whether the running call's count has refused an allocation: the call is
+// answered busy whatever its handler returns, unless it keeps its answer.
+bool CallMemoryRefused();
+// The running call's answer is its real result even though its count has
+// refused an allocation: what it changed stands (committed), and busy would
+// tell its client that nothing did.
+void KeepCallAnswer();
+
+// While it lives, nothing this thread allocates is counted or refused: for
+// the work that undoes a call whose memory was refused (a store's rollback),
+// which must not fail for want of the room that call could not get.
+class UncountedCallMemory {
+public:
+    UncountedCallMemory();
+    ~UncountedCallMemory();
+    UncountedCallMemory(const UncountedCallMemory&) = delete;
+    UncountedCallMemory& operator=(const UncountedCallMemory&) = delete;
+
+private:
+    void* paused_;
+};
+
+// Tests only: every call's count refuses its nth counted allocation (1: the
+// first), as it refuses one past its room; 0: none.
+void FailCallMemoryAt(size_t n);
 
 // Bytes a handler's store keeps between calls (a cache), held in the
 // gateway's budget under a name of their own (Gateway::KeepRoom).
