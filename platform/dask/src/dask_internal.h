@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -118,11 +119,11 @@ int DerToBuffer(int (*i2d)(const A*, unsigned char**), const A* asn1, buffer_t* 
     unsigned char* der = nullptr;
     const int n = i2d(asn1, &der);
     ERR_clear_error();
+    // Freed also when the buffer cannot take it.
+    const std::unique_ptr<unsigned char, decltype([](unsigned char* p) { OPENSSL_free(p); })> owned(der);
     if (n <= 0)
         return KYP_ERR_ENCODE;
-    const int rc = buffer_set(buf, der, static_cast<size_t>(n));
-    OPENSSL_free(der);
-    return rc;
+    return buffer_set(buf, der, static_cast<size_t>(n));
 }
 
 template <class T>

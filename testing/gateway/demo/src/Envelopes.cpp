@@ -43,10 +43,11 @@ std::optional<SignedContent> OperatorSigned(const gateway::Call& call, std::span
     BioPtr out(BIO_new(BIO_s_mem()));
     if (CMS_verify(cms.get(), nullptr, nullptr, nullptr, out.get(), CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY) != 1)
         return std::nullopt;
-    STACK_OF(X509)* signers = CMS_get0_signers(cms.get());
-    const bool by_operator = signers && sk_X509_num(signers) == 1 &&
-                             gateway::crypto::Fingerprint(sk_X509_value(signers, 0)) == call.operator_fingerprint;
-    sk_X509_free(signers);
+    // Freed however the comparison ends (its fingerprint text may fail to be made).
+    const std::unique_ptr<STACK_OF(X509), decltype([](STACK_OF(X509) * s) { sk_X509_free(s); })> signers(
+        CMS_get0_signers(cms.get()));
+    const bool by_operator = signers && sk_X509_num(signers.get()) == 1 &&
+                             gateway::crypto::Fingerprint(sk_X509_value(signers.get(), 0)) == call.operator_fingerprint;
     if (!by_operator) {
         *refusal = gateway::kNoPermission;
         return std::nullopt;
@@ -84,9 +85,9 @@ std::string Context::SignReply(dask_res_st* res, std::span<const uint8_t> reques
     CmsPtr cms(CMS_sign(cert.get(), key.get(), nullptr, data.get(), CMS_BINARY));
     unsigned char* p = nullptr;
     const int n = cms ? i2d_CMS_ContentInfo(cms.get(), &p) : 0;
-    std::string bytes = n > 0 ? std::string(reinterpret_cast<char*>(p), static_cast<size_t>(n)) : std::string();
-    OPENSSL_free(p);
-    return bytes;
+    // Freed also when the copy below cannot be made.
+    const std::unique_ptr<unsigned char, decltype([](unsigned char* der) { OPENSSL_free(der); })> der_bytes(p);
+    return n > 0 ? std::string(reinterpret_cast<char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
 } // namespace gateway_demo
