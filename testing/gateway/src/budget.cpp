@@ -185,18 +185,32 @@ bool Budget::Resize(Held& room, size_t bytes, bool answers_give_way)
         const size_t most = Total() - bytes + room.in_budget;
         if (held_ > most && answers_give_way)
             GiveWay(room.account, &room, most, gone);
-        const size_t others_budget = held_ - room.in_budget;
-        if (others_budget > Total() - bytes)
+        if (held_ - room.in_budget > Total() - bytes)
             return false;
-        if (others + bytes > 0)
-            account_held_[room.account] = others + bytes;
-        else
-            account_held_.erase(room.account);
-        held_ = others_budget + bytes;
-        room.in_share = room.in_budget = bytes;
+        Place(room, bytes);
     }
     wake_.notify_all();
     return true;
+}
+
+void Budget::Place(Held& room, size_t bytes)
+{
+    const size_t others = Holds(room.account, &room);
+    if (others + bytes > 0)
+        account_held_[room.account] = others + bytes;
+    else
+        account_held_.erase(room.account);
+    held_ = held_ - room.in_budget + bytes;
+    room.in_share = room.in_budget = bytes;
+}
+
+void Budget::Hold(Held& room, size_t bytes)
+{
+    {
+        std::lock_guard lock(mutex_);
+        Place(room, bytes);
+    }
+    wake_.notify_all();
 }
 
 Room Budget::NewCallRoom(std::string account)
@@ -269,10 +283,15 @@ bool Budget::Full(const Held& request)
            held_ - request.in_budget >= Total();
 }
 
-Room Budget::ForAnswer(Room request, size_t size)
+Room Budget::ForAnswer(Room request, size_t size, bool kept)
 {
-    if (!request || !Resize(*request, size, true))
+    if (!request)
         return nullptr;
+    if (Resize(*request, size, true))
+        return request;
+    if (!kept)
+        return nullptr;
+    Hold(*request, size);
     return request;
 }
 

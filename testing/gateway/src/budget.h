@@ -103,8 +103,12 @@ public:
     // The room of the call's answer of size bytes in place of its request's,
     // at once, when it fits beside what the others hold (answers not
     // collected giving way as for Take); null, the request's room given
-    // back, when it does not: the call is answered busy.
-    Room ForAnswer(Room request, size_t size);
+    // back, when it does not: the call is answered busy. The answer of a
+    // call that may have changed something (kept) is held whether it fits
+    // or not: its client must never take a done write for a refusal. It is
+    // no larger than what the call's counted memory made it in, and the
+    // account's next calls wait until it is sent or collected.
+    Room ForAnswer(Room request, size_t size, bool kept);
 
     // A polled call's answer, kept until it is collected: what names it in
     // the log, and the busy response its client gets once it gave way.
@@ -148,6 +152,8 @@ public:
     // hold (answers not collected giving way as for Take, when they may);
     // false, and nothing changed, when they do not.
     bool Resize(Held& room, size_t bytes, bool answers_give_way);
+    // Makes the room hold bytes in place of what it held, whatever the others hold.
+    void Hold(Held& room, size_t bytes);
 
     // Ends every wait for room: the gateway stops.
     void Stop();
@@ -156,6 +162,10 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     class Gone;
+
+    // Makes the room hold bytes in place of what it held; the caller holds
+    // the mutex and has checked they fit where they must.
+    void Place(Held& room, size_t bytes);
 
     // Adds share bytes to what the room holds of its account's share and
     // budget bytes of the budget, waiting for room up to the budget's wait

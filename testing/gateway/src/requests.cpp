@@ -123,7 +123,8 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     // the place of the request's room in the account's share and the budget
     // (held until it is sent) when it fits beside what the others hold;
     // otherwise it is not kept and the call is answered busy, its result
-    // alone. A call whose account's turn did not come in time is answered
+    // alone, unless the call may have changed something: that answer is
+    // held all the same. A call whose account's turn did not come in time is answered
     // busy too, its request's room given back at once. A call refused for
     // its user context took no room, and its answer takes none. What the
     // handler allocates while it runs counts against its account's room
@@ -146,7 +147,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
             Log(who + (turn ? ": answers held fill the budget or the account's share, "
                             : ": its account's calls at once did not give it a turn in time, ") +
                 call.name + " not started");
-        } else if (room && !(held = budget.ForAnswer(std::move(room), AnswerSize(r)))) {
+        } else if (room && !(held = budget.ForAnswer(std::move(room), AnswerSize(r), !r.read_only))) {
             Log(who + ": " + call.name + " op " + std::to_string(h.operation) + ": its answer of " +
                 std::to_string(AnswerSize(r)) + " bytes would pass the budget or the account's share: busy");
             r = {kBusy, {}, true};

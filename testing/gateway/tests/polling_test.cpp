@@ -198,13 +198,15 @@ struct KeptCase {
     int calls, kept, ran; // of the account's calls: sent, answered in full, whose handler ran
     size_t other_request; // the other account's request meanwhile (0: a small one)
     size_t request = 0;   // the padding of each of the account's requests (0: none, a small request)
+    bool wrote = false;   // the account's calls may have changed something (not read only)
 };
 
 // An account's answers stay within its share and the budget: an answer that
 // would pass either once made is not kept (the call is answered busy). A
 // queued call holds its request's room, so it starts: the last one's answer
 // fits in the share once the rooms of the others are given back. Another
-// account is served meanwhile.
+// account is served meanwhile. The answer of a call that may have changed
+// something is kept all the same: its client must not take it for a refusal.
 TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
 {
     constexpr size_t kAnswer = 2u << 20;
@@ -213,6 +215,7 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         {"the budget", 2 * kAnswer, 5u << 20, true, 3, 1, 3, 0},
         // The call answered busy gives its request's room back at once.
         {"the budget, a large request", 2 * kAnswer, 3u << 19, false, 1, 0, 1, 1u << 20, 1u << 20},
+        {"the account's share, calls that wrote", 3u << 20, 8 * kAnswer, false, 2, 2, 2, 0, 0, true},
     };
     for (const auto& test : cases) {
         gateway::Config config;
@@ -226,7 +229,9 @@ TEST(Polling, AnAnswerThatWouldPassTheShareOrTheBudgetIsNotKept)
         std::atomic<int> ran{0};
         gw->On("Big", [&](const gateway::Call& call) {
             ++ran;
-            return AnswerOfLength(call);
+            gateway::Reply r = AnswerOfLength(call);
+            r.read_only = !test.wrote;
+            return r;
         });
         Client a, b;
         a.wait_limit = b.wait_limit = 30;

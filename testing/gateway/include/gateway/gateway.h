@@ -241,7 +241,9 @@ struct Config {
                                                      // frees in time or it exceeds the budget; a call
                                                      // is refused as busy while answers fill the
                                                      // budget, and answered busy when its answer would
-                                                     // pass it; the login and sessions, and requests
+                                                     // pass it (held all the same when the call may
+                                                     // have changed something: Reply::read_only);
+                                                     // the login and sessions, and requests
                                                      // on a user context not logged in (refused),
                                                      // take no room
     size_t account_share = 64u << 20;                // of those, what one account (as `account` names
@@ -250,7 +252,7 @@ struct Config {
                                                      // 64 KiB waits its turn within it, a smaller one
                                                      // is refused as busy at once while its answers
                                                      // fill it, and a call is answered busy when its
-                                                     // answer would pass it
+                                                     // answer would pass it (as for the budget)
     int uncollected_grace_ms = 2'000;                // a polled answer not collected this long after
                                                      // it was made gives way when a call of another
                                                      // account that holds less finds the budget full:
@@ -332,10 +334,9 @@ struct Config {
                                                      // that finds its account's other calls in the way
                                                      // waits for room up to the budget's wait, the later
                                                      // call for the earlier. Beside the request
-                                                     // budget: a stored value read for an answer is held up
-                                                     // to three times (SQLite's copy, the value read and
-                                                     // the answer), and a request's value is made a record
-                                                     // beside its neighbours' keys on its way to the store
+                                                     // budget: the demo store reads a large value into
+                                                     // the answer once, and writes it from the request
+                                                     // in place (gateway_demo::CallMemoryFor)
     size_t call_memory_share = 192u << 20;           // of those, what one account's running calls may hold
 };
 
