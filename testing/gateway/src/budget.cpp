@@ -221,7 +221,7 @@ Room Budget::NewCallRoom(std::string account)
     return room;
 }
 
-Budget::Growth Budget::GrowCall(Held& room, size_t bytes)
+Budget::Growth Budget::GrowCall(Held& room, size_t bytes, bool may_wait)
 {
     bool logged = false;
     std::unique_lock lock(mutex_);
@@ -247,6 +247,11 @@ Budget::Growth Budget::GrowCall(Held& room, size_t bytes)
         for (const Held* other : calls_waiting_)
             if (other->account == room.account && other->order < room.order)
                 return Growth::kBusy;
+        if (!may_wait) {
+            FirstWait(lock, &logged,
+                      "a call of " + room.account + " holds what others need: it does not wait for its account's room");
+            return Growth::kBusy;
+        }
         if (Clock::now() >= until)
             return Growth::kBusy;
         if (calls_waiting_.insert(&room).second)

@@ -140,8 +140,9 @@ public:
     // wait, the later call for the earlier: a call that finds an earlier
     // call of its account waiting gives up, whether it waits already or
     // not (else two calls could each wait for the other's room). When other
-    // accounts' calls leave too little, it does not wait.
-    Growth GrowCall(Held& room, size_t bytes);
+    // accounts' calls leave too little, or the call may not wait (it holds
+    // what other accounts' calls need: HoldingShared), it does not wait.
+    Growth GrowCall(Held& room, size_t bytes, bool may_wait = true);
     // Adds bytes to what the room holds of its account's share and of the
     // budget at once, when they fit beside what the others hold (answers not
     // collected giving way as for Take); false, and nothing changed, when

@@ -18,6 +18,8 @@ namespace {
 thread_local CallMemory* t_call_memory = nullptr;
 // Tests only: the counted allocation each call's count refuses (0: none).
 std::atomic<size_t> g_fail_at{0};
+// How many holds of what other accounts' calls need this thread has taken.
+thread_local int t_holding_shared = 0;
 
 void* Allocate(size_t size)
 {
@@ -85,7 +87,7 @@ bool CallMemory::Take(size_t bytes)
         auto growth = Budget::Growth::kGrown;
         if (budget_.Charge(*room_, chunk))
             granted_ += chunk;
-        else if ((growth = budget_.GrowCall(*room_, short_of)) == Budget::Growth::kGrown)
+        else if ((growth = budget_.GrowCall(*room_, short_of, t_holding_shared == 0)) == Budget::Growth::kGrown)
             granted_ += short_of;
         inside_ = false;
         if (growth != Budget::Growth::kGrown) {
@@ -201,6 +203,11 @@ UncountedCallMemory::UncountedCallMemory() : paused_(std::exchange(t_call_memory
 UncountedCallMemory::~UncountedCallMemory()
 {
     t_call_memory = static_cast<CallMemory*>(paused_);
+}
+
+void HoldingShared(bool begins)
+{
+    t_holding_shared += begins ? 1 : -1;
 }
 
 void FailCallMemoryAt(size_t n)

@@ -91,8 +91,9 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsShareByItselfIsRefused)
     }
 }
 
-// Two calls that each take a block, wait at their gate, then take more.
-// The first runs on one connection of the test's account, the second on
+// Two calls that each take a block, wait at their gate, then take more,
+// holding what other accounts' calls need throughout when asked to. The
+// first runs on one connection of the test's account, the second on
 // another connection, of that account or of another.
 struct TwoCalls {
     static constexpr size_t kMiB = 1u << 20;
@@ -112,6 +113,19 @@ struct TwoCalls {
         config.log = log.Sink();
         gw = StartGateway(config);
         gw->On("Take", [this](const gateway::Call& call) {
+            const struct Holding {
+                bool shared;
+                explicit Holding(bool s) : shared(s)
+                {
+                    if (shared)
+                        gateway::HoldingShared(true);
+                }
+                ~Holding()
+                {
+                    if (shared)
+                        gateway::HoldingShared(false);
+                }
+            } holding(call.inputs.at(3).Number() != 0);
             std::vector<uint8_t> block(static_cast<size_t>(call.inputs.at(0).Number()), 1);
             gates[call.inputs.at(2).Number()]->Pass();
             std::vector<uint8_t> more(static_cast<size_t>(call.inputs.at(1).Number()), 1);
@@ -127,15 +141,15 @@ struct TwoCalls {
                 t.join();
     }
     // Starts the call's take of block MiB, then more MiB once its gate opens.
-    bool Start(int which, bool other_account, size_t block, size_t more)
+    bool Start(int which, bool other_account, size_t block, size_t more, bool shared = false)
     {
         Client& c = clients[which];
         c.wait_limit = 90;
         if (!(other_account ? c.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key) : c.Ready(gw->Port())))
             return false;
-        threads[which] = std::thread([this, which, block, more, &c] {
+        threads[which] = std::thread([this, which, block, more, shared, &c] {
             results[which] = c.Call("Take", {I64(static_cast<int64_t>(block * kMiB)),
-                                             I64(static_cast<int64_t>(more * kMiB)), I64(which)},
+                                             I64(static_cast<int64_t>(more * kMiB)), I64(which), I64(shared)},
                                     c.user, c.session)
                                  .result;
         });
@@ -151,7 +165,8 @@ struct TwoCalls {
 // When an account's own calls together would pass its share, the later one
 // waits for room until the earlier ends, and both are served; an earlier
 // call that needs room while a later one waits has the later one give up
-// (busy), else each would wait for the other. Calls of two accounts each
+// (busy), else each would wait for the other; a later call that holds what
+// other accounts need (a store's lock) does not wait. Calls of two accounts each
 // within its share run side by side while the whole holds them; a call that
 // other accounts' calls leave too little is busy at once. A call's memory
 // is its account's, whichever connection it comes on.
@@ -169,6 +184,16 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         ASSERT_TRUE(calls.gates[1]->Reached(1));
         calls.gates[1]->Open();
         EXPECT_EQ(calls.Result(1), 0u);
+    }
+    {
+        SCOPED_TRACE("the later call holds what other accounts need");
+        TwoCalls calls(8, 32);
+        ASSERT_TRUE(calls.Start(0, false, 5, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, false, 5, 0, true));
+        EXPECT_EQ(calls.Result(1), gateway::kBusy) << "it waited for its account's room";
+        calls.gates[0]->Open();
+        EXPECT_EQ(calls.Result(0), 0u);
     }
     {
         SCOPED_TRACE("the earlier call needs room while the later waits");

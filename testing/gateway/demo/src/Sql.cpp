@@ -183,7 +183,27 @@ void Database::Exec(const char* text)
     }
 }
 
-CallWrites::CallWrites(Database& db, std::recursive_mutex& lock)
+void StoreMutex::lock()
+{
+    mutex_.lock();
+    gateway::HoldingShared(true);
+}
+
+bool StoreMutex::try_lock()
+{
+    if (!mutex_.try_lock())
+        return false;
+    gateway::HoldingShared(true);
+    return true;
+}
+
+void StoreMutex::unlock()
+{
+    gateway::HoldingShared(false);
+    mutex_.unlock();
+}
+
+CallWrites::CallWrites(Database& db, StoreMutex& lock)
     : db_(db), mutex_(lock), outer_(t_call_writes)
 {
     for (const CallWrites* w = outer_; w && own_; w = w->outer_)

@@ -20,6 +20,20 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The store's lock, taken again by the thread that holds it. While a
+// thread holds it, every other account's call waits for it, so a call's
+// memory does not wait meanwhile for its own account's room
+// (gateway::HoldingShared): it is refused, and the call answered busy.
+class StoreMutex {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    std::recursive_mutex mutex_;
+};
+
 struct Blob {
     std::string_view bytes;
 };
@@ -140,7 +154,7 @@ uint64_t ChangesOnThisThread();
 // connection, leaves the writes to the first.
 class CallWrites {
 public:
-    CallWrites(Database& db, std::recursive_mutex& lock);
+    CallWrites(Database& db, StoreMutex& lock);
     ~CallWrites();
     CallWrites(const CallWrites&) = delete;
     CallWrites& operator=(const CallWrites&) = delete;
@@ -170,8 +184,8 @@ private:
     static CallWrites* GatheredFor(sqlite3* db);
 
     Database& db_;
-    std::recursive_mutex& mutex_;
-    std::unique_lock<std::recursive_mutex> lock_;
+    StoreMutex& mutex_;
+    std::unique_lock<StoreMutex> lock_;
     CallWrites* outer_;
     bool own_ = true; // not left to an outer one
     std::vector<std::function<void()>> committed_;

@@ -805,7 +805,7 @@ private:
     Store& store_;
     const PageQuery& q_;
     Reading reading_;
-    std::unique_lock<std::recursive_mutex> change_; // held: the list reads its caller's change
+    std::unique_lock<sql::StoreMutex> change_; // held: the list reads its caller's change
     sqlite3* db_;
     std::optional<ListSnapshot> snapshot_;
     bool may_keep_ = false;
@@ -1014,11 +1014,31 @@ std::optional<std::map<std::string, std::string>> Store::Load(const std::string&
 template <class Bytes>
 std::optional<Bytes> Store::LoadValue(const std::string& function, int32_t id, const std::string& name)
 {
-    std::lock_guard lock(mutex_);
-    sql::Statement s(db_.handle(), "SELECT value, blob FROM loads WHERE function = ? AND id = ? AND name = ?");
-    if (!s.Bind({function, int64_t{id}, name}).Step())
-        return std::nullopt;
-    return Stored<Bytes>(db_.handle(), s, 0, 1);
+    // A value kept apart is read into room made before the store's lock is
+    // taken: making it may wait for the account's other calls, which must
+    // not keep every other account waiting for the lock. Made under the
+    // lock only when the value changed size meanwhile, twice.
+    Bytes bytes;
+    for (int tries = 0;; ++tries) {
+        size_t size = 0;
+        {
+            std::lock_guard lock(mutex_);
+            sql::Statement s(db_.handle(), "SELECT value, blob FROM loads WHERE function = ? AND id = ? AND name = ?");
+            if (!s.Bind({function, int64_t{id}, name}).Step())
+                return std::nullopt;
+            if (s.IsNull(1))
+                return Stored<Bytes>(db_.handle(), s, 0, 1);
+            sql::BlobHandle blob(db_.handle(), "blobs", "bytes", s.Int(1));
+            if (blob.Size() == bytes.size() || tries == 2) {
+                bytes.resize(blob.Size());
+                blob.Read(0, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
+                return bytes;
+            }
+            size = blob.Size();
+        }
+        Bytes().swap(bytes);
+        bytes = Bytes(size, 0);
+    }
 }
 
 std::optional<std::string> Store::LoadText(const std::string& function, int32_t id, const std::string& name)

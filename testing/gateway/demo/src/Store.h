@@ -197,7 +197,7 @@ public:
         std::lock_guard lock(mutex_);
         sql::Transaction(db_, body);
     }
-    std::recursive_mutex& mutex() { return mutex_; }
+    sql::StoreMutex& mutex() { return mutex_; }
     sql::Database& db() { return db_; }
 
 private:
@@ -241,7 +241,7 @@ private:
     struct ReadOnly {};
     Store(const std::string& path, ReadOnly);
 
-    std::recursive_mutex mutex_;
+    sql::StoreMutex mutex_;
     std::string path_;
     sql::Database db_;
     // The read-only connections not taken, how many are open, and the reads

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 using namespace raw;
 using gateway_demo::sql::Database;
 using gateway_demo::sql::Statement;
@@ -112,6 +115,68 @@ TEST(SqlMemory, ASearchComparesALargeCellInPlace)
     const Response found = c.Call("Search", {}, c.user, c.session);
     ASSERT_EQ(found.result, 0u);
     EXPECT_EQ(GetBE(found.outputs.at(0).value, 0, 8), 1u);
+}
+
+// A call that needs room its account's other call holds waits for it
+// outside the store's lock: a value kept apart is read into room made
+// before the lock is taken, so another account's call on the store is
+// served meanwhile. A call that holds the lock does not wait for its
+// account's room, which would keep every other call waiting: it is busy.
+TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
+{
+    constexpr size_t kMiB = 1u << 20;
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    const std::string value(5 * kMiB, 'v');
+    store.SetLoadField("Value", 1, "v", std::string_view(value));
+    LogWatch log;
+    gateway::Config config;
+    config.call_memory_share = 8 * kMiB;
+    config.call_memory_budget = 32 * kMiB;
+    config.budget_wait_ms = 600'000; // past the clients' wait
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    gw->On("Take", [](const gateway::Call&) {
+        std::vector<uint8_t> block(5 * kMiB, 1);
+        return gateway::Reply{};
+    });
+    gw->On("Read", [&](const gateway::Call&) {
+        const auto read = store.LoadBytes("Value", 1, "v");
+        return gateway::Reply{read && read->size() == value.size() ? 0u : 1u, {}};
+    });
+    gw->On("Locked", [&](const gateway::Call&) {
+        std::lock_guard lock(store.mutex());
+        std::vector<uint8_t> block(5 * kMiB, 1);
+        return gateway::Reply{};
+    });
+    gw->On("Touch", [&](const gateway::Call&) { return gateway::Reply{store.HasLoad("Value", 1) ? 0u : 1u, {}}; });
+    Client holder, same, other;
+    holder.wait_limit = same.wait_limit = other.wait_limit = 60;
+    ASSERT_TRUE(holder.Ready(gw->Port()) && same.Ready(gw->Port()) &&
+                other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
+    uint32_t holding = 99, reading = 99;
+    std::jthread hold, read;
+    const GateOpener held{std::make_shared<Gate>()}; // opened before the threads are joined
+    // The account's earlier call holds 5 of its 8 MiB until the gate opens.
+    gw->On("Hold", [gate = held.gate](const gateway::Call&) {
+        std::vector<uint8_t> block(5 * kMiB, 1);
+        gate->Pass();
+        return gateway::Reply{};
+    });
+    hold = std::jthread([&] { holding = holder.Call("Hold", {}, holder.user, holder.session).result; });
+    ASSERT_TRUE(held.gate->Reached(1));
+    EXPECT_EQ(same.Call("Locked", {}, same.user, same.session).result, gateway::kBusy)
+        << "it waited for its account's room holding the store's lock";
+    read = std::jthread([&] { reading = same.Call("Read", {}, same.user, same.session).result; });
+    ASSERT_TRUE(log.Wait("waits for its account's room"));
+    EXPECT_EQ(other.Call("Touch", {}, other.user, other.session).result, 0u)
+        << "another account's call waited for the store's lock";
+    held.gate->Open();
+    hold.join();
+    read.join();
+    EXPECT_EQ(holding, 0u);
+    EXPECT_EQ(reading, 0u) << "the read waited for its account's room and was served";
+    EXPECT_EQ(same.Call("Take", {}, same.user, same.session).result, 0u) << "the room was given back";
 }
 
 } // namespace

@@ -42,6 +42,13 @@ private:
     void* paused_;
 };
 
+// This thread begins (true) or ends (false) holding something other
+// accounts' calls need, such as a store's lock; holds nest. While it holds
+// one, a call's allocation that its account's other calls leave no room for
+// is refused at once (busy) rather than waiting for their room: the wait
+// would keep every other account waiting too.
+void HoldingShared(bool begins);
+
 // Tests only: every call's count refuses its nth counted allocation (1: the
 // first), as it refuses one past its room; 0: none.
 void FailCallMemoryAt(size_t n);
