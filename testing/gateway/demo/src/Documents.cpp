@@ -112,32 +112,23 @@ void InstallDocuments(Context& ctx)
             };
             const std::string node = call.inputs.at(0).Text();
             const std::string profileName = lower(call.inputs.at(1).Text());
-            std::vector<int64_t> ids;
-            {
-                std::lock_guard lock(ctx.store.mutex());
-                sql::Statement s(ctx.store.db().handle(), "SELECT id FROM loads WHERE function = 'GetClientByID' "
-                                                          "AND name = 'displayName' AND value = ? ORDER BY id");
-                for (s.Bind({node}); s.Step();)
-                    ids.push_back(s.Int(0));
-            }
-            for (const int64_t id : ids) {
+            for (const int32_t id : ctx.store.LoadsWhere("GetClientByID", "displayName", node)) {
                 std::vector<std::string> apart; // large values: read into their outputs
-                const auto fields = ctx.store.Load("GetClientByID", static_cast<int32_t>(id), &apart);
+                const auto fields = ctx.store.Load("GetClientByID", id, &apart);
                 const auto profile = fields ? ctx.store.Load("GetClientProfileByID", FieldNumber(*fields, "profileId"))
                                             : std::nullopt;
                 if (!profile || !profile->count("name") || lower(profile->at("name")) != profileName ||
-                    ctx.Reach(*who, "Client", static_cast<int32_t>(id)) != 0)
+                    ctx.Reach(*who, "Client", id) != 0)
                     continue;
                 gateway::Reply r;
-                r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(id)));
+                r.outputs.push_back(gateway::Value::I32(id));
                 for (size_t i = 1; i < f->outputs.size(); ++i) {
                     const auto& p = f->outputs[i];
                     const auto it = fields->find(p.name);
                     const bool withheld = WithheldFromReader(*who, p.name);
                     if (const auto type = BytesType(p.type)) {
-                        const auto at = static_cast<int32_t>(id);
                         r.outputs.push_back({*type, withheld ? std::vector<uint8_t>()
-                                                             : OutputBytes(ctx.store, "GetClientByID", at, *fields,
+                                                             : OutputBytes(ctx.store, "GetClientByID", id, *fields,
                                                                            apart, p.name)});
                         continue;
                     }

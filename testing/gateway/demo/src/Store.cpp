@@ -1051,6 +1051,34 @@ std::optional<std::vector<uint8_t>> Store::LoadBytes(const std::string& function
     return LoadValue<std::vector<uint8_t>>(function, id, name);
 }
 
+std::vector<int32_t> Store::LoadsWhere(const std::string& function, const std::string& name, std::string_view value)
+{
+    // A record keeps a large value's first bytes: those match first, then
+    // its blob, a piece at a time. A small value is only ever kept whole.
+    const bool apart = value.size() > kInlineBytes;
+    const auto same = [&](int64_t rowid) {
+        sql::BlobHandle blob(db_.handle(), "blobs", "bytes", rowid);
+        if (blob.Size() != value.size())
+            return false;
+        std::vector<uint8_t> piece(std::min<size_t>(value.size(), 64u << 10));
+        for (size_t at = 0; at < value.size(); at += piece.size()) {
+            const size_t n = std::min(piece.size(), value.size() - at);
+            blob.Read(at, {piece.data(), n});
+            if (value.substr(at, n) != std::string_view(reinterpret_cast<const char*>(piece.data()), n))
+                return false;
+        }
+        return true;
+    };
+    std::vector<int32_t> ids;
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(),
+                     "SELECT id, blob FROM loads WHERE function = ? AND name = ? AND value = ? ORDER BY id");
+    for (s.Bind({function, name, Head({value}, kInlineBytes, false)}); s.Step();)
+        if (apart ? !s.IsNull(1) && same(s.Int(1)) : s.IsNull(1))
+            ids.push_back(static_cast<int32_t>(s.Int(0)));
+    return ids;
+}
+
 bool Store::HasLoad(const std::string& function, int32_t id)
 {
     std::lock_guard lock(mutex_);

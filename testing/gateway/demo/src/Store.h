@@ -163,6 +163,9 @@ public:
     std::optional<std::string> LoadText(const std::string& function, int32_t id, const std::string& name);
     std::optional<std::vector<uint8_t>> LoadBytes(const std::string& function, int32_t id, const std::string& name);
     bool HasLoad(const std::string& function, int32_t id);
+    // The ids, in order, of the function's loads whose value of name is
+    // value, whole: a value kept apart is compared a piece at a time.
+    std::vector<int32_t> LoadsWhere(const std::string& function, const std::string& name, std::string_view value);
     // Copies the named outputs of one load to another inside the store,
     // replacing those it had: large values are not read out on the way.
     void CopyLoad(const std::string& from, int32_t from_id, const std::string& to, int32_t to_id,

@@ -362,4 +362,30 @@ TEST_F(Demo, ASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
     EXPECT_TRUE(OutputOf(*load, loaded, "displayName") == first);
 }
 
+// A node is found by a display name kept apart, compared whole: one that
+// shares only its first bytes, or is only those bytes, is another node.
+TEST_F(Demo, ANodeIsFoundByADisplayNameKeptApartComparedWhole)
+{
+    auto op = As("operator");
+    const auto create = [&](const std::string& first) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str("1\x1F" + first)};
+        in.insert(in.end(), 5, raw::Bin(""));
+        const raw::Response made = op->Call("CreateClient", in, op->user, op->session);
+        EXPECT_EQ(made.result, 0u);
+        return made.result == 0 ? demotest::Number(made.outputs.at(0)) : -1;
+    };
+    const auto found = [&](const std::string& node) {
+        const raw::Response r =
+            op->Call("GetClientNodeByUnique", {raw::Str(node), raw::Str("Pracownik")}, op->user, op->session);
+        return r.result == 0 ? demotest::Number(r.outputs.at(0)) : -static_cast<int64_t>(r.result);
+    };
+    const std::string name = Pattern(kInlineBytes + 2000);
+    std::string other = name;
+    other.back() = '#';
+    const int64_t first = create(name), second = create(other);
+    EXPECT_EQ(found(name), first);
+    EXPECT_EQ(found(other), second);
+    EXPECT_EQ(found(name.substr(0, kInlineBytes)), -41);
+}
+
 } // namespace storevalues
