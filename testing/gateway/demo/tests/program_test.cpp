@@ -2,6 +2,7 @@
 // credentials that log in.
 #include "DemoFixture.h"
 #include "Sql.h"
+#include "Store.h"
 
 #include "gateway_support.h"
 #include "testpki/process.h"
@@ -767,13 +768,17 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
     ASSERT_NE(port, 0) << program.out;
     const auto admin = program.Credential("admin");
     ASSERT_FALSE(admin.first.empty()) << program.out;
-    const auto stored = [&](const std::string& kind) {
-        gateway_demo::sql::Database db(program.scratch("demo.db"), gateway_demo::sql::Database::kReadOnly);
-        gateway_demo::sql::Statement s(db.handle(), "SELECT count(*) FROM objects WHERE kind = ?");
+    const auto count = [](sqlite3* db, const std::string& kind) {
+        gateway_demo::sql::Statement s(db, "SELECT count(*) FROM objects WHERE kind = ?");
         s.Bind({kind});
         return s.Step() ? s.Int(0) : -1;
     };
-    const int64_t docs_before = stored("Doc"), subscribers_before = stored("Client");
+    int64_t docs_before = 0, subscribers_before = 0;
+    {
+        const gateway_demo::sql::Database db(program.scratch("demo.db"), gateway_demo::sql::Database::kReadOnly);
+        docs_before = count(db.handle(), "Doc");
+        subscribers_before = count(db.handle(), "Client");
+    }
 
     // A value of 30 MB that starts with its marker.
     const auto large = [&](const std::string& marker) { return marker + std::string(kValue - marker.size(), '.'); };
@@ -787,8 +792,8 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
         std::string name;
         int32_t vspace, node, profile;
         std::pair<std::string, std::string> cred{};
-        int calls = 0, done = 0, busy = 0;
-        std::vector<std::string> odd{};              // calls answered otherwise
+        int calls = 0, done = 0;
+        std::vector<std::string> busy{}, odd{};      // calls answered busy, and otherwise
         std::map<int32_t, std::string> docs{};       // made: the marker of each one's content
         std::map<int32_t, Subscriber> subscribers{}; // made
     };
@@ -817,8 +822,9 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
                 ++a.calls;
                 raw::Response r = Answered(c, name, std::move(in));
                 a.done += r.result == real;
-                a.busy += r.result == gateway::kBusy;
-                if (r.result != real && r.result != gateway::kBusy)
+                if (r.result == gateway::kBusy)
+                    a.busy.push_back(name);
+                else if (r.result != real)
                     a.odd.push_back(std::string(name) + ": " + std::to_string(r.result));
                 return r;
             };
@@ -874,30 +880,18 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
                           [&](raw::Client& c) { return Answered(c, "AccountList", page).result; });
     threads.clear();
 
-    // From a connection of its own: every document and subscriber answered
-    // done holds what its last done call gave it.
-    raw::Client check;
-    check.wait_limit = 120;
-    check.max_response = 64u << 20;
-    ASSERT_TRUE(check.Ready(port, 0, admin.first, admin.second));
     int docs = 0, subscribers = 0;
     for (const Account& a : accounts) {
         SCOPED_TRACE(a.name);
         EXPECT_EQ(a.odd, std::vector<std::string>());
-        EXPECT_EQ(a.calls, a.done + a.busy);
+        EXPECT_EQ(a.calls, a.done + static_cast<int>(a.busy.size()));
         RecordProperty(a.name + "_calls", a.calls);
         RecordProperty(a.name + "_done", a.done);
-        RecordProperty(a.name + "_busy", a.busy);
-        std::cout << a.name << ": " << a.calls << " calls, " << a.done << " done, " << a.busy << " busy" << std::endl;
-        for (const auto& [id, marker] : a.docs) {
-            const raw::Response r = check.Call("DocExport", {raw::I32(id)}, check.user, check.session);
-            EXPECT_TRUE(r.result == 0 && r.outputs.size() == 3 && Text(r.outputs[2]) == large(marker)) << marker;
-        }
-        for (const auto& [id, subscriber] : a.subscribers) {
-            const raw::Response r = check.Call(load->remoteName, LoadInputs(*load, id), check.user, check.session);
-            EXPECT_TRUE(r.result == 0 && OutputOf(*load, r, "attrValues") == attributes(subscriber))
-                << subscriber.value;
-        }
+        RecordProperty(a.name + "_busy", static_cast<int>(a.busy.size()));
+        std::cout << a.name << ": " << a.calls << " calls, " << a.done << " done, busy:";
+        for (const std::string& name : a.busy)
+            std::cout << " " << name;
+        std::cout << std::endl;
         docs += static_cast<int>(a.docs.size());
         subscribers += static_cast<int>(a.subscribers.size());
     }
@@ -916,16 +910,25 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
     EXPECT_LT(peak, bound) << peak / (1 << 20) << " MiB";
 #endif
 
-    // Told to stop, it ends cleanly within seconds. What was answered done
-    // stands, and nothing answered busy was stored: the counts are those
-    // before and the calls done.
+    // Told to stop, it ends cleanly within seconds.
     const auto stopping = std::chrono::steady_clock::now();
     EXPECT_EQ(program.server->Stop(10), 0);
     RecordProperty("stop_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                    std::chrono::steady_clock::now() - stopping)
                                                    .count()));
-    EXPECT_EQ(stored("Doc"), docs_before + docs);
-    EXPECT_EQ(stored("Client"), subscribers_before + subscribers);
+    // What was answered done stands as its last done call left it, and
+    // nothing answered busy was stored: the counts are those before and the
+    // calls done.
+    gateway_demo::Store store(program.scratch("demo.db"), false);
+    EXPECT_EQ(count(store.db().handle(), "Doc"), docs_before + docs);
+    EXPECT_EQ(count(store.db().handle(), "Client"), subscribers_before + subscribers);
+    for (const Account& a : accounts) {
+        for (const auto& [id, marker] : a.docs)
+            EXPECT_TRUE(store.LoadText("DocContent", id, "content") == large(marker)) << marker;
+        for (const auto& [id, subscriber] : a.subscribers)
+            EXPECT_TRUE(store.LoadText("GetClientByID", id, "attrValues") == attributes(subscriber))
+                << subscriber.value;
+    }
 }
 
 // The auditor, whose role only reads, asks call after call for the account
