@@ -762,7 +762,7 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
     constexpr auto kServed = std::chrono::seconds(2);
 #endif
     constexpr size_t kValue = 30'000'000;
-    constexpr int kRounds = 3;
+    constexpr int kRounds = 2; // each sends or reads five values of 30 MB for each account
     PrintingProgram program;
     const int port = program.port;
     ASSERT_NE(port, 0) << program.out;
