@@ -757,11 +757,13 @@ raw::Response Answered(raw::Client& c, const std::string& name, std::vector<raw:
 TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The instrumented server reads a tenth as much in the same time.
     constexpr auto kServed = std::chrono::seconds(60);
+    constexpr size_t kValue = 3'000'000;
 #else
     constexpr auto kServed = std::chrono::seconds(2);
-#endif
     constexpr size_t kValue = 30'000'000;
+#endif
     constexpr int kRounds = 2; // each sends or reads five values of 30 MB for each account
     PrintingProgram program;
     const int port = program.port;
@@ -780,7 +782,7 @@ TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
         subscribers_before = count(db.handle(), "Client");
     }
 
-    // A value of 30 MB that starts with its marker.
+    // A large value (30 MB) that starts with its marker.
     const auto large = [&](const std::string& marker) { return marker + std::string(kValue - marker.size(), '.'); };
     struct Subscriber {
         std::string name, value; // the marker of its value as last answered done
