@@ -4,6 +4,7 @@
 
 #include "testpki/process.h"
 
+#include <signal.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +253,19 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ready), {}), c.how == FolderCase::kLink ? "" : "planted\n");
     EXPECT_FALSE(fs::exists(c.how == FolderCase::kUmask ? pki : root / "build/new"));
     fs::remove_all(root);
+}
+
+// A child told to stop gives its exit code once it ends; one that keeps
+// running past the time gives none (and the test ends it).
+TEST(TestPki, AChildToldToStopGivesItsExitCode)
+{
+    testpki::Child ends({"sh", "-c", "trap 'exit 3' TERM; echo ready; while :; do sleep 0.1; done"});
+    ASSERT_TRUE(ends.WaitFor("ready"));
+    EXPECT_EQ(ends.Stop(60), 3);
+    testpki::Child keeps({"sh", "-c", "trap '' TERM; echo ready; exec sleep 60"});
+    ASSERT_TRUE(keeps.WaitFor("ready"));
+    EXPECT_EQ(keeps.Stop(1), std::nullopt);
+    kill(keeps.pid(), SIGKILL);
 }
 
 } // namespace

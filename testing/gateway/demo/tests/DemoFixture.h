@@ -95,6 +95,16 @@ inline int64_t Number(const raw::Block& b)
     return v;
 }
 
+// The output of the function's answer by its name (a failure when missing).
+inline std::string OutputOf(const remote::BrixFunction& f, const raw::Response& r, const char* name)
+{
+    for (size_t i = 0; i < f.outputs.size() && i < r.outputs.size(); ++i)
+        if (std::string(f.outputs[i].name) == name)
+            return Text(r.outputs[i]);
+    ADD_FAILURE() << f.name << " gave no " << name;
+    return {};
+}
+
 // A document's inputs for CreateDoc: its space and content, the rest plain.
 inline std::vector<raw::Block> DocumentInputs(int32_t vspace, const std::string& content)
 {

@@ -1,6 +1,8 @@
 // The demo server as a program: it serves the demo store and prints
 // credentials that log in.
 #include "DemoFixture.h"
+#include "Sql.h"
+#include "Store.h"
 
 #include "gateway_support.h"
 #include "testpki/process.h"
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <regex>
 #include <set>
@@ -721,6 +724,213 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
     constexpr int64_t kMemoryBound = 512ll << 20;
     EXPECT_LT(peak, kMemoryBound) << peak / (1 << 20) << " MiB";
 #endif
+}
+
+// A call on a blocking connection and its answer: result busy (no outputs)
+// when its request was refused as busy, kNoAnswer when no answer came (the
+// connection closed, or the client's wait ran out).
+raw::Response Answered(raw::Client& c, const std::string& name, std::vector<raw::Block> inputs)
+{
+    raw::Response r;
+    r.result = kNoAnswer;
+    if (!c.Write(raw::Encode({name, std::move(inputs), c.NextOperation(), c.user, c.session})))
+        return r;
+    const raw::Bytes ack = c.Read(9);
+    if (ack == raw::AckBusy())
+        r.result = gateway::kBusy;
+    if (ack != raw::AckAccepted())
+        return r;
+    r = c.ReadResponse();
+    if (!r.complete)
+        r.result = kNoAnswer;
+    return r;
+}
+
+// Four accounts store and read values of 30 MB at once, each on its own
+// connection and thread, round after round: a document made and exported,
+// a subscriber made, loaded, changed and found. Every call ends with its
+// real result or busy on a connection left open; what was answered done is
+// stored, and what was answered busy is stored nowhere. Meanwhile the
+// administrator logs in and is served within 2 s, at once and after a
+// pause; the server stays within a bound and, told to stop, ends cleanly
+// within seconds.
+TEST(DemoProgram, FourAccountsStoringAndReadingLargeValuesLeaveAnotherServed)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The instrumented server reads a tenth as much in the same time.
+    constexpr auto kServed = std::chrono::seconds(60);
+    constexpr size_t kValue = 3'000'000;
+#else
+    constexpr auto kServed = std::chrono::seconds(2);
+    constexpr size_t kValue = 30'000'000;
+#endif
+    constexpr int kRounds = 2; // each sends or reads five values of 30 MB for each account
+    PrintingProgram program;
+    const int port = program.port;
+    ASSERT_NE(port, 0) << program.out;
+    const auto admin = program.Credential("admin");
+    ASSERT_FALSE(admin.first.empty()) << program.out;
+    const auto count = [](sqlite3* db, const std::string& kind) {
+        gateway_demo::sql::Statement s(db, "SELECT count(*) FROM objects WHERE kind = ?");
+        s.Bind({kind});
+        return s.Step() ? s.Int(0) : -1;
+    };
+    int64_t docs_before = 0, subscribers_before = 0;
+    {
+        const gateway_demo::sql::Database db(program.scratch("demo.db"), gateway_demo::sql::Database::kReadOnly);
+        docs_before = count(db.handle(), "Doc");
+        subscribers_before = count(db.handle(), "Client");
+    }
+
+    // A large value (30 MB) that starts with its marker.
+    const auto large = [&](const std::string& marker) { return marker + std::string(kValue - marker.size(), '.'); };
+    struct Subscriber {
+        std::string name, value; // the marker of its value as last answered done
+    };
+    const auto attributes = [&](const Subscriber& s) { return "2\x1F" + s.name + "\x1E" "7\x1F" + large(s.value); };
+    // Each account works in its space with a node and a subscriber profile
+    // it may use there; all four make subscribers.
+    struct Account {
+        std::string name;
+        int32_t vspace, node, profile;
+        std::pair<std::string, std::string> cred{};
+        int calls = 0, done = 0;
+        std::vector<std::string> busy{}, odd{};      // calls answered busy, and otherwise
+        std::map<int32_t, std::string> docs{};       // made: the marker of each one's content
+        std::map<int32_t, Subscriber> subscribers{}; // made
+    };
+    std::vector<Account> accounts{{"trainer", 2, 0, 4}, {"operator", 1, 5, 1}, {"caadmin", 1, 5, 1},
+                                  {"raoperator", 1, 5, 1}};
+    for (Account& a : accounts) {
+        a.cred = program.Credential(a.name);
+        ASSERT_FALSE(a.cred.first.empty()) << a.name << program.out;
+    }
+    const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
+    ASSERT_NE(load, nullptr);
+    const std::vector<raw::Block> binaries(5, raw::Bin(""));
+    std::atomic<int> started{0};
+    std::vector<std::jthread> threads;
+    for (Account& a : accounts)
+        threads.emplace_back([&] {
+            raw::Client c;
+            c.wait_limit = 120;
+            c.max_response = 64u << 20;
+            if (!c.Ready(port, 0, a.cred.first, a.cred.second)) {
+                a.odd.push_back("no login");
+                return;
+            }
+            // A call answered with its real result (done) or busy.
+            const auto call = [&](const char* name, std::vector<raw::Block> in, uint32_t real = 0) {
+                ++a.calls;
+                raw::Response r = Answered(c, name, std::move(in));
+                a.done += r.result == real;
+                if (r.result == gateway::kBusy)
+                    a.busy.push_back(name);
+                else if (r.result != real)
+                    a.odd.push_back(std::string(name) + ": " + std::to_string(r.result));
+                return r;
+            };
+            const auto inputs = [&](std::initializer_list<raw::Block> in, const std::string& attrs) {
+                std::vector<raw::Block> all(in);
+                all.push_back(raw::Str(attrs));
+                all.insert(all.end(), binaries.begin(), binaries.end());
+                return all;
+            };
+            const auto find = [&](const std::string& name, uint32_t real) {
+                return call("FindClient", {raw::I32(a.vspace), raw::I32(a.node), raw::I32(a.profile),
+                                           raw::Str("2\x1F" + name)}, real);
+            };
+            ++started;
+            for (int round = 0; round < kRounds; ++round) {
+                const std::string tag = a.name + " " + std::to_string(round);
+                const std::string doc = "document " + tag + "|";
+                const raw::Response made = call("CreateDoc", DocumentInputs(a.vspace, large(doc)));
+                if (made.result == 0)
+                    a.docs[static_cast<int32_t>(Number(made.outputs.at(0)))] = doc;
+                if (!a.docs.empty()) {
+                    const auto& [id, marker] = *a.docs.rbegin();
+                    const raw::Response r = call("DocExport", {raw::I32(id)});
+                    EXPECT_TRUE(r.result != 0 || (r.outputs.size() == 3 && Text(r.outputs[2]) == large(marker))) << tag;
+                }
+                const Subscriber made_one{"subscriber " + tag, "value " + tag + " made|"};
+                const raw::Response created = call(
+                    "CreateClient",
+                    inputs({raw::I32(a.vspace), raw::I32(a.node), raw::I32(a.profile)}, attributes(made_one)));
+                if (created.result == 0)
+                    a.subscribers[static_cast<int32_t>(Number(created.outputs.at(0)))] = made_one;
+                if (a.subscribers.empty()) {
+                    find(made_one.name, gateway::kInvalidValue);
+                    continue;
+                }
+                auto& [id, subscriber] = *a.subscribers.rbegin();
+                const raw::Response loaded = call(load->remoteName, LoadInputs(*load, id));
+                EXPECT_TRUE(loaded.result != 0 || OutputOf(*load, loaded, "attrValues") == attributes(subscriber))
+                    << tag;
+                const std::string changed = "value " + tag + " changed|";
+                if (call("ModifyClient", inputs({raw::I32(id)}, "7\x1F" + large(changed))).result == 0)
+                    subscriber.value = changed;
+                const raw::Response found = find(subscriber.name, 0);
+                EXPECT_TRUE(found.result != 0 || Number(found.outputs.at(0)) == id) << tag;
+            }
+        });
+    // With their first requests on their way, another account logs in and
+    // is served, at once and after a pause.
+    ASSERT_TRUE(raw::Eventually([&] { return started == 4; })) << "the accounts did not start";
+    const std::vector<raw::Block> page = PageInputs(*remote::FindBrixFunction("AccountList"), {});
+    for (const bool pause : {false, true})
+        LogsInAndIsServed(port, admin, pause, -1, 0, kServed, kServed,
+                          [&](raw::Client& c) { return Answered(c, "AccountList", page).result; });
+    threads.clear();
+
+    int docs = 0, subscribers = 0;
+    for (const Account& a : accounts) {
+        SCOPED_TRACE(a.name);
+        EXPECT_EQ(a.odd, std::vector<std::string>());
+        EXPECT_EQ(a.calls, a.done + static_cast<int>(a.busy.size()));
+        RecordProperty(a.name + "_calls", a.calls);
+        RecordProperty(a.name + "_done", a.done);
+        RecordProperty(a.name + "_busy", static_cast<int>(a.busy.size()));
+        std::cout << a.name << ": " << a.calls << " calls, " << a.done << " done, busy:";
+        for (const std::string& name : a.busy)
+            std::cout << " " << name;
+        std::cout << std::endl;
+        docs += static_cast<int>(a.docs.size());
+        subscribers += static_cast<int>(a.subscribers.size());
+    }
+    const int64_t peak = PeakMemory(program.server->pid());
+    RecordProperty("peak_kb", static_cast<int>(peak >> 10));
+    std::cout << "server peak " << (peak >> 20) << " MiB" << std::endl;
+    EXPECT_GT(peak, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // What the server's bounds let it hold: requests and answers in its
+    // budget, its handlers' memory, the store's file mapped as it is read
+    // (SQLite's mmap_size), and 64 MiB for the program, its threads and
+    // caches. Sanitizers keep memory of their own.
+    const gateway::Config bounds;
+    const int64_t bound =
+        static_cast<int64_t>(bounds.request_budget + bounds.call_memory_budget) + (256ll << 20) + (64ll << 20);
+    EXPECT_LT(peak, bound) << peak / (1 << 20) << " MiB";
+#endif
+
+    // Told to stop, it ends cleanly within seconds.
+    const auto stopping = std::chrono::steady_clock::now();
+    EXPECT_EQ(program.server->Stop(10), 0);
+    RecordProperty("stop_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - stopping)
+                                                   .count()));
+    // What was answered done stands as its last done call left it, and
+    // nothing answered busy was stored: the counts are those before and the
+    // calls done.
+    gateway_demo::Store store(program.scratch("demo.db"), false);
+    EXPECT_EQ(count(store.db().handle(), "Doc"), docs_before + docs);
+    EXPECT_EQ(count(store.db().handle(), "Client"), subscribers_before + subscribers);
+    for (const Account& a : accounts) {
+        for (const auto& [id, marker] : a.docs)
+            EXPECT_TRUE(store.LoadText("DocContent", id, "content") == large(marker)) << marker;
+        for (const auto& [id, subscriber] : a.subscribers)
+            EXPECT_TRUE(store.LoadText("GetClientByID", id, "attrValues") == attributes(subscriber))
+                << subscriber.value;
+    }
 }
 
 // The auditor, whose role only reads, asks call after call for the account

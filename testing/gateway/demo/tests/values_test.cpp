@@ -16,6 +16,7 @@
 namespace storevalues {
 
 using demotest::Demo;
+using demotest::OutputOf;
 using gateway_demo::kInlineBytes;
 using gateway_demo::Object;
 using gateway_demo::Parts;
@@ -246,16 +247,6 @@ std::vector<raw::Block> SubscriberOf(const std::string& value, int32_t id = 0)
     in.push_back(raw::Str(kSubscriberName + "3\x1F" + value));
     in.insert(in.end(), 5, raw::Bin(""));
     return in;
-}
-
-// The named output of a call's answer.
-std::string OutputOf(const remote::BrixFunction& f, const raw::Response& r, const char* name)
-{
-    for (size_t i = 0; i < f.outputs.size() && i < r.outputs.size(); ++i)
-        if (std::string(f.outputs[i].name) == name)
-            return demotest::Text(r.outputs[i]);
-    ADD_FAILURE() << f.name << " gave no " << name;
-    return {};
 }
 
 // Documents and subscriber values from empty to the largest a request

@@ -1,6 +1,7 @@
 // Child processes for tests: outside tools run with an argument list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     // true when the text came.
     bool WaitFor(const std::string& text, int seconds = 30);
     const std::string& output() const { return output_; }
+    // Sends SIGTERM and waits up to seconds for the child to end: its exit
+    // code (-1 when a signal ended it), none when it is still running then.
+    std::optional<int> Stop(int seconds);
 
 private:
     pid_t pid_ = -1;
