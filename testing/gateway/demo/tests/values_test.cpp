@@ -293,6 +293,11 @@ struct ValueSize {
 };
 constexpr size_t kLargest = SIZE_MAX;
 
+void PrintTo(const ValueSize& size, std::ostream* out)
+{
+    *out << size.name;
+}
+
 class DemoValueSizes : public Demo, public ::testing::WithParamInterface<ValueSize> {};
 
 // Documents and subscriber values of each size up to the largest a request
@@ -321,7 +326,8 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     const auto sized = [&](const char* function, const std::vector<raw::Block>& empty) {
         return row.bytes == kLargest ? request - raw::Encode({function, empty}).size() : row.bytes;
     };
-    const size_t document_bytes = sized("CreateDoc", DocumentOf("")), value_bytes = sized("CreateClient", SubscriberOf(""));
+    const size_t document_bytes = sized("CreateDoc", DocumentOf(""));
+    const size_t value_bytes = sized("CreateClient", SubscriberOf(""));
     // The document and the value of a time: one text, its last bytes marked.
     std::string text = Pattern(std::max(document_bytes, value_bytes));
     const std::string_view document = std::string_view(text).substr(0, document_bytes);
@@ -375,7 +381,8 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     {
         const raw::Response found =
             call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(std::string("3\x1F").append(value))});
-        ASSERT_EQ(found.result, value_bytes == 0 ? 41u : 0u) << "an empty value is no criterion";
+        ASSERT_EQ(found.result, value_bytes == 0 ? 41u : 0u)
+            << (value_bytes == 0 ? "an empty value is no criterion" : "");
         if (value_bytes > 0) {
             EXPECT_EQ(demotest::Number(found.outputs.at(0)), subscribers.back());
         }
