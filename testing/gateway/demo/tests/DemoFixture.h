@@ -106,7 +106,7 @@ inline std::string OutputOf(const remote::BrixFunction& f, const raw::Response& 
 }
 
 // A document's inputs for CreateDoc: its space and content, the rest plain.
-inline std::vector<raw::Block> DocumentInputs(int32_t vspace, const std::string& content)
+inline std::vector<raw::Block> DocumentInputs(int32_t vspace, std::string_view content)
 {
     return {raw::I32(vspace), raw::I32(0), raw::I32(0), raw::I32(2), raw::I32(1),
             raw::I32(0),      raw::I32(0), raw::I32(0), raw::Str(""), raw::Bin(content)};

@@ -16,7 +16,6 @@
 namespace storevalues {
 
 using demotest::Demo;
-using demotest::OutputOf;
 using gateway_demo::kInlineBytes;
 using gateway_demo::Object;
 using gateway_demo::Parts;
@@ -232,7 +231,7 @@ TEST_F(Demo, TheLargestRequestIsServedWithinTheCallShare)
     EXPECT_THROW(demo->Configure(config), std::runtime_error);
 }
 
-std::vector<raw::Block> DocumentOf(const std::string& content)
+std::vector<raw::Block> DocumentOf(std::string_view content)
 {
     return demotest::DocumentInputs(1, content);
 }
@@ -240,82 +239,171 @@ std::vector<raw::Block> DocumentOf(const std::string& content)
 const std::string kSubscriberName = "2\x1FNowak\x1E";
 
 // A subscriber of profile 1 whose attribute 3 (a list column) is the value.
-std::vector<raw::Block> SubscriberOf(const std::string& value, int32_t id = 0)
+std::vector<raw::Block> SubscriberOf(std::string_view value, int32_t id = 0)
 {
     std::vector<raw::Block> in = id ? std::vector<raw::Block>{raw::I32(id)}
                                     : std::vector<raw::Block>{raw::I32(1), raw::I32(5), raw::I32(1)};
-    in.push_back(raw::Str(kSubscriberName + "3\x1F" + value));
+    in.push_back(raw::Str(kSubscriberName + "3\x1F"));
+    in.back().value.insert(in.back().value.end(), value.begin(), value.end()); // a large value copied once
     in.insert(in.end(), 5, raw::Bin(""));
     return in;
 }
 
-// Documents and subscriber values from empty to the largest a request
-// carries are stored and read back byte for byte by every call that gives
-// them, the largest ten times in a row, with each call's memory held to one
-// copy of its value and the store's own bound: a call that makes a second
-// copy, or whose cost grows with what is stored, passes it.
-TEST_F(Demo, ValuesUpToTheLargestRequestComeBackWithinTheCallShare)
+// The named output of a call's answer.
+const raw::Block& OutputBlock(const remote::BrixFunction& f, const raw::Response& r, const char* name)
 {
-    constexpr uint32_t kRequest = 16u << 20;
-    Start(true, [](gateway::Config& config) {
-        config.max_packet = kRequest;
-        config.call_memory_share = gateway_demo::CallMemoryFor(kRequest) - kRequest;
-    });
+    static const raw::Block none;
+    for (size_t i = 0; i < f.outputs.size() && i < r.outputs.size(); ++i)
+        if (std::string(f.outputs[i].name) == name)
+            return r.outputs[i];
+    ADD_FAILURE() << f.name << " gave no " << name;
+    return none;
+}
+
+// Whether a block holds the parts' bytes in order (a large value is
+// compared where it is, not copied).
+bool Holds(const raw::Block& b, std::initializer_list<std::string_view> parts)
+{
+    auto at = b.value.begin();
+    for (const std::string_view part : parts) {
+        if (static_cast<size_t>(b.value.end() - at) < part.size() || !std::equal(part.begin(), part.end(), at))
+            return false;
+        at += static_cast<std::ptrdiff_t>(part.size());
+    }
+    return at == b.value.end();
+}
+
+// What the store holds of subscribers: their records, and the values kept
+// apart from every record.
+std::pair<int64_t, int64_t> StoredSubscribers(const std::string& database)
+{
+    gateway_demo::sql::Database db(database, gateway_demo::sql::Database::kReadOnly);
+    return {Count(db.handle(), "SELECT count(*) FROM objects WHERE kind = 'Client'"),
+            Count(db.handle(), "SELECT count(*) FROM blobs")};
+}
+
+// A size of the values' table. request: the request bound its server takes
+// (0: the default), with a call share of one copy of such a request and the
+// store's bound, so a call that makes a second copy of its value is refused.
+struct ValueSize {
+    const char* name;
+    size_t bytes; // kLargest: the largest the request carries beside the call's other inputs
+    uint32_t request = 0;
+    bool given_back = true; // false: the subscriber's load would not fit in an answer (41, stored nowhere)
+};
+constexpr size_t kLargest = SIZE_MAX;
+
+void PrintTo(const ValueSize& size, std::ostream* out)
+{
+    *out << size.name;
+}
+
+class DemoValueSizes : public Demo, public ::testing::WithParamInterface<ValueSize> {};
+
+// Documents and subscriber values of each size up to the largest a request
+// carries are stored ten times in a row, told apart by their last byte
+// only; then the first of each, nine values stored after it, is read back
+// byte for byte by every call that gives it, the last is found by its
+// whole value, and changed to another.
+TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
+{
+    const ValueSize& row = GetParam();
+    if (row.request)
+        Start(true, [&](gateway::Config& config) {
+            config.max_packet = row.request;
+            config.call_memory_share = gateway_demo::CallMemoryFor(row.request) - row.request;
+        });
+    const uint32_t request = row.request ? row.request : gateway::ConfigFor(testpki::Shared()).max_packet;
     const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
     const remote::BrixFunction* version = remote::FindBrixFunction("GetClientByHistID");
     ASSERT_TRUE(load && version);
     auto op = As("operator");
     op->wait_limit = 120;
-    op->max_response = 128u << 20;
-    const size_t largest_document = kRequest - raw::Encode({"CreateDoc", DocumentOf("")}).size();
-    const size_t largest_value = kRequest - raw::Encode({"CreateClient", SubscriberOf("")}).size();
-    struct Size {
-        size_t document, value;
-        int times;
+    op->max_response = 2 * size_t{request};
+    const auto call = [&](const std::string& name, std::vector<raw::Block> in) {
+        return op->Call(name, std::move(in), op->user, op->session);
     };
-    const Size sizes[] = {{0, 0, 1}, {1, 1, 1}, {1u << 20, 1u << 20, 1}, {largest_document, largest_value, 10}};
-    int32_t last = 0;
-    for (const Size& s : sizes)
-        for (int time = 1; time <= s.times; ++time) {
-            SCOPED_TRACE(std::to_string(s.document) + " bytes, time " + std::to_string(time));
-            const std::string content = Pattern(s.document, time);
-            const raw::Response stored = op->Call("CreateDoc", DocumentOf(content), op->user, op->session);
-            ASSERT_EQ(stored.result, 0u);
-            const raw::Response exported = op->Call("DocExport", {stored.outputs.at(0)}, op->user, op->session);
-            ASSERT_EQ(exported.result, 0u);
-            EXPECT_TRUE(demotest::Text(exported.outputs.at(2)) == content);
-
-            const std::string value = Pattern(s.value, time);
-            const raw::Response made = op->Call("CreateClient", SubscriberOf(value), op->user, op->session);
-            ASSERT_EQ(made.result, 0u);
-            last = static_cast<int32_t>(demotest::Number(made.outputs.at(0)));
-            const std::string attributes = kSubscriberName + "3\x1F" + value;
-            const raw::Response loaded =
-                op->Call(load->remoteName, demotest::LoadInputs(*load, last), op->user, op->session);
-            ASSERT_EQ(loaded.result, 0u);
-            EXPECT_TRUE(OutputOf(*load, loaded, "attrValues") == attributes);
-            const raw::Response history = op->Call("ClientHistory", {raw::I32(last)}, op->user, op->session);
-            ASSERT_EQ(history.result, 0u);
-            const auto rows = demotest::Split(demotest::Text(history.outputs.at(0)), demotest::kRecord);
-            ASSERT_EQ(rows.size(), 2u);
-            const int32_t kept = std::stoi(demotest::Split(rows[1], demotest::kField)[0]);
-            const raw::Response old =
-                op->Call(version->remoteName, demotest::LoadInputs(*version, kept), op->user, op->session);
-            ASSERT_EQ(old.result, 0u);
-            EXPECT_TRUE(OutputOf(*version, old, "attrValues") == attributes);
-            const std::vector<raw::Block> wanted{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str("3\x1F" + value)};
-            const raw::Response found = op->Call("FindClient", wanted, op->user, op->session);
-            ASSERT_EQ(found.result, s.value == 0 ? 41u : 0u) << "an empty value is no criterion";
-            if (s.value > 0) {
-                EXPECT_EQ(demotest::Number(found.outputs.at(0)), last);
-            }
+    const auto sized = [&](const char* function, const std::vector<raw::Block>& empty) {
+        return row.bytes == kLargest ? request - raw::Encode({function, empty}).size() : row.bytes;
+    };
+    const size_t document_bytes = sized("CreateDoc", DocumentOf(""));
+    const size_t value_bytes = sized("CreateClient", SubscriberOf(""));
+    // The document and the value of a time: one text, its last bytes marked.
+    std::string text = Pattern(std::max(document_bytes, value_bytes));
+    const std::string_view document = std::string_view(text).substr(0, document_bytes);
+    const std::string_view value = std::string_view(text).substr(0, value_bytes);
+    const auto mark = [&](int time) {
+        for (const size_t end : {document_bytes, value_bytes})
+            if (end > 0)
+                text[end - 1] = static_cast<char>('A' + time);
+    };
+    std::vector<int32_t> documents, subscribers;
+    for (int time = 1; time <= 10; ++time) {
+        SCOPED_TRACE("time " + std::to_string(time));
+        mark(time);
+        const raw::Response stored = call("CreateDoc", DocumentOf(document));
+        ASSERT_EQ(stored.result, 0u) << document_bytes << " bytes";
+        documents.push_back(static_cast<int32_t>(demotest::Number(stored.outputs.at(0))));
+        const auto before = StoredSubscribers(scratch("demo.db"));
+        const raw::Response made = call("CreateClient", SubscriberOf(value));
+        ASSERT_EQ(made.result, row.given_back ? 0u : 41u) << value_bytes << " bytes";
+        if (!row.given_back) {
+            EXPECT_EQ(StoredSubscribers(scratch("demo.db")), before);
+            continue;
         }
-    const std::string changed = Pattern(largest_value, 99);
-    ASSERT_EQ(op->Call("ModifyClient", SubscriberOf(changed, last), op->user, op->session).result, 0u);
-    const raw::Response loaded = op->Call(load->remoteName, demotest::LoadInputs(*load, last), op->user, op->session);
+        subscribers.push_back(static_cast<int32_t>(demotest::Number(made.outputs.at(0))));
+    }
+    mark(1);
+    {
+        const raw::Response exported = call("DocExport", {raw::I32(documents.front())});
+        ASSERT_EQ(exported.result, 0u);
+        EXPECT_TRUE(Holds(exported.outputs.at(2), {document}));
+    }
+    if (!row.given_back)
+        return;
+    const std::string attribute = kSubscriberName + "3\x1F";
+    {
+        const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.front()));
+        ASSERT_EQ(loaded.result, 0u);
+        EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
+    }
+    {
+        const raw::Response history = call("ClientHistory", {raw::I32(subscribers.front())});
+        ASSERT_EQ(history.result, 0u);
+        const auto rows = demotest::Split(demotest::Text(history.outputs.at(0)), demotest::kRecord);
+        ASSERT_EQ(rows.size(), 2u);
+        const int32_t kept = std::stoi(demotest::Split(rows[1], demotest::kField)[0]);
+        const raw::Response old = call(version->remoteName, demotest::LoadInputs(*version, kept));
+        ASSERT_EQ(old.result, 0u);
+        EXPECT_TRUE(Holds(OutputBlock(*version, old, "attrValues"), {attribute, value}));
+    }
+    mark(10);
+    {
+        const raw::Response found =
+            call("FindClient", {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(std::string("3\x1F").append(value))});
+        ASSERT_EQ(found.result, value_bytes == 0 ? 41u : 0u)
+            << (value_bytes == 0 ? "an empty value is no criterion" : "");
+        if (value_bytes > 0) {
+            EXPECT_EQ(demotest::Number(found.outputs.at(0)), subscribers.back());
+        }
+    }
+    mark(11);
+    ASSERT_EQ(call("ModifyClient", SubscriberOf(value, subscribers.back())).result, 0u);
+    const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.back()));
     ASSERT_EQ(loaded.result, 0u);
-    EXPECT_TRUE(OutputOf(*load, loaded, "attrValues") == kSubscriberName + "3\x1F" + changed);
+    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DemoValueSizes,
+    ::testing::Values(ValueSize{"Empty", 0}, ValueSize{"OneByte", 1}, ValueSize{"OneMiB", 1u << 20},
+                      ValueSize{"Of30MiB", 30u << 20}, ValueSize{"Of48MiB", 48u << 20},
+                      ValueSize{"Of60MiB", 60u << 20},
+                      // A load's answer frames more outputs than its request's
+                      // inputs: it would pass the account's share.
+                      ValueSize{"TheLargest", kLargest, 0, false},
+                      ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A subscriber whose load could not be answered (its name repeats its
 // first attribute) is refused at once, and nothing of it is stored; one
@@ -333,11 +421,7 @@ TEST_F(Demo, ASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
         in.insert(in.end(), 5, raw::Bin(""));
         return op->Call("CreateClient", in, op->user, op->session);
     };
-    gateway_demo::sql::Database db(scratch("demo.db"), gateway_demo::sql::Database::kReadOnly);
-    const auto stored = [&] {
-        return std::pair(Count(db.handle(), "SELECT count(*) FROM objects WHERE kind = 'Client'"),
-                         Count(db.handle(), "SELECT count(*) FROM blobs"));
-    };
+    const auto stored = [&] { return StoredSubscribers(scratch("demo.db")); };
     const auto before = stored();
     EXPECT_EQ(create(Pattern(answer / 2 + 1)).result, 41u);
     EXPECT_EQ(stored(), before);
@@ -349,8 +433,8 @@ TEST_F(Demo, ASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
         load->remoteName, demotest::LoadInputs(*load, static_cast<int32_t>(demotest::Number(made.outputs.at(0)))),
         op->user, op->session);
     ASSERT_EQ(loaded.result, 0u);
-    EXPECT_TRUE(OutputOf(*load, loaded, "attrValues") == "1\x1F" + first);
-    EXPECT_TRUE(OutputOf(*load, loaded, "displayName") == first);
+    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {"1\x1F", first}));
+    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "displayName"), {first}));
 }
 
 // A node is found by a display name kept apart, compared whole: one that
