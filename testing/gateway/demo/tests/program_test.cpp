@@ -28,6 +28,11 @@ using namespace demotest;
 
 namespace {
 
+// How long a start may take: seconds on an idle machine, much longer on a
+// loaded one, as it seeds its store and makes its accounts' keys. No speed
+// is claimed.
+constexpr int kStartSeconds = 300;
+
 // The demo program on a fresh store of the folder, with the options; its port.
 int StartProgram(testpki::Scratch& scratch, std::vector<std::string> options, std::unique_ptr<testpki::Child>* server)
 {
@@ -35,7 +40,7 @@ int StartProgram(testpki::Scratch& scratch, std::vector<std::string> options, st
                                   "--quiet"};
     argv.insert(argv.end(), options.begin(), options.end());
     *server = std::make_unique<testpki::Child>(argv);
-    EXPECT_TRUE((*server)->WaitFor("Accounts (certificate / key):")) << (*server)->output();
+    EXPECT_TRUE((*server)->WaitFor("Accounts (certificate / key):", kStartSeconds)) << (*server)->output();
     std::smatch m;
     const std::string out = (*server)->output();
     EXPECT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
@@ -58,7 +63,7 @@ struct PrintingProgram {
     explicit PrintingProgram(std::vector<std::string> options = {})
     {
         port = StartProgram(scratch, std::move(options), &server);
-        if (port == 0 || !server->WaitFor("secoff") || !server->WaitFor("\n", 5))
+        if (port == 0 || !server->WaitFor("secoff", kStartSeconds) || !server->WaitFor("\n", kStartSeconds))
             port = 0;
         out = server->output();
     }
@@ -90,9 +95,9 @@ TEST(DemoProgram, ServesTheDemoStoreAndPrintsWorkingCredentials)
     testpki::Scratch scratch;
     testpki::Child server({TARNEL_DEMO_PROGRAM, "--pki", testpki::Shared().dir, "--store", scratch("demo.db"),
                            "--quiet"});
-    ASSERT_TRUE(server.WaitFor("Accounts (certificate / key):"));
-    ASSERT_TRUE(server.WaitFor("secoff"));
-    ASSERT_TRUE(server.WaitFor("\n", 5));
+    ASSERT_TRUE(server.WaitFor("Accounts (certificate / key):", kStartSeconds));
+    ASSERT_TRUE(server.WaitFor("secoff", kStartSeconds));
+    ASSERT_TRUE(server.WaitFor("\n", kStartSeconds));
     const std::string out = server.output();
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
