@@ -186,16 +186,6 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         EXPECT_EQ(calls.Result(1), 0u);
     }
     {
-        SCOPED_TRACE("the later call holds what other accounts need");
-        TwoCalls calls(8, 32);
-        ASSERT_TRUE(calls.Start(0, false, 5, 0));
-        ASSERT_TRUE(calls.gates[0]->Reached(1));
-        ASSERT_TRUE(calls.Start(1, false, 5, 0, true));
-        EXPECT_EQ(calls.Result(1), gateway::kBusy) << "it waited for its account's room";
-        calls.gates[0]->Open();
-        EXPECT_EQ(calls.Result(0), 0u);
-    }
-    {
         SCOPED_TRACE("the earlier call needs room while the later waits");
         TwoCalls calls(8, 32);
         ASSERT_TRUE(calls.Start(0, false, 3, 3));
@@ -220,13 +210,24 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         calls.gates[0]->Open();
         EXPECT_EQ(calls.Result(0), 0u);
     }
-    {
-        SCOPED_TRACE("another account's call fills the whole");
-        TwoCalls calls(8, 12);
-        ASSERT_TRUE(calls.Start(0, false, 7, 0));
+    // The later call is refused at once, the earlier one served.
+    struct Refused {
+        const char* what;
+        size_t share, whole, first;
+        bool other_account;
+        size_t second;
+        bool shared;
+    };
+    for (const Refused& test : {
+             Refused{"the later call holds what other accounts need", 8, 32, 5, false, 5, true},
+             Refused{"another account's call fills the whole", 8, 12, 7, true, 6, false},
+         }) {
+        SCOPED_TRACE(test.what);
+        TwoCalls calls(test.share, test.whole);
+        ASSERT_TRUE(calls.Start(0, false, test.first, 0));
         ASSERT_TRUE(calls.gates[0]->Reached(1));
-        ASSERT_TRUE(calls.Start(1, true, 6, 0));
-        EXPECT_EQ(calls.Result(1), gateway::kBusy);
+        ASSERT_TRUE(calls.Start(1, test.other_account, test.second, 0, test.shared));
+        EXPECT_EQ(calls.Result(1), gateway::kBusy) << "it waited for room";
         calls.gates[0]->Open();
         EXPECT_EQ(calls.Result(0), 0u);
     }
