@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
@@ -556,6 +557,7 @@ Holder::~Holder()
 Flood::Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first)
     : thread_([=, this] {
           const auto start = std::chrono::steady_clock::now();
+          const auto period = std::chrono::microseconds(1'000'000 / std::max(per_second, 1));
           sockaddr_in addr{};
           addr.sin_family = AF_INET;
           addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -563,25 +565,39 @@ Flood::Flood(int port, int per_second, int count, std::chrono::seconds time, Byt
           std::vector<int> ring(256, -1);
           // Connections whose first bytes wait for their connect to complete.
           std::vector<int> unsent;
+          // Connects the listening socket has not yet taken in (their SYN
+          // dropped while its queue is full, the kernel sending it again).
+          std::vector<pollfd> waiting;
           const auto send_first = [&](int fd) {
               const ssize_t n = send(fd, first.data(), first.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
               return n >= 0 || (errno != ENOTCONN && errno != EAGAIN && errno != EWOULDBLOCK);
           };
-          for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time; ++i) {
+          auto next = start;
+          for (int i = 0; i < count && !stop_ && std::chrono::steady_clock::now() - start < time;) {
+              poll(waiting.data(), waiting.size(), 0);
+              std::erase_if(waiting, [](const pollfd& p) { return p.revents != 0; });
+              if (waiting.size() >= kFloodWaiting) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  continue;
+              }
               int& fd = ring[static_cast<size_t>(i) % ring.size()];
               if (fd >= 0) {
                   std::erase(unsent, fd);
+                  std::erase_if(waiting, [fd](const pollfd& p) { return p.fd == fd; });
                   close(fd);
               }
               fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-              connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+              if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == EINPROGRESS)
+                  waiting.push_back({fd, POLLOUT, 0});
               if (!first.empty()) {
                   std::erase_if(unsent, send_first);
                   if (!send_first(fd))
                       unsent.push_back(fd);
               }
-              opened_ = i + 1;
-              std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / per_second));
+              opened_ = ++i;
+              // At most the rate: time lost to a busy machine is not made up in a burst.
+              next = std::max(next + period, std::chrono::steady_clock::now());
+              std::this_thread::sleep_until(next);
           }
           for (const int fd : ring)
               if (fd >= 0)

@@ -238,10 +238,19 @@ constexpr int FloodRate(int per_second)
 #endif
 }
 
-// Opens TCP connections to the port at a rate, without waiting for them,
-// sending each the first bytes given (and nothing more) and holding it
-// until 256 later ones have been opened; it stops by itself after a count
-// or a time, or when it goes.
+// Connects of a flood that may wait for the listening socket at once.
+constexpr size_t kFloodWaiting = 64;
+
+// Opens TCP connections to the port at up to a rate, without waiting for
+// them, sending each the first bytes given (and nothing more) and holding
+// it until 256 later ones have been opened; it stops by itself after a
+// count or a time, or when it goes. While kFloodWaiting of its connects
+// wait for the listening socket to take them in, it opens no more: the
+// gateway's queue of connections stays full, but a flood faster than the
+// gateway accepts on a loaded machine would only press the kernel's SYN
+// resends, and every client's connect would wait them out whatever the
+// gateway's rules (seen: connects of 35 s with four such tests at once,
+// each on two cores, beside others).
 class Flood {
 public:
     Flood(int port, int per_second, int count, std::chrono::seconds time, Bytes first = {});
