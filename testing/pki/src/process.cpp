@@ -51,13 +51,19 @@ pid_t Spawn(const std::vector<std::string>& argv, int out_fd, int err_fd, const 
     _exit(127);
 }
 
+// A wait status as an exit code: -1 when a signal ended the process.
+int CodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int ExitCode(pid_t pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR)
             return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return CodeOf(status);
 }
 
 // Reads both pipes until the child closes them.
@@ -151,7 +157,7 @@ std::optional<int> Child::Stop(int seconds)
             continue;
         if (ended != 0) {
             pid_ = -1;
-            return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return ended > 0 ? CodeOf(status) : -1;
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;

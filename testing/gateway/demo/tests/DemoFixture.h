@@ -95,14 +95,22 @@ inline int64_t Number(const raw::Block& b)
     return v;
 }
 
-// The output of the function's answer by its name (a failure when missing).
-inline std::string OutputOf(const remote::BrixFunction& f, const raw::Response& r, const char* name)
+// The output of the function's answer by its name (a failure, and an
+// empty block, when missing).
+inline const raw::Block& OutputBlock(const remote::BrixFunction& f, const raw::Response& r, const char* name)
 {
+    static const raw::Block none;
     for (size_t i = 0; i < f.outputs.size() && i < r.outputs.size(); ++i)
         if (std::string(f.outputs[i].name) == name)
-            return Text(r.outputs[i]);
+            return r.outputs[i];
     ADD_FAILURE() << f.name << " gave no " << name;
-    return {};
+    return none;
+}
+
+// The same output as text.
+inline std::string OutputOf(const remote::BrixFunction& f, const raw::Response& r, const char* name)
+{
+    return Text(OutputBlock(f, r, name));
 }
 
 // A document's inputs for CreateDoc: its space and content, the rest plain.

@@ -249,17 +249,6 @@ std::vector<raw::Block> SubscriberOf(std::string_view value, int32_t id = 0)
     return in;
 }
 
-// The named output of a call's answer.
-const raw::Block& OutputBlock(const remote::BrixFunction& f, const raw::Response& r, const char* name)
-{
-    static const raw::Block none;
-    for (size_t i = 0; i < f.outputs.size() && i < r.outputs.size(); ++i)
-        if (std::string(f.outputs[i].name) == name)
-            return r.outputs[i];
-    ADD_FAILURE() << f.name << " gave no " << name;
-    return none;
-}
-
 // Whether a block holds the parts' bytes in order (a large value is
 // compared where it is, not copied).
 bool Holds(const raw::Block& b, std::initializer_list<std::string_view> parts)
@@ -365,7 +354,7 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     {
         const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.front()));
         ASSERT_EQ(loaded.result, 0u);
-        EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
+        EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
     }
     {
         const raw::Response history = call("ClientHistory", {raw::I32(subscribers.front())});
@@ -375,7 +364,7 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
         const int32_t kept = std::stoi(demotest::Split(rows[1], demotest::kField)[0]);
         const raw::Response old = call(version->remoteName, demotest::LoadInputs(*version, kept));
         ASSERT_EQ(old.result, 0u);
-        EXPECT_TRUE(Holds(OutputBlock(*version, old, "attrValues"), {attribute, value}));
+        EXPECT_TRUE(Holds(demotest::OutputBlock(*version, old, "attrValues"), {attribute, value}));
     }
     mark(10);
     {
@@ -391,7 +380,7 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     ASSERT_EQ(call("ModifyClient", SubscriberOf(value, subscribers.back())).result, 0u);
     const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.back()));
     ASSERT_EQ(loaded.result, 0u);
-    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
+    EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -433,8 +422,8 @@ TEST_F(Demo, ASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
         load->remoteName, demotest::LoadInputs(*load, static_cast<int32_t>(demotest::Number(made.outputs.at(0)))),
         op->user, op->session);
     ASSERT_EQ(loaded.result, 0u);
-    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "attrValues"), {"1\x1F", first}));
-    EXPECT_TRUE(Holds(OutputBlock(*load, loaded, "displayName"), {first}));
+    EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "attrValues"), {"1\x1F", first}));
+    EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "displayName"), {first}));
 }
 
 // A node is found by a display name kept apart, compared whole: one that
