@@ -393,11 +393,14 @@ public:
     std::string Count() const { return "SELECT count(*) FROM objects o" + where_; }
     const std::vector<sql::Param>& Values() const { return values_; }
 
-    // A page's rows, sorted by the column's text (column 0: the identifier),
-    // then by identifier; a sort by a cell is driven by the index of the
-    // column's cells, so a page reads only its rows. One row more than the
-    // page is read: where the next page starts. seeks: the rows from a sort
-    // key on.
+    // A page's rows, sorted by the column's text as its cells' records keep
+    // it (column 0: the identifier), then by identifier: a cell kept apart
+    // (larger than kInlineBytes) sorts by the head its record keeps, its
+    // first 4,096 bytes at most, so two such cells that begin alike sort by
+    // their identifiers whatever follows. A sort by a cell is driven by
+    // the index of the column's cells, so a page reads only its rows. One
+    // row more than the page is read: where the next page starts. seeks:
+    // the rows from a sort key on.
     std::string Rows(bool seeks) const
     {
         const std::string direction = q_.ascending ? " ASC" : " DESC", from = q_.ascending ? " >= " : " <= ";
