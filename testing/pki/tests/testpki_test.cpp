@@ -255,13 +255,20 @@ TEST_P(PkiFolders, AreTrustedOnlyWhenTheUsersAlone)
     fs::remove_all(root);
 }
 
-// A child told to stop gives its exit code once it ends; one that keeps
-// running past the time gives none (and the test ends it).
+// A child told to stop gives its exit code once it ends, -1 when the
+// signal ended it (never a clean 0); one that keeps running past the time
+// gives none (and the test ends it). A program run to its end gives its
+// exit code the same way.
 TEST(TestPki, AChildToldToStopGivesItsExitCode)
 {
     testpki::Child ends({"sh", "-c", "trap 'exit 3' TERM; echo ready; while :; do sleep 0.1; done"});
     ASSERT_TRUE(ends.WaitFor("ready"));
     EXPECT_EQ(ends.Stop(60), 3);
+    testpki::Child killed({"sh", "-c", "echo ready; exec sleep 60"});
+    ASSERT_TRUE(killed.WaitFor("ready"));
+    EXPECT_EQ(killed.Stop(60), -1) << "ended by SIGTERM";
+    EXPECT_EQ(testpki::Run({"sh", "-c", "exit 3"}), 3);
+    EXPECT_EQ(testpki::Run({"sh", "-c", "kill -KILL $$"}), -1) << "ended by SIGKILL";
     testpki::Child keeps({"sh", "-c", "trap '' TERM; echo ready; exec sleep 60"});
     ASSERT_TRUE(keeps.WaitFor("ready"));
     EXPECT_EQ(keeps.Stop(1), std::nullopt);
