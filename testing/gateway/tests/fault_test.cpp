@@ -158,7 +158,9 @@ const FaultCase kFaults[] = {
          ASSERT_TRUE(c.Ready(gw.Port()));
          ASSERT_TRUE(c.Write(Encode({"All", {}, c.NextOperation(), c.user, c.session})));
          EXPECT_EQ(c.Read(9), AckAccepted());
-         EXPECT_TRUE(c.Read(1).empty()) << "no response";
+         const Response r = c.ReadResponse();
+         EXPECT_TRUE(r.raw.empty()) << "no response";
+         EXPECT_EQ(r.result, kNoAnswer) << "no answer taken for a result";
          EXPECT_EQ(gw.Calls("All"), 1);
      }},
     {Fault::NoAnswer, 0,
@@ -180,6 +182,7 @@ const FaultCase kFaults[] = {
          const Response r = CallAll(gw, c);
          EXPECT_EQ(r.length, r.raw.size()) << "all announced bytes are sent";
          EXPECT_FALSE(r.complete);
+         EXPECT_EQ(r.result, kNoAnswer) << "an answer that is not whole taken for a result";
          EXPECT_EQ(r.outputs, kAllBlocks);
          EXPECT_EQ(Bytes(r.raw.end() - 4, r.raw.end()), Bytes(4, 0));
          EXPECT_TRUE(c.Call("All", {}, c.user, c.session).complete) << "the next exchange starts clean";

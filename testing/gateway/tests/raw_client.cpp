@@ -271,7 +271,7 @@ Response Client::ReadResponse()
     if (body.size() != r.length - 23)
         return r;
     r.result_block.assign(body.begin(), body.begin() + 10);
-    r.result = static_cast<uint32_t>(GetBE(body, 6, 4));
+    const auto result = static_cast<uint32_t>(GetBE(body, 6, 4));
     size_t pos = static_cast<size_t>(GetBE(body, 2, 4)); // the result block's own length
     for (int i = 0; i < r.params; ++i) {
         if (body.size() < pos + 6)
@@ -284,6 +284,8 @@ Response Client::ReadResponse()
         pos += 6 + len;
     }
     r.complete = pos == body.size();
+    if (r.complete)
+        r.result = result;
     return r;
 }
 

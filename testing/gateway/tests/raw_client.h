@@ -59,12 +59,17 @@ Bytes Sized(const std::string& name, size_t length, uint32_t operation, uint32_t
 // Whether done() comes true within 30 s (asked every 10 ms).
 bool Eventually(const std::function<bool()>& done);
 
+// The result of a call that got no whole answer (the connection ended, the
+// client's wait ran out, or the answer's blocks do not fill its length): a
+// failure of its own, never taken for any server's result.
+inline constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
+
 struct Response {
     Bytes raw; // everything read
     uint8_t code = 0, params = 0, prog_ver = 0, func_ver = 0;
     uint32_t length = 0, operation = 0, user = 0, session = 0;
     Bytes result_block;
-    uint32_t result = 0;
+    uint32_t result = kNoAnswer; // the server's, once the answer came whole
     std::vector<Block> outputs;
     bool complete = false; // header, result block and params blocks fill packetLength exactly
 };

@@ -290,9 +290,6 @@ int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* res
     return stored.result == 0 && !stored.outputs.empty() ? static_cast<int32_t>(Number(stored.outputs[0])) : 0;
 }
 
-// A call's result when no answer came.
-constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
-
 // The account logs in on a connection of its own (its socket made as the
 // user given; -1: the test's), at once or after a PIN typed for 2 s, opens
 // a session (polling with flag 1) and calls until an answer other than
@@ -324,7 +321,7 @@ void LogsInAndIsServed(int port, const std::pair<std::string, std::string>& cred
     const auto logged = Clock::now();
     EXPECT_LT(logged - start - (login - start) * pause, served);
     ::testing::Test::RecordProperty("login_ms" + tag, ms(logged - login));
-    uint32_t result = kNoAnswer;
+    uint32_t result = raw::kNoAnswer;
     int busy = 0;
     while (Clock::now() - logged < answered) {
         result = call(c);
@@ -709,11 +706,11 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
             bool refused = false;
             const uint32_t op = PolledReady(c, "CreateDoc", doc, &refused);
             if (op == 0)
-                return refused ? gateway::kBusy : kNoAnswer;
+                return refused ? gateway::kBusy : raw::kNoAnswer;
             if (!c.Write(raw::EncodePing(op, c.session, 1)))
-                return kNoAnswer;
+                return raw::kNoAnswer;
             const raw::Response answer = c.ReadResponse();
-            return answer.raw.empty() ? kNoAnswer : answer.result;
+            return answer.result;
         });
     flood.Stop();
     RecordProperty("terminal_connected", terminal.Connected());
@@ -732,12 +729,11 @@ TEST(DemoProgram, AnotherAccountIsServedWhileEveryLimitIsPressed)
 }
 
 // A call on a blocking connection and its answer: result busy (no outputs)
-// when its request was refused as busy, kNoAnswer when no answer came (the
-// connection closed, or the client's wait ran out).
+// when its request was refused as busy, raw::kNoAnswer when no whole answer
+// came (the connection closed, or the client's wait ran out).
 raw::Response Answered(raw::Client& c, const std::string& name, std::vector<raw::Block> inputs)
 {
     raw::Response r;
-    r.result = kNoAnswer;
     if (!c.Write(raw::Encode({name, std::move(inputs), c.NextOperation(), c.user, c.session})))
         return r;
     const raw::Bytes ack = c.Read(9);
@@ -745,10 +741,7 @@ raw::Response Answered(raw::Client& c, const std::string& name, std::vector<raw:
         r.result = gateway::kBusy;
     if (ack != raw::AckAccepted())
         return r;
-    r = c.ReadResponse();
-    if (!r.complete)
-        r.result = kNoAnswer;
-    return r;
+    return c.ReadResponse();
 }
 
 // Four accounts store and read values of 30 MB at once, each on its own
