@@ -144,6 +144,11 @@ struct Gateway::Impl {
     bool Greet(Connection& c);
     bool HandleRequest(Connection& c, const wire::Header& h);
     bool HandlePing(Connection& c, const wire::Ping& ping);
+    // Sends a call's answer (what names it in the log) whose room stays
+    // held while it goes out and is given back before its last byte is
+    // sent: a client that holds the whole answer never finds its room still
+    // taken. Without a room it is only written.
+    bool SendAnswer(Connection& c, std::span<const uint8_t> bytes, std::shared_ptr<void> room, const std::string& what);
     Answer RunBuiltin(Connection& c, const wire::Header& h, const std::string& name, const std::vector<Value>& inputs,
                       bool typed);
     Answer LoginUserEnd(Connection& c, const std::vector<Value>& inputs);

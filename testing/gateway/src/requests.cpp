@@ -21,6 +21,19 @@ size_t AnswerSize(const Reply& r)
 
 } // namespace
 
+bool Gateway::Impl::SendAnswer(Connection& c, std::span<const uint8_t> bytes, std::shared_ptr<void> room,
+                               const std::string& what)
+{
+    if (!room)
+        return c.Write(bytes);
+    if (bytes.size() > 1 && !c.Write(bytes.first(bytes.size() - 1)))
+        return false;
+    room.reset();
+    const bool sent = c.Write(bytes.last(std::min<size_t>(bytes.size(), 1)));
+    Log(what + (sent ? ": its answer sent" : ": its answer not taken"));
+    return sent;
+}
+
 bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
 {
     const std::string who = "connection " + std::to_string(c.id);
@@ -94,11 +107,12 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
         c.Silent();
         return false;
     }
-    const auto answer = [&](Bytes response) {
+    const auto answer = [&](Bytes response, std::shared_ptr<void> room = nullptr) {
+        const std::string what = who + ": " + name + " op " + std::to_string(h.operation);
         if (!ack_with_response)
-            return c.Write(response);
+            return SendAnswer(c, response, std::move(room), what);
         ack.insert(ack.end(), response.begin(), response.end());
-        return c.Write(ack);
+        return SendAnswer(c, ack, std::move(room), what);
     };
 
     if (IsBuiltin(name)) {
@@ -165,7 +179,7 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
     if (!c.polling) {
         auto [response, answer_room, read_only] = in_turn(respond);
         std::this_thread::sleep_for(delay);
-        return answer(std::move(response));
+        return answer(std::move(response), std::move(answer_room));
     }
     // Made, the answer waits in kept to be collected; it may give way
     // meanwhile, and its client then gets this busy response in its place.
@@ -315,9 +329,11 @@ bool Gateway::Impl::HandlePing(Connection& c, const wire::Ping& ping)
     }
     std::this_thread::sleep_until(it->second.ready_at);
     it->second.response.get();
-    const std::shared_ptr<Uncollected> kept = std::move(it->second.kept); // its room held until it is sent
+    std::shared_ptr<Uncollected> kept = std::move(it->second.kept); // its room held until it is sent
     c.polled.erase(it);
-    return c.Write(budget.Collect(*kept));
+    const Bytes answer = budget.Collect(*kept);
+    const std::string what = kept->what;
+    return SendAnswer(c, answer, std::move(kept), what);
 }
 
 Reply Gateway::Impl::Dispatch(const Call& call, bool typed)

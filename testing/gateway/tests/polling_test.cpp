@@ -153,18 +153,69 @@ TEST(Polling, TheUncollectedBoundRefusesNoSessionOrLoginExchange)
     EXPECT_EQ(c.Call("LogoutUser", {}, c.user, 0).result, 0u);
 }
 
+// Holds the thread that logs the first line holding a text, once asked
+// to, until released (at the latest after 30 s); declared before the
+// gateway that logs, released by its Release guard declared after it.
+class LineHold {
+public:
+    std::function<void(const std::string&)> Sink()
+    {
+        return [this](const std::string& line) {
+            std::unique_lock lock(mutex_);
+            if (what_.empty() || line.find(what_) == std::string::npos)
+                return;
+            what_.clear();
+            wake_.wait_for(lock, std::chrono::seconds(30), [&] { return released_; });
+        };
+    }
+    void Hold(std::string what)
+    {
+        std::lock_guard lock(mutex_);
+        what_ = std::move(what);
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        wake_.notify_all();
+    }
+    struct Releaser {
+        LineHold& hold;
+        ~Releaser() { hold.Release(); }
+    };
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string what_;
+    bool released_ = false;
+};
+
+// A gateway of the config whose "Big" answers the length asked, logging to
+// the hold.
+std::unique_ptr<gateway::Gateway> BigAnswers(gateway::Config config, LineHold& hold)
+{
+    config.log = hold.Sink();
+    auto gw = StartGateway(config);
+    gw->On("Big", AnswerOfLength);
+    return gw;
+}
+
 // Answers made and not collected hold their bytes in their account's share
 // and the budget: beyond either, calls are refused as busy until one is
-// collected.
+// collected. A collected answer's room is given back before its last byte
+// goes out: here its connection is held once the answer has gone, and the
+// other account's call finds the room free all the same.
 TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
 {
     constexpr int32_t kAnswer = 1 << 20;
+    LineHold sent;
     gateway::Config config;
     config.account_share = 3 * kAnswer;
     config.request_budget = 4 * kAnswer;
     config.uncollected_grace_ms = 600'000; // none gives way, however slowly the test goes
-    auto gw = StartGateway(config);
-    gw->On("Big", AnswerOfLength);
+    auto gw = BigAnswers(config, sent);
+    const LineHold::Releaser releaser{sent};
     Client a, b;
     a.wait_limit = b.wait_limit = 30;
     ASSERT_TRUE(a.Ready(gw->Port(), 1) && b.Ready(gw->Port(), 1, Pki().terminal_cert, Pki().terminal_key));
@@ -187,8 +238,30 @@ TEST(Polling, AnswersHeldCountAgainstTheAccountsShareAndTheBudget)
     EXPECT_EQ(made(a), AckBusy()) << "the account's share";
     EXPECT_EQ(made(b), AckAccepted());
     EXPECT_EQ(made(b), AckBusy()) << "the budget";
+    sent.Hold("Big op " + std::to_string(first) + ": its answer sent");
     EXPECT_EQ(Fetch(a, first).raw.size(), static_cast<size_t>(kAnswer));
-    EXPECT_EQ(made(b), AckAccepted());
+    EXPECT_EQ(made(b), AckAccepted()) << "the room of an answer sent whole still held";
+}
+
+// The same of a blocking call's answer: once its client holds it whole, its
+// room is free for the next call, whatever its connection's thread does
+// after the write.
+TEST(Polling, ABlockingAnswerSentWholeHoldsNoRoom)
+{
+    constexpr int32_t kAnswer = 1 << 20;
+    LineHold sent;
+    gateway::Config config;
+    config.account_share = config.request_budget = kAnswer; // the answer fills the budget
+    auto gw = BigAnswers(config, sent);
+    const LineHold::Releaser releaser{sent};
+    Client a, b;
+    a.wait_limit = b.wait_limit = 30;
+    ASSERT_TRUE(a.Ready(gw->Port()) && b.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
+    sent.Hold("Big op " + std::to_string(a.NextOperation() + 1) + ": its answer sent");
+    const Response big = a.Call("Big", {I32(kAnswer)}, a.user, a.session);
+    ASSERT_EQ(big.raw.size(), static_cast<size_t>(kAnswer));
+    ASSERT_TRUE(b.Write(Encode({"Echo", {U8(1)}, b.NextOperation(), b.user, b.session})));
+    EXPECT_EQ(b.Read(9), AckAccepted()) << "the room of an answer sent whole still held";
 }
 
 struct KeptCase {
@@ -414,8 +487,8 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
         if (test.asks == Asks::kBlocking || test.asks == Asks::kPolled) {
             EXPECT_EQ(told >= asked, test.served) << test.what << ": the room told " << told;
         }
-        // Its answer's room is given back once the write returns, before the
-        // connection's next exchange is answered.
+        // Its answer's room is given back before its last byte goes out,
+        // before the connection's next exchange is answered.
         if (test.asks != Asks::kNoLogin) {
             EXPECT_EQ(c.Call("CloseSession", {}, c.user, c.session).result, 0u) << test.what;
         }
