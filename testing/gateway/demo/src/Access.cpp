@@ -95,10 +95,12 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
             }
         };
         // A call's writes stand or fall together: one transaction from its
-        // first change to its end, rolled back when it throws or when its
+        // first change to its end, rolled back when it throws, when its
         // memory was refused anywhere (answered busy, or not valid when it
-        // passed its account's share by itself). Once committed,
-        // its answer is its real result.
+        // passed its account's share by itself) or when it answers an error
+        // of its own (any result but 0: a call is done or failed, none tells
+        // a failure beside writes that stood). Once committed, its answer is
+        // its real result.
         sql::CallWrites writes(store.db(), store.mutex());
         // A call that changed nothing stored only read (Reply::read_only).
         const uint64_t changes = sql::ChangesOnThisThread();
@@ -106,6 +108,11 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
         r.read_only = sql::ChangesOnThisThread() == changes;
         if (!writes.Begun() || gateway::CallMemoryRefused())
             return r;
+        if (r.result != 0) {
+            if (log)
+                log(call.name + ": answered " + std::to_string(r.result) + ", its writes undone");
+            return r;
+        }
         writes.Commit();
         gateway::KeepCallAnswer();
         try {

@@ -274,8 +274,12 @@ void CallWrites::WhenCommitted(sqlite3* db, std::function<void()> action)
         action();
 }
 
+// What waits for the writes runs once they stand, whatever room the call
+// has left: refused for its memory, it would leave them half told (the
+// logins they end going on).
 void CallWrites::RunCommitted()
 {
+    const gateway::UncountedCallMemory uncounted;
     for (const auto& action : std::exchange(committed_, {}))
         action();
 }

@@ -29,8 +29,6 @@ using testpki::Openssl;
 
 namespace {
 
-using Res = testpki::Own<dask_res_t, dask_res_free>;
-
 std::string BufText(buffer_t* b)
 {
     return {reinterpret_cast<const char*>(buffer_data(b)), buffer_size(b)};
@@ -64,35 +62,6 @@ std::string KaCert()
 std::string KaKey()
 {
     return gateway_demo::TestServer::CredentialsDir() + "/key-archive-key.pem";
-}
-
-// A request for the terminal's key; archived: the content-info that archives a
-// private key with it (the request takes it over).
-std::string CreateCertRequest(const std::string& common_name, p7cinfo_t* archived = nullptr)
-{
-    Req req;
-    EXPECT_EQ(dask_req_new(&req, DASK_REQ_CREATE_CERT), KYP_OK);
-    EXPECT_EQ(dask_req_set_client_id(req, 1), KYP_OK);
-    X509_NAME* name = X509_NAME_new();
-    X509_NAME_add_entry_by_txt(name, "C", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("PL"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common_name.c_str()),
-                               -1, -1, 0);
-    unsigned char* der = nullptr;
-    const int n = i2d_X509_NAME(name, &der);
-    X509_NAME_free(name);
-    Buf name_der(buffer_new_mem(der, static_cast<size_t>(n)));
-    OPENSSL_free(der);
-    distname_t* dn = nullptr;
-    EXPECT_EQ(distname_new_buf(&dn, name_der), KYP_OK);
-    EXPECT_EQ(dask_req_set_subject(req, dn), KYP_OK);
-    pkey_t* key = nullptr;
-    EXPECT_EQ(pkey_read_file(&key, KYP_KEY_RSA, KYP_FORMAT_PEM, testpki::Shared().terminal_key.c_str()), KYP_OK);
-    EXPECT_EQ(dask_req_set_pubkey(req, key), KYP_OK);
-    if (archived) {
-        EXPECT_EQ(dask_req_set_content_info(req, archived), KYP_OK);
-    }
-    const auto& pki = testpki::Shared();
-    return Signed(req, pki.operator_cert, pki.operator_key);
 }
 
 // "YYYYMMDDhhmmssZ" of seconds since 1970.
@@ -166,29 +135,6 @@ std::string PolicyCrlRequest(int32_t policy, bool delta)
 std::string CrlRequest()
 {
     return CrlRequestOf(testpki::Shared().operator_cert, testpki::Shared().operator_key);
-}
-
-// The response inside the reply, which the server signed.
-void ReadReply(const raw::Block& reply, Res& res)
-{
-    testpki::Own<p7cinfo_t, p7cinfo_free> ci;
-    ASSERT_EQ(p7cinfo_new_mem(&ci, KYP_FORMAT_DER, reply.value.data(), static_cast<uint32_t>(reply.value.size())),
-              KYP_OK);
-    void* content = nullptr;
-    ASSERT_EQ(p7cinfo_get_content(ci, &content), KYP_OK);
-    const auto* sd = static_cast<const p7signed_t*>(content);
-    testpki::Own<x509store_t, x509store_free> store;
-    testpki::Own<x509cert_t, x509cert_free> server;
-    ASSERT_EQ(x509store_new(&store, 1), KYP_OK);
-    ASSERT_EQ(x509cert_new_file(&server, KYP_FORMAT_PEM, testpki::Shared().server_cert.c_str()), KYP_OK);
-    ASSERT_EQ(x509store_add_cert(store, server), KYP_OK);
-    ASSERT_EQ(p7signed_verify(sd, store), KYP_OK);
-    p7cinfo_t* data = nullptr;
-    ASSERT_EQ(p7signed_get_content(sd, &data), KYP_OK);
-    ASSERT_EQ(dask_res_new_mem(&res, p7cinfo_get_data_str(data), p7cinfo_get_data_length(data)), KYP_OK);
-    int32_t result = -1;
-    ASSERT_EQ(dask_res_get_result(res, &result), KYP_OK);
-    EXPECT_EQ(result, 0);
 }
 
 class DemoCa : public Demo {

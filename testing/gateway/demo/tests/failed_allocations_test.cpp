@@ -5,6 +5,7 @@
 #include "DemoFixture.h"
 #include "SignedRequest.h"
 
+#include "Handlers.h"
 #include "Sql.h"
 
 #include "gateway/memory.h"
@@ -86,6 +87,30 @@ int64_t FirstCertificatesStatus(raw::Client& c)
     return info.result == 0 ? Number(info.outputs.at(0)) : -1;
 }
 
+// Whether the caller's list of the account (its first input) names the id.
+bool Listed(raw::Client& c, const char* function, int32_t account, int64_t id)
+{
+    const raw::Response r = c.Call(function, {raw::I32(account)}, c.user, c.session);
+    EXPECT_EQ(r.result, 0u) << function;
+    const std::string text = r.result == 0 ? kRecord + Text(r.outputs.at(0)) : std::string();
+    return text.find(kRecord + std::to_string(id) + kField) != std::string::npos;
+}
+
+// The certificate's or CRL's identifier a CA exchange's reply names.
+int32_t ReplyId(const raw::Response& r, bool crl)
+{
+    Res res;
+    ReadReply(r.outputs.at(0), res);
+    int32_t id = 0;
+    EXPECT_EQ(crl ? dask_res_get_crl_id(res, &id) : dask_res_get_cert_id(res, &id), KYP_OK);
+    return id;
+}
+
+std::string CredentialFile(const std::string& name)
+{
+    return gateway_demo::TestServer::CredentialsDir() + "/" + name;
+}
+
 struct FaultCase {
     const char* function;
     // The call's inputs, after what it needs is made (without faults).
@@ -94,6 +119,9 @@ struct FaultCase {
     // the call only reads, and its real answer is the one it gives unfaulted.
     std::function<void(gateway_demo::DemoServer&, raw::Client&, const raw::Response&)> written;
     const char* who = "operator";
+    // A credential whose connection, logged in before, the call done ends
+    // (and a refused one leaves served); none: no login ends.
+    const char* ended = nullptr;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os)
@@ -160,6 +188,45 @@ const FaultCase kCases[] = {
              }
          }
      }},
+    {"CreateAccountGroup", [](raw::Client& c) { return Fixed(c, {raw::I32(12), raw::I32(101)}); },
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response&) {
+         EXPECT_TRUE(Listed(c, "AccountGroupList", 12, 101));
+     },
+     "caadmin"},
+    {"CreateAccountAttr",
+     [](raw::Client& c) { return Fixed(c, {raw::I32(12), raw::I32(1), raw::Str("+48 22 111 11 11")}); },
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
+         EXPECT_TRUE(Listed(c, "AccountEditableAttrList", 12, Number(r.outputs.at(0))));
+     },
+     "caadmin"},
+    {"CreateCert", [](raw::Client& c) { return Fixed(c, {raw::U8(1), raw::Bin(CreateCertRequest("Jan Zawodny"))}); },
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
+         const int32_t id = ReplyId(r, false);
+         EXPECT_EQ(c.Call("CertExport", {raw::I32(id)}, c.user, c.session).result, 0u);
+         EXPECT_EQ(c.Call("CertInfo", {raw::I32(id)}, c.user, c.session).result, 0u);
+     }},
+    {"CreateCrl",
+     [](raw::Client& c) {
+         return Fixed(c, {raw::Bin(CrlRequestOf(testpki::Shared().operator_cert, testpki::Shared().operator_key))});
+     },
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
+         const int32_t id = ReplyId(r, true);
+         EXPECT_EQ(c.Call("CrlExport", {raw::I32(id)}, c.user, c.session).result, 0u);
+     }},
+    // The test PKI's operator (account 4) gets a certificate of the demo
+    // CA's: the connection he logged in with before ends.
+    {"CreateAccountCert",
+     [](raw::Client& c) {
+         const testpki::Bytes csr = CsrOf(testpki::Shared().terminal_key, "Olga Operator");
+         return Fixed(c, {raw::Bin(AccountRequestOf(DASK_REQ_CREATE_ACCOUNT_CERT, 4, csr, CredentialFile("caadmin.pem"),
+                                                    CredentialFile("caadmin-key.pem")))});
+     },
+     [](gateway_demo::DemoServer&, raw::Client& c, const raw::Response& r) {
+         const int32_t id = ReplyId(r, false);
+         EXPECT_GT(id, 0);
+         EXPECT_EQ(c.Call("AccountCertExport", {raw::I32(4)}, c.user, c.session).result, 0u);
+     },
+     "caadmin", "operator"},
     {"FindClient", [](raw::Client& c) { return Fixed(c, {raw::I32(1), raw::I32(5), raw::I32(1), raw::Str("2\x1FNowak")}); },
      {}},
     {"GetClientTree", [](raw::Client& c) { return Fixed(c, {raw::I32(0)}); }, {}},
@@ -185,6 +252,7 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
 {
     const FaultCase& test = GetParam();
     std::unique_ptr<raw::Client> c = As(test.who, 60), next = As(test.who, 60);
+    std::unique_ptr<raw::Client> ended = test.ended ? As(test.ended, 60) : nullptr;
     const std::vector<raw::Block> inputs = test.inputs(*c);
     // The answer a call that only reads gives unfaulted.
     raw::Response real;
@@ -201,6 +269,9 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
         const raw::Response r = c->Call(test.function, inputs, c->user, c->session);
         gateway::FailCallMemoryAt(0);
         ASSERT_TRUE(r.complete) << "no answer";
+        if (n == 1) {
+            ASSERT_EQ(r.result, gateway::kBusy) << "the call's first allocation was not refused";
+        }
         // Checked whenever something was committed: otherwise the store is
         // as it was when it passed.
         if (DataVersion(store.handle()) != before || n == 1) {
@@ -208,10 +279,19 @@ TEST_P(FailedAllocations, EachRefusedAllocationLeavesTheCallWholeOrUndone)
         }
         if (r.result == gateway::kBusy) {
             ASSERT_EQ(DataVersion(store.handle()), before) << "a busy call's writes were committed";
+            if (ended) {
+                ASSERT_EQ(ended->Call("StatusList", {}, ended->user, ended->session).result, 0u)
+                    << "a busy call ended the logins";
+            }
         } else if (test.written) {
             ASSERT_EQ(r.result, 0u);
             ASSERT_NE(DataVersion(store.handle()), before) << "answered done, nothing committed";
             test.written(*demo, *c, r);
+            if (ended) {
+                ASSERT_TRUE(ended->Write(raw::Encode({"StatusList", {}, ended->NextOperation(), ended->user,
+                                                      ended->session})));
+                EXPECT_TRUE(ended->Read(9).empty()) << "the replaced certificate's login goes on";
+            }
             through = true;
         } else {
             ASSERT_EQ(r.result, real.result);
@@ -244,6 +324,21 @@ TEST_F(Demo, ACallWhoseMemoryWasRefusedLeavesNoneOfItsWrites)
     EXPECT_EQ(op->Call("RevokeCert", RevocationOfTheFirstCertificate(), op->user, op->session).result,
               gateway::kInvalidValue);
     EXPECT_EQ(FirstCertificatesStatus(*op), 53) << "revoked, answered busy";
+    demo->SetResponseChange({});
+    EXPECT_EQ(op->Call("RevokeCert", RevocationOfTheFirstCertificate(), op->user, op->session).result, 0u);
+    EXPECT_EQ(FirstCertificatesStatus(*op), 57);
+}
+
+// A call that answers an error of its own after it wrote leaves none of
+// its writes: here a revocation whose reply, made after the certificate was
+// revoked, would pass the room its answer may take (busy).
+TEST_F(Demo, ACallAnsweringAnErrorAfterItWroteLeavesNoneOfItsWrites)
+{
+    auto op = As("operator");
+    demo->SetResponseChange([](const std::string&, dask_res_st*) { throw gateway_demo::AnswerPastRoom{}; });
+    EXPECT_EQ(op->Call("RevokeCert", RevocationOfTheFirstCertificate(), op->user, op->session).result, gateway::kBusy);
+    EXPECT_EQ(FirstCertificatesStatus(*op), 53) << "revoked, answered busy";
+    EXPECT_TRUE(Logged("RevokeCert: answered 2, its writes undone"));
     demo->SetResponseChange({});
     EXPECT_EQ(op->Call("RevokeCert", RevocationOfTheFirstCertificate(), op->user, op->session).result, 0u);
     EXPECT_EQ(FirstCertificatesStatus(*op), 57);
