@@ -527,24 +527,33 @@ TEST_F(Demo, DataSurviveARestartUnlessFresh)
     }
 }
 
-// The server's list cache is held in its gateway's budget: a page start
-// whose sort value passes an account's share of the budget is not kept,
-// though the cache's own bound would take it; smaller ones are.
+// The server's list cache is held in its gateway's budget: it keeps the
+// page starts its lists find while they fit in an account's share of the
+// budget, though its own bound would take more. Here each page of one row
+// keeps a start of its own, a surname kept apart whose sort key is its
+// first 4 KiB: together past the share, within the cache's bound (4 MiB).
 TEST_F(Demo, TheServersListCacheIsHeldInItsGatewaysBudget)
 {
-    constexpr size_t kShare = 1u << 20;
+    constexpr size_t kShare = 256u << 10;
+    constexpr int kRows = 100;
     Start(true, [](gateway::Config& config) { config.account_share = kShare; });
     gateway_demo::Store& store = demo->store();
-    gateway_demo::Object first = *store.Get("Client", 1);
-    first.cells.at(4) = std::string(kShare, 'K'); // the surname the list sorts by, first of the list
-    store.Put(first);
+    const gateway_demo::Object model = *store.Get("Client", 1);
+    for (int i = 0; i < kRows; ++i) {
+        gateway_demo::Object row = model;
+        row.id = 0;
+        row.cells.at(4) = std::to_string(1000 + i) + std::string(8u << 10, 'K'); // before every demo surname
+        store.Put(row);
+    }
     const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
     ASSERT_NE(f, nullptr);
-    PageArgs by_surname = With([](PageArgs& a) { a.sort = 4, a.columns = std::string("0\x1F") + "3"; });
+    PageArgs by_surname = With([](PageArgs& a) { a.sort = 4, a.count = 1, a.columns = std::string("0\x1F") + "3"; });
     auto op = As("operator");
-    ASSERT_EQ(op->Call(f->remoteName, PageInputs(*f, by_surname), op->user, op->session).result, 0u);
-    EXPECT_GT(store.ListCacheBytes(), 0u) << "nothing kept";
-    EXPECT_LT(store.ListCacheBytes(), kShare) << "a start past the budget's share was kept";
+    for (by_surname.first = 0; by_surname.first < kRows; ++by_surname.first)
+        ASSERT_EQ(op->Call(f->remoteName, PageInputs(*f, by_surname), op->user, op->session).result, 0u)
+            << "page " << by_surname.first;
+    EXPECT_GT(store.ListCacheBytes(), kShare / 2) << "too little kept to press the share";
+    EXPECT_LE(store.ListCacheBytes(), kShare) << "kept past the budget's share";
 }
 
 } // namespace
