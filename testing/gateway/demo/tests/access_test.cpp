@@ -198,6 +198,48 @@ TEST_F(Access, AnOperatorHoldsWhatHisActiveGroupsGrant)
     EXPECT_EQ(documents(), none) << "out of the group";
 }
 
+// An operator's own lists of subscriber profiles, certificate policies and
+// token policies hold his own grants and those of his active groups, never
+// those of a blocked group he is in. Kamil (account 12) holds none of his
+// own; the blocked group 102 is given some, the active group 101 holds its own.
+TEST_F(Access, AnOperatorsOwnGrantListsLeaveOutHisBlockedGroups)
+{
+    auto admin = As("caadmin");
+    auto op = As("caseoper");
+    const auto call = [&](const char* function, int32_t id, int32_t item) {
+        return admin->Call(function, {raw::I32(id), raw::I32(item)}, admin->user, admin->session).result;
+    };
+    // The identifiers each of his own lists gives.
+    const auto held = [&] {
+        std::map<std::string, std::set<int>> lists;
+        const std::pair<const char*, std::vector<raw::Block>> asked[] = {
+            {"AccountClientProfileList", {raw::I32(12), raw::U8(2)}},
+            {"AccountCertPolicyList", {raw::I32(12), raw::I32(0), raw::U8(1), raw::U8(0)}},
+            {"AccountTokenPolicyList", {raw::I32(12)}},
+        };
+        for (const auto& [function, inputs] : asked) {
+            const raw::Response r = op->Call(function, inputs, op->user, op->session);
+            EXPECT_EQ(r.result, 0u) << function;
+            auto& ids = lists[function];
+            if (r.result == 0 && !Text(r.outputs.at(0)).empty())
+                for (const std::string& record : Split(Text(r.outputs.at(0)), kRecord))
+                    ids.insert(std::stoi(Split(record, kField).at(0)));
+        }
+        return lists;
+    };
+    ASSERT_EQ(call("AddAccountClientProfile", 102, 1), 0u);
+    ASSERT_EQ(call("AddAccountCertPolicy", 102, 2), 0u);
+    ASSERT_EQ(call("AddAccountTokenPolicy", 102, 1), 0u);
+    ASSERT_EQ(call("CreateAccountGroup", 12, 102), 0u);
+    using Lists = std::map<std::string, std::set<int>>;
+    const Lists none{{"AccountClientProfileList", {}}, {"AccountCertPolicyList", {}}, {"AccountTokenPolicyList", {}}};
+    EXPECT_EQ(held(), none) << "in the blocked group";
+    ASSERT_EQ(call("CreateAccountGroup", 12, 101), 0u);
+    const Lists active{
+        {"AccountClientProfileList", {1, 2}}, {"AccountCertPolicyList", {1}}, {"AccountTokenPolicyList", {1, 2}}};
+    EXPECT_EQ(held(), active) << "in the active group too";
+}
+
 // The privilege page of an account lists and removes what was granted to
 // it; its operator still holds what his active group grants besides. Kamil
 // (account 12) is put in group 101, which also gives his own 50 and 53.

@@ -82,39 +82,49 @@ TEST(SqlMemory, AQueryPastItsAccountsShareIsRefusedAndAWriteRolledBack)
 
 // A list's search compares a large cell in place: it is served within a
 // share that holds SQLite's read of the cell and its page cache, but not
-// four copies of the cell more.
+// four copies of the cell more. Its memory is the call's: within a share
+// smaller than the cell it is refused as too large.
 TEST(SqlMemory, ASearchComparesALargeCellInPlace)
 {
     ASSERT_EQ(gateway_demo::sql::CountCallMemory(), "");
     constexpr size_t kCell = 16u << 20;
+    const SqlCase cases[] = {
+        {"a share of three cells", 3 * kCell, 0},
+        {"a share smaller than the cell", kCell / 2, gateway::kInvalidValue},
+    };
     testpki::Scratch scratch;
-    gateway_demo::Store store(scratch("store.db"), true);
-    store.SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
-    store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", std::string(kCell, 'x') + "Nowak"}});
-    store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", "Kowalski"}});
-    gateway::Config config;
-    config.call_memory_share = 3 * kCell;
-    config.call_memory_budget = 4 * config.call_memory_share;
-    auto gw = StartGateway(config);
-    // The rows whose surname ends as asked; the page itself is not made.
-    gw->On("Search", [&](const gateway::Call&) {
-        gateway_demo::PageQuery q;
-        q.kind = "Client";
-        q.select_mode = 2;
-        q.key = 2;
-        q.value = "*NOWAK";
-        try {
-            return gateway::Reply{0, {gateway::Value::I64(store.List(q).total)}};
-        } catch (const gateway_demo::sql::Error&) {
-            return gateway::Reply{39, {}};
+    for (const auto& test : cases) {
+        // A store of its own: no list of it has searched before.
+        gateway_demo::Store store(scratch(std::to_string(&test - cases) + ".db"), true);
+        store.SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
+        store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", std::string(kCell, 'x') + "Nowak"}});
+        store.Put({"Client", 0, 1, 1, 101, 0, 0, 0, 1767225600, {"", "Aktywny", "Kowalski"}});
+        gateway::Config config;
+        config.call_memory_share = static_cast<size_t>(test.bytes);
+        config.call_memory_budget = 4 * config.call_memory_share;
+        auto gw = StartGateway(config);
+        // The rows whose surname ends as asked; the page itself is not made.
+        gw->On("Search", [&](const gateway::Call&) {
+            gateway_demo::PageQuery q;
+            q.kind = "Client";
+            q.select_mode = 2;
+            q.key = 2;
+            q.value = "*NOWAK";
+            try {
+                return gateway::Reply{0, {gateway::Value::I64(store.List(q).total)}};
+            } catch (const gateway_demo::sql::Error&) {
+                return gateway::Reply{39, {}};
+            }
+        });
+        Client c;
+        c.wait_limit = 60;
+        ASSERT_TRUE(c.Ready(gw->Port())) << test.what;
+        const Response found = c.Call("Search", {}, c.user, c.session);
+        ASSERT_EQ(found.result, test.result) << test.what;
+        if (found.result == 0) {
+            EXPECT_EQ(GetBE(found.outputs.at(0).value, 0, 8), 1u) << test.what;
         }
-    });
-    Client c;
-    c.wait_limit = 60;
-    ASSERT_TRUE(c.Ready(gw->Port()));
-    const Response found = c.Call("Search", {}, c.user, c.session);
-    ASSERT_EQ(found.result, 0u);
-    EXPECT_EQ(GetBE(found.outputs.at(0).value, 0, 8), 1u);
+    }
 }
 
 // A call that needs room its account's other call holds waits for it

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 namespace storevalues {
 
 using demotest::Demo;
@@ -426,8 +428,53 @@ TEST_F(Demo, ASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
     EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "displayName"), {first}));
 }
 
+// A change that would make a subscriber too large to give back is refused
+// at once as his making is (41, never busy, never done), and nothing of it
+// is stored: ModifyClient with a first name the display name repeats, and
+// MergeClient, of the subscriber who holds its values (Nowak, 2) with a
+// binary attribute, and of a new one.
+TEST_F(Demo, AChangeMakingASubscriberTooLargeToGiveBackIsRefusedAndStoredNowhere)
+{
+    const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
+    ASSERT_TRUE(load);
+    auto op = As("operator");
+    op->wait_limit = 120;
+    // What the load's values may take beside its frames.
+    const size_t answer = gateway::ConfigFor(testpki::Shared()).account_share - (64u << 10);
+    const auto subscriber = [](std::vector<raw::Block> head, const std::string& attrs, const std::string& binary) {
+        head.push_back(raw::Str(attrs));
+        head.push_back(raw::Bin(binary));
+        head.insert(head.end(), 4, raw::Bin(""));
+        return head;
+    };
+    const std::vector<raw::Block> space{raw::I32(1), raw::I32(5), raw::I32(1)};
+    const struct {
+        const char* what;
+        const char* function;
+        std::vector<raw::Block> inputs;
+    } rows[] = {
+        {"a first name", "ModifyClient", subscriber({raw::I32(2)}, "1\x1F" + Pattern(answer / 2 + 1), "")},
+        {"a binary attribute of the holder", "MergeClient", subscriber(space, "2\x1FNowak", Pattern(answer + 1))},
+        {"a new subscriber's first name", "MergeClient", subscriber(space, "1\x1F" + Pattern(answer / 2 + 1), "")},
+    };
+    const auto nowak = [&] {
+        return op->Call(load->remoteName, demotest::LoadInputs(*load, 2), op->user, op->session).outputs;
+    };
+    const auto stored = [&] { return StoredSubscribers(scratch("demo.db")); };
+    const auto before = stored();
+    const auto held = nowak();
+    ASSERT_FALSE(held.empty());
+    for (const auto& row : rows) {
+        EXPECT_EQ(op->Call(row.function, row.inputs, op->user, op->session).result, 41u) << row.what;
+        EXPECT_EQ(stored(), before) << row.what;
+        EXPECT_EQ(nowak(), held) << row.what;
+    }
+}
+
 // A node is found by a display name kept apart, compared whole: one that
-// shares only its first bytes, or is only those bytes, is another node.
+// shares only its first bytes, or is only those bytes, is another node; a
+// name of several pieces of the blob is compared piece by piece, each
+// where it lies. The tree shows such a name whole.
 TEST_F(Demo, ANodeIsFoundByADisplayNameKeptApartComparedWhole)
 {
     auto op = As("operator");
@@ -443,13 +490,30 @@ TEST_F(Demo, ANodeIsFoundByADisplayNameKeptApartComparedWhole)
             op->Call("GetClientNodeByUnique", {raw::Str(node), raw::Str("Pracownik")}, op->user, op->session);
         return r.result == 0 ? demotest::Number(r.outputs.at(0)) : -static_cast<int64_t>(r.result);
     };
-    const std::string name = Pattern(kInlineBytes + 2000);
-    std::string other = name;
-    other.back() = '#';
-    const int64_t first = create(name), second = create(other);
-    EXPECT_EQ(found(name), first);
-    EXPECT_EQ(found(other), second);
-    EXPECT_EQ(found(name.substr(0, kInlineBytes)), -41);
+    // The records of the nodes under node 5, where they are made: the text
+    // shown of each by its identifier.
+    const auto shown = [&] {
+        const raw::Response r = op->Call("GetClientTree", {raw::I32(5)}, op->user, op->session);
+        EXPECT_EQ(r.result, 0u);
+        std::map<int64_t, std::string> texts;
+        const std::string text = r.result == 0 ? demotest::Text(r.outputs.at(0)) : std::string();
+        for (const std::string& record : demotest::Split(text, demotest::kRecord))
+            if (const auto fields = demotest::Split(record, demotest::kField); fields.size() == 4)
+                texts[std::stoll(fields[2])] = fields[3];
+        return texts;
+    };
+    for (const size_t size : {kInlineBytes + 2000, (size_t{3} << 16) + 100}) {
+        SCOPED_TRACE(size);
+        const std::string name = Pattern(size, static_cast<int>(size));
+        std::string other = name;
+        other.back() = '#';
+        const int64_t first = create(name), second = create(other);
+        EXPECT_EQ(found(name), first);
+        EXPECT_EQ(found(other), second);
+        EXPECT_EQ(found(name.substr(0, kInlineBytes)), -41);
+        const auto tree = shown();
+        EXPECT_TRUE(tree.count(first) && tree.at(first) == name) << "the tree's text of a name kept apart";
+    }
 }
 
 } // namespace storevalues
