@@ -212,7 +212,7 @@ void InstallTokens(Context& ctx)
             }
             if (root_id == 0)
                 add(under_root.size(), who->vspace_name, 0);
-            else
+            else if (ctx.Reach(*who, "Client", static_cast<int32_t>(root_id)) == 0)
                 add_node(root_id, under_root.size());
             return gateway::Reply{0, {gateway::Value::WString(text.str())}};
         });

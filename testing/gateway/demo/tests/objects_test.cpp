@@ -765,6 +765,11 @@ TEST_F(Demo, TokensRequestsAndTheStructureTree)
     const auto records = Split(Text(under.outputs.at(0)), kRecord);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records.back(), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala");
+    // Another space's node is named to nobody outside it.
+    auto trainer = As("trainer");
+    const raw::Response elsewhere = trainer->Call("GetClientTree", {raw::I32(5)}, trainer->user, trainer->session);
+    ASSERT_EQ(elsewhere.result, 0u);
+    EXPECT_EQ(Text(elsewhere.outputs.at(0)), "");
 }
 
 } // namespace
