@@ -23,6 +23,7 @@
 #include "remote/BrixFunctions.h"
 #include "remote/UlvObjects.h"
 #include "resources/string_ids.h"
+#include "shell/FormOper.h"
 #include "core/ResString.h"
 #include "core/XmlChars.h"
 #include "testpki/process.h"
@@ -556,7 +557,10 @@ TEST_F(NewAccountRun, NewAccountLogsInWithItsToken)
 }
 
 // The CA's administrator makes an operator of the group "Operatorzy
-// Centrum": the operator logs in holding what the group grants.
+// Centrum": the operator logs in holding what the group grants, and the
+// program's own rules open him the operator's flows: issuing from a PKCS#10
+// request, from a public key and as a key pair, and revoking; the CRL on
+// demand and the token stay with the accounts granted them.
 TEST_F(NewAccountRun, AnOperatorMadeInAGroupHoldsWhatItGrants)
 {
     WriteProfile("ca", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
@@ -573,7 +577,25 @@ TEST_F(NewAccountRun, AnOperatorMadeInAGroupHoldsWhatItGrants)
     EXPECT_EQ(session->GetAccountType(), 7);
     QList<int32_t> held = session->GetPrivileges().keys();
     std::sort(held.begin(), held.end());
-    EXPECT_EQ(held, (QList<int32_t>{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57}));
+    EXPECT_EQ(held, (QList<int32_t>{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57, 74, 75, 76}));
+
+    shell::CFormOperApplication form(session.get());
+    form.OnInitialUpdate();
+    for (const auto& [button, enabled] : {std::pair{10001, false}, {10002, true}, {10003, true}, {10004, false},
+                                          {10005, true}})
+        EXPECT_EQ(gui::ctrl<QPushButton>(&form, button)->isEnabled(), enabled) << button;
+    // The commands follow the selection as a click makes it.
+    auto clients = ShownList(*session, 0x2005);
+    lists::CListViewCommands onClients(*clients, *session);
+    ASSERT_GE(RowOf(*clients, 1), 0);
+    Select(*clients, 1);
+    for (const auto& [command, enabled] : {std::pair{1260, true}, {1261, true}, {1262, true}, {1263, false}})
+        EXPECT_EQ(onClients.Commands().IsEnabled(command), enabled) << command;
+    auto certs = ShownList(*session, 0x2000);
+    lists::CListViewCommands onCerts(*certs, *session);
+    ASSERT_GE(RowOf(*certs, 1), 0);
+    Select(*certs, 1); // valid
+    EXPECT_TRUE(onCerts.Commands().IsEnabled(1296));
 }
 
 // The system's administrator makes administrators of spaces in his own

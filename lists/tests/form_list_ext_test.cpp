@@ -42,8 +42,9 @@ struct FindCall {
     bool operator==(const FindCall&) const = default;
 };
 
-// The demo data set, its operator without the issuance privileges (26, 47,
-// 68, 74 to 76), written into the folder with the files it names beside it.
+// The demo data set, its operator and his group without the issuance
+// privileges (26, 47, 68, 74 to 76), written into the folder with the files
+// it names beside it.
 std::string DataWithoutIssuance(const std::string& dir)
 {
     const std::filesystem::path source = gateway_demo::DefaultDataFile();
@@ -54,7 +55,7 @@ std::string DataWithoutIssuance(const std::string& dir)
     std::ifstream in(source);
     std::ostringstream out;
     for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("priv 4 ")) {
+        if (line.starts_with("priv 4 ") || line.starts_with("priv 101 ")) {
             std::istringstream words(line);
             line.clear();
             for (std::string w; words >> w;)

@@ -273,44 +273,53 @@ uint32_t ReachGroup(Context& ctx, const Account& who, int32_t id, std::optional<
 
 namespace {
 
+// The grants of the demo data, made once for each version of the data the
+// store is brought to ("seeded" records which): a store seeded by an earlier
+// version is given those it lacks, and keeps those the user gave or took
+// since; its account's data item is made with the store alone.
 void Seed(Context& ctx)
 {
-    bool seeded = false;
+    const int32_t version = ctx.store.SeedVersion();
+    std::optional<int64_t> seeded;
     {
         std::lock_guard lock(ctx.store.mutex());
         ctx.store.db().Exec(kAdminSchema);
-        sql::Statement s(ctx.store.db().handle(), "SELECT 1 FROM admin_relations WHERE relation = 'seeded'");
-        seeded = s.Bind({}).Step();
+        sql::Statement s(ctx.store.db().handle(), "SELECT item FROM admin_relations WHERE relation = 'seeded'");
+        if (s.Bind({}).Step())
+            seeded = s.Int(0);
     }
-    if (seeded)
+    if (seeded == version)
         return;
-    // What the dictionaries of the demo data grant: subscriber profiles and token policies.
-    for (const std::string& key : ctx.store.DictionaryKeys()) {
-        const auto words = Split(key, ' ');
-        std::string relation;
-        if (words.size() == 3 && words[0] == "AccountClientProfileList" && words[2] == "2")
-            relation = "profile";
-        else if (words.size() == 2 && words[0] == "AccountTokenPolicyList")
-            relation = "token";
-        if (relation.empty())
-            continue;
-        for (const std::string& record : Split(ctx.store.Dictionary(key).value_or(""), kRecordSep[0])) {
-            const auto fields = Split(record, kFieldSep[0]);
-            if (fields.size() >= 2)
-                Relate(ctx, relation, std::stoi(words[1]), std::stoi(fields[0]), true);
+    ctx.store.Batch([&] {
+        // What the dictionaries of the demo data grant: subscriber profiles and token policies.
+        for (const std::string& key : ctx.store.DictionaryKeys()) {
+            const auto words = Split(key, ' ');
+            std::string relation;
+            if (words.size() == 3 && words[0] == "AccountClientProfileList" && words[2] == "2")
+                relation = "profile";
+            else if (words.size() == 2 && words[0] == "AccountTokenPolicyList")
+                relation = "token";
+            if (relation.empty())
+                continue;
+            for (const std::string& record : Split(ctx.store.Dictionary(key).value_or(""), kRecordSep[0])) {
+                const auto fields = Split(record, kFieldSep[0]);
+                if (fields.size() >= 2)
+                    Relate(ctx, relation, std::stoi(words[1]), std::stoi(fields[0]), true);
+            }
         }
-    }
-    Relate(ctx, "cert", 4, 1, true);
-    // The operators' group gives its members what an operator issues under.
-    Relate(ctx, "cert", 101, 1, true);
-    Relate(ctx, "group", 4, 101, true);
-    Relate(ctx, "hsm", 1, 1, true);
-    std::lock_guard lock(ctx.store.mutex());
-    sql::Statement(ctx.store.db().handle(), "INSERT INTO admin_items(kind, owner, type, info, description, created) "
-                                            "VALUES(?, ?, ?, ?, ?, ?)")
-        .Run({std::string_view("attr"), int64_t{4}, int64_t{1}, std::string_view("+48 22 000 00 00"), std::string_view(""),
-              int64_t{0}});
-    Relate(ctx, "seeded", 0, 0, true);
+        Relate(ctx, "cert", 4, 1, true);
+        // The operators' group gives its members what an operator issues under.
+        Relate(ctx, "cert", 101, 1, true);
+        Relate(ctx, "group", 4, 101, true);
+        Relate(ctx, "hsm", 1, 1, true);
+        if (!seeded)
+            sql::Statement(ctx.store.db().handle(), "INSERT INTO admin_items(kind, owner, type, info, description, created) "
+                                                    "VALUES(?, ?, ?, ?, ?, ?)")
+                .Run({std::string_view("attr"), int64_t{4}, int64_t{1}, std::string_view("+48 22 000 00 00"),
+                      std::string_view(""), int64_t{0}});
+        sql::Statement(ctx.store.db().handle(), "DELETE FROM admin_relations WHERE relation = 'seeded'").Run();
+        Relate(ctx, "seeded", 0, version, true);
+    });
 }
 
 struct Item {

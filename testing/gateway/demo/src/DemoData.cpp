@@ -1,5 +1,6 @@
 #include "DemoData.h"
 
+#include <algorithm>
 #include <ctime>
 #include <climits>
 #include <fstream>
@@ -94,10 +95,22 @@ DemoData ReadDemoData(const std::string& path)
     if (!in)
         throw std::runtime_error("cannot read the demo data " + path);
     DemoData data;
+    // The version: a digest (FNV-1a) of the text and the files it takes,
+    // and of what the seed makes of them.
+    uint32_t digest = 2166136261u;
+    const auto mix = [&digest](std::string_view bytes) {
+        for (const unsigned char c : bytes) {
+            digest ^= c;
+            digest *= 16777619u;
+        }
+    };
+    mix("seed " + std::to_string(kSeedMakes) + "\n");
     enum class Block { None, Kind, Dictionary } block = Block::None;
     int lineno = 0;
     for (std::string raw; std::getline(in, raw);) {
         ++lineno;
+        mix(raw);
+        mix("\n");
         const std::string where = path + ":" + std::to_string(lineno);
         const std::string line = Trim(raw);
         if (line.empty() || line[0] == '#')
@@ -181,8 +194,10 @@ DemoData ReadDemoData(const std::string& path)
                 if (eq == std::string::npos)
                     throw std::runtime_error(where + ": expected name=value: " + cell);
                 const std::string value = Trim(cell.substr(eq + 1));
-                l.fields[Trim(cell.substr(0, eq))] =
-                    value.starts_with("@") ? Included(path, value.substr(1), where) : Separators(value);
+                std::string& field = l.fields[Trim(cell.substr(0, eq))];
+                field = value.starts_with("@") ? Included(path, value.substr(1), where) : Separators(value);
+                if (value.starts_with("@"))
+                    mix(field);
             }
             data.loads.push_back(std::move(l));
         } else if (what == "login" && head.size() >= 2) {
@@ -205,6 +220,11 @@ DemoData ReadDemoData(const std::string& path)
             for (size_t i = 0; i < cells.size() && i < 4; ++i)
                 *texts[i] = cells[i];
             data.logins.push_back(std::move(e));
+        } else if (what == "was" && head.size() == 4 && cells.size() == 1) {
+            const int32_t column = Int(head[3], where);
+            if (column < 1)
+                throw std::runtime_error(where + ": not a cell: " + head[3]);
+            data.earlier.push_back({head[1], Int(head[2], where), static_cast<size_t>(column), cells[0]});
         } else if (what == "priv" && head.size() >= 2) {
             DemoData::Privileges p{Int(head[1], where), {}};
             for (size_t i = 2; i < head.size(); ++i)
@@ -214,6 +234,9 @@ DemoData ReadDemoData(const std::string& path)
             throw std::runtime_error(where + ": cannot read: " + line);
         }
     }
+    data.version = static_cast<int32_t>(digest & 0x7FFFFFFFu);
+    if (data.version == 0)
+        data.version = 1;
     return data;
 }
 
@@ -232,6 +255,49 @@ void Seed(Store& store, const DemoData& data, const std::function<std::string(co
                                          e.size() > 2 ? e[2] : std::string());
         for (const auto& l : data.logins)
             store.AddLogin(fingerprint_of(l.credential), l.account);
+        for (const auto& p : data.privileges)
+            for (int32_t id : p.ids)
+                store.AddPrivilege(p.account, id);
+    });
+}
+
+void Upgrade(Store& store, const DemoData& data, const std::function<std::string(const std::string&)>& fingerprint_of)
+{
+    const auto exists = [&store](const char* query, std::vector<sql::Param> params) {
+        sql::Statement s(store.db().handle(), query);
+        return s.Bind(params).Step();
+    };
+    store.Batch([&] {
+        for (const auto& k : data.kinds)
+            if (!store.Header(k.name))
+                store.SetColumns(k.name, k.columns, k.privilege);
+        for (const auto& o : data.objects)
+            if (!exists("SELECT 1 FROM objects WHERE kind = ? AND id = ?", {o.kind, int64_t{o.id}}))
+                store.Put(o);
+        for (const auto& e : data.earlier) {
+            const auto now = std::find_if(data.objects.begin(), data.objects.end(),
+                                          [&](const Object& o) { return o.kind == e.kind && o.id == e.id; });
+            if (now == data.objects.end() || e.column >= now->cells.size())
+                continue;
+            if (exists("SELECT 1 FROM cells WHERE kind = ? AND id = ? AND col = ? AND value = ? AND blob IS NULL",
+                       {e.kind, int64_t{e.id}, static_cast<int64_t>(e.column), e.value}))
+                store.SetCell(e.kind, e.id, e.column, Parts{now->cells[e.column]});
+        }
+        for (const auto& l : data.loads)
+            if (!store.HasLoad(l.function, l.id))
+                store.SetLoad(l.function, l.id, l.fields);
+        for (const auto& d : data.dictionaries)
+            for (const auto& e : d.entries)
+                if (!exists("SELECT 1 FROM dictionaries WHERE key = ? AND id = ?", {d.key, int64_t{Int(e.at(0), d.key)}}))
+                    store.AddDictionaryEntry(d.key, Int(e.at(0), d.key), e.size() > 1 ? e[1] : std::string(),
+                                             e.size() > 2 ? e[2] : std::string());
+        // A credential logs in to an account the store does not know yet:
+        // one whose credentials were retired by a certificate made since
+        // logs in with that certificate alone.
+        for (const auto& l : data.logins)
+            if (!exists("SELECT 1 FROM logins WHERE account = ?1 UNION ALL SELECT 1 FROM account_certs WHERE account = ?1",
+                        {int64_t{l.account.id}}))
+                store.AddLogin(fingerprint_of(l.credential), l.account);
         for (const auto& p : data.privileges)
             for (int32_t id : p.ids)
                 store.AddPrivilege(p.account, id);

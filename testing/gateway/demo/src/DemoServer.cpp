@@ -203,14 +203,26 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
         d.options.log(problem);
     d.store = std::make_unique<Store>(d.options.database, d.options.fresh);
     d.store->BoundListCache(d.options.list_cache_bytes, nullptr);
+    const auto fingerprint_of = [&](const std::string& credential) {
+        for (const Credential& c : d.credentials)
+            if (c.name == credential)
+                return FingerprintOf(c.cert);
+        return std::string();
+    };
+    // A store kept from a run of other demo data is brought up to date; its
+    // version is recorded last, so that a start that stops before it does
+    // the same again.
     if (d.store->Empty()) {
-        Seed(*d.store, data, [&](const std::string& credential) {
-            for (const Credential& c : d.credentials)
-                if (c.name == credential)
-                    return FingerprintOf(c.cert);
-            return std::string();
-        });
+        Seed(*d.store, data, fingerprint_of);
+    } else if (d.store->SeedVersion() != data.version) {
+        Upgrade(*d.store, data, fingerprint_of);
+        if (d.options.log)
+            d.options.log("the demo data have changed since the store was seeded: what they hold and the store lacked "
+                          "was added, and what the store holds was kept (--fresh makes the store anew from them)");
+    }
+    if (d.store->SeedVersion() != data.version) {
         IssueListedCertificates(*d.store, *d.ca);
+        d.store->SetSeedVersion(data.version);
     }
 }
 

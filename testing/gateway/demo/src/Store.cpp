@@ -595,6 +595,20 @@ bool Store::Empty()
     return s.Step() && s.Int(0) == 0;
 }
 
+// Kept in the file's header, written with the transaction it is set in.
+int32_t Store::SeedVersion()
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement s(db_.handle(), "PRAGMA user_version");
+    return s.Step() ? static_cast<int32_t>(s.Int(0)) : 0;
+}
+
+void Store::SetSeedVersion(int32_t version)
+{
+    std::lock_guard lock(mutex_);
+    db_.Exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
+}
+
 void Store::SetColumns(const std::string& kind, const std::string& columns, int32_t privilege)
 {
     std::lock_guard lock(mutex_);

@@ -124,6 +124,10 @@ public:
 
     // True until data have been added.
     bool Empty();
+    // The version of the demo data the store was seeded by or last brought
+    // up to date with; 0 for a store of a version that recorded none.
+    int32_t SeedVersion();
+    void SetSeedVersion(int32_t version);
 
     void SetColumns(const std::string& kind, const std::string& columns, int32_t privilege);
     std::optional<std::string> Header(const std::string& kind);

@@ -82,7 +82,7 @@ std::vector<std::pair<Object, int32_t>> GroupOf(Context& ctx, const Account& who
     const bool branch = call.inputs.at(1).Number() != 0;
     const int64_t until = call.inputs.at(2).Number();
     std::vector<std::pair<Object, int32_t>> moved;
-    if (ctx.Reach(who, "Client", node) != 0)
+    if (node != 0 && ctx.Reach(who, "Client", node) != 0)
         return moved;
     const std::set<int32_t> scope = NodeScope(ctx, who, node, branch);
     std::vector<int32_t> ids;
@@ -114,7 +114,9 @@ void OnGroup(Context& ctx, const char* name, const std::string& kind, int32_t pr
         const auto who = ctx.Who(call);
         if (!Permitted(ctx, *who, privilege))
             return gateway::Reply{gateway::kNoPermission, {}};
-        if (ctx.Reach(*who, "Client", static_cast<int32_t>(call.inputs.at(0).Number())) != 0)
+        // Node 0 is the top of the caller's space, which the node lists offer.
+        if (const auto node = static_cast<int32_t>(call.inputs.at(0).Number());
+            node != 0 && ctx.Reach(*who, "Client", node) != 0)
             return gateway::Reply{kInvalidValue, {}};
         const auto moved = GroupOf(ctx, *who, kind, call, steps(call));
         if (!f->outputs.empty())

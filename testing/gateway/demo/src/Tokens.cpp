@@ -159,12 +159,17 @@ void InstallTokens(Context& ctx)
             return gateway::Reply{0, {gateway::Value::I32(ctx.store.Put(row))}};
         });
 
-    // The children of a node: records of their number of children, name,
-    // subscriber identifier and the text shown.
+    // The tree under a node: its children, then the node itself (node 0:
+    // the top of the caller's space, named by the space); records of their
+    // number of children, name, subscriber identifier and the text shown.
+    // The node is offered too, so that a subscriber right under it, a top
+    // unit among them, finds his present place in the node lists; it comes
+    // last, so that a list that starts at its first entry starts where it did.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetClientTree"))
         ctx.On(*f, [&ctx](const gateway::Call& call) {
             const auto who = ctx.Who(call);
-            const std::string root = std::to_string(call.inputs.at(0).Number());
+            const auto root_id = static_cast<int64_t>(call.inputs.at(0).Number());
+            const std::string root = std::to_string(root_id);
             // The tree's shape first, then the names of the root's children
             // one at a time: a call needs no memory for every name stored.
             std::map<std::string, size_t> children;
@@ -184,23 +189,31 @@ void InstallTokens(Context& ctx)
                 }
             }
             AnswerText text(call);
-            sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
-                                                         "'GetClientByID' AND id = ? AND name = 'displayName'");
-            for (const int64_t id : under_root) {
-                const auto grand = children.find(std::to_string(id));
-                const size_t count = grand == children.end() ? 0 : grand->second;
-                std::lock_guard lock(ctx.store.mutex());
-                if (!name.Bind({id}).Step())
-                    continue;
-                // A name kept apart is read whole, in place of its first bytes.
-                const std::string whole =
-                    name.IsNull(1) ? std::string() : StoredText(ctx.store.db().handle(), name, 0, 1);
-                const std::string_view shown = name.IsNull(1) ? name.View(0) : std::string_view(whole);
+            const auto add = [&text](size_t count, std::string_view shown, int64_t id) {
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep;
                 text += shown;
                 text += kFieldSep + std::to_string(id) + kFieldSep;
                 text += shown;
+            };
+            sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
+                                                         "'GetClientByID' AND id = ? AND name = 'displayName'");
+            const auto add_node = [&](int64_t id, size_t count) {
+                std::lock_guard lock(ctx.store.mutex());
+                if (!name.Bind({id}).Step())
+                    return;
+                // A name kept apart is read whole, in place of its first bytes.
+                const std::string whole =
+                    name.IsNull(1) ? std::string() : StoredText(ctx.store.db().handle(), name, 0, 1);
+                add(count, name.IsNull(1) ? name.View(0) : std::string_view(whole), id);
+            };
+            for (const int64_t id : under_root) {
+                const auto grand = children.find(std::to_string(id));
+                add_node(id, grand == children.end() ? 0 : grand->second);
             }
+            if (root_id == 0)
+                add(under_root.size(), who->vspace_name, 0);
+            else if (ctx.Reach(*who, "Client", static_cast<int32_t>(root_id)) == 0)
+                add_node(root_id, under_root.size());
             return gateway::Reply{0, {gateway::Value::WString(text.str())}};
         });
 }

@@ -261,7 +261,7 @@ TEST_F(Access, ThePrivilegePageListsTheAccountsOwnGrants)
     };
     ASSERT_EQ(admin->Call("CreateAccountGroup", {raw::I32(12), raw::I32(101)}, admin->user, admin->session).result, 0u);
     const std::set<int> own{50, 52, 53, 54, 56, 61, 62, 68, 69, 70, 72};
-    const std::set<int> group{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57};
+    const std::set<int> group{1, 2, 3, 4, 48, 50, 51, 53, 55, 56, 57, 74, 75, 76};
     std::set<int> held = own;
     held.insert(group.begin(), group.end());
     EXPECT_EQ(listed(*admin), own) << "the page";

@@ -4,6 +4,8 @@
 #include "Sql.h"
 #include "Store.h"
 
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <set>
 #include <tuple>
@@ -225,8 +227,9 @@ TEST_F(Demo, SubscribersAreMadeAndChanged)
 
 // The demo data agree with themselves: every subscriber's list row names
 // the structure node his record hangs under (the names from the top down to
-// his parent), that node is one his space's operator is offered in the
-// subscriber's dialog, and a change that changes nothing keeps the row.
+// his parent), that node (for a top unit the top of his space) is one his
+// space's operator is offered in the subscriber's dialog, and a change that
+// changes nothing keeps the row.
 TEST_F(Demo, EverySubscribersListedNodeIsTheNodeOfHisRecord)
 {
     gateway_demo::Store& store = demo->store();
@@ -261,8 +264,6 @@ TEST_F(Demo, EverySubscribersListedNodeIsTheNodeOfHisRecord)
             node = std::atoi(field(node, "parentId").c_str());
         }
         EXPECT_EQ(listed(id), path);
-        if (parent <= 0)
-            continue;
         const auto row = store.Get("Client", id);
         ASSERT_TRUE(row);
         ASSERT_TRUE(operators.contains(row->vspace));
@@ -282,13 +283,110 @@ TEST_F(Demo, EverySubscribersListedNodeIsTheNodeOfHisRecord)
         std::vector<raw::Block> modify{raw::I32(id), raw::Str("")};
         modify.insert(modify.end(), unchanged.begin(), unchanged.end());
         ASSERT_EQ(op->Call("ModifyClient", modify, op->user, op->session).result, 0u);
-        ASSERT_EQ(op->Call("SetClientParent", {raw::I32(row->vspace), raw::I32(id), raw::I32(parent)}, op->user,
-                           op->session)
-                      .result,
-                  0u);
+        // The dialog moves him to a node only (a top unit stays at the top).
+        if (parent > 0) {
+            ASSERT_EQ(op->Call("SetClientParent", {raw::I32(row->vspace), raw::I32(id), raw::I32(parent)}, op->user,
+                               op->session)
+                          .result,
+                      0u);
+        }
         EXPECT_EQ(listed(id), before) << "a change that changed nothing moved the subscriber";
         EXPECT_EQ(field(id, "parentId"), std::to_string(parent));
     }
+}
+
+// The top of the space, which the node lists offer beside its units,
+// scopes the group production like a node: its subtree is the whole space,
+// itself alone the top units.
+TEST_F(Demo, TheTopOfTheSpaceScopesAGroupProduction)
+{
+    auto op = As("caseoper");
+    const int64_t until = time(nullptr) + 86400;
+    const struct {
+        int32_t node;
+        uint8_t subtree;
+        int64_t count;
+    } rows[] = {{0, 1, 1}, {0, 0, 0}, {5, 1, 1}, {3, 0, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.node) + (row.subtree ? " and its subtree" : ""));
+        const raw::Response r = op->Call("GetTokenRequestProdCount",
+                                         {raw::I32(row.node), raw::U8(row.subtree), raw::I64(until), raw::U8(1)},
+                                         op->user, op->session);
+        ASSERT_EQ(r.result, 0u);
+        EXPECT_EQ(Number(r.outputs.at(0)), row.count);
+    }
+    ASSERT_EQ(op->Call("ChangeTokenRequestProdStatus", {raw::I32(0), raw::U8(1), raw::I64(until), raw::U8(1)}, op->user,
+                       op->session)
+                  .result,
+              0u);
+    EXPECT_EQ(demo->store().Get("TokenRequest", 2)->status, 203);
+}
+
+// A store seeded by an earlier version of the demo data, and changed by its
+// user since, is brought up to date when the server opens it: it is given
+// the grants and entries the data now hold and a cell an earlier version
+// held is corrected, once; what the user made or changed stays.
+TEST_F(Demo, AStoreOfEarlierDemoDataIsBroughtUpToDateKeepingWhatTheUserMade)
+{
+    const auto exec = [](gateway_demo::Store& store, const char* text) {
+        std::lock_guard lock(store.mutex());
+        store.db().Exec(text);
+    };
+    const auto count = [](gateway_demo::Store& store, const char* query) {
+        std::lock_guard lock(store.mutex());
+        gateway_demo::sql::Statement s(store.db().handle(), query);
+        return s.Bind({}).Step() ? s.Int(0) : -1;
+    };
+    const auto cell = [](gateway_demo::Store& store, int32_t id) {
+        const auto row = store.Get("Client", id);
+        return row && row->cells.size() > 7 ? row->cells[7] : std::string("(no row)");
+    };
+    const char* const kGroupProfiles = "SELECT count(*) FROM admin_relations WHERE relation = 'profile' AND owner = 101";
+    const char* const kAttrItems = "SELECT count(*) FROM admin_items WHERE kind = 'attr' AND owner = 4";
+    gateway_demo::Store* store = &demo->store();
+    const int32_t version = store->SeedVersion();
+    ASSERT_NE(version, 0);
+    ASSERT_EQ(count(*store, kGroupProfiles), 2);
+    // What the earlier version held: the group without the issuing
+    // privileges and profiles, Zofia Wójcik's row naming another node, no
+    // version recorded.
+    for (const int32_t privilege : {74, 75, 76})
+        ASSERT_TRUE(store->RemovePrivilege(101, privilege));
+    exec(*store, "DELETE FROM dictionaries WHERE key = 'AccountClientProfileList 101 2'; "
+                 "DELETE FROM admin_relations WHERE relation = 'profile' AND owner = 101; "
+                 "UPDATE admin_relations SET item = 0 WHERE relation = 'seeded'");
+    store->SetCell("Client", 4, 7, {"Oddział Gdańsk"});
+    store->SetSeedVersion(0);
+    // What the user made since.
+    store->AddPrivilege(101, 10);
+    store->SetCell("Client", 1, 7, {"Dział własny"});
+    store->SetLoadField("GetClientByID", 2, "displayName", "Anna Nowak-Kowalska");
+
+    server->ClearLog();
+    Start(false);
+    store = &demo->store();
+    EXPECT_EQ(store->SeedVersion(), version);
+    const std::vector<int32_t> held = store->Privileges(101);
+    for (const int32_t privilege : {74, 75, 76, 10})
+        EXPECT_NE(std::find(held.begin(), held.end(), privilege), held.end()) << privilege;
+    EXPECT_NE(store->Dictionary("AccountClientProfileList 101 2").value_or("").find("Pracownik"), std::string::npos);
+    EXPECT_EQ(count(*store, kGroupProfiles), 2);
+    EXPECT_EQ(count(*store, kAttrItems), 1) << "made with the store alone";
+    EXPECT_EQ(cell(*store, 4), "Centrala");
+    EXPECT_EQ(cell(*store, 1), "Dział własny");
+    EXPECT_EQ(store->LoadText("GetClientByID", 2, "displayName"), "Anna Nowak-Kowalska");
+    EXPECT_TRUE(Logged("the demo data have changed since the store was seeded"));
+
+    // Once: what the user takes or changes afterwards stays as he left it.
+    ASSERT_TRUE(store->RemovePrivilege(101, 74));
+    store->SetCell("Client", 4, 7, {"Oddział Gdańsk"});
+    server->ClearLog();
+    Start(false);
+    store = &demo->store();
+    const std::vector<int32_t> kept = store->Privileges(101);
+    EXPECT_EQ(std::find(kept.begin(), kept.end(), 74), kept.end());
+    EXPECT_EQ(cell(*store, 4), "Oddział Gdańsk");
+    EXPECT_FALSE(Logged("the demo data have changed"));
 }
 
 // Binary attributes (storage columns 101 to 105) are kept byte for byte; a
@@ -660,9 +758,18 @@ TEST_F(Demo, TokensRequestsAndTheStructureTree)
 
     const raw::Response top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
     ASSERT_EQ(top.result, 0u);
-    EXPECT_EQ(Text(top.outputs.at(0)), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala");
+    EXPECT_EQ(Text(top.outputs.at(0)), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala" +
+                                           kRecord + "1" + kField + "Przestrzeń demonstracyjna" + kField + "0" +
+                                           kField + "Przestrzeń demonstracyjna");
     const raw::Response under = op->Call("GetClientTree", {raw::I32(5)}, op->user, op->session);
-    EXPECT_EQ(Split(Text(under.outputs.at(0)), kRecord).size(), 4u);
+    const auto records = Split(Text(under.outputs.at(0)), kRecord);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records.back(), std::string("4") + kField + "Centrala" + kField + "5" + kField + "Centrala");
+    // Another space's node is named to nobody outside it.
+    auto trainer = As("trainer");
+    const raw::Response elsewhere = trainer->Call("GetClientTree", {raw::I32(5)}, trainer->user, trainer->session);
+    ASSERT_EQ(elsewhere.result, 0u);
+    EXPECT_EQ(Text(elsewhere.outputs.at(0)), "");
 }
 
 } // namespace
