@@ -102,6 +102,15 @@ QString ShowFileDialog(bool open, const QString& title, const QString& descripti
     }
 }
 
+bool MayReplaceFile(const QString& path)
+{
+    // A folder there is no file to replace: the write itself fails and says so.
+    const QFileInfo there(path);
+    return !there.exists() || there.isDir() ||
+           AfxMessageBox(FormatRes(IDS_FILE_EXISTS_REPLACE, QDir::toNativeSeparators(path)),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 QString ShowFileDialogRes(bool open, uint32_t titleId, uint32_t descriptionsId, const QString& patterns,
                           const QString& initialName, int filterIndex, QWidget* parent)
 {

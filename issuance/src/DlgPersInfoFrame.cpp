@@ -585,11 +585,15 @@ bool CDlgPersInfoFrame::IsInside(const QString& folder, const QString& path)
     return name != u".." && name != u"." && IsBelowFolder(folder, path);
 }
 
-bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path)
+RunFilePlace RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path)
 {
     path = folder + QLatin1Char('/') + name;
     params.nameTags.ReplaceGuid(path);
-    return CDlgPersInfoFrame::IsInside(folder, path);
+    if (!CDlgPersInfoFrame::IsInside(folder, path))
+        return RunFilePlace::Outside;
+    // A link at the name is asked about as the file it leads to: some
+    // writers replace that file, the others refuse the link.
+    return MayReplaceFile(path) ? RunFilePlace::Free : RunFilePlace::Kept;
 }
 
 QString MakeRunFolder(const QString& base, const QString& name, const QString& shownName, const QString& defaultName,

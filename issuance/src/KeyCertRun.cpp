@@ -202,7 +202,8 @@ int Issue(const KeyCertRunOptions& o, vocabulary::IdReqInterface& builder, CToke
 }
 
 // The pattern's file in the folder, "$(GUID)" made new; a name that leaves
-// the folder or cannot be written falls back to the base folder.
+// the folder or cannot be written falls back to the base folder, a file
+// there that the operator keeps is not written at all (EEXIST).
 struct FileWriter {
     const CTokenPersParams& p;
     const QString& folder;
@@ -213,7 +214,8 @@ struct FileWriter {
                     unsigned long code = 0) const
     {
         QString path;
-        int error = RunFilePath(p, folder, pattern, path) ? write(path) : EACCES;
+        const RunFilePlace place = RunFilePath(p, folder, pattern, path);
+        int error = place == RunFilePlace::Free ? write(path) : place == RunFilePlace::Kept ? EEXIST : EACCES;
         if (error == 0) {
             p.Report(kSuccess, FormatRes(done, QDir::toNativeSeparators(path)));
             return true;
@@ -365,7 +367,9 @@ bool SaveKeyAndCertificate(const KeyCertRunOptions& o, const CTokenPersParams& p
                certBytes);
         Encode([&](BIO* b) { return PEM_write_bio_PUBKEY(b, key.get()); }, pubPem);
         const auto writer = [](const Secret& bytes) {
-            return [&bytes](const QString& path) { return bytes.bytes.isEmpty() ? EINVAL : WriteOwnerOnly(path, bytes.bytes); };
+            return [&bytes](const QString& path) {
+                return bytes.bytes.isEmpty() ? EINVAL : WriteOwnerOnly(path, bytes.bytes, ExistingFile::Replace);
+            };
         };
         bool ok = file(result.keyName, IDS_BATCH_KEY_SAVED, IDS_BATCH_KEY_NOT_SAVED, writer(keyPem));
         ok = file(result.certName, IDS_BATCH_CERT_SAVED, IDS_BATCH_CERT_NOT_SAVED, writer(certBytes)) && ok;
@@ -413,7 +417,8 @@ bool SaveKeyAndCertificate(const KeyCertRunOptions& o, const CTokenPersParams& p
                                     : nullptr);
     unsigned long code = 0;
     return file(result.p12Name, IDS_BATCH_P12_SAVED, IDS_BATCH_P12_NOT_SAVED, [&](const QString& path) {
-        return WritePkcs12(path, password.bytes, friendly, key.get(), cert.get(), chain.get(), code);
+        return WritePkcs12(path, password.bytes, friendly, key.get(), cert.get(), chain.get(), code,
+                           ExistingFile::Replace);
     });
 }
 

@@ -23,6 +23,8 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,14 +73,21 @@ QByteArray BioBytes(BIO* bio)
 }
 
 // One file: under its name in the folder, else under the default name in the
-// base folder. The writer reports nothing; the lines are written here.
+// base folder; a file there that the operator keeps is not written at all.
+// The writer reports nothing; the lines are written here.
 bool WriteFile(const CTokenPersParams& p, const QString& folder, const QString& baseFolder, const QString& name,
                uint32_t savedText, uint32_t failedText, const std::function<bool(const QString&)>& write)
 {
     QString path;
-    if (RunFilePath(p, folder, name, path) && write(path)) {
+    const RunFilePlace place = RunFilePath(p, folder, name, path);
+    if (place == RunFilePlace::Free && write(path)) {
         p.Report(kSuccess, FormatRes(savedText, QDir::toNativeSeparators(path)));
         return true;
+    }
+    if (place == RunFilePlace::Kept) {
+        p.Report(kFailure, FormatRes(failedText, QDir::toNativeSeparators(path), 0, EEXIST));
+        p.Report(kFailure, QString::fromLocal8Bit(strerror(EEXIST)), false, false);
+        return false;
     }
     p.Report(kFailure, FormatRes(failedText, QDir::toNativeSeparators(path), 0, 0));
     p.Report(kRunning, GetResString(p.texts->defaultFile));

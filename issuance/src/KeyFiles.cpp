@@ -46,12 +46,12 @@ QString GeneratedPassword(int type, int length)
     return RandomDigitString(length);
 }
 
-int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
+namespace {
+
+// All the bytes to the open file, on the disk, then closed; 0 or the
+// system's error number.
+int WriteAllAndClose(int fd, const QByteArray& bytes)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
-        return errno;
     qsizetype done = 0;
     int error = 0;
     while (done < bytes.size()) {
@@ -64,8 +64,39 @@ int WriteOwnerOnly(const QString& path, const QByteArray& bytes)
         }
         done += n;
     }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
+    return error;
+}
+
+} // namespace
+
+int WriteOwnerOnly(const QString& path, const QByteArray& bytes, ExistingFile existing)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (existing == ExistingFile::Replace) {
+        // Written beside it first: the old file stays whole until the new one is.
+        QByteArray temp = name + ".XXXXXX";
+        const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        int error = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
+        if (error != 0)
+            ::close(fd);
+        else
+            error = WriteAllAndClose(fd, bytes);
+        if (error == 0 && ::rename(temp.constData(), name.constData()) != 0)
+            error = errno;
+        if (error != 0)
+            ::unlink(temp.constData());
+        return error;
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    const int error = WriteAllAndClose(fd, bytes);
     if (error != 0)
         ::unlink(name.constData());
     return error;
@@ -102,7 +133,7 @@ ChainPtr ReadTrustedChain(const QStringList& names, const QStringList& paths,
 }
 
 int WritePkcs12(const QString& path, const QByteArray& password, const QString& friendlyName, EVP_PKEY* key,
-                X509* cert, stack_st_X509* chain, unsigned long& code)
+                X509* cert, stack_st_X509* chain, unsigned long& code, ExistingFile existing)
 {
     code = 0;
     const QByteArray friendly = friendlyName.toUtf8();
@@ -117,7 +148,7 @@ int WritePkcs12(const QString& path, const QByteArray& password, const QString& 
         code = ERR_get_error();
         error = EINVAL;
     } else {
-        error = WriteOwnerOnly(path, QByteArray(reinterpret_cast<const char*>(der), len));
+        error = WriteOwnerOnly(path, QByteArray(reinterpret_cast<const char*>(der), len), existing);
     }
     OPENSSL_free(der);
     return error;

@@ -382,10 +382,13 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, 
                          const std::function<int(const QString& path)>& write)
 {
     const RunTexts& texts = *params.texts;
-    // The library's code and the system's error of one write (both 0 when written).
-    const auto attempt = [&](const QString& path, bool inside) {
-        if (!inside)
+    // The library's code and the system's error of one write (both 0 when
+    // written); a file the operator keeps is not written over.
+    const auto attempt = [&](const QString& path, RunFilePlace place) {
+        if (place == RunFilePlace::Outside)
             return std::pair{int(KYP_ERR_INVALID_ARG), EINVAL};
+        if (place == RunFilePlace::Kept)
+            return std::pair{0, EEXIST};
         errno = 0;
         const int code = write(path);
         return std::pair{code, code != 0 ? errno : 0};
@@ -398,10 +401,13 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, 
             params.Report(kFailure, text, false, false);
     };
     QString path;
-    const bool inside = RunFilePath(params, folder, name + QLatin1Char('.') + ext, path);
-    std::pair<int, int> error = attempt(path, inside);
-    if (error.first != 0) {
+    const RunFilePlace place = RunFilePath(params, folder, name + QLatin1Char('.') + ext, path);
+    std::pair<int, int> error = attempt(path, place);
+    if (error != std::pair{0, 0}) {
         failed(path, error);
+        // The file the operator keeps is the run's file not saved.
+        if (place == RunFilePlace::Kept)
+            return false;
         const int why = error.second;
         const bool invalidName = why == EINVAL || why == ENAMETOOLONG;
         const bool missingFolder = why == ENOENT || why == ENOTDIR;
@@ -410,7 +416,7 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, 
         params.Report(kRunning, GetResString(texts.defaultFile));
         path = QStringLiteral("%1/%2_%3_$(GUID).%4").arg(baseFolder).arg(params.certId).arg(params.caseId).arg(ext);
         params.nameTags.ReplaceGuid(path);
-        error = attempt(path, true);
+        error = attempt(path, RunFilePlace::Free);
         if (error.first != 0) {
             failed(path, error);
             return false;

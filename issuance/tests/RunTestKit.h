@@ -3,12 +3,25 @@
 #pragma once
 
 #include "issuance/DlgPersInfoFrame.h"
+#include "core/Format.h"
+#include "core/MessageBox.h"
 #include "gateway/gateway.h"
+#include "gui_test/Script.h"
+#include "resources/string_ids.h"
 #include "testpki/testkit.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -76,6 +89,51 @@ inline bool WaitFor(const std::function<bool()>& done)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
+}
+
+// The question before a file at path is replaced.
+inline QString ReplaceQuestion(const QString& path)
+{
+    return FormatRes(IDS_FILE_EXISTS_REPLACE, QDir::toNativeSeparators(path));
+}
+
+inline QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One file of a finished run that is already there (an earlier run's, under
+// the same remembered name): the save asks before it replaces it. No keeps
+// it as it was, the report says it was not written (notWritten, then the
+// system's text) and the results are not saved; a save answered Yes for
+// every file of the run (all, in the order they are written) replaces it.
+inline void ExpectReplacedOnlyOnYes(gui_test::Script& script, issuance::CDlgPersInfoFrame& dlg, QPushButton* save,
+                                    const QString& there, const QString& notWritten, const QStringList& all)
+{
+    const QByteArray old("stare dane");
+    {
+        QFile f(there);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(old), old.size());
+    }
+    script.MessageBox(IDNO, ReplaceQuestion(there), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    QTest::mouseClick(save, Qt::LeftButton);
+    script.CheckDone();
+    EXPECT_EQ(FileBytes(there), old);
+    EXPECT_FALSE(dlg.ResultsSaved());
+    const QStringList report = dlg.ReportTexts();
+    const auto line = std::find_if(report.begin(), report.end(), [&](const QString& l) { return l.endsWith(notWritten); });
+    ASSERT_NE(line, report.end()) << report.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(line + 1, report.end());
+    EXPECT_EQ(*(line + 1), QString::fromLocal8Bit(std::strerror(EEXIST)));
+
+    for (const QString& path : all)
+        script.MessageBox(IDYES, ReplaceQuestion(path));
+    QTest::mouseClick(save, Qt::LeftButton);
+    script.CheckDone();
+    EXPECT_TRUE(dlg.ResultsSaved()) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(FileBytes(there), old);
 }
 
 } // namespace issuance_test

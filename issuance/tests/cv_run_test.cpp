@@ -429,7 +429,11 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
         std::ofstream(scratch("held_key.der"), std::ios::binary) << issuance_test::CvCertKeyDer(certFile);
         EXPECT_EQ(Out({"pkey", "-pubin", "-inform", "DER", "-in", scratch("held_key.der"), "-text_pub", "-noout"}),
                   Out({"pkey", "-pubin", "-in", pubFile, "-text_pub", "-noout"}));
+        // Saved again: the files there are replaced once the operator says so.
+        for (const std::string& there : {keyFile, certFile})
+            script.MessageBox(IDYES, issuance_test::ReplaceQuestion(QString::fromStdString(there)));
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        script.CheckDone();
         ASSERT_TRUE(dlg.ResultsSaved()) << Report(dlg).toStdString();
         const std::string again = policy_data::ReadAll(keyFile);
         EXPECT_EQ(again.rfind("-----BEGIN ENCRYPTED PRIVATE KEY-----"), 0u) << again;
@@ -438,8 +442,71 @@ TEST_F(CvRun, AKeyPairRunSavesTheEncryptedKeyTheCvCertificateOfItsPublicKeyAndTh
     script.CheckDone();
 }
 
-// A link at an output's own name is not written through, wherever it points:
-// its target keeps its contents and mode, the write is told as failed and the
+// The names and base folder are kept from the last run: a file of an earlier
+// run under them is replaced only when the operator says so, each on its
+// own: the CV certificate of a request run in either encoding, and the key,
+// the CV certificate and the public key of a key pair run.
+TEST_F(CvRun, AnEarlierFileIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    const QString cvcert = base + QStringLiteral("/w12.cvcert"), cvc = base + QStringLiteral("/w12.cvc");
+    const QString key = base + QStringLiteral("/w12-key.pem"), cert = base + QStringLiteral("/w12-cv.cvcert"),
+                  pub = base + QStringLiteral("/w12-pub.pem");
+    const struct {
+        bool keyPair;
+        QString there;
+        uint32_t notWritten;
+    } rows[] = {
+        {false, cvcert, IDS_CV_CERT_WRITE_FAILED},
+        {false, cvc, IDS_CV_CERT_WRITE_FAILED},
+        {true, key, IDS_BATCH_KEY_NOT_SAVED},
+        {true, cert, IDS_RUN_CERT_WRITE_FAILED},
+        {true, pub, IDS_BATCH_PUBKEY_NOT_SAVED},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.there.toStdString());
+        for (const QString& path : {cvcert, cvc, key, cert, pub})
+            QFile::remove(path);
+        vocabulary::IdReqInterface builder;
+        HolderBuilder(builder);
+        std::unique_ptr<issuance::CDlgPersInfoFrame> dlg;
+        QStringList all;
+        if (row.keyPair) {
+            issuance::KeyCvRunOptions o = issuance_test::KeyPairCvOptions();
+            o.keyName = QStringLiteral("w12-key.pem");
+            o.certName = QStringLiteral("w12-cv.cvcert");
+            o.publicName = QStringLiteral("w12-pub.pem");
+            o.envelopeTemplate = QString::fromStdString(scratch("koperta.txt"));
+            std::ofstream(o.envelopeTemplate.toStdString()) << "PIN=$(PIN)\n";
+            o.envelopePrint = {QStringLiteral("/bin/sh"), QStringLiteral("drukarka"), {QStringLiteral("-c"), QStringLiteral("true")}, {}};
+            dlg = std::make_unique<issuance::CDlgPersInfoKeyCV>(doc.get(), 7, QStringLiteral("Jan Kowalski"), o, &builder,
+                                                                nullptr);
+            all = {key, cert, pub};
+        } else {
+            P10RunOptions o = Options(cvreq);
+            o.createDir = false;
+            o.certName = QStringLiteral("w12");
+            auto request = std::make_unique<CDlgPersInfoCVReq>(1, doc.get(), o, &builder, nullptr);
+            request->SetSubscriber(7, QStringLiteral("Jan Kowalski"));
+            dlg = std::move(request);
+            all = {cvcert, cvc};
+        }
+        dlg->show();
+        ASSERT_TRUE(WaitFor([&] { return dlg->IsFinished(); }));
+        ASSERT_EQ(dlg->Params().result, 0) << Report(*dlg).toStdString();
+        gui::ctrl<QLineEdit>(dlg.get(), row.keyPair ? 22787 : 22626)->setText(base);
+        issuance_test::ExpectReplacedOnlyOnYes(
+            script, *dlg, gui::ctrl<QPushButton>(dlg.get(), row.keyPair ? 22788 : kCvSaveAndPrint), row.there,
+            FormatRes(row.notWritten, QDir::toNativeSeparators(row.there), 0u, EEXIST), all);
+        // The replaced CV certificate is this run's.
+        const std::string parsed = Out({"asn1parse", "-inform", "DER", "-in", (row.keyPair ? cert : cvcert).toStdString()});
+        EXPECT_NE(parsed.find("appl [ 33 ]"), std::string::npos) << parsed;
+    }
+    script.CheckDone();
+}
+
+// A link at an output's own name is not written through, wherever it points
+// (also when the operator agrees to replace the file it leads to): its
+// target keeps its contents and mode, the write is told as failed and the
 // file goes under the default name.
 TEST_F(CvRun, AKeyPairRunWritesNoOutputThroughALinkAtItsName)
 {
@@ -478,7 +545,11 @@ TEST_F(CvRun, AKeyPairRunWritesNoOutputThroughALinkAtItsName)
         const QString link = folder + QLatin1Char('/') + row.name;
         fs::create_symlink(target, link.toStdString());
         gui::ctrl<QLineEdit>(&dlg, 22787)->setText(folder);
+        // A link beside it leads to a file in the folder, which is asked about.
+        if (!row.outside)
+            script.MessageBox(IDYES, issuance_test::ReplaceQuestion(link));
         QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, 22788), Qt::LeftButton);
+        script.CheckDone();
         EXPECT_EQ(policy_data::ReadAll(target), "notes\n");
         EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, kept);
         EXPECT_TRUE(fs::is_symlink(link.toStdString()));

@@ -210,7 +210,9 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     dlg.show();
     ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
     ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+    script.MessageBox(IDNO, issuance_test::ReplaceQuestion(other.fileName()));
     Save(dlg);
+    script.CheckDone();
     EXPECT_FALSE(dlg.ResultsSaved());
     EXPECT_EQ(ReadRunFile(other.fileName()), "other");
     EXPECT_FALSE(QFile::exists(file("printed.txt")));
@@ -221,6 +223,57 @@ TEST_F(KeyCertRun, AFailedSaveIsNoIssuePrintsNothingAndCloseAsks)
     script.MessageBox(IDYES, GetResString(IDS_RUN_KEYS_NOT_SAVED));
     QTest::mouseClick(gui::ctrl<QPushButton>(&dlg, kClose), Qt::LeftButton);
     EXPECT_FALSE(dlg.isVisible());
+    script.CheckDone();
+}
+
+// The names and base folder are kept from the last run: a file of an
+// earlier run under them (the key, the certificate, the public key or the
+// PKCS#12) is replaced only when the operator says so, each on its own; the
+// file that replaces it is its owner's alone.
+TEST_F(KeyCertRun, AnEarlierFileIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    const QString key = base + u"/w12.key"_s, cert = base + u"/w12.crt"_s, pub = base + u"/w12.pub"_s,
+                  p12 = base + u"/w12.p12"_s;
+    const struct {
+        QString there;
+        uint32_t notWritten;
+    } rows[] = {{key, IDS_BATCH_KEY_NOT_SAVED},
+                {cert, IDS_BATCH_CERT_NOT_SAVED},
+                {pub, IDS_BATCH_PUBKEY_NOT_SAVED},
+                {p12, IDS_BATCH_P12_NOT_SAVED}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.there.toStdString());
+        for (const QString& path : {key, cert, pub, p12})
+            QFile::remove(path);
+        KeyCertRunOptions o = Options();
+        o.createDir = false;
+        o.p12File = row.there == p12 ? 0 : 1;
+        o.writePublicKey = true;
+        o.keyName = u"w12.key"_s;
+        o.certName = u"w12.crt"_s;
+        o.pubName = u"w12.pub"_s;
+        o.p12Name = u"w12.p12"_s;
+        vocabulary::IdReqInterface request;
+        const QString unfilled = issuance_test::FillDemoContent(request, doc.get());
+        ASSERT_TRUE(unfilled.isEmpty()) << unfilled.toStdString();
+        CDlgPersInfoKeyCert dlg(doc.get(), 7, u"Jan"_s, o, &request, nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(u'\n').toStdString();
+        gui::ctrl<QLineEdit>(&dlg, kKeyCertFolderEdit)->setText(base);
+        issuance_test::ExpectReplacedOnlyOnYes(
+            script, dlg, gui::ctrl<QPushButton>(&dlg, kKeyCertSaveAndPrint), row.there,
+            FormatRes(row.notWritten, QDir::toNativeSeparators(row.there), 0u, EEXIST),
+            o.p12File == 0 ? QStringList{p12} : QStringList{key, cert, pub});
+        EXPECT_EQ(QFile::permissions(row.there) & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::Permissions());
+        if (o.p12File == 0)
+            continue;
+        const std::string certKey = Out({"x509", "-in", cert.toStdString(), "-noout", "-pubkey"});
+        EXPECT_EQ(certKey, Out({"pkey", "-in", key.toStdString(), "-pubout"}));
+        EXPECT_EQ(certKey, Out({"pkey", "-pubin", "-in", pub.toStdString()}));
+    }
     script.CheckDone();
 }
 

@@ -195,6 +195,45 @@ TEST_F(P10Run, CloseAsksWhileTheCertificateIsNotSaved)
     script.CheckDone();
 }
 
+// The certificate's name and base folder are kept from the last run: a file
+// of an earlier run under them is replaced only when the operator says so,
+// each file of the run on its own, from a request or from a public key.
+TEST_F(P10Run, AnEarlierCertificateFileIsReplacedOnlyWhenTheOperatorSaysSo)
+{
+    P10RunOptions o = Options(0);
+    o.createDir = false;
+    o.certName = QStringLiteral("w12-p10");
+    const QString pem = base + QStringLiteral("/w12-p10.pem"), der = base + QStringLiteral("/w12-p10.der");
+    const struct {
+        int runKind; // 1 from the request, 0 from its public key
+        QString there;
+    } rows[] = {{1, pem}, {1, der}, {0, pem}, {0, der}};
+    for (const auto& row : rows) {
+        const QString& there = row.there;
+        SCOPED_TRACE(there.toStdString() + (row.runKind ? " from the request" : " from the public key"));
+        for (const QString& path : {pem, der})
+            QFile::remove(path);
+        vocabulary::IdReqInterface builder;
+        const QString unfilled = issuance_test::FillDemoContent(builder, doc.get());
+        ASSERT_TRUE(unfilled.isEmpty()) << unfilled.toStdString();
+        o.sourceKind = row.runKind ? 0 : 1;
+        CDlgPersInfoP10 dlg(row.runKind, doc.get(), 7, QStringLiteral("Jan"), o, row.runKind ? nullptr : &builder,
+                            nullptr);
+        dlg.show();
+        ASSERT_TRUE(WaitFor([&] { return dlg.IsFinished(); }));
+        ASSERT_GT(dlg.Block().certId, 0) << dlg.ReportTexts().join(QLatin1Char('\n')).toStdString();
+        gui::ctrl<QLineEdit>(&dlg, 22626)->setText(base);
+        issuance_test::ExpectReplacedOnlyOnYes(
+            script, dlg, gui::ctrl<QPushButton>(&dlg, kP10SaveAndPrint), there,
+            FormatRes(IDS_RUN_CERT_WRITE_FAILED, QDir::toNativeSeparators(there), 0u, EEXIST), {pem, der});
+        EXPECT_EQ(Out({"x509", "-in", pem.toStdString(), "-outform", "DER"}),
+                  Out({"x509", "-inform", "DER", "-in", der.toStdString(), "-outform", "DER"}));
+        EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem.toStdString()}), 0);
+        if (there == pem && row.runKind == 1)
+            Shot(dlg, "run_p10_file_kept_then_replaced");
+    }
+}
+
 // The report opens with the program and its version.
 TEST_F(P10Run, TheReportBeginsWithTheProgramAndItsVersion)
 {

@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/Registry.h"
 #include "core/RovException.h"
+#include "gui/FileHelpers.h"
 #include "gui/Guard.h"
 #include "gui/Seams.h"
 #include "gui/WaitCursor.h"
@@ -283,9 +284,7 @@ bool CFormLogExport::SaveSelected()
             // Files already in the folder are replaced only when the user says so.
             bool declined = false;
             for (const QString& path : {log, key}) {
-                if (!declined && QFileInfo::exists(path) &&
-                    AfxMessageBox(FormatRes(IDS_FILE_EXISTS_REPLACE, QDir::toNativeSeparators(path)),
-                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                if (!declined && !MayReplaceFile(path))
                     declined = true;
             }
             if (declined)

@@ -23,7 +23,9 @@ CDlgClientHist::CDlgClientHist(int clientId, CRovDoc* doc, QWidget* parent)
     m_ui->setupUi(this);
     SetIconId(709);
     connect(m_ui->okButton, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    connect(m_ui->versionsList, &QTreeWidget::currentItemChanged, this, &CDlgClientHist::OnVersionChanged);
+    // The version shown follows the selection, however it was made: a mouse
+    // click makes a row current before it selects it, the keys select first.
+    connect(m_ui->versionsList, &QTreeWidget::itemSelectionChanged, this, &CDlgClientHist::OnVersionChanged);
     connect(m_ui->comparisonList, &QTreeWidget::currentItemChanged, this, &CDlgClientHist::OnComparisonChanged);
 }
 
@@ -102,8 +104,9 @@ void CDlgClientHist::OnVersionChanged()
     m_histRow = -1;
     m_histId = -1;
     m_ui->historicPicture->Clear();
-    QTreeWidgetItem* current = m_ui->versionsList->currentItem();
-    if (current && current->isSelected())
+    const QList<QTreeWidgetItem*> selected = m_ui->versionsList->selectedItems();
+    QTreeWidgetItem* current = selected.size() == 1 ? selected.front() : nullptr;
+    if (current)
         m_histRow = m_ui->versionsList->indexOfTopLevelItem(current);
     if (m_client->CountPictures() >= 2) {
         m_ui->currentPicture->Clear();

@@ -28,8 +28,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <random>
 #include <set>
 
@@ -171,6 +173,36 @@ TEST_F(SubscriberForm, NewThenModifyKeepsTheBinaryValuesAndTheHistoryShowsTheCha
     EXPECT_EQ(nameRow->text(1), QStringLiteral("Nowak-Kowalska"));
     EXPECT_EQ(nameRow->text(2), QStringLiteral("Nowak"));
     Shot(hist, "subscriber_history");
+
+    // A version is shown however its row is chosen: a mouse click makes the
+    // row current before it selects it, a key selects it first. Each choice
+    // loads its version once.
+    CDlgClientHist chosen(id, doc.get(), nullptr);
+    chosen.show();
+    QTreeWidget* versions = chosen.Versions();
+    ASSERT_EQ(versions->topLevelItemCount(), 2);
+    const auto click = [versions](int row) {
+        QTest::mouseClick(versions->viewport(), Qt::LeftButton, {},
+                          versions->visualItemRect(versions->topLevelItem(row)).center());
+    };
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        QString shown;
+    } steps[] = {
+        {"a click on the older version", [&] { click(1); }, QStringLiteral("Nowak")},
+        {"Up to the newer version", [&] { QTest::keyClick(versions, Qt::Key_Up); }, QStringLiteral("Nowak-Kowalska")},
+        {"a click on the older version again", [&] { click(1); }, QStringLiteral("Nowak")},
+        {"a click on the newer version", [&] { click(0); }, QStringLiteral("Nowak-Kowalska")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.how);
+        const int loads = Count("GetClientByHistID");
+        step.choose();
+        EXPECT_EQ(chosen.Comparison()->topLevelItem(2)->text(2), step.shown);
+        EXPECT_EQ(Count("GetClientByHistID"), loads + 1);
+    }
+    Shot(chosen, "subscriber_history_clicked");
 }
 
 TEST_F(SubscriberForm, ASecondOkAfterAFailedPinCallMakesNoSecondSubscriber)

@@ -53,6 +53,12 @@ private:
 QString ShowFileDialog(bool open, const QString& title, const QString& descriptions, const QString& patterns,
                        const QString& initialName, int& filterIndex, QWidget* parent = nullptr,
                        bool confirmOverwrite = true);
+// Whether a file may be written at path under a name the user did not choose
+// this time (a remembered or default name, one built from a base folder):
+// true when nothing is there, else only when the user answers Yes to the
+// question whether to replace the file there (No is the default answer).
+bool MayReplaceFile(const QString& path);
+
 // The same with title and descriptions from the string table.
 QString ShowFileDialogRes(bool open, uint32_t titleId, uint32_t descriptionsId, const QString& patterns,
                           const QString& initialName, int filterIndex, QWidget* parent = nullptr);

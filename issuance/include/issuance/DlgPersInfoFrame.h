@@ -69,11 +69,18 @@ struct RunOutputNames {
     QString filePattern;
 };
 
+// Where a run's file may go.
+enum class RunFilePlace {
+    Free,    // written at the path
+    Outside, // the name leaves the folder (tags or a link that climb out of it)
+    Kept,    // a file is there and the operator keeps it
+};
+
 // The path of a run's file: folder, "/" and name, each "$(GUID)" made new.
-// False when it leaves the folder (a name whose tags climbed out of it, a
-// link that leads out of it): every writer of a run's files asks this
-// before it writes.
-bool RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path);
+// Every writer of a run's files asks this, on the window thread, before it
+// writes: a file already there is replaced only when the operator says so
+// (the names come from patterns and remembered folders, not from his choice).
+RunFilePlace RunFilePath(const CTokenPersParams& params, const QString& folder, const QString& name, QString& path);
 
 // A run's target folder: base, "/" and name (its "$(GUID)" already replaced),
 // made when missing with its line 15059, or 15060 and the system's text; for

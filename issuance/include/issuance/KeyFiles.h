@@ -31,9 +31,15 @@ struct Secret {
 // and capital letters, any other digits.
 QString GeneratedPassword(int type, int length);
 
-// Writes the bytes to a new file readable by its owner alone; an existing
-// file is never replaced. 0, or the system's error number.
-int WriteOwnerOnly(const QString& path, const QByteArray& bytes);
+// What a write does with a file already at its name: refuses it (EEXIST),
+// or replaces it whole once the new file is written beside it (the caller
+// asked the operator first).
+enum class ExistingFile { Refuse, Replace };
+
+// Writes the bytes to a file readable by its owner alone. 0, or the
+// system's error number; a failed write leaves no file of its own and an
+// existing file as it was.
+int WriteOwnerOnly(const QString& path, const QByteArray& bytes, ExistingFile existing = ExistingFile::Refuse);
 
 struct ChainFree {
     void operator()(stack_st_X509* chain) const;
@@ -50,7 +56,8 @@ ChainPtr ReadTrustedChain(const QStringList& names, const QStringList& paths,
 // 0, or the system's error number; code gets OpenSSL's error when the
 // bundle could not be made.
 int WritePkcs12(const QString& path, const QByteArray& password, const QString& friendlyName, EVP_PKEY* key,
-                X509* cert, stack_st_X509* chain, unsigned long& code);
+                X509* cert, stack_st_X509* chain, unsigned long& code,
+                ExistingFile existing = ExistingFile::Refuse);
 
 // How a filled document goes to its printer: the program and its arguments,
 // in which "%f" stands for the document's file and "%p" for the printer.

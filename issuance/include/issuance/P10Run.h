@@ -116,8 +116,11 @@ enum class DefaultNameFor { InvalidName, InvalidNameOrMissingFolder };
 // Writes one certificate file of a run, folder/name.ext (each "$(GUID)"
 // made new); write gives the library's code (0 written). A failure that
 // retry names goes to the base folder under "<certId>_<caseId>_<GUID>.<ext>".
-// Each failure is a line with the library's code and the system error, then
-// the system's text. False only when the default name failed too.
+// A file there is replaced only when the operator says so (RunFilePath);
+// one he keeps is a failure with the system's error EEXIST and no default
+// name. Each failure is a line with the library's code and the system error,
+// then the system's text. False when the operator kept the file there or the
+// default name failed too.
 bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, const QString& name, const QString& ext,
                          const QString& baseFolder, DefaultNameFor retry,
                          const std::function<int(const QString& path)>& write);
@@ -125,7 +128,8 @@ bool WriteRunCertificate(const CTokenPersParams& params, const QString& folder, 
 // Writes the certificate as folder/name: PEM then DER, as the options
 // ask, each "$(GUID)" of a name made new. An invalid name (one that leaves
 // the target folder) or a missing folder gives the base folder and
-// "<certId>_<caseId>_<GUID>". False when a default name failed too.
+// "<certId>_<caseId>_<GUID>". False when the operator kept a file there or
+// a default name failed too.
 bool SaveP10Certificate(const P10RunOptions& options, const CTokenPersParams& params, const Cx509cert& cert,
                         const QString& folder, const QString& name, const QString& baseFolder);
 
