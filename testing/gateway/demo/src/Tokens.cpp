@@ -183,25 +183,54 @@ void InstallTokens(Context& ctx)
                         under_root.push_back(s.Int(0));
                 }
             }
-            AnswerText text(call);
+            // Each record's size first, a name kept apart counted unread:
+            // the text is made once at its size, and a tree no answer could
+            // hold is not valid (busy when only the account's other answers
+            // are in its way).
+            const auto record_head = [&](int64_t id) {
+                const auto grand = children.find(std::to_string(id));
+                return std::to_string(grand == children.end() ? 0 : grand->second) + kFieldSep;
+            };
+            sql::Statement size(ctx.store.db().handle(),
+                                "SELECT CASE WHEN blob IS NULL THEN length(CAST(value AS BLOB)) ELSE "
+                                "(SELECT length(b.bytes) FROM blobs b WHERE b.id = loads.blob) END FROM loads WHERE "
+                                "function = 'GetClientByID' AND id = ? AND name = 'displayName'");
+            size_t bytes = 0;
+            for (const int64_t id : under_root) {
+                std::lock_guard lock(ctx.store.mutex());
+                if (size.Bind({id}).Step())
+                    bytes += (bytes ? 1 : 0) + record_head(id).size() + 2 * static_cast<size_t>(size.Int(0)) + 2 +
+                             std::to_string(id).size();
+            }
+            if (bytes > LargestText(ctx))
+                return NeverFits(ctx.log, call);
+            if (bytes > TextRoomNow(ctx, call))
+                return PastRoom(ctx.log, call);
+            std::vector<uint8_t> text;
+            text.reserve(bytes);
+            const auto append = [&](std::string_view part) { text.insert(text.end(), part.begin(), part.end()); };
             sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
                                                          "'GetClientByID' AND id = ? AND name = 'displayName'");
             for (const int64_t id : under_root) {
-                const auto grand = children.find(std::to_string(id));
-                const size_t count = grand == children.end() ? 0 : grand->second;
                 std::lock_guard lock(ctx.store.mutex());
                 if (!name.Bind({id}).Step())
                     continue;
-                // A name kept apart is read whole, in place of its first bytes.
-                const std::string whole =
-                    name.IsNull(1) ? std::string() : StoredText(ctx.store.db().handle(), name, 0, 1);
-                const std::string_view shown = name.IsNull(1) ? name.View(0) : std::string_view(whole);
-                text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep;
-                text += shown;
-                text += kFieldSep + std::to_string(id) + kFieldSep;
-                text += shown;
+                if (!text.empty())
+                    append(kRecordSep);
+                append(record_head(id));
+                // The name, read whole in place (one kept apart from its blob), then shown again.
+                const size_t at = text.size();
+                AppendStored(ctx.store.db().handle(), name, 0, 1, &text);
+                const size_t shown = text.size() - at;
+                append(kFieldSep + std::to_string(id) + kFieldSep);
+                const size_t again = text.size();
+                text.resize(again + shown);
+                std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), shown,
+                            text.begin() + static_cast<std::ptrdiff_t>(again));
             }
-            return gateway::Reply{0, {gateway::Value::WString(text.str())}};
+            gateway::Reply r{0, {}};
+            r.outputs.push_back({gateway::Type::WString, std::move(text)});
+            return r;
         });
 }
 

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -290,38 +291,75 @@ TEST_F(Demo, AnotherAccountIsServedWhileAListIsHeld)
     EXPECT_EQ(Number(page_held.outputs[2]), Number(again.outputs[2]));
 }
 
-// A page is made within the room its account may still take. With the
-// account's share turned down to the whole page's answer, the page passes;
-// down to its text alone, the page is made and the gateway finds its answer
-// too large; one byte less, and the list stops making it. A smaller page of
-// the same call passes each time.
-TEST_F(Demo, APageIsMadeWithinItsAccountsRoom)
+// A page holds the rows that fit the room its account may still take and
+// says how many; asked on from there, the rest makes the whole page. With
+// the room at two rows' text and its outputs' frames it holds two rows, a
+// byte less one; a first row past the room is busy (the account's other
+// answers are in its way), and past the most the account may ever take
+// (its share turned down) not valid, while a share that holds it lists it.
+TEST_F(Demo, APageHoldsTheRowsThatFitItsAccountsRoom)
 {
+    constexpr size_t kFrames = 1024; // of a page's answer beside its text
     const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
     const PageArgs whole = With([](PageArgs& a) { a.columns = kEveryColumn; });
-    const PageArgs first = With([](PageArgs& a) { a.columns = kEveryColumn, a.count = 1; });
-    size_t answer = 0, text = 0;
+    std::string text;
     {
         auto c = As("operator");
         const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
         ASSERT_EQ(p.result, 0u);
-        answer = p.length;
-        text = Text(p.outputs.at(0)).size();
+        text = Text(p.outputs.at(0));
     }
+    const std::vector<std::string> records = Split(text, kRecord);
+    ASSERT_EQ(records.size(), 4u);
+    const size_t first = records[0].size(), two = first + 1 + records[1].size();
+    // The room the handler is given, as the gateway gives it when the
+    // account's other answers hold the rest.
+    const gateway::Handler handler = gw->HandlerOf(f->remoteName);
+    ASSERT_TRUE(handler);
+    std::atomic<size_t> room{SIZE_MAX};
+    gw->On(f->remoteName, [&](const gateway::Call& call) {
+        gateway::Call tight = call;
+        tight.answer_room = std::min(call.answer_room, room.load());
+        return handler(tight);
+    });
     const struct {
-        size_t share;
+        size_t room;
         uint32_t result;
-        bool made;
-    } rows[] = {{answer, 0, true}, {text, 2, true}, {text - 1, 2, false}};
+        int64_t rows;
+    } rows[] = {{SIZE_MAX, 0, 4}, {kFrames + two, 0, 2}, {kFrames + two - 1, 0, 1}, {kFrames + first, 0, 1},
+                {kFrames + first - 1, 2, 0}};
+    auto c = As("operator");
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.share);
-        Start(false, [&](gateway::Config& config) { config.account_share = row.share; });
+        SCOPED_TRACE(row.room);
+        room = row.room;
         server->ClearLog();
-        auto c = As("operator");
-        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, first), c->user, c->session).result, 0u);
-        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session).result, row.result);
-        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), !row.made);
-        EXPECT_EQ(Logged("would pass the budget or the account's share"), row.made && row.result != 0);
+        const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
+        ASSERT_EQ(p.result, row.result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), row.result == 2);
+        if (p.result != 0)
+            continue;
+        ASSERT_EQ(Number(p.outputs.at(1)), row.rows);
+        EXPECT_EQ(Number(p.outputs.at(2)), 4);
+        room = SIZE_MAX;
+        const PageArgs rest = With([&](PageArgs& a) { a.columns = kEveryColumn, a.first = static_cast<int32_t>(row.rows); });
+        const raw::Response more = c->Call(f->remoteName, PageInputs(*f, rest), c->user, c->session);
+        ASSERT_EQ(more.result, 0u);
+        std::string both = Text(p.outputs.at(0));
+        if (Number(more.outputs.at(1)) > 0)
+            both += kRecord + Text(more.outputs.at(0));
+        EXPECT_EQ(both, text);
+    }
+    for (const auto& [share, result] : {std::pair{kFrames + first, 0u}, std::pair{kFrames + first - 1, 41u}}) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        Start(false, [&](gateway::Config& config) { config.account_share = share; });
+        server->ClearLog();
+        auto small = As("operator");
+        const raw::Response p = small->Call(f->remoteName, PageInputs(*f, whole), small->user, small->session);
+        ASSERT_EQ(p.result, result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the most its account may take"), result == 41);
+        if (result == 0) {
+            EXPECT_EQ(Number(p.outputs.at(1)), 1);
+        }
     }
 }
 
