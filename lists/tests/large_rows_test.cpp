@@ -10,6 +10,7 @@
 #include "core/ResString.h"
 #include "gateway_demo/DemoServer.h"
 #include "gui/Controls.h"
+#include "remote/BrixFunctions.h"
 #include "resources/string_ids.h"
 
 #include <QPushButton>
@@ -92,6 +93,42 @@ TEST_F(LargeRows, TheFirstPageFillsFromAnswersOfFewerRows)
     EXPECT_GT(queries.size(), 1u) << "one answer held the page";
     for (const ListQuery& q : queries)
         EXPECT_LE(q.start + q.count, 10) << "asked past the page";
+}
+
+// A subscriber made at the largest value the server accepts in a list
+// column (a byte more is refused) is the first row of the first page,
+// whole, among rows of which three fit an answer.
+TEST_F(LargeRows, ASubscriberAtTheLargestValueAcceptedShowsOnTheFirstPage)
+{
+    auto view = Searched(kShare);
+    const auto [api, user, session] = doc->GetHandles();
+    // The subscriber's id, or the call's result negated.
+    const auto create = [&, api = api, user = user, session = session](qsizetype bytes) {
+        const QString attrs = QStringLiteral("2\x1FNowak\x1E" "3\x1F") + QString(bytes, QLatin1Char('7'));
+        int id = 0;
+        const int rc = brix_CreateClient(api, user, session, 1, 5, 1, reinterpret_cast<const char16_t*>(attrs.utf16()),
+                                         "", 0, "", 0, "", 0, "", 0, "", 0, &id);
+        return rc == 0 ? id : -rc;
+    };
+    // A request the share holds, with a value its answer would not.
+    qsizetype accepted = 0, refused = static_cast<qsizetype>(kShare) - 1024;
+    ASSERT_EQ(create(refused), -41);
+    while (refused - accepted > 1) {
+        const qsizetype middle = (accepted + refused) / 2;
+        (create(middle) > 0 ? accepted : refused) = middle;
+    }
+    EXPECT_EQ(create(accepted + 1), -41);
+    const int largest = create(accepted);
+    ASSERT_GT(largest, 0);
+    queries.clear();
+    QTest::mouseClick(gui::ctrl<QPushButton>(view.get(), 11814), Qt::LeftButton);
+    const CListPageModel& rows = view->Model();
+    ASSERT_EQ(rows.rowCount(), 10) << view->PageInfoText().toStdString();
+    EXPECT_EQ(rows.RowId(0), largest);
+    const auto pesel = static_cast<int>(rows.Columns().indexOf(QStringLiteral("PESEL")));
+    ASSERT_GE(pesel, 0);
+    EXPECT_EQ(rows.CellText(0, pesel).size(), accepted);
+    EXPECT_GT(queries.size(), 1u) << "one answer held the page";
 }
 
 // A page the server refuses clears the rows and tells what it answered:

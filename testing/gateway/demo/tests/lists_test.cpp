@@ -291,6 +291,21 @@ TEST_F(Demo, AnotherAccountIsServedWhileAListIsHeld)
     EXPECT_EQ(Number(page_held.outputs[2]), Number(again.outputs[2]));
 }
 
+// The function's handler is given at most room (as the gateway gives it
+// when the account's other answers hold the rest); false when it has none.
+bool GiveRoom(gateway::Gateway& gw, const std::string& function, std::atomic<size_t>& room)
+{
+    const gateway::Handler handler = gw.HandlerOf(function);
+    if (!handler)
+        return false;
+    gw.On(function, [handler, &room](const gateway::Call& call) {
+        gateway::Call tight = call;
+        tight.answer_room = std::min(call.answer_room, room.load());
+        return handler(tight);
+    });
+    return true;
+}
+
 // A page holds the rows that fit the room its account may still take and
 // says how many; asked on from there, the rest makes the whole page. With
 // the room at two rows' text and its outputs' frames it holds two rows, a
@@ -312,16 +327,8 @@ TEST_F(Demo, APageHoldsTheRowsThatFitItsAccountsRoom)
     const std::vector<std::string> records = Split(text, kRecord);
     ASSERT_EQ(records.size(), 4u);
     const size_t first = records[0].size(), two = first + 1 + records[1].size();
-    // The room the handler is given, as the gateway gives it when the
-    // account's other answers hold the rest.
-    const gateway::Handler handler = gw->HandlerOf(f->remoteName);
-    ASSERT_TRUE(handler);
     std::atomic<size_t> room{SIZE_MAX};
-    gw->On(f->remoteName, [&](const gateway::Call& call) {
-        gateway::Call tight = call;
-        tight.answer_room = std::min(call.answer_room, room.load());
-        return handler(tight);
-    });
+    ASSERT_TRUE(GiveRoom(*gw, f->remoteName, room));
     const struct {
         size_t room;
         uint32_t result;
@@ -359,6 +366,68 @@ TEST_F(Demo, APageHoldsTheRowsThatFitItsAccountsRoom)
         EXPECT_EQ(Logged("ClientList: its answer would pass the most its account may take"), result == 41);
         if (result == 0) {
             EXPECT_EQ(Number(p.outputs.at(1)), 1);
+        }
+    }
+}
+
+// The top of the subscriber tree shows each node's name whole, twice; a
+// tree whose names together no answer of the account could hold is not
+// valid (41) rather than busy, though each node alone was stored.
+TEST_F(Demo, ATreeNoAnswerCouldHoldIsNotValid)
+{
+    constexpr size_t kShare = 1u << 20, kName = 400'000;
+    Start(false, [](gateway::Config& config) { config.account_share = kShare; });
+    auto op = As("operator");
+    const auto node = [&](char letter) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(0), raw::I32(2), raw::Str("1\x1F" + std::string(kName, letter))};
+        in.insert(in.end(), 5, raw::Bin(""));
+        const raw::Response made = op->Call("CreateClient", in, op->user, op->session);
+        EXPECT_EQ(made.result, 0u);
+        return made.result == 0 ? std::to_string(Number(made.outputs.at(0))) : std::string();
+    };
+    const std::string first = node('a');
+    raw::Response top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    ASSERT_EQ(top.result, 0u);
+    int shown = 0;
+    for (const std::string& record : Split(Text(top.outputs.at(0)), kRecord)) {
+        const auto fields = Split(record, kField);
+        if (fields.at(2) == first) {
+            ++shown;
+            EXPECT_TRUE(fields.at(1) == std::string(kName, 'a') && fields.at(3) == fields.at(1));
+        }
+    }
+    EXPECT_EQ(shown, 1);
+    node('b');
+    server->ClearLog();
+    top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    EXPECT_EQ(top.result, 41u);
+    EXPECT_TRUE(Logged("GetClientTree: its answer would pass the most its account may take"));
+}
+
+// A subscriber's information is made at its size: a cell past the room
+// its account may still take is busy, past the most it may ever take (a
+// cell stored beside the calls' bounds) not valid; one that fits is whole.
+TEST_F(Demo, AnInformationIsGivenWholeOrRefusedByItsRoom)
+{
+    constexpr size_t kShare = 1u << 20;
+    Start(false, [](gateway::Config& config) { config.account_share = kShare; });
+    std::atomic<size_t> room{SIZE_MAX};
+    ASSERT_TRUE(GiveRoom(*gw, "ClientInfo", room));
+    gateway_demo::Object first = *demo->store().Get("Client", 1);
+    const struct {
+        size_t cell, room;
+        uint32_t result;
+    } rows[] = {{kShare / 2, SIZE_MAX, 0}, {kShare / 2, kShare / 4, 2}, {kShare, SIZE_MAX, 41}};
+    auto op = As("operator");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cell) + " bytes, room " + std::to_string(row.room));
+        first.cells.at(5) = std::string(row.cell, '5'); // the PESEL, kept apart
+        demo->store().Put(first);
+        room = row.room;
+        const raw::Response info = op->Call("ClientInfo", {raw::I32(1)}, op->user, op->session);
+        ASSERT_EQ(info.result, row.result);
+        if (row.result == 0) {
+            EXPECT_EQ(Split(Text(info.outputs.at(2)), kRecord).at(5), "PESEL" + std::string(1, kField) + first.cells[5]);
         }
     }
 }
