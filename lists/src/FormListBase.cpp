@@ -654,7 +654,7 @@ bool CFormListBase::FetchPage(int page, ListPage& out)
     if (!m_source)
         return false;
     m_lastQuery = BuildQuery(page);
-    return m_source->FetchPage(m_lastQuery, m_paging.IsPaged(), out);
+    return FetchWholePage(*m_source, m_lastQuery, m_paging.IsPaged(), out);
 }
 
 bool CFormListBase::ShowCheckBoxes() const
@@ -701,7 +701,13 @@ void CFormListBase::UpdatePageInfo(int page)
             return;
         }
         ClearRows();
-        m_paging.PageFailed();
+        if (p.result > 0) {
+            // The server answered, and not with a page: say what it answered.
+            m_paging.PageRefused(RefusedPageText(p));
+            emit StatusText(m_paging.PageLabel());
+        } else {
+            m_paging.PageFailed();
+        }
         m_ui->pageInfoLabel->setText(m_paging.PageLabel());
         return;
     }

@@ -39,6 +39,11 @@ void ListPaging::PageFailed()
         m_label = GetResString(kNoElementsText);
 }
 
+void ListPaging::PageRefused(const QString& why)
+{
+    m_label = why;
+}
+
 int ListPaging::PageCount() const
 {
     if (m_nTotal <= 0)

@@ -1,5 +1,9 @@
 #include "lists/ListSource.h"
 
+#include "core/Format.h"
+#include "core/ListText.h"
+#include "core/ResString.h"
+#include "resources/string_ids.h"
 #include "kyp/mem.h"
 #include "remote/BrixFunctions.h"
 #include "remote/UlvRecord.h"
@@ -78,6 +82,35 @@ Overload(F...) -> Overload<F...>;
 
 } // namespace
 
+QString RefusedPageText(const ListPage& page)
+{
+    if (page.result == kServerBusy)
+        return GetResString(IDS_LIST_SERVER_BUSY);
+    return FormatRes(IDS_FUNCTION_ERROR, page.function, page.result, static_cast<uint32_t>(page.result));
+}
+
+bool FetchWholePage(IListSource& source, const ListQuery& query, bool paged, ListPage& page)
+{
+    if (!source.FetchPage(query, paged, page))
+        return false;
+    ListQuery rest = query;
+    while (page.rows > 0 && page.rows < query.count && query.start + page.rows < page.total) {
+        rest.start = query.start + page.rows;
+        rest.count = query.count - page.rows;
+        ListPage part;
+        if (!source.FetchPage(rest, paged, part)) {
+            page = std::move(part);
+            return false;
+        }
+        if (part.rows <= 0)
+            break;
+        page.text += kRecordSeparator;
+        page.text += part.text;
+        page.rows += part.rows;
+    }
+    return true;
+}
+
 bool CRemoteListSource::LoadHeader(int clientProfileId, QString& header)
 {
     const AnyFn* fn = Find(m_kind.object->header);
@@ -99,6 +132,8 @@ bool CRemoteListSource::FetchPage(const ListQuery& q, bool paged, ListPage& page
     const ListObject& o = *m_kind.object;
     const char* name = q.findType == 2 ? o.pageCriteria : (!paged && o.pageUnpaged ? o.pageUnpaged : o.page);
     const AnyFn* fn = (q.findType == 1 || q.findType == 2) ? Find(name) : nullptr;
+    page.result = -1;
+    page.function = QString::fromLatin1(name ? name : "");
     if (!fn)
         return false;
     const auto [api, user, session] = m_doc.GetHandles();
@@ -138,6 +173,7 @@ bool CRemoteListSource::FetchPage(const ListQuery& q, bool paged, ListPage& page
     page.text = Take(text, rc == 0);
     page.rows = rc == 0 ? rows : 0;
     page.total = rc == 0 ? total : 0;
+    page.result = rc;
     return rc == 0;
 }
 

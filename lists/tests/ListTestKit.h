@@ -7,14 +7,35 @@
 #include "lists/ListSource.h"
 
 #include "core/Registry.h"
+#include "gateway_demo/DemoServer.h"
 
 #include <QAction>
 #include <QMenu>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace listtest {
+
+// The demo data set with more rows, written to the file name in dir, the
+// files the data names linked beside it; its path.
+inline std::string DemoDataWith(const std::string& dir, const std::string& name, const std::string& rows)
+{
+    std::ifstream in(gateway_demo::DefaultDataFile());
+    std::stringstream data;
+    data << in.rdbuf() << "\n" << rows;
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << data.str();
+    const std::filesystem::path repo = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(repo))
+        if (entry.path().filename() != std::filesystem::path(gateway_demo::DefaultDataFile()).filename())
+            std::filesystem::create_symlink(entry.path(), dir + "/" + entry.path().filename().string());
+    return path;
+}
 
 // The CA certificates list.
 constexpr lists::ListKind kCaCerts = 0x2001;

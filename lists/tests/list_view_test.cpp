@@ -48,20 +48,11 @@ using listtest::kCaCerts;
 // The demo data with 44 more CA certificates.
 std::string DataWith45CaCerts(const std::string& dir)
 {
-    std::ifstream in(gateway_demo::DefaultDataFile());
-    std::stringstream data;
-    data << in.rdbuf() << "\n";
+    std::stringstream rows;
     for (int id = 2; id <= 45; ++id)
-        data << "row CACert " << id << " vspace=1 status=" << (id % 2 ? 35 : 36) << " second=1 | Ważny | Urząd "
+        rows << "row CACert " << id << " vspace=1 status=" << (id % 2 ? 35 : 36) << " second=1 | Ważny | Urząd "
              << (id < 10 ? "0" : "") << id << " | " << std::hex << id << std::dec << " | 2026-01-01 | 2036-01-01\n";
-    const std::string path = dir + "/demo45.txt";
-    std::ofstream(path) << data.str();
-    // The files the data names lie beside it.
-    const std::filesystem::path repo = std::filesystem::path(gateway_demo::DefaultDataFile()).parent_path();
-    for (const auto& entry : std::filesystem::directory_iterator(repo))
-        if (entry.path().filename() != std::filesystem::path(gateway_demo::DefaultDataFile()).filename())
-            std::filesystem::create_symlink(entry.path(), dir + "/" + entry.path().filename().string());
-    return path;
+    return listtest::DemoDataWith(dir, "demo45.txt", rows.str());
 }
 
 // The sort arrow the list's header draws (the style draws SortUp as ▲).

@@ -30,6 +30,8 @@ public:
     void PageArrived(int page, int rows, int total);
     // A fetch failed.
     void PageFailed();
+    // The server refused the page: the label tells why, not that nothing matched.
+    void PageRefused(const QString& why);
 
     int Total() const { return m_nTotal; }
     // Pages the total makes, at least 1.

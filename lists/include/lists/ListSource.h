@@ -30,12 +30,23 @@ struct ListQuery {
     QString columns;         // visible column indexes joined by U+001F
 };
 
-// A page as the server gave it.
+// A page as the server gave it. The server may give fewer rows than asked
+// when the rest would not fit one answer: its rows say how many.
 struct ListPage {
     QString text;
     int rows = 0;
     int total = 0;
+    int result = 0; // of the failed call: the server's or the protocol library's code (-1: no call made)
+    QString function; // the list function called
 };
+
+// The result of a call the server had no room to answer now: tried again
+// later, it may be answered.
+inline constexpr int kServerBusy = 2;
+
+// What the user is told of a page the server refused (result > 0): busy,
+// try again; any other, the function and its result.
+QString RefusedPageText(const ListPage& page);
 
 class IListSource {
 public:
@@ -45,6 +56,12 @@ public:
     // False when the kind has no function for the find type or the call failed.
     virtual bool FetchPage(const ListQuery& query, bool paged, ListPage& page) = 0;
 };
+
+// The page the query asks for, whole: when the server gives fewer rows than
+// asked while the list goes on (the rest would not fit its answer), the
+// rest is asked from where it stopped, until the rows asked for are in or
+// the list ends. A part refused fails the page, with its result.
+bool FetchWholePage(IListSource& source, const ListQuery& query, bool paged, ListPage& page);
 
 // The kind's remote functions over a session's connection.
 class CRemoteListSource : public IListSource {

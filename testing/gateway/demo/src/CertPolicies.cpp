@@ -24,7 +24,7 @@ bool CertPolicyNameTaken(Context& ctx, int32_t vspace, const std::string& name)
     q.vspace = vspace;
     q.columns = {static_cast<int>(kNameCell)};
     q.count = 100000;
-    for (const std::string& record : Split(ctx.store.List(q).text, kRecordSep[0])) {
+    for (const std::string& record : Split(ctx.store.List(q).Text(), kRecordSep[0])) {
         const std::vector<std::string> cells = Split(record, kFieldSep[0]);
         if (cells.size() == 3 && cells[2] == name)
             return true;

@@ -129,6 +129,7 @@ struct DemoServer::Impl {
     std::unique_ptr<Context> context;
     std::string ka_cert, ka_key;
     size_t largest_answer = SIZE_MAX; // of the gateway configured
+    size_t largest_text = SIZE_MAX;
     std::mutex change_mutex;
     ResponseChange change;
     RequestSeen seen;
@@ -228,11 +229,23 @@ DemoServer::DemoServer(Options options, const testpki::Pki& pki) : impl_(std::ma
 
 DemoServer::~DemoServer() = default;
 
+namespace {
+constexpr size_t kStoreBound = 16u << 20; // SQLite's page cache and statements, the call's small values
+} // namespace
+
 size_t CallMemoryFor(size_t request_bytes)
 {
     constexpr size_t kValueCopies = 2;
-    constexpr size_t kStoreBound = 16u << 20; // SQLite's page cache and statements, the call's small values
     return kValueCopies * request_bytes + kStoreBound;
+}
+
+void DemoServer::TakeBounds(const gateway::Config& config) const
+{
+    impl_->largest_answer = std::min(config.account_share, config.request_budget);
+    // A list's text is made once in the call's memory, beside the store's
+    // (whose bound leaves room for a record's names and separators).
+    constexpr size_t kRecordSlack = 64u << 10;
+    impl_->largest_text = config.call_memory_share - std::min(config.call_memory_share, kStoreBound) + kRecordSlack;
 }
 
 void DemoServer::Configure(gateway::Config& config) const
@@ -241,7 +254,7 @@ void DemoServer::Configure(gateway::Config& config) const
         throw std::runtime_error("a request of " + std::to_string(config.max_packet) + " bytes needs up to " +
                                  std::to_string(needed) + " bytes of a call's memory, more than an account's " +
                                  "share of " + std::to_string(config.call_memory_share));
-    impl_->largest_answer = std::min(config.account_share, config.request_budget);
+    TakeBounds(config);
     // A blocked account, or a terminal's, does not log in. Logins read the
     // store apart from the calls, which may hold its lock long.
     Store* store = &impl_->store->Reader();
@@ -282,6 +295,7 @@ void DemoServer::Install(gateway::Gateway& gw)
                                                   }});
     Context& ctx = *d.context;
     ctx.largest_answer = d.largest_answer;
+    ctx.largest_text = d.largest_text;
     InstallSession(ctx);
     InstallLists(ctx);
     InstallLoads(ctx);

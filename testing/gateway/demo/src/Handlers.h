@@ -64,6 +64,16 @@ gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& te
 // The answer to a call whose answer would pass the room its account may
 // still take (gateway::Call::answer_room): busy, logged.
 gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, const gateway::Call& call);
+// An answer larger than any its account may take (Context::largest_answer):
+// not valid, whatever the others hold.
+gateway::Reply NeverFits(const std::function<void(const std::string&)>& log, const gateway::Call& call);
+// The bytes of an answer's room its text may take: the rest frames its
+// outputs.
+inline size_t TextRoom(size_t room)
+{
+    constexpr size_t kFrames = 1024;
+    return room > kFrames ? room - kFrames : 0;
+}
 
 // "YYYY-MM-DD" of a time (seconds since 1970, UTC).
 std::string DateText(int64_t time);
@@ -159,6 +169,9 @@ struct Context {
     // Bytes one answer may take at most (an account's share of the
     // gateway's budget): what would be stored beyond it is refused.
     size_t largest_answer = SIZE_MAX;
+    // Bytes a text the call makes may take at most in its memory (an
+    // account's share of the calls' memory, less the store's bound).
+    size_t largest_text = SIZE_MAX;
 
     // The response, naming the SHA-256 of the request it answers, as PKCS#7
     // data signed by the server; empty when it cannot be made.
@@ -269,6 +282,17 @@ uint32_t ReachAccountOrGroup(Context& ctx, const Account& who, int32_t id);
 // not manage (ReachAccountOrGroup).
 void OnAccountChange(Context& ctx, const char* name,
                      std::function<gateway::Reply(const remote::BrixFunction&, const gateway::Call&, int32_t)> change);
+// The bytes an answer's text may take at most (within an answer and the
+// call's memory), and now (within what its account may still hold).
+inline size_t LargestText(const Context& ctx)
+{
+    return std::min(TextRoom(ctx.largest_answer), ctx.largest_text);
+}
+inline size_t TextRoomNow(const Context& ctx, const gateway::Call& call)
+{
+    return std::min(TextRoom(std::min(call.answer_room, ctx.largest_answer)), ctx.largest_text);
+}
+
 // What the logged-in operator signed: the content and the decision
 // attribute (-1 when absent). None for bytes that are no signed data or do not
 // verify (refusal 41) or that another signed (refusal 54).

@@ -115,11 +115,19 @@ gateway::Reply PageOf(Context& ctx, const remote::BrixFunction& f, const gateway
     if (q.first < 0 || q.count < 0 || q.count > kMaxPageRows || q.sort < 0 ||
         (columns && !ParseColumns(columns->Text(), list_columns, &q.columns)))
         return {kInvalidValue, {}};
-    q.room = call.answer_room;
-    const Page page = ctx.store.List(q);
+    // A page holds the rows that fit the room its answer may take now; a
+    // row that no answer could hold is not valid, one that does not fit
+    // only beside the account's other answers is busy.
+    q.room = TextRoomNow(ctx, call);
+    q.largest = LargestText(ctx);
+    Page page = ctx.store.List(q);
     if (page.past_room)
-        return PastRoom(ctx.log, call);
-    return {0, {gateway::Value::WString(page.text), gateway::Value::I32(page.rows), gateway::Value::I32(page.total)}};
+        return page.never_fits ? NeverFits(ctx.log, call) : PastRoom(ctx.log, call);
+    gateway::Reply r{0, {}};
+    r.outputs.push_back({gateway::Type::WString, std::move(page.bytes)});
+    r.outputs.push_back(gateway::Value::I32(page.rows));
+    r.outputs.push_back(gateway::Value::I32(page.total));
+    return r;
 }
 
 // The information of one object: the protected flag (u8 outputs named so),
@@ -131,15 +139,38 @@ gateway::Reply InfoOf(Context& ctx, const remote::BrixFunction& f, const gateway
     const auto who = ctx.Who(call);
     if (!who || !ctx.MayRead(*who, kind))
         return {gateway::kNoPermission, {}};
-    std::optional<Object> o;
-    if (const uint32_t refused = ctx.Reach(*who, kind, static_cast<int32_t>(call.inputs.at(0).Number()), &o))
+    const auto id = static_cast<int32_t>(call.inputs.at(0).Number());
+    if (const uint32_t refused = ctx.Reach(*who, kind, id))
         return {refused, {}};
+    // The cells kept apart are not read here: the properties are made once
+    // at their size, each large cell read straight into them.
+    std::vector<size_t> apart;
+    const std::optional<Object> o = ctx.store.Get(kind, id, &apart);
+    const std::vector<size_t> sizes = ctx.store.CellSizes(kind, id);
+    if (!o)
+        return {kInvalidValue, {}};
     const std::vector<std::string> names = Split(ctx.store.Header(kind).value_or(""), kFieldSep[0]);
-    std::string properties;
+    const auto name_of = [&](size_t i) { return i < names.size() ? std::string_view(names[i]) : std::string_view(); };
+    const auto size_of = [&](size_t i) { return i < sizes.size() ? sizes[i] : o->cells[i].size(); };
+    size_t bytes = 0;
+    for (size_t i = 0; i < o->cells.size(); ++i)
+        bytes += (i ? 1 : 0) + name_of(i).size() + 1 + size_of(i);
+    const size_t texts = static_cast<size_t>(std::count_if(
+        f.outputs.begin(), f.outputs.end(), [](const auto& p) { return p.type == remote::BrixType::WString; }));
+    if (texts > 0 && bytes > LargestText(ctx) / texts)
+        return NeverFits(ctx.log, call);
+    if (texts > 0 && bytes > TextRoomNow(ctx, call) / texts)
+        return PastRoom(ctx.log, call);
+    std::vector<uint8_t> properties;
+    properties.reserve(bytes);
+    const auto append = [&](std::string_view part) { properties.insert(properties.end(), part.begin(), part.end()); };
     for (size_t i = 0; i < o->cells.size(); ++i) {
         if (i)
-            properties += kRecordSep;
-        properties += (i < names.size() ? names[i] : "") + kFieldSep + o->cells[i];
+            append(kRecordSep);
+        append(name_of(i));
+        append(kFieldSep);
+        if (std::find(apart.begin(), apart.end(), i) == apart.end() || !ctx.store.AppendCell(kind, id, i, &properties))
+            append(o->cells[i]);
     }
     gateway::Reply r;
     int32_t others[] = {o->second, o->third};
@@ -147,13 +178,13 @@ gateway::Reply InfoOf(Context& ctx, const remote::BrixFunction& f, const gateway
     if (kind == "CACert")
         if (const auto ca = ctx.store.Get("CA", o->second))
             others[0] = ca->second;
-    size_t next_other = 0;
+    size_t next_other = 0, texts_left = texts;
     for (const auto& p : f.outputs) {
         const std::string_view name = p.name;
         const bool is_status = name.find("Status") != std::string_view::npos || name == "status";
         const bool is_flag = name == "isProtected" || name == "protection" || name == "builtIn";
         if (p.type == remote::BrixType::WString)
-            r.outputs.push_back(gateway::Value::WString(properties));
+            r.outputs.push_back({gateway::Type::WString, --texts_left == 0 ? std::move(properties) : properties});
         else if (p.type == remote::BrixType::U8)
             r.outputs.push_back(gateway::Value::U8(static_cast<uint8_t>(
                 is_flag ? o->locked : o->third)));

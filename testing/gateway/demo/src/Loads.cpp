@@ -218,6 +218,23 @@ std::optional<int32_t> PutClient(Context& ctx, Object row, std::map<std::string,
         answer += value.size();
     if (answer > ctx.largest_answer)
         return std::nullopt;
+    // What the lists give of him: his row with its column names (his
+    // information), and his name twice in the tree. Each must fit one
+    // answer's text, or no list could ever show him.
+    size_t row_bytes = 32;
+    for (const std::string& name : Split(ctx.store.Header(row.kind).value_or(""), kFieldSep[0]))
+        row_bytes += name.size() + 2;
+    for (size_t column = 0; column < row.cells.size(); ++column) {
+        row_bytes += row.cells[column].size() + 2;
+        if (const auto it = made.find(column); it != made.end())
+            for (const std::string_view part : it->second)
+                row_bytes += part.size();
+    }
+    size_t name_bytes = 0;
+    for (const std::string_view part : made[kClientName])
+        name_bytes += part.size();
+    if (std::max(row_bytes, 2 * name_bytes + 32) > LargestText(ctx))
+        return std::nullopt;
     ctx.store.Batch([&] {
         row.id = ctx.store.Put(row);
         for (const auto& [column, parts] : made)

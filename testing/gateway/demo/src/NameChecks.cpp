@@ -12,7 +12,7 @@ bool NameInSpace(Context& ctx, const std::string& kind, int32_t vspace, const st
     q.columns = {kNameCell};  // a record: identifier, its flags, the name
     q.count = 100000;  // every name, compared exactly below (a name may hold wildcards)
     const Page page = ctx.store.List(q);
-    for (const std::string& record : Split(page.text, kRecordSep[0])) {
+    for (const std::string& record : Split(page.Text(), kRecordSep[0])) {
         const std::vector<std::string> cells = Split(record, kFieldSep[0]);
         if (cells.size() == 3 && cells[2] == name)
             return true;

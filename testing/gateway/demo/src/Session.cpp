@@ -91,6 +91,13 @@ gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, cons
     return {gateway::kBusy, {}};
 }
 
+gateway::Reply NeverFits(const std::function<void(const std::string&)>& log, const gateway::Call& call)
+{
+    if (log)
+        log(call.name + ": its answer would pass the most its account may take: not valid");
+    return {kInvalidValue, {}};
+}
+
 namespace {
 
 int64_t RecordCount(const std::string& text)

@@ -434,24 +434,44 @@ private:
     std::vector<sql::Param> values_;
 };
 
-// A row of a page: its identifier and status, then its cells in the columns
-// asked for (all when none are named); the identifier stands for column 0
-// when that comes first.
-void AppendRecord(std::string* text, int64_t id, int64_t status, const std::vector<std::string>& values,
-                  const std::vector<int>& columns)
+// A row of a page: "identifier U+001F status", then its cells in the
+// columns asked for (all when none are named), each after a U+001F; the
+// identifier stands for column 0 when that comes first. The row's head,
+// and its cells' columns in order (one past the cells it has is empty):
+// the page's size is counted and its text written by this one rule.
+std::string RecordHead(int64_t id, int64_t status)
 {
-    *text += std::to_string(id) + kFieldSep + std::to_string(status);
-    const auto cell = [&](int c) {
-        *text += kFieldSep;
-        if (c >= 0 && static_cast<size_t>(c) < values.size())
-            *text += values[static_cast<size_t>(c)];
-    };
+    return std::to_string(id) + kFieldSep + std::to_string(status);
+}
+
+std::vector<int> RecordColumns(size_t cells, const std::vector<int>& columns)
+{
+    std::vector<int> shown;
     if (columns.empty())
-        for (size_t c = 1; c < values.size(); ++c)
-            cell(static_cast<int>(c));
+        for (size_t c = 1; c < cells; ++c)
+            shown.push_back(static_cast<int>(c));
     for (size_t i = 0; i < columns.size(); ++i)
         if (i > 0 || columns[0] != 0)
-            cell(columns[i]);
+            shown.push_back(columns[i]);
+    return shown;
+}
+
+// The sizes of a row's cells by column (read by the statement of
+// kCellSizes), a cell kept apart counted without being read.
+constexpr const char* kCellSizes =
+    "SELECT col, CASE WHEN blob IS NULL THEN length(CAST(value AS BLOB)) "
+    "ELSE (SELECT length(b.bytes) FROM blobs b WHERE b.id = cells.blob) END FROM cells WHERE kind = ? AND id = ?";
+
+std::vector<size_t> CellSizesOf(sql::Statement& sizes, const std::string& kind, int64_t id)
+{
+    std::vector<size_t> by_column;
+    for (sizes.Bind({kind, id}); sizes.Step();) {
+        const auto col = static_cast<size_t>(sizes.Int(0));
+        if (col >= by_column.size())
+            by_column.resize(col + 1);
+        by_column[col] = static_cast<size_t>(sizes.Int(1));
+    }
+    return by_column;
 }
 
 // The store's file and SQLite's journal files beside it.
@@ -512,6 +532,19 @@ std::string OwnerOnlyFile(const std::string& path, bool fresh)
 std::string StoredText(sqlite3* db, const sql::Statement& s, int value_col, int blob_col)
 {
     return Stored<std::string>(db, s, value_col, blob_col);
+}
+
+void AppendStored(sqlite3* db, const sql::Statement& s, int value_col, int blob_col, std::vector<uint8_t>* out)
+{
+    if (s.IsNull(blob_col)) {
+        const std::string_view value = s.View(value_col);
+        out->insert(out->end(), value.begin(), value.end());
+        return;
+    }
+    sql::BlobHandle blob(db, "blobs", "bytes", s.Int(blob_col));
+    const size_t at = out->size();
+    out->resize(at + blob.Size());
+    blob.Read(0, {out->data() + at, blob.Size()});
 }
 
 void KeepOwnerOnly(const std::string& path)
@@ -734,6 +767,23 @@ std::optional<Object> Store::Get(const std::string& kind, int32_t id, std::vecto
     return o;
 }
 
+std::vector<size_t> Store::CellSizes(const std::string& kind, int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement sizes(db_.handle(), kCellSizes);
+    return CellSizesOf(sizes, kind, id);
+}
+
+bool Store::AppendCell(const std::string& kind, int32_t id, size_t column, std::vector<uint8_t>* out)
+{
+    std::lock_guard lock(mutex_);
+    sql::Statement c(db_.handle(), "SELECT value, blob FROM cells WHERE kind = ? AND id = ? AND col = ?");
+    if (!c.Bind({kind, int64_t{id}, static_cast<int64_t>(column)}).Step())
+        return false;
+    AppendStored(db_.handle(), c, 0, 1, out);
+    return true;
+}
+
 bool Store::SetStatus(const std::string& kind, int32_t id, int32_t status)
 {
     std::lock_guard lock(mutex_);
@@ -916,38 +966,61 @@ std::optional<Store::SortKey> Store::ListRun::Start(int32_t* skip)
     return start;
 }
 
+// The rows that fit the query's room are chosen by their cells' sizes
+// first; the text is then made at its size, each large cell read straight
+// into it: one copy of the page, however large its cells.
 void Store::ListRun::ReadPage(Page* page)
 {
     int32_t skip = 0;
     const std::optional<SortKey> start = Start(&skip);
     sql::Statement rows(db_, statements_.Rows(start.has_value()));
-    sql::Statement cells(db_, "SELECT col, value, blob FROM cells WHERE kind = ? AND id = ?");
-    std::vector<std::string> values;
+    sql::Statement sizes(db_, kCellSizes);
+    struct Row {
+        int64_t id, status;
+        size_t cells; // columns it has cells of
+    };
+    std::vector<Row> fit;
+    size_t bytes = 0;
     const auto page_values =
         statements_.PageValues(skip, start ? std::string_view(start->value) : std::string_view(), start ? start->id : 0);
     for (rows.Bind(page_values); rows.Step();) {
         if (store_.before_row_)
             store_.before_row_(q_);
         const int64_t id = rows.Int(0);
-        if (page->rows == 0 || page->rows == q_.count)
-            KeepStart(q_.first + page->rows, rows.View(2), id);
-        if (page->rows == q_.count)
+        const auto position = static_cast<int32_t>(fit.size());
+        if (position == 0 || position == q_.count)
+            KeepStart(q_.first + position, rows.View(2), id);
+        if (position == q_.count)
             break;
-        values.clear();
-        for (cells.Bind({q_.kind, id}); cells.Step();) {
-            const auto col = static_cast<size_t>(cells.Int(0));
-            if (col >= values.size())
-                values.resize(col + 1);
-            values[col] = StoredText(db_, cells, 1, 2);
+        const std::vector<size_t> cell_sizes = CellSizesOf(sizes, q_.kind, id);
+        size_t record = RecordHead(id, rows.Int(1)).size();
+        for (const int c : RecordColumns(cell_sizes.size(), q_.columns))
+            record += 1 + (c >= 0 && static_cast<size_t>(c) < cell_sizes.size() ? cell_sizes[static_cast<size_t>(c)] : 0);
+        const size_t with = bytes + (fit.empty() ? 0 : 1) + record;
+        if (with > q_.room) {
+            // The next page starts here; a page whose first row does not fit holds none.
+            if (fit.empty()) {
+                page->past_room = true;
+                page->never_fits = record > q_.largest;
+            } else {
+                KeepStart(q_.first + position, rows.View(2), id);
+            }
+            break;
         }
-        if (page->rows > 0)
-            page->text += kRecordSep;
-        AppendRecord(&page->text, id, rows.Int(1), values, q_.columns);
-        if (page->text.size() > q_.room) {
-            std::string().swap(page->text);
-            page->rows = 0;
-            page->past_room = true;
-            return;
+        bytes = with;
+        fit.push_back({id, rows.Int(1), cell_sizes.size()});
+    }
+    page->bytes.reserve(bytes);
+    sql::Statement cells(db_, "SELECT col, value, blob FROM cells WHERE kind = ? AND id = ? AND col = ?");
+    for (const Row& row : fit) {
+        if (!page->bytes.empty())
+            page->bytes.push_back(static_cast<uint8_t>(kRecordSep[0]));
+        const std::string head = RecordHead(row.id, row.status);
+        page->bytes.insert(page->bytes.end(), head.begin(), head.end());
+        for (const int c : RecordColumns(row.cells, q_.columns)) {
+            page->bytes.push_back(static_cast<uint8_t>(kFieldSep[0]));
+            if (c >= 0 && cells.Bind({q_.kind, row.id, int64_t{c}}).Step())
+                AppendStored(db_, cells, 1, 2, &page->bytes);
         }
         ++page->rows;
     }

@@ -67,14 +67,21 @@ struct PageQuery {
     std::vector<int> columns; // visible columns in display order; empty: all
     // Extended criteria: every one must match (column, value with wildcards).
     std::vector<std::pair<int, std::string>> criteria;
-    size_t room = SIZE_MAX;   // bytes the page's text may take
+    // Bytes the page's text may take: a page holds the rows that fit, in
+    // order, and says how many (fewer than count when the next would pass).
+    size_t room = SIZE_MAX;
+    size_t largest = SIZE_MAX; // the most any page's text may ever take
 };
 
 struct Page {
-    std::string text;
+    std::vector<uint8_t> bytes; // the text, made once at its size (an answer's output takes it as it is)
     int32_t rows = 0;
     int32_t total = 0;
-    bool past_room = false; // the text would take more than the query's room: not made, text empty
+    // Its first row alone would pass the query's room: no row, text empty;
+    // never_fits when it would pass the largest too.
+    bool past_room = false;
+    bool never_fits = false;
+    std::string_view Text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
 // An account that logs in with a certificate.
@@ -89,6 +96,9 @@ struct Account {
 // The value of a load's or a cell's record that the statement read (its
 // value and blob columns), whole: one kept apart is read from its blob.
 std::string StoredText(sqlite3* db, const sql::Statement& s, int value_col, int blob_col);
+// The same appended to out, one kept apart read from its blob straight
+// into out's end.
+void AppendStored(sqlite3* db, const sql::Statement& s, int value_col, int blob_col, std::vector<uint8_t>* out);
 
 // Narrows a file, or a folder with everything under it, to its owner:
 // folders 0700, files 0600 (links are left alone).
@@ -140,6 +150,11 @@ public:
     // The object; given cells_apart, its cells kept apart (longer than
     // kInlineBytes) are not read: left empty, their columns added to it.
     std::optional<Object> Get(const std::string& kind, int32_t id, std::vector<size_t>* cells_apart = nullptr);
+    // The sizes of an object's cells in column order (one kept apart is not
+    // read), and one cell's bytes appended to out (a large one read in
+    // place); false when there is no such cell.
+    std::vector<size_t> CellSizes(const std::string& kind, int32_t id);
+    bool AppendCell(const std::string& kind, int32_t id, size_t column, std::vector<uint8_t>* out);
     // Replaces one cell of a stored object, given in parts.
     void SetCell(const std::string& kind, int32_t id, size_t column, const Parts& value);
     bool SetStatus(const std::string& kind, int32_t id, int32_t status);

@@ -36,8 +36,10 @@ void TestServer::Start(bool fresh, const Tune& tune)
     gateway::Config config = gateway::ConfigFor(pki);
     config.log = log;
     demo->Configure(config);
-    if (tune)
+    if (tune) {
         tune(config);
+        demo->TakeBounds(config);
+    }
     gw = std::make_unique<gateway::Gateway>(config);
     demo->Install(*gw);
     std::string error;

@@ -188,33 +188,69 @@ void InstallTokens(Context& ctx)
                         under_root.push_back(s.Int(0));
                 }
             }
-            AnswerText text(call);
-            const auto add = [&text](size_t count, std::string_view shown, int64_t id) {
-                text += (text.empty() ? "" : kRecordSep) + std::to_string(count) + kFieldSep;
-                text += shown;
-                text += kFieldSep + std::to_string(id) + kFieldSep;
-                text += shown;
-            };
-            sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
-                                                         "'GetClientByID' AND id = ? AND name = 'displayName'");
-            const auto add_node = [&](int64_t id, size_t count) {
-                std::lock_guard lock(ctx.store.mutex());
-                if (!name.Bind({id}).Step())
-                    return;
-                // A name kept apart is read whole, in place of its first bytes.
-                const std::string whole =
-                    name.IsNull(1) ? std::string() : StoredText(ctx.store.db().handle(), name, 0, 1);
-                add(count, name.IsNull(1) ? name.View(0) : std::string_view(whole), id);
-            };
+            // Each record's size first, a name kept apart counted unread:
+            // the text is made once at its size, and a tree no answer could
+            // hold is not valid (busy when only the account's other answers
+            // are in its way).
+            std::vector<std::pair<int64_t, size_t>> nodes; // each node listed and its number of children
             for (const int64_t id : under_root) {
                 const auto grand = children.find(std::to_string(id));
-                add_node(id, grand == children.end() ? 0 : grand->second);
+                nodes.emplace_back(id, grand == children.end() ? 0 : grand->second);
             }
-            if (root_id == 0)
-                add(under_root.size(), who->vspace_name, 0);
-            else if (ctx.Reach(*who, "Client", static_cast<int32_t>(root_id)) == 0)
-                add_node(root_id, under_root.size());
-            return gateway::Reply{0, {gateway::Value::WString(text.str())}};
+            if (root_id != 0 && ctx.Reach(*who, "Client", static_cast<int32_t>(root_id)) == 0)
+                nodes.emplace_back(root_id, under_root.size());
+            const auto record_head = [](size_t count) { return std::to_string(count) + kFieldSep; };
+            // The top of the space, named by the space, for the root 0.
+            const std::string top = root_id == 0 ? record_head(under_root.size()) + who->vspace_name + kFieldSep +
+                                                       "0" + kFieldSep + who->vspace_name
+                                                 : std::string();
+            sql::Statement size(ctx.store.db().handle(),
+                                "SELECT CASE WHEN blob IS NULL THEN length(CAST(value AS BLOB)) ELSE "
+                                "(SELECT length(b.bytes) FROM blobs b WHERE b.id = loads.blob) END FROM loads WHERE "
+                                "function = 'GetClientByID' AND id = ? AND name = 'displayName'");
+            size_t bytes = 0;
+            for (const auto& [id, count] : nodes) {
+                std::lock_guard lock(ctx.store.mutex());
+                if (size.Bind({id}).Step())
+                    bytes += (bytes ? 1 : 0) + record_head(count).size() + 2 * static_cast<size_t>(size.Int(0)) + 2 +
+                             std::to_string(id).size();
+            }
+            if (!top.empty())
+                bytes += (bytes ? 1 : 0) + top.size();
+            if (bytes > LargestText(ctx))
+                return NeverFits(ctx.log, call);
+            if (bytes > TextRoomNow(ctx, call))
+                return PastRoom(ctx.log, call);
+            std::vector<uint8_t> text;
+            text.reserve(bytes);
+            const auto append = [&](std::string_view part) { text.insert(text.end(), part.begin(), part.end()); };
+            sql::Statement name(ctx.store.db().handle(), "SELECT value, blob FROM loads WHERE function = "
+                                                         "'GetClientByID' AND id = ? AND name = 'displayName'");
+            for (const auto& [id, count] : nodes) {
+                std::lock_guard lock(ctx.store.mutex());
+                if (!name.Bind({id}).Step())
+                    continue;
+                if (!text.empty())
+                    append(kRecordSep);
+                append(record_head(count));
+                // The name, read whole in place (one kept apart from its blob), then shown again.
+                const size_t at = text.size();
+                AppendStored(ctx.store.db().handle(), name, 0, 1, &text);
+                const size_t shown = text.size() - at;
+                append(kFieldSep + std::to_string(id) + kFieldSep);
+                const size_t again = text.size();
+                text.resize(again + shown);
+                std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), shown,
+                            text.begin() + static_cast<std::ptrdiff_t>(again));
+            }
+            if (!top.empty()) {
+                if (!text.empty())
+                    append(kRecordSep);
+                append(top);
+            }
+            gateway::Reply r{0, {}};
+            r.outputs.push_back({gateway::Type::WString, std::move(text)});
+            return r;
         });
 }
 

@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -290,38 +291,144 @@ TEST_F(Demo, AnotherAccountIsServedWhileAListIsHeld)
     EXPECT_EQ(Number(page_held.outputs[2]), Number(again.outputs[2]));
 }
 
-// A page is made within the room its account may still take. With the
-// account's share turned down to the whole page's answer, the page passes;
-// down to its text alone, the page is made and the gateway finds its answer
-// too large; one byte less, and the list stops making it. A smaller page of
-// the same call passes each time.
-TEST_F(Demo, APageIsMadeWithinItsAccountsRoom)
+// The function's handler is given at most room (as the gateway gives it
+// when the account's other answers hold the rest); false when it has none.
+bool GiveRoom(gateway::Gateway& gw, const std::string& function, std::atomic<size_t>& room)
 {
+    const gateway::Handler handler = gw.HandlerOf(function);
+    if (!handler)
+        return false;
+    gw.On(function, [handler, &room](const gateway::Call& call) {
+        gateway::Call tight = call;
+        tight.answer_room = std::min(call.answer_room, room.load());
+        return handler(tight);
+    });
+    return true;
+}
+
+// A page holds the rows that fit the room its account may still take and
+// says how many; asked on from there, the rest makes the whole page. With
+// the room at two rows' text and its outputs' frames it holds two rows, a
+// byte less one; a first row past the room is busy (the account's other
+// answers are in its way), and past the most the account may ever take
+// (its share turned down) not valid, while a share that holds it lists it.
+TEST_F(Demo, APageHoldsTheRowsThatFitItsAccountsRoom)
+{
+    constexpr size_t kFrames = 1024; // of a page's answer beside its text
     const remote::BrixFunction* f = remote::FindBrixFunction("ClientList");
     const PageArgs whole = With([](PageArgs& a) { a.columns = kEveryColumn; });
-    const PageArgs first = With([](PageArgs& a) { a.columns = kEveryColumn, a.count = 1; });
-    size_t answer = 0, text = 0;
+    std::string text;
     {
         auto c = As("operator");
         const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
         ASSERT_EQ(p.result, 0u);
-        answer = p.length;
-        text = Text(p.outputs.at(0)).size();
+        text = Text(p.outputs.at(0));
     }
+    const std::vector<std::string> records = Split(text, kRecord);
+    ASSERT_EQ(records.size(), 4u);
+    const size_t first = records[0].size(), two = first + 1 + records[1].size();
+    std::atomic<size_t> room{SIZE_MAX};
+    ASSERT_TRUE(GiveRoom(*gw, f->remoteName, room));
     const struct {
-        size_t share;
+        size_t room;
         uint32_t result;
-        bool made;
-    } rows[] = {{answer, 0, true}, {text, 2, true}, {text - 1, 2, false}};
+        int64_t rows;
+    } rows[] = {{SIZE_MAX, 0, 4}, {kFrames + two, 0, 2}, {kFrames + two - 1, 0, 1}, {kFrames + first, 0, 1},
+                {kFrames + first - 1, 2, 0}};
+    auto c = As("operator");
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.share);
-        Start(false, [&](gateway::Config& config) { config.account_share = row.share; });
+        SCOPED_TRACE(row.room);
+        room = row.room;
         server->ClearLog();
-        auto c = As("operator");
-        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, first), c->user, c->session).result, 0u);
-        EXPECT_EQ(c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session).result, row.result);
-        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), !row.made);
-        EXPECT_EQ(Logged("would pass the budget or the account's share"), row.made && row.result != 0);
+        const raw::Response p = c->Call(f->remoteName, PageInputs(*f, whole), c->user, c->session);
+        ASSERT_EQ(p.result, row.result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the room its account may still take"), row.result == 2);
+        if (p.result != 0)
+            continue;
+        ASSERT_EQ(Number(p.outputs.at(1)), row.rows);
+        EXPECT_EQ(Number(p.outputs.at(2)), 4);
+        room = SIZE_MAX;
+        const PageArgs rest = With([&](PageArgs& a) { a.columns = kEveryColumn, a.first = static_cast<int32_t>(row.rows); });
+        const raw::Response more = c->Call(f->remoteName, PageInputs(*f, rest), c->user, c->session);
+        ASSERT_EQ(more.result, 0u);
+        std::string both = Text(p.outputs.at(0));
+        if (Number(more.outputs.at(1)) > 0)
+            both += kRecord + Text(more.outputs.at(0));
+        EXPECT_EQ(both, text);
+    }
+    for (const auto& [share, result] : {std::pair{kFrames + first, 0u}, std::pair{kFrames + first - 1, 41u}}) {
+        SCOPED_TRACE("share " + std::to_string(share));
+        Start(false, [&](gateway::Config& config) { config.account_share = share; });
+        server->ClearLog();
+        auto small = As("operator");
+        const raw::Response p = small->Call(f->remoteName, PageInputs(*f, whole), small->user, small->session);
+        ASSERT_EQ(p.result, result);
+        EXPECT_EQ(Logged("ClientList: its answer would pass the most its account may take"), result == 41);
+        if (result == 0) {
+            EXPECT_EQ(Number(p.outputs.at(1)), 1);
+        }
+    }
+}
+
+// The top of the subscriber tree shows each node's name whole, twice; a
+// tree whose names together no answer of the account could hold is not
+// valid (41) rather than busy, though each node alone was stored.
+TEST_F(Demo, ATreeNoAnswerCouldHoldIsNotValid)
+{
+    constexpr size_t kShare = 1u << 20, kName = 400'000;
+    Start(false, [](gateway::Config& config) { config.account_share = kShare; });
+    auto op = As("operator");
+    const auto node = [&](char letter) {
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(0), raw::I32(2), raw::Str("1\x1F" + std::string(kName, letter))};
+        in.insert(in.end(), 5, raw::Bin(""));
+        const raw::Response made = op->Call("CreateClient", in, op->user, op->session);
+        EXPECT_EQ(made.result, 0u);
+        return made.result == 0 ? std::to_string(Number(made.outputs.at(0))) : std::string();
+    };
+    const std::string first = node('a');
+    raw::Response top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    ASSERT_EQ(top.result, 0u);
+    int shown = 0;
+    for (const std::string& record : Split(Text(top.outputs.at(0)), kRecord)) {
+        const auto fields = Split(record, kField);
+        if (fields.at(2) == first) {
+            ++shown;
+            EXPECT_TRUE(fields.at(1) == std::string(kName, 'a') && fields.at(3) == fields.at(1));
+        }
+    }
+    EXPECT_EQ(shown, 1);
+    node('b');
+    server->ClearLog();
+    top = op->Call("GetClientTree", {raw::I32(0)}, op->user, op->session);
+    EXPECT_EQ(top.result, 41u);
+    EXPECT_TRUE(Logged("GetClientTree: its answer would pass the most its account may take"));
+}
+
+// A subscriber's information is made at its size: a cell past the room
+// its account may still take is busy, past the most it may ever take (a
+// cell stored beside the calls' bounds) not valid; one that fits is whole.
+TEST_F(Demo, AnInformationIsGivenWholeOrRefusedByItsRoom)
+{
+    constexpr size_t kShare = 1u << 20;
+    Start(false, [](gateway::Config& config) { config.account_share = kShare; });
+    std::atomic<size_t> room{SIZE_MAX};
+    ASSERT_TRUE(GiveRoom(*gw, "ClientInfo", room));
+    gateway_demo::Object first = *demo->store().Get("Client", 1);
+    const struct {
+        size_t cell, room;
+        uint32_t result;
+    } rows[] = {{kShare / 2, SIZE_MAX, 0}, {kShare / 2, kShare / 4, 2}, {kShare, SIZE_MAX, 41}};
+    auto op = As("operator");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.cell) + " bytes, room " + std::to_string(row.room));
+        first.cells.at(5) = std::string(row.cell, '5'); // the PESEL, kept apart
+        demo->store().Put(first);
+        room = row.room;
+        const raw::Response info = op->Call("ClientInfo", {raw::I32(1)}, op->user, op->session);
+        ASSERT_EQ(info.result, row.result);
+        if (row.result == 0) {
+            EXPECT_EQ(Split(Text(info.outputs.at(2)), kRecord).at(5), "PESEL" + std::string(1, kField) + first.cells[5]);
+        }
     }
 }
 

@@ -34,12 +34,12 @@ constexpr int kObjects = 1500;
 constexpr int32_t kPage = 37;
 
 // The records of a page text.
-std::vector<std::string> Records(const std::string& text)
+std::vector<std::string> Records(std::string_view text)
 {
     std::vector<std::string> out;
     for (size_t start = 0; !text.empty();) {
         const size_t end = text.find('\x1E', start);
-        out.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        out.emplace_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             break;
         start = end + 1;
@@ -68,7 +68,7 @@ protected:
         gateway_demo::Store fresh(scratch("store.db"), false);
         q.first = 0;
         q.count = kObjects + 10;
-        return Records(fresh.List(q).text);
+        return Records(fresh.List(q).Text());
     }
 
     // The clients of space 1 by surname.
@@ -85,7 +85,7 @@ protected:
     {
         q.first = first;
         q.count = kPage;
-        return Records(store.List(q).text);
+        return Records(store.List(q).Text());
     }
 
     testpki::Scratch scratch;
@@ -182,7 +182,7 @@ TEST_F(StorePages, AListHeldInItsReadHoldsNeitherListsNorChanges)
     EXPECT_TRUE(served) << "another list and a change waited behind the held list";
     EXPECT_EQ(meanwhile.get(), kObjects / 5);
     const gateway_demo::Page page = held.get();
-    EXPECT_EQ(Records(page.text), std::vector<std::string>(before.begin(), before.begin() + kPage));
+    EXPECT_EQ(Records(page.Text()), std::vector<std::string>(before.begin(), before.begin() + kPage));
     EXPECT_EQ(page.total, static_cast<int32_t>(before.size()));
 
     const std::vector<std::string> after = Whole(q);
@@ -214,7 +214,7 @@ TEST_F(StorePages, AListBesideAHolderOfTheLockReadsWhatWasCommitted)
     const size_t kept = store.ListCacheBytes();
     done.set_value();
     holder.join();
-    EXPECT_EQ(Records(page.text), std::vector<std::string>(before.begin(), before.begin() + kPage));
+    EXPECT_EQ(Records(page.Text()), std::vector<std::string>(before.begin(), before.begin() + kPage));
     EXPECT_EQ(page.total, static_cast<int32_t>(before.size()));
     EXPECT_EQ(kept, 0u) << "a list kept what it found beside a change";
     EXPECT_EQ(store.List(q).total, static_cast<int32_t>(before.size()) + 1) << "the change, once committed";

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+
 #include <sqlite3.h>
 
 #include <map>
@@ -103,7 +108,7 @@ TEST(StoreValues, AListShowsAndSearchesACellKeptApartWhole)
         q.value = value;
         const gateway_demo::Page page = store.List(q);
         EXPECT_EQ(page.total, found);
-        EXPECT_EQ(page.text.find(surname) != std::string::npos, found == 1);
+        EXPECT_EQ(page.Text().find(surname) != std::string::npos, found == 1);
     }
 }
 
@@ -273,6 +278,60 @@ std::pair<int64_t, int64_t> StoredSubscribers(const std::string& database)
             Count(db.handle(), "SELECT count(*) FROM blobs")};
 }
 
+// The bytes of a block, in place.
+std::string_view View(const raw::Block& b)
+{
+    return {reinterpret_cast<const char*>(b.value.data()), b.value.size()};
+}
+
+// The parts of a text between separators, viewed in place.
+std::vector<std::string_view> Fields(std::string_view text, char sep)
+{
+    std::vector<std::string_view> out;
+    for (size_t start = 0;;) {
+        const size_t end = text.find(sep, start);
+        out.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return out;
+        start = end + 1;
+    }
+}
+
+// The rows of the program's page (ListPaging::PageSize: its visible rows
+// less one, at least 5) for a list view of 21 rows.
+constexpr int32_t kProgramPage = 20;
+
+// A page asked as the program asks it: when the server gives fewer rows
+// than asked while the list goes on, the rest from where it stopped. Each
+// record is handed to seen in place; the first refusal ends it.
+struct Listed {
+    uint32_t result = 0;
+    int32_t rows = 0, total = 0;
+};
+template <class Call>
+Listed AskPage(Call&& call, const remote::BrixFunction& f, demotest::PageArgs args,
+               const std::function<void(std::string_view)>& seen)
+{
+    Listed listed;
+    for (;;) {
+        const raw::Response part = call(f.remoteName, demotest::PageInputs(f, args));
+        if (part.result != 0) {
+            listed.result = part.result;
+            return listed;
+        }
+        const auto rows = static_cast<int32_t>(demotest::Number(part.outputs.at(1)));
+        listed.total = static_cast<int32_t>(demotest::Number(part.outputs.at(2)));
+        if (rows > 0)
+            for (const std::string_view record : Fields(View(part.outputs.at(0)), demotest::kRecord))
+                seen(record);
+        listed.rows += rows;
+        args.first += rows;
+        args.count -= rows;
+        if (rows == 0 || args.count == 0 || args.first >= listed.total)
+            return listed;
+    }
+}
+
 // A size of the values' table. request: the request bound its server takes
 // (0: the default), with a call share of one copy of such a request and the
 // store's bound, so a call that makes a second copy of its value is refused.
@@ -281,6 +340,9 @@ struct ValueSize {
     size_t bytes; // kLargest: the largest the request carries beside the call's other inputs
     uint32_t request = 0;
     bool given_back = true; // false: the subscriber's load would not fit in an answer (41, stored nowhere)
+    // A subscriber whose first name (which his name repeats, and the tree
+    // shows twice) is the value: false when he would not fit (41, stored nowhere).
+    bool name_given_back = true;
 };
 constexpr size_t kLargest = SIZE_MAX;
 
@@ -352,6 +414,117 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     }
     if (!row.given_back)
         return;
+
+    // The lists give every value back whole: the subscribers' list column
+    // (PESEL, column 5) in the program's page, every column, newest first,
+    // asked on where the server stops; the first subscriber's by a search,
+    // by the extended search and in his information, ten times each.
+    std::map<int64_t, int> time_of; // subscriber -> the time his value was stored
+    for (size_t i = 0; i < subscribers.size(); ++i)
+        time_of[subscribers[i]] = static_cast<int>(i) + 1;
+    const std::string every_column = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4\x1F" "5\x1F" "6\x1F" "7\x1F" "8";
+    demotest::PageArgs program_page;
+    program_page.profile = 1;
+    program_page.count = kProgramPage;
+    program_page.ascending = 0;
+    program_page.columns = every_column;
+    // Whether the records hold the values of the subscribers they name whole.
+    std::set<int64_t> listed;
+    const auto listed_whole = [&](std::string_view record) {
+        const auto fields = Fields(record, demotest::kField);
+        ASSERT_EQ(fields.size(), 10u);
+        const auto time = time_of.find(std::stoll(std::string(fields[0])));
+        if (time == time_of.end())
+            return;
+        mark(time->second);
+        EXPECT_TRUE(fields[6] == value) << "subscriber " << time->first << " of time " << time->second;
+        listed.insert(time->first);
+    };
+    const remote::BrixFunction* list = remote::FindBrixFunction("ClientList");
+    const remote::BrixFunction* criteria_list = remote::FindBrixFunction("ClientListXml");
+    const remote::BrixFunction* doc_list = remote::FindBrixFunction("DocList");
+    ASSERT_TRUE(list && criteria_list && doc_list);
+    {
+        const Listed page = AskPage(call, *list, program_page, listed_whole);
+        ASSERT_EQ(page.result, 0u);
+        EXPECT_EQ(listed.size(), subscribers.size()) << page.rows << " rows of " << page.total;
+    }
+    mark(1);
+    const std::string first_ends = "*" + std::string(value.substr(value.size() - std::min<size_t>(value.size(), 8)));
+    demotest::PageArgs searched = program_page;
+    searched.mode = 2;
+    searched.key = 5;
+    searched.value = first_ends;
+    demotest::PageArgs by_criteria = program_page;
+    by_criteria.criteria = "PESEL\x1F" + first_ends + "\x1F";
+    for (int time = 1; time <= 10; ++time) {
+        SCOPED_TRACE("asked " + std::to_string(time) + " times");
+        for (const auto& [f, args] : {std::pair{list, searched}, std::pair{criteria_list, by_criteria}}) {
+            listed.clear();
+            const Listed page = AskPage(call, *f, args, listed_whole);
+            ASSERT_EQ(page.result, 0u) << f->remoteName;
+            EXPECT_TRUE(listed.count(subscribers.front())) << f->remoteName;
+        }
+        mark(1);
+        const raw::Response info = call("ClientInfo", {raw::I32(subscribers.front())});
+        ASSERT_EQ(info.result, 0u);
+        EXPECT_TRUE(Fields(View(info.outputs.at(2)), demotest::kRecord).at(5) == "PESEL\x1F" + std::string(value));
+    }
+
+    // A subscriber whose first name is the value: his name in the list,
+    // in the tree (twice) and in the documents made for him, whole.
+    std::string named_attrs = "1\x1F";
+    named_attrs.append(value);
+    named_attrs += "\x1E" "2\x1FNowak";
+    std::vector<raw::Block> named_in{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(named_attrs)};
+    named_attrs = std::string();
+    named_in.insert(named_in.end(), 5, raw::Bin(""));
+    const auto before_named = StoredSubscribers(scratch("demo.db"));
+    const raw::Response named = call("CreateClient", std::move(named_in));
+    ASSERT_EQ(named.result, row.name_given_back ? 0u : 41u) << value_bytes << " bytes";
+    if (!row.name_given_back) {
+        EXPECT_EQ(StoredSubscribers(scratch("demo.db")), before_named);
+    } else {
+        const auto id = static_cast<int32_t>(demotest::Number(named.outputs.at(0)));
+        const std::string name = value.empty() ? "Nowak" : std::string(value) + " Nowak";
+        for (int doc = 0; doc < 3; ++doc) {
+            std::vector<raw::Block> in = DocumentOf("");
+            in.at(2) = raw::I32(id);
+            ASSERT_EQ(call("CreateDoc", std::move(in)).result, 0u);
+        }
+        demotest::PageArgs docs;
+        docs.count = kProgramPage;
+        docs.ascending = 0;
+        docs.columns = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4";
+        for (int time = 1; time <= 10; ++time) {
+            SCOPED_TRACE("asked " + std::to_string(time) + " times");
+            int named_rows = 0;
+            const Listed by_name = AskPage(call, *list, program_page, [&](std::string_view record) {
+                const auto fields = Fields(record, demotest::kField);
+                if (fields.at(0) == std::to_string(id)) {
+                    ++named_rows;
+                    EXPECT_TRUE(fields.at(3) == name && fields.at(4) == value);
+                }
+            });
+            ASSERT_EQ(by_name.result, 0u);
+            int docs_for_him = 0;
+            const Listed documents = AskPage(call, *doc_list, docs, [&](std::string_view record) {
+                docs_for_him += Fields(record, demotest::kField).at(5) == name;
+            });
+            ASSERT_EQ(documents.result, 0u);
+            const raw::Response tree = call("GetClientTree", {raw::I32(5)});
+            ASSERT_EQ(tree.result, 0u);
+            int nodes = 0;
+            for (const std::string_view node : Fields(View(tree.outputs.at(0)), demotest::kRecord)) {
+                const auto fields = Fields(node, demotest::kField);
+                if (fields.at(2) == std::to_string(id)) {
+                    ++nodes;
+                    EXPECT_TRUE(fields.at(1) == name && fields.at(3) == name);
+                }
+            }
+            EXPECT_EQ(std::tuple(named_rows, docs_for_him, nodes), std::tuple(1, 3, 1));
+        }
+    }
     const std::string attribute = kSubscriberName + "3\x1F";
     {
         const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.front()));
@@ -388,12 +561,16 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
 INSTANTIATE_TEST_SUITE_P(
     Sizes, DemoValueSizes,
     ::testing::Values(ValueSize{"Empty", 0}, ValueSize{"OneByte", 1}, ValueSize{"OneMiB", 1u << 20},
-                      ValueSize{"Of30MiB", 30u << 20}, ValueSize{"Of48MiB", 48u << 20},
-                      ValueSize{"Of60MiB", 60u << 20},
+                      // A name past half an answer would not fit his load.
+                      ValueSize{"Of30MiB", 30u << 20}, ValueSize{"Of48MiB", 48u << 20, 0, true, false},
+                      ValueSize{"Of60MiB", 60u << 20, 0, true, false},
                       // A load's answer frames more outputs than its request's
                       // inputs: it would pass the account's share.
-                      ValueSize{"TheLargest", kLargest, 0, false},
-                      ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20}),
+                      ValueSize{"TheLargest", kLargest, 0, false, false},
+                      // A list's text is made in the call's memory: one
+                      // copy of the request beside the store's bound holds
+                      // a row of the value, not a name the tree shows twice.
+                      ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A subscriber whose load could not be answered (its name repeats its

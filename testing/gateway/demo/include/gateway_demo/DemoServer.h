@@ -73,6 +73,10 @@ public:
     // in (Config::max_packet) could not be served within an account's call
     // share (Config::call_memory_share).
     void Configure(gateway::Config& config) const;
+    // The bounds the handlers keep their answers within: the largest answer
+    // and text an account may take, of the configuration as the gateway
+    // runs with it (Configure takes them; given again after a later change).
+    void TakeBounds(const gateway::Config& config) const;
     // Registers every catalogue signature and the handlers.
     void Install(gateway::Gateway& gw);
 
