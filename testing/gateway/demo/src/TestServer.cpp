@@ -95,6 +95,9 @@ std::vector<std::string> TestServer::Events()
         if (line.rfind("connection ", 0) != 0 || colon == std::string::npos)
             continue;
         std::string rest = line.substr(colon + 2);
+        // The line that tells an answer went out names its call again.
+        if (rest.ends_with(": its answer sent") || rest.ends_with(": its answer not taken"))
+            continue;
         const size_t op = rest.find(" op ");
         out.push_back(op == std::string::npos ? rest : rest.substr(0, op));
     }

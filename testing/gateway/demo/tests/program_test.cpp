@@ -508,6 +508,7 @@ TEST(DemoProgram, TheOperatorIsServedWhileMemoryTheTerminalAndAnAnswerArePressed
             for (int i = 0, go = 2; !done && go == 2;) {
                 raw::Client c;
                 c.wait_limit = 120;
+                c.max_response = size_t{128} << 20; // a page holds what fits in an answer: its names whole
                 if (!c.Ready(port, 0, cred.first, cred.second)) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     continue;
