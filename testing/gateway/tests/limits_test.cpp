@@ -1429,15 +1429,19 @@ Bytes SendSized(Client& c, const std::string& name, size_t length)
     return c.Read(9);
 }
 
-// Lengths announced by one account and never sent hold no room of another:
-// its request is served at once rather than after the budget's wait.
-TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
+// A request takes the room of the length it announces before its body is
+// read: lengths announced by one account and never sent hold it only for
+// their body's time. Their connections are then closed, and another
+// account's request waiting for room meanwhile is served, rather than after
+// the budget's wait.
+TEST(Limits, LengthsAnnouncedAndNeverSentHoldRoomOnlyForTheirBodysTime)
 {
     LogWatch log;
     gateway::Config config;
     config.max_packet = config.request_budget = config.account_share = 4u << 20;
-    config.budget_wait_ms = 30'000;
-    config.body_timeout_ms = 0; // they stay
+    config.budget_wait_ms = 600'000; // past the client's wait
+    config.body_timeout_ms = 2'000;
+    config.body_min_rate = 0;
     config.log = log.Sink();
     auto gw = StartGateway(config);
     Client announcing[2];
@@ -1451,6 +1455,7 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
     ASSERT_TRUE(ReadyAsAnotherAccount(other, gw->Port()));
     EXPECT_EQ(SendSized(other, "Echo", 1u << 20), AckAccepted());
     EXPECT_EQ(other.ReadResponse().result, 0u);
+    EXPECT_TRUE(log.Wait("its request body too slow", 2));
 }
 
 struct HoldCase {

@@ -109,6 +109,8 @@ public:
     // store's lock. Each statement (or an explicit transaction) reads what
     // had been committed when it began. A few are opened as they are
     // needed; when all are taken, a read waits for one to be given back.
+    // While it holds one, its call's memory does not wait for its account's
+    // room (gateway::HoldingShared): other calls may wait for the connection.
     class Reading {
     public:
         explicit Reading(Store& store);
@@ -118,6 +120,7 @@ public:
         sqlite3* handle() const { return db_->handle(); }
 
     private:
+        const gateway::SharedHeld held_; // to the end, the connection given back
         Store& store_;
         std::unique_ptr<sql::Database> db_;
     };
