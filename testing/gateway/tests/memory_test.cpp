@@ -286,7 +286,8 @@ TEST(Memory, AStopEndsAWaitForTheAccountsRoomAtOnce)
     std::thread stop([&] { calls.gw->Stop(); });
     EXPECT_TRUE(Eventually([&] { return calls.ended[1].load(); })) << "the wait went on after the stop";
     EXPECT_FALSE(calls.ended[0]);
-    calls.gates[0]->Open();
+    for (auto& gate : calls.gates)
+        gate->Open();
     stop.join();
 }
 
