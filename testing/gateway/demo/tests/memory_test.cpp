@@ -21,6 +21,19 @@ using demotest::Demo;
 
 namespace {
 
+// Gives "Hold" a handler that takes bytes of its account's room and keeps
+// them until the gate returned opens.
+GateOpener HoldRoomAtGate(gateway::Gateway& gw, size_t bytes)
+{
+    auto gate = std::make_shared<Gate>();
+    gw.On("Hold", [gate, bytes](const gateway::Call&) {
+        std::vector<uint8_t> block(bytes, 1);
+        gate->Pass();
+        return gateway::Reply{};
+    });
+    return GateOpener{gate};
+}
+
 struct SqlCase {
     const char* what;
     int64_t bytes; // of the blob the query makes
@@ -166,13 +179,9 @@ TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
                 other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
     uint32_t holding = 99, reading = 99;
     std::jthread hold, read;
-    const GateOpener held{std::make_shared<Gate>()}; // opened before the threads are joined
-    // The account's earlier call holds 5 of its 8 MiB until the gate opens.
-    gw->On("Hold", [gate = held.gate](const gateway::Call&) {
-        std::vector<uint8_t> block(5 * kMiB, 1);
-        gate->Pass();
-        return gateway::Reply{};
-    });
+    // The account's earlier call holds 5 of its 8 MiB until the gate opens
+    // (before the threads are joined).
+    const GateOpener held = HoldRoomAtGate(*gw, 5 * kMiB);
     hold = std::jthread([&] { holding = holder.Call("Hold", {}, holder.user, holder.session).result; });
     ASSERT_TRUE(held.gate->Reached(1));
     EXPECT_EQ(same.Call("Locked", {}, same.user, same.session).result, gateway::kBusy)
@@ -208,14 +217,10 @@ TEST_F(Demo, AnAllocationInsideSqliteNeverWaitsForItsAccountsRoom)
     const auto holder = As("operator", 60), same = As("operator", 60);
     std::atomic<uint32_t> holding{kNone}, querying{kNone};
     std::jthread hold, query;
-    const GateOpener held{std::make_shared<Gate>()}; // opened before the threads are joined
-    // The earlier call holds 6 of its account's 8 MiB until the gate opens;
-    // the later one makes a blob of 4 MiB inside SQLite.
-    gw->On("Hold", [gate = held.gate](const gateway::Call&) {
-        std::vector<uint8_t> block(6 * kMiB, 1);
-        gate->Pass();
-        return gateway::Reply{};
-    });
+    // The earlier call holds 6 of its account's 8 MiB until the gate opens
+    // (before the threads are joined); the later one makes a blob of 4 MiB
+    // inside SQLite.
+    const GateOpener held = HoldRoomAtGate(*gw, 6 * kMiB);
     gw->On("Query", [&db](const gateway::Call&) {
         Statement length(db.handle(), "SELECT length(randomblob(?))");
         try {
