@@ -1458,6 +1458,42 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldRoomOnlyForTheirBodysTime)
     EXPECT_TRUE(log.Wait("its request body too slow", 2));
 }
 
+// Requests waiting for room are served in the order they came: a smaller
+// request that would fit now waits behind an earlier larger one, of
+// another account, and is served once the room it needs beside that one
+// frees.
+TEST(Limits, RequestsWaitingForRoomAreServedInTheOrderTheyCame)
+{
+    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
+    LogWatch log;
+    gateway::Config config;
+    config.request_budget = 3 * kMiB + kSmallAnswers; // two requests and the answers not collected
+    config.budget_wait_ms = 600'000; // past the clients' wait
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
+    Client holder, larger, smaller;
+    holder.wait_limit = larger.wait_limit = smaller.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(larger, gw->Port()) &&
+                smaller.Ready(gw->Port()));
+    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
+    ASSERT_TRUE(first.gate->Reached(1));
+    Bytes larger_ack, smaller_ack;
+    std::jthread sending_larger([&] { larger_ack = SendSized(larger, "HoldToo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room"));
+    std::jthread sending_smaller([&] { smaller_ack = SendSized(smaller, "Echo", kMiB); });
+    EXPECT_TRUE(log.Wait("waits for room", 2)) << "the smaller request went before the larger";
+    first.gate->Open();
+    ASSERT_TRUE(second.gate->Reached(1)) << "the larger request was not served";
+    sending_smaller.join();
+    EXPECT_EQ(smaller_ack, AckAccepted());
+    EXPECT_EQ(smaller.ReadResponse().result, 0u) << "the smaller request was not served beside the larger";
+    second.gate->Open();
+    sending_larger.join();
+    EXPECT_EQ(larger_ack, AckAccepted());
+    EXPECT_EQ(larger.ReadResponse().result, 0u);
+}
+
 struct HoldCase {
     const char* what;
     size_t limit;      // the room: the share or the budget, whichever is smaller
