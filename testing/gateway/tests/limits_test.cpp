@@ -1494,6 +1494,47 @@ TEST(Limits, RequestsWaitingForRoomAreServedInTheOrderTheyCame)
     EXPECT_EQ(larger.ReadResponse().result, 0u);
 }
 
+// A request in line waits anew each time one ahead of it is served: behind
+// a request that waited most of the budget's wait for its room, it is
+// served as that one gives its room back, past its own first wait.
+TEST(Limits, ARequestInLineWaitsAnewWhileTheLineMoves)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
+    constexpr auto kWait = std::chrono::seconds(8);
+    LogWatch log;
+    gateway::Config config;
+    config.request_budget = 3 * kMiB + kSmallAnswers; // one request of 2 MiB, and the answers not collected
+    config.budget_wait_ms = static_cast<int>(std::chrono::milliseconds(kWait).count());
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
+    Client holder, ahead, behind;
+    holder.wait_limit = ahead.wait_limit = behind.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(ahead, gw->Port(), 1) &&
+                behind.Ready(gw->Port()));
+    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
+    ASSERT_TRUE(first.gate->Reached(1));
+    Bytes ahead_ack, behind_ack;
+    std::jthread sending_ahead([&] { ahead_ack = SendSized(ahead, "HoldToo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room"));
+    std::jthread sending_behind([&] { behind_ack = SendSized(behind, "Echo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room", 2));
+    const Clock::time_point waits = Clock::now();
+    // The one ahead is served at 0.6 of the wait, and gives its room back at
+    // 1.3: past the first wait of the one behind, within its second.
+    std::this_thread::sleep_until(waits + kWait * 6 / 10);
+    first.gate->Open();
+    ASSERT_TRUE(second.gate->Reached(1));
+    std::this_thread::sleep_until(waits + kWait * 13 / 10);
+    second.gate->Open();
+    sending_ahead.join();
+    EXPECT_EQ(ahead_ack, AckAccepted());
+    sending_behind.join();
+    EXPECT_EQ(behind_ack, AckAccepted()) << "its wait ran out while the line moved";
+    EXPECT_EQ(behind.ReadResponse().result, 0u);
+}
+
 struct HoldCase {
     const char* what;
     size_t limit;      // the room: the share or the budget, whichever is smaller
