@@ -109,8 +109,6 @@ public:
     // store's lock. Each statement (or an explicit transaction) reads what
     // had been committed when it began. A few are opened as they are
     // needed; when all are taken, a read waits for one to be given back.
-    // While it holds one, its call's memory does not wait for its account's
-    // room (gateway::HoldingShared): other calls may wait for the connection.
     class Reading {
     public:
         explicit Reading(Store& store);
@@ -120,7 +118,6 @@ public:
         sqlite3* handle() const { return db_->handle(); }
 
     private:
-        const gateway::SharedHeld held_; // to the end, the connection given back
         Store& store_;
         std::unique_ptr<sql::Database> db_;
     };
