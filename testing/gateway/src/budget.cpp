@@ -3,6 +3,7 @@
 #include "exchanges.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace gateway {
@@ -129,14 +130,21 @@ bool Budget::FirstWait(std::unique_lock<std::mutex>& lock, bool* logged, const s
     return true;
 }
 
-bool Budget::Reserve(std::string_view function, const std::string* account, uint32_t length, size_t in, Room* room)
+bool Budget::Reserve(std::string_view function, const std::string* account, uint32_t length, Room* room)
 {
     room->reset();
     if (!account || IsBuiltin(function))
         return true;
     *room = std::make_shared<Held>(this, *account);
-    (*room)->waits = length > kSmallRequest;
-    return Grow(**room, length, 0, (*room)->waits) && Take(**room, in);
+    return Grow(**room, length, length, length > kSmallRequest);
+}
+
+bool Budget::Behind(const std::list<InLine>::iterator* place, const std::string& account) const
+{
+    for (auto it = line_.begin(); it != line_.end() && (!place || it != *place); ++it)
+        if (it->room->account == account || ShareFits(it->room->account, it->share))
+            return true;
+    return false;
 }
 
 bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
@@ -146,26 +154,48 @@ bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
     bool logged = false;
     Gone gone(*this);
     std::unique_lock lock(mutex_);
-    const auto until = Clock::now() + std::chrono::milliseconds(wait ? std::max(config_.budget_wait_ms, 0) : 0);
+    const auto wait_for = std::chrono::milliseconds(wait ? std::max(config_.budget_wait_ms, 0) : 0);
+    auto until = Clock::now() + wait_for;
     const size_t most = Total() - budget;
+    // Its place in line while it waits; those behind it look again once it leaves.
+    struct Queued {
+        Budget& budget;
+        std::optional<std::list<InLine>::iterator> at;
+        bool served = false;
+        ~Queued()
+        {
+            if (!at)
+                return;
+            if (served)
+                for (auto it = std::next(*at); it != budget.line_.end(); ++it)
+                    it->ahead_served = true;
+            budget.line_.erase(*at);
+            budget.wake_.notify_all();
+        }
+    } place{*this, std::nullopt};
     for (;;) {
         if (stopping_)
             return false;
         // Only the account's own hold its share: none of them gives way.
         auto next = Clock::time_point::max();
-        if (share == 0 || Share() - std::min(Holds(room.account, nullptr), Share()) >= share) {
+        if (ShareFits(room.account, share) && (!wait || !Behind(place.at ? &*place.at : nullptr, room.account))) {
             if (budget > 0 && held_ > most)
                 next = GiveWay(room.account, &room, most, gone);
             if (budget == 0 || held_ <= most)
                 break;
         }
+        if (place.at && std::exchange((*place.at)->ahead_served, false))
+            until = Clock::now() + wait_for; // the line moves: its wait begins anew
         if (Clock::now() >= until)
             return false;
+        if (!place.at)
+            place.at = line_.insert(line_.end(), InLine{&room, share});
         // Tests wait for this line before they make room.
         if (FirstWait(lock, &logged, "a request of " + room.account + " waits for room"))
             continue;
         wake_.wait_until(lock, std::min(until, next));
     }
+    place.served = true;
     account_held_[room.account] += share;
     held_ += budget;
     room.in_share += share;
@@ -176,6 +206,7 @@ bool Budget::Grow(Held& room, size_t share, size_t budget, bool wait)
 bool Budget::Resize(Held& room, size_t bytes, bool answers_give_way)
 {
     Gone gone(*this);
+    bool freed = false;
     {
         std::lock_guard lock(mutex_);
         const size_t others = Holds(room.account, &room);
@@ -187,14 +218,16 @@ bool Budget::Resize(Held& room, size_t bytes, bool answers_give_way)
             GiveWay(room.account, &room, most, gone);
         if (held_ - room.in_budget > Total() - bytes)
             return false;
-        Place(room, bytes);
+        freed = Place(room, bytes);
     }
-    wake_.notify_all();
+    if (freed)
+        wake_.notify_all();
     return true;
 }
 
-void Budget::Place(Held& room, size_t bytes)
+bool Budget::Place(Held& room, size_t bytes)
 {
+    const bool freed = bytes < room.in_share || bytes < room.in_budget;
     const size_t others = Holds(room.account, &room);
     if (others + bytes > 0)
         account_held_[room.account] = others + bytes;
@@ -202,15 +235,18 @@ void Budget::Place(Held& room, size_t bytes)
         account_held_.erase(room.account);
     held_ = held_ - room.in_budget + bytes;
     room.in_share = room.in_budget = bytes;
+    return freed;
 }
 
 void Budget::Hold(Held& room, size_t bytes)
 {
+    bool freed = false;
     {
         std::lock_guard lock(mutex_);
-        Place(room, bytes);
+        freed = Place(room, bytes);
     }
-    wake_.notify_all();
+    if (freed)
+        wake_.notify_all();
 }
 
 Room Budget::NewCallRoom(std::string account)
@@ -247,11 +283,8 @@ Budget::Growth Budget::GrowCall(Held& room, size_t bytes, bool may_wait)
         for (const Held* other : calls_waiting_)
             if (other->account == room.account && other->order < room.order)
                 return Growth::kBusy;
-        if (!may_wait) {
-            FirstWait(lock, &logged,
-                      "a call of " + room.account + " holds what others need: it does not wait for its account's room");
-            return Growth::kBusy;
-        }
+        if (!may_wait)
+            return Growth::kHeldBack;
         if (Clock::now() >= until)
             return Growth::kBusy;
         if (calls_waiting_.insert(&room).second)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,7 +37,6 @@ struct Held {
     Budget* budget = nullptr;
     std::string account;
     size_t in_share = 0, in_budget = 0;
-    bool waits = true; // a request's room: it waits for room as it grows
     uint64_t order = 0; // a running call's room (Budget::NewCallRoom): the later the call started, the larger
     Held(Budget* b, std::string a) : budget(b), account(std::move(a)) {}
     Held(const Held&) = delete;
@@ -74,23 +74,25 @@ public:
     }
 
     // The room of a request of the function on a user context, announcing
-    // length bytes of which the first in are read: it takes its length in
-    // its account's share at once, then each part of its body in the budget
-    // before it is read (Take). The login and sessions take none: they are
-    // answered at once and never refused for room; nor does a request on a
-    // user context not logged in (account null), which is refused for its
-    // user and makes nothing give way. A request beyond kSmallRequest waits
-    // for room up to the budget's wait; a smaller one does not (while its
-    // account's answers fill its share its calls are refused at once, and
-    // its connection goes on to collect them), but it is counted all the
-    // same, whether its function has a handler or not: else an account's
-    // queued small calls would hold their bytes beyond its share. On true,
-    // *room is the request's (null: it takes none); false when there is no
-    // room: the request is refused as busy.
-    bool Reserve(std::string_view function, const std::string* account, uint32_t length, size_t in, Room* room);
-    // Room in the budget for the next part bytes of the request's body,
-    // before they are read; false when there is none (refused as busy).
-    bool Take(Held& request, size_t part) { return Grow(request, 0, part, request.waits); }
+    // length bytes: all it will hold, taken at once in its account's share
+    // and in the budget before its body is read; it never holds part of its
+    // room while it waits for the rest. The login and sessions take none:
+    // they are answered at once and never refused for room; nor does a
+    // request on a user context not logged in (account null), which is
+    // refused for its user and makes nothing give way. A request beyond
+    // kSmallRequest that finds no room waits for it holding nothing, in
+    // line with the others waiting: they are served in the order they came
+    // as room frees, one whose account's share has no room for it letting
+    // the others' go by (its account's later ones wait behind it). It gives
+    // up once none ahead of it has got its room for the budget's wait. A
+    // smaller request does not wait, nor stand in line (while its account's
+    // answers fill its share its calls are refused at once, and its
+    // connection goes on to collect them), but it is counted all the same,
+    // whether its function has a handler or not: else an account's queued
+    // small calls would hold their bytes beyond its share. On true, *room
+    // is the request's (null: it takes none); false when there is no room:
+    // the request is refused as busy.
+    bool Reserve(std::string_view function, const std::string* account, uint32_t length, Room* room);
     // Whether answers held, beyond what the call's request holds, fill its
     // account's share or the budget: the call is refused as busy, or not
     // started. A call whose request holds room never finds them full, as
@@ -102,7 +104,7 @@ public:
     size_t RoomFor(const Held& request);
     // The room of the call's answer of size bytes in place of its request's,
     // at once, when it fits beside what the others hold (answers not
-    // collected giving way as for Take); null, the request's room given
+    // collected giving way as for a request); null, the request's room given
     // back, when it does not: the call is answered busy. The answer of a
     // call that may have changed something (kept) is held whether it fits
     // or not: its client must never take a done write for a refusal. It is
@@ -133,24 +135,29 @@ public:
         kGrown,
         kTooLarge, // the call's room alone would pass its account's share or the budget: it never fits
         kBusy,     // other calls' rooms leave too little, and no wait ended with room
+        kHeldBack, // its account's other calls leave too little, and it may not wait for them
     };
     // Adds bytes to what the running call's room holds of its account's
     // share and of the budget. When they do not fit only because of the
     // account's other calls, the call waits for room up to the budget's
     // wait, the later call for the earlier: a call that finds an earlier
     // call of its account waiting gives up, whether it waits already or
-    // not (else two calls could each wait for the other's room). When other
-    // accounts' calls leave too little, or the call may not wait (it holds
-    // what other accounts' calls need: HoldingShared), it does not wait.
+    // not (else two calls could each wait for the other's room); calls of
+    // other accounts waiting do not stand in its way. When other accounts'
+    // calls leave too little it does not wait (busy); nor when it may not
+    // wait (held back): it holds what other accounts' calls need
+    // (HoldingShared), or runs inside a C library's frames, which may hold
+    // that library's locks (SQLite's memory methods). Nothing is logged
+    // unless it waits.
     Growth GrowCall(Held& room, size_t bytes, bool may_wait = true);
     // Adds bytes to what the room holds of its account's share and of the
     // budget at once, when they fit beside what the others hold (answers not
-    // collected giving way as for Take); false, and nothing changed, when
+    // collected giving way as for a request); false, and nothing changed, when
     // they do not.
     bool Charge(Held& room, size_t bytes) { return Grow(room, bytes, bytes, false); }
     // Makes the room hold bytes of its account's share and of the budget in
     // place of what it held, at once, when they fit beside what the others
-    // hold (answers not collected giving way as for Take, when they may);
+    // hold (answers not collected giving way as for a request, when they may);
     // false, and nothing changed, when they do not.
     bool Resize(Held& room, size_t bytes, bool answers_give_way);
     // Makes the room hold bytes in place of what it held, whatever the others hold.
@@ -165,14 +172,15 @@ private:
     class Gone;
 
     // Makes the room hold bytes in place of what it held; the caller holds
-    // the mutex and has checked they fit where they must.
-    void Place(Held& room, size_t bytes);
+    // the mutex and has checked they fit where they must. Whether it holds
+    // less than before: the waits for room look again.
+    bool Place(Held& room, size_t bytes);
 
     // Adds share bytes to what the room holds of its account's share and
-    // budget bytes of the budget, waiting for room up to the budget's wait
-    // (not at all unless wait); false when none frees in time, or once the
-    // gateway stops. Finding the budget full, it first has answers not
-    // collected give way, as below, when that makes the bytes fit.
+    // budget bytes of the budget, at once or (wait) waiting for room in
+    // line as Reserve says; false when it gives up, or once the gateway
+    // stops. Finding the budget full, it first has answers not collected
+    // give way, as below, when that makes the bytes fit.
     bool Grow(Held& room, size_t share, size_t budget, bool wait);
     void Release(Held& room);
     friend struct Held;
@@ -210,6 +218,22 @@ private:
     size_t held_ = 0;
     std::map<std::string, size_t, std::less<>> account_held_;
     std::set<Uncollected*> offered_; // answers that may give way
+    // Requests waiting for room, in the order they came; ahead_served is
+    // set when one ahead of it got its room.
+    struct InLine {
+        const Held* room;
+        size_t share;
+        bool ahead_served = false;
+    };
+    std::list<InLine> line_;
+    // Under the lock: whether a request waiting ahead of place (all of them
+    // when it stands in none) goes first: one of its account's, or one whose
+    // account's share has room for it (it waits for the budget).
+    bool Behind(const std::list<InLine>::iterator* place, const std::string& account) const;
+    bool ShareFits(const std::string& account, size_t share) const
+    {
+        return share == 0 || Share() - std::min(Holds(account, nullptr), Share()) >= share;
+    }
     uint64_t calls_ = 0;              // call rooms made
     std::set<Held*> calls_waiting_;   // call rooms waiting for their account's room
 };

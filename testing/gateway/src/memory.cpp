@@ -26,11 +26,11 @@ void* Allocate(size_t size)
     // A block past the call's room is refused before it is mapped; what the
     // allocator rounds it up to is counted once it is made.
     CallMemory* m = t_call_memory;
-    if (m && !m->Take(size))
+    if (m && !m->Take(size, true))
         throw std::bad_alloc();
     for (;;) {
         if (void* p = std::malloc(size ? size : 1)) {
-            if (const size_t usable = malloc_usable_size(p); m && usable > size && !m->Take(usable - size)) {
+            if (const size_t usable = malloc_usable_size(p); m && usable > size && !m->Take(usable - size, true)) {
                 std::free(p);
                 m->Give(size);
                 throw std::bad_alloc();
@@ -65,7 +65,7 @@ CallMemory::~CallMemory()
     room_.reset(); // freed beside this thread's count
 }
 
-bool CallMemory::Take(size_t bytes)
+bool CallMemory::Take(size_t bytes, bool may_wait) noexcept
 {
     if (inside_)
         return true;
@@ -85,14 +85,20 @@ bool CallMemory::Take(size_t bytes)
         const size_t chunk = (short_of + kChunk - 1) / kChunk * kChunk;
         inside_ = true;
         auto growth = Budget::Growth::kGrown;
-        if (budget_.Charge(*room_, chunk))
-            granted_ += chunk;
-        else if ((growth = budget_.GrowCall(*room_, short_of, t_holding_shared == 0)) == Budget::Growth::kGrown)
-            granted_ += short_of;
+        try {
+            if (budget_.Charge(*room_, chunk))
+                granted_ += chunk;
+            else if ((growth = budget_.GrowCall(*room_, short_of, may_wait && t_holding_shared == 0)) ==
+                     Budget::Growth::kGrown)
+                granted_ += short_of;
+        } catch (...) {
+            growth = Budget::Growth::kBusy; // the budget's own allocation, or its log, failed
+        }
         inside_ = false;
         if (growth != Budget::Growth::kGrown) {
             tripped_ = true;
             too_large_ = growth == Budget::Growth::kTooLarge;
+            held_back_ = growth == Budget::Growth::kHeldBack;
             return false;
         }
     }
@@ -111,7 +117,7 @@ void CallMemory::Give(size_t bytes)
 Reply WithCallMemory(Budget& budget, const std::string& account, const std::function<Reply()>& run,
                      const std::string& what, const std::function<void(const std::string&)>& log)
 {
-    bool tripped = false, too_large = false;
+    bool tripped = false, too_large = false, held_back = false;
     size_t peak = 0;
     Reply r;
     {
@@ -123,6 +129,7 @@ Reply WithCallMemory(Budget& budget, const std::string& account, const std::func
         }
         tripped = memory.Tripped() && !memory.AnswerKept();
         too_large = memory.TooLarge();
+        held_back = memory.HeldBack();
         peak = memory.Peak();
         if (tripped)
             r = Reply{}; // what the handler made goes with the count
@@ -133,8 +140,10 @@ Reply WithCallMemory(Budget& budget, const std::string& account, const std::func
     const uint32_t result = too_large ? kInvalidValue : kBusy;
     if (log)
         log(what + ": its memory passed " +
-            (too_large ? "its account's share by itself" : "its account's room beside other calls") + " after " +
-            std::to_string(peak) + " bytes: result " + std::to_string(result));
+            (too_large   ? "its account's share by itself"
+             : held_back ? "its account's room beside its other calls where it may not wait for them"
+                         : "its account's room beside other calls") +
+            " after " + std::to_string(peak) + " bytes: result " + std::to_string(result));
     return {result, {}};
 }
 
@@ -181,7 +190,7 @@ std::shared_ptr<KeptRoom> Gateway::KeepRoom(const std::string& name)
     return impl_->kept_rooms.Add(impl_->budget, name);
 }
 
-bool CallMemoryCounted()
+bool CallMemoryCounted() noexcept
 {
     return t_call_memory != nullptr;
 }
@@ -215,13 +224,13 @@ void FailCallMemoryAt(size_t n)
     g_fail_at = n;
 }
 
-bool TakeCallMemory(size_t bytes)
+bool TakeCallMemory(size_t bytes) noexcept
 {
     CallMemory* m = t_call_memory;
-    return !m || m->Take(bytes);
+    return !m || m->Take(bytes, false);
 }
 
-void GiveCallMemory(size_t bytes)
+void GiveCallMemory(size_t bytes) noexcept
 {
     if (CallMemory* m = t_call_memory)
         m->Give(bytes);

@@ -16,8 +16,8 @@ namespace gateway {
 // While it lives, what its thread allocates grows the room of the call's
 // account in the running calls' memory (Config::call_memory_budget and
 // call_memory_share) in chunks, waiting for room only where
-// Budget::GrowCall does; what it frees counts down. When the room cannot
-// grow, the allocation fails.
+// Budget::GrowCall does and the allocation may wait; what it frees counts
+// down. When the room cannot grow, the allocation fails.
 class CallMemory {
 public:
     static constexpr size_t kChunk = 1u << 20;
@@ -29,11 +29,17 @@ public:
     CallMemory(const CallMemory&) = delete;
     CallMemory& operator=(const CallMemory&) = delete;
 
-    bool Take(size_t bytes);
+    // Counts bytes allocated; false when they do not fit (the allocation
+    // fails). It waits for its account's room only when may_wait and this
+    // thread holds nothing other accounts' calls need (HoldingShared).
+    // Never throws: a failure of the budget's own is a refusal.
+    bool Take(size_t bytes, bool may_wait) noexcept;
     void Give(size_t bytes);
     bool Tripped() const { return tripped_; }
     // The room would have passed its account's share or the whole by itself.
     bool TooLarge() const { return too_large_; }
+    // It was refused where it could not wait for its account's other calls.
+    bool HeldBack() const { return held_back_; }
     // The call's answer is its real result though its count refused an
     // allocation (KeepCallAnswer).
     void KeepAnswer() { kept_ = true; }
@@ -45,7 +51,7 @@ private:
     Room room_;
     CallMemory* outer_;
     size_t used_ = 0, granted_ = 0, peak_ = 0, past_trip_ = 0;
-    bool tripped_ = false, too_large_ = false;
+    bool tripped_ = false, too_large_ = false, held_back_ = false;
     bool kept_ = false;
     size_t takes_ = 0, fail_at_; // tests only: FailCallMemoryAt
     bool inside_ = false; // counting: what the budget allocates is not the call's

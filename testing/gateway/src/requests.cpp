@@ -208,11 +208,11 @@ bool Gateway::Impl::HandleRequest(Connection& c, const wire::Header& h)
 
 // The function block first, then the rest of the body as it comes: memory
 // follows the bytes received, never the length announced, and a length
-// beyond the function's bound is refused before its body is read. The
-// request takes room as the budget's rules say (Budget::Reserve) before
-// each part of its body is read; when there is none, the rest of its body
-// is read and dropped and it is refused as busy (an empty body). The body
-// comes within its own time, however slowly its bytes come.
+// beyond the function's bound is refused before its body is read. Before
+// the rest is read, the request takes room for its whole length as the
+// budget's rules say (Budget::Reserve); when there is none, the rest of its
+// body is read and dropped and it is refused as busy (an empty body). The
+// body comes within its own time, however slowly its bytes come.
 bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::string* name, Bytes* body, Room* room)
 {
     const std::string who = "connection " + std::to_string(c.id);
@@ -280,28 +280,22 @@ bool Gateway::Impl::ReadRequest(Connection& c, const wire::Header& h, std::strin
         return refuse("request length " + std::to_string(h.length) + " of " + *name + " beyond its bound " +
                       std::to_string(bound));
     // Waiting for room is no time of the body's.
-    const auto room_for = [&](const auto& take) {
-        time.Pause();
-        const bool got = take();
-        time.Resume();
-        return got;
-    };
     const std::string* account = logged_in ? &c.users.at(h.user).account : nullptr;
-    const size_t in = wire::kHeaderSize + body->size(); // the header and function block
-    bool fits = room_for([&] { return budget.Reserve(*name, account, h.length, in, room); });
-    if (fits && *room && (*room)->waits)
-        Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
-    while (fits && body->size() < size) {
-        const size_t at = body->size();
-        const size_t part = std::min(kReadChunk, size - at);
-        if (*room && !(fits = room_for([&] { return budget.Take(**room, part); })))
-            break;
-        body->resize(at + part);
-        if (!read(body->data() + at, part))
-            return false;
-    }
-    if (fits)
+    time.Pause();
+    const bool fits = budget.Reserve(*name, account, h.length, room);
+    time.Resume();
+    if (fits) {
+        if (*room && h.length > kSmallRequest)
+            Log(who + ": " + *name + " of " + std::to_string(h.length) + " bytes: its body is read");
+        while (body->size() < size) {
+            const size_t at = body->size();
+            const size_t part = std::min(kReadChunk, size - at);
+            body->resize(at + part);
+            if (!read(body->data() + at, part))
+                return false;
+        }
         return true;
+    }
     Log(who + ": no room for " + std::to_string(h.length) + " request bytes of " + *name + ": busy");
     room->reset();
     uint8_t sink[4096];

@@ -1429,15 +1429,19 @@ Bytes SendSized(Client& c, const std::string& name, size_t length)
     return c.Read(9);
 }
 
-// Lengths announced by one account and never sent hold no room of another:
-// its request is served at once rather than after the budget's wait.
-TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
+// A request takes the room of the length it announces before its body is
+// read: lengths announced by one account and never sent hold it only for
+// their body's time. Their connections are then closed, and another
+// account's request waiting for room meanwhile is served, rather than after
+// the budget's wait.
+TEST(Limits, LengthsAnnouncedAndNeverSentHoldRoomOnlyForTheirBodysTime)
 {
     LogWatch log;
     gateway::Config config;
     config.max_packet = config.request_budget = config.account_share = 4u << 20;
-    config.budget_wait_ms = 30'000;
-    config.body_timeout_ms = 0; // they stay
+    config.budget_wait_ms = 600'000; // past the client's wait
+    config.body_timeout_ms = 2'000;
+    config.body_min_rate = 0;
     config.log = log.Sink();
     auto gw = StartGateway(config);
     Client announcing[2];
@@ -1451,6 +1455,84 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldNoRoomOfAnotherAccount)
     ASSERT_TRUE(ReadyAsAnotherAccount(other, gw->Port()));
     EXPECT_EQ(SendSized(other, "Echo", 1u << 20), AckAccepted());
     EXPECT_EQ(other.ReadResponse().result, 0u);
+    EXPECT_TRUE(log.Wait("its request body too slow", 2));
+}
+
+// Requests waiting for room are served in the order they came: a smaller
+// request that would fit now waits behind an earlier larger one, of
+// another account, and is served once the room it needs beside that one
+// frees.
+TEST(Limits, RequestsWaitingForRoomAreServedInTheOrderTheyCame)
+{
+    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
+    LogWatch log;
+    gateway::Config config;
+    config.request_budget = 3 * kMiB + kSmallAnswers; // two requests and the answers not collected
+    config.budget_wait_ms = 600'000; // past the clients' wait
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
+    Client holder, larger, smaller;
+    holder.wait_limit = larger.wait_limit = smaller.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(larger, gw->Port()) &&
+                smaller.Ready(gw->Port()));
+    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
+    ASSERT_TRUE(first.gate->Reached(1));
+    Bytes larger_ack, smaller_ack;
+    std::jthread sending_larger([&] { larger_ack = SendSized(larger, "HoldToo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room"));
+    std::jthread sending_smaller([&] { smaller_ack = SendSized(smaller, "Echo", kMiB); });
+    EXPECT_TRUE(log.Wait("waits for room", 2)) << "the smaller request went before the larger";
+    first.gate->Open();
+    ASSERT_TRUE(second.gate->Reached(1)) << "the larger request was not served";
+    sending_smaller.join();
+    EXPECT_EQ(smaller_ack, AckAccepted());
+    EXPECT_EQ(smaller.ReadResponse().result, 0u) << "the smaller request was not served beside the larger";
+    second.gate->Open();
+    sending_larger.join();
+    EXPECT_EQ(larger_ack, AckAccepted());
+    EXPECT_EQ(larger.ReadResponse().result, 0u);
+}
+
+// A request in line waits anew each time one ahead of it is served: behind
+// a request that waited most of the budget's wait for its room, it is
+// served as that one gives its room back, past its own first wait.
+TEST(Limits, ARequestInLineWaitsAnewWhileTheLineMoves)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
+    constexpr auto kWait = std::chrono::seconds(8);
+    LogWatch log;
+    gateway::Config config;
+    config.request_budget = 3 * kMiB + kSmallAnswers; // one request of 2 MiB, and the answers not collected
+    config.budget_wait_ms = static_cast<int>(std::chrono::milliseconds(kWait).count());
+    config.log = log.Sink();
+    auto gw = StartGateway(config);
+    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
+    Client holder, ahead, behind;
+    holder.wait_limit = ahead.wait_limit = behind.wait_limit = 30;
+    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(ahead, gw->Port(), 1) &&
+                behind.Ready(gw->Port()));
+    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
+    ASSERT_TRUE(first.gate->Reached(1));
+    Bytes ahead_ack, behind_ack;
+    std::jthread sending_ahead([&] { ahead_ack = SendSized(ahead, "HoldToo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room"));
+    std::jthread sending_behind([&] { behind_ack = SendSized(behind, "Echo", 2 * kMiB); });
+    ASSERT_TRUE(log.Wait("waits for room", 2));
+    const Clock::time_point waits = Clock::now();
+    // The one ahead is served at 0.6 of the wait, and gives its room back at
+    // 1.3: past the first wait of the one behind, within its second.
+    std::this_thread::sleep_until(waits + kWait * 6 / 10);
+    first.gate->Open();
+    ASSERT_TRUE(second.gate->Reached(1));
+    std::this_thread::sleep_until(waits + kWait * 13 / 10);
+    second.gate->Open();
+    sending_ahead.join();
+    EXPECT_EQ(ahead_ack, AckAccepted());
+    sending_behind.join();
+    EXPECT_EQ(behind_ack, AckAccepted()) << "its wait ran out while the line moved";
+    EXPECT_EQ(behind.ReadResponse().result, 0u);
 }
 
 struct HoldCase {

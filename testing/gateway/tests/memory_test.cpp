@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,31 +92,37 @@ TEST(Memory, AHandlerAllocatingPastItsAccountsShareByItselfIsRefused)
     }
 }
 
-// Two calls that each take a block, wait at their gate, then take more,
-// holding what other accounts' calls need throughout when asked to. The
-// first runs on one connection of the test's account, the second on
-// another connection, of that account or of another.
-struct TwoCalls {
+// Calls that each take a block, wait at their gate, then take more,
+// holding what other accounts' calls need throughout when asked to. Each
+// runs on a connection of its own, of the test's account or of another.
+struct Calls {
     static constexpr size_t kMiB = 1u << 20;
+    static constexpr uint32_t kNoAnswer = 0xFFFFFFFF;
+    static constexpr int kCalls = 4;
     LogWatch log;
     std::unique_ptr<gateway::Gateway> gw;
-    std::shared_ptr<Gate> gates[2] = {std::make_shared<Gate>(), std::make_shared<Gate>()};
-    Client clients[2];
-    std::thread threads[2];
-    uint32_t results[2] = {99, 99};
+    std::shared_ptr<Gate> gates[kCalls];
+    std::atomic<bool> ended[kCalls] = {}; // its handler is done
+    Client clients[kCalls];
+    std::thread threads[kCalls];
+    uint32_t results[kCalls] = {99, 99, 99, 99};
 
-    TwoCalls(size_t share, size_t whole)
+    Calls(size_t share, size_t whole, int wait_ms = 600'000) // past the clients' wait: no call's wait runs out
     {
+        for (auto& gate : gates)
+            gate = std::make_shared<Gate>();
         gateway::Config config;
         config.call_memory_share = share * kMiB;
         config.call_memory_budget = whole * kMiB;
-        config.budget_wait_ms = 600'000; // past the clients' wait: no call's wait runs out
+        config.budget_wait_ms = wait_ms;
         config.log = log.Sink();
         gw = StartGateway(config);
         gw->On("Take", [this](const gateway::Call& call) {
+            const auto which = call.inputs.at(2).Number();
             const struct Holding {
                 bool shared;
-                explicit Holding(bool s) : shared(s)
+                std::atomic<bool>& ended;
+                Holding(bool s, std::atomic<bool>& e) : shared(s), ended(e)
                 {
                     if (shared)
                         gateway::HoldingShared(true);
@@ -124,15 +131,16 @@ struct TwoCalls {
                 {
                     if (shared)
                         gateway::HoldingShared(false);
+                    ended = true;
                 }
-            } holding(call.inputs.at(3).Number() != 0);
+            } holding(call.inputs.at(3).Number() != 0, ended[which]);
             std::vector<uint8_t> block(static_cast<size_t>(call.inputs.at(0).Number()), 1);
-            gates[call.inputs.at(2).Number()]->Pass();
+            gates[which]->Pass();
             std::vector<uint8_t> more(static_cast<size_t>(call.inputs.at(1).Number()), 1);
             return gateway::Reply{};
         });
     }
-    ~TwoCalls()
+    ~Calls()
     {
         for (auto& gate : gates)
             gate->Open();
@@ -148,10 +156,17 @@ struct TwoCalls {
         if (!(other_account ? c.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key) : c.Ready(gw->Port())))
             return false;
         threads[which] = std::thread([this, which, block, more, shared, &c] {
-            results[which] = c.Call("Take", {I64(static_cast<int64_t>(block * kMiB)),
-                                             I64(static_cast<int64_t>(more * kMiB)), I64(which), I64(shared)},
-                                    c.user, c.session)
-                                 .result;
+            // The call's result; kNoAnswer when none came (the gateway stopped).
+            const Bytes request = Encode({"Take",
+                                          {I64(static_cast<int64_t>(block * kMiB)),
+                                           I64(static_cast<int64_t>(more * kMiB)), I64(which), I64(shared)},
+                                          c.NextOperation(), c.user, c.session});
+            results[which] = kNoAnswer;
+            if (!c.Write(request) || c.Read(9) != AckAccepted())
+                return;
+            const Response r = c.ReadResponse();
+            if (r.complete)
+                results[which] = r.result;
         });
         return true;
     }
@@ -163,18 +178,21 @@ struct TwoCalls {
 };
 
 // When an account's own calls together would pass its share, the later one
-// waits for room until the earlier ends, and both are served; an earlier
-// call that needs room while a later one waits has the later one give up
-// (busy), else each would wait for the other; a later call that holds what
-// other accounts need (a store's lock) does not wait. Calls of two accounts each
-// within its share run side by side while the whole holds them; a call that
-// other accounts' calls leave too little is busy at once. A call's memory
-// is its account's, whichever connection it comes on.
+// waits for room until the earlier ends, and both are served, also when
+// the whole holds no more than the account's calls: beside other accounts'
+// calls alone it fits. An earlier call that needs room while a later one
+// waits has the later one give up (busy), else each would wait for the
+// other; a call of another account waiting does not make it give up. A
+// later call that holds what other accounts need (a store's lock) does not
+// wait. Calls of two accounts each within its share run side by side while
+// the whole holds them; a call that other accounts' calls leave too little
+// is busy at once. A call's memory is its account's, whichever connection
+// it comes on.
 TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
 {
-    {
-        SCOPED_TRACE("the later call waits for the earlier");
-        TwoCalls calls(8, 32);
+    for (const size_t whole : {32, 8}) {
+        SCOPED_TRACE("the later call waits for the earlier, the whole " + std::to_string(whole) + " MiB");
+        Calls calls(8, whole);
         ASSERT_TRUE(calls.Start(0, false, 5, 0));
         ASSERT_TRUE(calls.gates[0]->Reached(1));
         ASSERT_TRUE(calls.Start(1, false, 5, 0));
@@ -187,7 +205,7 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
     }
     {
         SCOPED_TRACE("the earlier call needs room while the later waits");
-        TwoCalls calls(8, 32);
+        Calls calls(8, 32);
         ASSERT_TRUE(calls.Start(0, false, 3, 3));
         ASSERT_TRUE(calls.gates[0]->Reached(1));
         ASSERT_TRUE(calls.Start(1, false, 3, 3));
@@ -199,8 +217,29 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         EXPECT_EQ(calls.Result(1), gateway::kBusy);
     }
     {
+        SCOPED_TRACE("another account's later call waits while the first account's waits");
+        Calls calls(8, 32);
+        ASSERT_TRUE(calls.Start(0, false, 5, 0));
+        ASSERT_TRUE(calls.gates[0]->Reached(1));
+        ASSERT_TRUE(calls.Start(1, false, 5, 0));
+        ASSERT_TRUE(calls.log.Wait("waits for its account's room"));
+        ASSERT_TRUE(calls.Start(2, true, 5, 0));
+        ASSERT_TRUE(calls.gates[2]->Reached(1));
+        ASSERT_TRUE(calls.Start(3, true, 5, 0));
+        EXPECT_TRUE(calls.log.Wait("waits for its account's room", 2)) << "it gave up for the other account's wait";
+        for (const int which : {0, 2}) {
+            calls.gates[which]->Open();
+            EXPECT_EQ(calls.Result(which), 0u);
+        }
+        for (const int which : {1, 3}) {
+            ASSERT_TRUE(calls.gates[which]->Reached(1));
+            calls.gates[which]->Open();
+            EXPECT_EQ(calls.Result(which), 0u);
+        }
+    }
+    {
         SCOPED_TRACE("two accounts' calls within the whole, each within its share");
-        TwoCalls calls(8, 12);
+        Calls calls(8, 12);
         ASSERT_TRUE(calls.Start(0, false, 5, 0));
         ASSERT_TRUE(calls.gates[0]->Reached(1));
         ASSERT_TRUE(calls.Start(1, true, 5, 0));
@@ -223,7 +262,7 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
              Refused{"another account's call fills the whole", 8, 12, 7, true, 6, false},
          }) {
         SCOPED_TRACE(test.what);
-        TwoCalls calls(test.share, test.whole);
+        Calls calls(test.share, test.whole);
         ASSERT_TRUE(calls.Start(0, false, test.first, 0));
         ASSERT_TRUE(calls.gates[0]->Reached(1));
         ASSERT_TRUE(calls.Start(1, test.other_account, test.second, 0, test.shared));
@@ -231,6 +270,25 @@ TEST(Memory, AnAccountsLaterCallWaitsForTheRoomOfItsEarlierOnes)
         calls.gates[0]->Open();
         EXPECT_EQ(calls.Result(0), 0u);
     }
+}
+
+// A stop ends a call's wait for its account's room at once: the call is
+// refused and its handler ends, though the call it waits for still runs
+// (the stop waits for that one). Its wait (a minute) is longer than the
+// row's.
+TEST(Memory, AStopEndsAWaitForTheAccountsRoomAtOnce)
+{
+    Calls calls(8, 32, 60'000);
+    ASSERT_TRUE(calls.Start(0, false, 5, 0));
+    ASSERT_TRUE(calls.gates[0]->Reached(1));
+    ASSERT_TRUE(calls.Start(1, false, 5, 0));
+    ASSERT_TRUE(calls.log.Wait("waits for its account's room"));
+    std::thread stop([&] { calls.gw->Stop(); });
+    EXPECT_TRUE(Eventually([&] { return calls.ended[1].load(); })) << "the wait went on after the stop";
+    EXPECT_FALSE(calls.ended[0]);
+    for (auto& gate : calls.gates)
+        gate->Open();
+    stop.join();
 }
 
 // What handlers keep between calls is held in the budget: while it fills

@@ -526,14 +526,16 @@ TEST(Polling, UncollectedAnswersGiveWayToAnAccountHoldingLess)
 // may give way to it is offered: it is served once that answer's grace
 // ends, not at the end of its own wait (ten minutes here, past the 30 s its
 // client waits). The answer was not offered yet when the request began to
-// wait: its call still ran.
+// wait: its call still ran. Nothing else wakes it: the answer is larger than
+// its call's request, so its room only grows as it takes the request's
+// place.
 TEST(Polling, ARequestWaitingForRoomIsWokenWhenAnAnswerIsOffered)
 {
     constexpr size_t kUnit = 2u << 20;
     LogWatch log;
     gateway::Config config = gateway::ConfigFor(Pki());
     config.account_share = 10 * kUnit;
-    config.request_budget = 12 * kUnit;
+    config.request_budget = 11 * kUnit;
     config.uncollected_grace_ms = 500;
     config.budget_wait_ms = 600'000;
     config.log = log.Sink();
@@ -550,7 +552,7 @@ TEST(Polling, ARequestWaitingForRoomIsWokenWhenAnAnswerIsOffered)
     holder.wait_limit = other.wait_limit = 30;
     ASSERT_TRUE(holder.Ready(gw->Port(), 1));
     const uint32_t op = holder.NextOperation();
-    ASSERT_TRUE(holder.Write(Sized("Hold", 8 * kUnit, op, holder.user, holder.session)));
+    ASSERT_TRUE(holder.Write(Sized("Hold", 4 * kUnit, op, holder.user, holder.session)));
     ASSERT_EQ(holder.Read(9), AckAccepted());
     ASSERT_TRUE(gate->Reached(1));
     ASSERT_TRUE(other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));

@@ -36,8 +36,8 @@ TEST(Program, ServesOnTheGivenPortWithInjectedFaults)
 
 // Eight requests of 60 MB at once are each answered, and the gateway stays
 // under 400 MB: the request bytes it holds at once share one budget. They
-// take their room one after another; on a loaded machine a request whose
-// wait for room (two minutes) runs out first is answered busy.
+// take their room one after another, each served as the one before it
+// gives its room back, however long the line takes.
 TEST(Program, LargeRequestsAtOnceShareOneBudget)
 {
     const int port = testpki::FreePort();
@@ -84,9 +84,7 @@ TEST(Program, LargeRequestsAtOnceShareOneBudget)
         });
     for (auto& t : clients)
         t.join();
-    EXPECT_EQ(answered + busy, 8);
-    EXPECT_GE(answered, 1);
-    RecordProperty("answered", answered);
+    EXPECT_EQ(answered, 8) << busy << " busy";
     const long peak_kb = ProcStatus(std::to_string(gw.pid()), "VmHWM");
     EXPECT_GT(peak_kb, 0);
 #if !defined(__SANITIZE_ADDRESS__)

@@ -2,6 +2,8 @@
 // parameters only (no value ever enters a statement's text).
 #pragma once
 
+#include "gateway/memory.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -120,10 +122,12 @@ void ReportThrown(sqlite3_context* context) noexcept;
 
 // The body as SQLite calls it: nothing it throws unwinds through SQLite's
 // frames (they would keep the connection's mutex held); it is reported.
+// Inside those frames its allocations never wait for the account's room.
 template <FunctionBody Body>
 void Guarded(sqlite3_context* context, int count, sqlite3_value** args) noexcept
 {
     try {
+        const gateway::SharedHeld inside_sqlite;
         Body(context, count, args);
     } catch (...) {
         ReportThrown(context);

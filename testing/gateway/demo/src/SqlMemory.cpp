@@ -9,9 +9,13 @@ namespace gateway_demo::sql {
 namespace {
 
 // SQLite's own allocator, under the methods that count a call's share.
+// SQLite calls them holding its memory mutex, which every thread's SQLite
+// allocations wait for: they take the call's room at once or refuse
+// (SQLITE_NOMEM, the call answered as any refused allocation makes it),
+// never waiting for the account's other calls, and throw nothing.
 sqlite3_mem_methods g_sqlite_memory{};
 
-void* CountedMalloc(int size)
+void* CountedMalloc(int size) noexcept
 {
     void* p = g_sqlite_memory.xMalloc(size);
     if (p && gateway::CallMemoryCounted() && !gateway::TakeCallMemory(static_cast<size_t>(g_sqlite_memory.xSize(p)))) {
@@ -21,7 +25,7 @@ void* CountedMalloc(int size)
     return p;
 }
 
-void CountedFree(void* p)
+void CountedFree(void* p) noexcept
 {
     if (p && gateway::CallMemoryCounted())
         gateway::GiveCallMemory(static_cast<size_t>(g_sqlite_memory.xSize(p)));
@@ -30,7 +34,7 @@ void CountedFree(void* p)
 
 // The growth is taken before the block grows: a failed reallocation must
 // leave the old block as it was.
-void* CountedRealloc(void* p, int size)
+void* CountedRealloc(void* p, int size) noexcept
 {
     if (!gateway::CallMemoryCounted())
         return g_sqlite_memory.xRealloc(p, size);
@@ -47,22 +51,22 @@ void* CountedRealloc(void* p, int size)
     return q;
 }
 
-int Size(void* p)
+int Size(void* p) noexcept
 {
     return g_sqlite_memory.xSize(p);
 }
 
-int Roundup(int size)
+int Roundup(int size) noexcept
 {
     return g_sqlite_memory.xRoundup(size);
 }
 
-int Init(void* data)
+int Init(void* data) noexcept
 {
     return g_sqlite_memory.xInit(data);
 }
 
-void Shutdown(void* data)
+void Shutdown(void* data) noexcept
 {
     g_sqlite_memory.xShutdown(data);
 }

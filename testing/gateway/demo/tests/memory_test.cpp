@@ -1,4 +1,5 @@
 // What SQLite allocates for a call counts against the call's account's room.
+#include "DemoFixture.h"
 #include "Sql.h"
 #include "Store.h"
 
@@ -8,14 +9,30 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
 using namespace raw;
 using gateway_demo::sql::Database;
 using gateway_demo::sql::Statement;
+using demotest::Demo;
 
 namespace {
+
+// Gives "Hold" a handler that takes bytes of its account's room and keeps
+// them until the gate returned opens.
+GateOpener HoldRoomAtGate(gateway::Gateway& gw, size_t bytes)
+{
+    auto gate = std::make_shared<Gate>();
+    gw.On("Hold", [gate, bytes](const gateway::Call&) {
+        std::vector<uint8_t> block(bytes, 1);
+        gate->Pass();
+        return gateway::Reply{};
+    });
+    return GateOpener{gate};
+}
 
 struct SqlCase {
     const char* what;
@@ -130,7 +147,8 @@ TEST(SqlMemory, ASearchComparesALargeCellInPlace)
 // A call that needs room its account's other call holds waits for it
 // outside the store's lock: a value kept apart is read into room made
 // before the lock is taken, so another account's call on the store is
-// served meanwhile. A call that holds the lock does not wait for its
+// served meanwhile, also after a list on the same connection has tried the
+// lock and let it go. A call that holds the lock does not wait for its
 // account's room, which would keep every other call waiting: it is busy.
 TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
 {
@@ -160,23 +178,25 @@ TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
         return gateway::Reply{};
     });
     gw->On("Touch", [&](const gateway::Call&) { return gateway::Reply{store.HasLoad("Value", 1) ? 0u : 1u, {}}; });
+    gw->On("List", [&](const gateway::Call&) {
+        gateway_demo::PageQuery q;
+        q.kind = "Client";
+        return gateway::Reply{store.List(q).total == 0 ? 0u : 1u, {}};
+    });
     Client holder, same, other;
     holder.wait_limit = same.wait_limit = other.wait_limit = 60;
     ASSERT_TRUE(holder.Ready(gw->Port()) && same.Ready(gw->Port()) &&
                 other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
     uint32_t holding = 99, reading = 99;
     std::jthread hold, read;
-    const GateOpener held{std::make_shared<Gate>()}; // opened before the threads are joined
-    // The account's earlier call holds 5 of its 8 MiB until the gate opens.
-    gw->On("Hold", [gate = held.gate](const gateway::Call&) {
-        std::vector<uint8_t> block(5 * kMiB, 1);
-        gate->Pass();
-        return gateway::Reply{};
-    });
+    // The account's earlier call holds 5 of its 8 MiB until the gate opens
+    // (before the threads are joined).
+    const GateOpener held = HoldRoomAtGate(*gw, 5 * kMiB);
     hold = std::jthread([&] { holding = holder.Call("Hold", {}, holder.user, holder.session).result; });
     ASSERT_TRUE(held.gate->Reached(1));
     EXPECT_EQ(same.Call("Locked", {}, same.user, same.session).result, gateway::kBusy)
         << "it waited for its account's room holding the store's lock";
+    EXPECT_EQ(same.Call("List", {}, same.user, same.session).result, 0u);
     read = std::jthread([&] { reading = same.Call("Read", {}, same.user, same.session).result; });
     ASSERT_TRUE(log.Wait("waits for its account's room"));
     EXPECT_EQ(other.Call("Touch", {}, other.user, other.session).result, 0u)
@@ -187,6 +207,55 @@ TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
     EXPECT_EQ(holding, 0u);
     EXPECT_EQ(reading, 0u) << "the read waited for its account's room and was served";
     EXPECT_EQ(same.Call("Take", {}, same.user, same.session).result, 0u) << "the room was given back";
+}
+
+// An account's later call whose allocation inside SQLite its earlier call
+// leaves no room for is refused at once (busy), never waiting there: SQLite
+// holds its memory mutex around it, which every other thread's SQLite
+// allocation waits for. Meanwhile another account logs in and is served
+// within 2 s, and the earlier call ends with its result.
+TEST_F(Demo, AnAllocationInsideSqliteNeverWaitsForItsAccountsRoom)
+{
+    constexpr size_t kMiB = 1u << 20;
+    constexpr uint32_t kNone = 99;
+    Start(true, [](gateway::Config& config) {
+        config.call_memory_share = 8 * kMiB;
+        config.call_memory_budget = 64 * kMiB;
+        config.budget_wait_ms = 60'000; // past the row's bounds
+    });
+    Database db(scratch("query.db"));
+    const auto holder = As("operator", 60), same = As("operator", 60);
+    std::atomic<uint32_t> holding{kNone}, querying{kNone};
+    std::jthread hold, query;
+    // The earlier call holds 6 of its account's 8 MiB until the gate opens
+    // (before the threads are joined); the later one makes a blob of 4 MiB
+    // inside SQLite.
+    const GateOpener held = HoldRoomAtGate(*gw, 6 * kMiB);
+    gw->On("Query", [&db](const gateway::Call&) {
+        Statement length(db.handle(), "SELECT length(randomblob(?))");
+        try {
+            return gateway::Reply{length.Bind({int64_t{4 * kMiB}}).Step() ? 0u : 1u, {}};
+        } catch (const gateway_demo::sql::Error&) {
+            return gateway::Reply{39, {}};
+        }
+    });
+    hold = std::jthread([&] { holding = holder->Call("Hold", {}, holder->user, holder->session).result; });
+    ASSERT_TRUE(held.gate->Reached(1));
+    query = std::jthread([&] { querying = same->Call("Query", {}, same->user, same->session).result; });
+    ASSERT_TRUE(Eventually([&] { return querying != kNone || Logged("waits for its account's room"); }));
+    const auto start = std::chrono::steady_clock::now();
+    const auto admin = As("admin", 10);
+    const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(admin->Call(load->remoteName, demotest::LoadInputs(*load, 1), admin->user, admin->session).result, 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "the login and call waited for SQLite's memory";
+    query.join();
+    EXPECT_EQ(querying, gateway::kBusy);
+    held.gate->Open();
+    hold.join();
+    EXPECT_EQ(holding, 0u);
+    EXPECT_EQ(same->Call("Query", {}, same->user, same->session).result, 0u) << "the room was given back";
 }
 
 } // namespace

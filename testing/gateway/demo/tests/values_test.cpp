@@ -18,7 +18,12 @@
 
 #include <sqlite3.h>
 
-#include <map>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace storevalues {
 
@@ -572,6 +577,66 @@ INSTANTIATE_TEST_SUITE_P(
                       // a row of the value, not a name the tree shows twice.
                       ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Accounts each send the largest document at the same moment, two and then
+// four, more than the request budget holds at once: each request takes its
+// whole room or waits for it holding none, so they are stored one after
+// another, each within seconds of the one before, none answered busy.
+// Their wait for room (30 s) is past the row's bound.
+TEST_F(Demo, TheLargestDocumentsOfAccountsAtOnceAreStoredOneAfterAnother)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr uint32_t kRequest = 8u << 20, kNoAnswer = 0xFFFFFFFF;
+    constexpr auto kWithin = std::chrono::seconds(10);
+    Start(true, [](gateway::Config& config) {
+        config.max_packet = kRequest;
+        config.request_budget = kRequest + kRequest / 2;
+        config.budget_wait_ms = 30'000;
+    });
+    const std::string document = Pattern(kRequest - raw::Encode({"CreateDoc", DocumentOf("")}).size());
+    const std::pair<const char*, int32_t> accounts[] = {
+        {"operator", 1}, {"trainer", 2}, {"caadmin", 1}, {"raoperator", 1}}; // and the space each stores in
+    for (const size_t count : {size_t{2}, size_t{4}}) {
+        SCOPED_TRACE(std::to_string(count) + " accounts");
+        std::vector<std::unique_ptr<raw::Client>> clients;
+        std::vector<raw::Bytes> requests;
+        for (size_t i = 0; i < count; ++i) {
+            clients.push_back(As(accounts[i].first, 120));
+            raw::Client& c = *clients.back();
+            requests.push_back(raw::Encode({"CreateDoc", demotest::DocumentInputs(accounts[i].second, document),
+                                            c.NextOperation(), c.user, c.session}));
+            ASSERT_EQ(requests.back().size(), kRequest);
+        }
+        std::vector<uint32_t> results(count, kNoAnswer);
+        std::vector<Clock::time_point> stored(count, Clock::time_point::max());
+        std::atomic<size_t> ready{0};
+        const Clock::time_point start = Clock::now();
+        {
+            std::vector<std::jthread> senders;
+            for (size_t i = 0; i < count; ++i)
+                senders.emplace_back([&, i] {
+                    for (++ready; ready < count;) // all at the same moment
+                        std::this_thread::yield();
+                    raw::Client& c = *clients[i];
+                    if (!c.Write(requests[i]))
+                        return;
+                    const raw::Bytes ack = c.Read(9);
+                    if (ack == raw::AckBusy())
+                        results[i] = gateway::kBusy;
+                    if (ack != raw::AckAccepted())
+                        return;
+                    const raw::Response r = c.ReadResponse();
+                    if (r.complete)
+                        results[i] = r.result;
+                    stored[i] = Clock::now();
+                });
+        }
+        EXPECT_EQ(results, std::vector<uint32_t>(count, 0u));
+        std::sort(stored.begin(), stored.end());
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_LT(stored[i] - (i == 0 ? start : stored[i - 1]), kWithin) << "document " << i + 1;
+    }
+}
 
 // A subscriber whose load could not be answered (its name repeats its
 // first attribute) is refused at once, and nothing of it is stored; one

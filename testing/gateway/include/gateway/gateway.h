@@ -232,11 +232,14 @@ struct Config {
                                                      // before its user context has logged in, a request
                                                      // gets 64 KiB whatever its function
     size_t request_budget = 96u << 20;               // bytes held at once over all connections: of
-                                                     // requests on a logged-in user context as they
-                                                     // arrive, until the call is done, and of
+                                                     // requests on a logged-in user context, each its
+                                                     // announced length taken whole before its body is
+                                                     // read, until the call is done, and of
                                                      // answers until they are sent (polled:
                                                      // collected); a request beyond 64 KiB waits for
-                                                     // room, a smaller one does not, and it is refused
+                                                     // room holding none, in line with the others
+                                                     // waiting (served in the order they came as room
+                                                     // frees), a smaller one does not, and it is refused
                                                      // as busy (its body read and dropped) when none
                                                      // frees in time or it exceeds the budget; a call
                                                      // is refused as busy while answers fill the
@@ -264,7 +267,8 @@ struct Config {
                                                      // give way: Reply::read_only; and only to a
                                                      // logged-in user's call
     int budget_wait_ms = 120'000;                    // how long a request, or a running call, waits for
-                                                     // room (0: not at all)
+                                                     // room (0: not at all); a request in line waits
+                                                     // this long anew each time one ahead of it is served
     int body_timeout_ms = 20'000;                    // a request's body not in by this long after its
                                                      // header (0: no limit), and
     size_t body_min_rate = 16u << 10;                // a second more for each such many bytes of it
@@ -333,7 +337,10 @@ struct Config {
                                                      // memory alone passes the share or the whole); a call
                                                      // that finds its account's other calls in the way
                                                      // waits for room up to the budget's wait, the later
-                                                     // call for the earlier. Beside the request
+                                                     // call for the earlier, only where it holds nothing
+                                                     // others wait for (never inside SQLite, nor under
+                                                     // the store's locks): elsewhere it is refused at
+                                                     // once. Beside the request
                                                      // budget: the demo store reads a large value into
                                                      // the answer once, and writes it from the request
                                                      // in place (gateway_demo::CallMemoryFor)

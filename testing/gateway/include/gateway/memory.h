@@ -14,12 +14,15 @@ namespace gateway {
 
 // Whether a call's memory is counted on this thread now (cheap: a thread's
 // pointer); the calls below do nothing when it is not.
-bool CallMemoryCounted();
+bool CallMemoryCounted() noexcept;
 // Counts bytes just allocated on this thread against the running call's
-// room; false when they do not fit: the allocator frees them and fails.
-bool TakeCallMemory(size_t bytes);
+// room, at once; false when they do not fit: the allocator frees them and
+// fails. For a C library's allocator (SQLite's memory methods), which may
+// hold that library's locks: it never waits for the account's other calls,
+// and never throws.
+bool TakeCallMemory(size_t bytes) noexcept;
 // Counts bytes freed on this thread.
-void GiveCallMemory(size_t bytes);
+void GiveCallMemory(size_t bytes) noexcept;
 // Whether the running call's count has refused an allocation: the call is
 // answered busy whatever its handler returns, unless it keeps its answer.
 bool CallMemoryRefused();
@@ -43,11 +46,20 @@ private:
 };
 
 // This thread begins (true) or ends (false) holding something other
-// accounts' calls need, such as a store's lock; holds nest. While it holds
-// one, a call's allocation that its account's other calls leave no room for
-// is refused at once (busy) rather than waiting for their room: the wait
+// accounts' calls need, such as a store's lock, or running inside a C
+// library's frames that may hold its locks; holds nest. While it holds one,
+// a call's allocation that its account's other calls leave no room for is
+// refused at once (busy) rather than waiting for their room: the wait
 // would keep every other account waiting too.
 void HoldingShared(bool begins);
+// Holds one (HoldingShared) while it lives.
+class SharedHeld {
+public:
+    SharedHeld() { HoldingShared(true); }
+    ~SharedHeld() { HoldingShared(false); }
+    SharedHeld(const SharedHeld&) = delete;
+    SharedHeld& operator=(const SharedHeld&) = delete;
+};
 
 // Tests only: every call's count refuses its nth counted allocation (1: the
 // first), as it refuses one past its room; 0: none.
