@@ -7,6 +7,7 @@
 
 #include "../../session/tests/SessionFixture.h"
 #include "AdminTestKit.h"
+#include "NewAccountKit.h"
 
 #include "core/Format.h"
 #include "core/Registry.h"
@@ -60,21 +61,6 @@ std::function<int(QDialog&)> TypePassword()
     return TypeP12Password(kPassword);
 }
 
-NewAccountForm RunForm(int type, const QString& name, int mode)
-{
-    NewAccountForm f;
-    f.type = type;
-    f.ra = 0;
-    f.group = 0;
-    f.typeText = QStringLiteral("Administrator przestrzeni");
-    f.vspace = 1;
-    f.vspaceText = QStringLiteral("Przestrzeń demonstracyjna");
-    f.name = name;
-    f.ident = name.section(u' ', 0, 0).toUpper() + QStringLiteral("-01");
-    f.keyMode = mode;
-    return f;
-}
-
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -103,41 +89,8 @@ size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// An administrator's session with the prompts answered in advance.
-class NewAccountRun : public ServerTest {
+class NewAccountRun : public NewAccountTest {
 protected:
-    NewAccountRun() : previous(Seam<ISessionPrompts>::Install(&prompts)) {}
-    ~NewAccountRun() override { Seam<ISessionPrompts>::Install(previous); }
-    void SetUp() override
-    {
-        ServerTest::SetUp();
-        WriteProfile("run", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("admin"));
-        TrustDemoCa("run", *server);
-        // The personalization token's library is there; no reader holds it.
-        ProfileKey("run").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-    }
-    void TearDown() override
-    {
-        doc.reset();
-        SetSessionPcScApi(nullptr);
-        SetSessionOptions(nullptr);
-        gui::SetUiLanguage(kLangPolish);
-    }
-    // The personalization token of the profile: a private copy of the test
-    // token in the one reader.
-    void WorkTokenCopy(const QString& profile = QStringLiteral("run"))
-    {
-        copy = std::make_unique<testpki::TokenCopy>(Pki());
-        reader = TokenSlotDescription();
-        ASSERT_FALSE(reader.empty());
-        SetSessionPcScApi(std::make_shared<FakePcSc>(std::vector<std::string>{reader}));
-        ProfileKey(profile).WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-        ProfileKey(profile).WriteString(u"HSM", u"WorkReader", Q(reader));
-        for (int i = 0; i < 8; ++i)
-            prompts.Answer(1, Pki().user_pin);
-    }
-    int Tool(std::vector<std::string> args, std::string* out) { return TokenTool(*copy, std::move(args), out); }
-
     // A PKCS#12 run whose certificate reply is no signed data: the file
     // chosen, its password typed, then the failure and the account left
     // (a text with the name) told. The file's path.
@@ -154,38 +107,6 @@ protected:
         return path;
     }
 
-    // The run of the form, by the profile's administrator, with the key made
-    // on a copy of the test token; then a session of the account it made
-    // (account), logged in with that token. None when either fails.
-    std::unique_ptr<CRovDoc> RunOnTokenAndLogIn(const QString& profile, NewAccountForm f, int* account)
-    {
-        WorkTokenCopy(profile);
-        // The copy keeps the terminal's pair for the connection, and no other
-        // account pair than the one the run makes.
-        for (const char* type : {"privkey", "pubkey", "cert"})
-            if (Tool({"--delete-object", "--type", type, "--id", Pki().account_id}, nullptr) != 0)
-                return nullptr;
-        doc = Open(profile);
-        f.terminal = false;
-        script.MessageBox(IDOK).MessageBox(IDOK, Res(IDS_CARD_PERSONALIZED));
-        CNewAccountRun run(*doc, nullptr, {});
-        if (!run.Run(f))
-            return nullptr;
-        script.CheckDone();
-        *account = run.AccountId();
-        WriteProfile("nowa", server->gw->Port(), BRIXAPI_LOGIN_PKCS11, nullptr, reader);
-        // The workstation trusts the CA that issues the accounts' certificates.
-        ProfileKey("nowa").WriteString(u"SSL", u"ExtFile0", Q(server->demo->CaCertFile()));
-        ProfileKey("nowa").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-        return Open("nowa");
-    }
-
-    FakePrompts prompts;
-    ISessionPrompts* previous;
-    gui_test::Script script;
-    std::unique_ptr<testpki::TokenCopy> copy;
-    std::string reader;
-    std::unique_ptr<CRovDoc> doc;
     QStringList steps;
 };
 
@@ -563,15 +484,8 @@ TEST_F(NewAccountRun, NewAccountLogsInWithItsToken)
 // demand and the token stay with the accounts granted them.
 TEST_F(NewAccountRun, AnOperatorMadeInAGroupHoldsWhatItGrants)
 {
-    WriteProfile("ca", server->gw->Port(), BRIXAPI_LOGIN_FILES, &server->Cred("caadmin"));
-    TrustDemoCa("ca", *server);
-    ProfileKey("ca").WriteString(u"HSM", u"WorkPkcs11", Q(Pki().module));
-    NewAccountForm f = RunForm(7, QStringLiteral("Piotr Nowy"), kKeyOnToken);
-    f.typeText = QStringLiteral("Operator");
-    f.addToGroup = true;
-    f.group = 101;
     int account = 0;
-    auto session = RunOnTokenAndLogIn(QStringLiteral("ca"), f, &account);
+    auto session = GroupOperatorLoggedIn(&account);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->GetOperID(), account);
     EXPECT_EQ(session->GetAccountType(), 7);

@@ -2,7 +2,10 @@
 // store, with nothing changed in the store first: a PKCS#10 request with a
 // full subject is issued from the subscriber list for the policy's validity;
 // the certificate, revoked, is in the next CRL with its reason, and the CRL
-// has its number and the CA's key identifier.
+// has its number and the CA's key identifier. An operator the CA's
+// administrator makes in the operators' group issues from a PKCS#10 request
+// as the first one made.
+#include "NewAccountKit.h"
 #include "RunTestKit.h"
 #include "WizardKit.h"
 #include "SessionFixture.h"
@@ -42,52 +45,69 @@ std::string Openssl(const std::vector<std::string>& args)
     return out;
 }
 
-class DemoFlow : public OpenSessionTest {
-protected:
-    void SetUp() override
+// A PKCS#10 request of a new key, both made by openssl in the test's folder
+// under the name; the request's path, empty when openssl failed.
+std::string NewRequest(testpki::Scratch& scratch, const std::string& name, const std::string& subject)
+{
+    const std::string csr = scratch(name + ".csr");
+    if (testpki::Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch(name + ".key"), "-subj",
+                          subject, "-out", csr}) != 0)
+        return {};
+    return csr;
+}
+
+// The subscriber's PKCS#10 request through the list's wizard, run by the
+// session's operator: its options, the content the policy makes of it, the
+// run and the save as PEM; the certificate's id.
+int IssueFromTheList(CRovDoc& doc, gui_test::Script& script, int subscriber, const std::string& csr,
+                     const QString& folder)
+{
+    ShownList list(doc, 0x2005);
+    EXPECT_TRUE(list.Select(subscriber));
+    int certId = 0;
+    script
+        .Dialog(QStringLiteral("CDlgReqP10Main"),
+                [&](QDialog& d) {
+                    auto* policies = Ctrl<QComboBox>(d, kPolicyCombo);
+                    policies->setCurrentIndex(policies->findData(kPersonalPolicy));
+                    auto* file = Ctrl<NewGui_FilenameEdit>(d, kFileEdit);
+                    file->setText(QString::fromStdString(csr));
+                    file->setModified(true);
+                    emit file->editingFinished();
+                    Ctrl<QLineEdit>(d, kCertName)->setText(QStringLiteral("cert_$(CertID)"));
+                    Ctrl<QCheckBox>(d, kPem)->setChecked(true);
+                    Ctrl<QLineEdit>(d, kPemExt)->setText(QStringLiteral("pem"));
+                    return Click(d, kNext);
+                })
+        .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
+        .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
+            certId = SaveP10Run(d, folder).certId;
+            return int(QDialog::Accepted);
+        });
+    EXPECT_TRUE(list.Run(1260)) << "the command is not enabled";
+    script.CheckDone();
+    return certId;
+}
+
+// The issuance commands on the lists, with no wizard settings of an earlier
+// test, for the test's time.
+struct IssuanceCommands {
+    IssuanceCommands()
     {
-        OpenSessionTest::SetUp();
         issuance_test::ClearWizardSettings();
         lists::ClearListCommandHandlers();
         issuance::RegisterCommands();
     }
-    void TearDown() override
+    ~IssuanceCommands()
     {
         lists::ClearListCommandHandlers();
         issuance_test::ClearWizardSettings();
     }
+};
 
-    // The subscriber's PKCS#10 request through the list's wizard: its
-    // options, the content the policy makes of it, the run and the save as
-    // PEM; the certificate's id.
-    int IssueFromTheList(int subscriber, const std::string& csr, const QString& folder)
-    {
-        ShownList list(*doc, 0x2005);
-        EXPECT_TRUE(list.Select(subscriber));
-        int certId = 0;
-        script
-            .Dialog(QStringLiteral("CDlgReqP10Main"),
-                    [&](QDialog& d) {
-                        auto* policies = Ctrl<QComboBox>(d, kPolicyCombo);
-                        policies->setCurrentIndex(policies->findData(kPersonalPolicy));
-                        auto* file = Ctrl<NewGui_FilenameEdit>(d, kFileEdit);
-                        file->setText(QString::fromStdString(csr));
-                        file->setModified(true);
-                        emit file->editingFinished();
-                        Ctrl<QLineEdit>(d, kCertName)->setText(QStringLiteral("cert_$(CertID)"));
-                        Ctrl<QCheckBox>(d, kPem)->setChecked(true);
-                        Ctrl<QLineEdit>(d, kPemExt)->setText(QStringLiteral("pem"));
-                        return Click(d, kNext);
-                    })
-            .Dialog(QStringLiteral("CDlgReqP10Policy"), [](QDialog& d) { return Click(d, IDOK); })
-            .Dialog(QStringLiteral("CDlgPersInfoP10"), [&](QDialog& d) {
-                certId = SaveP10Run(d, folder).certId;
-                return int(QDialog::Accepted);
-            });
-        EXPECT_TRUE(list.Run(1260));
-        script.CheckDone();
-        return certId;
-    }
+class DemoFlow : public OpenSessionTest {
+protected:
+    IssuanceCommands commands;
 
     std::string CertHash(int id)
     {
@@ -105,13 +125,11 @@ protected:
 
 TEST_F(DemoFlow, AFullSubjectIsIssuedForThePolicysValidityAndItsRevocationReachesTheCrl)
 {
-    const std::string csr = scratch("jan.csr");
-    ASSERT_EQ(testpki::Openssl({"req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", scratch("jan.key"), "-subj",
-                                "/C=PL/O=Tarnel Demo/OU=Kadry/CN=Jan Kowalski", "-out", csr}),
-              0);
+    const std::string csr = NewRequest(scratch, "jan", "/C=PL/O=Tarnel Demo/OU=Kadry/CN=Jan Kowalski");
+    ASSERT_FALSE(csr.empty());
     const QString folder = QString::fromStdString(scratch("out"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const int certId = IssueFromTheList(1, csr, folder);
+    const int certId = IssueFromTheList(*doc, script, 1, csr, folder);
     ASSERT_GT(certId, 0);
     const std::string pem = (folder + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << QDir(folder).entryList().join(' ').toStdString();
@@ -191,6 +209,37 @@ TEST_F(DemoFlow, AKeyPairOfThePersonalPolicyIsSavedAsAPkcs12)
     EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), cert}), 0);
     EXPECT_EQ(Openssl({"x509", "-in", cert, "-noout", "-pubkey"}), Openssl({"pkey", "-in", key, "-pubout"}));
     EXPECT_NE(Openssl({"x509", "-in", cert, "-noout", "-subject"}).find("CN = Jan Kowalski"), std::string::npos);
+}
+
+// The CA's administrator makes an operator with the rights of the group
+// "Operatorzy Centrum" by the program's new-account run; the operator logs
+// in with his token.
+class GroupOperatorFlow : public admintest::NewAccountTest {
+protected:
+    IssuanceCommands commands;
+};
+
+// As soon as he is made, the operator issues from a subscriber's PKCS#10
+// request through the list's command, enabled by the program's own rules;
+// the saved certificate is the demo CA's, for the request's key.
+TEST_F(GroupOperatorFlow, IssuesFromAPkcs10RequestAtOnce)
+{
+    const std::string csr = NewRequest(scratch, "anna", "/C=PL/O=Tarnel Demo/CN=Anna Nowak");
+    ASSERT_FALSE(csr.empty());
+    const QString folder = QString::fromStdString(scratch("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    int account = 0;
+    auto session = GroupOperatorLoggedIn(&account);
+    ASSERT_TRUE(session);
+    ASSERT_EQ(session->GetOperID(), account);
+    ASSERT_EQ(session->GetAccountType(), 7);
+
+    const int certId = IssueFromTheList(*session, script, 2, csr, folder);
+    ASSERT_GT(certId, 0);
+    const std::string pem = (folder + QStringLiteral("/cert_%1.pem").arg(certId)).toStdString();
+    ASSERT_TRUE(QFile::exists(QString::fromStdString(pem))) << QDir(folder).entryList().join(' ').toStdString();
+    EXPECT_EQ(testpki::Openssl({"verify", "-CAfile", server->demo->CaCertFile(), pem}), 0);
+    EXPECT_EQ(Openssl({"x509", "-in", pem, "-noout", "-pubkey"}), Openssl({"req", "-in", csr, "-noout", "-pubkey"}));
 }
 
 } // namespace
