@@ -312,6 +312,7 @@ constexpr int32_t kProgramPage = 20;
 struct Listed {
     uint32_t result = 0;
     int32_t rows = 0, total = 0;
+    int answers = 0;
 };
 template <class Call>
 Listed AskPage(Call&& call, const remote::BrixFunction& f, demotest::PageArgs args,
@@ -324,6 +325,7 @@ Listed AskPage(Call&& call, const remote::BrixFunction& f, demotest::PageArgs ar
             listed.result = part.result;
             return listed;
         }
+        ++listed.answers;
         const auto rows = static_cast<int32_t>(demotest::Number(part.outputs.at(1)));
         listed.total = static_cast<int32_t>(demotest::Number(part.outputs.at(2)));
         if (rows > 0)
@@ -356,7 +358,41 @@ void PrintTo(const ValueSize& size, std::ostream* out)
     *out << size.name;
 }
 
-class DemoValueSizes : public Demo, public ::testing::WithParamInterface<ValueSize> {};
+// A server started at a row's request bound, and its operator.
+class ValueRow : public Demo {
+protected:
+    // Starts the row's server and logs the operator in; the call it gives is his.
+    auto StartRow(const ValueSize& row)
+    {
+        if (row.request)
+            Start(true, [&](gateway::Config& config) {
+                config.max_packet = row.request;
+                config.call_memory_share = gateway_demo::CallMemoryFor(row.request) - row.request;
+            });
+        request_ = row.request ? row.request : gateway::ConfigFor(testpki::Shared()).max_packet;
+        bytes_ = row.bytes;
+        op_ = As("operator");
+        op_->wait_limit = 120;
+        op_->max_response = 2 * size_t{request_};
+        return [this](const std::string& name, std::vector<raw::Block> in) {
+            return op_->Call(name, std::move(in), op_->user, op_->session);
+        };
+    }
+    // The bytes of the row's value in a call of function whose inputs are
+    // empty without it.
+    size_t Sized(const char* function, const std::vector<raw::Block>& empty) const
+    {
+        return bytes_ == kLargest ? request_ - raw::Encode({function, empty}).size() : bytes_;
+    }
+    // The row's value of a subscriber's list column.
+    std::string SubscriberValue() const { return Pattern(Sized("CreateClient", SubscriberOf(""))); }
+
+    uint32_t request_ = 0;
+    size_t bytes_ = 0;
+    std::unique_ptr<raw::Client> op_;
+};
+
+class DemoValueSizes : public ValueRow, public ::testing::WithParamInterface<ValueSize> {};
 
 // Documents and subscriber values of each size up to the largest a request
 // carries are stored ten times in a row, told apart by their last byte
@@ -366,26 +402,12 @@ class DemoValueSizes : public Demo, public ::testing::WithParamInterface<ValueSi
 TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
 {
     const ValueSize& row = GetParam();
-    if (row.request)
-        Start(true, [&](gateway::Config& config) {
-            config.max_packet = row.request;
-            config.call_memory_share = gateway_demo::CallMemoryFor(row.request) - row.request;
-        });
-    const uint32_t request = row.request ? row.request : gateway::ConfigFor(testpki::Shared()).max_packet;
     const remote::BrixFunction* load = remote::FindBrixFunction("GetClientByID");
     const remote::BrixFunction* version = remote::FindBrixFunction("GetClientByHistID");
     ASSERT_TRUE(load && version);
-    auto op = As("operator");
-    op->wait_limit = 120;
-    op->max_response = 2 * size_t{request};
-    const auto call = [&](const std::string& name, std::vector<raw::Block> in) {
-        return op->Call(name, std::move(in), op->user, op->session);
-    };
-    const auto sized = [&](const char* function, const std::vector<raw::Block>& empty) {
-        return row.bytes == kLargest ? request - raw::Encode({function, empty}).size() : row.bytes;
-    };
-    const size_t document_bytes = sized("CreateDoc", DocumentOf(""));
-    const size_t value_bytes = sized("CreateClient", SubscriberOf(""));
+    const auto call = StartRow(row);
+    const size_t document_bytes = Sized("CreateDoc", DocumentOf(""));
+    const size_t value_bytes = Sized("CreateClient", SubscriberOf(""));
     // The document and the value of a time: one text, its last bytes marked.
     std::string text = Pattern(std::max(document_bytes, value_bytes));
     const std::string_view document = std::string_view(text).substr(0, document_bytes);
@@ -419,117 +441,6 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     }
     if (!row.given_back)
         return;
-
-    // The lists give every value back whole: the subscribers' list column
-    // (PESEL, column 5) in the program's page, every column, newest first,
-    // asked on where the server stops; the first subscriber's by a search,
-    // by the extended search and in his information, ten times each.
-    std::map<int64_t, int> time_of; // subscriber -> the time his value was stored
-    for (size_t i = 0; i < subscribers.size(); ++i)
-        time_of[subscribers[i]] = static_cast<int>(i) + 1;
-    const std::string every_column = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4\x1F" "5\x1F" "6\x1F" "7\x1F" "8";
-    demotest::PageArgs program_page;
-    program_page.profile = 1;
-    program_page.count = kProgramPage;
-    program_page.ascending = 0;
-    program_page.columns = every_column;
-    // Whether the records hold the values of the subscribers they name whole.
-    std::set<int64_t> listed;
-    const auto listed_whole = [&](std::string_view record) {
-        const auto fields = Fields(record, demotest::kField);
-        ASSERT_EQ(fields.size(), 10u);
-        const auto time = time_of.find(std::stoll(std::string(fields[0])));
-        if (time == time_of.end())
-            return;
-        mark(time->second);
-        EXPECT_TRUE(fields[6] == value) << "subscriber " << time->first << " of time " << time->second;
-        listed.insert(time->first);
-    };
-    const remote::BrixFunction* list = remote::FindBrixFunction("ClientList");
-    const remote::BrixFunction* criteria_list = remote::FindBrixFunction("ClientListXml");
-    const remote::BrixFunction* doc_list = remote::FindBrixFunction("DocList");
-    ASSERT_TRUE(list && criteria_list && doc_list);
-    {
-        const Listed page = AskPage(call, *list, program_page, listed_whole);
-        ASSERT_EQ(page.result, 0u);
-        EXPECT_EQ(listed.size(), subscribers.size()) << page.rows << " rows of " << page.total;
-    }
-    mark(1);
-    const std::string first_ends = "*" + std::string(value.substr(value.size() - std::min<size_t>(value.size(), 8)));
-    demotest::PageArgs searched = program_page;
-    searched.mode = 2;
-    searched.key = 5;
-    searched.value = first_ends;
-    demotest::PageArgs by_criteria = program_page;
-    by_criteria.criteria = "PESEL\x1F" + first_ends + "\x1F";
-    for (int time = 1; time <= 10; ++time) {
-        SCOPED_TRACE("asked " + std::to_string(time) + " times");
-        for (const auto& [f, args] : {std::pair{list, searched}, std::pair{criteria_list, by_criteria}}) {
-            listed.clear();
-            const Listed page = AskPage(call, *f, args, listed_whole);
-            ASSERT_EQ(page.result, 0u) << f->remoteName;
-            EXPECT_TRUE(listed.count(subscribers.front())) << f->remoteName;
-        }
-        mark(1);
-        const raw::Response info = call("ClientInfo", {raw::I32(subscribers.front())});
-        ASSERT_EQ(info.result, 0u);
-        EXPECT_TRUE(Fields(View(info.outputs.at(2)), demotest::kRecord).at(5) == "PESEL\x1F" + std::string(value));
-    }
-
-    // A subscriber whose first name is the value: his name in the list,
-    // in the tree (twice) and in the documents made for him, whole.
-    std::string named_attrs = "1\x1F";
-    named_attrs.append(value);
-    named_attrs += "\x1E" "2\x1FNowak";
-    std::vector<raw::Block> named_in{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(named_attrs)};
-    named_attrs = std::string();
-    named_in.insert(named_in.end(), 5, raw::Bin(""));
-    const auto before_named = StoredSubscribers(scratch("demo.db"));
-    const raw::Response named = call("CreateClient", std::move(named_in));
-    ASSERT_EQ(named.result, row.name_given_back ? 0u : 41u) << value_bytes << " bytes";
-    if (!row.name_given_back) {
-        EXPECT_EQ(StoredSubscribers(scratch("demo.db")), before_named);
-    } else {
-        const auto id = static_cast<int32_t>(demotest::Number(named.outputs.at(0)));
-        const std::string name = value.empty() ? "Nowak" : std::string(value) + " Nowak";
-        for (int doc = 0; doc < 3; ++doc) {
-            std::vector<raw::Block> in = DocumentOf("");
-            in.at(2) = raw::I32(id);
-            ASSERT_EQ(call("CreateDoc", std::move(in)).result, 0u);
-        }
-        demotest::PageArgs docs;
-        docs.count = kProgramPage;
-        docs.ascending = 0;
-        docs.columns = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4";
-        for (int time = 1; time <= 10; ++time) {
-            SCOPED_TRACE("asked " + std::to_string(time) + " times");
-            int named_rows = 0;
-            const Listed by_name = AskPage(call, *list, program_page, [&](std::string_view record) {
-                const auto fields = Fields(record, demotest::kField);
-                if (fields.at(0) == std::to_string(id)) {
-                    ++named_rows;
-                    EXPECT_TRUE(fields.at(3) == name && fields.at(4) == value);
-                }
-            });
-            ASSERT_EQ(by_name.result, 0u);
-            int docs_for_him = 0;
-            const Listed documents = AskPage(call, *doc_list, docs, [&](std::string_view record) {
-                docs_for_him += Fields(record, demotest::kField).at(5) == name;
-            });
-            ASSERT_EQ(documents.result, 0u);
-            const raw::Response tree = call("GetClientTree", {raw::I32(5)});
-            ASSERT_EQ(tree.result, 0u);
-            int nodes = 0;
-            for (const std::string_view node : Fields(View(tree.outputs.at(0)), demotest::kRecord)) {
-                const auto fields = Fields(node, demotest::kField);
-                if (fields.at(2) == std::to_string(id)) {
-                    ++nodes;
-                    EXPECT_TRUE(fields.at(1) == name && fields.at(3) == name);
-                }
-            }
-            EXPECT_EQ(std::tuple(named_rows, docs_for_him, nodes), std::tuple(1, 3, 1));
-        }
-    }
     const std::string attribute = kSubscriberName + "3\x1F";
     {
         const raw::Response loaded = call(load->remoteName, demotest::LoadInputs(*load, subscribers.front()));
@@ -563,19 +474,21 @@ TEST_P(DemoValueSizes, AreStoredTenTimesInARowAndComeBackWholeFromEveryCall)
     EXPECT_TRUE(Holds(demotest::OutputBlock(*load, loaded, "attrValues"), {attribute, value}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, DemoValueSizes,
-    ::testing::Values(ValueSize{"Empty", 0}, ValueSize{"OneByte", 1}, ValueSize{"OneMiB", 1u << 20},
-                      // A name past half an answer would not fit his load.
-                      ValueSize{"Of30MiB", 30u << 20}, ValueSize{"Of48MiB", 48u << 20, 0, true, false},
-                      ValueSize{"Of60MiB", 60u << 20, 0, true, false},
-                      // A load's answer frames more outputs than its request's
-                      // inputs: it would pass the account's share.
-                      ValueSize{"TheLargest", kLargest, 0, false, false},
-                      // A list's text is made in the call's memory: one
-                      // copy of the request beside the store's bound holds
-                      // a row of the value, not a name the tree shows twice.
-                      ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20, true, false}),
+// Every size a value may take, and whether it is given back.
+const ValueSize kValueSizes[] = {
+    ValueSize{"Empty", 0}, ValueSize{"OneByte", 1}, ValueSize{"OneMiB", 1u << 20},
+    // A name past half an answer would not fit his load.
+    ValueSize{"Of30MiB", 30u << 20}, ValueSize{"Of48MiB", 48u << 20, 0, true, false},
+    ValueSize{"Of60MiB", 60u << 20, 0, true, false},
+    // A load's answer frames more outputs than its request's inputs: it
+    // would pass the account's share.
+    ValueSize{"TheLargest", kLargest, 0, false, false},
+    // A list's text is made in the call's memory: one copy of the request
+    // beside the store's bound holds a row of the value, not a name the
+    // tree shows twice.
+    ValueSize{"TheLargestOf16MiBInOneCopysShare", kLargest, 16u << 20, true, false}};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemoValueSizes, ::testing::ValuesIn(kValueSizes),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Accounts each send the largest document at the same moment, two and then
@@ -637,6 +550,212 @@ TEST_F(Demo, TheLargestDocumentsOfAccountsAtOnceAreStoredOneAfterAnother)
             EXPECT_LT(stored[i] - (i == 0 ? start : stored[i - 1]), kWithin) << "document " << i + 1;
     }
 }
+
+// How a list gives the values back: each asked ten times in a row on a
+// server of its own, so a row moves a few times the value, not the lot.
+enum class Listing {
+    ProgramPage,     // the holders' list column (PESEL, column 5) in the program's page of every column
+    Search,          // the first holder's by a search
+    ExtendedSearch,  // the first holder's by the extended search
+    Information,     // the first holder's in his information
+    NameInList,      // a subscriber whose first name is the value: his name in the program's page
+    NameInTree,      // ... in the tree, twice
+    NameInDocuments, // ... in the documents made for him
+};
+constexpr std::pair<Listing, const char*> kListings[] = {
+    {Listing::ProgramPage, "ProgramPage"},       {Listing::Search, "Search"},
+    {Listing::ExtendedSearch, "ExtendedSearch"}, {Listing::Information, "Information"},
+    {Listing::NameInList, "NameInList"},         {Listing::NameInTree, "NameInTree"},
+    {Listing::NameInDocuments, "NameInDocuments"}};
+
+void PrintTo(Listing listing, std::ostream* out)
+{
+    *out << std::find_if(std::begin(kListings), std::end(kListings), [&](const auto& l) {
+                return l.first == listing;
+            })->second;
+}
+
+class DemoValueSizesInLists : public ValueRow,
+                              public ::testing::WithParamInterface<std::tuple<ValueSize, Listing>> {};
+
+// The program's page of every subscriber column, newest first.
+demotest::PageArgs ProgramPage()
+{
+    demotest::PageArgs page;
+    page.profile = 1;
+    page.count = kProgramPage;
+    page.ascending = 0;
+    page.columns = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4\x1F" "5\x1F" "6\x1F" "7\x1F" "8";
+    return page;
+}
+
+// The lists give a value of each size back whole, answered 0 ten times in a
+// row, a page asked on where the server stops as the program asks it. The
+// holders, told apart by their last byte, are as many as the program's page
+// needs to pass an account's share, so a page of the large values spans
+// several answers. A value or a name that could not be given back is
+// refused (41) and stored nowhere.
+TEST_P(DemoValueSizesInLists, ComeBackWholeTenTimesInARow)
+{
+    const auto& [row, listing] = GetParam();
+    const remote::BrixFunction* list = remote::FindBrixFunction("ClientList");
+    const remote::BrixFunction* criteria_list = remote::FindBrixFunction("ClientListXml");
+    const remote::BrixFunction* doc_list = remote::FindBrixFunction("DocList");
+    ASSERT_TRUE(list && criteria_list && doc_list);
+    const auto call = StartRow(row);
+    // The value of a time: its last byte marked.
+    std::string text = SubscriberValue();
+    const std::string_view value = text;
+    const auto mark = [&](int time) {
+        if (!text.empty())
+            text.back() = static_cast<char>('A' + time);
+    };
+    const size_t share = gateway::ConfigFor(testpki::Shared()).account_share;
+    const bool named = listing >= Listing::NameInList;
+    const int holders = listing == Listing::ProgramPage
+                            ? static_cast<int>(std::min<size_t>(5, share / std::max<size_t>(value.size(), 1) + 1))
+                        : named ? (listing == Listing::NameInList && row.name_given_back ? 1 : 0)
+                                : 2;
+    std::map<int64_t, int> time_of; // holder -> the time his value was stored
+    std::vector<int64_t> order;     // the holders as stored
+    for (int time = 1; time <= holders; ++time) {
+        mark(time);
+        const auto before = StoredSubscribers(scratch("demo.db"));
+        const raw::Response made = call("CreateClient", SubscriberOf(value));
+        ASSERT_EQ(made.result, row.given_back ? 0u : 41u) << value.size() << " bytes";
+        if (!row.given_back) {
+            EXPECT_EQ(StoredSubscribers(scratch("demo.db")), before);
+            return;
+        }
+        order.push_back(demotest::Number(made.outputs.at(0)));
+        time_of[order.back()] = time;
+    }
+    // The subscriber whose first name is the value, and the documents made for him.
+    int32_t id = 0;
+    const std::string name = value.empty() ? "Nowak" : std::string(value) + " Nowak";
+    if (named) {
+        std::string attrs = "1\x1F";
+        attrs.append(value);
+        attrs += "\x1E" "2\x1FNowak";
+        std::vector<raw::Block> in{raw::I32(1), raw::I32(5), raw::I32(1), raw::Str(attrs)};
+        attrs = std::string();
+        in.insert(in.end(), 5, raw::Bin(""));
+        const auto before = StoredSubscribers(scratch("demo.db"));
+        const raw::Response made = call("CreateClient", std::move(in));
+        ASSERT_EQ(made.result, row.name_given_back ? 0u : 41u) << value.size() << " bytes";
+        if (!row.name_given_back) {
+            EXPECT_EQ(StoredSubscribers(scratch("demo.db")), before);
+            return;
+        }
+        id = static_cast<int32_t>(demotest::Number(made.outputs.at(0)));
+        for (int doc = 0; listing == Listing::NameInDocuments && doc < 3; ++doc) {
+            std::vector<raw::Block> document = DocumentOf("");
+            document.at(2) = raw::I32(id);
+            ASSERT_EQ(call("CreateDoc", std::move(document)).result, 0u);
+        }
+    }
+    // Whether a record of every column holds the value of the holder it
+    // names, or the name of the named subscriber, whole.
+    std::set<int64_t> listed;
+    int named_rows = 0;
+    const auto listed_whole = [&](std::string_view record) {
+        const auto fields = Fields(record, demotest::kField);
+        ASSERT_EQ(fields.size(), 10u);
+        const int64_t of = std::stoll(std::string(fields[0]));
+        if (named && of == id) {
+            ++named_rows;
+            EXPECT_TRUE(fields[3] == name && fields[4] == value) << "the named subscriber " << id;
+        }
+        const auto time = time_of.find(of);
+        if (time == time_of.end())
+            return;
+        mark(time->second);
+        EXPECT_TRUE(fields[6] == value) << "holder " << time->first << " of time " << time->second;
+        listed.insert(time->first);
+    };
+    const demotest::PageArgs program_page = ProgramPage();
+    mark(1);
+    const std::string first_ends = "*" + std::string(value.substr(value.size() - std::min<size_t>(value.size(), 8)));
+    demotest::PageArgs searched = program_page;
+    searched.mode = 2;
+    searched.key = 5;
+    searched.value = first_ends;
+    demotest::PageArgs by_criteria = program_page;
+    by_criteria.criteria = "PESEL\x1F" + first_ends + "\x1F";
+    demotest::PageArgs docs;
+    docs.count = kProgramPage;
+    docs.ascending = 0;
+    docs.columns = "0\x1F" "1\x1F" "2\x1F" "3\x1F" "4";
+    for (int time = 1; time <= 10; ++time) {
+        SCOPED_TRACE("asked " + std::to_string(time) + " times");
+        listed.clear();
+        named_rows = 0;
+        switch (listing) {
+        case Listing::ProgramPage:
+        case Listing::NameInList: {
+            const Listed page = AskPage(call, *list, program_page, listed_whole);
+            ASSERT_EQ(page.result, 0u);
+            EXPECT_EQ(std::tuple(listed.size(), named_rows), std::tuple(order.size(), named ? 1 : 0))
+                << page.rows << " rows of " << page.total;
+            // Values past an account's share come in several answers.
+            const size_t listed_bytes = value.size() * (order.size() + (named ? 2 : 0));
+            EXPECT_EQ(page.answers > 1, listed_bytes > share) << page.answers << " answers";
+            break;
+        }
+        case Listing::Search:
+        case Listing::ExtendedSearch: {
+            mark(1);
+            const bool extended = listing == Listing::ExtendedSearch;
+            const Listed found = AskPage(call, extended ? *criteria_list : *list, extended ? by_criteria : searched,
+                                         listed_whole);
+            ASSERT_EQ(found.result, 0u);
+            EXPECT_TRUE(listed.count(order.front()));
+            EXPECT_EQ(listed.size(), value.empty() ? order.size() : 1u);
+            break;
+        }
+        case Listing::Information: {
+            mark(1);
+            const raw::Response info = call("ClientInfo", {raw::I32(static_cast<int32_t>(order.front()))});
+            ASSERT_EQ(info.result, 0u);
+            EXPECT_TRUE(Fields(View(info.outputs.at(2)), demotest::kRecord).at(5) == "PESEL\x1F" + std::string(value));
+            break;
+        }
+        case Listing::NameInTree: {
+            const raw::Response tree = call("GetClientTree", {raw::I32(5)});
+            ASSERT_EQ(tree.result, 0u);
+            int nodes = 0;
+            for (const std::string_view node : Fields(View(tree.outputs.at(0)), demotest::kRecord)) {
+                const auto fields = Fields(node, demotest::kField);
+                if (fields.at(2) == std::to_string(id)) {
+                    ++nodes;
+                    EXPECT_TRUE(fields.at(1) == name && fields.at(3) == name);
+                }
+            }
+            EXPECT_EQ(nodes, 1);
+            break;
+        }
+        case Listing::NameInDocuments: {
+            int docs_for_him = 0;
+            const Listed documents = AskPage(call, *doc_list, docs, [&](std::string_view record) {
+                docs_for_him += Fields(record, demotest::kField).at(5) == name;
+            });
+            ASSERT_EQ(documents.result, 0u);
+            EXPECT_EQ(docs_for_him, 3);
+            break;
+        }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DemoValueSizesInLists,
+                         ::testing::Combine(::testing::ValuesIn(kValueSizes),
+                                            ::testing::Values(Listing::ProgramPage, Listing::Search, Listing::ExtendedSearch,
+                                                              Listing::Information, Listing::NameInList,
+                                                              Listing::NameInTree, Listing::NameInDocuments)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    ::testing::PrintToString(std::get<1>(info.param));
+                         });
 
 // A subscriber whose load could not be answered (its name repeats its
 // first attribute) is refused at once, and nothing of it is stored; one
