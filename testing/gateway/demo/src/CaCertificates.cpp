@@ -65,12 +65,10 @@ std::string CommonName(X509* cert)
 
 std::string SerialHex(X509* cert)
 {
-    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
-    char* hex = bn ? BN_bn2hex(bn) : nullptr;
-    std::string text = hex ? hex : "";
-    OPENSSL_free(hex);
-    BN_free(bn);
-    return text;
+    const std::unique_ptr<BIGNUM, decltype(&BN_free)> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr),
+                                                         BN_free);
+    const std::unique_ptr<char, decltype([](char* q) { OPENSSL_free(q); })> hex(bn ? BN_bn2hex(bn.get()) : nullptr);
+    return hex ? std::string(hex.get()) : std::string();
 }
 
 // The file of a KA certificate; a listed one without a file gets the demo

@@ -211,30 +211,24 @@ bool MakeWrappedKey(const std::string& wrapping_der, const std::string& curve, s
         curve.empty() ? EVP_RSA_gen(2048) : EVP_EC_gen(curve.c_str()), EVP_PKEY_free);
     if (!to || !key)
         return false;
-    unsigned char* der = nullptr;
-    const int n = i2d_PUBKEY(key.get(), &der);
-    if (n <= 0)
+    *spki = ToDer<EVP_PKEY, i2d_PUBKEY>(key.get());
+    if (spki->empty())
         return false;
-    spki->assign(reinterpret_cast<const char*>(der), static_cast<size_t>(n));
-    OPENSSL_free(der);
-    der = nullptr;
+    unsigned char* der = nullptr;
     const int m = i2d_PrivateKey(key.get(), &der);
     if (m <= 0)
         return false;
+    // The key's DER is wiped and freed whatever is refused below.
+    const auto wipe = [m](unsigned char* q) { OPENSSL_clear_free(q, static_cast<size_t>(m)); };
+    const std::unique_ptr<unsigned char, decltype(wipe)> plain_der(der, wipe);
     std::unique_ptr<BIO, decltype(&BIO_free)> plain(BIO_new_mem_buf(der, m), BIO_free);
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)>
         recipients(sk_X509_new_null(), [](STACK_OF(X509)* s) { sk_X509_free(s); });
     std::unique_ptr<CMS_ContentInfo, decltype(&CMS_ContentInfo_free)> env(nullptr, CMS_ContentInfo_free);
     if (plain && recipients && sk_X509_push(recipients.get(), to.get()) > 0)
         env.reset(CMS_encrypt(recipients.get(), plain.get(), EVP_aes_256_cbc(), CMS_BINARY));
-    OPENSSL_clear_free(der, static_cast<size_t>(m));
-    unsigned char* out = nullptr;
-    const int k = env ? i2d_CMS_ContentInfo(env.get(), &out) : 0;
-    if (k <= 0)
-        return false;
-    wrapped->assign(reinterpret_cast<const char*>(out), static_cast<size_t>(k));
-    OPENSSL_free(out);
-    return true;
+    *wrapped = ToDer<CMS_ContentInfo, i2d_CMS_ContentInfo>(env.get());
+    return !wrapped->empty();
 }
 
 // The validity of a certificate issued under a policy that allows the

@@ -1,6 +1,7 @@
 #include "DemoCa.h"
 
 #include "OpenSslUtil.h"
+#include "OpensslDer.h"
 
 #include <openssl/conf.h>
 #include <openssl/ec.h>
@@ -74,13 +75,7 @@ bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
 template <class T, int (*I2D)(const T*, unsigned char**)>
 std::string Der(const T* object)
 {
-    unsigned char* p = nullptr;
-    const int n = I2D(object, &p);
-    if (n <= 0)
-        return {};
-    std::string out(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-    OPENSSL_free(p);
-    return out;
+    return ToDer<T, I2D>(object);
 }
 
 // The NID of a hold instruction code (1 none, 2 call issuer, 3 reject); 0 for another.

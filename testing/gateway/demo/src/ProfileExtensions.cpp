@@ -4,6 +4,7 @@
 // their values are the subscriber's. An extension the request carries and
 // the profile does not name stays out of the certificate.
 #include "ProfileExtensions.h"
+#include "OpensslDer.h"
 
 #include "vocabulary/Tables.h"
 #include "vocabulary/X509Prof.h"
@@ -240,12 +241,9 @@ private:
 
 std::optional<std::string> ExtensionDer(X509_EXTENSION* ext)
 {
-    unsigned char* p = nullptr;
-    const int n = ext ? i2d_X509_EXTENSION(ext, &p) : 0;
-    if (n <= 0)
+    std::string der = ToDer<X509_EXTENSION, i2d_X509_EXTENSION>(ext);
+    if (der.empty())
         return std::nullopt;
-    std::string der(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-    OPENSSL_free(p);
     return der;
 }
 
@@ -267,12 +265,9 @@ std::string Seq(const std::string& content)
 std::optional<std::string> Oid(const char* text)
 {
     std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> oid(OBJ_txt2obj(text, 1), ASN1_OBJECT_free);
-    unsigned char* p = nullptr;
-    const int n = oid ? i2d_ASN1_OBJECT(oid.get(), &p) : 0;
-    if (n <= 0)
+    std::string der = ToDer<ASN1_OBJECT, i2d_ASN1_OBJECT>(oid.get());
+    if (der.empty())
         return std::nullopt;
-    std::string der(reinterpret_cast<char*>(p), static_cast<size_t>(n));
-    OPENSSL_free(p);
     return der;
 }
 
@@ -281,12 +276,11 @@ std::optional<std::string> Integer(const QString& text)
     bool ok = false;
     const long long value = text.trimmed().toLongLong(&ok);
     std::unique_ptr<ASN1_INTEGER, decltype(&ASN1_INTEGER_free)> n(ASN1_INTEGER_new(), ASN1_INTEGER_free);
-    unsigned char* p = nullptr;
-    const int size = ok && n && ASN1_INTEGER_set_int64(n.get(), value) ? i2d_ASN1_INTEGER(n.get(), &p) : 0;
-    if (size <= 0)
+    std::string der = ok && n && ASN1_INTEGER_set_int64(n.get(), value)
+                          ? ToDer<ASN1_INTEGER, i2d_ASN1_INTEGER>(n.get())
+                          : std::string();
+    if (der.empty())
         return std::nullopt;
-    std::string der(reinterpret_cast<char*>(p), static_cast<size_t>(size));
-    OPENSSL_free(p);
     return der;
 }
 
