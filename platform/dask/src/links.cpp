@@ -3,6 +3,7 @@
 #include "kyp/formats.h"
 
 #include <memory>
+#include <new>
 
 namespace dask {
 
@@ -105,9 +106,18 @@ int Links::Set(int field, void* obj)
     if (!kind || !obj)
         return KYP_ERR_INVALID_ARG;
     auto it = held_.find(field);
-    if (it != held_.end() && it->second != obj)
+    if (it == held_.end()) {
+        // The map's node is the only allocation: refused, the object stays
+        // the caller's, and nothing unwinds out of this C interface.
+        try {
+            it = held_.emplace(field, nullptr).first;
+        } catch (const std::bad_alloc&) {
+            return KYP_ERR_MEMORY;
+        }
+    } else if (it->second != obj) {
         kind->release(it->second);
-    held_[field] = obj;
+    }
+    it->second = obj;
     return KYP_OK;
 }
 

@@ -65,6 +65,21 @@ BioPtr MemBio(const unsigned char* data, size_t len)
 
 } // namespace
 
+// Adds the certificate to the list, owned; false, the list emptied and the
+// certificate freed, when the list cannot grow (nothing unwinds out of the
+// C functions that read certificates).
+static bool KeepCert(std::vector<X509Ptr>& out, X509* x)
+{
+    X509Ptr owned(x);
+    try {
+        out.push_back(std::move(owned));
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& out)
 {
     out.clear();
@@ -78,7 +93,8 @@ int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& 
             return KYP_ERR_MEMORY;
         // The _AUX reader takes the trusted form ("TRUSTED CERTIFICATE") too.
         while (X509* x = PEM_read_bio_X509_AUX(bio.get(), nullptr, nullptr, nullptr))
-            out.emplace_back(x);
+            if (!KeepCert(out, x))
+                return KYP_ERR_MEMORY;
         // The loop ends on the first block that is not a certificate; a
         // damaged block must not pass as the end of the text.
         unsigned long err = ERR_peek_last_error();
@@ -99,7 +115,8 @@ int CertsFromBytes(const unsigned char* data, size_t len, std::vector<X509Ptr>& 
             out.clear();
             return KYP_ERR_DECODE;
         }
-        out.emplace_back(x);
+        if (!KeepCert(out, x))
+            return KYP_ERR_MEMORY;
     }
     return KYP_OK;
 }
