@@ -292,9 +292,6 @@ void KeepLargeValuesApart(sql::Database& db)
     }
 }
 
-// The read-only connections the lists and long reads may hold at once.
-constexpr size_t kReadConnections = 8;
-
 // A read-only connection to the store's file, with the main connection's
 // page cache and the lists' search function. It reads through its page
 // cache, not a memory map: a map of its own for each of them would hold the
@@ -585,7 +582,7 @@ Store::Reading::Reading(Store& store) : store_(store)
     std::unique_lock lock(store_.readers_mutex_);
     ++store_.waiting_readers_;
     store_.reader_given_back_.wait(
-        lock, [&] { return !store_.idle_readers_.empty() || store_.open_readers_ < kReadConnections; });
+        lock, [&] { return !store_.idle_readers_.empty() || store_.open_readers_ < store_.read_connections_; });
     --store_.waiting_readers_;
     if (!store_.idle_readers_.empty()) {
         db_ = std::move(store_.idle_readers_.back());
@@ -613,7 +610,7 @@ Store::Reading::~Reading()
         sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     {
         std::lock_guard lock(store_.readers_mutex_);
-        if (sqlite3_get_autocommit(db_->handle()))
+        if (sqlite3_get_autocommit(db_->handle()) && store_.open_readers_ <= store_.read_connections_)
             store_.idle_readers_.push_back(std::move(db_));
         else
             --store_.open_readers_;
@@ -830,6 +827,19 @@ bool Store::KeepInCache(size_t more)
         return false;
     list_cache_bytes_ += more;
     return true;
+}
+
+void Store::ReadConnections(size_t count)
+{
+    {
+        std::lock_guard lock(readers_mutex_);
+        read_connections_ = std::max<size_t>(count, 1);
+        while (open_readers_ > read_connections_ && !idle_readers_.empty()) {
+            idle_readers_.pop_back();
+            --open_readers_;
+        }
+    }
+    reader_given_back_.notify_all();
 }
 
 void Store::BoundListCache(size_t bytes, std::shared_ptr<gateway::KeptRoom> room)

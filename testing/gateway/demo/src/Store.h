@@ -118,7 +118,10 @@ public:
     // read and given back: a long read on it holds no other call behind the
     // store's lock. Each statement (or an explicit transaction) reads what
     // had been committed when it began. A few are opened as they are
-    // needed; when all are taken, a read waits for one to be given back.
+    // needed (ReadConnections); when all are taken, a read waits for one to
+    // be given back. While it holds one, its call's memory does not wait for
+    // its account's room (gateway::HoldingShared): other calls may wait for
+    // the connection. A call past its room there is answered busy.
     class Reading {
     public:
         explicit Reading(Store& store);
@@ -128,6 +131,7 @@ public:
         sqlite3* handle() const { return db_->handle(); }
 
     private:
+        const gateway::SharedHeld held_; // to the end, the connection given back
         Store& store_;
         std::unique_ptr<sql::Database> db_;
     };
@@ -211,6 +215,10 @@ public:
     void BoundListCache(size_t bytes, std::shared_ptr<gateway::KeptRoom> room);
     // The bytes the list cache keeps now.
     size_t ListCacheBytes();
+    // How many read-only connections the reads may hold at once (8 unless
+    // set; at least 1). Those open beyond a lower bound close as they are
+    // given back.
+    void ReadConnections(size_t count);
 
     // Runs the body in one transaction under the store's lock.
     template <class Body>
@@ -273,6 +281,7 @@ private:
     std::vector<std::unique_ptr<sql::Database>> idle_readers_;
     size_t open_readers_ = 0;
     size_t waiting_readers_ = 0;
+    size_t read_connections_ = 8;
     // The list cache, shared by the lists running at once; a change moves
     // its generation on.
     std::mutex cache_mutex_;

@@ -34,6 +34,18 @@ GateOpener HoldRoomAtGate(gateway::Gateway& gw, size_t bytes)
     return GateOpener{gate};
 }
 
+// Shares of 8 MiB of the calls' memory whose waits outlast the clients',
+// logged to log.
+gateway::Config EightMiBShares(LogWatch& log)
+{
+    gateway::Config config;
+    config.call_memory_share = 8u << 20;
+    config.call_memory_budget = 32u << 20;
+    config.budget_wait_ms = 600'000;
+    config.log = log.Sink();
+    return config;
+}
+
 struct SqlCase {
     const char* what;
     int64_t bytes; // of the blob the query makes
@@ -158,12 +170,7 @@ TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
     const std::string value(5 * kMiB, 'v');
     store.SetLoadField("Value", 1, "v", std::string_view(value));
     LogWatch log;
-    gateway::Config config;
-    config.call_memory_share = 8 * kMiB;
-    config.call_memory_budget = 32 * kMiB;
-    config.budget_wait_ms = 600'000; // past the clients' wait
-    config.log = log.Sink();
-    auto gw = StartGateway(config);
+    auto gw = StartGateway(EightMiBShares(log));
     gw->On("Take", [](const gateway::Call&) {
         std::vector<uint8_t> block(5 * kMiB, 1);
         return gateway::Reply{};
@@ -207,6 +214,49 @@ TEST(SqlMemory, ACallWaitsForItsAccountsRoomOutsideTheStoresLock)
     EXPECT_EQ(holding, 0u);
     EXPECT_EQ(reading, 0u) << "the read waited for its account's room and was served";
     EXPECT_EQ(same.Call("Take", {}, same.user, same.session).result, 0u) << "the room was given back";
+}
+
+// A call holding one of the store's read connections does not wait there
+// for room its account's other call holds: it is answered busy at once, and
+// another account's read is served on the connection meanwhile. The store
+// has one read connection; a wait would keep it for the budget's wait.
+TEST(SqlMemory, ACallHoldingAReadConnectionDoesNotWaitForItsAccountsRoom)
+{
+    constexpr size_t kMiB = 1u << 20;
+    constexpr uint32_t kNone = 99;
+    testpki::Scratch scratch;
+    gateway_demo::Store store(scratch("store.db"), true);
+    store.ReadConnections(1);
+    LogWatch log;
+    auto gw = StartGateway(EightMiBShares(log));
+    gw->On("Read", [&](const gateway::Call& call) {
+        const gateway_demo::Store::Reading reading(store);
+        std::vector<uint8_t> block(static_cast<size_t>(call.inputs.at(0).Number()), 1);
+        return gateway::Reply{};
+    });
+    Client holder, same, other;
+    holder.wait_limit = same.wait_limit = 60;
+    other.wait_limit = 10;
+    ASSERT_TRUE(holder.Ready(gw->Port()) && same.Ready(gw->Port()) &&
+                other.Ready(gw->Port(), 0, Pki().terminal_cert, Pki().terminal_key));
+    std::atomic<uint32_t> holding{kNone}, reading{kNone};
+    std::jthread hold, read;
+    // The account's earlier call holds 5 of its 8 MiB until the gate opens
+    // (before the threads are joined).
+    const GateOpener held = HoldRoomAtGate(*gw, 5 * kMiB);
+    hold = std::jthread([&] { holding = holder.Call("Hold", {}, holder.user, holder.session).result; });
+    ASSERT_TRUE(held.gate->Reached(1));
+    read = std::jthread([&] { reading = same.Call("Read", {I64(5 * kMiB)}, same.user, same.session).result; });
+    // Refused, or waiting for the room: either is logged so.
+    ASSERT_TRUE(log.Wait("its account's room"));
+    EXPECT_EQ(other.Call("Read", {I64(1)}, other.user, other.session).result, 0u)
+        << "another account's read waited for the connection";
+    held.gate->Open();
+    read.join();
+    hold.join();
+    EXPECT_EQ(reading, gateway::kBusy) << "it waited for its account's room holding the connection";
+    EXPECT_EQ(holding, 0u);
+    EXPECT_EQ(same.Call("Read", {I64(5 * kMiB)}, same.user, same.session).result, 0u) << "the room was given back";
 }
 
 // An account's later call whose allocation inside SQLite its earlier call

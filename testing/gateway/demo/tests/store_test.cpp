@@ -220,14 +220,13 @@ TEST_F(StorePages, AListBesideAHolderOfTheLockReadsWhatWasCommitted)
     EXPECT_EQ(store.List(q).total, static_cast<int32_t>(before.size()) + 1) << "the change, once committed";
 }
 
-// Lists beyond the store's read connections (eight) wait for one given
-// back, and connections given back serve every list after, however many
-// have run at once.
-TEST(StoreReads, AListBeyondTheConnectionsIsServedByOneGivenBack)
+// count lists held, one more waits; set: the store's bound, when not 0.
+void ListsBeyondTheConnections(size_t set, int count)
 {
-    constexpr int kConnections = 8;
     testpki::Scratch scratch;
     auto store = std::make_shared<gateway_demo::Store>(scratch("store.db"), true);
+    if (set)
+        store->ReadConnections(set);
     store->SetColumns("Client", "ID\x1FStatus\x1FNazwisko", 0);
     store->PutMany({{"Client", 1, 1, 1, 101, 0, 0, 0, 1767225600, {"1", "Aktywny", "Nowak"}},
                     {"Client", 2, 2, 1, 101, 0, 0, 0, 1767225600, {"2", "Aktywny", "Kowalski"}}});
@@ -239,9 +238,9 @@ TEST(StoreReads, AListBeyondTheConnectionsIsServedByOneGivenBack)
     std::vector<std::future<gateway_demo::Page>> held;
     {
         demotest::ListHold hold(*store, [](const PageQuery& q) { return q.vspace == 1; });
-        for (int i = 0; i < kConnections; ++i)
+        for (int i = 0; i < count; ++i)
             held.push_back(std::async(std::launch::async, [store, held_query] { return store->List(held_query); }));
-        ASSERT_TRUE(hold.WaitHeld(kConnections)) << "the lists were not held";
+        ASSERT_TRUE(hold.WaitHeld(count)) << "the lists were not held";
         auto next = demotest::Detached([store, other] { return store->List(other); });
         // Not a speed goal: the read is seen waiting, or set-up failed.
         const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
@@ -256,10 +255,22 @@ TEST(StoreReads, AListBeyondTheConnectionsIsServedByOneGivenBack)
     }
     for (auto& list : held)
         EXPECT_EQ(list.get().total, 1);
-    for (int i = 0; i < 2 * kConnections; ++i) {
+    for (int i = 0; i < 2 * count; ++i) {
         const auto page = demotest::WithinAMinute(demotest::Detached([store, other] { return store->List(other); }));
         ASSERT_TRUE(page) << "list " << i << " after all connections had been taken at once did not end";
         EXPECT_EQ(page->total, 1);
+    }
+}
+
+// Lists beyond the store's read connections (eight, or as set) wait for
+// one given back, and connections given back serve every list after,
+// however many have run at once.
+TEST(StoreReads, AListBeyondTheConnectionsIsServedByOneGivenBack)
+{
+    for (const size_t connections : {size_t{0}, size_t{2}}) {
+        const int count = connections ? static_cast<int>(connections) : 8; // 0: as the store starts
+        SCOPED_TRACE(count);
+        ListsBeyondTheConnections(connections, count);
     }
 }
 
