@@ -1458,40 +1458,76 @@ TEST(Limits, LengthsAnnouncedAndNeverSentHoldRoomOnlyForTheirBodysTime)
     EXPECT_TRUE(log.Wait("its request body too slow", 2));
 }
 
+// A request held and one waiting for room behind it, in a budget that
+// holds a request of 2 MiB beside one of 1 MiB (and the answers not
+// collected): Form sends the holder's polled request of 2 MiB, held at the
+// gate "Hold", and ahead's, of another account, of 2 MiB for the gate
+// "HoldToo", which waits for room; behind, of the holder's account, is
+// logged in to send after them.
+struct RoomLine {
+    static constexpr size_t kMiB = 1u << 20;
+
+    explicit RoomLine(std::chrono::milliseconds budget_wait)
+        : gw(StartGateway([&] {
+              gateway::Config config;
+              config.request_budget = 3 * kMiB + (64u << 10);
+              config.budget_wait_ms = static_cast<int>(budget_wait.count());
+              config.log = log.Sink();
+              return config;
+          }()))
+    {
+    }
+    void Form()
+    {
+        holder.wait_limit = ahead.wait_limit = behind.wait_limit = 30;
+        ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(ahead, gw->Port()) &&
+                    behind.Ready(gw->Port()));
+        ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
+        ASSERT_TRUE(first.gate->Reached(1));
+        sending_ahead = std::jthread([this] { ahead_ack = SendSized(ahead, "HoldToo", 2 * kMiB); });
+        ASSERT_TRUE(log.Wait("waits for room"));
+    }
+    // Ahead's result, once its request is accepted and answered.
+    uint32_t AheadAnswered()
+    {
+        sending_ahead.join();
+        EXPECT_EQ(ahead_ack, AckAccepted());
+        return ahead.ReadResponse().result;
+    }
+
+    LogWatch log;
+    std::unique_ptr<gateway::Gateway> gw;
+    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
+    Client holder, ahead, behind;
+    Bytes ahead_ack;
+    std::jthread sending_ahead;
+};
+
 // Requests waiting for room are served in the order they came: a smaller
 // request that would fit now waits behind an earlier larger one, of
 // another account, and is served once the room it needs beside that one
 // frees.
 TEST(Limits, RequestsWaitingForRoomAreServedInTheOrderTheyCame)
 {
-    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
-    LogWatch log;
-    gateway::Config config;
-    config.request_budget = 3 * kMiB + kSmallAnswers; // two requests and the answers not collected
-    config.budget_wait_ms = 600'000; // past the clients' wait
-    config.log = log.Sink();
-    auto gw = StartGateway(config);
-    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
-    Client holder, larger, smaller;
-    holder.wait_limit = larger.wait_limit = smaller.wait_limit = 30;
-    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(larger, gw->Port()) &&
-                smaller.Ready(gw->Port()));
-    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
-    ASSERT_TRUE(first.gate->Reached(1));
-    Bytes larger_ack, smaller_ack;
-    std::jthread sending_larger([&] { larger_ack = SendSized(larger, "HoldToo", 2 * kMiB); });
-    ASSERT_TRUE(log.Wait("waits for room"));
-    std::jthread sending_smaller([&] { smaller_ack = SendSized(smaller, "Echo", kMiB); });
-    EXPECT_TRUE(log.Wait("waits for room", 2)) << "the smaller request went before the larger";
-    first.gate->Open();
-    ASSERT_TRUE(second.gate->Reached(1)) << "the larger request was not served";
+    RoomLine line(std::chrono::minutes(10)); // past the clients' wait
+    ASSERT_NO_FATAL_FAILURE(line.Form());
+    Bytes smaller_ack;
+    std::atomic<bool> smaller_answered{false};
+    std::jthread sending_smaller([&] {
+        smaller_ack = SendSized(line.behind, "Echo", RoomLine::kMiB);
+        smaller_answered = true;
+    });
+    EXPECT_TRUE(line.log.Wait("waits for room", 2)) << "the smaller request went before the larger";
+    // Were it put before the larger once it waits, it would be answered at once.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_FALSE(smaller_answered) << "the smaller request went before the larger";
+    line.first.gate->Open();
+    ASSERT_TRUE(line.second.gate->Reached(1)) << "the larger request was not served";
     sending_smaller.join();
     EXPECT_EQ(smaller_ack, AckAccepted());
-    EXPECT_EQ(smaller.ReadResponse().result, 0u) << "the smaller request was not served beside the larger";
-    second.gate->Open();
-    sending_larger.join();
-    EXPECT_EQ(larger_ack, AckAccepted());
-    EXPECT_EQ(larger.ReadResponse().result, 0u);
+    EXPECT_EQ(line.behind.ReadResponse().result, 0u) << "the smaller request was not served beside the larger";
+    line.second.gate->Open();
+    EXPECT_EQ(line.AheadAnswered(), 0u);
 }
 
 // A request in line waits anew each time one ahead of it is served: behind
@@ -1500,39 +1536,24 @@ TEST(Limits, RequestsWaitingForRoomAreServedInTheOrderTheyCame)
 TEST(Limits, ARequestInLineWaitsAnewWhileTheLineMoves)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr size_t kMiB = 1u << 20, kSmallAnswers = 64u << 10;
     constexpr auto kWait = std::chrono::seconds(8);
-    LogWatch log;
-    gateway::Config config;
-    config.request_budget = 3 * kMiB + kSmallAnswers; // one request of 2 MiB, and the answers not collected
-    config.budget_wait_ms = static_cast<int>(std::chrono::milliseconds(kWait).count());
-    config.log = log.Sink();
-    auto gw = StartGateway(config);
-    const GateOpener first = HoldAtGate(*gw, "Hold"), second = HoldAtGate(*gw, "HoldToo");
-    Client holder, ahead, behind;
-    holder.wait_limit = ahead.wait_limit = behind.wait_limit = 30;
-    ASSERT_TRUE(holder.Ready(gw->Port(), 1) && ReadyAsAnotherAccount(ahead, gw->Port(), 1) &&
-                behind.Ready(gw->Port()));
-    ASSERT_EQ(SendSized(holder, "Hold", 2 * kMiB), AckAccepted()); // polled: acknowledged once queued
-    ASSERT_TRUE(first.gate->Reached(1));
-    Bytes ahead_ack, behind_ack;
-    std::jthread sending_ahead([&] { ahead_ack = SendSized(ahead, "HoldToo", 2 * kMiB); });
-    ASSERT_TRUE(log.Wait("waits for room"));
-    std::jthread sending_behind([&] { behind_ack = SendSized(behind, "Echo", 2 * kMiB); });
-    ASSERT_TRUE(log.Wait("waits for room", 2));
+    RoomLine line(kWait);
+    ASSERT_NO_FATAL_FAILURE(line.Form());
+    Bytes behind_ack;
+    std::jthread sending_behind([&] { behind_ack = SendSized(line.behind, "Echo", 2 * RoomLine::kMiB); });
+    ASSERT_TRUE(line.log.Wait("waits for room", 2));
     const Clock::time_point waits = Clock::now();
     // The one ahead is served at 0.6 of the wait, and gives its room back at
     // 1.3: past the first wait of the one behind, within its second.
     std::this_thread::sleep_until(waits + kWait * 6 / 10);
-    first.gate->Open();
-    ASSERT_TRUE(second.gate->Reached(1));
+    line.first.gate->Open();
+    ASSERT_TRUE(line.second.gate->Reached(1));
     std::this_thread::sleep_until(waits + kWait * 13 / 10);
-    second.gate->Open();
-    sending_ahead.join();
-    EXPECT_EQ(ahead_ack, AckAccepted());
+    line.second.gate->Open();
+    EXPECT_EQ(line.AheadAnswered(), 0u);
     sending_behind.join();
     EXPECT_EQ(behind_ack, AckAccepted()) << "its wait ran out while the line moved";
-    EXPECT_EQ(behind.ReadResponse().result, 0u);
+    EXPECT_EQ(line.behind.ReadResponse().result, 0u);
 }
 
 struct HoldCase {
