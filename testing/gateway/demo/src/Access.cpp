@@ -92,6 +92,8 @@ void Context::On(const remote::BrixFunction& f, gateway::Handler handler)
                 return handler(call);
             } catch (const AnswerPastRoom&) {
                 return PastRoom(log, call);
+            } catch (const AnswerNeverFits&) {
+                return NeverFits(log, call);
             }
         };
         // A call's writes stand or fall together: one transaction from its

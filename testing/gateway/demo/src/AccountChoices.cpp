@@ -22,12 +22,12 @@ gateway::Reply KindLines(Context& ctx, const remote::BrixFunction& f, const gate
         for (s.Bind({kind, int64_t{vspace}}); s.Step();)
             ids.push_back(static_cast<int32_t>(s.Int(0)));
     }
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     for (const int32_t id : ids) {
         const auto o = ctx.store.Get(kind, id);
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + (o && o->cells.size() > 2 ? o->cells[2] : "");
     }
-    return TextAndCount(f, text.str(), static_cast<int64_t>(ids.size()));
+    return TextAndCount(f, std::move(text), static_cast<int64_t>(ids.size()));
 }
 
 } // namespace

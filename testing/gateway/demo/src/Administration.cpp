@@ -84,13 +84,11 @@ bool Relate(Context& ctx, const std::string& relation, int32_t owner, int32_t it
     return sqlite3_changes(ctx.store.db().handle()) > 0;
 }
 
-// "id U+001F name" records of the objects, in the order given, made within
-// the call's room.
-std::string Records(Context& ctx, const gateway::Call& call, const std::string& kind, const std::vector<int32_t>& ids,
-                    int64_t* count)
+// "id U+001F name" records of the objects, in the order given, added to
+// the text and counted.
+void AddRecords(Context& ctx, AnswerText& text, const std::string& kind, const std::vector<int32_t>& ids,
+                int64_t* count)
 {
-    AnswerText text(call);
-    *count = 0;
     for (int32_t id : ids) {
         // An object outside the lists (a profile whose data another system holds) by its load.
         std::string name = NameOf(ctx, kind, id);
@@ -103,16 +101,16 @@ std::string Records(Context& ctx, const gateway::Call& call, const std::string& 
         text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + name;
         ++*count;
     }
-    return text.Take();
 }
 
 // Those records and their number as the function's answer.
 gateway::Reply RecordsAnswer(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
                              const std::string& kind, const std::vector<int32_t>& ids)
 {
+    AnswerText text(ctx, call);
     int64_t count = 0;
-    const std::string text = Records(ctx, call, kind, ids, &count);
-    return TextAndCount(f, text, count);
+    AddRecords(ctx, text, kind, ids, &count);
+    return TextAndCount(f, std::move(text), count);
 }
 
 // Identifiers of the kind's objects of the space (0: every space) in a status (0: any).
@@ -138,10 +136,10 @@ bool NameTaken(Context& ctx, const std::string& kind, int32_t vspace, const std:
 gateway::Reply LinesAnswer(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
                            const std::string& kind, const std::vector<int32_t>& ids)
 {
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     for (int32_t id : ids)
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + NameOf(ctx, kind, id);
-    return TextAndCount(f, text.str(), static_cast<int64_t>(ids.size()));
+    return TextAndCount(f, std::move(text), static_cast<int64_t>(ids.size()));
 }
 
 // The account's groups that are active: their members hold what they grant.
@@ -382,7 +380,7 @@ void InstallAccounts(Context& ctx)
 
     if (const remote::BrixFunction* f = Fn("GetAllAccountEditableAttrTypes"))
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             std::vector<std::pair<int32_t, std::string>> types;
             {
@@ -396,12 +394,12 @@ void InstallAccounts(Context& ctx)
                 text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + name;
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 
     OnAccountRead(ctx, "AccountEditableAttrList", [&ctx](const remote::BrixFunction& f, const gateway::Call& call,
                                                          int32_t id) {
-        AnswerText text(call);
+        AnswerText text(ctx, call);
         int64_t count = 0;
         for (const Item& item : Items(ctx, "attr", id)) {
             int32_t occurrence = 0;
@@ -409,7 +407,7 @@ void InstallAccounts(Context& ctx)
                     AttrTypeName(ctx, item.type, &occurrence) + kFieldSep + item.info;
             ++count;
         }
-        return TextAndCount(f, text.str(), count);
+        return TextAndCount(f, std::move(text), count);
     });
 
     // A type that an account carries once is refused a second time.
@@ -474,11 +472,11 @@ void InstallAccounts(Context& ctx)
                 for (int32_t profile : Granted(ctx, call, "profile", id))
                     if (seeded.find(kRecordSep + std::to_string(profile) + kFieldSep) == std::string::npos)
                         granted.push_back(profile);
-                int64_t more = 0;
-                const std::string added = Records(ctx, call, "ClientProfile", granted, &more);
-                text += (text.empty() || added.empty() ? "" : kRecordSep) + added;
-                return TextAndCount(*list, text,
-                                    text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), kRecordSep[0]));
+                AnswerText answer(ctx, call);
+                answer += text;
+                int64_t count = text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), kRecordSep[0]);
+                AddRecords(ctx, answer, "ClientProfile", granted, &count);
+                return TextAndCount(*list, std::move(answer), count);
             }
             return RecordsAnswer(ctx, *list, call, "ClientProfile", Granted(ctx, call, "profile", id));
         });
@@ -904,7 +902,7 @@ void InstallSpaces(Context& ctx)
         ctx.On(*f, [&ctx, f, space_read](const gateway::Call& call) {
             if (!space_read(call))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             for (const Item& item : Items(ctx, "data", I32(call, 0))) {
                 const std::string type = Split(Split(kDataTypes, '\n').at(static_cast<size_t>(item.type - 1)), ':').at(1);
@@ -912,7 +910,7 @@ void InstallSpaces(Context& ctx)
                         DateText(item.created) + "\t" + item.info + "\t" + item.description;
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
     if (const remote::BrixFunction* f = Fn("AddVspaceDataItem"))
         ctx.OnChange(*f, "Vspace", [&ctx](const gateway::Call& call) {

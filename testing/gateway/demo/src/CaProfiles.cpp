@@ -35,7 +35,7 @@ void InstallCaProfiles(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*who, static_cast<int32_t>(in->Number()));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             std::vector<int32_t> ids;
             {
@@ -53,7 +53,7 @@ void InstallCaProfiles(Context& ctx)
                         (profile->cells.size() > 2 ? profile->cells[2] : std::string());
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 }
 

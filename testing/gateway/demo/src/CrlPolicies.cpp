@@ -220,7 +220,7 @@ void InstallCrlPolicies(Context& ctx)
                 const int32_t vspace = ctx.SpaceFor(*who, space ? static_cast<int32_t>(space->Number()) : 0);
                 if (vspace < 0 || !ctx.MayRead(*who, "Prof"))
                     return gateway::Reply{gateway::kNoPermission, {}};
-                AnswerText text(call);
+                AnswerText text(ctx, call);
                 int64_t count = 0;
                 for (const int32_t id : Ids(ctx, "Prof", vspace)) {
                     const auto o = ctx.store.Get("Prof", id);
@@ -229,7 +229,7 @@ void InstallCrlPolicies(Context& ctx)
                     text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + o->cells[kNameCell];
                     ++count;
                 }
-                return TextAndCount(*f, text.str(), count);
+                return TextAndCount(*f, std::move(text), count);
             });
 }
 

@@ -106,48 +106,70 @@ inline std::string Field(const std::optional<std::map<std::string, std::string>>
     return it == load->end() ? std::string() : it->second;
 }
 
-// Thrown by AnswerText when a part would pass its room; Context::On answers
-// the call busy (PastRoom).
+// Thrown by AnswerText when its text passed the room its account may still
+// take beside its other answers: Context::On answers the call busy
+// (PastRoom).
 struct AnswerPastRoom : std::exception {
     const char* what() const noexcept override { return "the answer would pass its room"; }
 };
+// Thrown by AnswerText when its text passed the most any answer of its
+// account may take: Context::On answers the call not valid (NeverFits), as
+// no call again could be answered.
+struct AnswerNeverFits : std::exception {
+    const char* what() const noexcept override { return "the answer would pass the most its account may take"; }
+};
 
-// The text of an answer as a handler makes it, kept within the room its
-// call's account may still take (gateway::Call::answer_room): a part that
-// would pass it throws AnswerPastRoom, and what was made is freed as it
-// unwinds. Answers that join stored objects, which grow with what is
-// stored, are made in it rather than made whole and refused after.
+struct Context;
+
+// The text of an answer as a handler makes it, within the bounds of the
+// list pages (TextRoomNow, LargestText). Parts that pass the room now are
+// no longer kept, only counted, and what was kept is freed: a text that
+// passes the most any answer may take throws AnswerNeverFits at once, one
+// that passes only the room now throws AnswerPastRoom when it is taken. The
+// text grows by doubling up to the room; where that would leave too little
+// of the call's memory for a text (Context::largest_text) to take the room
+// later, it takes the room at once: the kept text never holds more than that
+// memory at once, and is given into the answer as it is.
 class AnswerText {
 public:
-    explicit AnswerText(const gateway::Call& call) : room_(call.answer_room) {}
-    AnswerText& operator+=(std::string_view part)
-    {
-        if (part.size() > room_ || text_.size() > room_ - part.size())
-            throw AnswerPastRoom{};
-        text_ += part;
-        return *this;
-    }
-    bool empty() const { return text_.empty(); }
-    const std::string& str() const { return text_; }
-    std::string Take() { return std::move(text_); }
+    AnswerText(const Context& ctx, const gateway::Call& call);
+    // room: bytes the text may take now; largest: the most it may ever take;
+    // memory: the most its making may hold at once (SIZE_MAX: unbounded).
+    AnswerText(size_t room, size_t largest, size_t memory);
+    AnswerText& operator+=(std::string_view part);
+    // No part was added.
+    bool empty() const { return size_ == 0; }
+    // The whole text, to be given copies times in the answer; throws
+    // AnswerNeverFits or AnswerPastRoom when the copies pass the bounds.
+    std::vector<uint8_t> Take(size_t copies = 1);
 
 private:
-    size_t room_;
-    std::string text_;
+    void Grow(size_t needed);
+
+    size_t room_, largest_, memory_;
+    size_t size_ = 0;           // bytes added, kept or not
+    std::vector<uint8_t> text_; // the text while it is within the room
 };
+
+// The records of an answer's text and their number in the function's
+// outputs; the text is moved into the (last) text output.
+gateway::Reply TextAndCount(const remote::BrixFunction& f, AnswerText text, int64_t count);
 
 // A list text of records under a record of titles, and their number (the
 // titles counted), made within the call's room.
 class TableText {
 public:
-    TableText(const gateway::Call& call, std::string_view titles) : text_(call) { text_ += titles; }
+    TableText(const Context& ctx, const gateway::Call& call, std::string_view titles) : text_(ctx, call)
+    {
+        text_ += titles;
+    }
     void Add(std::string_view record)
     {
         text_ += kRecordSep;
         text_ += record;
         ++count_;
     }
-    gateway::Reply Answer(const remote::BrixFunction& f) const { return TextAndCount(f, text_.str(), count_); }
+    gateway::Reply Answer(const remote::BrixFunction& f) { return TextAndCount(f, std::move(text_), count_); }
 
 private:
     AnswerText text_;

@@ -31,8 +31,8 @@ int32_t AccountOf(Store& store, const std::string& fingerprint)
 
 // "id:name" lines of the objects of the kind in the space, with the
 // condition on each one's load, made within the call's room.
-std::string IdNameLines(Context& ctx, const gateway::Call& call, const std::string& kind, int32_t vspace,
-                        int64_t* count, const std::function<bool(int32_t)>& keep = {})
+AnswerText IdNameLines(Context& ctx, const gateway::Call& call, const std::string& kind, int32_t vspace, int64_t* count,
+                       const std::function<bool(int32_t)>& keep = {})
 {
     std::vector<std::pair<int32_t, std::string>> rows;
     {
@@ -42,7 +42,7 @@ std::string IdNameLines(Context& ctx, const gateway::Call& call, const std::stri
         for (s.Bind({kind, int64_t{vspace}}); s.Step();)
             rows.emplace_back(static_cast<int32_t>(s.Int(0)), std::string());
     }
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     *count = 0;
     for (auto& [id, name] : rows) {
         if (keep && !keep(id))
@@ -50,7 +50,7 @@ std::string IdNameLines(Context& ctx, const gateway::Call& call, const std::stri
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + Cell(ctx.store.Get(kind, id), 2);
         ++*count;
     }
-    return text.Take();
+    return text;
 }
 
 } // namespace
@@ -109,11 +109,11 @@ void InstallNewAccounts(Context& ctx)
             if (!AdministratorRole(who->type) || vspace <= 0 || ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
             int64_t count = 0;
-            const std::string text = IdNameLines(ctx, call, "Group", vspace, &count, [&ctx, &type](int32_t id) {
+            AnswerText text = IdNameLines(ctx, call, "Group", vspace, &count, [&ctx, &type](int32_t id) {
                 const auto load = ctx.store.Load("GetAccountByID", id);
                 return load && load->count("accountType") && load->at("accountType") == type;
             });
-            return TextAndCount(*f, text, count);
+            return TextAndCount(*f, std::move(text), count);
         });
 }
 

@@ -157,7 +157,7 @@ std::vector<int32_t> ObjectIds(Context& ctx, const char* kind)
 gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call,
                            const std::vector<int32_t>& ids)
 {
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     int64_t count = 0;
     for (const int32_t id : ids) {
         const auto o = ctx.store.Get(kPubConfKind, id);
@@ -166,7 +166,7 @@ gateway::Reply ChannelList(Context& ctx, const remote::BrixFunction& f, const ga
         text += (count ? std::string(kRecordSep) : std::string()) + std::to_string(id) + kFieldSep + o->cells[2];
         ++count;
     }
-    return TextAndCount(f, text.str(), count);
+    return TextAndCount(f, std::move(text), count);
 }
 
 // The subscriber profile of a certificate policy; 0 without one.

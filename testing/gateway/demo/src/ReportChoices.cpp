@@ -49,9 +49,9 @@ Entries OfCa(Context& ctx, const char* kind, const char* load, int64_t ca, int64
 
 // "id:name" lines, made within the call's room; a line break in a name
 // would split its line.
-std::string EntryLines(const gateway::Call& call, const Entries& entries)
+AnswerText EntryLines(const Context& ctx, const gateway::Call& call, const Entries& entries)
 {
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     for (const auto& [id, name] : entries) {
         std::string one = name;
         for (char& c : one)
@@ -59,15 +59,15 @@ std::string EntryLines(const gateway::Call& call, const Entries& entries)
                 c = ' ';
         text += (text.empty() ? "" : "\n") + std::to_string(id) + ":" + one;
     }
-    return text.Take();
+    return text;
 }
 
-std::string EntryRecords(const gateway::Call& call, const Entries& entries)
+AnswerText EntryRecords(const Context& ctx, const gateway::Call& call, const Entries& entries)
 {
-    AnswerText text(call);
+    AnswerText text(ctx, call);
     for (const auto& [id, name] : entries)
         text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + name;
-    return text.Take();
+    return text;
 }
 
 struct Choice {
@@ -108,7 +108,7 @@ void InstallReportChoices(Context& ctx)
                 choice.load ? OfCa(ctx, choice.kind, choice.load, owner,
                                    call.inputs.size() > 1 ? call.inputs[1].Number() : 0)
                             : InSpace(ctx, choice.kind, owner);
-            return TextAndCount(*f, choice.lines ? EntryLines(call, entries) : EntryRecords(call, entries),
+            return TextAndCount(*f, choice.lines ? EntryLines(ctx, call, entries) : EntryRecords(ctx, call, entries),
                                 static_cast<int64_t>(entries.size()));
         });
     }

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -70,18 +71,90 @@ std::map<int32_t, std::string> PrivilegeNames(Context& ctx)
     return names;
 }
 
-gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count)
+namespace {
+
+// The text in each text output of the function (moved into the last), the
+// count in the others.
+gateway::Reply TextOutputs(const remote::BrixFunction& f, std::vector<uint8_t> bytes, size_t texts, int64_t count)
 {
     gateway::Reply r;
     for (const auto& p : f.outputs) {
         if (p.type == remote::BrixType::WString)
-            r.outputs.push_back(gateway::Value::WString(text));
+            r.outputs.push_back({gateway::Type::WString, --texts == 0 ? std::move(bytes) : bytes});
         else if (p.type == remote::BrixType::I64)
             r.outputs.push_back(gateway::Value::I64(count));
         else
             r.outputs.push_back(gateway::Value::I32(static_cast<int32_t>(count)));
     }
     return r;
+}
+
+size_t TextOutputCount(const remote::BrixFunction& f)
+{
+    return static_cast<size_t>(std::count_if(f.outputs.begin(), f.outputs.end(),
+                                             [](const auto& p) { return p.type == remote::BrixType::WString; }));
+}
+
+} // namespace
+
+gateway::Reply TextAndCount(const remote::BrixFunction& f, const std::string& text, int64_t count)
+{
+    return TextOutputs(f, {text.begin(), text.end()}, TextOutputCount(f), count);
+}
+
+AnswerText::AnswerText(const Context& ctx, const gateway::Call& call)
+    : AnswerText(TextRoomNow(ctx, call), LargestText(ctx), ctx.largest_text)
+{
+}
+
+AnswerText::AnswerText(size_t room, size_t largest, size_t memory)
+    : room_(std::min(room, largest)), largest_(largest), memory_(memory)
+{
+}
+
+AnswerText& AnswerText::operator+=(std::string_view part)
+{
+    if (part.size() > largest_ - size_)
+        throw AnswerNeverFits{};
+    size_ += part.size();
+    if (size_ > room_) {
+        // Busy unless it passes the largest too: counted on, kept no more.
+        std::vector<uint8_t>().swap(text_);
+        return *this;
+    }
+    if (size_ > text_.capacity())
+        Grow(size_);
+    text_.insert(text_.end(), part.begin(), part.end());
+    return *this;
+}
+
+void AnswerText::Grow(size_t needed)
+{
+    constexpr size_t kFirst = 256;
+    const size_t held = text_.capacity();
+    size_t next = std::min(std::max({needed, held > room_ / 2 ? room_ : 2 * held, kFirst}), room_);
+    // While it grows, the text holds its old and its new bytes: it grows to
+    // a size that leaves room for a later step to the room, else to the
+    // room at once (held + room fits the memory from the start on).
+    if (memory_ != SIZE_MAX && next < room_ && next > memory_ - std::min(memory_, room_))
+        next = room_;
+    text_.reserve(next);
+}
+
+std::vector<uint8_t> AnswerText::Take(size_t copies)
+{
+    copies = std::max<size_t>(copies, 1);
+    if (size_ > largest_ / copies)
+        throw AnswerNeverFits{};
+    if (size_ > room_ / copies)
+        throw AnswerPastRoom{};
+    return std::move(text_);
+}
+
+gateway::Reply TextAndCount(const remote::BrixFunction& f, AnswerText text, int64_t count)
+{
+    const size_t texts = TextOutputCount(f);
+    return TextOutputs(f, text.Take(texts), texts, count);
 }
 
 gateway::Reply PastRoom(const std::function<void(const std::string&)>& log, const gateway::Call& call)

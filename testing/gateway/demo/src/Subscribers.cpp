@@ -121,7 +121,7 @@ void InstallSubscribers(Context& ctx)
                 return gateway::Reply{gateway::kNoPermission, {}};
             if (const uint32_t refused = ctx.Reach(*who, "Client", id))
                 return gateway::Reply{refused, {}};
-            TableText rows(call, std::string("ID") + kFieldSep + "Data zmiany");
+            TableText rows(ctx, call, std::string("ID") + kFieldSep + "Data zmiany");
             sql::Statement s(ctx.store.db().handle(),
                              "SELECT id, created FROM objects WHERE kind = 'ClientHist' AND second = ?1 ORDER BY id DESC");
             std::lock_guard lock(ctx.store.mutex());
@@ -167,7 +167,7 @@ void InstallSubscribers(Context& ctx)
             const int32_t vspace = static_cast<int32_t>(call.inputs.at(0).Number());
             if (ctx.SpaceFor(*who, vspace) != vspace)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             sql::Statement s(ctx.store.db().handle(),
                              "SELECT o.id, c.value FROM objects o JOIN cells c ON c.kind = o.kind AND c.id = o.id AND "
@@ -177,7 +177,7 @@ void InstallSubscribers(Context& ctx)
             std::lock_guard lock(ctx.store.mutex());
             for (s.Bind({int64_t{vspace}, std::string(kNodeProfileType)}); s.Step(); ++count)
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(s.Int(0)) + kFieldSep + s.Text(1);
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 
     // Profiles are made and changed by administrators; a new one is in

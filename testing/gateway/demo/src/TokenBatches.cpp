@@ -119,7 +119,7 @@ void InstallTokenBatches(Context& ctx)
             std::map<int32_t, int64_t> counts;
             for (const auto& [request, policy] : Requests(ctx, vspace, profile))
                 ++counts[policy];
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             for (const Object& policy : ObjectsOfKind(ctx, "TokenPolicy", vspace)) {
                 if (TextCell(policy, 3) != TextCell(*model, 2))
@@ -128,7 +128,7 @@ void InstallTokenBatches(Context& ctx)
                         std::to_string(counts[policy.id]) + kRecordSep;
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 
     // Records "number of requests U+001F value", by value.
@@ -161,10 +161,10 @@ void InstallTokenBatches(Context& ctx)
                 if (matches)
                     ++values[TextCell(request, size_t(field))];
             }
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             for (const auto& [value, number] : values)
                 text += std::to_string(number) + kFieldSep + value + kRecordSep;
-            return TextAndCount(*f, text.str(), int64_t(values.size()));
+            return TextAndCount(*f, std::move(text), int64_t(values.size()));
         });
 }
 

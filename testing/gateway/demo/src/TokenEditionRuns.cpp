@@ -136,7 +136,7 @@ std::vector<int32_t> EditionsOf(Context& ctx, const char* what, int32_t card)
 gateway::Reply EditionTable(Context& ctx, const remote::BrixFunction& f, const gateway::Call& call, const char* what,
                             int32_t card)
 {
-    TableText rows(call, "ID\x1F" "Data wydania");
+    TableText rows(ctx, call, "ID\x1F" "Data wydania");
     for (const int32_t id : EditionsOf(ctx, what, card)) {
         const auto edition = ctx.store.Load(what, id).value_or(std::map<std::string, std::string>{});
         rows.Add(std::to_string(id) + "\x1F" + (edition.count("created") ? edition.at("created") : ""));

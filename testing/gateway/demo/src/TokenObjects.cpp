@@ -225,7 +225,7 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "TokenRequest"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            TableText rows(call, Row({"ID", "Typ", "Status", "Data"}));
+            TableText rows(ctx, call, Row({"ID", "Typ", "Status", "Data"}));
             for (int32_t id : LinkedTo(ctx, "GetTokenRequestByID", "clientId", client))
                 if (const auto r = ctx.store.Get("TokenRequest", id); r && r->cells.size() > 4)
                     rows.Add(Row({std::to_string(r->status), std::to_string(id), r->cells[2], r->cells[1],
@@ -241,7 +241,7 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "Cert"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            TableText rows(call,
+            TableText rows(ctx, call,
                            Row({"ID", "Status", "Podmiot", "Numer seryjny", "Polityka", "Ważny od", "Ważny do"}));
             for (int32_t id : LinkedTo(ctx, kCertOwners, "client", client))
                 if (const auto c = ctx.store.Get("Cert", id); c && c->cells.size() > 6)
@@ -258,7 +258,7 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             if (!ctx.MayRead(*ctx.Who(call), "TokenUnique"))
                 return gateway::Reply{gateway::kNoPermission, {}};
-            TableText rows(call, Row({"ID", "Numer karty", "Status", "Model"}));
+            TableText rows(ctx, call, Row({"ID", "Numer karty", "Status", "Model"}));
             for (int32_t id : LinkedTo(ctx, kCardLinks, "client", client))
                 if (const auto t = ctx.store.Get("TokenUnique", id); t && t->cells.size() > 3)
                     rows.Add(Row({std::to_string(t->status), std::to_string(id), t->cells[2], t->cells[1],
@@ -295,7 +295,7 @@ void InstallTokenObjects(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             if (const uint32_t refused = Readable(ctx, call, "Token", Id(call)))
                 return gateway::Reply{refused, {}};
-            TableText rows(call, Row({"ID", "Data wydania", "Ważna do"}));
+            TableText rows(ctx, call, Row({"ID", "Data wydania", "Ważna do"}));
             for (int32_t id : LinkedTo(ctx, kEditionLinks, "chip", Id(call))) {
                 auto links = Links(ctx, kEditionLinks, id);
                 rows.Add(Row({std::to_string(id), links["created"], links["validTo"]}));
@@ -335,7 +335,7 @@ void InstallTokenObjects(Context& ctx)
                 return gateway::Reply{refused, {}};
             // Only the certificates whose information the caller reads.
             const auto who = ctx.Who(call);
-            TableText rows(call, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Ważny do"}));
+            TableText rows(ctx, call, Row({"ID", "Status", "Podmiot", "Numer seryjny", "Ważny do"}));
             std::optional<Object> c;
             for (int32_t entry : LinkedTo(ctx, kEditionCerts, "edition", Id(call)))
                 if (ctx.Readable(*who, "Cert", Link(ctx, kEditionCerts, entry, "cert"), &c) == 0 && c &&
@@ -391,7 +391,7 @@ void InstallTokenObjects(Context& ctx)
         ctx.On(*f, [&ctx, f](const gateway::Call& call) {
             if (const uint32_t refused = Readable(ctx, call, "TokenUnique", Id(call)))
                 return gateway::Reply{refused, {}};
-            TableText rows(call, Row({"ID", "CHIP", "Data wydania", "Ważna do"}));
+            TableText rows(ctx, call, Row({"ID", "CHIP", "Data wydania", "Ważna do"}));
             if (const int32_t chip = Link(ctx, kCardLinks, Id(call), "chip"))
                 for (int32_t id : LinkedTo(ctx, kEditionLinks, "chip", chip)) {
                     auto links = Links(ctx, kEditionLinks, id);

@@ -397,7 +397,7 @@ void InstallTokenPolicies(Context& ctx)
             const int32_t policy = InputInt32(*f, call, "tokenPolicyId");
             if (const uint32_t refused = MayReadPolicy(ctx, *who, policy))
                 return gateway::Reply{refused, {}};
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             for (const int32_t entry : EntriesOf(ctx, kCert, policy)) {
                 const auto load = ctx.store.Load(kCert.load, entry);
@@ -407,7 +407,7 @@ void InstallTokenPolicies(Context& ctx)
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(cp->id) + kFieldSep + cp->cells[kNameCell];
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 
     if (const remote::BrixFunction* f = remote::FindBrixFunction("CheckTokenPolicyName"))
@@ -431,7 +431,7 @@ void InstallTokenPolicies(Context& ctx)
             const int32_t vspace = ctx.SpaceFor(*who, InputInt32(*numbers, call, "vspaceId"));
             if (vspace < 0)
                 return gateway::Reply{gateway::kNoPermission, {}};
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             std::lock_guard lock(ctx.store.mutex());
             sql::Statement s(ctx.store.db().handle(),
@@ -439,7 +439,7 @@ void InstallTokenPolicies(Context& ctx)
                              " AND c.id = o.id AND c.col = ?3 WHERE o.kind = 'Number' AND (?1 = 0 OR o.vspace IN (0, ?1)) ORDER BY o.id");
             for (s.Bind({int64_t{vspace}, int64_t{0}, int64_t{kNameCell}}); s.Step(); ++count)
                 text += (text.empty() ? "" : "\n") + std::to_string(s.Int(0)) + ":" + s.Text(1);
-            return TextAndCount(*numbers, text.str(), count);
+            return TextAndCount(*numbers, std::move(text), count);
         });
 }
 

@@ -49,7 +49,7 @@ void InstallTokenWizard(Context& ctx)
                 for (s.Bind({int64_t{vspace}}); s.Step();)
                     ids.push_back(static_cast<int32_t>(s.Int(0)));
             }
-            AnswerText text(call);
+            AnswerText text(ctx, call);
             int64_t count = 0;
             for (const int32_t id : ids) {
                 const auto load = ctx.store.Load("GetTokenModelByID", id);
@@ -58,7 +58,7 @@ void InstallTokenWizard(Context& ctx)
                 text += (text.empty() ? "" : kRecordSep) + std::to_string(id) + kFieldSep + load->at("name");
                 ++count;
             }
-            return TextAndCount(*f, text.str(), count);
+            return TextAndCount(*f, std::move(text), count);
         });
 
     // The certificate and object handles of a policy the caller reaches.

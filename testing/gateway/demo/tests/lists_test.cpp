@@ -509,16 +509,46 @@ INSTANTIATE_TEST_SUITE_P(
                       JoinedCase{"GetClientTree", "operator", {raw::I32(0)}}),
     [](const auto& info) { return std::string(info.param.function); });
 
-// An answer's text takes parts up to its room, and no part beyond it.
-TEST(AnswerText, TakesPartsUpToItsRoom)
+// An answer's text is whole up to its room (5 bytes here). Past it, it is
+// kept no more and only counted: it is busy when taken, unless it passes the
+// most it may ever take (8), which is not valid as soon as a part passes it.
+// Given twice in its answer, twice its size is held to both.
+TEST(AnswerText, IsWholeInItsRoomBusyPastItAndNotValidPastTheLargest)
 {
-    gateway::Call call;
-    call.answer_room = 5;
-    gateway_demo::AnswerText text(call);
-    text += "abc";
-    text += "de";
-    EXPECT_THROW(text += "f", gateway_demo::AnswerPastRoom);
-    EXPECT_EQ(text.str(), "abcde");
+    const struct {
+        std::vector<std::string> parts;
+        size_t copies;
+        std::string outcome;
+    } rows[] = {
+        {{"abc", "de"}, 1, "abcde"},          {{"abc", "def"}, 1, "busy"},
+        {{"abcdef", "gh"}, 1, "busy"},        {{"abcdef", "ghi", "j"}, 1, "not valid at 1"},
+        {{"a", "bcdefghi"}, 1, "not valid at 1"}, {{}, 1, ""},
+        {{"ab"}, 2, "ab"},                    {{"abc"}, 2, "busy"},
+        {{"abcde"}, 2, "not valid"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.parts) + " given " + std::to_string(row.copies));
+        gateway_demo::AnswerText text(5, 8, SIZE_MAX);
+        std::string outcome;
+        for (size_t i = 0; i < row.parts.size() && outcome.empty(); ++i) {
+            try {
+                text += row.parts[i];
+            } catch (const gateway_demo::AnswerNeverFits&) {
+                outcome = "not valid at " + std::to_string(i);
+            }
+        }
+        if (outcome.empty()) {
+            try {
+                const std::vector<uint8_t> bytes = text.Take(row.copies);
+                outcome.assign(bytes.begin(), bytes.end());
+            } catch (const gateway_demo::AnswerPastRoom&) {
+                outcome = "busy";
+            } catch (const gateway_demo::AnswerNeverFits&) {
+                outcome = "not valid";
+            }
+        }
+        EXPECT_EQ(outcome, row.outcome);
+    }
 }
 
 TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
@@ -540,6 +570,110 @@ TEST_P(DemoJoined, AreMadeWithinTheAccountsRoom)
     EXPECT_EQ(c->Call(GetParam().function, GetParam().inputs, c->user, c->session).result, 2u);
     const std::string stopped = ": its answer would pass the room its account may still take";
     EXPECT_TRUE(Logged(GetParam().function + stopped));
+}
+
+// A joined answer's text (an edition's certificates, each row repeating a
+// certificate's subject) is given whole up to the most its account may ever
+// take, ten times in a row on an idle server, whichever bound sets it: the
+// account's share of answers, or the calls' memory, which holds the text
+// once beside the store's bound. One byte past it is not valid (41) ten
+// times in a row, as no call again could be answered. The largest text
+// beside the account's own largest answer left uncollected is busy, and
+// given once that answer is collected.
+TEST_F(Demo, AJoinedAnswerIsWholeUpToTheLargestAndNotValidPastIt)
+{
+    constexpr size_t kFrames = 1024;          // of an answer beside its text
+    constexpr size_t kStoreBound = 16u << 20; // of a call's memory, beside the text it makes
+    constexpr size_t kRecordSlack = 64u << 10; // of the store's bound, for a record's names
+    constexpr int kRows = 62;
+    const struct {
+        const char* bound;
+        size_t share, call_memory, largest;
+    } bounds[] = {
+        {"the answers' share", 20u << 20, kStoreBound + (20u << 20), (20u << 20) - kFrames},
+        {"the calls' memory", 32u << 20, kStoreBound + (8u << 20), (8u << 20) + kRecordSlack},
+    };
+    const auto certs = [](raw::Client& c) { return c.Call("GetTokenEditionCerts", {raw::I32(1)}, c.user, c.session); };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(b.bound);
+        Start(false, [&](gateway::Config& config) {
+            config.account_share = b.share;
+            config.call_memory_share = b.call_memory;
+        });
+        gateway_demo::Store& store = demo->store();
+        // Certificate 1's subject in edition 1's rows, certificate 2's once.
+        const size_t subject_size = b.largest / (kRows + 2);
+        const auto subject = [&](int32_t cert, size_t size) {
+            gateway_demo::Object c = *store.Get("Cert", cert);
+            c.cells.at(1) = std::string(size, static_cast<char>('a' + cert));
+            store.Put(c);
+        };
+        subject(1, subject_size);
+        for (int i = 0; i < kRows; ++i)
+            store.SetLoad("TokenEditionCert", 1001 + i, {{"edition", "1"}, {"cert", "1"}});
+        store.SetLoad("TokenEditionCert", 2000, {{"edition", "1"}, {"cert", "2"}});
+        subject(2, 1);
+        auto op = As("operator");
+        op->max_response = 2 * b.share;
+        const raw::Response first = certs(*op);
+        ASSERT_EQ(first.result, 0u);
+        const size_t made = first.outputs.at(0).value.size();
+        ASSERT_LT(made, b.largest);
+        // The text of a size: certificate 2's subject makes up the rest.
+        const auto text_of = [&](size_t size) { subject(2, 1 + size - made); };
+        const auto whole = [&](const raw::Response& r, size_t size) {
+            const std::string text = Text(r.outputs.at(0));
+            ASSERT_EQ(text.size(), size);
+            const std::vector<std::string> records = Split(text, kRecord);
+            ASSERT_EQ(records.size(), kRows + 3u); // the titles, entry 1, those added
+            EXPECT_EQ(Number(r.outputs.at(1)), static_cast<int64_t>(records.size()));
+            for (size_t i = 1; i < records.size(); ++i) {
+                const bool last = i + 1 == records.size();
+                EXPECT_EQ(Split(records[i], kField).at(2),
+                          last ? std::string(1 + size - made, 'c') : std::string(subject_size, 'b'))
+                    << "record " << i;
+            }
+        };
+        const struct {
+            size_t text;
+            uint32_t result;
+        } rows[] = {{b.largest - 1, 0}, {b.largest, 0}, {b.largest + 1, 41}, {b.largest + kFrames + 1, 41}};
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.text);
+            text_of(row.text);
+            server->ClearLog();
+            for (int time = 1; time <= 10; ++time) {
+                SCOPED_TRACE("time " + std::to_string(time));
+                const raw::Response r = certs(*op);
+                ASSERT_EQ(r.result, row.result);
+                if (r.result == 0)
+                    whole(r, row.text);
+            }
+            EXPECT_EQ(Logged("GetTokenEditionCerts: its answer would pass the most its account may take"),
+                      row.result == 41);
+            EXPECT_FALSE(Logged("its memory passed"));
+        }
+        if (b.largest + kFrames != b.share)
+            continue;
+
+        text_of(b.largest);
+        auto held = As("operator");
+        held->max_response = 2 * b.share;
+        held->session = held->OpenSession(held->user, 1); // polling
+        ASSERT_NE(held->session, 0u);
+        const uint32_t kept = PolledReady(*held, "GetTokenEditionCerts", {raw::I32(1)});
+        ASSERT_NE(kept, 0u);
+        server->ClearLog();
+        EXPECT_EQ(certs(*op).result, 2u);
+        EXPECT_TRUE(Logged("GetTokenEditionCerts: its answer would pass the room its account may still take"));
+        ASSERT_TRUE(held->Write(raw::EncodePing(kept, held->session, 1)));
+        const raw::Response collected = held->ReadResponse();
+        ASSERT_EQ(collected.result, 0u);
+        whole(collected, b.largest);
+        const raw::Response again = certs(*op);
+        ASSERT_EQ(again.result, 0u);
+        whole(again, b.largest);
+    }
 }
 
 // The dictionaries the session loads answer in server order; one with

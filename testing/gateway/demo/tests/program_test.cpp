@@ -262,25 +262,6 @@ TEST(DemoProgram, AnAccountsLargeAnswersAreMadeAFewAtATime)
 #endif
 }
 
-// Sends a call on a polling connection and waits until its answer is
-// ready (within the client's wait); its operation, 0 when it was not
-// acknowledged (*busy: refused as busy) or not made ready.
-uint32_t PolledReady(raw::Client& c, const std::string& name, std::vector<raw::Block> inputs, bool* busy = nullptr)
-{
-    const uint32_t op = c.NextOperation();
-    if (!c.Write(raw::Encode({name, std::move(inputs), op, c.user, c.session})))
-        return 0;
-    const raw::Bytes ack = c.Read(9);
-    if (busy)
-        *busy = ack == raw::AckBusy();
-    if (ack != raw::AckAccepted())
-        return 0;
-    const bool ready = raw::Eventually([&] {
-        return c.Write(raw::EncodePing(op, c.session, 0)) && c.Read(9) == raw::Bytes{255, 0, 0, 0, 9, 0, 0, 0, 1};
-    });
-    return ready ? op : 0;
-}
-
 // A document of the size stored by the account in its space; its id (0 on
 // failure, with the result in *result).
 int32_t StoreDocument(raw::Client& c, int32_t vspace, size_t size, uint32_t* result)
