@@ -78,21 +78,18 @@ int32_t IntField(const dask_req_t* req, int field, int32_t fallback)
     return dask_req_get_int(req, field, &v) == KYP_OK ? v : fallback;
 }
 
+// The name and the BIO are owned: the text's copy may be refused (a call's
+// memory runs out) and must not leak them.
 std::string SubjectText(const std::string& subject_der)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(subject_der.data());
-    X509_NAME* name = d2i_X509_NAME(nullptr, &p, static_cast<long>(subject_der.size()));
-    std::string text;
-    if (BIO* bio = BIO_new(BIO_s_mem())) {
-        if (name && X509_NAME_print_ex(bio, name, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) >= 0) {
-            char* data = nullptr;
-            const long n = BIO_get_mem_data(bio, &data);
-            text.assign(data, static_cast<size_t>(n));
-        }
-        BIO_free(bio);
-    }
-    X509_NAME_free(name);
-    return text;
+    const NamePtr name(d2i_X509_NAME(nullptr, &p, static_cast<long>(subject_der.size())));
+    const BioPtr bio(name ? BIO_new(BIO_s_mem()) : nullptr);
+    if (!bio || X509_NAME_print_ex(bio.get(), name.get(), 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB) < 0)
+        return {};
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio.get(), &data);
+    return n > 0 ? std::string(data, static_cast<size_t>(n)) : std::string();
 }
 
 // The subject and public key of a certificate (DER); false when it does not parse.
