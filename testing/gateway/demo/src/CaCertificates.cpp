@@ -65,8 +65,7 @@ std::string CommonName(X509* cert)
 
 std::string SerialHex(X509* cert)
 {
-    const std::unique_ptr<BIGNUM, decltype(&BN_free)> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr),
-                                                         BN_free);
+    const std::unique_ptr<BIGNUM, Deleter<BN_free>> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr));
     const std::unique_ptr<char, decltype([](char* q) { OPENSSL_free(q); })> hex(bn ? BN_bn2hex(bn.get()) : nullptr);
     return hex ? std::string(hex.get()) : std::string();
 }

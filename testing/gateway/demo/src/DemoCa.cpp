@@ -72,12 +72,6 @@ bool AddProfileExts(X509* cert, X509* issuer, const CertExtensions& extensions)
         [cert](X509_EXTENSION* ext) { return X509_add_ext(cert, ext, -1); });
 }
 
-template <class T, int (*I2D)(const T*, unsigned char**)>
-std::string Der(const T* object)
-{
-    return ToDer<T, I2D>(object);
-}
-
 // The NID of a hold instruction code (1 none, 2 call issuer, 3 reject); 0 for another.
 int HoldInstruction(int code)
 {
@@ -157,7 +151,7 @@ evp_pkey_st* DemoCa::SigningKey() const
 
 std::string DemoCa::CertDer() const
 {
-    return Der<X509, i2d_X509>(keys_->cert.get());
+    return ToDer<X509, i2d_X509>(keys_->cert.get());
 }
 
 Validity Validity::Days(int days)
@@ -192,7 +186,7 @@ std::string DemoCa::Issue(const std::string& subject_der, const std::string& spk
         return {};
     if (!X509_sign(c, keys_->key.get(), EVP_sha256()))
         return {};
-    return Der<X509, i2d_X509>(c);
+    return ToDer<X509, i2d_X509>(c);
 }
 
 std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int days) const
@@ -214,7 +208,7 @@ std::string DemoCa::IssueNew(const std::string& subject, int64_t serial, int day
     KeyPtr key(EVP_EC_gen("P-256"));
     if (!key)
         return {};
-    return Issue(Der<X509_NAME, i2d_X509_NAME>(name.get()), Der<EVP_PKEY, i2d_PUBKEY>(key.get()), serial,
+    return Issue(ToDer<X509_NAME, i2d_X509_NAME>(name.get()), ToDer<EVP_PKEY, i2d_PUBKEY>(key.get()), serial,
                  Validity::Days(days));
 }
 
@@ -279,7 +273,7 @@ std::string DemoCa::Crl(const std::vector<Revoked>& revoked, int64_t number, con
             [l](X509_EXTENSION* ext) { return X509_CRL_add_ext(l, ext, -1); }) ||
         !X509_CRL_sort(l) || !X509_CRL_sign(l, keys_->key.get(), EVP_sha256()))
         return {};
-    return Der<X509_CRL, i2d_X509_CRL>(l);
+    return ToDer<X509_CRL, i2d_X509_CRL>(l);
 }
 
 } // namespace gateway_demo

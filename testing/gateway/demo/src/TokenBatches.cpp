@@ -89,20 +89,6 @@ std::optional<std::vector<std::pair<size_t, std::string>>> Criteria(const std::s
 
 void InstallTokenBatches(Context& ctx)
 {
-    if (const remote::BrixFunction* f = remote::FindBrixFunction("TokenModelByVsID"))
-        ctx.On(*f, [&ctx, f](const gateway::Call& call) {
-            const auto who = ctx.Who(call);
-            if (!who || ctx.SpaceFor(*who, static_cast<int32_t>(call.inputs.at(0).Number())) < 0)
-                return gateway::Reply{gateway::kNoPermission, {}};
-            std::string text;
-            int64_t count = 0;
-            for (const Object& model : ObjectsOfKind(ctx, "TokenModel", 0)) {
-                text += std::to_string(model.id) + kFieldSep + TextCell(model, 2) + kRecordSep;
-                ++count;
-            }
-            return TextAndCount(*f, text, count);
-        });
-
     // Token policies of the model (by the model their list names), each with
     // the number of the profile's requests registered for it.
     if (const remote::BrixFunction* f = remote::FindBrixFunction("GetTokenPoliciesByModelID"))
